@@ -1,0 +1,47 @@
+# One helper per kind of target: shared libraries, programs and tests.
+
+# add_project_library(<name> EXPORT_DEFINE <macro> SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
+function(add_project_library name)
+    cmake_parse_arguments(ARG "" "EXPORT_DEFINE" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+    qt_add_library(${name} SHARED ${ARG_SOURCES})
+    target_compile_definitions(${name} PRIVATE ${ARG_EXPORT_DEFINE})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} PUBLIC ${ARG_PUBLIC_LIBS})
+    set_target_properties(${name} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON
+        VERSION ${PROJECT_VERSION}
+        SOVERSION ${PROJECT_VERSION_MAJOR})
+    target_compile_options(${name} PRIVATE -Wall -Wextra)
+endfunction()
+
+# add_project_program(<name> SOURCES ... [LIBS ...])
+function(add_project_program name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    qt_add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_compile_definitions(${name} PRIVATE
+        SABLONET_VERSION="${PROJECT_VERSION}"
+        SABLONET_RELEASE_DATE="${SABLONET_RELEASE_DATE}")
+    target_compile_options(${name} PRIVATE -Wall -Wextra)
+endfunction()
+
+# add_project_test(<name> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...] [TIMEOUT s])
+# A QtTest executable registered with CTest. TESTDATA_DIR names the data/ folder
+# beside the test's sources; tests run headless.
+function(add_project_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    qt_add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES MACOSX_BUNDLE OFF WIN32_EXECUTABLE OFF)
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_compile_definitions(${name} PRIVATE
+        TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    target_compile_options(${name} PRIVATE -Wall -Wextra)
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;${ARG_ENVIRONMENT}")
+endfunction()

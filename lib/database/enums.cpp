@@ -1,0 +1,3 @@
+#include "enums.h"
+
+Enums::Enums() : QObject(nullptr) {}

@@ -1,0 +1,33 @@
+#include "norvalib.h"
+
+#include "database/enums.h"
+
+#include <QMetaType>
+
+namespace {
+
+bool registerOnce()
+{
+    // Resources compiled into the library register themselves at load time;
+    // what remains is making the shared enumerations known by name.
+    qRegisterMetaType<Enums::ContentTypes>();
+    qRegisterMetaType<Enums::BookmarkletTypes>();
+    qRegisterMetaType<Enums::MSHTMLRequestTypes>();
+    qRegisterMetaType<Enums::SideTypes>();
+    qRegisterMetaType<Enums::AppTypes>();
+    qRegisterMetaType<Enums::RegexTypes>();
+    qRegisterMetaType<Enums::TelemetryActionTypes>();
+    qRegisterMetaType<Enums::EventType>();
+    qRegisterMetaType<Enums::EvidenceType>();
+    qRegisterMetaType<Enums::DataType>();
+    return true;
+}
+
+} // namespace
+
+extern "C" int initializeLibrary()
+{
+    static const bool registered = registerOnce();
+    Q_UNUSED(registered);
+    return 1;
+}

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Sets everything up and starts the case manager.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+"$top/scripts/build.sh"
+exec "${BUILD_DIR:-$top/build}/quillon/sablonet" "$@"
