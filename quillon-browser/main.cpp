@@ -1,11 +1,13 @@
 #include "norvalib.h"
+#include "session/sessioninfo.h"
+#include "session/systemvars.h"
 #include "vevovovirlib.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 // The program's own start-up, settings and windows are not built yet: it
-// initialises the libraries, says what it is and exits.
+// initialises the libraries, describes its session and exits.
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -14,8 +16,11 @@ int main(int argc, char *argv[])
 
     initializeVevovovirLibrary();
     initializeLibrary();
+    SystemVars::GetInstance();
 
-    QTextStream(stdout) << "sablonet-browser " << SABLONET_VERSION << " (" << SABLONET_RELEASE_DATE
+    SessionInfo session(SessionInfo::versionText(QStringLiteral(SABLONET_VERSION)),
+                        QStringLiteral(SABLONET_RELEASE_DATE), &app);
+    QTextStream(stdout) << "sablonet-browser " << session.version() << " (" << session.releaseDate()
                         << "): libraries initialised; no window yet.\n";
     return 0;
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "norvalib_global.h"
+
+#include <QByteArray>
+#include <QFlags>
+#include <QString>
+
+// MD5, SHA-256 and SHA3-256 over OpenSSL, which uses the processor's SHA instructions.
+// A file is read once, 1 MiB at a time; each requested digest runs on its own thread
+// over the same blocks, so asking for all three costs about as much as the slowest.
+class NORVALIB_EXPORT FileDigests
+{
+public:
+    enum Algorithm {
+        Md5 = 0x1,
+        Sha2_256 = 0x2,
+        Sha3_256 = 0x4,
+        AllAlgorithms = Md5 | Sha2_256 | Sha3_256
+    };
+    Q_DECLARE_FLAGS(Algorithms, Algorithm)
+
+    static constexpr qint64 BlockSize = 1048576;
+
+    // Digests in lower-case hex; those not asked for stay empty. When ok is false,
+    // error says why and every digest is empty.
+    struct Result
+    {
+        bool ok = false;
+        QString error;
+        QString md5;
+        QString sha2_256;
+        QString sha3_256;
+    };
+
+    // Fails when the path cannot be opened, is a folder, or is not read to its end.
+    // Blocks the calling thread until the whole file is read.
+    static Result ofFile(const QString &path, Algorithms algorithms = AllAlgorithms);
+    static Result ofBytes(const QByteArray &bytes, Algorithms algorithms = AllAlgorithms);
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(FileDigests::Algorithms)

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "norvalib_global.h"
+#include "database/enums.h"
+
+#include <QObject>
+#include <QString>
+
+class SessionInfo;
+
+// The single definition of the folder layout of a user's cases, acquisitions
+// and evidence under the data folder. Every path is derived anew from the
+// session's current identifiers; the session must outlive the storage.
+class NORVALIB_EXPORT Storage : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const QString archiveSuffix;
+    static const QString dbSuffix;
+    static const QString evidencesDir;
+    static const QString hashListSuffix;
+    static const QString reportSuffix;
+
+    // An empty data folder means the current folder. Creates the user and
+    // temporary folders, and the acquisition tree when asked.
+    Storage(SessionInfo *session, const QString &dataFolder, const bool createAcquisitionTree,
+            QObject *parent = nullptr);
+    // Leaves the data folder empty and creates nothing.
+    explicit Storage(SessionInfo *session, QObject *parent = nullptr);
+
+    QString Root() const;
+    QString DataDirecotry() const;
+    QString TempDirectory() const;
+    QString UserDirecotry() const;
+
+    QString CaseDirecotry() const;
+    QString CaseDbFile() const;
+    QString CaseTreeFile() const;
+    QString CaseArchive() const;
+    QString CaseFinalArchive() const;
+    QString CaseReport(const QString &ext) const;
+    QString CaseWorkspaceDirecotry() const;
+
+    QString AcquisitionDirecotry() const;
+    QString ArtifactsBrowserDirecotry() const;
+    QString AcquisitionDbFile() const;
+    QString AcquisitionTreeFile() const;
+    QString AcquisitionCookiesDbFile() const;
+    QString AcquisitionCertificatesDbFile() const;
+    QString AcquisitionErrorsFile() const;
+    // The caller appends the extension.
+    QString ReportFilePath() const;
+    // Numbered-segment pattern for the recorder.
+    QString MultiVideoPath() const;
+    QString VideoDevicePath() const;
+    QString VideoLogPath() const;
+    QString LogFile() const;
+    QString AcquisitionArchive() const;
+    QString AcquisitionFinalArchive() const;
+    QString AcquisitionReport(const QString &ext) const;
+
+    QString ArtifactsSessionDirecotry() const;
+    QString ActivityFile() const;
+    QString ActivityHtmlFile() const;
+    QString PagesSourceCodeDirecotry() const;
+    QString BrowserProfileDirecotry() const;
+    QString ArtifactsNetworkDirecotry() const;
+    QString ArtifactsBrowserNetLog() const;
+    QString ArtifactsBrowserSSLLog() const;
+    QString ArtifactsNetworkApplicationHarDirecotry() const;
+    QString ArtifactsNetworkApplicationHarFile() const;
+    QString ArtifactsNetworkTSharkDirecotry() const;
+    QString ArtifactsNetworkTSharkPCAPNGFile() const;
+    QString ArtifactsNetworkTSharkLogFile() const;
+    QString ArtifactsNetworkTSharkInjectedTLSKeys() const;
+
+    QString EvidenceRootDirectory() const;
+    QString EvidenceDirectory() const;
+    QString VideoDirectory() const;
+    QString EvidenceTreeFile() const;
+    QString EvidenceArchive() const;
+    QString EvidenceFinalArchive() const;
+    // A file name, no folder.
+    QString EvidenceFileName(const QString &name, const Enums::SideTypes side) const;
+    QString EvidenceFullFilePath(const QString &name, const Enums::SideTypes side) const;
+    QString LocalEvidenceReportFileName(const QString &ext) const;
+    QString LocalEvidenceReportFullFilePath(const QString &ext) const;
+    QString EvidenceReportFileName(const QString &ext) const;
+    QString EvidenceReportFullFilePath(const QString &ext) const;
+    // Path of a new evidence file without its extension; creates its folder
+    // (the evidence folder when folder is empty). The flag selects the plain
+    // screenshot name.
+    QString EvidencePath(const int index, const Enums::EvidenceType type, const QString &folder,
+                         const Enums::SideTypes side, const bool flag) const;
+
+    void CreateCaseFolder() const;
+    void CreateCaseWorkspaceFolder() const;
+    // Removes the acquisition folder with its content, audited. Refused, with
+    // nothing removed, when the data folder is not set or a folder name taken
+    // from the session could leave the case folder.
+    void Erase() const;
+
+private:
+    // The data folder is set and the user folder, case and acquisition names
+    // are each one safe path component.
+    bool canErase() const;
+    static QString sideSuffix(const Enums::SideTypes side);
+    static QString typeSuffix(const Enums::EvidenceType type, const Enums::SideTypes side,
+                              const bool flag);
+    QString acquisitionFile(const QString &suffix) const;
+    void createAcquisitionTree() const;
+
+    QString root;
+    SessionInfo *sessionInfo = nullptr;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "norvalib_global.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Runs the 7-Zip command-line program as a child process, one command per
+// run. Arguments go as a list, never through a shell. A password never goes
+// on the command line, where any local user could read it: it is answered on
+// standard input, which is then closed so that no prompt can block.
+class NORVALIB_EXPORT SevenZipProcess
+{
+public:
+    using ProgressCallback = std::function<bool(quint64)>;
+
+    struct Result
+    {
+        bool ok = false;
+        bool cancelled = false;
+        int exitCode = -1;
+        QStringList output; // standard output lines, progress indicator removed
+        QString error;      // the tool's own message when the run failed
+    };
+
+    // The program: a path, or a name looked up in PATH. Set at start-up (or by
+    // tests) before any archive work runs.
+    static QString Program;
+
+    // Absolute path of the runnable program, or empty with reason set.
+    static QString locate(QString *reason);
+
+    // command, the fixed output switches, switches, "--", operands. Operands
+    // should be absolute paths so that none can read as a switch or a list file.
+    static QStringList buildArguments(const QString &command, const QStringList &switches,
+                                      const QStringList &operands, bool withProgress);
+
+    // "\n"-separated lines, trailing "\r" and progress redraws removed.
+    static QStringList splitLines(const QByteArray &text);
+
+    explicit SevenZipProcess(const QString &program);
+
+    // Runs to the end. The password (possibly empty) answers 7-Zip's prompt;
+    // 7-Zip asks only for "-p" without a value or for an encrypted archive.
+    // A progress callback returning false kills the child: a cancelled failure.
+    Result run(const QStringList &arguments, const QString &password,
+               const ProgressCallback &progress = {}) const;
+
+private:
+    QString m_program;
+};

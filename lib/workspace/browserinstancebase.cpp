@@ -1,0 +1,6 @@
+#include "workspace/browserinstancebase.h"
+
+BrowserInstanceBase::BrowserInstanceBase(QObject *parent)
+    : NotificationBase(parent)
+{
+}
