@@ -1,0 +1,585 @@
+#include "database/acquisitiondatabase.h"
+
+#include "database/acquisitionloader.h"
+#include "database/acquisitionmetacollector.h"
+#include "database/acquisitionschema.h"
+#include "database/case.h"
+#include "database/event.h"
+#include "database/evidencefile.h"
+#include "database/evidencereadconnection.h"
+#include "database/failedtransferindex.h"
+#include "database/tablerequestresponse.h"
+#include "session/acquisition.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+#include "workspace/workspacedatabase.h"
+
+#include <QAbstractEventDispatcher>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+namespace {
+
+// Either the destruction queued on the owner thread or the one run when that
+// thread finishes deletes the database, never both.
+struct PendingDestruction
+{
+    std::atomic_bool taken{false};
+    QMetaObject::Connection finished;
+};
+
+} // namespace
+
+QSharedPointer<AcquisitionDatabase> AcquisitionDatabase::create(const QString &path,
+                                                                const QString &acquisitionId,
+                                                                const int &storeMode,
+                                                                bool readOnly)
+{
+    return QSharedPointer<AcquisitionDatabase>(
+        new AcquisitionDatabase(path, acquisitionId, storeMode, readOnly),
+        &AcquisitionDatabase::destroyOnOwnerThread);
+}
+
+AcquisitionDatabase::AcquisitionDatabase(const QString &path, const QString &acquisitionId,
+                                         const int &storeMode, bool readOnly)
+    : path(QFileInfo(path).absoluteFilePath())
+    , acquisitionId(acquisitionId)
+{
+    watchOwnerThread();
+    QString error;
+    if (open(path, storeMode, readOnly, &error))
+        return;
+    setLastError(error);
+    qCritical() << "AcquisitionDatabase initialization failed" << path << error;
+    Close();
+}
+
+AcquisitionDatabase::~AcquisitionDatabase()
+{
+    QObject::disconnect(ownerFinished);
+    Close();
+    if (!closed)
+        qCritical() << "AcquisitionDatabase destructor could not close SQL connection"
+                    << m_connectionName << lastError();
+}
+
+void AcquisitionDatabase::watchOwnerThread()
+{
+    ownerThread = QThread::currentThread();
+    ownerFinished = QObject::connect(
+        ownerThread, &QThread::finished, ownerThread,
+        [this]() {
+            if (closed)
+                return;
+            qWarning() << "AcquisitionDatabase owner thread is finishing; closing"
+                       << m_connectionName;
+            Close();
+        },
+        Qt::DirectConnection);
+}
+
+bool AcquisitionDatabase::open(const QString &givenPath, const int &storeMode, bool readOnly,
+                               QString *error)
+{
+    if (!prepareFile(givenPath, readOnly, error) || !openConnection(givenPath, readOnly, error)
+        || !AcquisitionSchema::enableForeignKeys(database.db, error)
+        || !AcquisitionSchema::probeIntegrity(database.db, error))
+        return false;
+    if (readOnly ? !schema().checkReadOnly(database.db, error) : !initializeWritable(error))
+        return false;
+    QSharedPointer<TableRequestResponse> table(
+        new TableRequestResponse(database.db, storeMode, nullptr));
+    QMutexLocker locker(&storeMutex);
+    tableRequestResponse = table;
+    ready = true;
+    return true;
+}
+
+bool AcquisitionDatabase::prepareFile(const QString &givenPath, bool readOnly,
+                                      QString *error) const
+{
+    // SQLite would keep these in memory or in a temporary file: recordings would
+    // be lost while every write reports success.
+    if (givenPath.trimmed().isEmpty() || givenPath == QLatin1String(":memory:")) {
+        *error = QStringLiteral("A persistent SQLite database file is required");
+        return false;
+    }
+    const QFileInfo file(path);
+    if (readOnly) {
+        if (file.exists() && file.isFile())
+            return true;
+        *error = QStringLiteral(
+                     "read-only acquisition database does not exist or is not a file: %1")
+                     .arg(path);
+        return false;
+    }
+    if (QDir().mkpath(file.absolutePath()))
+        return true;
+    *error = QStringLiteral("unable to create database directory: %1").arg(file.absolutePath());
+    return false;
+}
+
+bool AcquisitionDatabase::openConnection(const QString &givenPath, bool readOnly,
+                                         QString *error)
+{
+    const QString driver = QStringLiteral("QSQLITE");
+    if (!QSqlDatabase::isDriverAvailable(driver)) {
+        *error = QStringLiteral("QSQLITE driver is unavailable");
+        return false;
+    }
+    m_connectionName = QStringLiteral("AcquisitionDatabase_%1_%2")
+                           .arg(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                acquisitionId);
+    database.db = QSqlDatabase::addDatabase(driver, m_connectionName);
+    database.db.setDatabaseName(givenPath);
+    database.db.setConnectOptions(readOnly
+                                      ? QStringLiteral("QSQLITE_OPEN_READONLY;"
+                                                       "QSQLITE_BUSY_TIMEOUT=5000")
+                                      : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (database.db.open())
+        return true;
+    *error = QStringLiteral("unable to open SQLite database: %1")
+                 .arg(database.db.lastError().text());
+    return false;
+}
+
+AcquisitionSchema AcquisitionDatabase::schema() const
+{
+    return AcquisitionSchema(tableChainOfCustody, tableDomain, tableHistory, tableEvidence,
+                             tableEvidenceMeta, tableAcquisitionMeta);
+}
+
+// The durability settings come after the integrity probe, so a damaged file is
+// refused before anything is written to it.
+bool AcquisitionDatabase::initializeWritable(QString *error)
+{
+    if (!AcquisitionSchema::makeDurable(database.db, error))
+        return false;
+    const AcquisitionSchema tables = schema();
+    const auto operation = [&tables](QSqlDatabase &db, QString *failure) {
+        return tables.initialize(db, failure);
+    };
+    return database.runTransaction(QStringLiteral("AcquisitionDatabase::initializeSchema"),
+                                   operation, error);
+}
+
+bool AcquisitionDatabase::isReady() const
+{
+    QMutexLocker locker(&storeMutex);
+    return ready;
+}
+
+QString AcquisitionDatabase::lastError() const
+{
+    QMutexLocker locker(&errorMutex);
+    return m_lastError;
+}
+
+void AcquisitionDatabase::setLastError(const QString &text)
+{
+    QMutexLocker locker(&errorMutex);
+    m_lastError = text;
+}
+
+QString AcquisitionDatabase::connectionName() const
+{
+    return m_connectionName;
+}
+
+TableRequestResponse *AcquisitionDatabase::getTableRequestResponse()
+{
+    QMutexLocker locker(&storeMutex);
+    return tableRequestResponse.data();
+}
+
+bool AcquisitionDatabase::onOwnerThread(const char *context) const
+{
+    if (QThread::currentThread() == ownerThread.data())
+        return true;
+    qCritical() << context << "database connection used from a non-owner thread";
+    return false;
+}
+
+void AcquisitionDatabase::Close()
+{
+    if (closed)
+        return;
+    QThread *current = QThread::currentThread();
+    // Qt 6.4 has no QSqlDatabase::thread(); the driver lives on the owner thread.
+    bool foreign = database.db.isValid() && database.db.driver()->thread() != current;
+    {
+        QMutexLocker locker(&storeMutex);
+        foreign = foreign || (tableRequestResponse && tableRequestResponse->thread() != current);
+    }
+    if (foreign) {
+        const QString message =
+            QStringLiteral("acquisition database closed from a non-owner thread");
+        setLastError(message);
+        qCritical() << "AcquisitionDatabase::Close" << message;
+        return;
+    }
+    QSharedPointer<TableRequestResponse> table;
+    {
+        QMutexLocker locker(&storeMutex);
+        ready = false;
+        table.swap(tableRequestResponse);
+    }
+    table.reset();
+    QString name;
+    QString error;
+    if (!database.close(&name, &error)) {
+        setLastError(error);
+        qCritical() << "AcquisitionDatabase::Close" << error;
+        return;
+    }
+    if (!name.isEmpty() && QSqlDatabase::contains(name))
+        QSqlDatabase::removeDatabase(name);
+    closed = true;
+}
+
+void AcquisitionDatabase::destroyOnOwnerThread(AcquisitionDatabase *database)
+{
+    if (!database)
+        return;
+    QThread *owner = database->ownerThread.data();
+    if (database->closed || owner == QThread::currentThread()) {
+        delete database;
+        return;
+    }
+    if (owner && owner->isRunning()) {
+        deferDestruction(database, owner);
+        return;
+    }
+    if (database->closed) {
+        delete database;
+        return;
+    }
+    qCritical() << "Unable to destroy AcquisitionDatabase on its owner thread; preserving the "
+                   "object and registered SQL connection"
+                << database->m_connectionName;
+}
+
+void AcquisitionDatabase::deferDestruction(AcquisitionDatabase *database, QThread *owner)
+{
+    const QString name = database->m_connectionName;
+    auto pending = QSharedPointer<PendingDestruction>::create();
+    const auto destroy = [database, pending]() {
+        if (!pending->taken.exchange(true))
+            delete database;
+    };
+    pending->finished =
+        QObject::connect(owner, &QThread::finished, owner, destroy, Qt::DirectConnection);
+    // The dispatcher object lives in the owner thread, unlike the QThread object.
+    QAbstractEventDispatcher *dispatcher = owner->eventDispatcher();
+    if (dispatcher
+        && QMetaObject::invokeMethod(
+            dispatcher,
+            [pending, destroy]() {
+                QObject::disconnect(pending->finished);
+                destroy();
+            },
+            Qt::QueuedConnection))
+        return;
+    if (pending->finished) {
+        qWarning() << "AcquisitionDatabase destruction deferred until owner thread finishes"
+                   << name;
+        return;
+    }
+    if (pending->taken.exchange(true))
+        return;
+    if (database->closed) {
+        delete database;
+        return;
+    }
+    qCritical() << "Unable to destroy AcquisitionDatabase after its owner thread stopped; "
+                   "preserving the object and registered SQL connection"
+                << name;
+}
+
+bool AcquisitionDatabase::AddEvent(Event *event, QSharedPointer<SessionInfo> session,
+                                   const QString &sourceAddress)
+{
+    QString error;
+    if (!isReady())
+        error = QStringLiteral("acquisition database is not ready");
+    else if (!event)
+        error = QStringLiteral("event is null");
+    if (!error.isEmpty()) {
+        setLastError(error);
+        qCritical() << "AcquisitionDatabase::AddEvent" << error;
+        return false;
+    }
+    const int previousId = event->chainOfCustodyId;
+    const auto operation = [&](QSqlDatabase &db, QString *failure) {
+        if (!tableChainOfCustody.Insert(event, db, sourceAddress, failure))
+            return false;
+        return !event->evidenceFile || tableEvidence.InsertEvidence(event, session, db, failure);
+    };
+    if (database.runTransaction(QStringLiteral("AcquisitionDatabase::AddEvent"), operation,
+                                &error)) {
+        setLastError(QString());
+        return true;
+    }
+    // The rolled-back row's id must not stay on the event.
+    event->chainOfCustodyId = previousId;
+    setLastError(error);
+    qCritical() << "AcquisitionDatabase::AddEvent" << error;
+    return false;
+}
+
+void AcquisitionDatabase::AddChainOfCustody(Event *event, const QString &sourceAddress)
+{
+    tableChainOfCustody.Add(event, &database, sourceAddress);
+}
+
+void AcquisitionDatabase::AddEvidence(Event *event, QSharedPointer<SessionInfo> session)
+{
+    if (!event || !event->evidenceFile || !event->evidenceFile->fileInfo()) {
+        qCritical() << "AcquisitionDatabase::AddEvidence invalid event or evidence file";
+        return;
+    }
+    tableEvidence.AddEvidence(event, session, &database);
+}
+
+void AcquisitionDatabase::AddHistory(Event *event)
+{
+    if (!event) {
+        qCritical() << "AcquisitionDatabase::AddHistory" << "event is null";
+        return;
+    }
+    const int domainId = tableDomain.Add(event->domain, &database);
+    tableHistory.Add(event->url, domainId, &database);
+}
+
+void AcquisitionDatabase::AddEvidenceMeta(const QString &evidenceId, const QString &comment)
+{
+    tableEvidenceMeta.Add(evidenceId, comment, &database);
+}
+
+void AcquisitionDatabase::AddVideoDuration(QSharedPointer<SessionInfo> session,
+                                           const quint32 &duration)
+{
+    if (!session) {
+        qCritical() << "AcquisitionDatabase::AddVideoDuration" << "session is null";
+        return;
+    }
+    tableAcquisitionMeta.AddVideoDuration(session->acquisitionId(), duration, &database);
+}
+
+bool AcquisitionDatabase::AddCorrupted(const QString &acquisitionId, const QString &name)
+{
+    const bool stored = tableAcquisitionMeta.AddCorrupted(acquisitionId, name, &database);
+    if (!stored)
+        qCritical() << "Acquisition corrupted state could not be persisted" << acquisitionId
+                    << path;
+    return stored;
+}
+
+bool AcquisitionDatabase::DiscardFailedDownloadEvidence(const QString &evidenceId)
+{
+    return discardFailedTransfer(evidenceId, Enums::EvidenceType::FileDownload);
+}
+
+bool AcquisitionDatabase::DiscardFailedVideoEvidence(const QString &evidenceId)
+{
+    return discardFailedTransfer(evidenceId, Enums::EvidenceType::Video);
+}
+
+bool AcquisitionDatabase::discardFailedTransfer(const QString &evidenceId,
+                                                const Enums::EvidenceType type)
+{
+    if (!isReady() || evidenceId.isEmpty()) {
+        setLastError(
+            QStringLiteral("failed transfer evidence has no valid database context or ID"));
+        return false;
+    }
+    const auto operation = [&](QSqlDatabase &db, QString *error) {
+        return FailedTransferIndex(tableEvidence, acquisitionId)
+            .discard(db, evidenceId, type, error);
+    };
+    QString error;
+    const bool discarded = database.runTransaction(
+        QStringLiteral("AcquisitionDatabase::discardFailedTransferBaseline"), operation, &error);
+    setLastError(error);
+    if (discarded)
+        qInfo() << "Failed transfer evidence index discarded; CoC and source files preserved"
+                << evidenceId;
+    else
+        qCritical() << "Failed transfer evidence index retained" << evidenceId << error;
+    return discarded;
+}
+
+EvidenceFile *AcquisitionDatabase::EvidenceExist(EvidenceFile *file)
+{
+    if (!onOwnerThread("AcquisitionDatabase::EvidenceExist"))
+        return nullptr;
+    return tableEvidence.EvidenceExist(file, database.db);
+}
+
+QDateTime AcquisitionDatabase::GetEventTimeStamp(const QString &chainOfCustodyId)
+{
+    if (!onOwnerThread("AcquisitionDatabase::GetEventTimeStamp"))
+        return QDateTime();
+    return tableChainOfCustody.GetEventTimeStamp(chainOfCustodyId, database.db);
+}
+
+QDateTime AcquisitionDatabase::GetLastEventTimeStamp()
+{
+    if (!onOwnerThread("AcquisitionDatabase::GetLastEventTimeStamp"))
+        return QDateTime();
+    return tableChainOfCustody.GetLastEventTimeStamp(database.db);
+}
+
+bool AcquisitionDatabase::TryGetEvidenceComment(const QString &evidenceId, QString *comment,
+                                                QString *error) const
+{
+    QString text;
+    QString failure;
+    const bool found = readEvidenceComment(evidenceId, &text, &failure);
+    if (comment)
+        *comment = text;
+    if (error)
+        *error = failure;
+    return found;
+}
+
+// A file without the EvidenceMeta table has no comments.
+bool AcquisitionDatabase::readEvidenceComment(const QString &evidenceId, QString *comment,
+                                              QString *error) const
+{
+    EvidenceReadConnection connection(path);
+    if (!connection.isOpen()) {
+        *error = connection.error();
+        return false;
+    }
+    QSqlQuery query(connection.database());
+    if (query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                  "name = 'EvidenceMeta'"))
+        && query.next()
+        && query.prepare(
+            QStringLiteral("SELECT Comment FROM EvidenceMeta WHERE Evidence_ID = ?"))) {
+        query.addBindValue(evidenceId);
+        if (query.exec() && query.next())
+            *comment = query.value(0).toString();
+    }
+    *error = query.lastError().isValid() ? query.lastError().text() : QString();
+    return error->isEmpty();
+}
+
+QString AcquisitionDatabase::GetEvidenceComment(const QString &evidenceId)
+{
+    QString comment;
+    QString error;
+    if (!TryGetEvidenceComment(evidenceId, &comment, &error))
+        qWarning() << "AcquisitionDatabase::GetEvidenceComment" << evidenceId << error;
+    return comment;
+}
+
+int AcquisitionDatabase::CollectMeta(QSharedPointer<SessionInfo> session,
+                                     QSharedPointer<Storage> storage, Acquisition *acquisition,
+                                     const QString &captureFile, const QString &analyserPath,
+                                     const QString &proxyAddress)
+{
+    if (!session || !storage || !acquisition) {
+        qCritical() << "AcquisitionDatabase::CollectMeta"
+                    << "session, storage or acquisition is null";
+        return 0;
+    }
+    if (!onOwnerThread("AcquisitionDatabase::CollectMeta"))
+        return 0;
+    AcquisitionMetaCollector collector(tableAcquisitionMeta, session.data(), storage.data(),
+                                       acquisition);
+    collector.collect(database.db, captureFile, analyserPath, proxyAddress);
+    return tableAcquisitionMeta.AddMetaToDb(acquisition->metaValues, &database);
+}
+
+void AcquisitionDatabase::GetAcquisitions(Case *owner, QSharedPointer<Storage> storage,
+                                          const bool &forManager)
+{
+    GetAcquisitions(owner, storage, forManager, true);
+}
+
+void AcquisitionDatabase::GetAcquisitions(Case *owner, QSharedPointer<Storage> storage,
+                                          const bool &forManager, bool loadEvidence)
+{
+    if (!isReady() || !connectionOpen()
+        || !onOwnerThread("AcquisitionDatabase::GetAcquisitions")) {
+        qWarning() << "AcquisitionDatabase::GetAcquisitions using the corrupted-acquisition "
+                      "fallback because the database is not ready"
+                   << path << lastError();
+        addCorruptedPlaceholder(owner, storage);
+        return;
+    }
+    if (!owner) {
+        qWarning() << "AcquisitionDatabase::GetAcquisitions requires a case" << path;
+        return;
+    }
+    // Every recorded video adds a row of its acquisition: list the first row of
+    // each acquisition id, in row order.
+    const TableAcquisitionMeta &meta = tableAcquisitionMeta;
+    QSqlQuery query(database.db);
+    if (!query.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (SELECT MIN(%2) FROM %1 "
+                                   "GROUP BY %3) ORDER BY %2")
+                        .arg(meta.AcquisitionMeta, WorkspaceDatabase::DBField_ID,
+                             meta.AcquisitionID)))
+        qWarning() << "AcquisitionDatabase::GetAcquisitions" << query.lastError().text();
+    const AcquisitionLoader loader(meta, sharedFromThis(), storage);
+    bool listed = false;
+    while (query.next()) {
+        Acquisition *acquisition = loader.fromRow(query.record());
+        if (loadEvidence && forManager)
+            GetEvidences4Manager(acquisition, storage);
+        else if (loadEvidence)
+            GetEvidences(acquisition, storage);
+        owner->AddAcquisition(acquisition);
+        listed = true;
+    }
+    if (!listed)
+        addCorruptedPlaceholder(owner, storage);
+}
+
+void AcquisitionDatabase::addCorruptedPlaceholder(Case *owner,
+                                                  const QSharedPointer<Storage> &storage)
+{
+    if (!owner) {
+        qWarning() << "AcquisitionDatabase::GetAcquisitions cannot add a corrupted acquisition "
+                      "without a case"
+                   << path;
+        return;
+    }
+    const AcquisitionLoader loader(tableAcquisitionMeta, sharedFromThis(), storage);
+    owner->AddAcquisition(loader.corrupted(path));
+}
+
+void AcquisitionDatabase::GetEvidences(Acquisition *acquisition, QSharedPointer<Storage> storage)
+{
+    if (onOwnerThread("AcquisitionDatabase::GetEvidences"))
+        tableEvidence.Get(database.db, acquisition, storage);
+}
+
+bool AcquisitionDatabase::TryGetEvidences4Manager(Acquisition *acquisition,
+                                                  QSharedPointer<Storage> storage)
+{
+    if (!isReady() || !connectionOpen()
+        || !onOwnerThread("AcquisitionDatabase::TryGetEvidences4Manager"))
+        return false;
+    return tableEvidence.GetEvidences4Manager(database.db, acquisition, storage);
+}
+
+void AcquisitionDatabase::GetEvidences4Manager(Acquisition *acquisition,
+                                               QSharedPointer<Storage> storage)
+{
+    TryGetEvidences4Manager(acquisition, storage);
+}
+
+bool AcquisitionDatabase::connectionOpen() const
+{
+    return database.db.isValid() && database.db.isOpen();
+}

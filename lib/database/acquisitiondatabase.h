@@ -1,0 +1,141 @@
+#pragma once
+
+#include "norvalib_global.h"
+#include "database/enums.h"
+#include "database/norvaqsqldatabase.h"
+#include "database/tableacquisitionmeta.h"
+#include "database/tablechainofcustody.h"
+#include "database/tabledomain.h"
+#include "database/tableevidence.h"
+#include "database/tableevidencemeta.h"
+#include "database/tablehistory.h"
+
+#include <QDateTime>
+#include <QEnableSharedFromThis>
+#include <QMetaObject>
+#include <QMutex>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class Acquisition;
+class AcquisitionSchema;
+class Case;
+class Event;
+class EvidenceFile;
+class SessionInfo;
+class Storage;
+class TableRequestResponse;
+
+// The SQLite database of one acquisition (chain of custody, evidence index,
+// domains, history, comments, metadata) and its captured-traffic table.
+//
+// Threads: created, used, closed and destroyed on the thread that called
+// create(); the shared pointer's deleter moves destruction there. Only
+// isReady(), lastError(), connectionName(), getTableRequestResponse() and the
+// comment readers may be called from other threads.
+class NORVALIB_EXPORT AcquisitionDatabase : public QEnableSharedFromThis<AcquisitionDatabase>
+{
+public:
+    // Never null: a failed opening gives an object with isReady() false and
+    // the reason in lastError(). storeMode 0: no captured-traffic store,
+    // 1: connect to an existing store, other values: create it when missing.
+    static QSharedPointer<AcquisitionDatabase> create(const QString &path,
+                                                      const QString &acquisitionId,
+                                                      const int &storeMode, bool readOnly);
+
+    bool isReady() const;
+    QString lastError() const;
+    QString connectionName() const;
+    // Not owned by the caller; null once closed.
+    TableRequestResponse *getTableRequestResponse();
+    // Refused (last error set) on any thread but the owner thread.
+    void Close();
+
+    // Recording. AddEvent writes the chain-of-custody row and the evidence row
+    // of the event's file in one transaction: both rows or neither.
+    bool AddEvent(Event *event, QSharedPointer<SessionInfo> session,
+                  const QString &sourceAddress);
+    void AddChainOfCustody(Event *event, const QString &sourceAddress);
+    void AddEvidence(Event *event, QSharedPointer<SessionInfo> session);
+    // Two transactions: a Domain row may remain without its History row.
+    void AddHistory(Event *event);
+    void AddEvidenceMeta(const QString &evidenceId, const QString &comment);
+    void AddVideoDuration(QSharedPointer<SessionInfo> session, const quint32 &duration);
+    bool AddCorrupted(const QString &acquisitionId, const QString &name);
+    // Remove the index rows of a transfer that failed; the chain of custody
+    // and the files on disk stay.
+    bool DiscardFailedDownloadEvidence(const QString &evidenceId);
+    bool DiscardFailedVideoEvidence(const QString &evidenceId);
+    // A new EvidenceFile owned by the caller, or null.
+    EvidenceFile *EvidenceExist(EvidenceFile *file);
+    QDateTime GetEventTimeStamp(const QString &chainOfCustodyId);
+    QDateTime GetLastEventTimeStamp();
+    // Read over a private read-only connection: any thread may call these.
+    bool TryGetEvidenceComment(const QString &evidenceId, QString *comment,
+                               QString *error) const;
+    QString GetEvidenceComment(const QString &evidenceId);
+
+    // Fills the acquisition's metadata map and writes it into its
+    // AcquisitionMeta rows; the number of rows updated, 0 when there is none.
+    int CollectMeta(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> storage,
+                    Acquisition *acquisition, const QString &captureFile,
+                    const QString &analyserPath, const QString &proxyAddress);
+
+    // Loading: one Acquisition per acquisition id, or one corrupted placeholder.
+    void GetAcquisitions(Case *owner, QSharedPointer<Storage> storage, const bool &forManager,
+                         bool loadEvidence);
+    void GetAcquisitions(Case *owner, QSharedPointer<Storage> storage, const bool &forManager);
+    void GetEvidences(Acquisition *acquisition, QSharedPointer<Storage> storage);
+    bool TryGetEvidences4Manager(Acquisition *acquisition, QSharedPointer<Storage> storage);
+    void GetEvidences4Manager(Acquisition *acquisition, QSharedPointer<Storage> storage);
+
+private:
+    AcquisitionDatabase(const QString &path, const QString &acquisitionId,
+                        const int &storeMode, bool readOnly);
+    ~AcquisitionDatabase();
+    Q_DISABLE_COPY_MOVE(AcquisitionDatabase)
+
+    static void destroyOnOwnerThread(AcquisitionDatabase *database);
+    static void deferDestruction(AcquisitionDatabase *database, QThread *owner);
+
+    void watchOwnerThread();
+    bool open(const QString &givenPath, const int &storeMode, bool readOnly, QString *error);
+    bool prepareFile(const QString &givenPath, bool readOnly, QString *error) const;
+    bool openConnection(const QString &givenPath, bool readOnly, QString *error);
+    bool initializeWritable(QString *error);
+    AcquisitionSchema schema() const;
+    bool onOwnerThread(const char *context) const;
+    bool connectionOpen() const;
+    void setLastError(const QString &text);
+    bool discardFailedTransfer(const QString &evidenceId, const Enums::EvidenceType type);
+    bool readEvidenceComment(const QString &evidenceId, QString *comment,
+                             QString *error) const;
+    void addCorruptedPlaceholder(Case *owner, const QSharedPointer<Storage> &storage);
+
+    QString path;
+    NorvaQSqlDatabase database;
+    QString acquisitionId;
+    TableChainOfCustody tableChainOfCustody;
+    TableDomain tableDomain;
+    TableHistory tableHistory;
+    TableAcquisitionMeta tableAcquisitionMeta;
+    TableEvidence tableEvidence;
+    TableEvidenceMeta tableEvidenceMeta;
+    // Guarded by storeMutex.
+    QSharedPointer<TableRequestResponse> tableRequestResponse;
+    mutable QMutex storeMutex;
+    QString m_connectionName;
+    // Set and read on any thread; guarded by errorMutex.
+    QString m_lastError;
+    mutable QMutex errorMutex;
+    QPointer<QThread> ownerThread;
+    QMetaObject::Connection ownerFinished;
+    // Guarded by storeMutex.
+    bool ready = false;
+    // Read by the deleter on any thread.
+    std::atomic_bool closed{false};
+};

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "norvalib_global.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+
+// Store of captured request and response bodies, kept as checked chunks in the
+// captured-traffic database. This build declares its value types only: the store
+// itself (worker thread, connection and operations) is not part of it, so no
+// store object can be made.
+class NORVALIB_EXPORT RequestResponseBodyStore
+{
+public:
+    RequestResponseBodyStore() = delete;
+
+    enum class Direction : quint8 { Request = 0, Response = 1 };
+
+    // Texts stored in RRBody.State: "open", "complete", "incomplete", "storage-error".
+    enum class State : quint8 { Open = 0, Complete = 1, Incomplete = 2, StorageError = 3 };
+
+    // Carried by every result; 0 is success.
+    enum class ErrorCode : quint8 {
+        Ok = 0,
+        InvalidArgument = 1,
+        Unavailable = 2,
+        DatabaseError = 3,
+        NotFound = 4,
+        AlreadyExists = 5,
+        Conflict = 6,
+        SequenceMismatch = 7,
+        OffsetMismatch = 8,
+        ChunkTooLarge = 9,
+        IntegrityError = 10,
+        Cancelled = 11,
+        StorageFailure = 12
+    };
+
+    // Identity of one captured body; capture id of 1 to 128 characters, both
+    // numbers non-negative. A higher attempt supersedes a lower one.
+    struct BodyKey
+    {
+        QString captureId;
+        Direction direction = Direction::Request;
+        qint64 redirectIndex = 0;
+        qint64 attempt = 0;
+    };
+
+    struct Result
+    {
+        ErrorCode code = ErrorCode::Ok;
+        QString message;
+        qint64 bodyId = -1;
+        qint64 nextSequence = 0;
+        qint64 capturedSize = 0;
+        qint64 committedSize = 0;
+        // Set by a write whose changes this call committed; reads answer false.
+        bool committed = false;
+    };
+
+    // One RRBody row; NULL columns read as -1 (expectedSize), 0 (completedUtc) or empty.
+    struct BodyInfo
+    {
+        qint64 id = -1;
+        QString captureId;
+        Direction direction = Direction::Request;
+        qint64 redirectIndex = 0;
+        qint64 attempt = 0;
+        QString delivery;
+        State state = State::Open;
+        qint64 expectedSize = -1;
+        qint64 capturedSize = 0;
+        qint64 nextSequence = 0;
+        // Lower-case hex text as stored.
+        QByteArray sha256;
+        QString errorText;
+        qint64 createdUtc = 0;
+        qint64 updatedUtc = 0;
+        qint64 completedUtc = 0;
+    };
+
+    struct BodyInfoResult : Result
+    {
+        BodyInfo info;
+    };
+
+    struct ReadChunkResult : Result
+    {
+        BodyInfo info;
+        qint64 offset = 0;
+        QByteArray data;
+        bool endOfBody = false;
+    };
+
+    struct PreviewResult : Result
+    {
+        BodyInfo info;
+        QByteArray data;
+        bool truncated = false;
+        // The bytes came from the row's own body column, not from stored chunks.
+        bool legacy = false;
+    };
+
+    struct Options
+    {
+        qint64 maxChunkBytes = 65536;
+        qint64 batchMaxBytes = 8388608;
+        qint64 batchMaxChunks = 128;
+        int commitIntervalMs = 500;
+        qint64 previewLimitBytes = 262144;
+        bool initializeSchema = true;
+    };
+
+    // Called once per chunk with (sequence, body offset, bytes valid during the
+    // call); false stops the stream. It must not call the store.
+    using ChunkConsumer = std::function<bool(qint64, qint64, QByteArrayView)>;
+};

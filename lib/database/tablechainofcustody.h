@@ -1,0 +1,61 @@
+#pragma once
+
+#include "norvalib_global.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+class Event;
+class NorvaQSqlDatabase;
+class QSqlQuery;
+
+// The ChainOfCustody table of an acquisition database: one row per stored event,
+// in the order the events were stored. Holds the table and column names and runs
+// the table's statements on the connection it is given; the id column is
+// WorkspaceDatabase::DBField_ID.
+// Thread: only the thread that owns the connection calls these operations.
+class NORVALIB_EXPORT TableChainOfCustody
+{
+public:
+    TableChainOfCustody();
+
+    const QString TableName;
+    const QString Evidence_Hash_SHA2_256;
+    const QString Evidence_Filename;
+    const QString URL;
+    const QString Remote_IP;
+    const QString Source_IP;
+    const QString Event_Description;
+    const QString Event_Type;
+    const QString TimeStamp_UTC;
+
+    // Event times are stored as milliseconds since the epoch (UTC); an event without
+    // a time is stored as NULL and read back as an invalid time, never as the epoch.
+    static QVariant timeToColumn(const QDateTime &time);
+    static QDateTime timeFromColumn(const QVariant &value);
+
+    // CREATE TABLE IF NOT EXISTS; true when the table exists afterwards.
+    bool Create(const QSqlDatabase &db) const;
+
+    // Stores the event in a transaction of its own; failures are logged.
+    void Add(Event *event, NorvaQSqlDatabase *db, const QString &source) const;
+    // The insert itself, for callers that run it inside their own transaction.
+    // On success the event's chain-of-custody id is the new row's ID and the
+    // error is cleared; on failure the event is left unchanged. A caller whose
+    // transaction is then rolled back puts the previous id back.
+    bool Insert(Event *event, const QSqlDatabase &db, const QString &source,
+                QString *error) const;
+
+    // TimeStamp_UTC of the row whose ID is id (UTC); invalid when there is none.
+    QDateTime GetEventTimeStamp(const QString &id, const QSqlDatabase &db) const;
+    // TimeStamp_UTC of the last stored row (UTC); invalid when there is none.
+    QDateTime GetLastEventTimeStamp(const QSqlDatabase &db) const;
+
+private:
+    QString insertStatement() const;
+    bool insertRow(Event *event, const QSqlDatabase &db, const QString &source,
+                   QString *error) const;
+    bool executeInsert(Event *event, QSqlQuery &query, QString *error) const;
+};

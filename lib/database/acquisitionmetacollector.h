@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+
+class Acquisition;
+class SessionInfo;
+class Storage;
+class TableAcquisitionMeta;
+
+// Fills the metadata map of an acquisition that has ended, keyed by the
+// AcquisitionMeta column names: who ran it with which version and when, its
+// address and proxy, its network artifacts (capture, analyser, TLS key log, HAR,
+// NetLog), its video and every capture option. Only the keys it sets are
+// overwritten. Runs on the owner thread of the acquisition database.
+class AcquisitionMetaCollector
+{
+public:
+    AcquisitionMetaCollector(const TableAcquisitionMeta &names, SessionInfo *session,
+                             Storage *storage, Acquisition *acquisition);
+
+    // db: the acquisition database's connection, for the stored video duration.
+    void collect(QSqlDatabase &db, const QString &captureFile, const QString &analyserPath,
+                 const QString &proxyAddress);
+
+private:
+    void collectIdentity();
+    void collectVideo(QSqlDatabase &db);
+    void collectAddress();
+    void collectNetworkTraffic(const QString &captureFile, const QString &analyserPath);
+    void collectApplicationHar();
+    void collectNetLog();
+    void collectSettings();
+    void collectOptions();
+    void collectFlags();
+    // Name, size and SHA2-256 of a regular, readable file (not empty when
+    // nonEmpty is set); false, entries untouched, otherwise.
+    bool setArtifact(const QFileInfo &file, const bool nonEmpty, const QString &nameKey,
+                     const QString &sizeKey, const QString &hashKey);
+    void clear(const QStringList &keys);
+    // The folder without the user folder, as stored in the database.
+    QString relativeToUser(const QString &folder) const;
+    static QString analyserVersion(const QString &program);
+
+    const TableAcquisitionMeta &names;
+    SessionInfo *session;
+    Storage *storage;
+    Acquisition *acquisition;
+    QMap<QString, QString> &meta;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// Records every log message of the process while it lives, then hands each
+// one on to the handler that was installed before (so QTest::ignoreMessage
+// keeps working). One capture at a time; messages may come from any thread.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+
+    QStringList messages() const;
+    // The messages in which the text occurs; empty when none.
+    QStringList messagesContaining(const QString &text) const;
+
+private:
+    Q_DISABLE_COPY_MOVE(LogCapture)
+
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text);
+
+    QtMessageHandler m_previous = nullptr;
+};
