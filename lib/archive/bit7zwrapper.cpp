@@ -1,7 +1,15 @@
 #include "bit7zwrapper.h"
 
+#include "archive/archiveextractor.h"
+#include "archive/recoverablearchivejob.h"
+#include "archive/securearchive.h"
+#include "foundation/timestamp.h"
+#include "session/archiverecoveryreport.h"
+#include "sevenzip/sevenziperror.h"
 #include "sevenzip/sevenziplisting.h"
 #include "sevenzip/sevenzipprocess.h"
+#include "sevenzip/sevenzipreader.h"
+#include "sevenzip/sevenzipwriter.h"
 
 #include <QDebug>
 #include <QDir>
@@ -13,6 +21,11 @@
 
 namespace {
 
+using Alias = QPair<QString, QString>; // source path, entry name
+
+const QDir::Filters walkFilters = QDir::AllEntries | QDir::Hidden | QDir::System
+                                  | QDir::NoDotAndDotDot;
+
 qint64 sumOfSizes(const QStringList &files)
 {
     qint64 bytes = 0;
@@ -21,56 +34,17 @@ qint64 sumOfSizes(const QStringList &files)
     return bytes;
 }
 
-bool isPrintableAscii(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.unicode() >= 32 && c.unicode() <= 126;
-    });
-}
-
 // Why 7-Zip must not be run for these inputs; empty when they are fine.
-QString compressFilesRefusal(const QString &zip, const QStringList &files,
-                             const QString &password)
+QString compressFilesRefusal(const QStringList &files)
 {
-    const QFileInfo output(zip);
-    if (output.exists() || output.isSymLink())
-        return QStringLiteral("Archive already exists: %1").arg(zip);
-    // Without operands 7-Zip would pack the whole working folder.
+    // Without names 7-Zip would write an empty archive.
     if (files.isEmpty())
         return QStringLiteral("No files to compress");
     for (const QString &file : files) {
         if (!QFileInfo(file).isFile())
             return QStringLiteral("Not a regular file: %1").arg(file);
     }
-    if (!isPrintableAscii(password))
-        return QStringLiteral("ZIP passwords may contain only printable ASCII characters");
     return {};
-}
-
-QStringList compressFilesArguments(const QString &zip, const QStringList &files,
-                                   bool withPassword, bool withProgress)
-{
-    // Stored ZIP; exact archive name; no wildcards; files held open by
-    // others are read too; "-p" alone makes 7-Zip ask for the password.
-    QStringList switches{QStringLiteral("-tzip"), QStringLiteral("-mx0"),
-                         QStringLiteral("-sae"), QStringLiteral("-spd"),
-                         QStringLiteral("-ssw")};
-    if (withPassword)
-        switches.append(QStringLiteral("-p"));
-    // Absolute paths: no operand can start with "-" or "@".
-    QStringList operands{QFileInfo(zip).absoluteFilePath()};
-    for (const QString &file : files)
-        operands.append(QFileInfo(file).absoluteFilePath());
-    return SevenZipProcess::buildArguments(QStringLiteral("a"), switches, operands,
-                                           withProgress);
-}
-
-QStringList readArchiveArguments(const QString &command, const QStringList &switches,
-                                 const QString &archive)
-{
-    const QStringList fixed{QStringLiteral("-tzip"), QStringLiteral("-spd")};
-    return SevenZipProcess::buildArguments(command, fixed + switches,
-                                           {QFileInfo(archive).absoluteFilePath()}, false);
 }
 
 bool testFailed(const QString &archive, const QString &message)
@@ -90,6 +64,67 @@ void countEntry(const QFileInfo &entry, Bit7zWrapper::FsStats *stats, QStringLis
         ++stats->files;
         stats->bytes += entry.size();
     }
+}
+
+// The regular files below root as (source, entry name), directories first,
+// then by name; links and filtered entries are left out.
+class FolderAliases
+{
+public:
+    FolderAliases(const QString &root, const QString &outFile,
+                  const Bit7zWrapper::EntryFilter &filter)
+        : m_root(root)
+        , m_outFile(QDir::cleanPath(QFileInfo(outFile).absoluteFilePath()))
+        , m_filter(filter)
+    {
+    }
+
+    void walk(const QString &folder)
+    {
+        const QFileInfoList entries =
+            QDir(folder).entryInfoList(walkFilters, QDir::DirsFirst | QDir::Name);
+        for (const QFileInfo &entry : entries)
+            visit(entry);
+    }
+
+    QList<Alias> aliases;
+
+private:
+    void visit(const QFileInfo &entry)
+    {
+        const QString path = entry.absoluteFilePath();
+        const QString relative = QDir(m_root).relativeFilePath(path);
+        if (m_filter && m_filter(relative))
+            return;
+        if (entry.isSymLink())
+            qWarning() << "Bit7zWrapper::compressDirectory skipped linked entry" << path;
+        else if (entry.isDir())
+            walk(path);
+        else if (!entry.isFile())
+            qWarning() << "Bit7zWrapper::compressDirectory skipped special entry" << path;
+        else if (QDir::cleanPath(path) != m_outFile) // the archive never holds itself
+            aliases.append({path, relative});
+    }
+
+    QString m_root;
+    QString m_outFile;
+    Bit7zWrapper::EntryFilter m_filter;
+};
+
+// False when the folder is refused: missing, not a folder, or a link.
+bool collectArchiveFileAliases(const QString &directory, const QString &outFile,
+                               const Bit7zWrapper::EntryFilter &filter, QList<Alias> *aliases)
+{
+    const QString root = QDir::cleanPath(QFileInfo(QDir::cleanPath(directory)).absoluteFilePath());
+    const QFileInfo info(root);
+    if (!info.exists() || !info.isDir() || info.isSymLink()) {
+        qCritical() << "Bit7zWrapper::compressDirectory refused unsafe input" << directory;
+        return false;
+    }
+    FolderAliases walker(root, outFile, filter);
+    walker.walk(root);
+    *aliases = walker.aliases;
+    return true;
 }
 
 } // namespace
@@ -113,6 +148,69 @@ bool Bit7zWrapper::isReady() const
     return !m_program.isEmpty();
 }
 
+bool Bit7zWrapper::compressDirectory(const QString &directory, const QString &outFile,
+                                     const QString &password, const ProgressCallback &progress)
+{
+    return compressDirectory(directory, outFile, password, progress, EntryFilter());
+}
+
+bool Bit7zWrapper::compressDirectory(const QString &directory, const QString &outFile,
+                                     const QString &password, const ProgressCallback &progress,
+                                     const EntryFilter &filter)
+{
+    if (!isReady())
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    const FsStats stats = collectFsStats(directory);
+    qWarning() << "Bit7zWrapper::compressDirectory" << "start" << "path" << directory << "files"
+               << stats.files << "dirs" << stats.dirs << "bytes" << stats.bytes;
+    qWarning() << "Bit7zWrapper::compressDirectory output" << "outFile" << outFile
+               << "passwordProtected" << !password.isEmpty();
+    qDebug() << "compressDirectory : " << directory << outFile;
+    QList<Alias> aliases;
+    if (!collectArchiveFileAliases(directory, outFile, filter, &aliases))
+        return false;
+    qWarning() << "Bit7zWrapper::compressDirectory indexed" << "input" << directory << "files"
+               << aliases.size();
+    SevenZipWriter writer(m_program, SevenZipProcess::Format::Zip);
+    writer.setCompressionLevel(0);
+    writer.setWriteSharing(true);
+    writer.setPassword(password, false);
+    for (const Alias &alias : std::as_const(aliases))
+        writer.addFile(alias.first, alias.second);
+    SevenZipError error;
+    if (!writer.write(outFile, progress, &error)) {
+        qCritical() << "Bit7zWrapper::compressDirectory error" << "input" << directory
+                    << "outFile" << outFile << error.message;
+        logBitException(QStringLiteral("Bit7zWrapper::compressDirectory"), error);
+        return false;
+    }
+    qWarning() << "Bit7zWrapper::compressDirectory done" << "input" << directory << "outFile"
+               << outFile << "inputFiles" << stats.files << "inputBytes" << stats.bytes
+               << "archiveBytes" << QFileInfo(outFile).size() << "elapsedMs" << timer.elapsed();
+    return true;
+}
+
+bool Bit7zWrapper::compressDirectoryRecoverable(const QString &directory,
+                                                const QString &outFile,
+                                                ArchiveRecoveryReport *report,
+                                                const QString &password,
+                                                const ProgressCallback &progress,
+                                                const EntryFilter &filter)
+{
+    const QFileInfo source(directory);
+    const QFileInfo output(outFile);
+    if (m_program.isEmpty() || !report || !source.isDir() || source.isSymLink()
+        || output.exists() || output.isSymLink()) {
+        qCritical() << "Acquisition recovery archive refused invalid input or existing output"
+                    << directory << outFile;
+        return false;
+    }
+    RecoverableArchiveJob job(m_program, directory, outFile, report);
+    return job.run(password, progress, filter);
+}
+
 bool Bit7zWrapper::compressFiles(const QString &zip, const QStringList &files,
                                  const QString &password, const ProgressCallback &progress)
 {
@@ -120,31 +218,58 @@ bool Bit7zWrapper::compressFiles(const QString &zip, const QStringList &files,
         return false;
     QElapsedTimer timer;
     timer.start();
-    const qint64 inputBytes = sumOfSizes(files);
     qWarning() << "Bit7zWrapper::compressFiles start" << "zip" << zip << "fileCount"
-               << files.size() << "inputBytes" << inputBytes << "passwordProtected"
+               << files.size() << "inputBytes" << sumOfSizes(files) << "passwordProtected"
                << !password.isEmpty();
-    const QString refusal = compressFilesRefusal(zip, files, password);
-    if (!refusal.isEmpty()) {
-        // Nothing was written: an existing file at the path is not ours to delete.
+    SevenZipWriter writer(m_program, SevenZipProcess::Format::Zip);
+    writer.setCompressionLevel(0);
+    writer.setWriteSharing(true);
+    writer.setPassword(password, true);
+    for (const QString &file : files)
+        writer.addFile(file, QFileInfo(file).fileName());
+    SevenZipError error = SevenZipError::make(SevenZipError::Refused, compressFilesRefusal(files));
+    if (!error.message.isEmpty() || !writer.write(zip, progress, &error)) {
+        // The writer removes only what it wrote: an existing file is not ours.
         qCritical() << "Bit7zWrapper::compressFiles error" << "zip" << zip << "elapsedMs"
-                    << timer.elapsed() << refusal;
-        return false;
-    }
-    // An input of 0 bytes never reports progress.
-    const ProgressCallback reporter = inputBytes > 0 ? progress : ProgressCallback();
-    const SevenZipProcess::Result result = SevenZipProcess(m_program).run(
-        compressFilesArguments(zip, files, !password.isEmpty(), bool(reporter)), password,
-        reporter);
-    if (!result.ok) {
-        qCritical() << "Bit7zWrapper::compressFiles error" << "zip" << zip << "elapsedMs"
-                    << timer.elapsed() << result.error;
-        QFile::remove(zip);
+                    << timer.elapsed() << error.message;
         return false;
     }
     qWarning() << "Bit7zWrapper::compressFiles done" << "zip" << zip << "archiveBytes"
                << QFileInfo(zip).size() << "elapsedMs" << timer.elapsed();
     return true;
+}
+
+void Bit7zWrapper::zipByteArray(const QByteArray &data, const QString &password,
+                                const QString &path)
+{
+    if (!isReady())
+        return;
+    const QFileInfo named(path);
+    const QString archive = named.path() + QLatin1Char('/') + TimeStamp::ForFileName(QString())
+                            + QLatin1Char('-') + named.baseName() + QStringLiteral(".7z");
+    SevenZipWriter writer(m_program, SevenZipProcess::Format::Zip);
+    writer.setPassword(password, true);
+    writer.addData(data, named.fileName());
+    SevenZipError error;
+    if (!writer.write(archive, {}, &error))
+        qCritical() << "zipByteArray" << error.message;
+}
+
+Bit7zWrapper::FileList Bit7zWrapper::getFileList(const QString &archive)
+{
+    qDebug() << "getFileList : " << archive;
+    FileList list;
+    if (!isReady())
+        return list;
+    SevenZipReader reader(m_program, archive, SevenZipProcess::Format::Zip, QString());
+    SevenZipError error;
+    if (!reader.open(&error)) {
+        qCritical() << "getFileList: " << error.message;
+        return list;
+    }
+    for (const SevenZipListing::Entry &entry : reader.items())
+        list.append({entry.path, entry.index});
+    return list;
 }
 
 bool Bit7zWrapper::testArchive(const QString &archive, const QString &password)
@@ -157,33 +282,103 @@ bool Bit7zWrapper::testArchive(const QString &archive, const QString &password)
                     << info.size();
         return false;
     }
-    const SevenZipProcess tool(m_program);
-    const SevenZipProcess::Result listing =
-        tool.run(readArchiveArguments(QStringLiteral("l"), {QStringLiteral("-slt")}, archive),
-                 password);
-    if (!listing.ok)
-        return testFailed(archive, listing.error);
-    const QList<SevenZipListing::Entry> entries = SevenZipListing::parse(listing.output);
+    SevenZipReader reader(m_program, archive, SevenZipProcess::Format::Zip, password);
+    SevenZipError error;
+    if (!reader.open(&error))
+        return testFailed(archive, error.message);
+    const QList<SevenZipListing::Entry> &entries = reader.items();
     const auto files = std::count_if(entries.cbegin(), entries.cend(),
                                      [](const auto &entry) { return !entry.isDirectory; });
     if (files == 0) {
         qCritical() << "Bit7zWrapper::testArchive contains no files" << archive;
         return false;
     }
-    const SevenZipProcess::Result test =
-        tool.run(readArchiveArguments(QStringLiteral("t"), {}, archive), password);
-    if (!test.ok)
-        return testFailed(archive, test.error);
+    if (!reader.test({}, &error))
+        return testFailed(archive, error.message);
     qWarning() << "Bit7zWrapper::testArchive verified" << "archive" << archive << "files"
                << files << "bytes" << info.size();
     return true;
+}
+
+bool Bit7zWrapper::extractDirectory(const QString &archive, const QString &destination,
+                                    const QString &password, const ProgressCallback &progress)
+{
+    return extractDirectory(archive, destination, password, progress, EntryFilter(), nullptr);
+}
+
+bool Bit7zWrapper::extractDirectory(const QString &archive, const QString &destination,
+                                    const QString &password, const ProgressCallback &progress,
+                                    const EntryFilter &filter, quint64 *excludedItems)
+{
+    if (excludedItems)
+        *excludedItems = 0;
+    if (!isReady())
+        return false;
+    return ArchiveExtractor(m_program, archive, destination, password)
+        .extractDirectory(progress, filter, excludedItems);
+}
+
+bool Bit7zWrapper::extractFile(const QString &archive, const QString &entryName,
+                               const QString &destination, const QString &password,
+                               const ProgressCallback &progress)
+{
+    if (!isReady())
+        return false;
+    return ArchiveExtractor(m_program, archive, destination, password)
+        .extractFile(entryName, progress);
+}
+
+bool Bit7zWrapper::extractFiles(const QString &archive, const std::vector<quint32> &indices,
+                                const QString &destination, const QString &password,
+                                const ProgressCallback &progress)
+{
+    if (!isReady())
+        return false;
+    return ArchiveExtractor(m_program, archive, destination, password)
+        .extractFiles(indices, progress);
+}
+
+bool Bit7zWrapper::compressSecureData(const QString &archive, const QByteArray &data,
+                                      const QString &entryName, const QString &password,
+                                      const ProgressCallback &progress)
+{
+    return compressSecureInput(archive, QString(), &data, entryName, password, progress);
+}
+
+bool Bit7zWrapper::compressSecureFile(const QString &archive, const QString &sourceFile,
+                                      const QString &entryName, const QString &password,
+                                      const ProgressCallback &progress)
+{
+    return compressSecureInput(archive, sourceFile, nullptr, entryName, password, progress);
+}
+
+bool Bit7zWrapper::compressSecureInput(const QString &archive, const QString &sourceFile,
+                                       const QByteArray *data, const QString &entryName,
+                                       const QString &password, const ProgressCallback &progress)
+{
+    if (m_program.isEmpty())
+        return false;
+    return SecureArchive(m_program, archive, password).create(sourceFile, data, entryName,
+                                                              progress);
+}
+
+bool Bit7zWrapper::exportSecureFile(const QString &archive, const QString &target,
+                                    const QString &password, const ProgressCallback &progress)
+{
+    return !m_program.isEmpty()
+           && SecureArchive(m_program, archive, password).exportTo(target, progress);
+}
+
+bool Bit7zWrapper::checkSecureFilePassword(const QString &archive, const QString &password)
+{
+    return !m_program.isEmpty() && SecureArchive(m_program, archive, password).checkPassword();
 }
 
 Bit7zWrapper::FsStats Bit7zWrapper::collectFsStats(const QString &path)
 {
     FsStats stats;
     const QFileInfo root(path);
-    if (!root.exists())
+    if (!root.exists() && !root.isSymLink())
         return stats;
     if (root.isSymLink()) {
         qWarning() << "Bit7zWrapper statistics skipped linked path" << path;
@@ -194,15 +389,26 @@ Bit7zWrapper::FsStats Bit7zWrapper::collectFsStats(const QString &path)
         stats.bytes = root.size();
         return stats;
     }
-    const QDir::Filters filters = QDir::AllEntries | QDir::Hidden | QDir::System
-                                  | QDir::NoDotAndDotDot;
     // A work list instead of recursion: evidence trees can be deep.
     QStringList pending{root.absoluteFilePath()};
     while (!pending.isEmpty()) {
         const QDir dir(pending.takeLast());
-        const QFileInfoList entries = dir.entryInfoList(filters, QDir::DirsFirst | QDir::Name);
+        const QFileInfoList entries = dir.entryInfoList(walkFilters, QDir::DirsFirst | QDir::Name);
         for (const QFileInfo &entry : entries)
             countEntry(entry, &stats, &pending);
     }
     return stats;
+}
+
+void Bit7zWrapper::logBitException(const QString &context, const SevenZipError &error)
+{
+    const QString message = error.message.isEmpty() ? QStringLiteral("Unknown exception")
+                                                    : error.message;
+    qCritical() << qPrintable(context) << message << "errorCode" << error.code.value()
+                << "category" << error.code.category().name();
+    for (const SevenZipError::FailedFile &failed : error.failedFiles) {
+        qCritical() << qPrintable(context) << "failedPath" << failed.path << "errorCode"
+                    << failed.code.value() << "category" << failed.code.category().name()
+                    << "reason" << QString::fromStdString(failed.code.message());
+    }
 }

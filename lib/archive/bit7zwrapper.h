@@ -2,11 +2,18 @@
 
 #include "norvalib_global.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
+
+class ArchiveRecoveryReport;
+class SevenZipError;
 
 // The archive service: synchronous operations over the 7-Zip program that
 // never throw; each returns its outcome and writes its own log lines.
@@ -17,8 +24,13 @@ class NORVALIB_EXPORT Bit7zWrapper : public QObject
     Q_OBJECT
 
 public:
-    // Receives whole percentages, each once; returning false cancels.
+    // Receives whole percentages, each once and rising (the password-protected
+    // operations: processed bytes); returning false cancels.
     using ProgressCallback = std::function<bool(quint64)>;
+    // Gets a path relative to the archive root with "/" separators; true
+    // leaves the entry out (for a folder: its whole subtree).
+    using EntryFilter = std::function<bool(const QString &)>;
+    using FileList = QList<QPair<QString, quint32>>;
 
     struct FsStats
     {
@@ -31,21 +43,70 @@ public:
     explicit Bit7zWrapper(const QString &libraryPath, QObject *parent = nullptr);
     ~Bit7zWrapper() override;
 
+    // New stored ZIP of the regular files below directory under their
+    // relative paths; links are skipped, never followed.
+    bool compressDirectory(const QString &directory, const QString &outFile,
+                           const QString &password, const ProgressCallback &progress);
+    bool compressDirectory(const QString &directory, const QString &outFile,
+                           const QString &password, const ProgressCallback &progress,
+                           const EntryFilter &filter);
+    // Like compressDirectory, but packs past unreadable sources, recording
+    // each in report, which then goes into the archive and beside it.
+    bool compressDirectoryRecoverable(const QString &directory, const QString &outFile,
+                                      ArchiveRecoveryReport *report, const QString &password,
+                                      const ProgressCallback &progress,
+                                      const EntryFilter &filter);
     // New ZIP (stored, no compression) holding each file under its file name
     // alone; an empty password means no encryption. Refuses an existing
     // archive path; a failure leaves no archive behind.
     bool compressFiles(const QString &zip, const QStringList &files, const QString &password,
                        const ProgressCallback &progress);
+    // ZIP "<folder of path>/<time stamp>-<base name>.7z" holding data under
+    // the file name of path; failures are only logged.
+    void zipByteArray(const QByteArray &data, const QString &password, const QString &path);
 
+    // Extraction refuses, before anything is written, an archive with an
+    // entry that would land outside destination or is a link, and checks
+    // every extracted entry's size afterwards. Existing files are replaced.
+    bool extractDirectory(const QString &archive, const QString &destination,
+                          const QString &password, const ProgressCallback &progress);
+    bool extractDirectory(const QString &archive, const QString &destination,
+                          const QString &password, const ProgressCallback &progress,
+                          const EntryFilter &filter, quint64 *excludedItems);
+    bool extractFile(const QString &archive, const QString &entryName,
+                     const QString &destination, const QString &password,
+                     const ProgressCallback &progress);
+    bool extractFiles(const QString &archive, const std::vector<quint32> &indices,
+                      const QString &destination, const QString &password,
+                      const ProgressCallback &progress);
+    // Every entry's path and index in archive order; empty on failure.
+    FileList getFileList(const QString &archive);
     // True when the ZIP opens with the password, holds at least one file and
     // passes 7-Zip's integrity test.
     bool testArchive(const QString &archive, const QString &password);
 
+    // 7z archives of one file with an encrypted entry list, proven readable
+    // before success is reported; the password is never logged.
+    bool compressSecureData(const QString &archive, const QByteArray &data,
+                            const QString &entryName, const QString &password,
+                            const ProgressCallback &progress);
+    bool compressSecureFile(const QString &archive, const QString &sourceFile,
+                            const QString &entryName, const QString &password,
+                            const ProgressCallback &progress);
+    bool exportSecureFile(const QString &archive, const QString &target,
+                          const QString &password, const ProgressCallback &progress);
+    bool checkSecureFilePassword(const QString &archive, const QString &password);
+
     // Counts for log lines; symbolic links are never followed.
     static FsStats collectFsStats(const QString &path);
+    // One critical line for the failure, then one per file it names.
+    static void logBitException(const QString &context, const SevenZipError &error);
 
 private:
     bool isReady() const;
+    bool compressSecureInput(const QString &archive, const QString &sourceFile,
+                             const QByteArray *data, const QString &entryName,
+                             const QString &password, const ProgressCallback &progress);
 
     QString m_program; // the runnable 7-Zip program; empty when none was found
 };

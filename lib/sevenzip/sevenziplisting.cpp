@@ -1,9 +1,19 @@
 #include "sevenziplisting.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString separatorLine = QStringLiteral("----------");
 const QString keyValueSeparator = QStringLiteral(" = ");
+
+void applyFlag(const QString &key, bool value, SevenZipListing::Entry *entry)
+{
+    if (key == QLatin1String("Folder"))
+        entry->isDirectory = value;
+    else if (key == QLatin1String("Encrypted"))
+        entry->isEncrypted = value;
+}
 
 void applyProperty(const QString &line, SevenZipListing::Entry *entry)
 {
@@ -14,10 +24,24 @@ void applyProperty(const QString &line, SevenZipListing::Entry *entry)
     const QString value = line.mid(at + keyValueSeparator.size());
     if (key == QLatin1String("Path"))
         entry->path = value;
-    else if (key == QLatin1String("Folder"))
-        entry->isDirectory = value == QLatin1String("+");
+    else if (key == QLatin1String("Folder") || key == QLatin1String("Encrypted"))
+        applyFlag(key, value == QLatin1String("+"), entry);
     else if (key == QLatin1String("Size"))
         entry->size = value.toLongLong();
+    else if (key == QLatin1String("Packed Size"))
+        entry->packedSize = value.toLongLong();
+    else if (key == QLatin1String("Attributes"))
+        entry->attributes = value.trimmed();
+    else if (key == QLatin1String("CRC"))
+        entry->crc = value;
+    else if (key == QLatin1String("Method"))
+        entry->method = value;
+}
+
+// The path line starts every block; the key may be followed by an empty value.
+bool hasPath(const QStringList &block)
+{
+    return !block.isEmpty() && block.first().startsWith(QLatin1String("Path = "));
 }
 
 } // namespace
@@ -28,23 +52,41 @@ QList<SevenZipListing::Entry> SevenZipListing::parse(const QStringList &lines)
     const qsizetype first = lines.indexOf(separatorLine);
     if (first < 0)
         return entries;
-    Entry current;
-    bool open = false;
+    QList<QStringList> blocks{{}};
     for (qsizetype i = first + 1; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        if (line.isEmpty()) {
-            if (open)
-                entries.append(current);
-            current = Entry();
-            open = false;
-            continue;
-        }
-        if (!open)
-            current.index = static_cast<quint32>(entries.size());
-        open = true;
-        applyProperty(line, &current);
+        if (lines.at(i).isEmpty())
+            blocks.append(QStringList());
+        else
+            blocks.last().append(lines.at(i));
     }
-    if (open)
-        entries.append(current);
+    for (const QStringList &block : blocks) {
+        if (!hasPath(block))
+            continue;
+        Entry entry;
+        entry.index = static_cast<quint32>(entries.size());
+        for (const QString &line : block)
+            applyProperty(line, &entry);
+        entry.isSymLink = attributesDescribeLink(entry.attributes);
+        entries.append(entry);
+    }
     return entries;
+}
+
+bool SevenZipListing::attributesDescribeLink(const QString &attributes)
+{
+    static const QRegularExpression windowsLetters(QStringLiteral("^[RHS8DAdNTsLCOIEV]+$"));
+    static const QRegularExpression hexMode(QStringLiteral("^[0-9A-Fa-f]{8}$"));
+    static const QRegularExpression unixMode(QStringLiteral("^[-dlbcps0-9?][-rwxsStT]{9}$"));
+    const QStringList tokens = attributes.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &token : tokens) {
+        if (windowsLetters.match(token).hasMatch() && token.contains(QLatin1Char('L')))
+            return true;
+        // Raw external attributes: the Unix mode sits in the upper 16 bits.
+        const quint32 mode = token.toUInt(nullptr, 16) >> 16;
+        if (hexMode.match(token).hasMatch() && (mode & 0xF000) == 0xA000)
+            return true;
+        if (unixMode.match(token).hasMatch() && token.startsWith(QLatin1Char('l')))
+            return true;
+    }
+    return false;
 }

@@ -47,17 +47,24 @@ void answerPassword(QProcess &process, const QString &password)
     process.closeWriteChannel();
 }
 
-// Reads standard output until the child ends; false when progress cancelled it.
-bool drainOutput(QProcess &process, const SevenZipProcess::ProgressCallback &progress,
-                 QByteArray *output)
+// Hands a chunk of standard output on; false when the receiver stops the run.
+bool deliver(const QByteArray &chunk, const SevenZipProcess::Options &options,
+             SevenZipProgress *tracker, QByteArray *output)
 {
-    SevenZipProgress tracker(progress);
+    if (options.sink)
+        return chunk.isEmpty() || options.sink(chunk);
+    output->append(chunk);
+    return tracker->feed(chunk);
+}
+
+// Reads standard output until the child ends; false when it was stopped.
+bool drainOutput(QProcess &process, const SevenZipProcess::Options &options, QByteArray *output)
+{
+    SevenZipProgress tracker(options.progress);
     bool going = true;
     while (going && process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(100);
-        const QByteArray chunk = process.readAllStandardOutput();
-        output->append(chunk);
-        going = tracker.feed(chunk);
+        going = deliver(process.readAllStandardOutput(), options, &tracker, output);
     }
     if (!going) {
         process.kill();
@@ -65,27 +72,29 @@ bool drainOutput(QProcess &process, const SevenZipProcess::ProgressCallback &pro
         return false;
     }
     process.waitForFinished(-1);
-    const QByteArray rest = process.readAllStandardOutput();
-    output->append(rest);
-    return tracker.feed(rest);
+    if (!deliver(process.readAllStandardOutput(), options, &tracker, output))
+        return false;
+    // Only a clean end means that everything was processed.
+    const bool clean = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return !clean || tracker.finish();
 }
 
-QString errorText(const QByteArray &standardError)
+QStringList nonBlankLines(const QByteArray &text)
 {
-    QStringList lines = SevenZipProcess::splitLines(standardError);
+    QStringList lines = SevenZipProcess::splitLines(text);
     lines.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
-    return lines.join(QLatin1Char(' '));
+    return lines;
 }
 
 // Empty for a clean exit; otherwise the tool's message and exit code.
-QString failureText(QProcess &process, const QString &program)
+QString failureText(QProcess &process, const QString &program, const QStringList &errors)
 {
     if (process.exitStatus() != QProcess::NormalExit)
         return QStringLiteral("%1 stopped abnormally").arg(program);
     const int exitCode = process.exitCode();
     if (exitCode == 0)
         return {};
-    QString message = errorText(process.readAllStandardError());
+    QString message = errors.join(QLatin1Char(' '));
     if (message.isEmpty())
         message = exitCodeText(exitCode);
     return QStringLiteral("%1 (exit code %2)").arg(message, QString::number(exitCode));
@@ -109,16 +118,25 @@ QString SevenZipProcess::locate(QString *reason)
     return found;
 }
 
+QString SevenZipProcess::typeSwitch(Format format)
+{
+    return format == Format::Zip ? QStringLiteral("-tzip") : QStringLiteral("-t7z");
+}
+
 QStringList SevenZipProcess::buildArguments(const QString &command, const QStringList &switches,
-                                            const QStringList &operands, bool withProgress)
+                                            const QStringList &operands, Output output)
 {
     // Messages and errors on their own streams, the percent indicator on
     // standard output only when it is wanted; console text in UTF-8.
-    QStringList arguments{command,
-                          QStringLiteral("-bso1"),
-                          QStringLiteral("-bse2"),
-                          withProgress ? QStringLiteral("-bsp1") : QStringLiteral("-bsp0"),
-                          QStringLiteral("-sccUTF-8")};
+    QStringList arguments{command};
+    if (output == Output::Data)
+        arguments << QStringLiteral("-so") << QStringLiteral("-bso0");
+    else
+        arguments << QStringLiteral("-bso1");
+    arguments << QStringLiteral("-bse2")
+              << (output == Output::MessagesAndProgress ? QStringLiteral("-bsp1")
+                                                        : QStringLiteral("-bsp0"))
+              << QStringLiteral("-sccUTF-8");
     arguments += switches;
     arguments += QStringLiteral("--");
     arguments += operands;
@@ -145,10 +163,10 @@ SevenZipProcess::SevenZipProcess(const QString &program)
 }
 
 SevenZipProcess::Result SevenZipProcess::run(const QStringList &arguments,
-                                             const QString &password,
-                                             const ProgressCallback &progress) const
+                                             const Options &options) const
 {
     Result result;
+    const QString &password = options.password;
     if (password.contains(QLatin1Char('\n')) || password.contains(QLatin1Char('\r'))) {
         result.error = QStringLiteral("A password with a line break cannot be given to 7-Zip");
         return result;
@@ -157,19 +175,32 @@ SevenZipProcess::Result SevenZipProcess::run(const QStringList &arguments,
     process.setProgram(m_program);
     process.setArguments(arguments);
     process.setProcessEnvironment(childEnvironment());
+    process.setWorkingDirectory(options.workingDirectory);
     process.start();
     if (!process.waitForStarted(-1)) {
         result.error = QStringLiteral("Could not start %1: %2").arg(m_program,
                                                                    process.errorString());
         return result;
     }
+    result.started = true;
     answerPassword(process, password);
     QByteArray output;
-    result.cancelled = !drainOutput(process, progress, &output);
+    result.cancelled = !drainOutput(process, options, &output);
     result.output = splitLines(output);
+    result.errors = nonBlankLines(process.readAllStandardError());
     result.exitCode = process.exitCode();
     result.error = result.cancelled ? QStringLiteral("Operation cancelled")
-                                    : failureText(process, m_program);
+                                    : failureText(process, m_program, result.errors);
     result.ok = result.error.isEmpty();
     return result;
+}
+
+SevenZipProcess::Result SevenZipProcess::run(const QStringList &arguments,
+                                             const QString &password,
+                                             const ProgressCallback &progress) const
+{
+    Options options;
+    options.password = password;
+    options.progress = progress;
+    return run(arguments, options);
 }

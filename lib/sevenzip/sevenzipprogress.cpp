@@ -34,8 +34,19 @@ bool SevenZipProgress::report(const QByteArray &fragment)
     const QRegularExpressionMatch match = percentForm.match(QString::fromLatin1(fragment));
     if (!match.hasMatch())
         return true;
-    const int percent = qMin(match.captured(1).toInt(), 100);
-    if (percent == m_lastPercent)
+    return reportPercent(qMin(match.captured(1).toInt(), 100));
+}
+
+bool SevenZipProgress::finish()
+{
+    if (!m_callback || m_cancelled)
+        return !m_cancelled;
+    return reportPercent(100);
+}
+
+bool SevenZipProgress::reportPercent(int percent)
+{
+    if (percent <= m_lastPercent)
         return true;
     m_lastPercent = percent;
     m_cancelled = !m_callback(static_cast<quint64>(percent));

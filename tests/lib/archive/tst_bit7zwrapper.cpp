@@ -2,6 +2,7 @@
 #include "sevenzip/sevenziplisting.h"
 #include "sevenzip/sevenzipprocess.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -10,6 +11,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 // Runs the real 7-Zip program directly, independently of the code under test.
 static int sevenZip(const QStringList &arguments, QByteArray *output = nullptr)
@@ -41,8 +44,19 @@ private slots:
     void cancelDeletesPartialArchive();
     void emptyInputNeverReportsProgress();
 
+    void compressDirectory_data();
+    void compressDirectory();
+    void compressDirectoryRefusesFolder_data();
+    void compressDirectoryRefusesFolder();
+    void compressDirectoryFailureLeavesNothing_data();
+    void compressDirectoryFailureLeavesNothing();
+    void compressDirectoryProgress();
+    void zipByteArray_data();
+    void zipByteArray();
+
     void testArchive_data();
     void testArchive();
+    void getFileList();
 
     void missingProgramFailsCleanly();
 
@@ -54,6 +68,7 @@ private:
     QString writeFile(const QString &name, const QByteArray &content);
     QString makeZip(const QString &name, const QStringList &files, const QString &password = {});
     QString makeDirectoryOnlyZip();
+    QStringList listZip(const QString &zip);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -96,6 +111,19 @@ QString TestBit7zWrapper::makeDirectoryOnlyZip()
     create.start("/usr/bin/7zz", {"a", "-tzip", zip, "only"});
     create.waitForFinished();
     return create.exitCode() == 0 ? zip : QString();
+}
+
+QStringList TestBit7zWrapper::listZip(const QString &zip)
+{
+    QByteArray listing;
+    if (sevenZip({"l", "-slt", "-tzip", "--", zip}, &listing) != 0)
+        return {"<not a zip>"};
+    QStringList names;
+    for (const SevenZipListing::Entry &entry :
+         SevenZipListing::parse(SevenZipProcess::splitLines(listing)))
+        names.append(entry.path);
+    names.sort();
+    return names;
 }
 
 void TestBit7zWrapper::compressFilesStoresFileNamesOnly()
@@ -150,7 +178,7 @@ void TestBit7zWrapper::compressFilesWithPassword()
     QFile recorded(recorder + ".args");
     QVERIFY(recorded.open(QIODevice::ReadOnly));
     const QByteArray commandLines = recorded.readAll();
-    QVERIFY(commandLines.contains("secret.txt"));
+    QVERIFY(commandLines.contains("\n-p\n"));
     QVERIFY(!commandLines.contains(password.toUtf8()));
     QCOMPARE(sevenZip({"t", "-tzip", "-pwrong", "--", zip}), 2);
     QCOMPARE(sevenZip({"t", "-tzip", "-p" + password, "--", zip}), 0);
@@ -242,6 +270,165 @@ void TestBit7zWrapper::emptyInputNeverReportsProgress()
     QCOMPARE(sevenZip({"t", "-tzip", "--", path("empty.zip")}), 0);
 }
 
+void TestBit7zWrapper::compressDirectory_data()
+{
+    QTest::addColumn<QString>("excluded");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QStringList all{".hidden", "Evidences/e1.txt", "Evidences/sub/e2.txt", "a.txt",
+                          "sub/b.txt"};
+    QTest::newRow("everything") << "" << all
+                                << QStringList{"skipped linked entry .*tree/sub/link-out",
+                                               "skipped linked entry .*tree/file-link",
+                                               "skipped special entry .*tree/fifo"};
+    QTest::newRow("folder filtered")
+        << "Evidences" << QStringList{".hidden", "a.txt", "sub/b.txt"}
+        << QStringList{"skipped linked entry .*link-out", "skipped linked entry .*file-link",
+                       "skipped special entry .*fifo"};
+    QTest::newRow("links filtered, no line for them")
+        << "sub/link-out|file-link|fifo" << all << QStringList{};
+}
+
+void TestBit7zWrapper::compressDirectory()
+{
+    QFETCH(QString, excluded);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, warnings);
+
+    writeFile("tree/a.txt", "a");
+    writeFile("tree/.hidden", "h");
+    writeFile("tree/sub/b.txt", "b");
+    writeFile("tree/Evidences/e1.txt", "e1");
+    writeFile("tree/Evidences/sub/e2.txt", "e2");
+    QDir().mkpath(path("tree/empty"));
+    writeFile("outside/secret.txt", "outside");
+    QVERIFY(QFile::link(path("outside"), path("tree/sub/link-out")));
+    QVERIFY(QFile::link(path("outside/secret.txt"), path("tree/file-link")));
+    QCOMPARE(::mkfifo(QFile::encodeName(path("tree/fifo")).constData(), 0600), 0);
+    // The archive is written inside the folder it packs, and never into itself.
+    const QString zip = path("tree/sub/out.zip");
+    QStringList seen;
+    const auto filter = [&excluded, &seen](const QString &relative) {
+        seen.append(relative);
+        return QRegularExpression("^(" + excluded + ")$").match(relative).hasMatch();
+    };
+    for (const QString &warning : warnings)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+    Bit7zWrapper wrapper("test");
+    QVERIFY(wrapper.compressDirectory(path("tree"), zip, QString(), {},
+                                      excluded.isEmpty() ? Bit7zWrapper::EntryFilter() : filter));
+    QCOMPARE(listZip(zip), expected);
+    QVERIFY(seen.isEmpty() || seen.contains("Evidences/sub/e2.txt") != (excluded == "Evidences"));
+}
+
+void TestBit7zWrapper::compressDirectoryRefusesFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("a file") << "file.txt";
+    QTest::newRow("a link to a folder") << "linked";
+}
+
+void TestBit7zWrapper::compressDirectoryRefusesFolder()
+{
+    QFETCH(QString, folder);
+
+    writeFile("real/x.txt", "x");
+    writeFile("file.txt", "f");
+    QVERIFY(QFile::link(path("real"), path("linked")));
+    Bit7zWrapper wrapper("test");
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Bit7zWrapper::compressDirectory "
+                                                           "refused unsafe input"));
+    QVERIFY(!wrapper.compressDirectory(path(folder), path("out.zip"), QString(), {}));
+    QVERIFY(!QFileInfo::exists(path("out.zip")));
+}
+
+void TestBit7zWrapper::compressDirectoryFailureLeavesNothing_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("cancelAt");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("accented password") << QString::fromUtf8("sÃ©same") << -1
+                                       << "printable ASCII";
+    QTest::newRow("cancelled at 40") << "" << 40 << "Operation cancelled";
+}
+
+void TestBit7zWrapper::compressDirectoryFailureLeavesNothing()
+{
+    QFETCH(QString, password);
+    QFETCH(int, cancelAt);
+    QFETCH(QString, reason);
+
+    for (int i = 0; i < 8; ++i)
+        writeFile(QString("tree/part%1.bin").arg(i), QByteArray(16 * 1024 * 1024, char('a' + i)));
+    Bit7zWrapper wrapper("test");
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Bit7zWrapper::compressDirectory "
+                                                           "error .*" + reason));
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression("^Bit7zWrapper::compressDirectory .*errorCode"));
+    QList<quint64> seen;
+    QVERIFY(!wrapper.compressDirectory(path("tree"), path("out.zip"), password,
+                                       [&](quint64 percent) {
+                                           seen.append(percent);
+                                           return int(percent) < cancelAt || cancelAt < 0;
+                                       }));
+    QVERIFY(!QFileInfo::exists(path("out.zip")));
+    if (cancelAt > 0)
+        QVERIFY(seen.last() >= 40);
+}
+
+void TestBit7zWrapper::compressDirectoryProgress()
+{
+    for (int i = 0; i < 4; ++i)
+        writeFile(QString("tree/part%1.bin").arg(i), QByteArray(8 * 1024 * 1024, 'p'));
+    writeFile("zero/empty.txt", "");
+    QList<quint64> seen;
+    const auto record = [&seen](quint64 percent) {
+        seen.append(percent);
+        return true;
+    };
+    Bit7zWrapper wrapper("test");
+    QVERIFY(wrapper.compressDirectory(path("zero"), path("zero.zip"), QString(), record));
+    QCOMPARE(seen, QList<quint64>());
+    QVERIFY(wrapper.compressDirectory(path("tree"), path("tree.zip"), QString(), record));
+    QCOMPARE(seen.last(), 100u);
+    QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+    QVERIFY(std::adjacent_find(seen.cbegin(), seen.cend()) == seen.cend());
+    QCOMPARE(listZip(path("zero.zip")), QStringList{"empty.txt"});
+}
+
+void TestBit7zWrapper::zipByteArray_data()
+{
+    QTest::addColumn<QString>("password");
+
+    QTest::newRow("plain") << "";
+    QTest::newRow("with password") << "pw";
+}
+
+void TestBit7zWrapper::zipByteArray()
+{
+    QFETCH(QString, password);
+
+    QDir().mkpath(path("out"));
+    Bit7zWrapper wrapper("test");
+    wrapper.zipByteArray("page text", password, path("out/page.source.html"));
+    const QStringList made = QDir(path("out")).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(made.size(), 1);
+    QVERIFY2(QRegularExpression("^\\d{8}-\\d{9}UTC-page\\.7z$").match(made.first()).hasMatch(),
+             qPrintable(made.first()));
+    const QString zip = path("out/" + made.first());
+    QCOMPARE(listZip(zip), QStringList{"page.source.html"});
+    QByteArray content;
+    QCOMPARE(sevenZip({"e", "-so", "-tzip", "-p" + (password.isEmpty() ? "x" : password), "--",
+                       zip},
+                      &content),
+             0);
+    QCOMPARE(content, QByteArray("page text"));
+}
+
 void TestBit7zWrapper::testArchive_data()
 {
     QTest::addColumn<QString>("kind");
@@ -302,6 +489,24 @@ void TestBit7zWrapper::testArchive()
     QTest::ignoreMessage(expected ? QtWarningMsg : QtCriticalMsg,
                          QRegularExpression(QRegularExpression::escape(line)));
     QCOMPARE(wrapper.testArchive(archive, password), expected);
+}
+
+void TestBit7zWrapper::getFileList()
+{
+    writeFile("tree/a.txt", "a");
+    writeFile("tree/sub/b.txt", "b");
+    Bit7zWrapper wrapper("test");
+    QVERIFY(wrapper.compressDirectory(path("tree"), path("t.zip"), QString(), {}));
+    Bit7zWrapper::FileList list = wrapper.getFileList(path("t.zip"));
+    QCOMPARE(list.size(), 2);
+    for (qsizetype i = 0; i < list.size(); ++i)
+        QCOMPARE(list.at(i).second, quint32(i));
+    std::sort(list.begin(), list.end());
+    QCOMPARE(list.first().first, QString("a.txt"));
+    QCOMPARE(list.last().first, QString("sub/b.txt"));
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^getFileList: .*Cannot open"));
+    QVERIFY(wrapper.getFileList(writeFile("note.zip", "not an archive")).isEmpty());
 }
 
 void TestBit7zWrapper::missingProgramFailsCleanly()

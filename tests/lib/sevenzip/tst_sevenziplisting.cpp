@@ -14,7 +14,11 @@ class TestSevenZipListing : public QObject
 private slots:
     void parsesBlocks();
     void withoutSeparatorNothing();
+    void blocksWithoutPathAreNotEntries();
+    void attributesDescribeLink_data();
+    void attributesDescribeLink();
     void parsesRealListing();
+    void realLinkEncryptionAndChecksum();
 };
 
 void TestSevenZipListing::parsesBlocks()
@@ -39,6 +43,38 @@ void TestSevenZipListing::parsesBlocks()
 void TestSevenZipListing::withoutSeparatorNothing()
 {
     QVERIFY(SevenZipListing::parse({"Path = x", "Folder = -"}).isEmpty());
+}
+
+void TestSevenZipListing::blocksWithoutPathAreNotEntries()
+{
+    const QStringList lines{"----------", "Path = a.txt", "Size = 3", "Encrypted = +", "",
+                            "Warnings: 1", "", "Errors = 2", "Path = late", ""};
+    const QList<SevenZipListing::Entry> entries = SevenZipListing::parse(lines);
+    QCOMPARE(entries.size(), 1);
+    QVERIFY(entries.first().isEncrypted);
+}
+
+void TestSevenZipListing::attributesDescribeLink_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<bool>("link");
+
+    QTest::newRow("unix link") << "lrwxrwxrwx" << true;
+    QTest::newRow("unix file") << "-rw-r--r--" << false;
+    QTest::newRow("windows and unix file") << "A -rw-r--r--" << false;
+    QTest::newRow("directory") << "D drwxr-xr-x" << false;
+    QTest::newRow("reparse point") << "AL" << true;
+    QTest::newRow("raw mode of a link") << "V A1FF0000 0rwxrwxrwx" << true;
+    QTest::newRow("raw mode of a file") << "V 01800000 0rw-------" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("letters without L") << "RHSA" << false;
+}
+
+void TestSevenZipListing::attributesDescribeLink()
+{
+    QFETCH(QString, attributes);
+    QFETCH(bool, link);
+    QCOMPARE(SevenZipListing::attributesDescribeLink(attributes), link);
 }
 
 void TestSevenZipListing::parsesRealListing()
@@ -70,6 +106,41 @@ void TestSevenZipListing::parsesRealListing()
     QVERIFY(!entries.at(0).isDirectory);
     QCOMPARE(entries.at(1).path, QString("empty"));
     QVERIFY(entries.at(1).isDirectory);
+}
+
+void TestSevenZipListing::realLinkEncryptionAndChecksum()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath("in"));
+    QFile file(dir.filePath("in/plain.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write("hello\n"), 6);
+    file.close();
+    QVERIFY(QFile::link("/etc/hostname", dir.filePath("in/link")));
+    QProcess create;
+    create.setWorkingDirectory(dir.filePath("in"));
+    create.start("7zz", {"a", "-tzip", "-snl", "-psecret", "-bso0", dir.filePath("out.zip"),
+                         "plain.txt", "link"});
+    QVERIFY(create.waitForFinished());
+    QCOMPARE(create.exitCode(), 0);
+
+    QProcess list;
+    list.start("7zz", {"l", "-slt", "-bso1", "-tzip", "--", dir.filePath("out.zip")});
+    QVERIFY(list.waitForFinished());
+    QList<SevenZipListing::Entry> entries =
+        SevenZipListing::parse(SevenZipProcess::splitLines(list.readAllStandardOutput()));
+    QCOMPARE(entries.size(), 2);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto &a, const auto &b) { return a.path < b.path; });
+    QCOMPARE(entries.at(0).path, QString("link"));
+    QVERIFY(entries.at(0).isSymLink);
+    QCOMPARE(entries.at(1).path, QString("plain.txt"));
+    QVERIFY(!entries.at(1).isSymLink);
+    QVERIFY(entries.at(1).isEncrypted);
+    QCOMPARE(entries.at(1).crc, QString("363A3020"));
+    QCOMPARE(entries.at(1).method, QString("ZipCrypto Store"));
+    QVERIFY(entries.at(1).packedSize > 0);
 }
 
 QTEST_GUILESS_MAIN(TestSevenZipListing)

@@ -1,5 +1,6 @@
 #include "sevenzip/sevenzipprocess.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -7,6 +8,7 @@
 #include <QTest>
 
 using Percents = QList<quint64>;
+using Output = SevenZipProcess::Output;
 
 class TestSevenZipProcess : public QObject
 {
@@ -30,6 +32,9 @@ private slots:
     void failureCarriesToolMessage();
     void progressIsIncreasing();
     void cancelKillsTheChild();
+    void dataGoesToTheSink();
+    void sinkStopsTheRun();
+    void runsInWorkingDirectory();
 
 private:
     QString writeFile(const QString &name, const QByteArray &content);
@@ -75,7 +80,9 @@ QStringList TestSevenZipProcess::createArguments(const QString &archive, const Q
     QStringList switches{"-tzip", level, "-spd"};
     if (encrypt)
         switches << "-p";
-    return SevenZipProcess::buildArguments("a", switches, {archive, file}, withProgress);
+    return SevenZipProcess::buildArguments("a", switches, {archive, file},
+                                           withProgress ? Output::MessagesAndProgress
+                                                        : Output::Messages);
 }
 
 void TestSevenZipProcess::locate_data()
@@ -107,14 +114,18 @@ void TestSevenZipProcess::locate()
 void TestSevenZipProcess::buildArgumentsEndsSwitches()
 {
     const QStringList arguments = SevenZipProcess::buildArguments(
-        "t", {"-tzip"}, {"/data/-x.zip", "/data/@list"}, true);
+        "t", {"-tzip"}, {"/data/-x.zip", "/data/@list"}, Output::MessagesAndProgress);
     QCOMPARE(arguments.first(), QString("t"));
     QVERIFY(arguments.contains("-bsp1"));
     QVERIFY(arguments.contains("-tzip"));
     const qsizetype end = arguments.indexOf("--");
     QVERIFY(end > arguments.indexOf("-tzip"));
     QCOMPARE(arguments.mid(end + 1), (QStringList{"/data/-x.zip", "/data/@list"}));
-    QVERIFY(SevenZipProcess::buildArguments("l", {}, {}, false).contains("-bsp0"));
+    QVERIFY(SevenZipProcess::buildArguments("l", {}, {}, Output::Messages).contains("-bsp0"));
+    const QStringList data = SevenZipProcess::buildArguments("e", {}, {}, Output::Data);
+    QVERIFY(data.contains("-so"));
+    QVERIFY(data.contains("-bso0"));
+    QVERIFY(!data.contains("-bso1"));
 }
 
 void TestSevenZipProcess::splitLines_data()
@@ -184,7 +195,8 @@ void TestSevenZipProcess::encryptedArchiveRoundTrip()
     const SevenZipProcess tool("/usr/bin/7zz");
     QVERIFY(tool.run(createArguments(archive, file, true, false), "pa ss").ok);
 
-    const QStringList test = SevenZipProcess::buildArguments("t", {"-tzip"}, {archive}, false);
+    const QStringList test =
+        SevenZipProcess::buildArguments("t", {"-tzip"}, {archive}, Output::Messages);
     const SevenZipProcess::Result good = tool.run(test, "pa ss");
     QVERIFY2(good.ok, qPrintable(good.error));
     QVERIFY(good.output.contains("Everything is Ok"));
@@ -203,7 +215,8 @@ void TestSevenZipProcess::emptyPasswordNeverBlocks()
     QElapsedTimer timer;
     timer.start();
     const SevenZipProcess::Result result =
-        tool.run(SevenZipProcess::buildArguments("t", {"-tzip"}, {archive}, false), QString());
+        tool.run(SevenZipProcess::buildArguments("t", {"-tzip"}, {archive}, Output::Messages),
+                 QString());
     QVERIFY(!result.ok);
     QCOMPARE(result.exitCode, 2);
     QVERIFY(timer.elapsed() < 10000);
@@ -213,13 +226,14 @@ void TestSevenZipProcess::failureCarriesToolMessage()
 {
     const QString notZip = writeFile("note.txt", "not an archive");
     const SevenZipProcess::Result result = SevenZipProcess("/usr/bin/7zz").run(
-        SevenZipProcess::buildArguments("t", {"-tzip"}, {notZip}, false), QString());
+        SevenZipProcess::buildArguments("t", {"-tzip"}, {notZip}, Output::Messages), QString());
     QVERIFY(!result.ok);
     QVERIFY(!result.cancelled);
     QCOMPARE(result.exitCode, 2);
     QVERIFY2(result.error.contains("Cannot open the file as [zip] archive"),
              qPrintable(result.error));
     QVERIFY(result.error.endsWith("(exit code 2)"));
+    QVERIFY(result.errors.contains("Open ERROR: Cannot open the file as [zip] archive"));
 }
 
 void TestSevenZipProcess::progressIsIncreasing()
@@ -236,8 +250,8 @@ void TestSevenZipProcess::progressIsIncreasing()
     QVERIFY2(result.ok, qPrintable(result.error));
     QVERIFY(!seen.isEmpty());
     for (qsizetype i = 1; i < seen.size(); ++i)
-        QVERIFY(seen.at(i) != seen.at(i - 1));
-    QVERIFY(seen.last() <= 100);
+        QVERIFY(seen.at(i) > seen.at(i - 1));
+    QCOMPARE(seen.last(), 100u);
 }
 
 void TestSevenZipProcess::cancelKillsTheChild()
@@ -255,6 +269,67 @@ void TestSevenZipProcess::cancelKillsTheChild()
     QVERIFY(result.cancelled);
     QCOMPARE(calls, 1);
     QCOMPARE(result.error, QString("Operation cancelled"));
+}
+
+void TestSevenZipProcess::dataGoesToTheSink()
+{
+    const QString file = writeRandomFile("random.bin", 3 * 1024 * 1024 + 7);
+    const QString archive = m_dir.filePath("data.zip");
+    const SevenZipProcess tool("/usr/bin/7zz");
+    QVERIFY(tool.run(createArguments(archive, file, true, false, "-mx1"), "pw").ok);
+
+    QByteArray received;
+    int chunks = 0;
+    SevenZipProcess::Options options;
+    options.password = "pw";
+    options.sink = [&](const QByteArray &chunk) {
+        received += chunk;
+        ++chunks;
+        return true;
+    };
+    const SevenZipProcess::Result result = tool.run(
+        SevenZipProcess::buildArguments("e", {"-tzip"}, {archive}, Output::Data), options);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QFile original(file);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(received, original.readAll());
+    QVERIFY(chunks > 1);
+    QVERIFY(result.output.isEmpty());
+}
+
+void TestSevenZipProcess::sinkStopsTheRun()
+{
+    const QString file = writeRandomFile("random.bin", 32 * 1024 * 1024);
+    const QString archive = m_dir.filePath("data.zip");
+    const SevenZipProcess tool("/usr/bin/7zz");
+    QVERIFY(tool.run(createArguments(archive, file, false, false), QString()).ok);
+    SevenZipProcess::Options options;
+    qint64 received = 0;
+    options.sink = [&received](const QByteArray &chunk) {
+        received += chunk.size();
+        return false;
+    };
+    const SevenZipProcess::Result result = tool.run(
+        SevenZipProcess::buildArguments("e", {"-tzip"}, {archive}, Output::Data), options);
+    QVERIFY(!result.ok);
+    QVERIFY(result.cancelled);
+    QVERIFY(received < 32 * 1024 * 1024);
+}
+
+void TestSevenZipProcess::runsInWorkingDirectory()
+{
+    QVERIFY(QDir(m_dir.path()).mkpath("root/sub"));
+    QVERIFY(!writeFile("root/sub/x.txt", "x").isEmpty());
+    SevenZipProcess::Options options;
+    options.workingDirectory = m_dir.filePath("root");
+    const QString archive = m_dir.filePath("rel.zip");
+    const SevenZipProcess::Result result = SevenZipProcess("/usr/bin/7zz").run(
+        SevenZipProcess::buildArguments("a", {"-tzip"}, {archive, "sub/x.txt"}, Output::Messages),
+        options);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const SevenZipProcess::Result listing = SevenZipProcess("/usr/bin/7zz").run(
+        SevenZipProcess::buildArguments("l", {"-slt"}, {archive}, Output::Messages), QString());
+    QVERIFY(listing.output.contains("Path = sub/x.txt"));
 }
 
 QTEST_GUILESS_MAIN(TestSevenZipProcess)

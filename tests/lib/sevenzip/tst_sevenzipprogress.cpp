@@ -13,6 +13,8 @@ private slots:
     void reportsEachPercentOnce();
     void cancelStopsFurtherReports();
     void withoutCallbackNeverCancels();
+    void finishReportsHundredOnce_data();
+    void finishReportsHundredOnce();
 };
 
 void TestSevenZipProgress::reportsEachPercentOnce_data()
@@ -26,6 +28,8 @@ void TestSevenZipProgress::reportsEachPercentOnce_data()
         << Percents{0, 5, 42};
     QTest::newRow("fragment split across chunks")
         << QByteArrayList{"  1", "7%", erase} << Percents{17};
+    QTest::newRow("a step back is not reported")
+        << QByteArrayList{" 50%" + erase + " 40%" + erase + " 60%" + erase} << Percents{50, 60};
     QTest::newRow("repeated percent reported once")
         << QByteArrayList{" 10%" + erase + " 10% + b" + erase + " 11%\n"} << Percents{10, 11};
     QTest::newRow("capped at 100")
@@ -68,6 +72,41 @@ void TestSevenZipProgress::withoutCallbackNeverCancels()
 {
     SevenZipProgress progress({});
     QVERIFY(progress.feed(" 50%\b\b\b\b"));
+}
+
+void TestSevenZipProgress::finishReportsHundredOnce_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<Percents>("expected");
+    QTest::addColumn<bool>("result");
+
+    QTest::newRow("indicator stopped early") << QByteArray(" 37%\b\b\b\b") << true
+                                             << Percents{37, 100} << true;
+    QTest::newRow("nothing printed") << QByteArray() << true << Percents{100} << true;
+    QTest::newRow("already at 100") << QByteArray("100%\b\b\b\b") << true << Percents{100}
+                                    << true;
+    QTest::newRow("refused at the end") << QByteArray(" 5%\n") << false << Percents{5} << false;
+}
+
+void TestSevenZipProgress::finishReportsHundredOnce()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(bool, answer);
+    QFETCH(Percents, expected);
+    QFETCH(bool, result);
+
+    Percents seen;
+    SevenZipProgress progress([&](quint64 percent) {
+        seen.append(percent);
+        return percent < 100 || answer;
+    });
+    progress.feed(stream);
+    if (!answer)
+        expected.append(100);
+    QCOMPARE(progress.finish(), result);
+    QCOMPARE(seen, expected);
+    QCOMPARE(progress.feed(" 7%\n"), result);
 }
 
 QTEST_GUILESS_MAIN(TestSevenZipProgress)

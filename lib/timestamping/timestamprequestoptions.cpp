@@ -1,0 +1,9 @@
+#include "timestamprequestoptions.h"
+
+QString TimestampRequestOptions::DefaultUrl = QStringLiteral("https://freetsa.org/tsr");
+
+TimestampRequestOptions::TimestampRequestOptions()
+    : proxy(QNetworkProxy::DefaultProxy)
+    , url(DefaultUrl, QUrl::TolerantMode)
+{
+}
