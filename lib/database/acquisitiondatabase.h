@@ -3,6 +3,7 @@
 #include "norvalib_global.h"
 #include "database/enums.h"
 #include "database/norvaqsqldatabase.h"
+#include "database/requestresponsebodystore.h"
 #include "database/tableacquisitionmeta.h"
 #include "database/tablechainofcustody.h"
 #include "database/tabledomain.h"
@@ -12,6 +13,7 @@
 
 #include <QDateTime>
 #include <QEnableSharedFromThis>
+#include <QList>
 #include <QMetaObject>
 #include <QMutex>
 #include <QPointer>
@@ -20,11 +22,13 @@
 #include <QThread>
 
 #include <atomic>
+#include <string>
 
 class Acquisition;
 class AcquisitionSchema;
 class Case;
 class Event;
+class RequestResponse;
 class EvidenceFile;
 class SessionInfo;
 class Storage;
@@ -93,6 +97,48 @@ public:
     bool TryGetEvidences4Manager(Acquisition *acquisition, QSharedPointer<Storage> storage);
     void GetEvidences4Manager(Acquisition *acquisition, QSharedPointer<Storage> storage);
 
+    // Captured traffic, forwarded to the request/response table; any thread.
+    // The exchange belongs to the table from now on (released when refused).
+    void AddRequestResponse(RequestResponse *exchange);
+    void AddRequestData(qint64 requestId, const qint64 &requestTime, const qint64 &responseTime,
+                        const std::string &body);
+    void AddResponseBody(qint64 requestId, const qint64 &requestTime,
+                         const qint64 &responseTime, const std::string &body);
+    // Appends one new exchange per stored row (the caller owns them).
+    void LoadRR(QList<QObject *> &list);
+    void LoadRRData(RequestResponse *exchange);
+
+    // Body store operations; Unavailable when the database is closed.
+    RequestResponseBodyStore::Result beginRequestResponseBody(
+        const RequestResponseBodyStore::BodyKey &key, qint64 expectedSize,
+        const QString &delivery);
+    RequestResponseBodyStore::Result appendRequestResponseBodyChunk(
+        const RequestResponseBodyStore::BodyKey &key, qint64 sequence, qint64 offset,
+        const QByteArray &data);
+    RequestResponseBodyStore::Result finishRequestResponseBody(
+        const RequestResponseBodyStore::BodyKey &key, RequestResponseBodyStore::State state,
+        qint64 expectedSize, const QByteArray &expectedSha256, const QString &errorText);
+    RequestResponseBodyStore::Result flushRequestResponseBodies();
+    RequestResponseBodyStore::Result linkRequestResponseBody(
+        qint64 rowId, const RequestResponseBodyStore::BodyKey &key);
+    RequestResponseBodyStore::Result linkLatestRequestResponseBodies(
+        qint64 rowId, const QString &captureId, qint64 redirectIndex);
+    RequestResponseBodyStore::BodyInfoResult requestResponseBodyInfo(
+        const RequestResponseBodyStore::BodyKey &key);
+    RequestResponseBodyStore::ReadChunkResult readRequestResponseBodyChunk(
+        const RequestResponseBodyStore::BodyKey &key, qint64 offset, qint64 maxBytes);
+    RequestResponseBodyStore::PreviewResult previewRequestResponseBody(
+        const RequestResponseBodyStore::BodyKey &key, qint64 limit);
+    RequestResponseBodyStore::PreviewResult previewLinkedRequestResponseBody(
+        qint64 rowId, RequestResponseBodyStore::Direction direction, qint64 limit);
+    RequestResponseBodyStore::Result exportRequestResponseBody(
+        const RequestResponseBodyStore::BodyKey &key, const QString &path);
+    RequestResponseBodyStore::Result exportLinkedRequestResponseBody(
+        qint64 rowId, RequestResponseBodyStore::Direction direction, const QString &path);
+    RequestResponseBodyStore::Result streamLinkedRequestResponseBody(
+        qint64 rowId, RequestResponseBodyStore::Direction direction,
+        const RequestResponseBodyStore::ChunkConsumer &consumer);
+
 private:
     AcquisitionDatabase(const QString &path, const QString &acquisitionId,
                         const int &storeMode, bool readOnly);
@@ -115,6 +161,13 @@ private:
     bool readEvidenceComment(const QString &evidenceId, QString *comment,
                              QString *error) const;
     void addCorruptedPlaceholder(Case *owner, const QSharedPointer<Storage> &storage);
+    // Runs the call on the table under the store mutex; false (nothing run) when
+    // the database is closed.
+    template <typename Call>
+    bool withTrafficTable(Call &&call);
+    template <typename R, typename Call>
+    R forwardToBodyStore(Call &&call);
+    void handOverExchange(RequestResponse *exchange);
 
     QString path;
     NorvaQSqlDatabase database;

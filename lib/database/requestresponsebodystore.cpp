@@ -1,1 +1,225 @@
 #include "requestresponsebodystore.h"
+
+#include "database/bodystore/bodystoreworker.h"
+
+#include <QMetaObject>
+#include <QMutex>
+#include <QScopeGuard>
+#include <QThread>
+#include <QtDebug>
+
+#include <type_traits>
+
+using Store = RequestResponseBodyStore;
+
+struct RequestResponseBodyStore::Private
+{
+    BodyStoreWorker *worker = nullptr;
+    QThread thread;
+    QMutex mutex;
+};
+
+namespace {
+
+const QString InvokeFailure = QStringLiteral("Unable to invoke RR body-store worker");
+
+template <typename R>
+R invokeFailure()
+{
+    qWarning() << InvokeFailure;
+    R result{};
+    if constexpr (std::is_base_of_v<Store::Result, R>) {
+        result.code = Store::ErrorCode::Unavailable;
+        result.message = InvokeFailure;
+    }
+    return result;
+}
+
+} // namespace
+
+// Every call runs on the worker thread, one at a time. A call that cannot be handed
+// over (no worker, thread not running, or a re-entrant call from inside an
+// operation, which would wait for itself) fails instead of blocking or answering Ok.
+template <typename R, typename Operation>
+R RequestResponseBodyStore::deliver(Operation &&operation) const
+{
+    const bool onWorkerThread = QThread::currentThread() == &d->thread;
+    if (!onWorkerThread)
+        d->mutex.lock();
+    else if (!d->mutex.tryLock())
+        return invokeFailure<R>();
+    const auto unlock = qScopeGuard([this] { d->mutex.unlock(); });
+    BodyStoreWorker *worker = d->worker;
+    if (!worker || !d->thread.isRunning())
+        return invokeFailure<R>();
+    if (onWorkerThread)
+        return operation(worker);
+    R result;
+    const bool queued = QMetaObject::invokeMethod(
+        worker, [&result, &operation, worker] { result = operation(worker); },
+        Qt::BlockingQueuedConnection);
+    return queued ? result : invokeFailure<R>();
+}
+
+RequestResponseBodyStore::RequestResponseBodyStore(const QString &databaseName,
+                                                   const QString &userName,
+                                                   const QString &password)
+    : RequestResponseBodyStore(databaseName, userName, password, Options())
+{}
+
+RequestResponseBodyStore::RequestResponseBodyStore(const QString &databaseName,
+                                                   const QString &userName,
+                                                   const QString &password, const Options &options)
+    : d(new Private)
+{
+    d->worker = new BodyStoreWorker(databaseName, userName, password, options);
+    d->worker->moveToThread(&d->thread);
+    QObject::connect(&d->thread, &QThread::finished, d->worker, &QObject::deleteLater);
+    d->thread.setObjectName(QStringLiteral("RequestResponseBodyStore"));
+    d->thread.start(QThread::InheritPriority);
+    deliver<bool>([](BodyStoreWorker *w) {
+        w->initialize();
+        return true;
+    });
+}
+
+RequestResponseBodyStore::~RequestResponseBodyStore()
+{
+    deliver<bool>([](BodyStoreWorker *w) {
+        w->shutdown();
+        return true;
+    });
+    d->mutex.lock();
+    d->worker = nullptr;
+    d->mutex.unlock();
+    d->thread.quit();
+    d->thread.wait();
+    delete d;
+}
+
+bool RequestResponseBodyStore::isReady() const
+{
+    return deliver<bool>([](BodyStoreWorker *w) { return w->isReady(); });
+}
+
+QString RequestResponseBodyStore::lastError() const
+{
+    return deliver<QString>([](BodyStoreWorker *w) { return w->lastError(); });
+}
+
+Store::Options RequestResponseBodyStore::options() const
+{
+    return deliver<Options>([](BodyStoreWorker *w) { return w->options(); });
+}
+
+QString RequestResponseBodyStore::stateName(State state)
+{
+    switch (state) {
+    case State::Open:
+        return QStringLiteral("open");
+    case State::Complete:
+        return QStringLiteral("complete");
+    case State::Incomplete:
+        return QStringLiteral("incomplete");
+    default:
+        return QStringLiteral("storage-error");
+    }
+}
+
+Store::Result RequestResponseBodyStore::beginBody(const BodyKey &key, qint64 expectedSize,
+                                                  const QString &delivery)
+{
+    return deliver<Result>(
+        [&](BodyStoreWorker *w) { return w->beginBody(key, expectedSize, delivery); });
+}
+
+Store::Result RequestResponseBodyStore::appendChunk(const BodyKey &key, qint64 sequence,
+                                                    qint64 offset, const QByteArray &data)
+{
+    return deliver<Result>(
+        [&](BodyStoreWorker *w) { return w->appendChunk(key, sequence, offset, data); });
+}
+
+Store::Result RequestResponseBodyStore::finishBody(const BodyKey &key, State state,
+                                                   qint64 expectedSize,
+                                                   const QByteArray &expectedSha256,
+                                                   const QString &errorText)
+{
+    return deliver<Result>([&](BodyStoreWorker *w) {
+        return w->finishBody(key, state, expectedSize, expectedSha256, errorText);
+    });
+}
+
+Store::Result RequestResponseBodyStore::flush()
+{
+    return deliver<Result>([](BodyStoreWorker *w) { return w->flush(); });
+}
+
+Store::BodyInfoResult RequestResponseBodyStore::bodyInfo(const BodyKey &key)
+{
+    return deliver<BodyInfoResult>([&](BodyStoreWorker *w) { return w->bodyInfo(key); });
+}
+
+Store::ReadChunkResult RequestResponseBodyStore::readChunk(const BodyKey &key, qint64 offset,
+                                                           qint64 maxBytes)
+{
+    return deliver<ReadChunkResult>(
+        [&](BodyStoreWorker *w) { return w->readChunk(key, offset, maxBytes); });
+}
+
+Store::PreviewResult RequestResponseBodyStore::previewBody(const BodyKey &key, qint64 limit)
+{
+    return deliver<PreviewResult>([&](BodyStoreWorker *w) { return w->previewBody(key, limit); });
+}
+
+Store::PreviewResult RequestResponseBodyStore::previewLinkedBody(qint64 requestResponseId,
+                                                                 Direction direction, qint64 limit)
+{
+    return deliver<PreviewResult>([&](BodyStoreWorker *w) {
+        return w->previewLinkedBody(requestResponseId, direction, limit);
+    });
+}
+
+Store::Result RequestResponseBodyStore::exportBody(const BodyKey &key, const QString &path)
+{
+    return deliver<Result>([&](BodyStoreWorker *w) { return w->exportBody(key, path); });
+}
+
+Store::Result RequestResponseBodyStore::exportLinkedBody(qint64 requestResponseId,
+                                                         Direction direction, const QString &path)
+{
+    return deliver<Result>([&](BodyStoreWorker *w) {
+        return w->exportLinkedBody(requestResponseId, direction, path);
+    });
+}
+
+Store::Result RequestResponseBodyStore::streamBody(const BodyKey &key,
+                                                   const ChunkConsumer &consumer)
+{
+    return deliver<Result>([&](BodyStoreWorker *w) { return w->streamBody(key, consumer); });
+}
+
+Store::Result RequestResponseBodyStore::streamLinkedBody(qint64 requestResponseId,
+                                                         Direction direction,
+                                                         const ChunkConsumer &consumer)
+{
+    return deliver<Result>([&](BodyStoreWorker *w) {
+        return w->streamLinkedBody(requestResponseId, direction, consumer);
+    });
+}
+
+Store::Result RequestResponseBodyStore::linkRequestResponse(qint64 requestResponseId,
+                                                            const BodyKey &key)
+{
+    return deliver<Result>(
+        [&](BodyStoreWorker *w) { return w->linkRequestResponse(requestResponseId, key); });
+}
+
+Store::Result RequestResponseBodyStore::linkLatestRequestResponseBodies(qint64 requestResponseId,
+                                                                        const QString &captureId,
+                                                                        qint64 redirectIndex)
+{
+    return deliver<Result>([&](BodyStoreWorker *w) {
+        return w->linkLatestRequestResponseBodies(requestResponseId, captureId, redirectIndex);
+    });
+}

@@ -9,13 +9,12 @@
 #include <functional>
 
 // Store of captured request and response bodies, kept as checked chunks in the
-// captured-traffic database. This build declares its value types only: the store
-// itself (worker thread, connection and operations) is not part of it, so no
-// store object can be made.
+// captured-traffic Firebird database. Every operation runs on the store's own
+// thread ("RequestResponseBodyStore"), which owns the store's connection; callers
+// on any thread are serialised and wait for their call to finish.
 class NORVALIB_EXPORT RequestResponseBodyStore
 {
 public:
-    RequestResponseBodyStore() = delete;
 
     enum class Direction : quint8 { Request = 0, Response = 1 };
 
@@ -117,4 +116,50 @@ public:
     // Called once per chunk with (sequence, body offset, bytes valid during the
     // call); false stops the stream. It must not call the store.
     using ChunkConsumer = std::function<bool(qint64, qint64, QByteArrayView)>;
+
+    RequestResponseBodyStore(const QString &databaseName, const QString &userName,
+                             const QString &password);
+    RequestResponseBodyStore(const QString &databaseName, const QString &userName,
+                             const QString &password, const Options &options);
+    ~RequestResponseBodyStore();
+    RequestResponseBodyStore(const RequestResponseBodyStore &) = delete;
+    RequestResponseBodyStore &operator=(const RequestResponseBodyStore &) = delete;
+
+    bool isReady() const;
+    QString lastError() const;
+    Options options() const;
+    static QString stateName(State state);
+
+    Result beginBody(const BodyKey &key, qint64 expectedSize, const QString &delivery);
+    Result appendChunk(const BodyKey &key, qint64 sequence, qint64 offset,
+                       const QByteArray &data);
+    Result finishBody(const BodyKey &key, State state, qint64 expectedSize,
+                      const QByteArray &expectedSha256, const QString &errorText);
+    Result flush();
+
+    BodyInfoResult bodyInfo(const BodyKey &key);
+    // One verified part of one chunk; never crosses a chunk end.
+    ReadChunkResult readChunk(const BodyKey &key, qint64 offset, qint64 maxBytes);
+    // A negative limit means options().previewLimitBytes.
+    PreviewResult previewBody(const BodyKey &key, qint64 limit);
+    PreviewResult previewLinkedBody(qint64 requestResponseId, Direction direction,
+                                    qint64 limit);
+    // The destination appears, complete, only when every check passed.
+    Result exportBody(const BodyKey &key, const QString &path);
+    Result exportLinkedBody(qint64 requestResponseId, Direction direction,
+                            const QString &path);
+    Result streamBody(const BodyKey &key, const ChunkConsumer &consumer);
+    Result streamLinkedBody(qint64 requestResponseId, Direction direction,
+                            const ChunkConsumer &consumer);
+
+    Result linkRequestResponse(qint64 requestResponseId, const BodyKey &key);
+    Result linkLatestRequestResponseBodies(qint64 requestResponseId, const QString &captureId,
+                                           qint64 redirectIndex);
+
+private:
+    struct Private;
+    template <typename R, typename Operation>
+    R deliver(Operation &&operation) const;
+
+    Private *d;
 };

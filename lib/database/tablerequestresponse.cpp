@@ -1,8 +1,23 @@
 #include "tablerequestresponse.h"
 
+#include "database/capturedtraffic/firebirdstorefile.h"
+#include "database/capturedtraffic/requestresponserow.h"
+#include "database/capturedtraffic/requestresponseschema.h"
+#include "database/norvaqsqldatabase.h"
 #include "database/requestresponse.h"
+#include "firebird/firebirdruntime.h"
+#include "foundation/filesystemutil.h"
+#include "foundation/util.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
 
 const QString TableRequestResponse::TimeStamp_UTC = QStringLiteral("TimeStamp_UTC");
 const QString TableRequestResponse::Request_Url = QStringLiteral("Request_Url");
@@ -14,68 +29,465 @@ const QString TableRequestResponse::Response_Data_Length =
 
 using Store = RequestResponseBodyStore;
 
+namespace {
+
+QString objectAddress(const QObject *object)
+{
+    return QString::number(quintptr(object), 16);
+}
+
+} // namespace
+
 TableRequestResponse::TableRequestResponse(QSqlDatabase acquisitionDatabase, const int &mode,
                                            QObject *parent)
     : QObject(parent)
 {
-    // Without the store, every exchange handed over later is lost; say so loudly now.
-    if (mode != 0)
-        qCritical().noquote() << "RR captured-traffic store is not available in this build;"
-                              << "continuing without it" << "mode" << mode << "database"
-                              << acquisitionDatabase.databaseName();
+    if (mode != 0 && !openStore(acquisitionDatabase.databaseName(), mode))
+        pending.stop();
 }
 
-TableRequestResponse::~TableRequestResponse() = default;
+TableRequestResponse::~TableRequestResponse()
+{
+    stop();
+    QMutexLocker locker(&connectionLock);
+    delete m_bodyStore;
+    m_bodyStore = nullptr;
+    closeConnection();
+    locker.unlock();
+    Util::freeVariantList(m_entries);
+    Util::freeVariantList(m_entriesLive);
+}
+
+// False when the table has to stop: its store cannot be opened.
+bool TableRequestResponse::openStore(const QString &sqlitePath, int mode)
+{
+    const QString target = FirebirdStoreFile::targetFor(sqlitePath);
+    qWarning().noquote() << "RR Firebird database target" << target;
+    if (QFileInfo::exists(target)) {
+        FirebirdStoreFile::logExisting(target);
+    } else if (mode == 1) {
+        qWarning().noquote() << "RR Firebird database missing in connect-only mode" << "target"
+                             << QFileInfo(target).absoluteFilePath();
+        return true;
+    } else {
+        FirebirdStoreFile::copySeed(FirebirdRuntime::seedDatabasePath(), target);
+    }
+    connection = FirebirdStoreFile::open(
+        QStringLiteral("WorkspaceDatabaseRequestResponse_%1").arg(objectAddress(this)), target);
+    if (!connection.isOpen())
+        return false;
+    if (mode != 1)
+        RequestResponseSchema::createOrMigrate(connection);
+    createBodyStore(mode != 1);
+    return true;
+}
+
+void TableRequestResponse::createBodyStore(bool createSchema)
+{
+    Store::Options options;
+    options.maxChunkBytes = 65536;
+    options.batchMaxBytes = 8388608;
+    options.batchMaxChunks = 128;
+    options.commitIntervalMs = 500;
+    options.previewLimitBytes = 262144;
+    options.initializeSchema = createSchema;
+    // The store opens a connection of its own: through the same server when there is one.
+    const QString database =
+        connection.hostName().isEmpty()
+            ? connection.databaseName()
+            : QStringLiteral("%1/%2:%3").arg(connection.hostName()).arg(connection.port()).arg(
+                  connection.databaseName());
+    m_bodyStore = new Store(database, connection.userName(), connection.password(), options);
+    if (createSchema && !m_bodyStore->isReady())
+        qCritical().noquote() << "RR normalized body store initialization failed"
+                              << m_bodyStore->lastError();
+}
+
+void TableRequestResponse::closeConnection()
+{
+    const QString name = connection.connectionName();
+    if (connection.isOpen())
+        connection.close();
+    connection = QSqlDatabase();
+    if (!name.isEmpty())
+        QSqlDatabase::removeDatabase(name);
+}
 
 RequestResponseBodyStore *TableRequestResponse::bodyStore() const
 {
-    return nullptr;
+    return m_bodyStore;
 }
 
-// The exchange belongs to this table from now on; without a store it cannot be
-// written, so it is released on its own thread and the loss is reported.
+PendingKey TableRequestResponse::keyOf(const RequestResponse &exchange)
+{
+    return PendingKey{qint32(exchange.id()), exchange.requestTime, exchange.responseTime};
+}
+
 void TableRequestResponse::AddSablonet(NorvaQSqlDatabase *, RequestResponse *exchange)
 {
     if (!exchange)
         return;
-    qCritical().noquote() << "RR captured exchange lost: captured-traffic store is not available"
-                          << "uid" << exchange->uid << "requestId" << exchange->id()
-                          << "captureId" << exchange->captureId() << "redirectIndex"
-                          << exchange->redirectIndex();
-    exchange->deleteLater();
+    if (!exchange->captureId().isEmpty()) {
+        dispatchAddSablonet(exchange, QByteArray());
+        return;
+    }
+    const PendingExchangeQueue::Pairing pairing = pending.addExchange(keyOf(*exchange), exchange);
+    if (pairing.outcome == PendingExchangeQueue::Outcome::Refused)
+        exchange->deleteLater();
+    handlePairing(pairing);
+}
+
+void TableRequestResponse::handlePairing(const PendingExchangeQueue::Pairing &pairing)
+{
+    if (pairing.displaced)
+        dispatchAddSablonet(pairing.displaced, QByteArray());
+    if (pairing.outcome == PendingExchangeQueue::Outcome::Ready)
+        dispatchAddSablonet(pairing.exchange, pairing.responseBody);
 }
 
 void TableRequestResponse::AddRequestData(qint64 requestId, const qint64 &requestTime,
                                           const qint64 &responseTime, const QByteArray &body)
 {
-    reportLostBody("request body", requestId, requestTime, responseTime, body);
+    pending.addRequestData(PendingKey{qint32(requestId), requestTime, responseTime}, body);
+}
+
+void TableRequestResponse::AddRequestData(qint64 requestId, const qint64 &requestTime,
+                                          const qint64 &responseTime, const std::string &body)
+{
+    AddRequestData(requestId, requestTime, responseTime,
+                   QByteArray(body.data(), qsizetype(body.size())));
+}
+
+void TableRequestResponse::AddResponseBody(NorvaQSqlDatabase *db, qint64 requestId,
+                                           const qint64 &requestTime,
+                                           const qint64 &responseTime, const std::string &body)
+{
+    AddResponseBody(db, requestId, requestTime, responseTime,
+                    QByteArray(body.data(), qsizetype(body.size())));
 }
 
 void TableRequestResponse::AddResponseBody(NorvaQSqlDatabase *, qint64 requestId,
                                            const qint64 &requestTime,
                                            const qint64 &responseTime, const QByteArray &body)
 {
-    reportLostBody("response body", requestId, requestTime, responseTime, body);
+    handlePairing(
+        pending.addResponseBody(PendingKey{qint32(requestId), requestTime, responseTime}, body));
 }
 
-void TableRequestResponse::reportLostBody(const char *kind, qint64 requestId,
-                                          const qint64 &requestTime, const qint64 &responseTime,
-                                          const QByteArray &body) const
+void TableRequestResponse::cancelPendingRequest(qint64 requestId, const qint64 &requestTime,
+                                                const qint64 &responseTime)
 {
-    qCritical().noquote() << "RR captured" << kind
-                          << "lost: captured-traffic store is not available" << "requestId"
-                          << requestId << "requestTime" << requestTime << "responseTime"
-                          << responseTime << "bytes" << body.size();
+    RequestResponse *waiting =
+        pending.cancel(PendingKey{qint32(requestId), requestTime, responseTime});
+    if (waiting)
+        waiting->deleteLater();
 }
 
-void TableRequestResponse::loadSablonet(NorvaQSqlDatabase *, QList<QObject *> &)
+void TableRequestResponse::dispatchAddSablonet(RequestResponse *exchange,
+                                               const QByteArray &responseBody)
 {
-    qWarning() << "TableRequestResponse::loadSablonet"
-               << "captured-traffic store is not connected; no exchanges loaded";
+    if (!exchange)
+        return;
+    if (QThread::currentThread() == thread()) {
+        AddSablonet(nullptr, exchange, responseBody);
+        return;
+    }
+    QPointer<RequestResponse> guarded(exchange);
+    const bool posted = QMetaObject::invokeMethod(
+        this,
+        [this, guarded, responseBody] {
+            if (guarded)
+                AddSablonet(nullptr, guarded.data(), responseBody);
+        },
+        Qt::QueuedConnection);
+    if (!posted && guarded)
+        guarded->deleteLater();
 }
 
-// Without a body store there is nothing to complete the body from.
-void TableRequestResponse::loadResponseData(QSqlDatabase &, RequestResponse *) {}
+void TableRequestResponse::AddSablonet(NorvaQSqlDatabase *, RequestResponse *exchange,
+                                       const QByteArray &responseBody)
+{
+    QMutexLocker writer(&writeLock);
+    if (!exchange)
+        return;
+    if (!pending.isStopped() && !pending.isCancelled(keyOf(*exchange)))
+        insertRow(exchange, pending.takeRequestData(keyOf(*exchange)), responseBody);
+    exchange->deleteLater();
+}
+
+bool TableRequestResponse::insertRow(RequestResponse *exchange, const QByteArray &requestBody,
+                                     const QByteArray &responseBody)
+{
+    QMutexLocker locker(&connectionLock);
+    if (!connection.transaction()) {
+        qCritical().noquote() << "rr transaction error" << connection.lastError().text();
+        return false;
+    }
+    if (!executeInsert(exchange, requestBody, responseBody)) {
+        connection.rollback();
+        return false;
+    }
+    if (!connection.commit()) {
+        qCritical().noquote() << "rr transaction commit error" << connection.lastError().text();
+        connection.rollback();
+        return false;
+    }
+    locker.unlock();
+    linkStoredBodies(*exchange);
+    return true;
+}
+
+bool TableRequestResponse::executeInsert(RequestResponse *exchange,
+                                         const QByteArray &requestBody,
+                                         const QByteArray &responseBody)
+{
+    QSqlQuery query(connection);
+    bool ok = query.prepare(RequestResponseRow::insertStatement(
+        tableName, RequestResponseRow::acquisitionColumns()));
+    if (ok) {
+        RequestResponseRow::bindAcquisition(query, *exchange, requestBody, responseBody);
+        ok = query.exec();
+    }
+    if (!ok) {
+        qDebug() << "FINAL SQL:";
+        qDebug().noquote() << query.lastQuery();
+        qCritical().noquote() << "rr query exec error:" << query.lastError().text();
+        return false;
+    }
+    if (query.next())
+        exchange->rowId = query.value(0).toLongLong();
+    query.finish();
+    return true;
+}
+
+void TableRequestResponse::linkStoredBodies(const RequestResponse &exchange)
+{
+    if (exchange.captureId().isEmpty() || !m_bodyStore)
+        return;
+    const Store::Result result = m_bodyStore->linkLatestRequestResponseBodies(
+        exchange.rowId, exchange.captureId(), exchange.redirectIndex());
+    if (result.code != Store::ErrorCode::Ok)
+        qWarning().noquote() << "Unable to link normalized RR bodies" << result.message;
+}
+
+void TableRequestResponse::loadSablonet(NorvaQSqlDatabase *db, QList<QObject *> &list)
+{
+    QSqlDatabase source = connection.isOpen() || !db ? connection : db->db;
+    QSqlQuery query(source);
+    if (!query.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(tableName))) {
+        qCritical().noquote() << "TableRequestResponse::loadSablonet"
+                              << query.lastError().text() << query.lastQuery();
+        return;
+    }
+    while (query.next()) {
+        RequestResponse *exchange =
+            RequestResponseRow::fromRecord(query.record(), QString(), QString(), this);
+        applyStoredSizes(exchange);
+        list.append(exchange);
+    }
+    query.finish();
+}
+
+// Bodies kept by the store report their own total size, not the row's length column.
+void TableRequestResponse::applyStoredSizes(RequestResponse *exchange)
+{
+    if (!m_bodyStore || exchange->captureId().isEmpty())
+        return;
+    const Store::PreviewResult request =
+        m_bodyStore->previewLinkedBody(exchange->rowId, Store::Direction::Request, 0);
+    if (request.code == Store::ErrorCode::Ok && !request.legacy)
+        exchange->setRequestBodySize(request.info.capturedSize);
+    const Store::PreviewResult response =
+        m_bodyStore->previewLinkedBody(exchange->rowId, Store::Direction::Response, 0);
+    if (response.code == Store::ErrorCode::Ok && !response.legacy)
+        exchange->setResponseBodySize(response.info.capturedSize);
+}
+
+void TableRequestResponse::loadResponseData(QSqlDatabase &db, RequestResponse *exchange)
+{
+    if (pending.isStopped() || !exchange
+        || exchange->responseBody().size() == exchange->responseBodySize())
+        return;
+    if (m_bodyStore) {
+        const Store::PreviewResult preview =
+            m_bodyStore->previewLinkedBody(exchange->rowId, Store::Direction::Response, -1);
+        if (preview.code == Store::ErrorCode::Ok && !preview.legacy) {
+            exchange->setResponseBody(preview.data);
+            exchange->setResponseBodySize(preview.info.capturedSize);
+            return;
+        }
+    }
+    exchange->setResponseBody(getResponseData(db, exchange));
+}
+
+QByteArray TableRequestResponse::getResponseData(QSqlDatabase &db,
+                                                 const RequestResponse *exchange)
+{
+    if (!exchange) {
+        qWarning() << "TableRequestResponse::getResponseData called without a request";
+        return QByteArray();
+    }
+    if (m_bodyStore) {
+        const Store::PreviewResult preview =
+            m_bodyStore->previewLinkedBody(exchange->rowId, Store::Direction::Response, -1);
+        if (preview.code == Store::ErrorCode::Ok && !preview.legacy)
+            return preview.data;
+    }
+    QSqlQuery query(connection.isOpen() ? connection : db);
+    query.prepare(QStringLiteral("SELECT \"%3\" FROM \"%1\" WHERE \"%2\" = ?")
+                      .arg(tableName, QStringLiteral("ID"), Response_Data));
+    query.addBindValue(exchange->rowId);
+    if (!query.exec()) {
+        qCritical().noquote() << "TableRequestResponse::getDataFile" << query.lastError().text()
+                              << query.lastQuery();
+        return QByteArray();
+    }
+    const QByteArray data = query.next() ? query.value(0).toByteArray() : QByteArray();
+    query.finish();
+    return data;
+}
+
+void TableRequestResponse::stop()
+{
+    QList<QPair<RequestResponse *, QByteArray>> waiting;
+    {
+        QMutexLocker writer(&writeLock);
+        // Inserts already queued to this thread run before the table refuses work.
+        if (QThread::currentThread() == thread() && !pending.isStopped())
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        waiting = pending.stop();
+        writeWaitingOnStop(waiting);
+    }
+    qDebug() << "TableRequestResponse::stop";
+    if (QThread::currentThread() == thread())
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    connectionLock.lock();
+    connectionLock.unlock();
+    qDebug() << "TableRequestResponse::stopped";
+}
+
+// An exchange whose response body never came is evidence all the same: it is
+// written without that body rather than dropped.
+void TableRequestResponse::writeWaitingOnStop(
+    const QList<QPair<RequestResponse *, QByteArray>> &waiting)
+{
+    const bool writable = QThread::currentThread() == thread() && connection.isOpen();
+    for (const auto &entry : waiting) {
+        if (writable)
+            insertRow(entry.first, entry.second, QByteArray());
+        else
+            qCritical().noquote() << "RR exchange waiting for its response body not written"
+                                  << "requestId" << entry.first->id() << "url"
+                                  << entry.first->requestUrl().toString();
+        entry.first->deleteLater();
+    }
+}
+
+RequestResponse *TableRequestResponse::current() const
+{
+    return m_current;
+}
+
+bool TableRequestResponse::isLoading() const
+{
+    return m_isLoading;
+}
+
+QVariantList TableRequestResponse::entries() const
+{
+    return m_entries;
+}
+
+QVariantList TableRequestResponse::entriesLive() const
+{
+    QMutexLocker locker(&liveLock);
+    return m_entriesLive;
+}
+
+bool TableRequestResponse::isLive() const
+{
+    return m_isLive;
+}
+
+void TableRequestResponse::setCurrent(RequestResponse *value)
+{
+    if (m_current == value)
+        return;
+    m_current = value;
+    emit currentChanged();
+}
+
+void TableRequestResponse::setIsLoading(bool value)
+{
+    if (m_isLoading == value)
+        return;
+    m_isLoading = value;
+    emit isLoadingChanged();
+}
+
+void TableRequestResponse::setEntries(const QList<QVariant> &)
+{
+    emit entriesChanged();
+}
+
+void TableRequestResponse::setEntriesLive(const QList<QVariant> &)
+{
+    emit entriesLiveChanged();
+}
+
+void TableRequestResponse::setIsLive(bool value)
+{
+    if (m_isLive == value)
+        return;
+    m_isLive = value;
+    emit isLiveChanged();
+}
+
+void TableRequestResponse::clearLive()
+{
+    {
+        QMutexLocker locker(&liveLock);
+        Util::freeVariantList(m_entriesLive);
+    }
+    emit entriesLiveChanged();
+}
+
+int TableRequestResponse::pendingExchangeCount() const
+{
+    return pending.waitingExchanges();
+}
+
+int TableRequestResponse::pendingRequestBodyCount() const
+{
+    return pending.waitingRequestBodies();
+}
+
+QString TableRequestResponse::getDataFile(const RequestResponse *exchange, const QString &folder)
+{
+    if (pending.isStopped() || !exchange || folder.isEmpty()
+        || exchange->responseBodySize() <= 0)
+        return QString();
+    const QString name = RequestResponseRow::bodyFileName(folder, exchange);
+    const QFileInfo existing(name);
+    if (name.isEmpty() || (existing.exists() && existing.size() == exchange->responseBodySize()))
+        return name;
+    if (m_bodyStore) {
+        const Store::Result result =
+            m_bodyStore->exportLinkedBody(exchange->rowId, Store::Direction::Response, name);
+        if (result.code == Store::ErrorCode::Ok)
+            return name;
+        qWarning().noquote() << "RR streaming body export failed" << result.message;
+        return QString();
+    }
+    const QByteArray data = getResponseData(connection, exchange);
+    if (data.size() != exchange->responseBodySize()) {
+        qWarning().noquote() << "RR legacy body export length mismatch" << data.size()
+                             << exchange->responseBodySize();
+        return QString();
+    }
+    const bool written = FileSystemUtil::writeToBinFile(name, data);
+    return written && QFileInfo(name).size() == exchange->responseBodySize() ? name : QString();
+}
 
 template <typename T>
 T TableRequestResponse::unavailable() const
@@ -86,81 +498,98 @@ T TableRequestResponse::unavailable() const
     return result;
 }
 
-Store::Result TableRequestResponse::beginRequestResponseBody(const Store::BodyKey &, qint64,
-                                                             const QString &)
+Store::Result TableRequestResponse::beginRequestResponseBody(const Store::BodyKey &key,
+                                                             qint64 expectedSize,
+                                                             const QString &delivery)
 {
-    return unavailable<Store::Result>();
+    return m_bodyStore ? m_bodyStore->beginBody(key, expectedSize, delivery)
+                       : unavailable<Store::Result>();
 }
 
-Store::Result TableRequestResponse::appendRequestResponseBodyChunk(const Store::BodyKey &,
-                                                                   qint64, qint64,
-                                                                   const QByteArray &)
+Store::Result TableRequestResponse::appendRequestResponseBodyChunk(const Store::BodyKey &key,
+                                                                   qint64 sequence,
+                                                                   qint64 offset,
+                                                                   const QByteArray &data)
 {
-    return unavailable<Store::Result>();
+    return m_bodyStore ? m_bodyStore->appendChunk(key, sequence, offset, data)
+                       : unavailable<Store::Result>();
 }
 
-Store::Result TableRequestResponse::finishRequestResponseBody(const Store::BodyKey &,
-                                                              Store::State, qint64,
-                                                              const QByteArray &,
-                                                              const QString &)
+Store::Result TableRequestResponse::finishRequestResponseBody(const Store::BodyKey &key,
+                                                              Store::State state,
+                                                              qint64 expectedSize,
+                                                              const QByteArray &expectedSha256,
+                                                              const QString &errorText)
 {
-    return unavailable<Store::Result>();
+    return m_bodyStore
+               ? m_bodyStore->finishBody(key, state, expectedSize, expectedSha256, errorText)
+               : unavailable<Store::Result>();
 }
 
 Store::Result TableRequestResponse::flushRequestResponseBodies()
 {
-    return unavailable<Store::Result>();
+    return m_bodyStore ? m_bodyStore->flush() : unavailable<Store::Result>();
 }
 
-Store::Result TableRequestResponse::linkRequestResponseBody(qint64, const Store::BodyKey &)
+Store::Result TableRequestResponse::linkRequestResponseBody(qint64 rowId,
+                                                            const Store::BodyKey &key)
 {
-    return unavailable<Store::Result>();
+    return m_bodyStore ? m_bodyStore->linkRequestResponse(rowId, key)
+                       : unavailable<Store::Result>();
 }
 
-Store::Result TableRequestResponse::linkLatestRequestResponseBodies(qint64, const QString &,
-                                                                    qint64)
+Store::Result TableRequestResponse::linkLatestRequestResponseBodies(qint64 rowId,
+                                                                    const QString &captureId,
+                                                                    qint64 redirectIndex)
 {
-    return unavailable<Store::Result>();
+    return m_bodyStore
+               ? m_bodyStore->linkLatestRequestResponseBodies(rowId, captureId, redirectIndex)
+               : unavailable<Store::Result>();
 }
 
-Store::BodyInfoResult TableRequestResponse::requestResponseBodyInfo(const Store::BodyKey &)
+Store::BodyInfoResult TableRequestResponse::requestResponseBodyInfo(const Store::BodyKey &key)
 {
-    return unavailable<Store::BodyInfoResult>();
+    return m_bodyStore ? m_bodyStore->bodyInfo(key) : unavailable<Store::BodyInfoResult>();
 }
 
-Store::ReadChunkResult TableRequestResponse::readRequestResponseBodyChunk(const Store::BodyKey &,
-                                                                          qint64, qint64)
+Store::ReadChunkResult TableRequestResponse::readRequestResponseBodyChunk(
+    const Store::BodyKey &key, qint64 offset, qint64 maxBytes)
 {
-    return unavailable<Store::ReadChunkResult>();
+    return m_bodyStore ? m_bodyStore->readChunk(key, offset, maxBytes)
+                       : unavailable<Store::ReadChunkResult>();
 }
 
-Store::PreviewResult TableRequestResponse::previewRequestResponseBody(const Store::BodyKey &,
-                                                                      qint64)
+Store::PreviewResult TableRequestResponse::previewRequestResponseBody(const Store::BodyKey &key,
+                                                                      qint64 limit)
 {
-    return unavailable<Store::PreviewResult>();
+    return m_bodyStore ? m_bodyStore->previewBody(key, limit)
+                       : unavailable<Store::PreviewResult>();
 }
 
-Store::PreviewResult TableRequestResponse::previewLinkedRequestResponseBody(qint64,
-                                                                            Store::Direction,
-                                                                            qint64)
+Store::PreviewResult TableRequestResponse::previewLinkedRequestResponseBody(
+    qint64 rowId, Store::Direction direction, qint64 limit)
 {
-    return unavailable<Store::PreviewResult>();
+    return m_bodyStore ? m_bodyStore->previewLinkedBody(rowId, direction, limit)
+                       : unavailable<Store::PreviewResult>();
 }
 
-Store::Result TableRequestResponse::exportRequestResponseBody(const Store::BodyKey &,
-                                                              const QString &)
+Store::Result TableRequestResponse::exportRequestResponseBody(const Store::BodyKey &key,
+                                                              const QString &path)
 {
-    return unavailable<Store::Result>();
+    return m_bodyStore ? m_bodyStore->exportBody(key, path) : unavailable<Store::Result>();
 }
 
-Store::Result TableRequestResponse::exportLinkedRequestResponseBody(qint64, Store::Direction,
-                                                                    const QString &)
+Store::Result TableRequestResponse::exportLinkedRequestResponseBody(qint64 rowId,
+                                                                    Store::Direction direction,
+                                                                    const QString &path)
 {
-    return unavailable<Store::Result>();
+    return m_bodyStore ? m_bodyStore->exportLinkedBody(rowId, direction, path)
+                       : unavailable<Store::Result>();
 }
 
 Store::Result TableRequestResponse::streamLinkedRequestResponseBody(
-    qint64, Store::Direction, const Store::ChunkConsumer &)
+    qint64 rowId, Store::Direction direction, const Store::ChunkConsumer &consumer)
 {
-    return unavailable<Store::Result>();
+    return m_bodyStore ? m_bodyStore->streamLinkedBody(rowId, direction, consumer)
+                       : unavailable<Store::Result>();
 }

@@ -2,27 +2,36 @@
 
 #include "norvalib_global.h"
 
+#include "database/capturedtraffic/pendingexchangequeue.h"
 #include "database/requestresponsebodystore.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QMutex>
 #include <QObject>
+#include <QRecursiveMutex>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 class NorvaQSqlDatabase;
 class RequestResponse;
 
-// The captured-traffic table of an acquisition (table "RequestResponse" of the
-// acquisition's Firebird store) and its body store. This build has no Firebird
-// store: the table is always unconnected (store mode 0) and has no body store,
-// so every body operation fails with Unavailable and every exchange or body
-// handed over is released and its loss logged at critical level.
-// Thread: lives on the thread that constructs it; the recording operations may be
-// called from any thread.
+// The captured-traffic table of an acquisition: table "RequestResponse" of the
+// acquisition's own Firebird database, beside the SQLite file, and the store of
+// the captured bodies in the same database.
+// Thread: the owner thread is the one that constructs it; rows are written there.
+// The recording and body operations may be called from any thread; calls from
+// other threads are queued to the owner thread.
 class NORVALIB_EXPORT TableRequestResponse : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(RequestResponse *current READ current WRITE setCurrent NOTIFY currentChanged)
+    Q_PROPERTY(bool isLoading READ isLoading WRITE setIsLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QVariantList entries READ entries WRITE setEntries NOTIFY entriesChanged)
+    Q_PROPERTY(QVariantList entriesLive READ entriesLive WRITE setEntriesLive
+                   NOTIFY entriesLiveChanged)
+    Q_PROPERTY(bool isLive READ isLive WRITE setIsLive NOTIFY isLiveChanged)
 
 public:
     static const QString TimeStamp_UTC;
@@ -32,8 +41,8 @@ public:
     static const QString Request_Data;
     static const QString Response_Data_Length;
 
-    // Acquisition form. Store mode 0: no captured-traffic store. Other modes ask for
-    // the Firebird store, which this build lacks; they log that and act as mode 0.
+    // Acquisition form. mode 0: no store; 1: open an existing store only;
+    // 2: create the store from the seed when missing, create or migrate the table.
     TableRequestResponse(QSqlDatabase acquisitionDatabase, const int &mode,
                          QObject *parent = nullptr);
     ~TableRequestResponse() override;
@@ -41,17 +50,47 @@ public:
     // The owned body store; null when the table has none.
     RequestResponseBodyStore *bodyStore() const;
 
-    // Takes ownership of the exchange (null is ignored) for writing.
+    // Takes ownership of the exchange (null is ignored). One with a capture id is
+    // written at once; one without waits for its response body.
     void AddSablonet(NorvaQSqlDatabase *db, RequestResponse *exchange);
+    // The insert itself, on the owner thread; releases the exchange when done.
+    void AddSablonet(NorvaQSqlDatabase *db, RequestResponse *exchange,
+                     const QByteArray &responseBody);
     // Holds a body for the exchange carrying the same id, request and response time.
     void AddRequestData(qint64 requestId, const qint64 &requestTime,
                         const qint64 &responseTime, const QByteArray &body);
+    void AddRequestData(qint64 requestId, const qint64 &requestTime,
+                        const qint64 &responseTime, const std::string &body);
+    void AddResponseBody(NorvaQSqlDatabase *db, qint64 requestId, const qint64 &requestTime,
+                         const qint64 &responseTime, const std::string &body);
     void AddResponseBody(NorvaQSqlDatabase *db, qint64 requestId, const qint64 &requestTime,
                          const qint64 &responseTime, const QByteArray &body);
+    // Refuses every later part of the key and drops what of it waits.
+    void cancelPendingRequest(qint64 requestId, const qint64 &requestTime,
+                              const qint64 &responseTime);
+
     // Appends one new exchange per stored row to the list (the caller owns them).
     void loadSablonet(NorvaQSqlDatabase *db, QList<QObject *> &list);
-    // Completes the exchange's response body from the body store when it is short.
-    void loadResponseData(QSqlDatabase &db, RequestResponse *exchange);
+    QByteArray getResponseData(QSqlDatabase &db, const RequestResponse *exchange);
+    // Ends all background work; exchanges still waiting for a response body are
+    // written without it. Idempotent.
+    void stop();
+
+    RequestResponse *current() const;
+    bool isLoading() const;
+    QVariantList entries() const;
+    QVariantList entriesLive() const;
+    bool isLive() const;
+    void setCurrent(RequestResponse *value);
+    void setIsLoading(bool value);
+    // Only ask the view to refresh.
+    void setEntries(const QList<QVariant> &value);
+    void setEntriesLive(const QList<QVariant> &value);
+    void setIsLive(bool value);
+
+    // Waiting parts, for diagnostics.
+    int pendingExchangeCount() const;
+    int pendingRequestBodyCount() const;
 
     RequestResponseBodyStore::Result beginRequestResponseBody(
         const RequestResponseBodyStore::BodyKey &key, qint64 expectedSize,
@@ -100,9 +139,51 @@ public:
     const QString Response_Raw_Headers = QStringLiteral("Response_Raw_Headers");
     const QString Response_Remote_Endpoint = QStringLiteral("Response_Remote_Endpoint");
 
+signals:
+    void entriesChanged();
+    void isLoadingChanged();
+    void isLiveChanged();
+    void currentChanged();
+    void entriesLiveChanged();
+    // Declared for QML; never emitted.
+    void htmlParsed();
+
+public slots:
+    // Writes the response body to <folder>/<uid>.<extension> unless a file of the
+    // right size is there; the path, or empty when there is none.
+    QString getDataFile(const RequestResponse *exchange, const QString &folder);
+    // Completes the exchange's response body from the store when it is short.
+    void loadResponseData(QSqlDatabase &db, RequestResponse *exchange);
+    void clearLive();
+
 private:
+    static PendingKey keyOf(const RequestResponse &exchange);
     template <typename T>
     T unavailable() const;
-    void reportLostBody(const char *kind, qint64 requestId, const qint64 &requestTime,
-                        const qint64 &responseTime, const QByteArray &body) const;
+
+    bool openStore(const QString &sqlitePath, int mode);
+    void createBodyStore(bool createSchema);
+    void handlePairing(const PendingExchangeQueue::Pairing &pairing);
+    void dispatchAddSablonet(RequestResponse *exchange, const QByteArray &responseBody);
+    // True when the row was committed.
+    bool insertRow(RequestResponse *exchange, const QByteArray &requestBody,
+                   const QByteArray &responseBody);
+    bool executeInsert(RequestResponse *exchange, const QByteArray &requestBody,
+                       const QByteArray &responseBody);
+    void linkStoredBodies(const RequestResponse &exchange);
+    void writeWaitingOnStop(const QList<QPair<RequestResponse *, QByteArray>> &waiting);
+    void applyStoredSizes(RequestResponse *exchange);
+    void closeConnection();
+
+    bool m_isLive = false;
+    bool m_isLoading = false;
+    QVariantList m_entries;
+    QVariantList m_entriesLive;
+    RequestResponse *m_current = nullptr;
+    PendingExchangeQueue pending;
+    QMutex connectionLock;
+    mutable QMutex liveLock;
+    QRecursiveMutex writeLock;
+    QSqlDatabase connection;
+    RequestResponseBodyStore *m_bodyStore = nullptr;
 };

@@ -5,11 +5,19 @@
 #include <QSqlError>
 
 const QString WorkspaceDatabase::DBField_ID = QStringLiteral("ID");
+const QString WorkspaceDatabase::DBField_TabID = QStringLiteral("Tab_ID");
+const QString WorkspaceDatabase::DBField_UID = QStringLiteral("UID");
+const QString WorkspaceDatabase::DBTable_Tab = QStringLiteral("Tab");
 
 WorkspaceDatabase::WorkspaceDatabase(const QSqlDatabase &connection, QObject *parent)
     : QObject(parent)
     , m_connection(connection)
 {
+}
+
+QSqlDatabase *WorkspaceDatabase::db()
+{
+    return &m_connection;
 }
 
 SqlQueryWrapper WorkspaceDatabase::sqlQueryWrapper() const

@@ -21,8 +21,15 @@ class NORVALIB_EXPORT WorkspaceDatabase : public QObject
 public:
     // Name of the identifier column of the workspace (and acquisition) tables.
     static const QString DBField_ID;
+    static const QString DBField_TabID; // "Tab_ID"
+    static const QString DBField_UID;   // "UID"
+    static const QString DBTable_Tab;   // "Tab"
 
     explicit WorkspaceDatabase(const QSqlDatabase &connection, QObject *parent = nullptr);
+
+    // The workspace's own connection, shared by every workspace table. Tables
+    // clone it for connections of their own; the pointer lives as long as this.
+    QSqlDatabase *db();
 
     // A new query on the workspace connection, finished and cleared on destruction.
     SqlQueryWrapper sqlQueryWrapper() const;

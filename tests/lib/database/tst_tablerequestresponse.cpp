@@ -82,26 +82,6 @@ private slots:
         QCOMPARE(table->thread(), QThread::currentThread());
     }
 
-    void otherModesSayTheStoreIsMissing_data()
-    {
-        QTest::addColumn<int>("mode");
-        QTest::newRow("connect only") << 1;
-        QTest::newRow("create") << 2;
-    }
-
-    void otherModesSayTheStoreIsMissing()
-    {
-        QFETCH(int, mode);
-        QTest::ignoreMessage(QtCriticalMsg,
-                             QRegularExpression("^RR captured-traffic store is not available in "
-                                                "this build"));
-        TableRequestResponse table(acquisitionHandle(), mode);
-        QVERIFY(!table.bodyStore());
-        QVERIFY(folderEntries().isEmpty());
-        QCOMPARE(table.previewLinkedRequestResponseBody(1, Store::Direction::Response, -1).code,
-                 Store::ErrorCode::Unavailable);
-    }
-
     void columnNames()
     {
         QCOMPARE(TableRequestResponse::TimeStamp_UTC, QStringLiteral("TimeStamp_UTC"));
@@ -189,8 +169,8 @@ private slots:
         TableRequestResponse table(acquisitionHandle(), 0);
         QPointer<RequestResponse> exchange = newExchange();
         exchange->setCaptureId(QStringLiteral("17"));
-        QTest::ignoreMessage(QtCriticalMsg,
-                             QRegularExpression("^RR captured exchange lost: .*captureId 17"));
+        // Without a captured-traffic database the insert fails loudly.
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^rr transaction error"));
         table.AddSablonet(nullptr, exchange.data());
         QVERIFY(!exchange.isNull());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -202,36 +182,6 @@ private slots:
         TableRequestResponse table(acquisitionHandle(), 0);
         const QStringList lines = loggedBy([&] { table.AddSablonet(nullptr, nullptr); });
         QVERIFY(lines.isEmpty());
-    }
-
-    void bodiesThatCannotBeStoredAreReported()
-    {
-        TableRequestResponse table(acquisitionHandle(), 0);
-        QTest::ignoreMessage(QtCriticalMsg,
-                             QRegularExpression("^RR captured request body lost: .*requestId 5 "
-                                                "requestTime 1 responseTime 2 bytes 4$"));
-        table.AddRequestData(5, 1, 2, QByteArray("abcd"));
-        QTest::ignoreMessage(QtCriticalMsg,
-                             QRegularExpression("^RR captured response body lost: .*bytes 3$"));
-        table.AddResponseBody(nullptr, 5, 1, 2, QByteArray("xyz"));
-    }
-
-    void loadersReturnNothing()
-    {
-        TableRequestResponse table(acquisitionHandle(), 0);
-        QList<QObject *> loaded;
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression("^TableRequestResponse::loadSablonet "));
-        table.loadSablonet(nullptr, loaded);
-        QVERIFY(loaded.isEmpty());
-
-        std::unique_ptr<RequestResponse> exchange(newExchange());
-        exchange->setResponseBodySize(100);
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        table.loadResponseData(db, exchange.get());
-        table.loadResponseData(db, nullptr);
-        QVERIFY(exchange->responseBody().isEmpty());
-        QCOMPARE(exchange->responseBodySize(), 100);
     }
 };
 

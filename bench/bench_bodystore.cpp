@@ -1,0 +1,319 @@
+// Stores 1 GiB of response bodies (2 KB, 200 KB and 20 MB) through the body store and
+// exports them all with digest checks, then writes and reads the same bytes as plain
+// files. Prints throughputs, their ratios and the peak resident set size.
+// The plain files are not synced, so the database is set to asynchronous writes for
+// the same durability; --forced-writes keeps Firebird's synchronous page writes.
+// Usage: bench_bodystore [--forced-writes] [work folder]
+
+#include "database/requestresponsebodystore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <openssl/evp.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+
+using Store = RequestResponseBodyStore;
+
+namespace {
+
+const qint64 ChunkBytes = 65536;
+const qint64 PoolBytes = 32 * 1024 * 1024;
+
+struct Body
+{
+    qint64 size;
+    qint64 poolOffset;
+};
+
+// 40 x 20 MiB, 1000 x 200 KiB and 2 KiB bodies up to exactly 1 GiB, interleaved.
+QList<Body> bodyMix()
+{
+    QList<Body> bodies;
+    int large = 40, medium = 1000;
+    qint64 small = (1073741824LL - large * 20971520LL - medium * 204800LL) / 2048;
+    for (int i = 0; large + medium + small > 0; ++i) {
+        const qint64 size = (large > 0 && i % 400 == 0)   ? (--large, 20971520)
+                            : (medium > 0 && i % 15 == 0) ? (--medium, 204800)
+                            : small > 0                   ? (--small, 2048)
+                            : large > 0                   ? (--large, 20971520)
+                                                          : (--medium, 204800);
+        bodies.append({size, (i * 7919LL) % (PoolBytes - 2048)});
+    }
+    return bodies;
+}
+
+// Random bytes that the bodies are cut from (wrapping), made once outside the timings.
+QByteArray makePool()
+{
+    QByteArray pool(PoolBytes, Qt::Uninitialized);
+    quint64 x = 0x9E3779B97F4A7C15ull;
+    for (qint64 i = 0; i < PoolBytes; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        pool[i] = char(x >> 24);
+    }
+    return pool;
+}
+
+// The body's bytes at [offset, offset + length), never more than one chunk at a time.
+QByteArray slice(const QByteArray &pool, const Body &body, qint64 offset, qint64 length)
+{
+    QByteArray out;
+    out.reserve(length);
+    qint64 at = (body.poolOffset + offset) % PoolBytes;
+    while (out.size() < length) {
+        const qint64 take = std::min(length - out.size(), PoolBytes - at);
+        out.append(pool.constData() + at, take);
+        at = 0;
+    }
+    return out;
+}
+
+// SHA-256 through OpenSSL for both paths, so that hashing costs the same in each.
+class Sha256
+{
+public:
+    Sha256() { EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr); }
+    ~Sha256() { EVP_MD_CTX_free(m_context); }
+    void addData(const QByteArray &data) { EVP_DigestUpdate(m_context, data.data(), data.size()); }
+    QByteArray hex()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(m_context, digest, &length);
+        return QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex();
+    }
+
+private:
+    EVP_MD_CTX *m_context = EVP_MD_CTX_new();
+};
+
+long peakRssKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+double mibPerSecond(qint64 bytes, qint64 ms)
+{
+    return ms > 0 ? bytes / 1048576.0 / (ms / 1000.0) : 0.0;
+}
+
+bool createDatabase(const QString &path, bool forcedWrites)
+{
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
+    isql.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n")
+                   .arg(path)
+                   .toUtf8());
+    isql.closeWriteChannel();
+    if (!isql.waitForFinished(60000) || isql.exitCode() != 0)
+        return false;
+    return forcedWrites
+           || QProcess::execute(QStringLiteral("gfix"),
+                                {QStringLiteral("-write"), QStringLiteral("async"), path,
+                                 QStringLiteral("-user"), QStringLiteral("SYSDBA")})
+                  == 0;
+}
+
+Store::BodyKey keyOf(int index)
+{
+    return Store::BodyKey{QStringLiteral("bench-%1").arg(index), Store::Direction::Response, 0, 0};
+}
+
+bool storeBodies(Store &store, const QList<Body> &bodies, const QByteArray &pool,
+                 QList<QByteArray> *digests)
+{
+    for (int i = 0; i < bodies.size(); ++i) {
+        const Body &body = bodies.at(i);
+        Sha256 hash;
+        if (store.beginBody(keyOf(i), body.size, QStringLiteral("client")).code
+            != Store::ErrorCode::Ok)
+            return false;
+        for (qint64 off = 0, seq = 0; off < body.size; off += ChunkBytes, ++seq) {
+            const QByteArray chunk = slice(pool, body, off, std::min(ChunkBytes, body.size - off));
+            hash.addData(chunk);
+            if (store.appendChunk(keyOf(i), seq, off, chunk).code != Store::ErrorCode::Ok)
+                return false;
+        }
+        digests->append(hash.hex());
+        const Store::Result done = store.finishBody(keyOf(i), Store::State::Complete, body.size,
+                                                    digests->last(), QString());
+        if (done.code != Store::ErrorCode::Ok) {
+            std::fprintf(stderr, "finish failed: %s\n", qPrintable(done.message));
+            return false;
+        }
+    }
+    return store.flush().code == Store::ErrorCode::Ok;
+}
+
+// The store checks every chunk digest, the body size and the body digest itself.
+bool exportBodies(Store &store, int count, const QString &folder)
+{
+    for (int i = 0; i < count; ++i) {
+        const Store::Result r = store.exportBody(keyOf(i), folder + QStringLiteral("/%1").arg(i));
+        if (r.code != Store::ErrorCode::Ok) {
+            std::fprintf(stderr, "export failed: %s\n", qPrintable(r.message));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writePlain(const QList<Body> &bodies, const QByteArray &pool, const QString &folder,
+                QList<QByteArray> *digests)
+{
+    for (int i = 0; i < bodies.size(); ++i) {
+        QFile file(folder + QStringLiteral("/%1").arg(i));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        Sha256 hash;
+        for (qint64 off = 0; off < bodies.at(i).size; off += ChunkBytes) {
+            const QByteArray chunk
+                = slice(pool, bodies.at(i), off, std::min(ChunkBytes, bodies.at(i).size - off));
+            hash.addData(chunk);
+            if (file.write(chunk) != chunk.size())
+                return false;
+        }
+        digests->append(hash.hex());
+    }
+    return true;
+}
+
+// Copies each file to the export folder, checking its digest; atomic copies go through
+// QSaveFile like the store's export, which syncs and renames every file.
+bool readPlain(int count, const QString &from, const QString &to,
+               const QList<QByteArray> &digests, bool atomic)
+{
+    for (int i = 0; i < count; ++i) {
+        QFile in(from + QStringLiteral("/%1").arg(i));
+        QFile plainOut(to + QStringLiteral("/%1").arg(i));
+        QSaveFile savedOut(to + QStringLiteral("/%1").arg(i));
+        QFileDevice &out = atomic ? static_cast<QFileDevice &>(savedOut) : plainOut;
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+            return false;
+        Sha256 hash;
+        while (!in.atEnd()) {
+            const QByteArray chunk = in.read(ChunkBytes);
+            hash.addData(chunk);
+            out.write(chunk);
+        }
+        if (hash.hex() != digests.at(i) || (atomic && !savedOut.commit()))
+            return false;
+    }
+    return true;
+}
+
+struct Timings
+{
+    qint64 storeMs = 0;
+    qint64 exportMs = 0;
+    qint64 plainWriteMs = 0;
+    qint64 plainReadMs = 0;
+    qint64 plainAtomicReadMs = 0;
+};
+
+bool runStore(const QString &dbPath, const QString &root, const QList<Body> &bodies,
+              const QByteArray &pool, Timings *timings)
+{
+    Store store(dbPath, QStringLiteral("SYSDBA"), QString());
+    if (!store.isReady()) {
+        std::fprintf(stderr, "store not ready: %s\n", qPrintable(store.lastError()));
+        return false;
+    }
+    QList<QByteArray> digests;
+    QElapsedTimer timer;
+    timer.start();
+    if (!storeBodies(store, bodies, pool, &digests))
+        return false;
+    timings->storeMs = timer.restart();
+    if (!exportBodies(store, bodies.size(), root + QStringLiteral("/export")))
+        return false;
+    timings->exportMs = timer.elapsed();
+    return true;
+}
+
+bool runPlain(const QString &root, const QList<Body> &bodies, const QByteArray &pool,
+              Timings *timings)
+{
+    QList<QByteArray> digests;
+    QElapsedTimer timer;
+    timer.start();
+    if (!writePlain(bodies, pool, root + QStringLiteral("/plain"), &digests))
+        return false;
+    timings->plainWriteMs = timer.restart();
+    if (!readPlain(bodies.size(), root + QStringLiteral("/plain"),
+                   root + QStringLiteral("/plain-export"), digests, false))
+        return false;
+    timings->plainReadMs = timer.restart();
+    if (!readPlain(bodies.size(), root + QStringLiteral("/plain"),
+                   root + QStringLiteral("/plain-export"), digests, true))
+        return false;
+    timings->plainAtomicReadMs = timer.elapsed();
+    return true;
+}
+
+void report(qint64 total, const Timings &t, long storeRss)
+{
+    const double storeRate = mibPerSecond(total, t.storeMs);
+    const double exportRate = mibPerSecond(total, t.exportMs);
+    const double plainWrite = mibPerSecond(total, t.plainWriteMs);
+    const double plainRead = mibPerSecond(total, t.plainReadMs);
+    std::printf("store:        %8lld ms %8.1f MiB/s\n", t.storeMs, storeRate);
+    std::printf("export:       %8lld ms %8.1f MiB/s\n", t.exportMs, exportRate);
+    std::printf("plain write:  %8lld ms %8.1f MiB/s\n", t.plainWriteMs, plainWrite);
+    std::printf("plain read:   %8lld ms %8.1f MiB/s\n", t.plainReadMs, plainRead);
+    const double atomicRead = mibPerSecond(total, t.plainAtomicReadMs);
+    std::printf("plain read, synced atomic copies: %8lld ms %8.1f MiB/s\n",
+                t.plainAtomicReadMs, atomicRead);
+    std::printf("store/plain write: %.2fx (target 0.3x)\n", storeRate / plainWrite);
+    std::printf("export/plain read: %.2fx (target 0.5x)\n", exportRate / plainRead);
+    std::printf("export/plain read with synced atomic copies: %.2fx\n", exportRate / atomicRead);
+    std::printf("peak RSS after store and export: %ld KiB; at end: %ld KiB\n", storeRss,
+                peakRssKiB());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const bool forcedWrites = args.removeAll(QStringLiteral("--forced-writes")) > 0;
+    QTemporaryDir temp((args.isEmpty() ? QDir::tempPath() : args.first())
+                       + QStringLiteral("/bodystore-XXXXXX"));
+    const QString root = temp.path();
+    for (const char *sub : {"export", "plain", "plain-export"})
+        QDir(root).mkpath(QString::fromLatin1(sub));
+    const QString dbPath = root + QStringLiteral("/bodies.fdb");
+    if (!temp.isValid() || !createDatabase(dbPath, forcedWrites)) {
+        std::fprintf(stderr, "cannot create the database\n");
+        return 1;
+    }
+    const QByteArray pool = makePool();
+    const QList<Body> bodies = bodyMix();
+    qint64 total = 0;
+    for (const Body &b : bodies)
+        total += b.size;
+    std::printf("bodies: %lld, bytes: %lld, forced writes: %s\n", qint64(bodies.size()), total,
+                forcedWrites ? "on" : "off");
+    std::fflush(stdout);
+    Timings timings;
+    if (!runStore(dbPath, root, bodies, pool, &timings))
+        return 1;
+    const long storeRss = peakRssKiB();
+    if (!runPlain(root, bodies, pool, &timings))
+        return 1;
+    report(total, timings, storeRss);
+    return 0;
+}

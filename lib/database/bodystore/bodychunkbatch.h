@@ -1,0 +1,44 @@
+#pragma once
+
+#include "database/requestresponsebodystore.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QString>
+
+// The open transaction that collects appended chunks until it is committed. A batch
+// that cannot be kept is rolled back whole and its bodies are marked "storage-error".
+// Thread: used only on the body-store worker thread that owns the connection.
+class BodyChunkBatch
+{
+public:
+    using Store = RequestResponseBodyStore;
+
+    explicit BodyChunkBatch(QSqlDatabase &db);
+
+    bool isOpen() const { return m_open; }
+    Store::Result open();
+    // Rolls back a batch that holds no chunk yet.
+    void closeIfEmpty();
+    // Records the body's committed size when its first chunk of the batch arrives.
+    void enter(qint64 bodyId, qint64 capturedSize);
+    qint64 committedAtEntry(qint64 bodyId) const { return m_committedAtEntry.value(bodyId); }
+    Store::Result write(qint64 bodyId, qint64 sequence, qint64 offset, const QByteArray &data);
+    bool full(const Store::Options &options) const;
+    Store::Result commit();
+    Store::Result fail(const QString &message);
+
+private:
+    void clear();
+    QString persistStorageErrors(const QList<qint64> &bodies, const QString &message);
+    Store::Result advanceBody(qint64 bodyId, qint64 sequence, qint64 offset, qint64 length);
+
+    QSqlDatabase &m_db;
+    bool m_open = false;
+    qint64 m_pendingBytes = 0;
+    qint64 m_pendingChunks = 0;
+    QSet<qint64> m_bodies;
+    QHash<qint64, qint64> m_committedAtEntry;
+};

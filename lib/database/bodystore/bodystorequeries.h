@@ -1,0 +1,62 @@
+#pragma once
+
+#include "database/bodystore/bodystoreschema.h"
+#include "database/requestresponsebodystore.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+class QSqlQuery;
+
+// Statements shared by the body store's write, read and link paths, together with
+// what the schema of the open database allows.
+// Thread: used only on the body-store worker thread that owns the connection.
+class BodyStoreQueries
+{
+public:
+    using Store = RequestResponseBodyStore;
+
+    struct LatestBody
+    {
+        bool found = false;
+        qint64 id = -1;
+        qint64 attempt = -1;
+        qint64 capturedSize = 0;
+    };
+
+    explicit BodyStoreQueries(QSqlDatabase &db);
+
+    void setSchema(bool normalizedValid, const BodyStoreSchema::Capabilities &caps);
+    bool normalizedValid() const { return m_normalizedValid; }
+    const BodyStoreSchema::Capabilities &caps() const { return m_caps; }
+    bool linkingAvailable() const;
+
+    static Store::Result failure(Store::ErrorCode code, const QString &message);
+    // The result carries the body's id, sequence and sizes.
+    static Store::Result withBody(Store::Result result, const Store::BodyInfo &info);
+    static Store::Result dbFailure(const QString &step, const QSqlQuery &query);
+    Store::Result connectionFailure(const QString &step) const;
+    static qint64 now();
+    static QVariant nullable(qint64 value);
+    static QVariant nullable(const QString &text);
+    static QString lengthColumn(int direction);
+    static QString dataColumn(int direction);
+
+    // The RRBody row of the key; NotFound when there is none.
+    Store::Result loadBody(const Store::BodyKey &key, Store::BodyInfo *info,
+                           const QString &failStep = QStringLiteral("select logical body"));
+    Store::Result selectLatestBody(const QString &captureId, int direction, qint64 redirectIndex,
+                                   LatestBody *latest);
+    Store::Result upsertLink(qint64 rowId, int direction, qint64 bodyId);
+    Store::Result updateLinkedLength(qint64 rowId, int direction, qint64 length);
+    // Links the row unless another row already shows the body (one row per body).
+    Store::Result attachRow(qint64 rowId, int direction, qint64 bodyId);
+    Store::Result linkCaptureRows(qint64 bodyId, const Store::BodyKey &key, qint64 length);
+
+private:
+    Store::Result linkSegmentRows(qint64 bodyId, const Store::BodyKey &key);
+
+    QSqlDatabase &m_db;
+    bool m_normalizedValid = false;
+    BodyStoreSchema::Capabilities m_caps;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "norvalib_global.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QObject;
+class QSqlQuery;
+class QSqlRecord;
+class RequestResponse;
+
+// Turns an exchange into the bound values of one "RequestResponse" row of an
+// acquisition store, and a stored row back into an exchange.
+// Stateless; any thread.
+class NORVALIB_EXPORT RequestResponseRow
+{
+public:
+    // The written columns, in the order of the bound values.
+    static QStringList acquisitionColumns();
+    // INSERT ... VALUES (NEXT VALUE FOR <table>_seq, ?...) RETURNING ID
+    static QString insertStatement(const QString &table, const QStringList &columns);
+    // Binds by position in acquisitionColumns() order. An exchange with capture id
+    // gets NULL data columns: its bodies are linked from the body store instead.
+    static void bindAcquisition(QSqlQuery &query, const RequestResponse &exchange,
+                                const QByteArray &requestBody, const QByteArray &responseBody);
+    // A new exchange from the current row; target and uid given by the caller.
+    static RequestResponse *fromRecord(const QSqlRecord &record, const QString &target,
+                                       const QString &uid, QObject *parent);
+    // <folder>/<uid>.<extension from the response MIME type>; empty without exchange
+    // or folder. The extension keeps letters, digits, "." and "_" only.
+    static QString bodyFileName(const QString &folder, const RequestResponse *exchange);
+    // Header text as stored: Latin-1 bytes, NUL separators turned into newlines.
+    static QByteArray storedResponseHeaders(const QString &headers);
+};

@@ -1,0 +1,185 @@
+#include "firebird/firebirdruntime.h"
+
+#include "foundation/filesystemutil.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QSettings>
+
+const QString FirebirdRuntime::DriverName = QStringLiteral("QIBASE");
+const QString FirebirdRuntime::SystemDir =
+    QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
+const QString FirebirdRuntime::SeedFileName = QStringLiteral("DATABASE.FDB");
+const QString FirebirdRuntime::ServerModeLine = QStringLiteral("ServerMode = SuperClassic");
+
+namespace {
+
+QMutex runtimeMutex;
+bool defaultPrepared = false;
+bool defaultResult = false;
+QString defaultError;
+
+const QString configFileName = QStringLiteral("firebird.conf");
+
+void setError(QString *error, const QString &text)
+{
+    qCritical() << "FirebirdRuntime" << text;
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+QString FirebirdRuntime::defaultRuntimeDir()
+{
+    if (FileSystemUtil::AppDataDir.isEmpty())
+        return QString();
+    return QDir(FileSystemUtil::AppDataDir).filePath(QStringLiteral("Firebird"));
+}
+
+QString FirebirdRuntime::seedDatabasePath()
+{
+    return QDir(FileSystemUtil::InstallDataDir).filePath(SeedFileName);
+}
+
+bool FirebirdRuntime::prepare(const QString &runtimeDir, QString *error)
+{
+    QMutexLocker locker(&runtimeMutex);
+    if (runtimeDir.isEmpty() || QDir::isRelativePath(runtimeDir)) {
+        setError(error, QStringLiteral("runtime folder must be an absolute path: ") + runtimeDir);
+        return false;
+    }
+    if (!QDir().mkpath(runtimeDir)) {
+        setError(error, QStringLiteral("cannot create runtime folder ") + runtimeDir);
+        return false;
+    }
+    if (!linkSystemEntries(runtimeDir, error) || !writeConfig(runtimeDir, error))
+        return false;
+    qputenv("FIREBIRD", QFile::encodeName(QDir::cleanPath(runtimeDir)));
+    qInfo() << "FirebirdRuntime prepared" << runtimeDir;
+    if (error)
+        error->clear();
+    return true;
+}
+
+bool FirebirdRuntime::prepareDefault(QString *error)
+{
+    {
+        QMutexLocker locker(&runtimeMutex);
+        if (defaultPrepared) {
+            if (error)
+                *error = defaultError;
+            return defaultResult;
+        }
+    }
+    QString text;
+    const bool result = prepare(defaultRuntimeDir(), &text);
+    QMutexLocker locker(&runtimeMutex);
+    if (!defaultPrepared) {
+        defaultPrepared = true;
+        defaultResult = result;
+        defaultError = text;
+    }
+    if (error)
+        *error = defaultError;
+    return defaultResult;
+}
+
+QString FirebirdRuntime::preparedDir()
+{
+    return qEnvironmentVariable("FIREBIRD");
+}
+
+bool FirebirdRuntime::linkSystemEntries(const QString &runtimeDir, QString *error)
+{
+    const QDir system(SystemDir);
+    if (!system.exists()) {
+        setError(error, QStringLiteral("Firebird installation not found: ") + SystemDir);
+        return false;
+    }
+    const QDir target(runtimeDir);
+    const QStringList names = system.entryList(QDir::AllEntries | QDir::NoDotAndDotDot
+                                               | QDir::System | QDir::Hidden);
+    for (const QString &name : names) {
+        if (name == configFileName)
+            continue;
+        const QString link = target.filePath(name);
+        if (QFileInfo(link).isSymLink() || QFileInfo::exists(link))
+            continue;
+        if (!QFile::link(system.filePath(name), link)) {
+            setError(error, QStringLiteral("cannot link ") + link);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FirebirdRuntime::writeConfig(const QString &runtimeDir, QString *error)
+{
+    const QString path = QDir(runtimeDir).filePath(configFileName);
+    // Settings already there (also through a link) are kept; the mode is added.
+    QByteArray content;
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly)) {
+        content = existing.readAll();
+        existing.close();
+        if (QString::fromUtf8(content).split(QLatin1Char('\n')).contains(ServerModeLine))
+            return true;
+    }
+    if (QFileInfo(path).isSymLink() && !QFile::remove(path)) {
+        setError(error, QStringLiteral("cannot replace linked ") + path);
+        return false;
+    }
+    if (!content.isEmpty() && !content.endsWith('\n'))
+        content += '\n';
+    content += "# Several processes open one database file embedded.\n"
+               + ServerModeLine.toUtf8() + '\n';
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()
+        || !file.commit()) {
+        setError(error, QStringLiteral("cannot write ") + path + QStringLiteral(": ")
+                            + file.errorString());
+        return false;
+    }
+    return true;
+}
+
+FirebirdRuntime::Settings FirebirdRuntime::settings()
+{
+    Settings result;
+    QSettings store;
+    store.beginGroup(QStringLiteral("Firebird"));
+    result.host = store.value(QStringLiteral("host"), result.host).toString().trimmed();
+    result.port = store.value(QStringLiteral("port"), result.port).toInt();
+    result.user = store.value(QStringLiteral("user"), result.user).toString();
+    result.password = store.value(QStringLiteral("password"), result.password).toString();
+    return result;
+}
+
+QSqlDatabase FirebirdRuntime::addConnection(const QString &connectionName,
+                                            const QString &databasePath)
+{
+    return addConnection(connectionName, databasePath, settings());
+}
+
+QSqlDatabase FirebirdRuntime::addConnection(const QString &connectionName,
+                                            const QString &databasePath,
+                                            const Settings &settings)
+{
+    if (preparedDir().isEmpty())
+        prepareDefault();
+    QSqlDatabase db = QSqlDatabase::addDatabase(DriverName, connectionName);
+    db.setDatabaseName(databasePath);
+    db.setUserName(settings.user);
+    db.setPassword(settings.password);
+    if (settings.isServer()) {
+        db.setHostName(settings.host);
+        db.setPort(settings.port);
+    }
+    return db;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "norvalib_global.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The program's own Firebird runtime and its connections.
+// The runtime folder holds links to the files of the system's Firebird folder
+// and a firebird.conf of its own with "ServerMode = SuperClassic", so that
+// several processes can open one database file embedded. prepare() must run
+// before the first Firebird connection of the process (the client library reads
+// the FIREBIRD variable once); it is idempotent and thread-safe.
+// Connections are embedded (host empty, file path as database name) unless the
+// settings select a server.
+class NORVALIB_EXPORT FirebirdRuntime
+{
+public:
+    // How connections reach Firebird. Read from the application settings
+    // (group "Firebird": "host", "port", "user", "password"); an empty host
+    // means embedded access to the file.
+    struct Settings
+    {
+        QString host;
+        int port = 3050;
+        QString user = QStringLiteral("SYSDBA");
+        QString password = QStringLiteral("plumwood");
+
+        bool isServer() const { return !host.isEmpty(); }
+    };
+
+    static const QString DriverName;     // "QIBASE"
+    static const QString SystemDir;      // the installed Firebird 3 folder
+    static const QString SeedFileName;   // "DATABASE.FDB"
+    static const QString ServerModeLine; // "ServerMode = SuperClassic"
+
+    // FileSystemUtil::AppDataDir + "/Firebird"; empty when AppDataDir is empty.
+    static QString defaultRuntimeDir();
+    // The seed database produced by the build: FileSystemUtil::InstallDataDir
+    // + "/DATABASE.FDB".
+    static QString seedDatabasePath();
+
+    // Fills runtimeDir with links to SystemDir's entries and its own
+    // firebird.conf, then points FIREBIRD at it. An existing entry of the
+    // folder is left alone, except a firebird.conf without the server-mode
+    // line: the line is added to its content (a link becomes a file).
+    static bool prepare(const QString &runtimeDir, QString *error = nullptr);
+    // prepare(defaultRuntimeDir()), done once per process; later calls return
+    // the first result.
+    static bool prepareDefault(QString *error = nullptr);
+    // The runtime folder FIREBIRD points at (empty when none was prepared).
+    static QString preparedDir();
+
+    // The connection settings from the application settings (defaults above).
+    static Settings settings();
+    // Adds (does not open) a QIBASE connection named connectionName to the
+    // database file; server or embedded as the settings say. Prepares the
+    // default runtime first when none was prepared.
+    static QSqlDatabase addConnection(const QString &connectionName, const QString &databasePath);
+    static QSqlDatabase addConnection(const QString &connectionName, const QString &databasePath,
+                                      const Settings &settings);
+
+private:
+    static bool linkSystemEntries(const QString &runtimeDir, QString *error);
+    static bool writeConfig(const QString &runtimeDir, QString *error);
+};

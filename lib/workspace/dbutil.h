@@ -1,0 +1,23 @@
+#pragma once
+
+#include "norvalib_global.h"
+
+#include <QString>
+
+class QSqlDatabase;
+
+// Schema helpers for the Firebird tables. They run on a query of the given
+// connection outside any transaction of their own; names are the program's own
+// constants, compared exactly as Firebird stores them (double-quoted at creation).
+namespace DBUtil {
+
+// Creates the sequence <table>_seq (unquoted, so stored upper-case) and then
+// the table, when the table does not exist. True only when this call created it.
+NORVALIB_EXPORT bool createTable(const QSqlDatabase &db, const QString &table,
+                                 const QString &createStatement);
+
+// Runs the ALTER statement when the table has no column of that name.
+NORVALIB_EXPORT void addColumnIfMissing(const QSqlDatabase &db, const QString &table,
+                                        const QString &column, const QString &alterStatement);
+
+} // namespace DBUtil

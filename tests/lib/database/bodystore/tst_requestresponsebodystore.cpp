@@ -1,0 +1,647 @@
+#include "database/requestresponsebodystore.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QVariant>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+using Store = RequestResponseBodyStore;
+using Code = RequestResponseBodyStore::ErrorCode;
+
+namespace {
+
+const char *const ChildFlag = "--write-until-killed";
+
+// A fresh Firebird file made the way the product's seed is made.
+bool createDatabase(const QString &path, const QString &extraSql = QString())
+{
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
+    if (!isql.waitForStarted())
+        return false;
+    const QString sql = QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER "
+                                       "SET UTF8;\n%2\nCOMMIT;\n")
+                            .arg(path, extraSql);
+    isql.write(sql.toUtf8());
+    isql.closeWriteChannel();
+    return isql.waitForFinished(60000) && isql.exitCode() == 0 && QFile::exists(path);
+}
+
+const QString RowTableSql
+    = QStringLiteral("CREATE TABLE \"RequestResponse\" (\"ID\" INTEGER NOT NULL PRIMARY KEY, "
+                     "\"Request_Data\" BLOB SUB_TYPE 0, \"Response_Data\" BLOB SUB_TYPE 0, "
+                     "\"Request_Data_Length\" BIGINT, \"Response_Data_Length\" BIGINT);");
+
+// Deterministic body bytes, so that a second process can check what the first wrote.
+QByteArray pattern(qint64 size, int seed)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    quint32 x = 2463534242u + quint32(seed);
+    for (qint64 i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        data[i] = char(x & 0xff);
+    }
+    return data;
+}
+
+QByteArray sha256(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+Store::BodyKey key(const QString &captureId,
+                   Store::Direction direction = Store::Direction::Response, qint64 redirect = 0,
+                   qint64 attempt = 0)
+{
+    return Store::BodyKey{captureId, direction, redirect, attempt};
+}
+
+// Stores the body in chunks of at most 65536 bytes and finishes it as complete.
+Store::Result storeBody(Store &store, const Store::BodyKey &k, const QByteArray &body)
+{
+    Store::Result r = store.beginBody(k, body.size(), QStringLiteral("client"));
+    qint64 seq = 0;
+    for (qint64 off = 0; r.code == Code::Ok && off < body.size(); off += 65536, ++seq)
+        r = store.appendChunk(k, seq, off, body.mid(off, 65536));
+    if (r.code != Code::Ok)
+        return r;
+    return store.finishBody(k, Store::State::Complete, body.size(), sha256(body), QString());
+}
+
+// Indexes of the bodies the child reported as committed, until there are enough.
+QList<int> readCommitted(QProcess &child, int wanted)
+{
+    QList<int> committed;
+    QElapsedTimer timer;
+    timer.start();
+    while (committed.size() < wanted && timer.elapsed() < 120000) {
+        child.waitForReadyRead(1000);
+        while (child.canReadLine()) {
+            const QByteArray line = child.readLine().trimmed();
+            if (line.startsWith("committed "))
+                committed.append(line.mid(10).toInt());
+        }
+    }
+    return committed;
+}
+
+int runChildWriter(const QString &path)
+{
+    Store::Options options;
+    options.commitIntervalMs = 20;
+    Store store(path, QStringLiteral("SYSDBA"), QString(), options);
+    if (!store.isReady())
+        return 2;
+    for (int i = 0;; ++i) {
+        const QByteArray body = pattern(100000 + i * 1000, i);
+        const Store::Result r = storeBody(store, key(QStringLiteral("kill-%1").arg(i)), body);
+        if (r.code != Code::Ok)
+            return 3;
+        std::printf("committed %d\n", i);
+        std::fflush(stdout);
+        // An open body with pending chunks is in flight when the kill lands.
+        store.beginBody(key(QStringLiteral("open-%1").arg(i)), -1, QString());
+        store.appendChunk(key(QStringLiteral("open-%1").arg(i)), 0, 0, pattern(5000, i));
+    }
+}
+
+} // namespace
+
+class tst_RequestResponseBodyStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_counter = 0;
+    QString newDatabase(bool withRows);
+    QSqlDatabase sideConnection(const QString &path);
+    bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+
+private slots:
+    void schemaWithoutRowTable();
+    void schemaVersionUnsupported();
+    void invalidOptions_data();
+    void invalidOptions();
+    void storeAndReadBack();
+    void readChunkAndPreview();
+    void appendRejections_data();
+    void appendRejections();
+    void finishMismatchIsStoredAsStorageError();
+    void batchCommitsAtThreshold();
+    void alteredChunkIsReportedCorrupt_data();
+    void alteredChunkIsReportedCorrupt();
+    void reentrantCallFailsInsteadOfBlocking();
+    void twoRowsInOneSegmentKeepLinking();
+    void linkOperations();
+    void legacyPreview_data();
+    void legacyPreview();
+    void cleanupTriggerFollowsLastRow();
+    void killedWriterLeavesCommittedBodiesIntact();
+};
+
+QString tst_RequestResponseBodyStore::newDatabase(bool withRows)
+{
+    const QString path = m_dir.filePath(QStringLiteral("db%1.fdb").arg(++m_counter));
+    if (!createDatabase(path, withRows ? RowTableSql : QString()))
+        return QString();
+    return path;
+}
+
+QSqlDatabase tst_RequestResponseBodyStore::sideConnection(const QString &path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        QStringLiteral("QIBASE"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    db.setDatabaseName(path);
+    db.setUserName(QStringLiteral("SYSDBA"));
+    db.open();
+    return db;
+}
+
+bool tst_RequestResponseBodyStore::exec(QSqlDatabase &db, const QString &sql,
+                                        const QVariantList &values)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    const bool ok = q.exec();
+    if (!ok)
+        qWarning() << q.lastError().text();
+    return ok;
+}
+
+static void closeSide(QSqlDatabase &db)
+{
+    const QString name = db.connectionName();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+void tst_RequestResponseBodyStore::schemaWithoutRowTable()
+{
+    const QString path = newDatabase(false);
+    QVERIFY(!path.isEmpty());
+    {
+        Store store(path, QStringLiteral("SYSDBA"), QString());
+        QVERIFY2(store.isReady(), qPrintable(store.lastError()));
+        const Store::Result link
+            = store.linkLatestRequestResponseBodies(1, QStringLiteral("c"), 0);
+        QCOMPARE(link.code, Code::Unavailable);
+        QCOMPARE(link.message, QStringLiteral("normalized RR body linking is unavailable"));
+        QCOMPARE(store.previewLinkedBody(1, Store::Direction::Request, 10).code, Code::NotFound);
+    }
+    // A second start finds everything in place and keeps the version row single.
+    Store again(path, QStringLiteral("SYSDBA"), QString());
+    QVERIFY2(again.isReady(), qPrintable(again.lastError()));
+}
+
+void tst_RequestResponseBodyStore::schemaVersionUnsupported()
+{
+    const QString path = newDatabase(false);
+    {
+        Store store(path, QStringLiteral("SYSDBA"), QString());
+        QVERIFY(store.isReady());
+    }
+    QSqlDatabase side = sideConnection(path);
+    QVERIFY(exec(side, QStringLiteral("UPDATE \"RRBodySchema\" SET \"Version\" = 2")));
+    closeSide(side);
+    Store store(path, QStringLiteral("SYSDBA"), QString());
+    QVERIFY(!store.isReady());
+    QCOMPARE(store.lastError(),
+             QStringLiteral("unsupported RR body schema version 2 (expected 1)"));
+    QCOMPARE(store.beginBody(key(QStringLiteral("c")), -1, QString()).code, Code::Unavailable);
+}
+
+void tst_RequestResponseBodyStore::invalidOptions_data()
+{
+    QTest::addColumn<qint64>("maxChunk");
+    QTest::addColumn<qint64>("batchChunks");
+    QTest::newRow("chunk 0") << qint64(0) << qint64(128);
+    QTest::newRow("chunk 65537") << qint64(65537) << qint64(128);
+    QTest::newRow("batch 0") << qint64(65536) << qint64(0);
+}
+
+void tst_RequestResponseBodyStore::invalidOptions()
+{
+    QFETCH(qint64, maxChunk);
+    QFETCH(qint64, batchChunks);
+    Store::Options options;
+    options.maxChunkBytes = maxChunk;
+    options.batchMaxChunks = batchChunks;
+    Store store(m_dir.filePath(QStringLiteral("never.fdb")), QStringLiteral("SYSDBA"), QString(),
+                options);
+    QVERIFY(!store.isReady());
+    QCOMPARE(store.lastError(), QStringLiteral("invalid request-response body-store options"));
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("never.fdb"))));
+}
+
+void tst_RequestResponseBodyStore::storeAndReadBack()
+{
+    const QString path = newDatabase(true);
+    Store store(path, QStringLiteral("SYSDBA"), QString());
+    QVERIFY2(store.isReady(), qPrintable(store.lastError()));
+    const QByteArray body = pattern(65536 * 2 + 100, 1);
+    const Store::BodyKey k = key(QStringLiteral("cap-1"));
+    Store::Result r = store.beginBody(k, -1, QStringLiteral("client"));
+    QCOMPARE(r.code, Code::Ok);
+    QVERIFY(r.committed);
+    r = store.appendChunk(k, 0, 0, body.left(65536));
+    QCOMPARE(r.code, Code::Ok);
+    QVERIFY(!r.committed);
+    QCOMPARE(r.committedSize, 0);
+    QCOMPARE(store.appendChunk(k, 1, 65536, body.mid(65536, 65536)).code, Code::Ok);
+    QCOMPARE(store.appendChunk(k, 2, 131072, body.mid(131072)).code, Code::Ok);
+    // Upper-case hex with colons is the same digest.
+    QByteArray colonHex;
+    for (int i = 0; i < 64; i += 2)
+        colonHex += sha256(body).mid(i, 2).toUpper() + (i < 62 ? ":" : "");
+    r = store.finishBody(k, Store::State::Complete, -1, colonHex, QString());
+    QCOMPARE(r.code, Code::Ok);
+    QCOMPARE(r.capturedSize, body.size());
+    QCOMPARE(r.nextSequence, 3);
+
+    const Store::BodyInfoResult info = store.bodyInfo(k);
+    QCOMPARE(info.info.state, Store::State::Complete);
+    QCOMPARE(info.info.sha256, sha256(body));
+    QCOMPARE(info.info.delivery, QStringLiteral("client"));
+    QVERIFY(info.info.completedUtc > 0);
+
+    const QString out = m_dir.filePath(QStringLiteral("export.bin"));
+    QCOMPARE(store.exportBody(k, out).code, Code::Ok);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), body);
+    const Store::Result cancelled
+        = store.streamBody(k, [](qint64, qint64, QByteArrayView) { return false; });
+    QCOMPARE(cancelled.code, Code::Cancelled);
+    QCOMPARE(store.exportBody(k, m_dir.filePath(QStringLiteral("no/such/dir/x"))).code,
+             Code::StorageFailure);
+}
+
+void tst_RequestResponseBodyStore::readChunkAndPreview()
+{
+    Store store(newDatabase(false), QStringLiteral("SYSDBA"), QString());
+    const QByteArray body = pattern(65536 * 2 + 100, 1);
+    const Store::BodyKey k = key(QStringLiteral("reads"));
+    QCOMPARE(storeBody(store, k, body).code, Code::Ok);
+    Store::ReadChunkResult chunk = store.readChunk(k, 65000, 1000000);
+    QCOMPARE(chunk.code, Code::Ok);
+    QCOMPARE(chunk.data, body.mid(65000, 536));
+    QVERIFY(!chunk.endOfBody);
+    chunk = store.readChunk(k, body.size(), 10);
+    QVERIFY(chunk.data.isEmpty() && chunk.endOfBody);
+    QCOMPARE(store.readChunk(k, body.size() + 1, 10).code, Code::OffsetMismatch);
+
+    const Store::PreviewResult preview = store.previewBody(k, 10);
+    QCOMPARE(preview.code, Code::Ok);
+    QCOMPARE(preview.data, body.left(10));
+    QVERIFY(preview.truncated);
+    QCOMPARE(preview.nextSequence, 1);
+    QCOMPARE(store.previewBody(k, -1).data, body);
+}
+
+void tst_RequestResponseBodyStore::appendRejections_data()
+{
+    QTest::addColumn<qint64>("sequence");
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("sequence gap") << qint64(3) << qint64(10) << 5 << int(Code::SequenceMismatch)
+                                  << QStringLiteral("expected sequence 2, received 3");
+    QTest::newRow("offset gap") << qint64(2) << qint64(11) << 5 << int(Code::OffsetMismatch)
+                                << QStringLiteral("expected offset 10, received 11");
+    QTest::newRow("too large") << qint64(2) << qint64(10) << 65537 << int(Code::ChunkTooLarge)
+                               << QStringLiteral("chunk is 65537 bytes; maximum is 65536 bytes");
+    QTest::newRow("empty") << qint64(2) << qint64(10) << 0 << int(Code::InvalidArgument)
+                           << QStringLiteral("sequence and offset must be non-negative and "
+                                             "chunk must not be empty");
+}
+
+void tst_RequestResponseBodyStore::appendRejections()
+{
+    QFETCH(qint64, sequence);
+    QFETCH(qint64, offset);
+    QFETCH(int, size);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    Store::Options options;
+    options.commitIntervalMs = 0;
+    Store store(newDatabase(false), QStringLiteral("SYSDBA"), QString(), options);
+    QVERIFY(store.isReady());
+    const Store::BodyKey k = key(QStringLiteral("rej"));
+    QCOMPARE(store.beginBody(k, -1, QString()).code, Code::Ok);
+    QCOMPARE(store.appendChunk(k, 0, 0, pattern(5, 1)).code, Code::Ok);
+    QCOMPARE(store.appendChunk(k, 1, 5, pattern(5, 2)).code, Code::Ok);
+    const Store::Result r = store.appendChunk(k, sequence, offset, pattern(size, 3));
+    QCOMPARE(int(r.code), code);
+    QCOMPARE(r.message, message);
+    // The pending chunks survive the rejection.
+    const Store::Result flushed = store.flush();
+    QVERIFY(flushed.committed);
+    QCOMPARE(store.bodyInfo(k).info.capturedSize, 10);
+    const Store::Result again = store.beginBody(k, -1, QString());
+    QCOMPARE(again.code, Code::AlreadyExists);
+    QCOMPARE(again.nextSequence, 2);
+    QCOMPARE(store.beginBody(key(QStringLiteral("d")), -1, QString(65, QLatin1Char('x'))).code,
+             Code::InvalidArgument);
+    QVERIFY(!store.flush().committed);
+}
+
+void tst_RequestResponseBodyStore::finishMismatchIsStoredAsStorageError()
+{
+    Store store(newDatabase(false), QStringLiteral("SYSDBA"), QString());
+    const Store::BodyKey k = key(QStringLiteral("short"));
+    QCOMPARE(store.beginBody(k, -1, QString()).code, Code::Ok);
+    QCOMPARE(store.appendChunk(k, 0, 0, pattern(100, 1)).code, Code::Ok);
+    const Store::Result r = store.finishBody(k, Store::State::Complete, 101, {}, QString());
+    QCOMPARE(r.code, Code::IntegrityError);
+    QCOMPARE(r.message, QStringLiteral("body size mismatch: expected 101, captured 100"));
+    QVERIFY(r.committed);
+    const Store::BodyInfo info = store.bodyInfo(k).info;
+    QCOMPARE(info.state, Store::State::StorageError);
+    QCOMPARE(info.errorText, r.message);
+    QCOMPARE(store.finishBody(k, Store::State::Complete, -1, {}, QString()).message,
+             QStringLiteral("body has already been finalized"));
+    QCOMPARE(store.appendChunk(k, 1, 100, pattern(1, 1)).message,
+             QStringLiteral("body is not open"));
+    const Store::BodyKey inc = key(QStringLiteral("inc"));
+    store.beginBody(inc, -1, QString());
+    QCOMPARE(store.finishBody(inc, Store::State::Incomplete, -1, {}, QString()).code, Code::Ok);
+    QCOMPARE(store.bodyInfo(inc).info.errorText, QStringLiteral("capture incomplete"));
+    QCOMPARE(
+        store.finishBody(key(QStringLiteral("x")), Store::State::Complete, -1, "abc", {}).message,
+        QStringLiteral("expected SHA-256 must be 32 raw or 64 hex bytes"));
+}
+
+void tst_RequestResponseBodyStore::batchCommitsAtThreshold()
+{
+    Store::Options options;
+    options.batchMaxChunks = 2;
+    options.commitIntervalMs = 0;
+    Store store(newDatabase(false), QStringLiteral("SYSDBA"), QString(), options);
+    const Store::BodyKey k = key(QStringLiteral("batch"));
+    store.beginBody(k, -1, QString());
+    Store::Result r = store.appendChunk(k, 0, 0, pattern(10, 1));
+    QVERIFY(!r.committed);
+    r = store.appendChunk(k, 1, 10, pattern(10, 2));
+    QVERIFY(r.committed);
+    QCOMPARE(r.committedSize, 20);
+    QCOMPARE(r.capturedSize, 20);
+}
+
+void tst_RequestResponseBodyStore::alteredChunkIsReportedCorrupt_data()
+{
+    QTest::addColumn<QString>("tamper");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("chunk bytes") << QStringLiteral(
+        "UPDATE \"RRBodyChunk\" SET \"Data\" = ? WHERE \"SequenceNo\" = 1")
+                                 << QStringLiteral("body chunk SHA-256 mismatch");
+    QTest::newRow("body digest") << QStringLiteral("UPDATE \"RRBody\" SET \"SHA256\" = ?")
+                                 << QStringLiteral("logical body SHA-256 does not match its "
+                                                   "chunks");
+}
+
+void tst_RequestResponseBodyStore::alteredChunkIsReportedCorrupt()
+{
+    QFETCH(QString, tamper);
+    QFETCH(QString, message);
+    const QString path = newDatabase(false);
+    Store store(path, QStringLiteral("SYSDBA"), QString());
+    const QByteArray body = pattern(65536 + 500, 7);
+    const Store::BodyKey k = key(QStringLiteral("tamper"));
+    QCOMPARE(storeBody(store, k, body).code, Code::Ok);
+    QSqlDatabase side = sideConnection(path);
+    QByteArray altered = pattern(500, 7);
+    altered[0] = char(altered[0] ^ 1);
+    const QVariant value = tamper.contains(QLatin1String("SHA256"))
+                               ? QVariant(QString(64, QLatin1Char('0')))
+                               : QVariant(altered);
+    QVERIFY(exec(side, tamper, {value}));
+    closeSide(side);
+
+    QCOMPARE(store.streamBody(k, [](qint64, qint64, QByteArrayView) { return true; }).message,
+             message);
+    const QString out = m_dir.filePath(QStringLiteral("tampered.bin"));
+    const Store::Result exported = store.exportBody(k, out);
+    QCOMPARE(exported.code, Code::IntegrityError);
+    QCOMPARE(exported.message, message);
+    QVERIFY(!QFile::exists(out));
+    if (!tamper.contains(QLatin1String("SHA256"))) {
+        const Store::ReadChunkResult chunk = store.readChunk(k, 65536, 100);
+        QCOMPARE(chunk.code, Code::IntegrityError);
+        QVERIFY(chunk.data.isEmpty());
+        QCOMPARE(store.previewBody(k, -1).code, Code::IntegrityError);
+    }
+}
+
+void tst_RequestResponseBodyStore::reentrantCallFailsInsteadOfBlocking()
+{
+    Store store(newDatabase(false), QStringLiteral("SYSDBA"), QString());
+    const Store::BodyKey k = key(QStringLiteral("re"));
+    QCOMPARE(storeBody(store, k, pattern(10, 1)).code, Code::Ok);
+    Store::BodyInfoResult inner;
+    QTest::ignoreMessage(QtWarningMsg, "\"Unable to invoke RR body-store worker\"");
+    const Store::Result outer = store.streamBody(k, [&](qint64, qint64, QByteArrayView) {
+        inner = store.bodyInfo(k);
+        return true;
+    });
+    QCOMPARE(outer.code, Code::Ok);
+    QCOMPARE(inner.code, Code::Unavailable);
+    QCOMPARE(inner.message, QStringLiteral("Unable to invoke RR body-store worker"));
+    QCOMPARE(inner.bodyId, -1);
+}
+
+void tst_RequestResponseBodyStore::twoRowsInOneSegmentKeepLinking()
+{
+    const QString path = newDatabase(true);
+    Store store(path, QStringLiteral("SYSDBA"), QString());
+    QVERIFY2(store.isReady(), qPrintable(store.lastError()));
+    QSqlDatabase side = sideConnection(path);
+    const QString insertRow = QStringLiteral(
+        "INSERT INTO \"RequestResponse\" (\"ID\", \"Capture_Id\", \"Redirect_Index\") "
+        "VALUES (?, 'seg', 0)");
+    QVERIFY(exec(side, insertRow, {1}));
+    QVERIFY(exec(side, insertRow, {2}));
+    closeSide(side);
+    const QByteArray request = pattern(300, 1);
+    const QByteArray response = pattern(70000, 2);
+    QCOMPARE(storeBody(store, key(QStringLiteral("seg"), Store::Direction::Request), request).code,
+             Code::Ok);
+    const Store::Result r = storeBody(store, key(QStringLiteral("seg")), response);
+    QCOMPARE(r.code, Code::Ok);
+    QCOMPARE(store.bodyInfo(key(QStringLiteral("seg"))).info.state, Store::State::Complete);
+    for (const qint64 row : {1, 2}) {
+        QCOMPARE(store.previewLinkedBody(row, Store::Direction::Response, -1).data, response);
+        QCOMPARE(store.previewLinkedBody(row, Store::Direction::Request, -1).data, request);
+        QCOMPARE(store.linkLatestRequestResponseBodies(row, QStringLiteral("seg"), 0).code,
+                 Code::Ok);
+    }
+    // A newer attempt takes over both rows.
+    const QByteArray retry = pattern(40, 3);
+    QCOMPARE(
+        storeBody(store, key(QStringLiteral("seg"), Store::Direction::Response, 0, 1), retry).code,
+        Code::Ok);
+    QCOMPARE(store.previewLinkedBody(2, Store::Direction::Response, -1).data, retry);
+    const QString out = m_dir.filePath(QStringLiteral("linked.bin"));
+    QCOMPARE(store.exportLinkedBody(1, Store::Direction::Response, out).code, Code::Ok);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), retry);
+}
+
+void tst_RequestResponseBodyStore::linkOperations()
+{
+    const QString path = newDatabase(true);
+    Store store(path, QStringLiteral("SYSDBA"), QString());
+    QSqlDatabase side = sideConnection(path);
+    QVERIFY(exec(side, QStringLiteral("INSERT INTO \"RequestResponse\" (\"ID\") VALUES (5)")));
+    QVERIFY(exec(side, QStringLiteral("INSERT INTO \"RequestResponse\" (\"ID\", \"Capture_Id\", "
+                                      "\"Redirect_Index\") VALUES (6, 'other', 0)")));
+    closeSide(side);
+    const Store::BodyKey old = key(QStringLiteral("lk"), Store::Direction::Response, 0, 0);
+    const Store::BodyKey latest = key(QStringLiteral("lk"), Store::Direction::Response, 0, 1);
+    QCOMPARE(storeBody(store, old, pattern(10, 1)).code, Code::Ok);
+    QCOMPARE(storeBody(store, latest, pattern(20, 2)).code, Code::Ok);
+    QCOMPARE(store.linkRequestResponse(-1, latest).code, Code::InvalidArgument);
+    QCOMPARE(store.linkRequestResponse(2147483648LL, latest).code, Code::InvalidArgument);
+    QCOMPARE(store.linkRequestResponse(5, old).message,
+             QStringLiteral("only the highest body attempt may be linked"));
+    QCOMPARE(store.linkRequestResponse(6, latest).message,
+             QStringLiteral("body and RequestResponse capture metadata do not match"));
+    const Store::Result linked = store.linkRequestResponse(5, latest);
+    QCOMPARE(linked.code, Code::Ok);
+    QCOMPARE(linked.capturedSize, 20);
+    const Store::PreviewResult preview
+        = store.previewLinkedBody(5, Store::Direction::Response, -1);
+    QCOMPARE(preview.data, pattern(20, 2));
+    QVERIFY(!preview.legacy);
+    QCOMPARE(store.linkLatestRequestResponseBodies(6, QStringLiteral("lk"), 0).message,
+             QStringLiteral("RequestResponse capture metadata does not match"));
+}
+
+void tst_RequestResponseBodyStore::legacyPreview_data()
+{
+    QTest::addColumn<int>("storedLength");
+    QTest::addColumn<int>("code");
+    QTest::newRow("consistent") << 10 << int(Code::Ok);
+    QTest::newRow("length mismatch") << 11 << int(Code::IntegrityError);
+}
+
+void tst_RequestResponseBodyStore::legacyPreview()
+{
+    QFETCH(int, storedLength);
+    QFETCH(int, code);
+    const QString path = newDatabase(true);
+    Store store(path, QStringLiteral("SYSDBA"), QString());
+    QSqlDatabase side = sideConnection(path);
+    QVERIFY(exec(side,
+                 QStringLiteral("INSERT INTO \"RequestResponse\" (\"ID\", \"Response_Data\", "
+                                "\"Response_Data_Length\") VALUES (3, ?, ?)"),
+                 {pattern(10, 4), storedLength}));
+    closeSide(side);
+    const Store::PreviewResult preview
+        = store.previewLinkedBody(3, Store::Direction::Response, -1);
+    QCOMPARE(int(preview.code), code);
+    if (preview.code == Code::Ok) {
+        QVERIFY(preview.legacy);
+        QCOMPARE(preview.info.id, 3);
+        QCOMPARE(preview.data, pattern(10, 4));
+        QVERIFY(!preview.truncated);
+    } else {
+        QCOMPARE(preview.message,
+                 QStringLiteral("legacy body length mismatch: metadata 11, BLOB 10"));
+    }
+}
+
+void tst_RequestResponseBodyStore::cleanupTriggerFollowsLastRow()
+{
+    const QString path = newDatabase(true);
+    {
+        Store store(path, QStringLiteral("SYSDBA"), QString());
+        QSqlDatabase side = sideConnection(path);
+        const QString insertRow = QStringLiteral(
+            "INSERT INTO \"RequestResponse\" (\"ID\", \"Capture_Id\", \"Redirect_Index\") "
+            "VALUES (?, 'gone', 0)");
+        QVERIFY(exec(side, insertRow, {1}));
+        QVERIFY(exec(side, insertRow, {2}));
+        closeSide(side);
+        QCOMPARE(storeBody(store, key(QStringLiteral("gone")), pattern(100, 1)).code, Code::Ok);
+    }
+    QSqlDatabase side = sideConnection(path);
+    const auto count = [&side](const QString &table) {
+        QSqlQuery q(side);
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    QVERIFY(exec(side, QStringLiteral("DELETE FROM \"RequestResponse\" WHERE \"ID\" = 1")));
+    QCOMPARE(count(QStringLiteral("RRBody")), 1);
+    QVERIFY(exec(side, QStringLiteral("DELETE FROM \"RequestResponse\" WHERE \"ID\" = 2")));
+    QCOMPARE(count(QStringLiteral("RRBody")), 0);
+    QCOMPARE(count(QStringLiteral("RRBodyChunk")), 0);
+    QCOMPARE(count(QStringLiteral("RRBodyLink")), 0);
+    closeSide(side);
+}
+
+void tst_RequestResponseBodyStore::killedWriterLeavesCommittedBodiesIntact()
+{
+    const QString path = newDatabase(true);
+    {
+        Store store(path, QStringLiteral("SYSDBA"), QString());
+        QVERIFY(store.isReady());
+    }
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(ChildFlag), path});
+    QVERIFY(child.waitForStarted());
+    const QList<int> committed = readCommitted(child, 8);
+    QVERIFY2(committed.size() >= 8, child.readAllStandardError().constData());
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    Store store(path, QStringLiteral("SYSDBA"), QString());
+    QVERIFY2(store.isReady(), qPrintable(store.lastError()));
+    for (const int i : committed) {
+        const QByteArray expected = pattern(100000 + i * 1000, i);
+        const Store::BodyKey k = key(QStringLiteral("kill-%1").arg(i));
+        QCOMPARE(store.bodyInfo(k).info.sha256, sha256(expected));
+        const QString out = m_dir.filePath(QStringLiteral("killed-%1.bin").arg(i));
+        QCOMPARE(store.exportBody(k, out).code, Code::Ok);
+        QCOMPARE(QCryptographicHash::hash(
+                     [&out] {
+                         QFile f(out);
+                         f.open(QIODevice::ReadOnly);
+                         return f.readAll();
+                     }(),
+                     QCryptographicHash::Sha256)
+                     .toHex(),
+                 sha256(expected));
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], ChildFlag) == 0) {
+        QCoreApplication app(argc, argv);
+        return runChildWriter(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    tst_RequestResponseBodyStore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_requestresponsebodystore.moc"

@@ -1,0 +1,238 @@
+#include "firebird/firebirdruntime.h"
+#include "foundation/filesystemutil.h"
+#include "session/systemvars.h"
+#include "workspace/tabledocumentsfts.h"
+#include "workspace/workspacedatabase.h"
+
+#include "embeddedfirebird.h"
+#include "logcapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+class TestTableDocumentsFTS : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void parentOnlyFormDoesNothing();
+    void refusesParentThatIsNotAWorkspace();
+    void createsTableOnceAndWritesConfig();
+    void addStoresOneRowPerNonEmptyText_data();
+    void addStoresOneRowPerNonEmptyText();
+    void addFromWorkerThreadIsQueued();
+    void queuedAddAfterDestructionDoesNothing();
+    void addAfterStopDoesNothing();
+    void writeFtsConfigSection_data();
+    void writeFtsConfigSection();
+
+private:
+    QList<QPair<int, QString>> rows(const QString &uid) const;
+
+    QTemporaryDir m_appData;
+    QScopedPointer<EmbeddedFirebird> m_store;
+    QSqlDatabase m_db;
+    QScopedPointer<WorkspaceDatabase> m_workspace;
+};
+
+void TestTableDocumentsFTS::initTestCase()
+{
+    FileSystemUtil::AppDataDir = m_appData.path();
+    SystemVars::GetInstance()->domainName = QStringLiteral("example");
+    QVERIFY(FirebirdRuntime::prepareDefault());
+}
+
+void TestTableDocumentsFTS::init()
+{
+    m_store.reset(new EmbeddedFirebird(QStringLiteral("workspace.FDB")));
+    QVERIFY2(m_store->isValid(), qPrintable(m_store->errorString()));
+    m_db = FirebirdRuntime::addConnection(QStringLiteral("workspace"), m_store->path());
+    QVERIFY2(m_db.open(), qPrintable(m_db.lastError().text()));
+    m_workspace.reset(new WorkspaceDatabase(m_db));
+}
+
+void TestTableDocumentsFTS::cleanup()
+{
+    m_workspace.reset();
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("workspace"));
+    m_store.reset();
+}
+
+QList<QPair<int, QString>> TestTableDocumentsFTS::rows(const QString &uid) const
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT \"Type\", \"Content\" FROM \"FTI\" WHERE \"UID\" = ? "
+                                 "ORDER BY \"ID\""));
+    query.addBindValue(uid);
+    QList<QPair<int, QString>> result;
+    if (query.exec())
+        while (query.next())
+            result.append({query.value(0).toInt(), query.value(1).toString()});
+    return result;
+}
+
+void TestTableDocumentsFTS::parentOnlyFormDoesNothing()
+{
+    TableDocumentsFTS table;
+    table.add(QStringLiteral("{u}"), QString(), QString(), 0, QStringLiteral("<p>x</p>"),
+              QString(), QString(), QString(), QString(), QString());
+    QVERIFY(table.indexName().isEmpty());
+    QVERIFY(!QSqlQuery(m_db).exec(QStringLiteral("SELECT 1 FROM \"FTI\"")));
+}
+
+void TestTableDocumentsFTS::refusesParentThatIsNotAWorkspace()
+{
+    QObject notWorkspace;
+    QTest::ignoreMessage(QtCriticalMsg,
+                         "TableDocumentsFTS requires a valid WorkspaceDatabase parent");
+    TableDocumentsFTS table(QStringLiteral("x_fti"), nullptr, &notWorkspace);
+    QVERIFY(table.indexName().isEmpty());
+}
+
+void TestTableDocumentsFTS::createsTableOnceAndWritesConfig()
+{
+    {
+        LogCapture capture;
+        TableDocumentsFTS first(m_store->path() + QStringLiteral("_fti"), nullptr,
+                                m_workspace.data());
+        QCOMPARE(first.indexName(), QStringLiteral("IDX_FTI_Content"));
+        // The index plug-in is not installed here: its set-up fails and is rolled back.
+        QCOMPARE(capture.messagesContaining(
+                     QStringLiteral("Failed to create full-text index:")).size(), 1);
+    }
+    QVERIFY(QSqlQuery(m_db).exec(QStringLiteral("SELECT \"ID\", \"UID\", \"Content\", \"Type\" "
+                                                "FROM \"FTI\"")));
+    LogCapture capture;
+    TableDocumentsFTS second(QString(), nullptr, m_workspace.data());
+    QVERIFY(capture.messagesContaining(QStringLiteral("FTS$")).isEmpty());
+    QFile ini(m_appData.path() + QStringLiteral("/example/Firebird/fts.ini"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QString section = m_store->path().toUpper();
+    section.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    // Written twice, kept once.
+    QCOMPARE(QString::fromUtf8(ini.readAll()),
+             QStringLiteral("[%1]\nftsDirectory=%2\n").arg(section, m_store->dirPath()));
+}
+
+void TestTableDocumentsFTS::addStoresOneRowPerNonEmptyText_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QList<int>>("types");
+    QTest::newRow("html only") << QStringList{"<p>a</p>", "", "", "", "", ""} << QList<int>{0};
+    QTest::newRow("all six") << QStringList{"h", "t", "rh", "rt", "s", "m"}
+                             << QList<int>{0, 1, 2, 3, 4, 5};
+    QTest::newRow("none") << QStringList{"", "", "", "", "", ""} << QList<int>{};
+    QTest::newRow("text and meta") << QStringList{"", "t", "", "", "", "m"} << QList<int>{1, 5};
+}
+
+void TestTableDocumentsFTS::addStoresOneRowPerNonEmptyText()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QList<int>, types);
+    TableDocumentsFTS table(QString(), nullptr, m_workspace.data());
+    const QString uid = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
+    LogCapture capture;
+    table.add(uid, QStringLiteral("https://example.org/"), QStringLiteral("text/html"), 1,
+              texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]);
+    const auto stored = rows(uid);
+    QCOMPARE(stored.size(), types.size());
+    for (int i = 0; i < stored.size(); ++i) {
+        QCOMPARE(stored[i].first, types[i]);
+        QCOMPARE(stored[i].second, texts[types[i]]);
+    }
+    // The index update runs even when nothing was added.
+    QCOMPARE(capture.messagesContaining(
+                 QStringLiteral("Failed to execute FTS$UPDATE_INDEXES:")).size(), 1);
+    QVERIFY(capture.messagesContaining(QStringLiteral("fti commit")).isEmpty());
+}
+
+void TestTableDocumentsFTS::addFromWorkerThreadIsQueued()
+{
+    TableDocumentsFTS table(QString(), nullptr, m_workspace.data());
+    QThread *worker = QThread::create([&table]() {
+        table.add(QStringLiteral("{w}"), QString(), QString(), 0, QStringLiteral("html"),
+                  QStringLiteral("text"), QString(), QString(), QString(), QString());
+    });
+    worker->start();
+    QVERIFY(worker->wait(10000));
+    delete worker;
+    QVERIFY(rows(QStringLiteral("{w}")).isEmpty());
+    QTRY_COMPARE(rows(QStringLiteral("{w}")).size(), 2);
+}
+
+void TestTableDocumentsFTS::queuedAddAfterDestructionDoesNothing()
+{
+    auto *table = new TableDocumentsFTS(QString(), nullptr, m_workspace.data());
+    QThread *worker = QThread::create([table]() {
+        table->add(QStringLiteral("{gone}"), QString(), QString(), 0, QStringLiteral("html"),
+                   QString(), QString(), QString(), QString(), QString());
+    });
+    worker->start();
+    QVERIFY(worker->wait(10000));
+    delete worker;
+    delete table;
+    QCoreApplication::processEvents();
+    QVERIFY(rows(QStringLiteral("{gone}")).isEmpty());
+}
+
+void TestTableDocumentsFTS::addAfterStopDoesNothing()
+{
+    TableDocumentsFTS table(QString(), nullptr, m_workspace.data());
+    table.stop();
+    LogCapture capture;
+    table.add(QStringLiteral("{s}"), QString(), QString(), 0, QStringLiteral("html"), QString(),
+              QString(), QString(), QString(), QString());
+    QVERIFY(rows(QStringLiteral("{s}")).isEmpty());
+    QVERIFY(capture.messagesContaining(QStringLiteral("FTS$UPDATE_INDEXES")).isEmpty());
+}
+
+void TestTableDocumentsFTS::writeFtsConfigSection_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray block = "[\\DB\\W.FDB]\nftsDirectory=/db\n";
+    QTest::newRow("missing file") << QByteArray() << block;
+    QTest::newRow("other sections kept")
+        << QByteArray("[A]\nk=1\n[\\DB\\W.FDB]\nftsDirectory=/old\n[B]\nk=2\n")
+        << QByteArray("[A]\nk=1\n" + block + "[B]\nk=2\n");
+    QTest::newRow("no final line feed")
+        << QByteArray("[A]\nk=1") << QByteArray("[A]\nk=1\n" + block);
+    QTest::newRow("section case ignored")
+        << QByteArray("[\\db\\w.fdb]\n\nFTSDIRECTORY=/old\n") << block;
+    QTest::newRow("other first key appends")
+        << QByteArray("[\\DB\\W.FDB]\nother=1\n")
+        << QByteArray("[\\DB\\W.FDB]\nother=1\n" + block);
+}
+
+void TestTableDocumentsFTS::writeFtsConfigSection()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sub/fts.ini"));
+    if (!before.isEmpty()) {
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("sub"))));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    QVERIFY(TableDocumentsFTS::writeFtsConfigSection(path, QStringLiteral("\\DB\\W.FDB"),
+                                                     QStringLiteral("/db")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), after);
+}
+
+QTEST_GUILESS_MAIN(TestTableDocumentsFTS)
+#include "tst_tabledocumentsfts.moc"
