@@ -1,0 +1,455 @@
+#include "evidencereport/persistedevidencereader.h"
+
+#include "database/evidencereadconnection.h"
+#include "evidencereport/localevidencereport.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const int PreviewLimit = 1600;
+const QStringList OptionalColumns = {
+    QStringLiteral("Type"),   QStringLiteral("Parent_Type"), QStringLiteral("Page_Title"),
+    QStringLiteral("URL"),    QStringLiteral("UA"),          QStringLiteral("Page_Title2"),
+    QStringLiteral("URL2"),   QStringLiteral("UA2"),         QStringLiteral("FileName"),
+    QStringLiteral("FilePath"), QStringLiteral("SHA2_256")};
+enum Field { Type, ParentType, Title, Url, Agent, Title2, Url2, Agent2, Name, Path, Sha };
+const QString ScopeCondition = QStringLiteral(
+    "Evidence_ID = ? COLLATE NOCASE AND Acquisition_ID = ? COLLATE NOCASE "
+    "AND Case_ID = ? COLLATE NOCASE");
+const QString PreviewTypes =
+    QStringLiteral(" Type COLLATE NOCASE IN ('Screenshot', 'Regionshot', 'Pageshot')");
+
+using Row = QStringList;
+
+void warn(const char *message, const QString &error)
+{
+    qWarning().noquote() << "Local evidence report:" << message << error;
+}
+
+bool sameType(const QString &value, const char *type)
+{
+    return value.compare(QLatin1String(type), Qt::CaseInsensitive) == 0;
+}
+
+// One read of the evidence and its acquisition within a single snapshot.
+class SnapshotReader
+{
+public:
+    SnapshotReader(QSqlDatabase &db, const SessionInfo *session, Enums::EvidenceType type,
+                   PersistedEvidence *result)
+        : m_db(db), m_session(session), m_type(type), m_result(result)
+    {
+    }
+
+    bool readEvidence();
+    void readAcquisitionMeta();
+    void readComment();
+    void listPreviews();
+    void readDownloads();
+    void readPreview();
+
+private:
+    bool readSchema();
+    int mainRow() const;
+    void readInvestigator();
+    void readAcquisitionType();
+    bool query(QSqlQuery &query, const QString &sql, const char *prepareError,
+               const char *execError);
+    QSet<QString> columns(const QString &table);
+    void setBrowserDetails(const Row &row);
+    QImage decode(const QByteArray &bytes) const;
+
+    QSqlDatabase &m_db;
+    const SessionInfo *m_session;
+    Enums::EvidenceType m_type;
+    PersistedEvidence *m_result;
+    QSet<QString> m_tables;
+    QSet<QString> m_evidenceColumns;
+    QList<Row> m_rows;
+    int m_main = -1;
+    QList<qint64> m_previews;
+};
+
+bool SnapshotReader::query(QSqlQuery &query, const QString &sql, const char *prepareError,
+                           const char *execError)
+{
+    if (!query.prepare(sql)) {
+        warn(prepareError, query.lastError().text());
+        return false;
+    }
+    LocalEvidenceReport::bindEvidenceScope(m_session, &query);
+    if (!query.exec()) {
+        warn(execError, query.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+QSet<QString> SnapshotReader::columns(const QString &table)
+{
+    QSet<QString> names;
+    QSqlQuery query(m_db);
+    if (query.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table))) {
+        while (query.next())
+            names.insert(query.value(1).toString());
+    }
+    return names;
+}
+
+bool SnapshotReader::readSchema()
+{
+    QSqlQuery schema(m_db);
+    if (!schema.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                    "name IN ('Evidence', 'EvidenceMeta', 'AcquisitionMeta')"))) {
+        warn("cannot read schema", schema.lastError().text());
+        return false;
+    }
+    while (schema.next())
+        m_tables.insert(schema.value(0).toString());
+    if (schema.lastError().isValid()) {
+        warn("incomplete schema read", schema.lastError().text());
+        return false;
+    }
+    if (!m_tables.contains(QStringLiteral("Evidence")))
+        return false;
+    m_evidenceColumns = columns(QStringLiteral("Evidence"));
+    const QStringList required = {QStringLiteral("ID"), QStringLiteral("Evidence_ID"),
+                                  QStringLiteral("Acquisition_ID"), QStringLiteral("Case_ID"),
+                                  QStringLiteral("Type")};
+    for (const QString &column : required) {
+        if (!m_evidenceColumns.contains(column))
+            return false;
+    }
+    return true;
+}
+
+bool SnapshotReader::readEvidence()
+{
+    if (!readSchema())
+        return false;
+    QStringList select;
+    for (const QString &column : OptionalColumns)
+        select << (m_evidenceColumns.contains(column)
+                       ? QStringLiteral("\"%1\"").arg(column)
+                       : QStringLiteral("NULL AS \"%1\"").arg(column));
+    QSqlQuery rows(m_db);
+    if (!query(rows, QStringLiteral("SELECT %1 FROM Evidence WHERE %2 ORDER BY ID")
+                         .arg(select.join(QStringLiteral(", ")), ScopeCondition),
+               "cannot prepare evidence read", "cannot read evidence"))
+        return false;
+    while (rows.next()) {
+        Row row;
+        for (int i = 0; i < OptionalColumns.size(); ++i)
+            row << rows.value(i).toString();
+        m_rows << row;
+    }
+    if (rows.lastError().isValid()) {
+        warn("incomplete evidence read", rows.lastError().text());
+        return false;
+    }
+    if (m_rows.isEmpty())
+        return false;
+    m_main = mainRow();
+    if (m_main >= 0)
+        setBrowserDetails(m_rows.at(m_main));
+    return true;
+}
+
+int SnapshotReader::mainRow() const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (sameType(m_rows.at(i).at(Type), "Archive"))
+            return i;
+    }
+    static const char *const mainTypes[] = {"Screenshot", "Regionshot", "Pageshot", "Video",
+                                            "Mail"};
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const QString type = m_rows.at(i).at(Type);
+        bool match = m_type == Enums::EvidenceType::FileDownload && sameType(type, "FileDownload");
+        for (const char *name : mainTypes)
+            match = match || sameType(type, name);
+        if (match)
+            return i;
+    }
+    return -1;
+}
+
+void SnapshotReader::setBrowserDetails(const Row &row)
+{
+    auto browser = [&row](Field title, Field url, Field agent) {
+        QJsonObject object;
+        LocalEvidenceReport::insertNonEmpty(&object, QStringLiteral("title"), row.at(title));
+        LocalEvidenceReport::insertNonEmpty(&object, QStringLiteral("url"), row.at(url));
+        LocalEvidenceReport::insertNonEmpty(&object, QStringLiteral("userAgent"), row.at(agent));
+        return object;
+    };
+    const QJsonObject first = browser(Title, Url, Agent);
+    if (row.at(Url2).trimmed().isEmpty()) {
+        m_result->details = first;
+        return;
+    }
+    if (!first.isEmpty())
+        m_result->details.insert(QStringLiteral("left"), first);
+    m_result->details.insert(QStringLiteral("right"), browser(Title2, Url2, Agent2));
+}
+
+void SnapshotReader::readAcquisitionMeta()
+{
+    if (!m_tables.contains(QStringLiteral("AcquisitionMeta")))
+        return;
+    const QSet<QString> meta = columns(QStringLiteral("AcquisitionMeta"));
+    if (!meta.contains(QStringLiteral("AcquisitionID")))
+        return;
+    if (meta.contains(QStringLiteral("Operator")))
+        readInvestigator();
+    if (meta.contains(QStringLiteral("Type")))
+        readAcquisitionType();
+}
+
+void SnapshotReader::readInvestigator()
+{
+    QSqlQuery query(m_db);
+    if (!query.prepare(QStringLiteral(
+            "SELECT Operator FROM AcquisitionMeta WHERE AcquisitionID = ? COLLATE NOCASE"))) {
+        warn("cannot prepare investigator read", query.lastError().text());
+        return;
+    }
+    query.addBindValue(m_session->acquisitionId());
+    if (!query.exec()) {
+        warn("cannot read investigator", query.lastError().text());
+        return;
+    }
+    QString candidate;
+    bool conflict = false;
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        if (name.trimmed().isEmpty())
+            continue;
+        if (candidate.isEmpty())
+            candidate = name;
+        else if (name != candidate)
+            conflict = true;
+    }
+    if (query.lastError().isValid()) {
+        warn("incomplete investigator read", query.lastError().text());
+        return;
+    }
+    if (!conflict)
+        m_result->investigator = candidate;
+}
+
+void SnapshotReader::readAcquisitionType()
+{
+    QSqlQuery query(m_db);
+    if (!query.prepare(QStringLiteral(
+            "SELECT Type FROM AcquisitionMeta WHERE AcquisitionID = ? COLLATE NOCASE"))) {
+        warn("cannot read acquisition type", query.lastError().text());
+        return;
+    }
+    query.addBindValue(m_session->acquisitionId());
+    if (!query.exec()) {
+        warn("cannot read acquisition type", query.lastError().text());
+        return;
+    }
+    QStringList values;
+    while (query.next()) {
+        const QString value = query.value(0).toString();
+        if (!values.contains(value))
+            values << value;
+    }
+    if (query.lastError().isValid()) {
+        warn("incomplete acquisition type read", query.lastError().text());
+        return;
+    }
+    m_result->mobileAcquisition = values == QStringList{QStringLiteral("1")};
+}
+
+void SnapshotReader::readComment()
+{
+    if (!m_tables.contains(QStringLiteral("EvidenceMeta")))
+        return;
+    const QSet<QString> meta = columns(QStringLiteral("EvidenceMeta"));
+    if (!meta.contains(QStringLiteral("Evidence_ID")) || !meta.contains(QStringLiteral("Comment")))
+        return;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral(
+        "SELECT Comment FROM EvidenceMeta AS m WHERE m.Evidence_ID = ? COLLATE NOCASE AND "
+        "EXISTS (SELECT 1 FROM Evidence AS e WHERE e.Evidence_ID = m.Evidence_ID COLLATE NOCASE "
+        "AND e.Acquisition_ID = ? COLLATE NOCASE AND e.Case_ID = ? COLLATE NOCASE) "
+        "ORDER BY m.Evidence_ID COLLATE BINARY"));
+    LocalEvidenceReport::bindEvidenceScope(m_session, &query);
+    if (!query.exec())
+        warn("cannot read comment", query.lastError().text());
+    else if (query.next())
+        LocalEvidenceReport::insertNonEmpty(&m_result->details, QStringLiteral("comment"),
+                                            query.value(0).toString());
+    if (query.lastError().isValid())
+        warn("incomplete comment read", query.lastError().text());
+}
+
+void SnapshotReader::listPreviews()
+{
+    if (!m_evidenceColumns.contains(QStringLiteral("Image")))
+        return;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("SELECT ID FROM Evidence WHERE %1 AND%2 ORDER BY ID")
+                      .arg(ScopeCondition, PreviewTypes));
+    LocalEvidenceReport::bindEvidenceScope(m_session, &query);
+    if (!query.exec())
+        warn("cannot list previews", query.lastError().text());
+    else
+        while (query.next())
+            m_previews << query.value(0).toLongLong();
+    if (query.lastError().isValid()) {
+        warn("incomplete preview list", query.lastError().text());
+        m_previews.clear();
+    }
+}
+
+// The archived media look-ups (video title and address, original and secure
+// archive names) are not part of this reader; entries carry name and hash.
+void SnapshotReader::readDownloads()
+{
+    const bool context = m_type == Enums::EvidenceType::FileDownload
+                         || (m_main >= 0 && sameType(m_rows.at(m_main).at(ParentType),
+                                                     "FileDownload"));
+    QJsonArray downloads;
+    for (const Row &row : m_rows) {
+        const bool download = sameType(row.at(Type), "FileDownloadAsPartOfEvidence")
+                              || (context && sameType(row.at(Type), "FileDownload"));
+        if (!download)
+            continue;
+        QJsonObject entry;
+        LocalEvidenceReport::insertNonEmpty(&entry, QStringLiteral("fileName"),
+                                            PersistedEvidenceReader::safeFileName(row.at(Name)));
+        LocalEvidenceReport::insertNonEmpty(&entry, QStringLiteral("sha256"), row.at(Sha));
+        if (!entry.isEmpty())
+            downloads.append(entry);
+    }
+    if (!downloads.isEmpty())
+        m_result->details.insert(QStringLiteral("downloads"), downloads);
+}
+
+void SnapshotReader::readPreview()
+{
+    for (const qint64 id : qAsConst(m_previews)) {
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral("SELECT Image FROM Evidence WHERE %1 AND ID = ? AND%2")
+                          .arg(ScopeCondition, PreviewTypes));
+        LocalEvidenceReport::bindEvidenceScope(m_session, &query);
+        query.addBindValue(id);
+        if (!query.exec()) {
+            warn("cannot read preview", query.lastError().text());
+            return;
+        }
+        const QByteArray bytes = query.next() ? query.value(0).toByteArray() : QByteArray();
+        if (query.lastError().isValid()) {
+            warn("incomplete preview read", query.lastError().text());
+            return;
+        }
+        const QImage image = decode(bytes);
+        if (!image.isNull()) {
+            m_result->preview = image;
+            return;
+        }
+    }
+}
+
+// Large images are decoded directly at their reduced size.
+QImage SnapshotReader::decode(const QByteArray &bytes) const
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QImage();
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return QImage();
+    if (size.width() > PreviewLimit || size.height() > PreviewLimit)
+        reader.setScaledSize(size.scaled(PreviewLimit, PreviewLimit, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.width() > PreviewLimit || image.height() > PreviewLimit)
+        image = image.scaled(PreviewLimit, PreviewLimit, Qt::KeepAspectRatio,
+                             Qt::SmoothTransformation);
+    return image;
+}
+
+} // namespace
+
+PersistedEvidence PersistedEvidenceReader::read(const Storage *storage,
+                                                const SessionInfo *session,
+                                                const Enums::EvidenceType type)
+{
+    PersistedEvidence result;
+    if (!storage || !session || session->evidenceId().isEmpty()
+        || session->acquisitionId().isEmpty() || session->caseId().isEmpty())
+        return result;
+    const QString path = storage->AcquisitionDbFile();
+    if (!QFileInfo::exists(path))
+        return result;
+    EvidenceReadConnection connection(path);
+    if (!connection.isOpen()) {
+        warn("cannot open persisted evidence", connection.error());
+        return result;
+    }
+    QSqlDatabase &db = connection.database();
+    if (!db.transaction()) {
+        warn("cannot begin read snapshot", db.lastError().text());
+        return result;
+    }
+    SnapshotReader reader(db, session, type, &result);
+    if (reader.readEvidence()) {
+        reader.readAcquisitionMeta();
+        reader.readComment();
+        reader.listPreviews();
+    }
+    if (!db.rollback()) {
+        warn("cannot end read snapshot", db.lastError().text());
+        return result;
+    }
+    reader.readDownloads();
+    reader.readPreview();
+    return result;
+}
+
+QString PersistedEvidenceReader::safeFileName(const QString &name)
+{
+    QString normalised = name;
+    normalised.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString last = normalised.section(QLatin1Char('/'), -1);
+    if (last == QLatin1String(".") || last == QLatin1String("..")
+        || last.contains(QLatin1Char(':')))
+        return QString();
+    return last;
+}
+
+QString PersistedEvidenceReader::evidenceRelativePath(const QString &path,
+                                                      const QString &evidenceId)
+{
+    QString normalised = path;
+    normalised.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (normalised.startsWith(QLatin1String("//")) || normalised.contains(QLatin1Char(':')))
+        return QString();
+    if (normalised.startsWith(QLatin1Char('/')))
+        normalised.remove(0, 1);
+    const QStringList parts = normalised.split(QLatin1Char('/'));
+    if (parts.size() < 3 || parts.at(0) != QLatin1String("Evidences")
+        || parts.at(1).compare(evidenceId, Qt::CaseInsensitive) != 0)
+        return QString();
+    for (const QString &part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return QString();
+    }
+    return normalised;
+}

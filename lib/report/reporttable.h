@@ -1,0 +1,38 @@
+#pragma once
+
+#include "norvalib_global.h"
+#include "report/reporttableblock.h"
+
+#include <QRect>
+#include <QString>
+
+class QPaintDevice;
+class QPainter;
+
+// Measures, re-cuts and paints the acquisition report's table blocks in device
+// units. Cell texts wrap anywhere, in measuring and drawing alike, so that a long
+// unbroken text (a URL, a hash) is never clipped.
+class NORVALIB_EXPORT ReportTable
+{
+public:
+    static const int Flags;
+
+    static double tableRowHeight(const ReportTableBlock &block, const ReportTableRow &row,
+                                 const double &width, QPaintDevice *device);
+    static double tableBlockHeight(const ReportTableBlock &block, const double &width,
+                                   QPaintDevice *device);
+    // Makes every row fit within maxHeight: too tall multi-cell rows become
+    // labelled single-cell rows, too tall single cells are cut at line ends.
+    static void splitTableRowsForPage(ReportTableBlock &block, const double &width,
+                                      const double &maxHeight, QPaintDevice *device);
+    static void drawTableBlock(const ReportTableBlock &block, QPainter &painter,
+                               const QRect &rect, const double &previewHeight);
+    static bool isVideoFileName(const QString &fileName);
+
+private:
+    static QList<ReportTableRow> labelledRows(const ReportTableRow &row);
+    static QList<ReportTableRow> cutCell(const ReportTableBlock &block, const QString &text,
+                                         const double &width, const double &maxHeight,
+                                         QPaintDevice *device);
+    static void drawPreview(const QImage &preview, QPainter &painter, const QRectF &box);
+};

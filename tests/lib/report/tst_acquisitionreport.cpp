@@ -1,0 +1,350 @@
+#include "foundation/timestamp.h"
+#include "report/report.h"
+
+#include "pdftext.h"
+#include "reportfixture.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QtTest>
+
+class TestAcquisitionReport : public QObject
+{
+    Q_OBJECT
+
+private:
+    static PdfText write(ReportFixture &fixture)
+    {
+        Report report(fixture.storage.get(), &fixture.session);
+        const bool written = report.CreateAcquisitionReport(
+            fixture.reportPath(), &fixture.acquisition, QString(), QString(), QString());
+        if (!written)
+            qWarning("report not written");
+        return PdfText(fixture.reportPath());
+    }
+
+    static QImage picture()
+    {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        return image;
+    }
+
+    // Every page carries "Page i of n" with the true total, and no page is blank.
+    static void checkFooters(const PdfText &pdf)
+    {
+        for (int i = 0; i < pdf.pageCount(); ++i) {
+            QVERIFY2(pdf.page(i).contains(
+                         QStringLiteral("Page %1 of %2").arg(i + 1).arg(pdf.pageCount())),
+                     qPrintable(pdf.page(i)));
+            QVERIFY(pdf.page(i).contains(QString::fromLatin1(ReportFixture::AcquisitionId)));
+            QVERIFY(pdf.compactPage(i).contains(QStringLiteral("AcquisitionReportv.2.2")));
+        }
+        const QString last = pdf.compactPage(pdf.pageCount() - 1);
+        QVERIFY2(last.size() > 120, qPrintable(last));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TimeStamp::SetDisplayTimeZone(QStringLiteral("Asia/Kathmandu"));
+    }
+
+    void pageOneAndSectionsByType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("mailRows");
+        QTest::addColumn<bool>("network");
+        QTest::newRow("web") << 0 << false << true;
+        QTest::newRow("mobile") << 1 << false << false;
+        QTest::newRow("mail") << 2 << true << false;
+        QTest::newRow("screen") << 3 << false << false;
+    }
+    void pageOneAndSectionsByType()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, mailRows);
+        QFETCH(bool, network);
+        ReportFixture fixture(type);
+        fixture.acquisition.setMailServer(QStringLiteral("imap.mail.test"));
+        const PdfText pdf = write(fixture);
+        QVERIFY(pdf.loaded());
+        checkFooters(pdf);
+        QCOMPARE(pdf.pageOf(QStringLiteral("PARENTS DETAILS")), 0);
+        QCOMPARE(pdf.pageOf(QString::fromLatin1(ReportFixture::CaseId)), 0);
+        QCOMPARE(pdf.pageOf(QStringLiteral("acquisition-archive.zip")), 0);
+        QCOMPARE(pdf.pageOf(QStringLiteral("Email server:")) == 0, mailRows);
+        QCOMPARE(pdf.pageOf(QStringLiteral("ACQUISITION OPTIONS")), 1);
+        QCOMPARE(pdf.pageOf(QStringLiteral("Fetch WHOIS Data:")) == 1, network);
+        QCOMPARE(pdf.pageOf(QStringLiteral("ACQUISITION NETWORK ENVIRONMENT:")) == 2, network);
+        QCOMPARE(pdf.pageOf(QStringLiteral("ACQUISITION SESSION VIDEO RECORDING:")), 2);
+        QCOMPARE(pdf.pageOf(QStringLiteral("No evidence was collected during this acquisition.")),
+                 3);
+        QCOMPARE(pdf.pageCount(), 4);
+    }
+
+    void timesInUtcAndDisplayZoneWithOffset()
+    {
+        ReportFixture fixture(0);
+        const QDateTime created(QDate(2026, 11, 21), QTime(10, 15, 30, 123), Qt::UTC);
+        fixture.acquisition.metaValues.insert(QStringLiteral("CreationTime"),
+                                              QString::number(created.toMSecsSinceEpoch()));
+        fixture.acquisition.metaValues.insert(QStringLiteral("ClosureTime"), QStringLiteral("x"));
+        const PdfText pdf = write(fixture);
+        const QString first = pdf.page(0);
+        QVERIFY(first.contains(QStringLiteral("2026-11-21 10:15:30.123")));
+        const QString display = QStringLiteral("2026-11-21 16:00:30.123 Asia/Kathmandu UTC+05:45");
+        QVERIFY2(first.contains(display),
+                 qPrintable(first));
+        // A closure time that is not a number reads as the epoch.
+        QVERIFY(first.contains(QStringLiteral("1970-01-01 00:00:00.000")));
+    }
+
+    void videoDurationIsStoredInSeconds()
+    {
+        ReportFixture fixture(1);
+        fixture.acquisition.metaValues.insert(QStringLiteral("VideoDuration"),
+                                              QStringLiteral("3725"));
+        const PdfText pdf = write(fixture);
+        QVERIFY(pdf.compactPage(2).contains(QStringLiteral("Duration:01:02:05")));
+    }
+
+    void networkRowsFollowProxyRoute_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("tor");
+        QTest::addColumn<QString>("proxyRow");
+        QTest::newRow("no route") << QString() << true << QStringLiteral("ProxyIPUsed:");
+        QTest::newRow("disabled") << QStringLiteral("Disabled") << false
+                                  << QStringLiteral("Proxy:Disabled");
+        QTest::newRow("route") << QStringLiteral("residential-it") << false
+                               << QStringLiteral("Proxy:residential-it");
+    }
+    void networkRowsFollowProxyRoute()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, tor);
+        QFETCH(QString, proxyRow);
+        ReportFixture fixture(0);
+        if (!route.isEmpty())
+            fixture.acquisition.metaValues.insert(QStringLiteral("ProxyRoute"), route);
+        fixture.acquisition.setDnsOverHttps(2);
+        fixture.acquisition.setDnsOverHttpsServers(QStringLiteral("https://dns.test/q"));
+        const PdfText pdf = write(fixture);
+        QCOMPARE(pdf.compactPage(1).contains(QStringLiteral("TOR:")), tor);
+        QVERIFY(pdf.compactPage(1).contains(QStringLiteral("SecureOnlyhttps://dns.test/q")));
+        QVERIFY(pdf.compactPage(2).contains(proxyRow));
+    }
+
+    void harAndNetLogBlocks()
+    {
+        ReportFixture fixture(0);
+        fixture.acquisition.setDoApplicationNetworkHar(true);
+        fixture.acquisition.setDoChromiumNetLog(true);
+        auto &meta = fixture.acquisition.metaValues;
+        meta.insert(QStringLiteral("ChromiumNetLogSha2_256"), QStringLiteral("netloghash"));
+        meta.insert(QStringLiteral("ChromiumNetLogIncomplete"), QStringLiteral("1"));
+        const QString page = write(fixture).page(2);
+        QVERIFY(page.contains(QStringLiteral("Application network HAR acquisition was enabled")));
+        QVERIFY(!page.contains(QStringLiteral("HAR Filename:")));
+        QVERIFY(page.contains(QStringLiteral("IncludeSensitive")));
+        QVERIFY(page.contains(QStringLiteral("NetLog may be incomplete")));
+    }
+
+    void screenPackagesTwoPerPage()
+    {
+        ReportFixture fixture(3);
+        for (int i = 1; i <= 5; ++i)
+            fixture.addPackage(i, QStringLiteral("Screenshot"));
+        const PdfText pdf = write(fixture);
+        checkFooters(pdf);
+        QCOMPARE(pdf.pageCount(), 6);
+        QCOMPARE(pdf.pageOf(QStringLiteral("pkg001-archive.zip")), 3);
+        QCOMPARE(pdf.pageOf(QStringLiteral("pkg002-archive.zip")), 3);
+        QCOMPARE(pdf.pageOf(QStringLiteral("pkg003-archive.zip")), 4);
+        QCOMPARE(pdf.pageOf(QStringLiteral("pkg005-archive.zip")), 5);
+        QCOMPARE(pdf.count(QStringLiteral("Title:")), 0);
+        for (int page = 3; page < 6; ++page)
+            QVERIFY(pdf.page(page).contains(QStringLiteral("Evidence Package Filename")));
+    }
+
+    void compactPackagesNineThenTenPerPage()
+    {
+        ReportFixture fixture(1);
+        for (int i = 1; i <= 25; ++i)
+            fixture.addPackage(i, QStringLiteral("Screenshot"));
+        const PdfText pdf = write(fixture);
+        checkFooters(pdf);
+        QCOMPARE(pdf.pageOf(QStringLiteral("pkg009-archive.zip")), 3);
+        QCOMPARE(pdf.pageOf(QStringLiteral("pkg010-archive.zip")), 4);
+        QCOMPARE(pdf.pageOf(QStringLiteral("pkg019-archive.zip")), 4);
+        QCOMPARE(pdf.pageOf(QStringLiteral("pkg020-archive.zip")), 5);
+        QCOMPARE(pdf.pageCount(), 6);
+        QCOMPARE(pdf.count(QStringLiteral("DeviceID:https://site.test/p25")), 1);
+    }
+
+    // Nine mail entries with three rows each overrun a page: the rest moves on.
+    void mailEntriesNeverRunOffThePage()
+    {
+        ReportFixture fixture(2);
+        for (int i = 1; i <= 25; ++i)
+            fixture.addPackage(i, QStringLiteral("Mail"));
+        const PdfText pdf = write(fixture);
+        checkFooters(pdf);
+        QVERIFY(pdf.pageCount() >= 6);
+        for (int i = 1; i <= 25; ++i) {
+            QCOMPARE(pdf.count(QStringLiteral("Title-T%1").arg(i, 3, 10, QLatin1Char('0'))), 1);
+            QVERIFY(pdf.count(QStringLiteral("site.test/p%1").arg(i)) >= 1);
+        }
+    }
+
+    void manyWebPackagesEachRowOnce()
+    {
+        ReportFixture fixture(0);
+        for (int i = 1; i <= 30; ++i) {
+            Evidence *package = fixture.addPackage(i, QStringLiteral("Screenshot"));
+            if (i % 3 == 0)
+                fixture.addCompanion(package, QStringLiteral("Screenshot"), picture());
+        }
+        const PdfText pdf = write(fixture);
+        checkFooters(pdf);
+        for (int i = 1; i <= 30; ++i) {
+            const QString title = QStringLiteral("Title-T%1").arg(i, 3, 10, QLatin1Char('0'));
+            QCOMPARE(pdf.count(title), 1);
+            QCOMPARE(pdf.count(QStringLiteral("pkg%1-archive.zip").arg(i, 3, 10,
+                                                                       QLatin1Char('0'))),
+                     1);
+        }
+        // Hashes print as two halves of 32 digits.
+        const QString hash = QString(32, QLatin1Char('a')) + QString(32, QLatin1Char('b'));
+        QVERIFY(pdf.compactPage(3).contains(hash));
+    }
+
+    void longUrlBreaksPagesWithoutLoss()
+    {
+        ReportFixture fixture(0);
+        QString tokens;
+        for (int i = 0; i < 2500; ++i)
+            tokens += QStringLiteral("Q%1W").arg(i, 5, 10, QLatin1Char('0'));
+        Evidence *package = fixture.addPackage(1, QStringLiteral("Screenshot"));
+        package->setURL(QStringLiteral("https://u.test/") + tokens);
+        fixture.addPackage(2, QStringLiteral("Screenshot"));
+        const PdfText pdf = write(fixture);
+        checkFooters(pdf);
+        QVERIFY(pdf.pageCount() > 5);
+        // Only the URL holds runs of these characters with a Q or W in them.
+        QString found;
+        const QRegularExpression run(QStringLiteral("[QW0-9]{2,}"));
+        for (int page = 0; page < pdf.pageCount(); ++page) {
+            auto matches = run.globalMatch(pdf.compactPage(page));
+            while (matches.hasNext()) {
+                const QString text = matches.next().captured();
+                if (text.contains(QLatin1Char('Q')) || text.contains(QLatin1Char('W')))
+                    found += text;
+            }
+        }
+        QCOMPARE(found, tokens);
+        QCOMPARE(pdf.count(QStringLiteral("Title-T002")), 1);
+    }
+
+    void downloadsAndPreviewMessages()
+    {
+        ReportFixture fixture(0);
+        for (int i = 1; i <= 3; ++i)
+            fixture.addPackage(i, QStringLiteral("Screenshot"));
+        Evidence *third = fixture.addPackage(4, QStringLiteral("Screenshot"));
+        fixture.addCompanion(third, QStringLiteral("Regionshot"), QImage());
+        QList<QObject *> all = fixture.acquisition.allEvidences();
+        for (int j = 1; j <= 2; ++j) {
+            auto *download = new Evidence(&fixture.acquisition);
+            download->setUid(third->uid());
+            download->setType(QStringLiteral("FileDownloadAsPartOfEvidence"));
+            download->setFileName(QStringLiteral("Evidences/x/file%1.bin").arg(j));
+            download->setSha2_256(QStringLiteral("dlhash%1").arg(j));
+            download->setURL(QStringLiteral("https://dl.test/%1").arg(j));
+            all.append(download);
+        }
+        fixture.acquisition.setAllEvidences(all);
+        fixture.addPackage(5, QStringLiteral("Screenshot"));
+        const PdfText pdf = write(fixture);
+        checkFooters(pdf);
+        const int page = pdf.pageOf(QStringLiteral("pkg004-archive.zip"));
+        QVERIFY(pdf.compactPage(page).contains(QStringLiteral("4-1file1.bindlhash1")));
+        QVERIFY(pdf.compactPage(page).contains(QStringLiteral("4-2file2.bindlhash2")));
+        QVERIFY(pdf.page(page).contains(QStringLiteral("Evidence preview is unavailable.")));
+        QCOMPARE(pdf.pageOf(QStringLiteral("pkg005-archive.zip")), page + 1);
+    }
+
+    static void addPayload(ReportFixture &fixture, const Evidence *package, const QString &name,
+                           const QString &hash)
+    {
+        auto *payload = new Evidence(&fixture.acquisition);
+        payload->setUid(package->uid());
+        payload->setType(QStringLiteral("FileDownloadAsPartOfEvidence"));
+        payload->setFileName(name);
+        payload->setFilePath(QStringLiteral("Evidences/%1/video/%2").arg(package->uid(), name));
+        payload->setSha2_256(hash);
+        QList<QObject *> all = fixture.acquisition.allEvidences();
+        all.append(payload);
+        fixture.acquisition.setAllEvidences(all);
+    }
+
+    void videoEntryListsPayloadFiles()
+    {
+        ReportFixture fixture(0);
+        Evidence *video = fixture.addPackage(1, QStringLiteral("Video"));
+        addPayload(fixture, video, QStringLiteral("clip.MP4"), QStringLiteral("cliphash"));
+        addPayload(fixture, video, QStringLiteral("notes.txt"), QString());
+        fixture.addPackage(2, QStringLiteral("Video"));
+        const PdfText pdf = write(fixture);
+        checkFooters(pdf);
+        const QString page = pdf.compactPage(3);
+        QVERIFY(page.contains(QStringLiteral("Videofilename:clip.MP4Videotitle:Unavailable"
+                                             "Videofilehash(SHA2_256):cliphash")));
+        QVERIFY(page.contains(QStringLiteral("Downloadedfilename:notes.txt"
+                                             "Downloadedfilehash(SHA2_256):Unavailable")));
+        QCOMPARE(pdf.count(QStringLiteral("Videofileinformationisunavailable.")), 1);
+        QCOMPARE(pdf.count(QStringLiteral("VideoURL:")), 0);
+    }
+
+    void tallVideoEntryContinuesOnNextPages()
+    {
+        ReportFixture fixture(0);
+        fixture.addPackage(1, QStringLiteral("Screenshot"));
+        Evidence *video = fixture.addPackage(2, QStringLiteral("Video"));
+        for (int i = 0; i < 60; ++i)
+            addPayload(fixture, video, QStringLiteral("part%1.bin").arg(i),
+                       QStringLiteral("H%1X").arg(i, 4, 10, QLatin1Char('0')));
+        const PdfText pdf = write(fixture);
+        checkFooters(pdf);
+        QVERIFY(pdf.count(QStringLiteral("Evidence2(continued)")) >= 1);
+        for (int i = 0; i < 60; ++i)
+            QCOMPARE(pdf.count(QStringLiteral("H%1X").arg(i, 4, 10, QLatin1Char('0'))), 1);
+    }
+
+    void unwritablePathIsReportedAndEarlierFileReplaced()
+    {
+        ReportFixture fixture(1);
+        Report report(fixture.storage.get(), &fixture.session);
+        const QString missing = fixture.dir.filePath(QStringLiteral("no/such/folder/r.pdf"));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Report::CreateAcquisitionReport "
+                                                               "cannot write")));
+        QVERIFY(!report.CreateAcquisitionReport(missing, &fixture.acquisition, QString(),
+                                                QString(), QString()));
+        QVERIFY(!QFile::exists(missing));
+
+        QFile earlier(fixture.reportPath());
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("old");
+        earlier.close();
+        QVERIFY(report.CreateAcquisitionReport(fixture.reportPath(), &fixture.acquisition,
+                                               QString(), QString(), QString()));
+        QVERIFY(PdfText(fixture.reportPath()).pageCount() == 4);
+    }
+};
+
+QTEST_MAIN(TestAcquisitionReport)
+#include "tst_acquisitionreport.moc"
