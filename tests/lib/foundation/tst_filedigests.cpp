@@ -1,4 +1,5 @@
 #include "foundation/filedigests.h"
+#include "testfiles.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -32,11 +33,7 @@ class TestFileDigests : public QObject
 private:
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write test file");
-        return path;
+        return writeTestFile(m_dir, name, bytes);
     }
 
     QTemporaryDir m_dir;

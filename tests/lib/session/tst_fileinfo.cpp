@@ -1,4 +1,5 @@
 #include "foundation/filedigests.h"
+#include "testfiles.h"
 #include "session/fileinfo.h"
 #include "session/hashinfo.h"
 #include "session/sessioninfo.h"
@@ -95,11 +96,7 @@ class TestFileInfo : public QObject
 private:
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write test file");
-        return path;
+        return writeTestFile(m_dir, name, bytes);
     }
 
     void checkCaseBlocks(const QJsonObject &summary, bool mobile);

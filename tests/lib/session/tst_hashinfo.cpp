@@ -1,4 +1,5 @@
 #include "session/hashinfo.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -36,11 +37,7 @@ class TestHashInfo : public QObject
 private:
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write test file");
-        return path;
+        return writeTestFile(m_dir, name, bytes);
     }
 
     QTemporaryDir m_dir;
