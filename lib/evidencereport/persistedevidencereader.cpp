@@ -2,6 +2,7 @@
 
 #include "database/evidencereadconnection.h"
 #include "evidencereport/localevidencereport.h"
+#include "report/archivedmediareader.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 
@@ -46,8 +47,9 @@ class SnapshotReader
 {
 public:
     SnapshotReader(QSqlDatabase &db, const SessionInfo *session, Enums::EvidenceType type,
-                   PersistedEvidence *result)
-        : m_db(db), m_session(session), m_type(type), m_result(result)
+                   const QString &acquisitionFolder, PersistedEvidence *result)
+        : m_db(db), m_session(session), m_type(type), m_folder(acquisitionFolder),
+          m_result(result)
     {
     }
 
@@ -67,11 +69,14 @@ private:
                const char *execError);
     QSet<QString> columns(const QString &table);
     void setBrowserDetails(const Row &row);
+    bool isVideo(const Row &row) const;
+    void addMediaFields(const Row &row, bool context, QJsonObject *entry) const;
     QImage decode(const QByteArray &bytes) const;
 
     QSqlDatabase &m_db;
     const SessionInfo *m_session;
     Enums::EvidenceType m_type;
+    QString m_folder;
     PersistedEvidence *m_result;
     QSet<QString> m_tables;
     QSet<QString> m_evidenceColumns;
@@ -316,15 +321,13 @@ void SnapshotReader::listPreviews()
     }
 }
 
-// The archived media look-ups (video title and address, original and secure
-// archive names) are not part of this reader; entries carry name and hash.
 void SnapshotReader::readDownloads()
 {
     const bool context = m_type == Enums::EvidenceType::FileDownload
                          || (m_main >= 0 && sameType(m_rows.at(m_main).at(ParentType),
                                                      "FileDownload"));
     QJsonArray downloads;
-    for (const Row &row : m_rows) {
+    for (const Row &row : qAsConst(m_rows)) {
         const bool download = sameType(row.at(Type), "FileDownloadAsPartOfEvidence")
                               || (context && sameType(row.at(Type), "FileDownload"));
         if (!download)
@@ -333,11 +336,46 @@ void SnapshotReader::readDownloads()
         LocalEvidenceReport::insertNonEmpty(&entry, QStringLiteral("fileName"),
                                             PersistedEvidenceReader::safeFileName(row.at(Name)));
         LocalEvidenceReport::insertNonEmpty(&entry, QStringLiteral("sha256"), row.at(Sha));
+        addMediaFields(row, context, &entry);
         if (!entry.isEmpty())
             downloads.append(entry);
     }
     if (!downloads.isEmpty())
         m_result->details.insert(QStringLiteral("downloads"), downloads);
+}
+
+bool SnapshotReader::isVideo(const Row &row) const
+{
+    return m_type == Enums::EvidenceType::Video || sameType(row.at(ParentType), "Video")
+           || (m_main >= 0 && sameType(m_rows.at(m_main).at(ParentType), "Video"));
+}
+
+// Video title and address, or original and secure archive names, from the
+// payload's summary; only for a path inside the evidence's own folder.
+void SnapshotReader::addMediaFields(const Row &row, const bool context,
+                                    QJsonObject *entry) const
+{
+    const QString id = m_session->evidenceId();
+    const QString local = PersistedEvidenceReader::evidenceRelativePath(row.at(Path), id);
+    if (local.isEmpty())
+        return;
+    if (isVideo(row)) {
+        LocalEvidenceReport::insertNonEmpty(
+            entry, QStringLiteral("videoUrl"),
+            ArchivedMediaReader::archivedMediaField(m_folder, id, local, row.at(Name), 1));
+        LocalEvidenceReport::insertNonEmpty(
+            entry, QStringLiteral("videoTitle"),
+            ArchivedMediaReader::archivedMediaField(m_folder, id, local, row.at(Name), 0));
+        return;
+    }
+    if (!context || !sameType(row.at(Type), "FileDownload"))
+        return;
+    const ArchivedMediaInfo info =
+        ArchivedMediaReader::readArchivedMediaInfo(m_folder, id, local, row.at(Name));
+    LocalEvidenceReport::insertNonEmpty(entry, QStringLiteral("originalFileName"),
+                                        info.originalFileName);
+    if (!info.originalFileName.isEmpty() && !info.secureArchiveName.isEmpty())
+        entry->insert(QStringLiteral("secureArchiveName"), info.secureArchiveName);
 }
 
 void SnapshotReader::readPreview()
@@ -408,7 +446,7 @@ PersistedEvidence PersistedEvidenceReader::read(const Storage *storage,
         warn("cannot begin read snapshot", db.lastError().text());
         return result;
     }
-    SnapshotReader reader(db, session, type, &result);
+    SnapshotReader reader(db, session, type, storage->AcquisitionDirecotry(), &result);
     if (reader.readEvidence()) {
         reader.readAcquisitionMeta();
         reader.readComment();

@@ -1,3 +1,4 @@
+#include "archive/bit7zwrapper.h"
 #include "evidencereport/persistedevidencereader.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
@@ -6,6 +7,7 @@
 
 #include <QBuffer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -33,6 +35,36 @@ QByteArray png(const int width, const int height)
     return bytes;
 }
 
+QJsonObject summary(const QString &fileName, const QString &secureName)
+{
+    return {{"File information",
+             QJsonObject{{"File Name", fileName},
+                         {"Original File Name", "C:\\dl\\my.clip.mp4"},
+                         {"Secure Archive Name", secureName},
+                         {"Archive Password", "secret"}}},
+            {"Web Information", QJsonObject{{"Video URL", "https://video.invalid/p"}}},
+            {"YT-DLP Information", QJsonObject{{"Metadata", QJsonObject{{"Title", "Clip"}}}}}};
+}
+
+void writeJson(const QString &path, const QJsonObject &object)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(object).toJson());
+}
+
+// Packs the payload's summary into the evidence archive, as after closing.
+void packSummary(const QString &acquisition, const QString &relative, const QJsonObject &object)
+{
+    QTemporaryDir content;
+    writeJson(content.filePath(relative + "-summary.json"), object);
+    Bit7zWrapper wrapper{QString()};
+    QVERIFY(wrapper.compressDirectory(
+        content.path(), acquisition + "/Evidences/" + EvidenceId + "-archive.zip", QString(),
+        {}));
+}
+
 } // namespace
 
 class TestPersistedEvidenceReader : public QObject
@@ -48,6 +80,8 @@ private slots:
     void acquisitionMetadata();
     void olderSchemaGivesSingleBrowser();
     void missingDatabaseGivesEmptyRecord();
+    void downloadMediaFields_data();
+    void downloadMediaFields();
     void safeFileName_data();
     void safeFileName();
     void evidenceRelativePath_data();
@@ -198,6 +232,70 @@ void TestPersistedEvidenceReader::missingDatabaseGivesEmptyRecord()
     QVERIFY(PersistedEvidenceReader::read(nullptr, &m_session, Enums::EvidenceType::Screenshot)
                 .details.isEmpty());
     init();
+}
+
+void TestPersistedEvidenceReader::downloadMediaFields_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("rowType");
+    QTest::addColumn<QString>("parentType");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("storedPath");
+    QTest::addColumn<bool>("packed");
+    QTest::addColumn<QJsonObject>("summary");
+    QTest::addColumn<QJsonObject>("expected");
+    const QString folder = "Evidences/" + EvidenceId + "/";
+    const int video = int(Enums::EvidenceType::Video);
+    const int download = int(Enums::EvidenceType::FileDownload);
+    const QString part = "FileDownloadAsPartOfEvidence";
+    const QJsonObject videoEntry{{"fileName", "clip.mp4"}, {"sha256", "h"},
+                                 {"videoUrl", "https://video.invalid/p"}, {"videoTitle", "Clip"}};
+    QTest::newRow("loose video") << video << part << "" << "clip.mp4" << folder + "v/clip.mp4"
+                                 << false << summary("clip.mp4", "") << videoEntry;
+    QTest::newRow("packed video") << int(Enums::EvidenceType::Screenshot) << part << "video"
+                                  << "clip.mp4" << folder + "v/clip.mp4" << true
+                                  << summary("clip.mp4", "") << videoEntry;
+    QTest::newRow("secure archive")
+        << download << "FileDownload" << "" << "a.7z" << folder + "a.7z" << false
+        << summary("a.7z", "a.7z")
+        << QJsonObject{{"fileName", "a.7z"}, {"sha256", "h"},
+                       {"originalFileName", "C:\\dl\\my.clip.mp4"},
+                       {"secureArchiveName", "a.7z"}};
+    QTest::newRow("part of evidence, no archive look-up")
+        << download << part << "" << "a.7z" << folder + "a.7z" << false
+        << summary("a.7z", "a.7z") << QJsonObject{{"fileName", "a.7z"}, {"sha256", "h"}};
+    QTest::newRow("no metadata") << video << part << "" << "clip.mp4" << folder + "clip.mp4"
+                                 << false << QJsonObject()
+                                 << QJsonObject{{"fileName", "clip.mp4"}, {"sha256", "h"}};
+    QTest::newRow("other folder")
+        << video << part << "" << "clip.mp4" << "Evidences/E-20261121-101530124UTC/clip.mp4"
+        << false << summary("clip.mp4", "") << QJsonObject{{"fileName", "clip.mp4"},
+                                                           {"sha256", "h"}};
+}
+
+void TestPersistedEvidenceReader::downloadMediaFields()
+{
+    QFETCH(int, type);
+    QFETCH(QString, rowType);
+    QFETCH(QString, parentType);
+    QFETCH(QString, fileName);
+    QFETCH(QString, storedPath);
+    QFETCH(bool, packed);
+    QFETCH(QJsonObject, summary);
+    QFETCH(QJsonObject, expected);
+    const QString acquisition = m_storage->AcquisitionDirecotry();
+    QDir(acquisition + "/Evidences").removeRecursively();
+    const QString prefix = "Evidences/" + EvidenceId + "/";
+    if (!summary.isEmpty() && packed)
+        packSummary(acquisition, storedPath.mid(prefix.size()), summary);
+    else if (!summary.isEmpty())
+        writeJson(acquisition + "/" + storedPath + "-summary.json", summary);
+    addEvidence(rowType, {{"Parent_Type", parentType}, {"FileName", fileName},
+                          {"FilePath", storedPath}, {"SHA2_256", "h"}});
+    const PersistedEvidence evidence = PersistedEvidenceReader::read(
+        m_storage, &m_session, Enums::EvidenceType(type));
+    QCOMPARE(evidence.details.value("downloads").toArray(), QJsonArray{expected});
+    QDir(acquisition + "/Evidences").removeRecursively();
 }
 
 void TestPersistedEvidenceReader::safeFileName_data()
