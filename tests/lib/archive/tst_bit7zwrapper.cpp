@@ -1,4 +1,5 @@
 #include "archive/bit7zwrapper.h"
+#include "testfiles.h"
 #include "sevenzip/sevenziplisting.h"
 #include "sevenzip/sevenzipprocess.h"
 
@@ -13,19 +14,6 @@
 #include <memory>
 
 #include <sys/stat.h>
-
-// Runs the real 7-Zip program directly, independently of the code under test.
-static int sevenZip(const QStringList &arguments, QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.start("/usr/bin/7zz", arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
-        return -1;
-    if (output)
-        *output = process.readAllStandardOutput();
-    return process.exitCode();
-}
 
 class TestBit7zWrapper : public QObject
 {

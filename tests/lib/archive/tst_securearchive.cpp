@@ -1,4 +1,5 @@
 #include "archive/bit7zwrapper.h"
+#include "testfiles.h"
 #include "sevenzip/sevenzipprocess.h"
 
 #include <QDir>
@@ -9,20 +10,6 @@
 #include <QTest>
 
 #include <memory>
-
-// Runs the real 7-Zip program directly; the password on its command line is
-// only ever a test value.
-static int sevenZip(const QStringList &arguments, QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.start("/usr/bin/7zz", arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
-        return -1;
-    if (output)
-        *output = process.readAllStandardOutput();
-    return process.exitCode();
-}
 
 class TestSecureArchive : public QObject
 {

@@ -1,4 +1,5 @@
 #include "localhttpserver.h"
+#include "testfiles.h"
 #include "logcapture.h"
 
 #include "foundation/telemetry.h"
@@ -41,18 +42,6 @@ const QByteArray goodAnswer(
     R"("Timestamped String":"","BlockchainType":"main","Seconds":"12"},)"
     R"("res1":{"BlockchainName":"Chain B","TransactionID":"tx-b","EvidenceID":"%ID%",)"
     R"("SubmittedHash":"%HASH%","ExplorerUrl":"https://b/tx-b","Status":"Confirmed"}})");
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray failureReceipt(const QString &code, const QString &message, const QString &id,
                           const QString &hash)

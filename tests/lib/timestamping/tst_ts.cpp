@@ -1,4 +1,5 @@
 #include "testtsa.h"
+#include "testfiles.h"
 
 #include "timestamping/ts.h"
 
@@ -11,18 +12,6 @@
 #include <QTest>
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Every artifact a time-stamp may leave beside its query and response.
 QStringList artifactsPresent(const QString &query, const QString &response)
