@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 
+class Alerts;
 class NorvaQSqlDatabase;
 class RequestResponse;
 
@@ -87,6 +88,15 @@ public:
     void setEntries(const QList<QVariant> &value);
     void setEntriesLive(const QList<QVariant> &value);
     void setIsLive(bool value);
+
+    // True once stop() ran (or the store could not be opened); never cleared.
+    bool isStopped() const;
+    // The visible text of an HTML document, extracted on the main thread; empty
+    // when the table stops meanwhile. Callable from any thread but the main one.
+    QString parseText(const QByteArray &html);
+    // The alert list of the workspace form (null for the acquisition form or when
+    // the list is gone).
+    Alerts *alerts() const;
 
     // Waiting parts, for diagnostics.
     int pendingExchangeCount() const;

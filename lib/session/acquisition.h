@@ -11,8 +11,14 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <functional>
+
 class AcquisitionDatabase;
+class ArchiveRecoveryReport;
 class Evidence;
+class SessionInfo;
+class Storage;
+class Telemetry;
 
 // The model of one acquisition (web page, mail account, Android screen or desktop
 // screen): the options it was started with, its start and end times, the evidence
@@ -103,6 +109,50 @@ class NORVALIB_EXPORT Acquisition : public QObject
 
 public:
     static const QString Prefix;
+
+    // Identity and digests of a validated acquisition archive, so that Finalize can
+    // trust it without reading it again.
+    struct ArchiveValidationToken
+    {
+        bool valid = false;
+        QString absolutePath;
+        QString canonicalPath;
+        qint64 size = -1;
+        QDateTime modified;
+        QDateTime metadataChanged;
+        QDateTime birth;
+        QString md5;
+        QString sha3_256;
+        QString sha2_256;
+        QString additionalCopyWarning;
+        QString packagingWarning;
+        bool recoverable = false;
+    };
+    using ArchiveProgress = std::function<bool(quint64)>;
+    using HashListProgress = std::function<void(int)>;
+
+    // Packs the acquisition folder into its archive. A null report means strict mode.
+    static bool CreateArchive(Storage *storage, const ArchiveProgress &progress,
+                              ArchiveValidationToken *token,
+                              const QString &additionalDirectory,
+                              ArchiveRecoveryReport *report);
+    static bool CreateArchive(Storage *storage, const ArchiveProgress &progress);
+    // Writes the tab-separated hash list of the folder that holds path.
+    static bool TryCreateHashList(const QString &path, const bool &recursive,
+                                  const HashListProgress &progress,
+                                  ArchiveRecoveryReport *report);
+    static void CreateHashList(const QString &path, const bool &recursive,
+                               const HashListProgress &progress);
+    // Validates the archive, writes report, summary and timestamps, removes sources.
+    bool Finalize(SessionInfo *session, Storage *storage, Telemetry *telemetry,
+                  const QString &additionalDirectory, const bool &timestamp,
+                  const QString &blockchainNote, const QString &logo, const QString &title,
+                  const QString &subtitle, const ArchiveValidationToken *token);
+    bool Finalize(SessionInfo *session, Storage *storage, Telemetry *telemetry,
+                  const QString &additionalDirectory, const bool &timestamp,
+                  const QString &blockchainNote, const QString &logo, const QString &title,
+                  const QString &subtitle);
+    static void eraseAcquisitionDir(Storage *storage);
 
     explicit Acquisition(QObject *parent = nullptr);
     // The next acquisition of a batch: a new uid and start time, the options of other.

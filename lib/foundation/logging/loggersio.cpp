@@ -1,0 +1,1 @@
+#include "foundation/logging/loggersio.h"
