@@ -1,1 +1,166 @@
 #include "workspace/trelkdatabase.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QStringList>
+#include <QUuid>
+
+namespace {
+
+const char *const ConnectionTemplate = "NorvaDatabase%1";
+
+// %1 is the table, %2 its key column; the other columns and the foreign keys follow.
+QString createTableStatement(const char *columns)
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` "
+                          "(`%2` text PRIMARY KEY NOT NULL UNIQUE, ")
+           + QLatin1String(columns) + QLatin1Char(')');
+}
+
+} // namespace
+
+TrelkDatabase::TrelkDatabase(const QString &path, QObject *parent)
+    : QObject(parent)
+    , m_connectionName(QString::fromLatin1(ConnectionTemplate)
+                           .arg(QUuid::createUuid().toString(QUuid::WithBraces)))
+{
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_db.setDatabaseName(path);
+    // A file that cannot be opened shows up as failing statements below.
+    m_db.open();
+    QSqlQuery pragma(m_db);
+    pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    pragma.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    createTables();
+}
+
+TrelkDatabase::~TrelkDatabase()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void TrelkDatabase::createTables()
+{
+    QSqlQuery query(m_db);
+    const QStringList statements = {proxyTableStatement(), workspaceTableStatement(),
+                                    targetTableStatement(), resourceTableStatement(),
+                                    headerTableStatement()};
+    for (const QString &statement : statements)
+        runSchemaStatement(query, statement);
+}
+
+QString TrelkDatabase::proxyTableStatement() const
+{
+    return createTableStatement("`%3` text, `%4` text, `%5` text, `%6` text, `%7` text, "
+                                "`%8` text, `%9` text, `%10` text")
+        .arg(TableProxy, FieldUid, FieldName, FieldPort, FieldIp, FieldUser, FieldPassword,
+             FieldType, FieldPublicIp, FieldCountry);
+}
+
+QString TrelkDatabase::workspaceTableStatement() const
+{
+    return createTableStatement("`%3` text, `%4` text, `%5` INTEGER, `%6` BLOB, `%7` INTEGER, "
+                                "`%8` INTEGER, `%9` text, `%10` INTEGER, "
+                                "FOREIGN KEY(%3) REFERENCES %11(%2) ON DELETE SET NULL")
+        .arg(TableWorkspace, FieldUid, FieldProxyId, FieldName, FieldProxyEnabled, FieldLogo,
+             FieldLogoType, FieldRating, FieldDns, FieldDnsType, TableProxy);
+}
+
+QString TrelkDatabase::targetTableStatement() const
+{
+    return createTableStatement("`%3` text, `%4` text")
+        .arg(TableTarget, FieldUid, FieldName, FieldPath);
+}
+
+QString TrelkDatabase::resourceTableStatement() const
+{
+    return createTableStatement("`%3` text, `%4` text, `%5` text, `%6` text, `%7` INTEGER, "
+                                "`%8` text, `%9` INTEGER, `%10` INTEGER, `%11` INTEGER, "
+                                "`%12` text, "
+                                "FOREIGN KEY(%12) REFERENCES %13(%2) ON DELETE SET NULL, "
+                                "FOREIGN KEY(%3) REFERENCES %14(%2) ON DELETE CASCADE")
+        .arg(TableResource, FieldUid, FieldWorkspaceId, FieldName, FieldUrl, FieldUserAgent,
+             FieldIsGroup, FieldInitialScript, FieldExecInitialScript, FieldSequence,
+             FieldAddLocationHeads, FieldTargetId, TableTarget, TableWorkspace);
+}
+
+QString TrelkDatabase::headerTableStatement() const
+{
+    return createTableStatement("`%3` text NOT NULL, `%4` text, `%5` text, "
+                                "FOREIGN KEY(%3) REFERENCES %6(%2) ON DELETE CASCADE")
+        .arg(TableHeader, FieldUid, FieldResourceId, FieldName, FieldHeader, TableResource);
+}
+
+// A statement that fails on its own leaves the connection's error empty; only
+// a broken connection is worth a log line.
+void TrelkDatabase::runSchemaStatement(QSqlQuery &query, const QString &statement)
+{
+    if (query.prepare(statement) && query.exec())
+        return;
+    const QString error = m_db.lastError().text();
+    if (!error.isEmpty())
+        qCritical().noquote() << QStringLiteral("TrelkDatabase %1 %2").arg(error, statement);
+}
+
+bool TrelkDatabase::beginTransaction()
+{
+    if (!m_db.transaction()) {
+        qCritical().noquote() << "TrelkDatabase::beginTransaction" << m_db.lastError().text();
+        return false;
+    }
+    m_transaction = true;
+    return true;
+}
+
+void TrelkDatabase::commitTransaction()
+{
+    if (!m_db.commit())
+        qCritical().noquote() << "TrelkDatabase::commitTransaction" << m_db.lastError().text();
+    m_transaction = false;
+}
+
+void TrelkDatabase::rollbackTransaction()
+{
+    if (!m_db.rollback())
+        qCritical().noquote() << "TrelkDatabase::rollbackTransaction" << m_db.lastError().text();
+    m_transaction = false;
+}
+
+void TrelkDatabase::exec(QSqlQuery &query)
+{
+    const bool ownTransaction = !m_transaction;
+    if (ownTransaction && !m_db.transaction()) {
+        const QSqlError error = m_db.lastError();
+        qWarning().noquote() << "Database transaction failed; code=" + error.nativeErrorCode();
+        qDebug().noquote() << error.text();
+        return;
+    }
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        qWarning().noquote() << QStringLiteral("Database query failed; type=%1 code=%2")
+                                    .arg(int(error.type()))
+                                    .arg(error.nativeErrorCode());
+        qDebug().noquote() << error.text();
+        qDebug().noquote() << query.executedQuery();
+    }
+    if (ownTransaction && !m_db.commit()) {
+        const QSqlError error = m_db.lastError();
+        qWarning().noquote() << "Database commit failed; code=" + error.nativeErrorCode();
+        qDebug().noquote() << error.text();
+    }
+}
+
+void TrelkDatabase::deleteHeader(const QString &uid)
+{
+    deleteEntry(TableHeader, uid);
+}
+
+void TrelkDatabase::deleteEntry(const QString &table, const QString &uid)
+{
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = :%2").arg(table, FieldUid));
+    query.bindValue(QLatin1Char(':') + FieldUid, uid);
+    exec(query);
+}
