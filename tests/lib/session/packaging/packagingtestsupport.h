@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class SessionInfo;
+class Storage;
+
+// A session with fixed identifiers and its storage under a data folder.
+class PackagingFixture
+{
+public:
+    static const QString caseId;
+    static const QString acquisitionId;
+
+    explicit PackagingFixture(const QString &dataFolder);
+    ~PackagingFixture();
+
+    Storage *storage() const { return m_storage.get(); }
+    QString folder() const;  // the acquisition folder
+    QString archive() const; // the archive path
+
+    // Writes a file below the acquisition folder, creating its folders.
+    bool put(const QString &relativePath, const QByteArray &bytes) const;
+
+private:
+    std::unique_ptr<SessionInfo> m_session;
+    std::unique_ptr<Storage> m_storage;
+};
+
+// Writes a file, creating its folders; false when it could not.
+bool putFile(const QString &path, const QByteArray &bytes);
+
+// Names of the entries in the case folder that start with the archive's name.
+QStringList archiveSiblings(const QString &archive);
+
+// Digests by path as a digest tool prints them ("<digest> <path>" or
+// "<digest> *<path>"), e.g. sha256sum, md5sum or "openssl dgst -r".
+QHash<QString, QString> toolDigests(const QString &program, const QStringList &options,
+                                    const QStringList &files);
+
+// The digest the tool prints for one file.
+QString toolDigest(const QString &program, const QStringList &options, const QString &path);
+
+// Bytes a stored ZIP cannot shrink; the same for the same seed.
+QByteArray noise(int size, int seed);
+
+// A path's state as text: "-" absent, "/" a folder, else the file's content.
+// placeContent makes that state (nothing is done for "-").
+void placeContent(const QString &path, const QString &content);
+QString contentOf(const QString &path);
+
+// The file entries of a ZIP as 7-Zip lists them; empty when it cannot be read.
+QStringList zipEntries(const QString &archive);
+
+// This test program re-run as a child: an acquisition archive or hash list
+// made under limits the test process itself must not take on.
+struct ChildLimits
+{
+    bool withoutReadOverride = false; // root loses its power to read any file
+    qint64 fileSizeLimit = 0;         // bytes any file may grow to; 0: none
+};
+
+// Starts the child with arguments after the child marker.
+void startChild(QProcess &process, const QStringList &arguments, const ChildLimits &limits);
+
+// Runs the child to its end; the exit code, or -1 when it did not finish.
+int runChild(const QStringList &arguments, const ChildLimits &limits,
+             QByteArray *errorOutput = nullptr);
+
+// Exit code of a child that found its "unreadable" file readable after all.
+constexpr int ChildCannotRestrict = 77;
+
+// When the arguments ask for a child run, does it and returns its exit code;
+// -1 otherwise. Children:
+//   archive <data folder> strict|recoverable [hold] [--unreadable path]
+//   hashlist <list path> report|plain <report output> [--unreadable path]
+// "hold" stops in the first progress report (after creating "<data>/held")
+// until the process is killed.
+int runPackagingChild(const QStringList &arguments);
