@@ -54,6 +54,7 @@ TableRequestResponse::~TableRequestResponse()
     m_bodyStore = nullptr;
     closeConnection();
     locker.unlock();
+    stopTextExtractor();
     Util::freeVariantList(m_entries);
     Util::freeVariantList(m_entriesLive);
 }
@@ -215,42 +216,49 @@ void TableRequestResponse::AddSablonet(NorvaQSqlDatabase *, RequestResponse *exc
     exchange->deleteLater();
 }
 
-bool TableRequestResponse::insertRow(RequestResponse *exchange, const QByteArray &requestBody,
-                                     const QByteArray &responseBody)
+TableRequestResponse::InsertOutcome TableRequestResponse::insertRow(
+    RequestResponse *exchange, const QByteArray &requestBody, const QByteArray &responseBody,
+    int tabId)
 {
     QMutexLocker locker(&connectionLock);
     if (!connection.transaction()) {
         qCritical().noquote() << "rr transaction error" << connection.lastError().text();
-        return false;
+        return InsertOutcome::NotWritten;
     }
-    if (!executeInsert(exchange, requestBody, responseBody)) {
+    if (!executeInsert(exchange, requestBody, responseBody, tabId)) {
         connection.rollback();
-        return false;
+        return InsertOutcome::NotWritten;
     }
     if (!connection.commit()) {
         qCritical().noquote() << "rr transaction commit error" << connection.lastError().text();
         connection.rollback();
-        return false;
+        return InsertOutcome::CommitFailed;
     }
     locker.unlock();
     linkStoredBodies(*exchange);
-    return true;
+    return InsertOutcome::Committed;
 }
 
 bool TableRequestResponse::executeInsert(RequestResponse *exchange,
                                          const QByteArray &requestBody,
-                                         const QByteArray &responseBody)
+                                         const QByteArray &responseBody, int tabId)
 {
     QSqlQuery query(connection);
     bool ok = query.prepare(RequestResponseRow::insertStatement(
-        tableName, RequestResponseRow::acquisitionColumns()));
+        tableName, workspaceForm ? RequestResponseRow::workspaceColumns()
+                                 : RequestResponseRow::acquisitionColumns()));
     if (ok) {
-        RequestResponseRow::bindAcquisition(query, *exchange, requestBody, responseBody);
+        if (workspaceForm)
+            RequestResponseRow::bindWorkspace(query, *exchange, tabId, requestBody, responseBody);
+        else
+            RequestResponseRow::bindAcquisition(query, *exchange, requestBody, responseBody);
         ok = query.exec();
     }
     if (!ok) {
-        qDebug() << "FINAL SQL:";
-        qDebug().noquote() << query.lastQuery();
+        if (!workspaceForm) {
+            qDebug() << "FINAL SQL:";
+            qDebug().noquote() << query.lastQuery();
+        }
         qCritical().noquote() << "rr query exec error:" << query.lastError().text();
         return false;
     }
@@ -345,121 +353,6 @@ QByteArray TableRequestResponse::getResponseData(QSqlDatabase &db,
     const QByteArray data = query.next() ? query.value(0).toByteArray() : QByteArray();
     query.finish();
     return data;
-}
-
-void TableRequestResponse::stop()
-{
-    QList<QPair<RequestResponse *, QByteArray>> waiting;
-    {
-        QMutexLocker writer(&writeLock);
-        // Inserts already queued to this thread run before the table refuses work.
-        if (QThread::currentThread() == thread() && !pending.isStopped())
-            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-        waiting = pending.stop();
-        writeWaitingOnStop(waiting);
-    }
-    qDebug() << "TableRequestResponse::stop";
-    if (QThread::currentThread() == thread())
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    connectionLock.lock();
-    connectionLock.unlock();
-    qDebug() << "TableRequestResponse::stopped";
-}
-
-// An exchange whose response body never came is evidence all the same: it is
-// written without that body rather than dropped.
-void TableRequestResponse::writeWaitingOnStop(
-    const QList<QPair<RequestResponse *, QByteArray>> &waiting)
-{
-    const bool writable = QThread::currentThread() == thread() && connection.isOpen();
-    for (const auto &entry : waiting) {
-        if (writable)
-            insertRow(entry.first, entry.second, QByteArray());
-        else
-            qCritical().noquote() << "RR exchange waiting for its response body not written"
-                                  << "requestId" << entry.first->id() << "url"
-                                  << entry.first->requestUrl().toString();
-        entry.first->deleteLater();
-    }
-}
-
-RequestResponse *TableRequestResponse::current() const
-{
-    return m_current;
-}
-
-bool TableRequestResponse::isLoading() const
-{
-    return m_isLoading;
-}
-
-QVariantList TableRequestResponse::entries() const
-{
-    return m_entries;
-}
-
-QVariantList TableRequestResponse::entriesLive() const
-{
-    QMutexLocker locker(&liveLock);
-    return m_entriesLive;
-}
-
-bool TableRequestResponse::isLive() const
-{
-    return m_isLive;
-}
-
-void TableRequestResponse::setCurrent(RequestResponse *value)
-{
-    if (m_current == value)
-        return;
-    m_current = value;
-    emit currentChanged();
-}
-
-void TableRequestResponse::setIsLoading(bool value)
-{
-    if (m_isLoading == value)
-        return;
-    m_isLoading = value;
-    emit isLoadingChanged();
-}
-
-void TableRequestResponse::setEntries(const QList<QVariant> &)
-{
-    emit entriesChanged();
-}
-
-void TableRequestResponse::setEntriesLive(const QList<QVariant> &)
-{
-    emit entriesLiveChanged();
-}
-
-void TableRequestResponse::setIsLive(bool value)
-{
-    if (m_isLive == value)
-        return;
-    m_isLive = value;
-    emit isLiveChanged();
-}
-
-void TableRequestResponse::clearLive()
-{
-    {
-        QMutexLocker locker(&liveLock);
-        Util::freeVariantList(m_entriesLive);
-    }
-    emit entriesLiveChanged();
-}
-
-int TableRequestResponse::pendingExchangeCount() const
-{
-    return pending.waitingExchanges();
-}
-
-int TableRequestResponse::pendingRequestBodyCount() const
-{
-    return pending.waitingRequestBodies();
 }
 
 QString TableRequestResponse::getDataFile(const RequestResponse *exchange, const QString &folder)

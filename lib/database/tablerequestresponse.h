@@ -4,23 +4,31 @@
 
 #include "database/capturedtraffic/pendingexchangequeue.h"
 #include "database/requestresponsebodystore.h"
+#include "foundation/sqlquerywrapper.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QRecursiveMutex>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 
 class Alerts;
+class HtmlTextExtractor;
 class NorvaQSqlDatabase;
 class RequestResponse;
+class TableDocumentsFTS;
+class TableRegex;
+class WorkspaceDatabase;
 
-// The captured-traffic table of an acquisition: table "RequestResponse" of the
-// acquisition's own Firebird database, beside the SQLite file, and the store of
-// the captured bodies in the same database.
+// The captured-traffic table "RequestResponse" and the store of the captured
+// bodies in the same Firebird database. Acquisition form: the acquisition's own
+// database beside its SQLite file. Workspace form: the workspace's database, each
+// row tied to a tab, with the live list, the response dumps and text extraction.
 // Thread: the owner thread is the one that constructs it; rows are written there.
 // The recording and body operations may be called from any thread; calls from
 // other threads are queued to the owner thread.
@@ -46,6 +54,10 @@ public:
     // 2: create the store from the seed when missing, create or migrate the table.
     TableRequestResponse(QSqlDatabase acquisitionDatabase, const int &mode,
                          QObject *parent = nullptr);
+    // Workspace form. parent must be a WorkspaceDatabase with an open connection
+    // (else the table is stopped); alerts may be null. Constructed on the main
+    // thread it also owns the hidden page of the text extraction.
+    TableRequestResponse(Alerts *alerts, QObject *parent);
     ~TableRequestResponse() override;
 
     // The owned body store; null when the table has none.
@@ -57,6 +69,17 @@ public:
     // The insert itself, on the owner thread; releases the exchange when done.
     void AddSablonet(NorvaQSqlDatabase *db, RequestResponse *exchange,
                      const QByteArray &responseBody);
+    // Workspace form: takes ownership of the exchange, which waits for its response
+    // body; the dump arguments are passed on to the response dump.
+    void AddQuilnol(RequestResponse *exchange, const QString &toolVersion,
+                    const QString &caseId, const QString &dumpFolder, bool dump,
+                    TableRegex *regexTable, TableDocumentsFTS *fullText);
+    // The workspace insert, on the owner thread; then dumps the exchange, puts it
+    // in the live list or releases it.
+    void AddAndDump(RequestResponse *exchange, const QByteArray &responseBody,
+                    const QString &toolVersion, const QString &caseId,
+                    const QString &dumpFolder, bool dump, TableRegex *regexTable,
+                    TableDocumentsFTS *fullText);
     // Holds a body for the exchange carrying the same id, request and response time.
     void AddRequestData(qint64 requestId, const qint64 &requestTime,
                         const qint64 &responseTime, const QByteArray &body);
@@ -66,6 +89,12 @@ public:
                          const qint64 &responseTime, const std::string &body);
     void AddResponseBody(NorvaQSqlDatabase *db, qint64 requestId, const qint64 &requestTime,
                          const qint64 &responseTime, const QByteArray &body);
+    // Workspace pairing of a response body.
+    void AddResponseBody(qint64 requestId, const qint64 &requestTime,
+                         const qint64 &responseTime, const QByteArray &body,
+                         const QString &dumpFolder, bool dump, TableRegex *regexTable,
+                         TableDocumentsFTS *fullText, const QString &toolVersion,
+                         const QString &caseId);
     // Refuses every later part of the key and drops what of it waits.
     void cancelPendingRequest(qint64 requestId, const qint64 &requestTime,
                               const qint64 &responseTime);
@@ -73,8 +102,13 @@ public:
     // Appends one new exchange per stored row to the list (the caller owns them).
     void loadSablonet(NorvaQSqlDatabase *db, QList<QObject *> &list);
     QByteArray getResponseData(QSqlDatabase &db, const RequestResponse *exchange);
-    // Ends all background work; exchanges still waiting for a response body are
-    // written without it. Idempotent.
+    // Workspace form: a prepared query for one row; the caller binds the UID.
+    SqlQueryWrapper getQuery();
+    // Workspace form: the executed query of every row of the URL, oldest first.
+    SqlQueryWrapper getUrlQuery(const QString &url);
+    // Ends all background work: queued inserts run first, exchanges still waiting
+    // for a response body are written without it, running dumps are waited for.
+    // Idempotent.
     void stop();
 
     RequestResponse *current() const;
@@ -164,9 +198,24 @@ public slots:
     QString getDataFile(const RequestResponse *exchange, const QString &folder);
     // Completes the exchange's response body from the store when it is short.
     void loadResponseData(QSqlDatabase &db, RequestResponse *exchange);
+    // Workspace form: replaces the entries by the rows of the tab.
+    void load(const QString &tabUid);
+    // Workspace form: deletes the rows of the tab, or every row for an empty uid.
+    void erase(const QString &uid);
     void clearLive();
 
 private:
+    // What the workspace recording passes on to the response dump.
+    struct DumpArguments
+    {
+        QString toolVersion;
+        QString caseId;
+        QString dumpFolder;
+        bool dump = false;
+        QPointer<TableRegex> regexTable;
+        QPointer<TableDocumentsFTS> fullText;
+    };
+
     static PendingKey keyOf(const RequestResponse &exchange);
     template <typename T>
     T unavailable() const;
@@ -175,15 +224,34 @@ private:
     void createBodyStore(bool createSchema);
     void handlePairing(const PendingExchangeQueue::Pairing &pairing);
     void dispatchAddSablonet(RequestResponse *exchange, const QByteArray &responseBody);
-    // True when the row was committed.
-    bool insertRow(RequestResponse *exchange, const QByteArray &requestBody,
-                   const QByteArray &responseBody);
+    enum class InsertOutcome { NotWritten, CommitFailed, Committed };
+    // One row in its own transaction; the tab id is written by the workspace form
+    // only (negative: no tab).
+    InsertOutcome insertRow(RequestResponse *exchange, const QByteArray &requestBody,
+                            const QByteArray &responseBody, int tabId = -1);
     bool executeInsert(RequestResponse *exchange, const QByteArray &requestBody,
-                       const QByteArray &responseBody);
+                       const QByteArray &responseBody, int tabId);
     void linkStoredBodies(const RequestResponse &exchange);
     void writeWaitingOnStop(const QList<QPair<RequestResponse *, QByteArray>> &waiting);
     void applyStoredSizes(RequestResponse *exchange);
     void closeConnection();
+
+    void openWorkspace();
+    void createTextExtractor();
+    void handleWorkspacePairing(const PendingExchangeQueue::Pairing &pairing,
+                                const DumpArguments &arguments);
+    void dispatchAddAndDump(RequestResponse *exchange, const QByteArray &responseBody,
+                            const DumpArguments &arguments);
+    int tabIdOf(const RequestResponse &exchange);
+    void collectOrClear(RequestResponse *exchange);
+    void appendLive(RequestResponse *exchange);
+    void dumpResponse(const QString &dumpFolder, const QByteArray &body, TableRegex *regexTable,
+                      TableDocumentsFTS *fullText, const QString &toolVersion,
+                      const QString &caseId, RequestResponse *exchange);
+    void waitForDumps();
+    void stopTextExtractor();
+    bool deleteRows(int tabId, bool all);
+    void appendEntries(QSqlQuery &query);
 
     bool m_isLive = false;
     bool m_isLoading = false;
@@ -196,4 +264,11 @@ private:
     QRecursiveMutex writeLock;
     QSqlDatabase connection;
     RequestResponseBodyStore *m_bodyStore = nullptr;
+    // Workspace form only. The extractor lives on the main thread.
+    bool workspaceForm = false;
+    QPointer<WorkspaceDatabase> workspaceDatabase;
+    HtmlTextExtractor *htmlExtractor = nullptr;
+    QPointer<Alerts> m_alerts;
+    QMutex dumpLock;
+    QList<QFuture<void>> dumpFutures;
 };

@@ -1,18 +1,54 @@
 #include "workspace/workspacedatabase.h"
 
+#include "database/tablerequestresponse.h"
+#include "workspace/dbutil.h"
+#include "workspace/tabledocumentsfts.h"
+
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
 
 const QString WorkspaceDatabase::DBField_ID = QStringLiteral("ID");
 const QString WorkspaceDatabase::DBField_TabID = QStringLiteral("Tab_ID");
 const QString WorkspaceDatabase::DBField_UID = QStringLiteral("UID");
+const QString WorkspaceDatabase::DBField_ResourceID = QStringLiteral("Resource_ID");
 const QString WorkspaceDatabase::DBTable_Tab = QStringLiteral("Tab");
+const QString WorkspaceDatabase::DBTable_Resource = QStringLiteral("Resource");
 
 WorkspaceDatabase::WorkspaceDatabase(const QSqlDatabase &connection, QObject *parent)
     : QObject(parent)
     , m_connection(connection)
 {
+    // The identifier tables are Firebird tables (sequences, RDB$ catalogue).
+    if (!m_connection.isOpen() || m_connection.driverName() != QLatin1String("QIBASE"))
+        return;
+    createIdentifierTables();
+    loadEntries(DBTable_Resource, m_resourceIds);
+    loadEntries(DBTable_Tab, m_tabIds);
+}
+
+// The tables are children and go after this body: their own stop must not reach
+// a half-destroyed workspace.
+WorkspaceDatabase::~WorkspaceDatabase()
+{
+    stop();
+}
+
+void WorkspaceDatabase::createIdentifierTables()
+{
+    DBUtil::createTable(m_connection, DBTable_Resource,
+                        QStringLiteral("CREATE TABLE \"%1\" (\"%2\" INTEGER PRIMARY KEY, "
+                                       "\"%3\" VARCHAR(38))")
+                            .arg(DBTable_Resource, DBField_ID, DBField_UID));
+    DBUtil::createTable(m_connection, DBTable_Tab,
+                        QStringLiteral("CREATE TABLE \"%1\" (\"%2\" INTEGER PRIMARY KEY, "
+                                       "\"%3\" VARCHAR(38), \"%4\" INTEGER,FOREIGN KEY(\"%4\") "
+                                       "REFERENCES \"%5\"(\"%2\") ON DELETE CASCADE)")
+                            .arg(DBTable_Tab, DBField_ID, DBField_UID, DBField_ResourceID,
+                                 DBTable_Resource));
 }
 
 QSqlDatabase *WorkspaceDatabase::db()
@@ -55,6 +91,103 @@ bool WorkspaceDatabase::transactionCommit()
 
 void WorkspaceDatabase::stop()
 {
-    QMutexLocker locker(&m_mutex);
-    m_stopping = true;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_stopping || m_stopRequested)
+            return;
+        m_stopRequested = true;
+    }
+    // Before transactions are refused: rows still queued to the captured-traffic
+    // table may need a new tab key.
+    auto *requestResponse =
+        findChild<TableRequestResponse *>(QString(), Qt::FindDirectChildrenOnly);
+    if (requestResponse)
+        requestResponse->stop();
+    {
+        QMutexLocker locker(&m_mutex);
+        m_stopping = true;
+    }
+    auto *documents = findChild<TableDocumentsFTS *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!documents)
+        return;
+    if (documents->thread() == QThread::currentThread())
+        QCoreApplication::sendPostedEvents(documents, QEvent::MetaCall);
+    documents->stop();
+}
+
+int WorkspaceDatabase::cachedId(const QMap<QString, int> &cache, const QString &uid) const
+{
+    QMutexLocker locker(&m_cacheLock);
+    return cache.value(uid, -1);
+}
+
+int WorkspaceDatabase::getResourceId(const QString &uid)
+{
+    const int cached = cachedId(m_resourceIds, uid);
+    if (cached >= 0)
+        return cached;
+    return insertIdentifier(QStringLiteral("WorkspaceDatabase::getResourceId"),
+                            QStringLiteral("INSERT INTO \"%1\" (ID, \"%2\") VALUES "
+                                           "(NEXT VALUE FOR %1_seq, ?) RETURNING ID")
+                                .arg(DBTable_Resource, DBField_UID),
+                            {uid}, m_resourceIds);
+}
+
+int WorkspaceDatabase::getTabId(const QString &uid, const int &resourceId)
+{
+    const int cached = cachedId(m_tabIds, uid);
+    if (cached >= 0 || resourceId < 0)
+        return cached;
+    return insertIdentifier(QStringLiteral("WorkspaceDatabase::getTabId"),
+                            QStringLiteral("INSERT INTO \"%1\" (ID, \"%2\", \"%3\") VALUES "
+                                           "(NEXT VALUE FOR %1_seq, ?, ?) RETURNING ID")
+                                .arg(DBTable_Tab, DBField_UID, DBField_ResourceID),
+                            {uid, resourceId}, m_tabIds);
+}
+
+int WorkspaceDatabase::insertIdentifier(const QString &operation, const QString &statement,
+                                        const QList<QVariant> &values,
+                                        QMap<QString, int> &cache)
+{
+    if (!transaction(operation))
+        return -1;
+    const QString uid = values.first().toString();
+    // Another thread may have made the row while this one waited for the lock.
+    int id = cachedId(cache, uid);
+    if (id < 0) {
+        QSqlQuery query(m_connection);
+        bool ok = query.prepare(statement);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        ok = ok && query.exec();
+        if (!ok)
+            qCritical().noquote() << operation + QLatin1Char(' ') << query.lastError().text()
+                                  << query.lastQuery();
+        else if (query.next())
+            id = query.value(0).toInt();
+        else
+            qCritical().noquote() << operation + QStringLiteral(" did not return an ID");
+        query.finish();
+        if (transactionCommit() && id > 0) {
+            QMutexLocker locker(&m_cacheLock);
+            cache.insert(uid, id);
+            return id;
+        }
+        return -1;
+    }
+    transactionCommit();
+    return id;
+}
+
+void WorkspaceDatabase::loadEntries(const QString &table, QMap<QString, int> &map)
+{
+    QSqlQuery query(m_connection);
+    if (!query.exec(QStringLiteral("SELECT \"%2\", \"%3\" FROM \"%1\"")
+                        .arg(table, DBField_ID, DBField_UID))) {
+        qCritical().noquote() << "WorkspaceDatabase::loadEntries " << query.lastError().text();
+        return;
+    }
+    QMutexLocker locker(&m_cacheLock);
+    while (query.next())
+        map.insert(query.value(1).toString(), query.value(0).toInt());
 }

@@ -2,6 +2,7 @@
 
 #include "database/requestresponse.h"
 #include "database/tablerequestresponse.h"
+#include "workspace/workspacedatabase.h"
 
 #include <QMetaType>
 #include <QRegularExpression>
@@ -62,11 +63,39 @@ QByteArray RequestResponseRow::storedResponseHeaders(const QString &headers)
     return bytes;
 }
 
+QStringList RequestResponseRow::workspaceColumns()
+{
+    const QStringList acquisition = acquisitionColumns();
+    return acquisition.mid(0, 12) + QStringList{WorkspaceDatabase::DBField_TabID}
+           + acquisition.mid(12, 6)
+           + QStringList{QStringLiteral("Target"), WorkspaceDatabase::DBField_UID}
+           + acquisition.mid(18);
+}
+
 void RequestResponseRow::bindAcquisition(QSqlQuery &query, const RequestResponse &exchange,
                                          const QByteArray &requestBody,
                                          const QByteArray &responseBody)
 {
-    const bool linked = !exchange.captureId().isEmpty();
+    bindExchange(query, exchange);
+    bindBodies(query, exchange, requestBody, responseBody);
+    bindCapture(query, exchange);
+}
+
+void RequestResponseRow::bindWorkspace(QSqlQuery &query, const RequestResponse &exchange,
+                                       int tabId, const QByteArray &requestBody,
+                                       const QByteArray &responseBody)
+{
+    bindExchange(query, exchange);
+    // No tab (its row could not be made): the row is kept, tied to no tab.
+    query.addBindValue(nullable(tabId < 0, tabId, QMetaType::Int));
+    bindBodies(query, exchange, requestBody, responseBody);
+    query.addBindValue(exchange.target);
+    query.addBindValue(exchange.uid);
+    bindCapture(query, exchange);
+}
+
+void RequestResponseRow::bindExchange(QSqlQuery &query, const RequestResponse &exchange)
+{
     query.addBindValue(exchange.requestTimeStamp());
     query.addBindValue(exchange.id());
     query.addBindValue(exchange.requestRawHeaders());
@@ -79,13 +108,25 @@ void RequestResponseRow::bindAcquisition(QSqlQuery &query, const RequestResponse
     query.addBindValue(storedResponseHeaders(exchange.responseRawHeaders()));
     query.addBindValue(exchange.responseMimeType());
     query.addBindValue(exchange.remoteAddress().toString());
+}
+
+void RequestResponseRow::bindBodies(QSqlQuery &query, const RequestResponse &exchange,
+                                    const QByteArray &requestBody,
+                                    const QByteArray &responseBody)
+{
+    const bool linked = !exchange.captureId().isEmpty();
     query.addBindValue(nullable(linked, requestBody, QMetaType::QByteArray));
     query.addBindValue(nullable(linked, qint64(requestBody.size()), QMetaType::LongLong));
     query.addBindValue(nullable(linked, responseBody, QMetaType::QByteArray));
     query.addBindValue(nullable(linked, qint64(responseBody.size()), QMetaType::LongLong));
     query.addBindValue(exchange.requestTime);
     query.addBindValue(exchange.responseTime);
-    query.addBindValue(nullable(!linked, exchange.captureId(), QMetaType::QString));
+}
+
+void RequestResponseRow::bindCapture(QSqlQuery &query, const RequestResponse &exchange)
+{
+    query.addBindValue(nullable(exchange.captureId().isEmpty(), exchange.captureId(),
+                                QMetaType::QString));
     query.addBindValue(nullable(exchange.redirectIndex() < 0, exchange.redirectIndex(),
                                 QMetaType::LongLong));
 }

@@ -12,7 +12,7 @@ class QSqlRecord;
 class RequestResponse;
 
 // Turns an exchange into the bound values of one "RequestResponse" row of an
-// acquisition store, and a stored row back into an exchange.
+// acquisition store or a workspace, and a stored row back into an exchange.
 // Stateless; any thread.
 class NORVALIB_EXPORT RequestResponseRow
 {
@@ -25,6 +25,12 @@ public:
     // gets NULL data columns: its bodies are linked from the body store instead.
     static void bindAcquisition(QSqlQuery &query, const RequestResponse &exchange,
                                 const QByteArray &requestBody, const QByteArray &responseBody);
+    // The acquisition columns with "Tab_ID" after the remote endpoint and "Target",
+    // "UID" before the capture id.
+    static QStringList workspaceColumns();
+    // Binds in workspaceColumns() order; a negative tab id is bound as NULL.
+    static void bindWorkspace(QSqlQuery &query, const RequestResponse &exchange, int tabId,
+                              const QByteArray &requestBody, const QByteArray &responseBody);
     // A new exchange from the current row; target and uid given by the caller.
     static RequestResponse *fromRecord(const QSqlRecord &record, const QString &target,
                                        const QString &uid, QObject *parent);
@@ -33,4 +39,10 @@ public:
     static QString bodyFileName(const QString &folder, const RequestResponse *exchange);
     // Header text as stored: Latin-1 bytes, NUL separators turned into newlines.
     static QByteArray storedResponseHeaders(const QString &headers);
+
+private:
+    static void bindExchange(QSqlQuery &query, const RequestResponse &exchange);
+    static void bindBodies(QSqlQuery &query, const RequestResponse &exchange,
+                           const QByteArray &requestBody, const QByteArray &responseBody);
+    static void bindCapture(QSqlQuery &query, const RequestResponse &exchange);
 };

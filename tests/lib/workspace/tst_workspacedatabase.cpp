@@ -1,6 +1,12 @@
+#include "database/tablerequestresponse.h"
+#include "firebird/firebirdruntime.h"
+#include "foundation/filesystemutil.h"
 #include "foundation/sqlquerywrapper.h"
 #include "foundation/util.h"
 #include "workspace/workspacedatabase.h"
+
+#include "embeddedfirebird.h"
+#include "logcapture.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -13,11 +19,55 @@
 
 #include <memory>
 
+namespace {
+
+// A workspace on an empty embedded Firebird database.
+struct FirebirdWorkspace
+{
+    FirebirdWorkspace()
+    {
+        if (!store.isValid())
+            return;
+        connection = FirebirdRuntime::addConnection(name, store.path());
+        if (connection.open())
+            workspace = std::make_unique<WorkspaceDatabase>(connection);
+    }
+    ~FirebirdWorkspace()
+    {
+        workspace.reset();
+        connection.close();
+        connection = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    // Starts over on the same file, as a new session would.
+    void reopen()
+    {
+        workspace.reset();
+        workspace = std::make_unique<WorkspaceDatabase>(connection);
+    }
+    int count(const QString &sql)
+    {
+        QSqlQuery query(connection);
+        return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
+    }
+
+    const QString name = QStringLiteral("tst_workspacedatabase_firebird");
+    EmbeddedFirebird store;
+    QSqlDatabase connection;
+    std::unique_ptr<WorkspaceDatabase> workspace;
+};
+
+const QString resourceA = QStringLiteral("{00000000-0000-0000-0000-00000000000a}");
+const QString tabA = QStringLiteral("{00000000-0000-0000-0000-0000000000ab}");
+
+} // namespace
+
 class TestWorkspaceDatabase : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -33,15 +83,33 @@ private slots:
     void sqlUpdateFieldQuotesIdentifiers();
     void sqlUpdateFieldRefused();
 
+    void identifierTablesAreCreatedOnce();
+    void resourceIdIsRememberedByUid();
+    void tabId_data();
+    void tabId();
+    void tabBelongsToItsResource();
+    void identifierInsertFailureIsNotRemembered();
+    void cachedIdentifiersAnswerAfterStop();
+    void stopStopsTheCapturedTrafficTableOnce();
+
 private:
     bool exec(const QString &sql);
     QString scalar(const QString &sql);
 
+    QTemporaryDir m_appData;
     std::unique_ptr<QTemporaryDir> m_dir;
     QSqlDatabase m_db;
     std::unique_ptr<WorkspaceDatabase> m_workspace;
     int m_run = 0;
 };
+
+void TestWorkspaceDatabase::initTestCase()
+{
+    QVERIFY(m_appData.isValid());
+    FileSystemUtil::AppDataDir = m_appData.path();
+    QString error;
+    QVERIFY2(FirebirdRuntime::prepareDefault(&error), qPrintable(error));
+}
 
 void TestWorkspaceDatabase::init()
 {
@@ -272,6 +340,136 @@ void TestWorkspaceDatabase::sqlUpdateFieldRefused()
                          QRegularExpression(QStringLiteral("^Util::SqlUpdateField without")));
     Util::SqlUpdateField(nullptr, QStringLiteral("Item"), QStringLiteral("Name"),
                          QStringLiteral("late"), QStringLiteral("ID"), 1);
+}
+
+void TestWorkspaceDatabase::identifierTablesAreCreatedOnce()
+{
+    FirebirdWorkspace fixture;
+    QVERIFY(fixture.workspace);
+    QCOMPARE(fixture.count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME "
+                           "IN ('Resource', 'Tab')"),
+             2);
+    QCOMPARE(fixture.count("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME "
+                           "IN ('RESOURCE_SEQ', 'TAB_SEQ')"),
+             2);
+    QCOMPARE(WorkspaceDatabase::DBTable_Resource, QStringLiteral("Resource"));
+    QCOMPARE(WorkspaceDatabase::DBField_ResourceID, QStringLiteral("Resource_ID"));
+    const int id = fixture.workspace->getResourceId(resourceA);
+    LogCapture capture;
+    fixture.reopen();
+    QVERIFY(capture.messages().isEmpty());
+    QCOMPARE(fixture.count("SELECT COUNT(*) FROM \"Resource\""), 1);
+    QCOMPARE(fixture.workspace->getResourceId(resourceA), id);
+}
+
+void TestWorkspaceDatabase::resourceIdIsRememberedByUid()
+{
+    FirebirdWorkspace fixture;
+    QVERIFY(fixture.workspace);
+    const int first = fixture.workspace->getResourceId(resourceA);
+    QVERIFY(first > 0);
+    QCOMPARE(fixture.workspace->getResourceId(resourceA), first);
+    const int second = fixture.workspace->getResourceId(QStringLiteral("{other}"));
+    QVERIFY(second > 0);
+    QVERIFY(second != first);
+    QCOMPARE(fixture.count("SELECT COUNT(*) FROM \"Resource\""), 2);
+    // A new session answers from the rows it loads, inserting nothing.
+    fixture.reopen();
+    QCOMPARE(fixture.workspace->getResourceId(resourceA), first);
+    QCOMPARE(fixture.count("SELECT COUNT(*) FROM \"Resource\""), 2);
+}
+
+void TestWorkspaceDatabase::tabId_data()
+{
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<bool>("withResource");
+    QTest::addColumn<bool>("expectId");
+    QTest::addColumn<int>("tabRows");
+    QTest::newRow("new uid with a resource key") << false << true << true << 1;
+    QTest::newRow("new uid with a negative key") << false << false << false << 0;
+    QTest::newRow("known uid with a negative key") << true << false << true << 1;
+    QTest::newRow("known uid with a resource key") << true << true << true << 1;
+}
+
+void TestWorkspaceDatabase::tabId()
+{
+    QFETCH(bool, known);
+    QFETCH(bool, withResource);
+    QFETCH(bool, expectId);
+    QFETCH(int, tabRows);
+    FirebirdWorkspace fixture;
+    QVERIFY(fixture.workspace);
+    const int resource = fixture.workspace->getResourceId(resourceA);
+    const int existing = known ? fixture.workspace->getTabId(tabA, resource) : -1;
+    const int id = fixture.workspace->getTabId(tabA, withResource ? resource : -1);
+    QCOMPARE(id > 0, expectId);
+    if (known)
+        QCOMPARE(id, existing);
+    QCOMPARE(fixture.count("SELECT COUNT(*) FROM \"Tab\""), tabRows);
+}
+
+void TestWorkspaceDatabase::tabBelongsToItsResource()
+{
+    FirebirdWorkspace fixture;
+    QVERIFY(fixture.workspace);
+    const int resource = fixture.workspace->getResourceId(resourceA);
+    const int tab = fixture.workspace->getTabId(tabA, resource);
+    QCOMPARE(fixture.count(
+                 QStringLiteral("SELECT \"Resource_ID\" FROM \"Tab\" WHERE \"ID\" = %1").arg(tab)),
+             resource);
+    QSqlQuery query(fixture.connection);
+    QVERIFY(query.exec("DELETE FROM \"Resource\""));
+    QCOMPARE(fixture.count("SELECT COUNT(*) FROM \"Tab\""), 0);
+}
+
+// A UID longer than the column fails the insert: -1, logged, tried again next time.
+void TestWorkspaceDatabase::identifierInsertFailureIsNotRemembered()
+{
+    FirebirdWorkspace fixture;
+    QVERIFY(fixture.workspace);
+    const QString tooLong(60, QLatin1Char('u'));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression("^WorkspaceDatabase::getResourceId  .*"));
+        QCOMPARE(fixture.workspace->getResourceId(tooLong), -1);
+    }
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^WorkspaceDatabase::getTabId  .*"));
+    QCOMPARE(fixture.workspace->getTabId(tooLong, 0), -1);
+    QCOMPARE(fixture.count("SELECT COUNT(*) FROM \"Resource\""), 0);
+    // The lock is free again.
+    QVERIFY(fixture.workspace->getResourceId(resourceA) > 0);
+}
+
+void TestWorkspaceDatabase::cachedIdentifiersAnswerAfterStop()
+{
+    FirebirdWorkspace fixture;
+    QVERIFY(fixture.workspace);
+    const int resource = fixture.workspace->getResourceId(resourceA);
+    const int tab = fixture.workspace->getTabId(tabA, resource);
+    fixture.workspace->stop();
+    QCOMPARE(fixture.workspace->getResourceId(resourceA), resource);
+    QCOMPARE(fixture.workspace->getTabId(tabA, -1), tab);
+    QTest::ignoreMessage(QtCriticalMsg, "transaction on quiting");
+    QCOMPARE(fixture.workspace->getResourceId(QStringLiteral("{new}")), -1);
+    QTest::ignoreMessage(QtCriticalMsg, "transaction on quiting");
+    QCOMPARE(fixture.workspace->getTabId(QStringLiteral("{new tab}"), resource), -1);
+    QCOMPARE(fixture.count("SELECT COUNT(*) FROM \"Tab\""), 1);
+}
+
+void TestWorkspaceDatabase::stopStopsTheCapturedTrafficTableOnce()
+{
+    FirebirdWorkspace fixture;
+    QVERIFY(fixture.workspace);
+    auto *table = new TableRequestResponse(nullptr, fixture.workspace.get());
+    QVERIFY(!table->isStopped());
+    LogCapture capture;
+    fixture.workspace->stop();
+    fixture.workspace->stop();
+    QVERIFY(table->isStopped());
+    QCOMPARE(capture.messagesContaining(QStringLiteral("TableRequestResponse::stopped")).size(),
+             1);
+    QTest::ignoreMessage(QtCriticalMsg, "transaction on quiting");
+    QVERIFY(!fixture.workspace->transaction(QStringLiteral("Test::late")));
 }
 
 QTEST_GUILESS_MAIN(TestWorkspaceDatabase)
