@@ -2,6 +2,7 @@
 
 #include "database/tableacquisitionmeta.h"
 #include "session/acquisition.h"
+#include "session/childprocessenvironment.h"
 #include "session/fileinfo.h"
 #include "session/hashinfo.h"
 #include "session/sessioninfo.h"
@@ -114,6 +115,7 @@ void AcquisitionMetaCollector::collectNetworkTraffic(const QString &captureFile,
 QString AcquisitionMetaCollector::analyserVersion(const QString &program)
 {
     QProcess process;
+    process.setProcessEnvironment(ChildProcessEnvironment::sanitized());
     process.start(program, {QStringLiteral("-v")});
     process.waitForFinished(analyserTimeoutMs);
     const QString output = QString::fromUtf8(process.readAllStandardOutput());

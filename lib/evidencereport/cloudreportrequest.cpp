@@ -38,8 +38,17 @@ CloudReportRequest::Result CloudReportRequest::exchange(const QString &endpoint,
                                                         const QByteArray &request,
                                                         QByteArray *answer) const
 {
+    const QUrl url(endpoint, QUrl::TolerantMode);
+    // The address comes from the downloaded start-up document; the bearer token
+    // must not travel in the clear.
+    if (!NetworkUtil::isCredentialSafeUrl(url)) {
+        const QString error = QStringLiteral("insecure report service address refused");
+        qCritical().noquote() << "report Fail" << error
+                              << url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+        return {false, error};
+    }
     QNetworkAccessManager manager;
-    QNetworkRequest networkRequest(QUrl(endpoint, QUrl::TolerantMode));
+    QNetworkRequest networkRequest(url);
     networkRequest.setRawHeader("json", request.toBase64());
     const QString token = m_session ? m_session->token() : QString();
     networkRequest.setRawHeader("Authorization",

@@ -1,5 +1,7 @@
 #include "exiftoolprocess.h"
 
+#include "session/childprocessenvironment.h"
+
 #include <QDebug>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -71,6 +73,7 @@ void ExifToolProcess::start()
         arguments.prepend(m_program);
     m_timedOut = false;
     m_errorString.clear();
+    m_process->setProcessEnvironment(ChildProcessEnvironment::sanitized());
     m_process->start(program, arguments);
 }
 

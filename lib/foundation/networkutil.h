@@ -61,4 +61,8 @@ public:
     static void waitForFinished(QNetworkReply *reply);
     // Key name of the error value, e.g. "OperationCanceledError".
     static QString errorName(QNetworkReply::NetworkError error);
+
+    // Whether a token or service key may be sent to the URL: https, or plain
+    // http to this machine's loopback ("localhost" or a loopback address).
+    static bool isCredentialSafeUrl(const QUrl &url);
 };

@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QUrl>
 #include <QUuid>
 
 namespace {
@@ -101,6 +102,14 @@ void Telemetry::send(const Enums::TelemetryActionTypes &action, const QString &d
 {
     if (!m_enabled)
         return;
+    // The address comes from the downloaded start-up document; the key must not
+    // travel in the clear.
+    const QUrl endpoint(SystemVars::GetInstance()->telemetry);
+    if (!NetworkUtil::isCredentialSafeUrl(endpoint)) {
+        qCritical().noquote() << "Telemetry refused to send the API key to an insecure address"
+                              << endpoint.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+        return;
+    }
     auto *manager = new QNetworkAccessManager;
     QNetworkReply *reply = manager->post(buildRequest(action), buildBody(details, crash));
     NetworkUtil::armServiceDeadline(reply, ServiceName, DeadlineMs);

@@ -2,6 +2,7 @@
 
 #include "foundation/filesystemutil.h"
 #include "foundation/objectbase.h"
+#include "foundation/pageshotsplitter.h"
 #include "foundation/sqlquerywrapper.h"
 #include "workspace/resource.h"
 #include "workspace/workspacebase.h"
@@ -382,4 +383,10 @@ bool Util::utf8_check_is_valid(const std::wstring &text)
         i += length;
     }
     return true;
+}
+
+bool Util::splitPageshots(const QString &folder, const QString &outputBase,
+                          QStringList &producedFiles)
+{
+    return PageshotSplitter(folder, outputBase).run(producedFiles);
 }

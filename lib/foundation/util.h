@@ -88,4 +88,12 @@ public:
     static quint64 totalRAM();
     // Each element carries one byte in its low 8 bits.
     static bool utf8_check_is_valid(const std::wstring &text);
+
+    // Binds every "*Pageshot*.png" below folder (subfolders included) into A4
+    // PDFs of at most 50 images named "<outputBase>-<start>-<end>.pdf"; each
+    // finished PDF is appended to producedFiles. True when every PDF was written
+    // (also when there was no image). A PDF that could not be finished is left
+    // only under its name + ".incomplete". Safe on a worker thread.
+    static bool splitPageshots(const QString &folder, const QString &outputBase,
+                               QStringList &producedFiles);
 };

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+class QJsonObject;
+class QPixmap;
+
 // Process-wide settings: the names of the environment variables through which
 // the case manager hands an acquisition to the browser, the hosted cloud
 // session flag, the display language and the members of the start-up
@@ -25,6 +28,17 @@ public:
     };
 
     static SystemVars *GetInstance();
+
+    // Reads the start-up configuration document of the domain into the document
+    // members: downloaded (and kept as the local copy) or, with fromLocalFile,
+    // read from the local copy. False with lastError set on failure; a download
+    // that is not a JSON object never replaces the local copy.
+    bool Load(const QString &domain, Enums::AppTypes appType, bool fromLocalFile);
+    // The Base64 payload of appLogo as a pixmap; null when empty or undecodable.
+    // GUI thread only.
+    QPixmap getQIcon() const;
+    // Splits a logo text of the document into its data-URL head and payload.
+    static void readIcon(LogosEntryStruct &entry, const QString &text);
 
     // Stores the code in language; a known code also replaces locale.
     void setLocale(const QString &languageCode);
@@ -122,6 +136,12 @@ public:
     QString guideAcqEndPage;
     QString evidenceReportCreation;
 
+    // Deployment settings of the document download. In the address "%1" stands
+    // for the domain; a test points it at a local server.
+    QString domainInfoUrlTemplate = QStringLiteral("https://content.%1/domain_info.json");
+    // The download fails when no complete answer arrived within this time.
+    int domainInfoTimeoutMs = 30000;
+
 protected:
     SystemVars();
 
@@ -129,4 +149,8 @@ private:
     Q_DISABLE_COPY_MOVE(SystemVars)
 
     void readEnvironment();
+    QString localDocumentPath(Enums::AppTypes type) const;
+    bool readLocalDocument(const QString &domain, const QString &path, QJsonObject &document);
+    bool downloadDocument(const QString &domain, const QString &path, QJsonObject &document);
+    void applyDocument(const QJsonObject &document);
 };

@@ -1,5 +1,6 @@
 #include "sevenzipprocess.h"
 
+#include "session/childprocessenvironment.h"
 #include "sevenzip/sevenzipprogress.h"
 
 #include <QFileInfo>
@@ -32,7 +33,7 @@ QString exitCodeText(int exitCode)
 QProcessEnvironment childEnvironment()
 {
     // File names are UTF-8 on our side; 7-Zip converts them through the locale.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = ChildProcessEnvironment::sanitized();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     return environment;
 }

@@ -1,6 +1,7 @@
 #include "blockchain.h"
 
 #include "foundation/filesystemutil.h"
+#include "foundation/networkutil.h"
 #include "foundation/telemetry.h"
 #include "session/systemvars.h"
 #include "timestamping/blockchaininfo.h"
@@ -128,6 +129,23 @@ void BlockChain::exchange(const QString &path, const QFileInfo &file, Telemetry 
                           const QString &telemetryContext, int timeoutMs,
                           BlockchainSubmissionTiming &timing)
 {
+    // The address comes from the downloaded start-up document; the service key
+    // must not travel in the clear.
+    const QUrl endpoint(SystemVars::GetInstance()->timestamp, QUrl::TolerantMode);
+    if (!NetworkUtil::isCredentialSafeUrl(endpoint)) {
+        const QString code = QStringLiteral("insecure_endpoint");
+        const QString message = QStringLiteral("Blockchain timestamp API address refused: "
+                                               "the service key is sent over https only");
+        qCritical().noquote() << "BlockChain::submitBlockchain" << message
+                              << endpoint.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+        report(telemetry, telemetryContext, message);
+        const QString receipt = BlockChainReceipt::failure(code, message, m_requestId, m_hash);
+        fromRaw(receipt);
+        timing.outcome = saveReceipt(path, receipt, timing)
+                             ? code
+                             : code + QStringLiteral("_artifact_write_failed");
+        return;
+    }
     QNetworkAccessManager manager;
     qDebug() << "submitBlockchain get";
     QElapsedTimer http;

@@ -1,5 +1,7 @@
 #include "timestamptool.h"
 
+#include "session/childprocessenvironment.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,6 +70,7 @@ TimestampTool::Run TimestampTool::run(const QString &program, const QStringList 
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
+    process.setProcessEnvironment(ChildProcessEnvironment::sanitized());
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
     process.start(QIODevice::ReadOnly);

@@ -1,9 +1,304 @@
+#include "foundation/util.h"
+
+#include "testfiles.h"
+
+#include <QColor>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPdfDocument>
+#include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// 100 pixels wide: an A4 page at the writer's resolution holds about 141.5 rows.
+constexpr int StripWidth = 100;
+
+QString writeStrip(const QString &path, int height, const QColor &colour = Qt::gray)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(StripWidth, height, QImage::Format_RGB32);
+    image.fill(colour);
+    if (!image.save(path, "PNG"))
+        qFatal("cannot write fixture %s", qPrintable(path));
+    return path;
+}
+
+QStringList writeStrips(const QString &folder, int count, int height = 10)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        const QString name =
+            QStringLiteral("/shot-Pageshot-%1.png").arg(i, 3, 10, QLatin1Char('0'));
+        paths.append(writeStrip(folder + name, height));
+    }
+    return paths;
+}
+
+int pageCount(const QString &pdfPath)
+{
+    QPdfDocument document;
+    if (document.load(pdfPath) != QPdfDocument::Error::None)
+        return -1;
+    return document.pageCount();
+}
+
+// The colour in the middle of a horizontal band of a rendered page; fraction
+// 0 is the top of the page, 1 the bottom.
+QColor colourAt(const QString &pdfPath, int page, qreal fraction)
+{
+    QPdfDocument document;
+    if (document.load(pdfPath) != QPdfDocument::Error::None)
+        return {};
+    const QImage image = document.render(page, QSize(100, 141));
+    return image.pixelColor(50, qBound(0, int(fraction * image.height()), image.height() - 1));
+}
+
+// The page background renders transparent or white.
+bool blank(const QColor &actual)
+{
+    return actual.alpha() < 40
+           || (actual.red() > 215 && actual.green() > 215 && actual.blue() > 215);
+}
+
+bool near(const QColor &actual, const QColor &expected)
+{
+    return qAbs(actual.red() - expected.red()) < 40 && qAbs(actual.green() - expected.green()) < 40
+           && qAbs(actual.blue() - expected.blue()) < 40;
+}
+
+// The page-shot files in the order the splitter meets them.
+QStringList listingOrder(const QString &folder)
+{
+    QStringList paths;
+    QDirIterator files(folder, {QStringLiteral("*Pageshot*.png")},
+                       QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        paths.append(files.next());
+    return paths;
+}
+
+QStringList stagedLeftovers(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.incomplete")}, QDir::Files);
+}
+
+} // namespace
 
 class TestPageshots : public QObject
 {
     Q_OBJECT
+
+private slots:
+    void noMatchingImage();
+    void batches_data();
+    void batches();
+    void collectsBelowFolder();
+    void pageLayout_data();
+    void pageLayout();
+    void orderAndContinuation();
+    void unreadableImage();
+    void unreadableImageAmongBatches();
+    void outputFolderNotCreatable();
+    void failedRunKeepsEarlierPdf();
 };
 
-QTEST_GUILESS_MAIN(TestPageshots)
+void TestPageshots::noMatchingImage()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeStrip(dir.filePath("images/plain.png"), 10);
+    writeTestFile(dir, "images/shot-Pageshot-1.jpg", "not a png");
+    QStringList produced{QStringLiteral("kept")};
+    QVERIFY(Util::splitPageshots(dir.filePath("images"), dir.filePath("out/X"), produced));
+    QCOMPARE(produced, QStringList{QStringLiteral("kept")});
+    QVERIFY(!QFileInfo::exists(dir.filePath("out")));
+}
+
+void TestPageshots::batches_data()
+{
+    QTest::addColumn<int>("images");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("one") << 1 << QStringList{"X-0-1.pdf"};
+    QTest::newRow("forty-nine") << 49 << QStringList{"X-0-49.pdf"};
+    QTest::newRow("exactly fifty") << 50 << QStringList{"X-0-50.pdf"};
+    QTest::newRow("fifty-one") << 51 << QStringList{"X-0-50.pdf", "X-50-51.pdf"};
+    QTest::newRow("hundred twenty")
+        << 120 << QStringList{"X-0-50.pdf", "X-50-100.pdf", "X-100-120.pdf"};
+    QTest::newRow("hundred") << 100 << QStringList{"X-0-50.pdf", "X-50-100.pdf"};
+}
+
+void TestPageshots::batches()
+{
+    QFETCH(int, images);
+    QFETCH(QStringList, names);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeStrips(dir.filePath("images"), images);
+    QStringList produced{QStringLiteral("earlier.pdf")};
+    QVERIFY(Util::splitPageshots(dir.filePath("images"), dir.filePath("out/X"), produced));
+    QStringList expected{QStringLiteral("earlier.pdf")};
+    for (const QString &name : names)
+        expected.append(dir.filePath("out/" + name));
+    QCOMPARE(produced, expected);
+    for (const QString &path : produced.mid(1)) {
+        // 10-row strips: 14 fit on a page.
+        const int batchSize = QFileInfo(path).baseName().section('-', 2).toInt()
+                              - QFileInfo(path).baseName().section('-', 1, 1).toInt();
+        QCOMPARE(pageCount(path), (batchSize * 10 + 140) / 141);
+    }
+    // Nothing else is left beside the finished PDFs.
+    QStringList sortedNames = names;
+    sortedNames.sort();
+    QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files, QDir::Name), sortedNames);
+}
+
+void TestPageshots::collectsBelowFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.filePath("images");
+    writeStrip(root + "/top-Pageshot.png", 10);
+    writeStrip(root + "/a/b/deep-Pageshot.png", 10);
+    writeStrip(root + "/c/upper-PAGESHOT-1.PNG", 10);
+    writeStrip(root + "/c/.hidden-Pageshot.png", 10);
+    writeStrip(root + "/.hiddenfolder/inner-Pageshot.png", 10);
+    writeStrip(root + "/c/other-Screenshot.png", 10);
+    writeTestFile(dir, "images/c/text-Pageshot.png.txt", "text");
+    QVERIFY(QDir().mkpath(root + "/c/folder-Pageshot.png"));
+    writeStrip(dir.filePath("outside/linked-Pageshot.png"), 10);
+    QVERIFY(QFile::link(dir.filePath("outside/linked-Pageshot.png"),
+                        root + "/link-Pageshot.png"));
+    QVERIFY(QFile::link(dir.filePath("outside"), root + "/linkedfolder"));
+
+    QStringList produced;
+    QVERIFY(Util::splitPageshots(root, dir.filePath("out/X"), produced));
+    QCOMPARE(produced, QStringList{dir.filePath("out/X-0-3.pdf")});
+}
+
+void TestPageshots::pageLayout_data()
+{
+    QTest::addColumn<QList<int>>("heights");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("short strip") << QList<int>{100} << 1;
+    QTest::newRow("one page full") << QList<int>{141} << 1;
+    QTest::newRow("one row over") << QList<int>{142} << 2;
+    QTest::newRow("strips share a page") << QList<int>{70, 71} << 1;
+    QTest::newRow("second strip continues") << QList<int>{70, 72} << 2;
+    QTest::newRow("several pages tall") << QList<int>{1000} << 8;
+    QTest::newRow("continued strip then next") << QList<int>{200, 80} << 2;
+}
+
+void TestPageshots::pageLayout()
+{
+    QFETCH(QList<int>, heights);
+    QFETCH(int, pages);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (int i = 0; i < heights.size(); ++i)
+        writeStrip(dir.filePath(QStringLiteral("images/%1-Pageshot.png").arg(i)), heights.at(i));
+    QStringList produced;
+    QVERIFY(Util::splitPageshots(dir.filePath("images"), dir.filePath("out/X"), produced));
+    QCOMPARE(produced.size(), 1);
+    QCOMPARE(pageCount(produced.first()), pages);
+}
+
+void TestPageshots::orderAndContinuation()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // "a" sorts first whatever the listing order; 100 + 100 rows need two pages.
+    writeStrip(dir.filePath("images/b-Pageshot.png"), 100, Qt::red);
+    writeStrip(dir.filePath("images/a-Pageshot.png"), 100, Qt::blue);
+    QStringList produced;
+    QVERIFY(Util::splitPageshots(dir.filePath("images"), dir.filePath("out/X"), produced));
+    QCOMPARE(produced.size(), 1);
+    const QString pdf = produced.first();
+    QCOMPARE(pageCount(pdf), 2);
+    QVERIFY(near(colourAt(pdf, 0, 0.05), Qt::blue));
+    QVERIFY(near(colourAt(pdf, 0, 0.65), Qt::blue));
+    QVERIFY(near(colourAt(pdf, 0, 0.75), Qt::red));
+    QVERIFY(near(colourAt(pdf, 0, 0.98), Qt::red));
+    // The red strip's remainder: about 58 rows of a page holding 141.5.
+    QVERIFY(near(colourAt(pdf, 1, 0.05), Qt::red));
+    QVERIFY(near(colourAt(pdf, 1, 0.35), Qt::red));
+    QVERIFY(blank(colourAt(pdf, 1, 0.6)));
+}
+
+void TestPageshots::unreadableImage()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeStrips(dir.filePath("images"), 3);
+    const QString broken = writeTestFile(dir, "images/shot-Pageshot-001.png", "not an image");
+    QStringList produced;
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("Cannot append pageshot to PDF: ") + broken));
+    QVERIFY(!Util::splitPageshots(dir.filePath("images"), dir.filePath("out/X"), produced));
+    QVERIFY(produced.isEmpty());
+    // The unfinished PDF never carries the name of a complete one.
+    QVERIFY(!QFileInfo::exists(dir.filePath("out/X-0-3.pdf")));
+    QCOMPARE(stagedLeftovers(dir.filePath("out")), QStringList{"X-0-3.pdf.incomplete"});
+}
+
+void TestPageshots::unreadableImageAmongBatches()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeStrips(dir.filePath("images"), 51);
+    // Batches follow the listing: its last file is alone in the second batch.
+    const QString broken = listingOrder(dir.filePath("images")).last();
+    QVERIFY(writeFile(broken, QByteArray("\x89PNG\r\n\x1a\n truncated")));
+    QStringList produced{QStringLiteral("earlier.pdf")};
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("Cannot append pageshot to PDF: ") + broken));
+    QVERIFY(!Util::splitPageshots(dir.filePath("images"), dir.filePath("out/X"), produced));
+    const QString first = dir.filePath("out/X-0-50.pdf");
+    QCOMPARE(produced, (QStringList{QStringLiteral("earlier.pdf"), first}));
+    QCOMPARE(pageCount(first), 4);
+    QVERIFY(!QFileInfo::exists(dir.filePath("out/X-50-51.pdf")));
+    QCOMPARE(stagedLeftovers(dir.filePath("out")), QStringList{"X-50-51.pdf.incomplete"});
+}
+
+void TestPageshots::outputFolderNotCreatable()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList strips = writeStrips(dir.filePath("images"), 2);
+    QStringList produced;
+    // Only the last folder is created: its missing parent makes the first image fail.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("QPainter::begin"));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Cannot append pageshot to PDF: ")
+                                                  + strips.first()));
+    QVERIFY(!Util::splitPageshots(dir.filePath("images"), dir.filePath("missing/out/X"),
+                                  produced));
+    QVERIFY(produced.isEmpty());
+    QVERIFY(!QFileInfo::exists(dir.filePath("missing")));
+}
+
+void TestPageshots::failedRunKeepsEarlierPdf()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir().mkpath(dir.filePath("out")));
+    const QString earlier = writeTestFile(dir, "out/X-0-2.pdf", "earlier document");
+    writeStrips(dir.filePath("images"), 1);
+    const QString broken = writeTestFile(dir, "images/shot-Pageshot-001.png", "");
+    QStringList produced;
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable(QStringLiteral("Cannot append pageshot to PDF: ") + broken));
+    QVERIFY(!Util::splitPageshots(dir.filePath("images"), dir.filePath("out/X"), produced));
+    QCOMPARE(readFile(earlier), QByteArray("earlier document"));
+
+    writeStrip(broken, 10);
+    QVERIFY(Util::splitPageshots(dir.filePath("images"), dir.filePath("out/X"), produced));
+    QCOMPARE(produced, QStringList{earlier});
+    QCOMPARE(pageCount(earlier), 1);
+    QVERIFY(stagedLeftovers(dir.filePath("out")).isEmpty());
+}
+
+QTEST_MAIN(TestPageshots)
 #include "tst_pageshots.moc"
