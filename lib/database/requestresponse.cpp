@@ -22,10 +22,9 @@ const std::array<const char *, 16> ResourceTypeNames = {
 QString headerValue(const QStringList &lines, const QString &name)
 {
     for (const QString &line : lines) {
-        if (line.startsWith(name)) {
-            QString value = line;
-            return value.remove(name);
-        }
+        // Only the leading name goes: the value may repeat it ("referer: https://referer.x/").
+        if (line.startsWith(name))
+            return line.mid(name.size());
     }
     return QString();
 }

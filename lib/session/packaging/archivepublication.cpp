@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const QString origin = QStringLiteral("program");
@@ -47,6 +50,39 @@ bool checkPairs(const PublicationPairs &pairs, const QString &label, bool warnin
         }
     }
     return true;
+}
+
+// Forces a file's (or folder's) data to the disk, so that a power loss after the
+// rename cannot leave a published name on unwritten blocks.
+bool syncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool syncCandidates(const PublicationPairs &pairs, const QString &label, bool warningsOnly)
+{
+    for (const auto &pair : pairs) {
+        if (!syncToDisk(pair.first)) {
+            logFailure(warningsOnly, label, "candidate could not be synced to disk", pair.first);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The renames themselves live in the folders' entries.
+void syncDestinationFolders(const PublicationRecord &entries)
+{
+    for (const PublicationEntry &entry : entries) {
+        const QString folder = QFileInfo(entry.destination).absolutePath();
+        if (!syncToDisk(folder))
+            qWarning().noquote() << "Publication folder could not be synced to disk" << folder;
+    }
 }
 
 bool moveAside(PublicationRecord &entries, const QString &label, bool warningsOnly)
@@ -110,7 +146,7 @@ bool publishCandidates(const PublicationPairs &pairs, const QString &label,
     }
     record->clear();
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (!checkPairs(pairs, label, warningsOnly))
+    if (!checkPairs(pairs, label, warningsOnly) || !syncCandidates(pairs, label, warningsOnly))
         return false;
     PublicationRecord entries;
     for (const auto &[candidate, destination] : pairs)
@@ -120,6 +156,7 @@ bool publishCandidates(const PublicationPairs &pairs, const QString &label,
         rollbackPublication(entries, label);
         return false;
     }
+    syncDestinationFolders(entries);
     *record = entries;
     return true;
 }

@@ -159,6 +159,8 @@ private slots:
         QTest::newRow("without colon") << "referer" << ": https://r.org/" << ": https://r.org/";
         QTest::newRow("upper case never matches") << "Server:" << "" << "";
         QTest::newRow("absent") << "cookie:" << "" << "";
+        QTest::newRow("value repeats the name")
+            << "etag:" << " \"etag:1\"" << "\"etag:1\"";
     }
 
     void headerLookup()
@@ -166,10 +168,10 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, response);
         QFETCH(QString, request);
-        const auto exchange = makeExchange(QString(), 0,
-                                           QStringLiteral("Server: x\nReferer: https://r.org/"));
-        exchange->setResponseRawHeaders(
-            QStringLiteral("HTTP/1.1 200 OK\nServer: x\nReferer: https://r.org/"));
+        const QString lines =
+            QStringLiteral("Server: x\nReferer: https://r.org/\nETag: \"etag:1\"");
+        const auto exchange = makeExchange(QString(), 0, lines);
+        exchange->setResponseRawHeaders(QStringLiteral("HTTP/1.1 200 OK\n") + lines);
         QCOMPARE(exchange->getResponseHeader(name), response);
         QCOMPARE(exchange->getRequestHeader(name), request);
     }
