@@ -1,11 +1,19 @@
 // Stores 1 GiB of response bodies (2 KB, 200 KB and 20 MB) through the body store and
 // exports them all with digest checks, then writes and reads the same bytes as plain
 // files. Prints throughputs, their ratios and the peak resident set size.
-// The plain files are not synced, so the database is set to asynchronous writes for
-// the same durability; --forced-writes keeps Firebird's synchronous page writes.
+// Both sides promise the same durability. By default the database runs with asynchronous
+// writes: a commit hands its pages to the system, like closing a plain file, and both
+// survive a crash of the process but not of the machine. With --forced-writes (the
+// setting of a freshly created database) a commit is on disk, so the plain files are
+// synced where the store commits: every 8 MiB of a body (the batch limit) and at its end.
+// Exports go through QSaveFile in the store, which syncs and renames every file; the
+// plain copies that are compared with them do the same.
+// The database is made the way the seed is made and opened through the programs' own
+// Firebird runtime (embedded, "ServerMode = SuperClassic").
 // Usage: bench_bodystore [--forced-writes] [work folder]
 
 #include "database/requestresponsebodystore.h"
+#include "firebird/firebirdruntime.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +25,7 @@
 
 #include <openssl/evp.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -26,6 +35,8 @@ namespace {
 
 const qint64 ChunkBytes = 65536;
 const qint64 PoolBytes = 32 * 1024 * 1024;
+// The store's default batch limit, at which it commits inside a body.
+const qint64 BatchBytes = 8 * 1024 * 1024;
 
 struct Body
 {
@@ -170,22 +181,38 @@ bool exportBodies(Store &store, int count, const QString &folder)
     return true;
 }
 
+// Writes one plain file; a synced file is flushed to disk at every batch limit and at its
+// end, where the store with forced writes commits.
+bool writePlainFile(const QString &path, const QByteArray &pool, const Body &body, bool synced,
+                    QByteArray *digest)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    Sha256 hash;
+    for (qint64 off = 0; off < body.size; off += ChunkBytes) {
+        const QByteArray chunk = slice(pool, body, off, std::min(ChunkBytes, body.size - off));
+        hash.addData(chunk);
+        if (file.write(chunk) != chunk.size())
+            return false;
+        const qint64 end = off + chunk.size();
+        if (synced && (end % BatchBytes == 0 || end == body.size)
+            && (!file.flush() || ::fdatasync(file.handle()) != 0))
+            return false;
+    }
+    *digest = hash.hex();
+    return true;
+}
+
 bool writePlain(const QList<Body> &bodies, const QByteArray &pool, const QString &folder,
-                QList<QByteArray> *digests)
+                bool synced, QList<QByteArray> *digests)
 {
     for (int i = 0; i < bodies.size(); ++i) {
-        QFile file(folder + QStringLiteral("/%1").arg(i));
-        if (!file.open(QIODevice::WriteOnly))
+        QByteArray digest;
+        if (!writePlainFile(folder + QStringLiteral("/%1").arg(i), pool, bodies.at(i), synced,
+                            &digest))
             return false;
-        Sha256 hash;
-        for (qint64 off = 0; off < bodies.at(i).size; off += ChunkBytes) {
-            const QByteArray chunk
-                = slice(pool, bodies.at(i), off, std::min(ChunkBytes, bodies.at(i).size - off));
-            hash.addData(chunk);
-            if (file.write(chunk) != chunk.size())
-                return false;
-        }
-        digests->append(hash.hex());
+        digests->append(digest);
     }
     return true;
 }
@@ -206,7 +233,8 @@ bool readPlain(int count, const QString &from, const QString &to,
         while (!in.atEnd()) {
             const QByteArray chunk = in.read(ChunkBytes);
             hash.addData(chunk);
-            out.write(chunk);
+            if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+                return false;
         }
         if (hash.hex() != digests.at(i) || (atomic && !savedOut.commit()))
             return false;
@@ -237,6 +265,8 @@ bool runStore(const QString &dbPath, const QString &root, const QList<Body> &bod
     if (!storeBodies(store, bodies, pool, &digests))
         return false;
     timings->storeMs = timer.restart();
+    std::printf("stored in %lld ms\n", timings->storeMs);
+    std::fflush(stdout);
     if (!exportBodies(store, bodies.size(), root + QStringLiteral("/export")))
         return false;
     timings->exportMs = timer.elapsed();
@@ -244,12 +274,12 @@ bool runStore(const QString &dbPath, const QString &root, const QList<Body> &bod
 }
 
 bool runPlain(const QString &root, const QList<Body> &bodies, const QByteArray &pool,
-              Timings *timings)
+              bool synced, Timings *timings)
 {
     QList<QByteArray> digests;
     QElapsedTimer timer;
     timer.start();
-    if (!writePlain(bodies, pool, root + QStringLiteral("/plain"), &digests))
+    if (!writePlain(bodies, pool, root + QStringLiteral("/plain"), synced, &digests))
         return false;
     timings->plainWriteMs = timer.restart();
     if (!readPlain(bodies.size(), root + QStringLiteral("/plain"),
@@ -263,22 +293,28 @@ bool runPlain(const QString &root, const QList<Body> &bodies, const QByteArray &
     return true;
 }
 
-void report(qint64 total, const Timings &t, long storeRss)
+void report(qint64 total, const Timings &t, long storeRss, bool forcedWrites)
 {
     const double storeRate = mibPerSecond(total, t.storeMs);
     const double exportRate = mibPerSecond(total, t.exportMs);
     const double plainWrite = mibPerSecond(total, t.plainWriteMs);
     const double plainRead = mibPerSecond(total, t.plainReadMs);
-    std::printf("store:        %8lld ms %8.1f MiB/s\n", t.storeMs, storeRate);
-    std::printf("export:       %8lld ms %8.1f MiB/s\n", t.exportMs, exportRate);
-    std::printf("plain write:  %8lld ms %8.1f MiB/s\n", t.plainWriteMs, plainWrite);
-    std::printf("plain read:   %8lld ms %8.1f MiB/s\n", t.plainReadMs, plainRead);
     const double atomicRead = mibPerSecond(total, t.plainAtomicReadMs);
-    std::printf("plain read, synced atomic copies: %8lld ms %8.1f MiB/s\n",
+    std::printf("store (forced writes %s):  %8lld ms %8.1f MiB/s\n", forcedWrites ? "on" : "off",
+                t.storeMs, storeRate);
+    std::printf("export (QSaveFile, synced): %8lld ms %8.1f MiB/s\n", t.exportMs, exportRate);
+    std::printf("plain write (%s):  %8lld ms %8.1f MiB/s\n",
+                forcedWrites ? "synced every 8 MiB and at each end" : "closed, not synced",
+                t.plainWriteMs, plainWrite);
+    std::printf("plain read, QSaveFile copies (synced): %8lld ms %8.1f MiB/s\n",
                 t.plainAtomicReadMs, atomicRead);
+    std::printf("plain read, QFile copies (not synced): %8lld ms %8.1f MiB/s\n", t.plainReadMs,
+                plainRead);
     std::printf("store/plain write: %.2fx (target 0.3x)\n", storeRate / plainWrite);
-    std::printf("export/plain read: %.2fx (target 0.5x)\n", exportRate / plainRead);
-    std::printf("export/plain read with synced atomic copies: %.2fx\n", exportRate / atomicRead);
+    std::printf("export/plain read, both synced atomic copies: %.2fx (target 0.5x)\n",
+                exportRate / atomicRead);
+    std::printf("export/plain read without sync or rename (not the same promise): %.2fx\n",
+                exportRate / plainRead);
     std::printf("peak RSS after store and export: %ld KiB; at end: %ld KiB\n", storeRss,
                 peakRssKiB());
 }
@@ -293,10 +329,17 @@ int main(int argc, char **argv)
     QTemporaryDir temp((args.isEmpty() ? QDir::tempPath() : args.first())
                        + QStringLiteral("/bodystore-XXXXXX"));
     const QString root = temp.path();
-    for (const char *sub : {"export", "plain", "plain-export"})
+    for (const char *sub : {"export", "plain", "plain-export", "firebird"})
         QDir(root).mkpath(QString::fromLatin1(sub));
     const QString dbPath = root + QStringLiteral("/bodies.fdb");
-    if (!temp.isValid() || !createDatabase(dbPath, forcedWrites)) {
+    QString runtimeError;
+    if (!temp.isValid() || !FirebirdRuntime::prepare(root + QStringLiteral("/firebird"),
+                                                     &runtimeError)) {
+        std::fprintf(stderr, "cannot prepare the Firebird runtime: %s\n",
+                     qPrintable(runtimeError));
+        return 1;
+    }
+    if (!createDatabase(dbPath, forcedWrites)) {
         std::fprintf(stderr, "cannot create the database\n");
         return 1;
     }
@@ -312,8 +355,8 @@ int main(int argc, char **argv)
     if (!runStore(dbPath, root, bodies, pool, &timings))
         return 1;
     const long storeRss = peakRssKiB();
-    if (!runPlain(root, bodies, pool, &timings))
+    if (!runPlain(root, bodies, pool, forcedWrites, &timings))
         return 1;
-    report(total, timings, storeRss);
+    report(total, timings, storeRss, forcedWrites);
     return 0;
 }

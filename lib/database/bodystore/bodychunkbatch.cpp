@@ -13,10 +13,50 @@
 using Store = RequestResponseBodyStore;
 using Code = RequestResponseBodyStore::ErrorCode;
 
+namespace {
+
+QString statementSql(BodyChunkBatch::Statement which)
+{
+    switch (which) {
+    case BodyChunkBatch::LoadBody:
+        return BodyStoreQueries::loadBodySql();
+    case BodyChunkBatch::InsertChunk:
+        return QStringLiteral(
+            "INSERT INTO \"RRBodyChunk\" (\"BodyId\", \"SequenceNo\", \"ByteOffset\", "
+            "\"ByteLength\",  \"ChunkSHA256\", \"Data\") VALUES (?, ?, ?, ?, ?, ?)");
+    default:
+        return QStringLiteral(
+            "UPDATE \"RRBody\" SET \"CapturedSize\" = ?, \"NextSequence\" = ?, "
+            "\"UpdatedUtc\" = ? WHERE \"ID\" = ? AND \"State\" = 'open' AND "
+            "\"CapturedSize\" = ? AND \"NextSequence\" = ?");
+    }
+}
+
+} // namespace
+
 BodyChunkBatch::BodyChunkBatch(QSqlDatabase &db) : m_db(db) {}
+
+BodyChunkBatch::~BodyChunkBatch() = default;
+
+QSqlQuery *BodyChunkBatch::statement(Statement which, QString *error)
+{
+    std::unique_ptr<QSqlQuery> &slot = m_statements[which];
+    if (slot)
+        return slot.get();
+    auto query = std::make_unique<QSqlQuery>(m_db);
+    query->setForwardOnly(true);
+    if (!query->prepare(statementSql(which))) {
+        *error = query->lastError().text();
+        return nullptr;
+    }
+    slot = std::move(query);
+    return slot.get();
+}
 
 void BodyChunkBatch::clear()
 {
+    for (std::unique_ptr<QSqlQuery> &slot : m_statements)
+        slot.reset();
     m_open = false;
     m_pendingBytes = 0;
     m_pendingChunks = 0;
@@ -63,19 +103,17 @@ Store::Result BodyChunkBatch::write(qint64 bodyId, qint64 sequence, qint64 offse
     const qint64 maxValue = std::numeric_limits<qint64>::max();
     if (m_pendingChunks == maxValue || m_pendingBytes > maxValue - data.size())
         return fail(QStringLiteral("body chunk batch counters overflowed"));
-    QSqlQuery insert(m_db);
-    insert.prepare(
-        QStringLiteral("INSERT INTO \"RRBodyChunk\" (\"BodyId\", \"SequenceNo\", \"ByteOffset\", "
-                       "\"ByteLength\",  \"ChunkSHA256\", \"Data\") VALUES (?, ?, ?, ?, ?, ?)"));
-    insert.addBindValue(bodyId);
-    insert.addBindValue(sequence);
-    insert.addBindValue(offset);
-    insert.addBindValue(qint64(data.size()));
-    insert.addBindValue(QString::fromLatin1(BodyDigest::hex(data)));
-    insert.addBindValue(data);
-    if (!insert.exec())
+    QString error;
+    QSqlQuery *insert = statement(InsertChunk, &error);
+    if (insert) {
+        const QVariant values[] = {bodyId, sequence, offset, qint64(data.size()),
+                                   QString::fromLatin1(BodyDigest::hex(data)), data};
+        for (int i = 0; i < 6; ++i)
+            insert->bindValue(i, values[i]);
+    }
+    if (!insert || !insert->exec())
         return fail(BodyStoreSchema::failureText(QStringLiteral("insert body chunk"),
-                                                 insert.lastError().text()));
+                                                 insert ? insert->lastError().text() : error));
     const Store::Result advanced = advanceBody(bodyId, sequence, offset, data.size());
     if (advanced.code != Code::Ok)
         return advanced;
@@ -88,18 +126,18 @@ Store::Result BodyChunkBatch::write(qint64 bodyId, qint64 sequence, qint64 offse
 Store::Result BodyChunkBatch::advanceBody(qint64 bodyId, qint64 sequence, qint64 offset,
                                           qint64 length)
 {
-    QSqlQuery advance(m_db);
-    advance.prepare(QStringLiteral(
-        "UPDATE \"RRBody\" SET \"CapturedSize\" = ?, \"NextSequence\" = ?, \"UpdatedUtc\" = ? "
-        "WHERE \"ID\" = ? AND \"State\" = 'open' AND \"CapturedSize\" = ? AND "
-        "\"NextSequence\" = ?"));
-    for (const qint64 value :
-         {offset + length, sequence + 1, BodyStoreQueries::now(), bodyId, offset, sequence})
-        advance.addBindValue(value);
-    if (!advance.exec())
+    QString error;
+    QSqlQuery *advance = statement(AdvanceBody, &error);
+    if (advance) {
+        const qint64 values[] = {offset + length, sequence + 1, BodyStoreQueries::now(),
+                                 bodyId,          offset,       sequence};
+        for (int i = 0; i < 6; ++i)
+            advance->bindValue(i, values[i]);
+    }
+    if (!advance || !advance->exec())
         return fail(BodyStoreSchema::failureText(QStringLiteral("advance logical body"),
-                                                 advance.lastError().text()));
-    if (advance.numRowsAffected() != 1)
+                                                 advance ? advance->lastError().text() : error));
+    if (advance->numRowsAffected() != 1)
         return fail(QStringLiteral("logical body changed while appending a chunk"));
     return Store::Result();
 }

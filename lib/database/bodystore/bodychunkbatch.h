@@ -8,6 +8,11 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <array>
+#include <memory>
+
+class QSqlQuery;
+
 // The open transaction that collects appended chunks until it is committed. A batch
 // that cannot be kept is rolled back whole and its bodies are marked "storage-error".
 // Thread: used only on the body-store worker thread that owns the connection.
@@ -16,7 +21,11 @@ class BodyChunkBatch
 public:
     using Store = RequestResponseBodyStore;
 
+    // The statements every append runs, prepared once per batch.
+    enum Statement { LoadBody, InsertChunk, AdvanceBody, StatementCount };
+
     explicit BodyChunkBatch(QSqlDatabase &db);
+    ~BodyChunkBatch();
 
     bool isOpen() const { return m_open; }
     Store::Result open();
@@ -29,6 +38,9 @@ public:
     bool full(const Store::Options &options) const;
     Store::Result commit();
     Store::Result fail(const QString &message);
+    // The batch's prepared statement; null, with the driver's text in *error, when it
+    // cannot be prepared. Valid until the batch closes.
+    QSqlQuery *statement(Statement which, QString *error);
 
 private:
     void clear();
@@ -41,4 +53,7 @@ private:
     qint64 m_pendingChunks = 0;
     QSet<qint64> m_bodies;
     QHash<qint64, qint64> m_committedAtEntry;
+    // QIBASE ties a prepared statement to the transaction it was prepared in, so the
+    // statements live as long as the batch transaction and no longer.
+    std::array<std::unique_ptr<QSqlQuery>, StatementCount> m_statements;
 };

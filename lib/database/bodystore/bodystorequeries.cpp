@@ -108,6 +108,16 @@ static Store::BodyInfo infoFromRow(const QSqlQuery &q)
     return info;
 }
 
+QString BodyStoreQueries::loadBodySql()
+{
+    return QStringLiteral(
+        "SELECT \"ID\", \"CaptureId\", \"Direction\", \"RedirectIndex\", \"Attempt\", "
+        "\"Delivery\", \"State\", \"ExpectedSize\", \"CapturedSize\", \"NextSequence\", "
+        "\"SHA256\", \"ErrorText\", \"CreatedUtc\", \"UpdatedUtc\", \"CompletedUtc\" FROM "
+        "\"RRBody\" WHERE \"CaptureId\" = ? AND \"Direction\" = ? AND \"RedirectIndex\" = ? "
+        "AND \"Attempt\" = ?");
+}
+
 Store::Result BodyStoreQueries::loadBody(const Store::BodyKey &key, Store::BodyInfo *info,
                                          const QString &failStep)
 {
@@ -116,21 +126,26 @@ Store::Result BodyStoreQueries::loadBody(const Store::BodyKey &key, Store::BodyI
                        QStringLiteral("normalized RR body schema is unavailable"));
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT \"ID\", \"CaptureId\", \"Direction\", \"RedirectIndex\", \"Attempt\", "
-        "\"Delivery\", \"State\", \"ExpectedSize\", \"CapturedSize\", \"NextSequence\", "
-        "\"SHA256\", \"ErrorText\", \"CreatedUtc\", \"UpdatedUtc\", \"CompletedUtc\" FROM "
-        "\"RRBody\" WHERE \"CaptureId\" = ? AND \"Direction\" = ? AND \"RedirectIndex\" = ? "
-        "AND \"Attempt\" = ?"));
-    q.addBindValue(key.captureId);
-    q.addBindValue(int(key.direction));
-    q.addBindValue(key.redirectIndex);
-    q.addBindValue(key.attempt);
-    if (!q.exec())
+    if (!q.prepare(loadBodySql()))
         return dbFailure(failStep, q);
-    if (!q.next())
+    return loadBody(q, key, info, failStep);
+}
+
+Store::Result BodyStoreQueries::loadBody(QSqlQuery &prepared, const Store::BodyKey &key,
+                                         Store::BodyInfo *info, const QString &failStep)
+{
+    if (!m_normalizedValid)
+        return failure(Store::ErrorCode::NotFound,
+                       QStringLiteral("normalized RR body schema is unavailable"));
+    prepared.bindValue(0, key.captureId);
+    prepared.bindValue(1, int(key.direction));
+    prepared.bindValue(2, key.redirectIndex);
+    prepared.bindValue(3, key.attempt);
+    if (!prepared.exec())
+        return dbFailure(failStep, prepared);
+    if (!prepared.next())
         return failure(Store::ErrorCode::NotFound, QStringLiteral("capture body was not found"));
-    *info = infoFromRow(q);
+    *info = infoFromRow(prepared);
     return withBody(Store::Result(), *info);
 }
 

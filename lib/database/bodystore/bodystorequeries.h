@@ -45,6 +45,10 @@ public:
     // The RRBody row of the key; NotFound when there is none.
     Store::Result loadBody(const Store::BodyKey &key, Store::BodyInfo *info,
                            const QString &failStep = QStringLiteral("select logical body"));
+    // The same through a query already prepared with loadBodySql() in the open transaction.
+    Store::Result loadBody(QSqlQuery &prepared, const Store::BodyKey &key, Store::BodyInfo *info,
+                           const QString &failStep = QStringLiteral("select logical body"));
+    static QString loadBodySql();
     Store::Result selectLatestBody(const QString &captureId, int direction, qint64 redirectIndex,
                                    LatestBody *latest);
     Store::Result upsertLink(qint64 rowId, int direction, qint64 bodyId);

@@ -272,9 +272,14 @@ Store::Result BodyStoreWorker::loadForAppend(const Store::BodyKey &key, qint64 s
                                              qint64 offset)
 {
     Store::BodyInfo info;
-    Store::Result result = loadBody(key, &info);
+    QString error;
+    QSqlQuery *load = m_batch.statement(BodyChunkBatch::LoadBody, &error);
+    Store::Result result
+        = load ? m_queries.loadBody(*load, key, &info)
+               : fail(Code::DatabaseError,
+                      BodyStoreSchema::failureText(QStringLiteral("select logical body"), error));
     if (!isOk(result))
-        return result;
+        return result.code == Code::DatabaseError ? recordError(result) : result;
     if (info.state != Store::State::Open)
         return BodyStoreQueries::withBody(fail(Code::Conflict, QStringLiteral("body is not open")),
                                           info);

@@ -126,6 +126,7 @@ class tst_RequestResponseBodyStore : public QObject
 private:
     QTemporaryDir m_dir;
     int m_counter = 0;
+    QString m_batchDatabase;
     QString newDatabase(bool withRows);
     QSqlDatabase sideConnection(const QString &path);
     bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
@@ -141,6 +142,8 @@ private slots:
     void appendRejections();
     void finishMismatchIsStoredAsStorageError();
     void batchCommitsAtThreshold();
+    void appendsAcrossBatches_data();
+    void appendsAcrossBatches();
     void alteredChunkIsReportedCorrupt_data();
     void alteredChunkIsReportedCorrupt();
     void reentrantCallFailsInsteadOfBlocking();
@@ -402,6 +405,77 @@ void tst_RequestResponseBodyStore::batchCommitsAtThreshold()
     QVERIFY(r.committed);
     QCOMPARE(r.committedSize, 20);
     QCOMPARE(r.capturedSize, 20);
+}
+
+void tst_RequestResponseBodyStore::appendsAcrossBatches_data()
+{
+    QTest::addColumn<qint64>("batchChunks");
+    QTest::addColumn<qint64>("batchBytes");
+    QTest::addColumn<int>("intervalMs");
+    QTest::addColumn<int>("bodies");
+    // A rejected append on an empty batch closes it again, so the next append starts a
+    // fresh batch transaction.
+    QTest::newRow("every append commits") << qint64(1) << qint64(8388608) << 0 << 1;
+    QTest::newRow("three chunks per batch, two bodies") << qint64(3) << qint64(8388608) << 0 << 2;
+    QTest::newRow("byte limit") << qint64(128) << qint64(100) << 0 << 2;
+    QTest::newRow("timed commits") << qint64(128) << qint64(8388608) << 10 << 2;
+}
+
+// Appends that run through many batch transactions, interleaved with rejections and the
+// commit timer, keep every body whole.
+void tst_RequestResponseBodyStore::appendsAcrossBatches()
+{
+    QFETCH(qint64, batchChunks);
+    QFETCH(qint64, batchBytes);
+    QFETCH(int, intervalMs);
+    QFETCH(int, bodies);
+    Store::Options options;
+    options.batchMaxChunks = batchChunks;
+    options.batchMaxBytes = batchBytes;
+    options.commitIntervalMs = intervalMs;
+    // The rows share one database; their bodies differ by capture id.
+    if (m_batchDatabase.isEmpty())
+        m_batchDatabase = newDatabase(true);
+    Store store(m_batchDatabase, QStringLiteral("SYSDBA"), QString(), options);
+    QVERIFY2(store.isReady(), qPrintable(store.lastError()));
+    const QString prefix = QString::fromLatin1(QTest::currentDataTag());
+    const int chunks = 7;
+    const int size = 60;
+    QList<QByteArray> data;
+    for (int b = 0; b < bodies; ++b) {
+        data.append(pattern(chunks * size, 40 + b));
+        QCOMPARE(store.beginBody(key(prefix + QStringLiteral("-%1").arg(b)), -1, QString()).code,
+                 Code::Ok);
+    }
+    qint64 pendingChunks = 0;
+    for (int seq = 0; seq < chunks; ++seq) {
+        for (int b = 0; b < bodies; ++b) {
+            const Store::BodyKey k = key(prefix + QStringLiteral("-%1").arg(b));
+            const QByteArray chunk = data.at(b).mid(seq * size, size);
+            if (seq % 3 == 1)
+                QCOMPARE(store.appendChunk(k, seq + 1, seq * size, chunk).code,
+                         Code::SequenceMismatch);
+            const Store::Result r = store.appendChunk(k, seq, seq * size, chunk);
+            QVERIFY2(r.code == Code::Ok, qPrintable(r.message));
+            ++pendingChunks;
+            const bool full = pendingChunks >= batchChunks || pendingChunks * size >= batchBytes;
+            if (intervalMs == 0)
+                QCOMPARE(r.committed, full);
+            if (r.committed)
+                pendingChunks = 0;
+        }
+        if (intervalMs > 0)
+            QTest::qWait(intervalMs * 3);
+    }
+    for (int b = 0; b < bodies; ++b) {
+        const Store::BodyKey k = key(prefix + QStringLiteral("-%1").arg(b));
+        const Store::Result done
+            = store.finishBody(k, Store::State::Complete, data.at(b).size(), sha256(data.at(b)),
+                               QString());
+        QVERIFY2(done.code == Code::Ok, qPrintable(done.message));
+        QCOMPARE(done.nextSequence, chunks);
+        QCOMPARE(store.previewBody(k, -1).data, data.at(b));
+    }
 }
 
 void tst_RequestResponseBodyStore::alteredChunkIsReportedCorrupt_data()
