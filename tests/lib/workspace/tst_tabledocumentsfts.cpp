@@ -5,6 +5,7 @@
 #include "workspace/workspacedatabase.h"
 
 #include "embeddedfirebird.h"
+#include "fulltextrows.h"
 #include "logcapture.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ private slots:
     void writeFtsConfigSection();
 
 private:
-    QList<QPair<int, QString>> rows(const QString &uid) const;
+    QList<QPair<int, QString>> rows(const QString &uid) const { return fullTextRows(m_db, uid); }
 
     QTemporaryDir m_appData;
     QScopedPointer<EmbeddedFirebird> m_store;
@@ -67,19 +68,6 @@ void TestTableDocumentsFTS::cleanup()
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("workspace"));
     m_store.reset();
-}
-
-QList<QPair<int, QString>> TestTableDocumentsFTS::rows(const QString &uid) const
-{
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT \"Type\", \"Content\" FROM \"FTI\" WHERE \"UID\" = ? "
-                                 "ORDER BY \"ID\""));
-    query.addBindValue(uid);
-    QList<QPair<int, QString>> result;
-    if (query.exec())
-        while (query.next())
-            result.append({query.value(0).toInt(), query.value(1).toString()});
-    return result;
 }
 
 void TestTableDocumentsFTS::parentOnlyFormDoesNothing()

@@ -6,9 +6,9 @@
 
 #include "embeddedfirebird.h"
 #include "firebirdserver.h"
+#include "storedbody.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -50,29 +50,6 @@ RequestResponse *newExchange(quint32 id, const QString &captureId = QString(),
     exchange->setCaptureId(captureId);
     exchange->setRedirectIndex(redirectIndex);
     return exchange;
-}
-
-// Stores one complete body in the store under capture id / redirect index.
-bool storeBody(TableRequestResponse &table, const QString &captureId, Store::Direction direction,
-               const QByteArray &bytes)
-{
-    const Store::BodyKey key{captureId, direction, 0, 0};
-    const QByteArray sha = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-    if (table.beginRequestResponseBody(key, bytes.size(), QStringLiteral("full")).code
-        != Store::ErrorCode::Ok)
-        return false;
-    const qint64 chunk = 65536;
-    for (qint64 offset = 0, sequence = 0; offset < bytes.size(); offset += chunk, ++sequence) {
-        if (table.appendRequestResponseBodyChunk(key, sequence, offset, bytes.mid(offset, chunk))
-                .code
-            != Store::ErrorCode::Ok)
-            return false;
-    }
-    return table.finishRequestResponseBody(key, Store::State::Complete, bytes.size(), sha,
-                                           QString())
-                   .code
-               == Store::ErrorCode::Ok
-           && table.flushRequestResponseBodies().code == Store::ErrorCode::Ok;
 }
 
 void deliverDeferred()

@@ -14,6 +14,7 @@
 #include "workspace/workspacedatabase.h"
 
 #include "embeddedfirebird.h"
+#include "fulltextrows.h"
 #include "logcapture.h"
 
 #include <QCryptographicHash>
@@ -141,7 +142,10 @@ private:
     void writeScript(const QByteArray &tail) const;
     QString scriptPath() const;
     void addRegex(const QString &name, const QString &pattern, int enabled) const;
-    QList<QPair<int, QString>> fullTextRows(const QString &uid) const;
+    QList<QPair<int, QString>> fullTextRows(const QString &uid) const
+    {
+        return ::fullTextRows(m_db, uid);
+    }
     QStringList fullTextOfType(const QString &uid, int type) const;
     QString dataFile(const QString &uid, const QString &extension) const;
 
@@ -258,19 +262,6 @@ void TestResponseDump::addRegex(const QString &name, const QString &pattern, int
     query.addBindValue(pattern);
     query.addBindValue(enabled);
     QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
-}
-
-QList<QPair<int, QString>> TestResponseDump::fullTextRows(const QString &uid) const
-{
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT \"Type\", \"Content\" FROM \"FTI\" WHERE \"UID\" = ? "
-                                 "ORDER BY \"ID\""));
-    query.addBindValue(uid);
-    QList<QPair<int, QString>> result;
-    if (query.exec())
-        while (query.next())
-            result.append({query.value(0).toInt(), query.value(1).toString()});
-    return result;
 }
 
 QStringList TestResponseDump::fullTextOfType(const QString &uid, int type) const
