@@ -399,7 +399,7 @@ void Storage::CreateCaseWorkspaceFolder() const
     QDir().mkpath(CaseWorkspaceDirecotry());
 }
 
-bool Storage::canErase() const
+bool Storage::hasSafeAcquisitionFolder() const
 {
     return !root.isEmpty() && Identifiers::isSafePathName(sessionInfo->userEmailForFile())
            && Identifiers::isSafePathName(sessionInfo->caseId())
@@ -410,7 +410,7 @@ void Storage::Erase() const
 {
     // A name taken from the session must not lead the removal out of the case
     // folder, and an unset data folder would root the path at "/".
-    if (!canErase()) {
+    if (!hasSafeAcquisitionFolder()) {
         qCritical().noquote() << "Storage::Erase refused unsafe acquisition folder"
                               << AcquisitionDirecotry();
         return;

@@ -101,10 +101,12 @@ public:
     // from the session could leave the case folder.
     void Erase() const;
 
-private:
     // The data folder is set and the user folder, case and acquisition names
-    // are each one safe path component.
-    bool canErase() const;
+    // are each one safe path component, so the acquisition folder lies inside its
+    // case folder. Whatever packs or removes that folder checks this first.
+    bool hasSafeAcquisitionFolder() const;
+
+private:
     static QString sideSuffix(const Enums::SideTypes side);
     static QString typeSuffix(const Enums::EvidenceType type, const Enums::SideTypes side,
                               const bool flag);

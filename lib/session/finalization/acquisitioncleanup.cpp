@@ -182,6 +182,11 @@ void removeNetworkArtifacts(const QString &path, const CleanupKeep &keepFile)
 
 void Acquisition::eraseAcquisitionDir(Storage *storage)
 {
+    if (!storage || !storage->hasSafeAcquisitionFolder()) {
+        qCritical().noquote() << "Acquisition cleanup refused unsafe acquisition folder"
+                              << (storage ? storage->AcquisitionDirecotry() : QString());
+        return;
+    }
     const QDir root(storage->AcquisitionDirecotry());
     QJsonObject audit = identifiersFromPath(root.absolutePath());
     audit.insert(QStringLiteral("origin"), QStringLiteral("program"));

@@ -93,6 +93,39 @@ void removeCandidate(const QString &candidate, const char *reason)
     removeStorageArtifact(candidate, QString::fromLatin1(reason), false, origin);
 }
 
+// Candidates of a run that was killed are never published; they only take space.
+void removeStaleCandidates(const QString &archive)
+{
+    const QFileInfo target(archive);
+    const QString pattern = target.fileName() + QStringLiteral(".creating-*");
+    for (const QString &name :
+         target.dir().entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System))
+        removeCandidate(target.dir().filePath(name), "stale_acquisition_archive_candidate_cleanup");
+}
+
+// Refuses a folder that could lie outside its case folder, and a finalised acquisition:
+// its sources may already be gone, so a new archive would hold less than the validated
+// one it replaces. Puts back the previous archive of a run killed while publishing.
+bool refusesToPack(Storage *storage)
+{
+    if (!storage) {
+        qCritical() << "Acquisition::CreateArchive has no storage";
+        return true;
+    }
+    if (!storage->hasSafeAcquisitionFolder()) {
+        qCritical().noquote() << "Acquisition::CreateArchive refused unsafe acquisition folder"
+                              << storage->AcquisitionDirecotry();
+        return true;
+    }
+    if (QFileInfo::exists(storage->AcquisitionDirecotry() + FileInfo::SummarySuffix)) {
+        qCritical().noquote() << "Acquisition::CreateArchive refused: the acquisition is "
+                                 "finalised and its validated archive is kept"
+                              << storage->AcquisitionArchive();
+        return true;
+    }
+    return !restoreInterruptedPublication(storage->AcquisitionArchive(), mainLabel);
+}
+
 // Writes the candidate archive; false leaves no candidate behind.
 bool writeCandidate(const QString &folder, const QString &candidate,
                     const Acquisition::ArchiveProgress &progress,
@@ -267,10 +300,8 @@ bool Acquisition::CreateArchive(Storage *storage, const ArchiveProgress &progres
 {
     if (token)
         *token = ArchiveValidationToken();
-    if (!storage) {
-        qCritical() << "Acquisition::CreateArchive has no storage";
+    if (refusesToPack(storage))
         return false;
-    }
     const QString folder = storage->AcquisitionDirecotry();
     const QString evidenceRoot = evidenceRootAlias(folder);
     if (evidenceRoot.isEmpty())
@@ -278,6 +309,7 @@ bool Acquisition::CreateArchive(Storage *storage, const ArchiveProgress &progres
     const auto filter = entryFilter(evidenceRoot, excludedHashList(storage, report), !report);
     ArchiveRun run;
     run.archive = storage->AcquisitionArchive();
+    removeStaleCandidates(run.archive);
     const QString candidate = run.archive + QStringLiteral(".creating-") + freshUuid();
     if (!writeCandidate(folder, candidate, progress, filter, report))
         return false;

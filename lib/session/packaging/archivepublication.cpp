@@ -3,6 +3,7 @@
 #include "session/actionaudit.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -159,6 +160,30 @@ bool publishCandidates(const PublicationPairs &pairs, const QString &label,
     syncDestinationFolders(entries);
     *record = entries;
     return true;
+}
+
+bool restoreInterruptedPublication(const QString &destination, const QString &label)
+{
+    const QFileInfo target(destination);
+    if (occupied(target))
+        return true;
+    const QString prefix = target.fileName() + QStringLiteral(".replaced-");
+    const QStringList backups = target.dir().entryList({prefix + QLatin1Char('*')},
+                                                       QDir::Files | QDir::Hidden | QDir::System);
+    if (backups.isEmpty())
+        return true;
+    const QString backup = target.dir().filePath(backups.first());
+    if (backups.size() == 1 && !QFileInfo(backup).isSymLink()
+        && QFile::rename(backup, destination)) {
+        qWarning().noquote() << label << "restored the previous file of an interrupted publication"
+                             << destination;
+        return true;
+    }
+    qCritical().noquote() << label
+                          << "could not restore the previous file of an interrupted publication; "
+                             "it remains at"
+                          << backups.join(QStringLiteral(", "));
+    return false;
 }
 
 bool rollbackPublication(const PublicationRecord &record, const QString &label)

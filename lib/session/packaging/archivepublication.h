@@ -38,6 +38,13 @@ NORVALIB_EXPORT bool publishCandidates(const PublicationPairs &pairs, const QStr
 NORVALIB_EXPORT bool rollbackPublication(const PublicationRecord &record,
                                          const QString &label);
 
+// A process killed between moving a destination's previous file aside and renaming
+// the candidate leaves that file only at its backup. When the destination is missing
+// and exactly one backup stands beside it, renames the backup back. False when the
+// destination stays missing although backups exist (several, or the rename failed).
+NORVALIB_EXPORT bool restoreInterruptedPublication(const QString &destination,
+                                                   const QString &label);
+
 // Commits a publication by removing its backups; failures are only logged.
 NORVALIB_EXPORT void discardPublicationBackups(const PublicationRecord &record,
                                                const QString &label);

@@ -1,6 +1,7 @@
 #include "session/acquisition.h"
 #include "session/archiverecoveryreport.h"
 #include "session/packaging/fileidentity.h"
+#include "session/sessioninfo.h"
 #include "session/storage.h"
 
 #include "logcapture.h"
@@ -68,7 +69,10 @@ private slots:
     void linksAreNotFollowed_data();
     void linksAreNotFollowed();
     void replacesPreviousArchive();
-    void leftoversOfEarlierRunsAreNotTheArchive();
+    void leftoversOfAKilledRun_data();
+    void leftoversOfAKilledRun();
+    void finalisedAcquisitionKeepsItsArchive();
+    void unsafeFolderIsNotPackedOrRemoved();
     void failedValidationRestoresPrevious_data();
     void failedValidationRestoresPrevious();
     void refusesFolderAtArchivePath();
@@ -246,19 +250,79 @@ void TestAcquisitionArchive::replacesPreviousArchive()
     QCOMPARE(archiveSiblings(archive()).size(), 1);
 }
 
-void TestAcquisitionArchive::leftoversOfEarlierRunsAreNotTheArchive()
+void TestAcquisitionArchive::leftoversOfAKilledRun_data()
 {
+    QTest::addColumn<QString>("previous");
+    QTest::addColumn<QStringList>("backups");
+    QTest::addColumn<bool>("packed");
+    // A run killed while writing leaves its candidate; one killed between moving the
+    // previous archive aside and publishing leaves that archive only at its backup.
+    QTest::newRow("candidate beside the archive") << "previous archive" << QStringList{} << true;
+    QTest::newRow("archive only at its backup")
+        << "-" << QStringList{"older archive"} << true;
+    QTest::newRow("two backups, no archive")
+        << "-" << QStringList{"older archive", "oldest archive"} << false;
+}
+
+void TestAcquisitionArchive::leftoversOfAKilledRun()
+{
+    QFETCH(QString, previous);
+    QFETCH(QStringList, backups);
+    QFETCH(bool, packed);
     putSources();
+    placeContent(archive(), previous);
     const QString creating = archive() + ".creating-0d1b6e1c-1b0c-4d1f-9a0e-2f5b8e3a7c11";
-    const QString replaced = archive() + ".replaced-5a9f3c2e-7d41-4b8a-a1e6-0c3d2b1f4e55";
     QVERIFY(putFile(creating, "half written"));
-    QVERIFY(putFile(replaced, "older archive"));
+    for (int i = 0; i < backups.size(); ++i)
+        QVERIFY(putFile(archive() + ".replaced-" + QString::number(i), backups.at(i).toUtf8()));
+    if (!packed)
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression("could not restore the previous file of an "
+                                                "interrupted publication"));
     Token token;
-    QVERIFY(create(&token));
+    QCOMPARE(create(&token), packed);
+    if (!packed) {
+        // Which backup was the archive is unknown: both stay, nothing new is written.
+        QVERIFY(!QFileInfo::exists(archive()));
+        QCOMPARE(archiveSiblings(archive()).size(), backups.size() + 1);
+        return;
+    }
     verifyToken(token, false);
     QCOMPARE(zipEntries(archive()).size(), 3);
-    QCOMPARE(readFile(creating), QByteArray("half written"));
-    QCOMPARE(readFile(replaced), QByteArray("older archive"));
+    QCOMPARE(archiveSiblings(archive()), QStringList{QFileInfo(archive()).fileName()});
+}
+
+void TestAcquisitionArchive::finalisedAcquisitionKeepsItsArchive()
+{
+    putSources();
+    QVERIFY(putFile(archive(), "validated archive"));
+    QVERIFY(putFile(m_fixture->folder() + "-summary.json", "{}"));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("the acquisition is finalised"));
+    Token token;
+    QVERIFY(!create(&token));
+    QCOMPARE(readFile(archive()), QByteArray("validated archive"));
+    QCOMPARE(archiveSiblings(archive()), QStringList{QFileInfo(archive()).fileName()});
+    QVERIFY(!token.valid);
+}
+
+void TestAcquisitionArchive::unsafeFolderIsNotPackedOrRemoved()
+{
+    // With ".." as acquisition id the acquisition folder would hold every case.
+    SessionInfo session(QStringLiteral("6.4.1"), QStringLiteral("2026.12.16"));
+    session.setCaseId(PackagingFixture::caseId);
+    session.setAcquisitionId(QStringLiteral(".."));
+    Storage storage(&session, data(), false);
+    putSources();
+    const QStringList before = zipEntries(archive()) + archiveSiblings(archive());
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("refused unsafe acquisition folder"));
+    QVERIFY(!Acquisition::CreateArchive(&storage, {}));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("refused unsafe acquisition folder"));
+    Acquisition::eraseAcquisitionDir(&storage);
+    QVERIFY(QFileInfo::exists(m_fixture->folder() + "/Evidences/E-1/page.html"));
+    QCOMPARE(zipEntries(archive()) + archiveSiblings(archive()), before);
+    QCOMPARE(QDir(QFileInfo(m_fixture->folder()).absolutePath())
+                 .entryList({"*.creating-*"}, QDir::Files | QDir::Hidden),
+             QStringList{});
 }
 
 void TestAcquisitionArchive::failedValidationRestoresPrevious_data()
