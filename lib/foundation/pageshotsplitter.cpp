@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace {
 
 // Lets a strip whose scaled height equals the space left (up to rounding) stay
@@ -26,6 +28,27 @@ void warnCannotAppend(const QString &imagePath)
 {
     qWarning().noquote() << "Cannot append pageshot to PDF:" << imagePath;
 }
+
+// The PDF engine ignores failed writes, so a full disk would leave a cut-off PDF that
+// looks finished. Unbuffered, every write reaches the file or is recorded here.
+class CheckedPdfFile : public QFile
+{
+public:
+    explicit CheckedPdfFile(const QString &path) : QFile(path) {}
+    bool openForWriting() { return open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool complete() const { return m_complete && error() == QFileDevice::NoError; }
+
+protected:
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        const qint64 written = QFile::writeData(data, length);
+        m_complete = m_complete && written == length;
+        return written;
+    }
+
+private:
+    bool m_complete = true;
+};
 
 } // namespace
 
@@ -88,7 +111,12 @@ bool PageshotSplitter::writeGroup(const Group &group, const QString &path)
 {
     // Staged so that an interrupted PDF never carries the name of a finished one.
     const QString stagedPath = path + StagedSuffix;
-    QPdfWriter writer(stagedPath);
+    CheckedPdfFile file(stagedPath);
+    if (!file.openForWriting()) {
+        qWarning().noquote() << "Cannot create pageshot PDF:" << stagedPath << file.errorString();
+        return false;
+    }
+    QPdfWriter writer(&file);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(), QPageLayout::Point, QMarginsF()));
     QPainter painter;
@@ -101,10 +129,11 @@ bool PageshotSplitter::writeGroup(const Group &group, const QString &path)
             return false;
         }
     }
-    if (!painter.end()) {
-        qWarning().noquote() << "Cannot finish pageshot PDF:" << stagedPath;
+    if (!painter.end() || !file.complete() || !file.flush() || ::fsync(file.handle()) != 0) {
+        qWarning().noquote() << "Cannot finish pageshot PDF:" << stagedPath << file.errorString();
         return false;
     }
+    file.close();
     return publish(stagedPath, path);
 }
 

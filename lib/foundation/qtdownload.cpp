@@ -103,7 +103,10 @@ void QtDownload::downloadFinished(QNetworkReply *reply)
 bool QtDownload::writeLocal()
 {
     QSaveFile file(m_local);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    // Qt 6.4's commit publishes a file whose buffered tail failed to reach the disk, so
+    // the buffer is flushed and checked first.
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush()
+        || !file.commit()) {
         qWarning().noquote() << "QtDownload cannot write" << m_local << file.errorString();
         fail(QNetworkReply::UnknownContentError,
              QStringLiteral("cannot write %1: %2").arg(m_local, file.errorString()));

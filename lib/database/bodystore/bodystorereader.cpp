@@ -453,7 +453,8 @@ Store::Result BodyStoreReader::exportTo(const QString &path, Stream &&stream)
         return writeError.isEmpty() ? result
                                     : BodyStoreQueries::failure(Code::StorageFailure, writeError);
     }
-    if (!file.commit())
+    // Qt 6.4's commit does not report a failed flush of the buffered tail.
+    if (!file.flush() || !file.commit())
         return BodyStoreQueries::failure(Code::StorageFailure, file.errorString());
     return result;
 }

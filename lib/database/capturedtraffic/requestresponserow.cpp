@@ -2,6 +2,7 @@
 
 #include "database/requestresponse.h"
 #include "database/tablerequestresponse.h"
+#include "session/identifiers.h"
 #include "workspace/workspacedatabase.h"
 
 #include <QMetaType>
@@ -162,7 +163,7 @@ RequestResponse *RequestResponseRow::fromRecord(const QSqlRecord &record, const 
 
 QString RequestResponseRow::bodyFileName(const QString &folder, const RequestResponse *exchange)
 {
-    if (!exchange || folder.isEmpty())
+    if (!exchange || folder.isEmpty() || !Identifiers::isSafePathName(exchange->uid))
         return QString();
     const QStringList parts = exchange->responseMimeType().split(QLatin1Char('/'));
     QString extension;

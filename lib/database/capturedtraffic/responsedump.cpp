@@ -8,6 +8,7 @@
 #include "foundation/timestamp.h"
 #include "rules/alert.h"
 #include "rules/alerts.h"
+#include "session/identifiers.h"
 #include "workspace/regexentry.h"
 #include "workspace/tableregex.h"
 #include "workspace/tabledocumentsfts.h"
@@ -72,7 +73,7 @@ QFuture<void> ResponseDump::start(TableRequestResponse *table, RequestResponse *
 {
     if (!exchange)
         return QtFuture::makeReadyFuture();
-    if (dumpFolder.isEmpty() || !isPlainFileName(exchange->uid)) {
+    if (dumpFolder.isEmpty() || !Identifiers::isSafePathName(exchange->uid)) {
         qWarning() << "Response dump refused: no dump folder or an exchange uid that is"
                       " not a plain file name" << exchange->uid;
         return QtFuture::makeReadyFuture();
@@ -153,12 +154,6 @@ QString ResponseDump::regexHits(const RegexList &regexes, const QString &text)
                         .arg(pair.first, it.next().captured(0));
     }
     return hits;
-}
-
-bool ResponseDump::isPlainFileName(const QString &uid)
-{
-    return !uid.isEmpty() && uid != QLatin1String(".") && uid != QLatin1String("..")
-           && !uid.contains(QLatin1Char('/')) && !uid.contains(QChar(0));
 }
 
 ResponseDump::ResponseDump(std::shared_ptr<const Snapshot> snapshot)

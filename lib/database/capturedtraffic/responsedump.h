@@ -39,8 +39,6 @@ public:
     static bool isDumpedMimeType(const QString &mimeType);
     // One line per match of every expression, in list order then match order.
     static QString regexHits(const RegexList &regexes, const QString &text);
-    // True when uid can name a file directly inside the dump folder.
-    static bool isPlainFileName(const QString &uid);
 
 private:
     struct Snapshot;

@@ -59,6 +59,11 @@ void TableRequestResponse::erase(const QString &uid)
         const int resourceId = workspaceDatabase->getResourceId(uid);
         tabId = workspaceDatabase->getTabId(uid, resourceId);
     }
+    // Without its tab the rows cannot be told apart; the view must not show them gone.
+    if (!uid.isEmpty() && tabId < 0) {
+        qWarning().noquote() << "TableRequestResponse::erase found no tab for" << uid;
+        return;
+    }
     if (!deleteRows(tabId, uid.isEmpty()))
         return;
     m_current = nullptr;

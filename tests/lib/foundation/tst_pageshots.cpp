@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace {
 
 // 100 pixels wide: an A4 page at the writer's resolution holds about 141.5 rows.
@@ -104,6 +108,7 @@ private slots:
     void unreadableImageAmongBatches();
     void outputFolderNotCreatable();
     void failedRunKeepsEarlierPdf();
+    void fullDiskLeavesNoFinishedPdf();
 };
 
 void TestPageshots::noMatchingImage()
@@ -269,10 +274,9 @@ void TestPageshots::outputFolderNotCreatable()
     QVERIFY(dir.isValid());
     const QStringList strips = writeStrips(dir.filePath("images"), 2);
     QStringList produced;
-    // Only the last folder is created: its missing parent makes the first image fail.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("QPainter::begin"));
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Cannot append pageshot to PDF: ")
-                                                  + strips.first()));
+    // Only the last folder is created: its missing parent makes the first PDF fail.
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^Cannot create pageshot PDF: .*/missing/out/"));
     QVERIFY(!Util::splitPageshots(dir.filePath("images"), dir.filePath("missing/out/X"),
                                   produced));
     QVERIFY(produced.isEmpty());
@@ -298,6 +302,36 @@ void TestPageshots::failedRunKeepsEarlierPdf()
     QCOMPARE(produced, QStringList{earlier});
     QCOMPARE(pageCount(earlier), 1);
     QVERIFY(stagedLeftovers(dir.filePath("out")).isEmpty());
+}
+
+// The file-size limit makes writes fail as on a full disk, without filling one.
+void TestPageshots::fullDiskLeavesNoFinishedPdf()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir().mkpath(dir.filePath("out")) && QDir().mkpath(dir.filePath("images")));
+    for (int i = 0; i < 3; ++i) {
+        QImage noise(StripWidth, 400, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qRgb((x * 7919 + y * 104729 + i) % 251, (x * y) % 253,
+                                          (x + y * 31) % 241));
+        QVERIFY(noise.save(dir.filePath(QStringLiteral("images/s-Pageshot-%1.png").arg(i))));
+    }
+    QStringList produced;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot finish pageshot PDF: "));
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = 32 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool split = Util::splitPageshots(dir.filePath("images"), dir.filePath("out/X"), produced);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    std::signal(SIGXFSZ, previous);
+    QVERIFY(!split);
+    QVERIFY(produced.isEmpty());
+    QVERIFY(!QFileInfo::exists(dir.filePath("out/X-0-3.pdf")));
 }
 
 QTEST_MAIN(TestPageshots)

@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -53,6 +56,7 @@ private slots:
     void unreachableServerReportsError();
     void unwritableDestinationReportsError_data();
     void unwritableDestinationReportsError();
+    void fullDiskReportsError();
     void abortReportsCancellation();
     void secondDownloadReportsItsOwnOutcome();
     void goesThroughItsOwnProxy();
@@ -246,6 +250,35 @@ void TestQtDownload::unwritableDestinationReportsError()
     QVERIFY(download.errorString.contains(m_dir->filePath(local)));
     QCOMPARE(download.data, Page);
     QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("folder"))).isDir());
+}
+
+// The file-size limit makes the write fail as on a full disk; the body is smaller than
+// the file buffer, so only its flush can fail.
+void TestQtDownload::fullDiskReportsError()
+{
+    const QByteArray body(8000, 'x');
+    m_server->setResponse("/page", 200, body);
+    const QString local = m_dir->filePath(QStringLiteral("page.html"));
+
+    QtDownload download;
+    download.setTarget(m_server->url(QStringLiteral("/page")));
+    download.setLocal(local);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^QtDownload cannot write")));
+    expectFailureLog();
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const int outcomes = runToEnd(download);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    std::signal(SIGXFSZ, previous);
+
+    QCOMPARE(outcomes, 1);
+    QCOMPARE(download.error, QNetworkReply::UnknownContentError);
+    QVERIFY(!QFileInfo::exists(local));
 }
 
 void TestQtDownload::abortReportsCancellation()
