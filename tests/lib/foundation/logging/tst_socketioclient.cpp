@@ -1,6 +1,7 @@
 #include "foundation/logging/socketioclient.h"
 #include "foundation/logging/socketiopacket.h"
 #include "foundation/logging/socketiosocket.h"
+#include "logcapture.h"
 #include "socketiotestserver.h"
 
 #include <QJsonArray>
@@ -360,7 +361,12 @@ void TestSocketIoClient::reconnectsAfterServerDisconnect()
     QVERIFY(!server.waitForType(QStringLiteral("connect")).isEmpty());
 
     const int before = server.reportCount();
+    LogCapture capture;
     QVERIFY(server.command({{"cmd", "disconnect"}, {"close", true}}));
+    // Emitted once the client knows the link is gone: an event written into a link the
+    // server is closing is lost in any client without acknowledgements.
+    QTRY_VERIFY_WITH_TIMEOUT(!capture.messagesContaining(QStringLiteral("connection lost")).isEmpty(),
+                             10000);
     client.socket()->emitEvent(QStringLiteral("meanwhile"), {7});
     const QJsonObject again = server.waitFor(
         [](const QJsonObject &report) { return isConnectOf(report, QStringLiteral("/")); },
