@@ -1,5 +1,6 @@
 #include "foundation/util.h"
 
+#include "filesizelimit.h"
 #include "testfiles.h"
 
 #include <QColor>
@@ -12,9 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -320,15 +318,12 @@ void TestPageshots::fullDiskLeavesNoFinishedPdf()
     }
     QStringList produced;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot finish pageshot PDF: "));
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit unlimited = limit;
-    limit.rlim_cur = 32 * 1024;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const bool split = Util::splitPageshots(dir.filePath("images"), dir.filePath("out/X"), produced);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
-    std::signal(SIGXFSZ, previous);
+    bool split = true;
+    {
+        FileSizeLimit limit(32 * 1024);
+        QVERIFY(limit.active());
+        split = Util::splitPageshots(dir.filePath("images"), dir.filePath("out/X"), produced);
+    }
     QVERIFY(!split);
     QVERIFY(produced.isEmpty());
     QVERIFY(!QFileInfo::exists(dir.filePath("out/X-0-3.pdf")));

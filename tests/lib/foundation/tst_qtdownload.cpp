@@ -1,5 +1,6 @@
 #include "foundation/qtdownload.h"
 
+#include "filesizelimit.h"
 #include "localhttpserver.h"
 #include "testfiles.h"
 
@@ -11,10 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <memory>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -266,15 +264,12 @@ void TestQtDownload::fullDiskReportsError()
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("^QtDownload cannot write")));
     expectFailureLog();
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit unlimited = limit;
-    limit.rlim_cur = 4096;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const int outcomes = runToEnd(download);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
-    std::signal(SIGXFSZ, previous);
+    int outcomes = 0;
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.active());
+        outcomes = runToEnd(download);
+    }
 
     QCOMPARE(outcomes, 1);
     QCOMPARE(download.error, QNetworkReply::UnknownContentError);

@@ -3,6 +3,8 @@
 #include "workspace/resource.h"
 #include "workspace/workspacebase.h"
 
+#include "filesizelimit.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,8 +19,6 @@
 #include <QTest>
 #include <QXmlStreamWriter>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -490,29 +490,6 @@ void TestUtil::saveJson()
     QVERIFY(!QFile::exists(nowhere));
 }
 
-namespace {
-// Lowers the file-size limit of the process so that writes fail as on a full disk.
-struct FileSizeLimit
-{
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit lowered = previous;
-        lowered.rlim_cur = bytes;
-        active = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    rlimit previous{};
-    void (*previousHandler)(int) = nullptr;
-    bool active = false;
-};
-} // namespace
-
 void TestUtil::saveJsonKeepsOldFileOnFailure()
 {
     QTemporaryDir dir;
@@ -527,7 +504,7 @@ void TestUtil::saveJsonKeepsOldFileOnFailure()
     bool saved = true;
     {
         FileSizeLimit limit(65536);
-        QVERIFY(limit.active);
+        QVERIFY(limit.active());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Util::saveJson")));
         saved = Util::saveJson(path, QJsonDocument(big));
     }
