@@ -1,0 +1,62 @@
+#include "killdriver.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <signal.h>
+
+namespace {
+
+void killNow(QProcess &process)
+{
+    ::kill(pid_t(process.processId()), SIGKILL);
+    process.waitForFinished(-1);
+}
+
+} // namespace
+
+KilledRun runAndKillWhen(const ChildCommand &command, const std::function<bool()> &condition)
+{
+    KilledRun run;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(command.environment);
+    process.start(command.program, command.arguments);
+    run.started = process.waitForStarted(30000);
+    if (!run.started)
+        return run;
+    QElapsedTimer clock;
+    clock.start();
+    while (true) {
+        if (condition()) {
+            killNow(process);
+            run.killed = true;
+            break;
+        }
+        if (process.waitForFinished(1)) {
+            run.finished = process.exitStatus() == QProcess::NormalExit;
+            run.exitCode = process.exitCode();
+            break;
+        }
+        if (clock.elapsed() > command.timeoutMs) {
+            killNow(process);
+            run.timedOut = true;
+            break;
+        }
+    }
+    run.output = process.readAll();
+    return run;
+}
+
+KilledRun runAndKillAfter(const ChildCommand &command, int delayMs)
+{
+    QElapsedTimer clock;
+    bool clockStarted = false;
+    return runAndKillWhen(command, [&] {
+        if (!clockStarted) {
+            clock.start();
+            clockStarted = true;
+        }
+        return clock.elapsed() >= delayMs;
+    });
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Runs a child process and kills it with SIGKILL at a chosen moment, leaving
+// what a crash or a power cut would leave; the test then checks that a rerun
+// mends it. The moment is a condition on what the child has written so far
+// (polled about every millisecond) or a delay after the start.
+struct KilledRun
+{
+    bool started = false;
+    bool killed = false;   // killed at the chosen moment
+    bool finished = false; // ended by itself before that moment
+    bool timedOut = false; // neither within the time allowed (then killed too)
+    int exitCode = -1;     // when finished
+    QByteArray output;     // standard output and error, merged
+};
+
+struct ChildCommand
+{
+    QString program;
+    QStringList arguments;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    int timeoutMs = 120000;
+};
+
+KilledRun runAndKillWhen(const ChildCommand &command, const std::function<bool()> &condition);
+KilledRun runAndKillAfter(const ChildCommand &command, int delayMs);
