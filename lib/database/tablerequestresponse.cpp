@@ -1,5 +1,6 @@
 #include "tablerequestresponse.h"
 
+#include "database/capturedtraffic/firebirdstorecreation.h"
 #include "database/capturedtraffic/firebirdstorefile.h"
 #include "database/capturedtraffic/requestresponserow.h"
 #include "database/capturedtraffic/requestresponseschema.h"
@@ -70,17 +71,37 @@ bool TableRequestResponse::openStore(const QString &sqlitePath, int mode)
         qWarning().noquote() << "RR Firebird database missing in connect-only mode" << "target"
                              << QFileInfo(target).absoluteFilePath();
         return true;
-    } else {
-        FirebirdStoreFile::copySeed(FirebirdRuntime::seedDatabasePath(), target);
-    }
-    connection = FirebirdStoreFile::open(
-        QStringLiteral("WorkspaceDatabaseRequestResponse_%1").arg(objectAddress(this)), target);
-    if (!connection.isOpen())
+    } else if (!FirebirdStoreCreation::create(target, FirebirdRuntime::seedDatabasePath())) {
         return false;
-    if (mode != 1)
-        RequestResponseSchema::createOrMigrate(connection);
+    }
+    if (!openConnection(target) || (mode != 1 && !completeSchema(target)))
+        return false;
     createBodyStore(mode != 1);
     return true;
+}
+
+bool TableRequestResponse::openConnection(const QString &target)
+{
+    connection = FirebirdStoreFile::open(
+        QStringLiteral("WorkspaceDatabaseRequestResponse_%1").arg(objectAddress(this)), target);
+    return connection.isOpen();
+}
+
+// A store holding rows is kept whatever its state. One without rows whose schema
+// cannot be completed (an older build killed while creating it) is kept aside and
+// made anew, since the half-made metadata is never mended in place.
+bool TableRequestResponse::completeSchema(const QString &target)
+{
+    const QStringList missing = RequestResponseSchema::completeStore(connection);
+    if (missing.isEmpty())
+        return true;
+    FirebirdStoreFile::reportInvalidSchema(target, missing);
+    if (!FirebirdStoreCreation::holdsNoRows(connection))
+        return true;
+    closeConnection();
+    return FirebirdStoreCreation::setAside(target)
+           && FirebirdStoreCreation::create(target, FirebirdRuntime::seedDatabasePath())
+           && openConnection(target);
 }
 
 void TableRequestResponse::createBodyStore(bool createSchema)

@@ -221,6 +221,8 @@ private:
     T unavailable() const;
 
     bool openStore(const QString &sqlitePath, int mode);
+    bool openConnection(const QString &target);
+    bool completeSchema(const QString &target);
     void createBodyStore(bool createSchema);
     void handlePairing(const PendingExchangeQueue::Pairing &pairing);
     void dispatchAddSablonet(RequestResponse *exchange, const QByteArray &responseBody);

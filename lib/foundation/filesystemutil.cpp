@@ -16,6 +16,9 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 QString FileSystemUtil::AppDataDir;
 QString FileSystemUtil::UserDataDir;
 QString FileSystemUtil::InstallDataDir = QStringLiteral(NORVA_DATA_DIR);
@@ -196,6 +199,16 @@ QString FileSystemUtil::CreateTempRootDirectory()
 QString FileSystemUtil::CreateTempDirectory()
 {
     return createdPath(CreateTempRootDirectory() + QLatin1Char('/') + TimeStamp::RawUTC());
+}
+
+bool FileSystemUtil::syncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 void FileSystemUtil::copyAndReplaceFolderContents(const QString &source,

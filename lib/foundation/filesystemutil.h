@@ -57,6 +57,9 @@ public:
     // Mirrors source into destination without following symbolic links.
     static void copyAndReplaceFolderContents(const QString &source, const QString &destination,
                                              bool removeSource);
+    // Forces a file's (or folder's) data to the disk, so that a power loss after
+    // a rename cannot leave the new name on unwritten blocks; false on failure.
+    static bool syncToDisk(const QString &path);
     // Deletes the plain, visible files directly inside folder.
     static void deleteDirFiles(const QString &folder);
     // Bytes of every visible file below folder; links are not followed.

@@ -11,13 +11,18 @@ class QSqlDatabase;
 // constants, compared exactly as Firebird stores them (double-quoted at creation).
 namespace DBUtil {
 
-// Creates the sequence <table>_seq (unquoted, so stored upper-case) and then
-// the table, when the table does not exist. True only when this call created it.
+// Creates the sequence <table>_seq (unquoted, so stored upper-case) when it does
+// not exist, then the table when it does not exist. True only when this call
+// created the table.
 NORVALIB_EXPORT bool createTable(const QSqlDatabase &db, const QString &table,
                                  const QString &createStatement);
 
 // Runs the ALTER statement when the table has no column of that name.
 NORVALIB_EXPORT void addColumnIfMissing(const QSqlDatabase &db, const QString &table,
                                         const QString &column, const QString &alterStatement);
+
+// Adds a primary key on the column when the table has none.
+NORVALIB_EXPORT void addPrimaryKeyIfMissing(const QSqlDatabase &db, const QString &table,
+                                            const QString &column);
 
 } // namespace DBUtil

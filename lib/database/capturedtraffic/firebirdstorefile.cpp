@@ -64,6 +64,14 @@ void FirebirdStoreFile::logOpenFailure(const QString &target, const QString &err
                           << info.isWritable() << "error" << error;
 }
 
+void FirebirdStoreFile::reportInvalidSchema(const QString &target, const QStringList &missing)
+{
+    const QFileInfo info(target);
+    qCritical().noquote() << "RR Firebird database schema incomplete" << "database"
+                          << info.absoluteFilePath() << "size" << info.size() << "missing"
+                          << missing.join(QStringLiteral("; "));
+}
+
 QSqlDatabase FirebirdStoreFile::open(const QString &connectionName, const QString &target)
 {
     // Taken before the open so that the report can show what the logs gained.

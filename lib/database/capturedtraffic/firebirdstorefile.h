@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // The Firebird file of an acquisition's captured-traffic store, next to the
 // acquisition's SQLite file, and its creation from the seed database.
@@ -21,6 +22,9 @@ public:
     // Adds the named connection to the target and opens it; after a failed open
     // writes the diagnostics report. The connection is returned open or not.
     static QSqlDatabase open(const QString &connectionName, const QString &target);
+
+    // Logs at critical level an open store whose schema lacks the named objects.
+    static void reportInvalidSchema(const QString &target, const QStringList &missing);
 
 private:
     static void logOpenFailure(const QString &target, const QString &error);

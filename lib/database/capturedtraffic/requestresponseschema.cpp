@@ -1,10 +1,13 @@
 #include "requestresponseschema.h"
 
+#include "database/bodystore/bodystoreschema.h"
+#include "database/capturedtraffic/requestresponserow.h"
 #include "workspace/dbutil.h"
 #include "workspace/workspacedatabase.h"
 
 #include <QList>
 #include <QPair>
+#include <QSqlQuery>
 
 const QString RequestResponseSchema::TableName = QStringLiteral("RequestResponse");
 
@@ -36,8 +39,19 @@ void RequestResponseSchema::createAndMigrate(const QSqlDatabase &connection, boo
                            WorkspaceDatabase::DBField_ID);
     create += QLatin1Char(')');
     DBUtil::createTable(connection, TableName, create);
-    // Columns added after the first schema, in the order they came.
+    // The columns of the first schema too, each on its own: a table whose creation
+    // was cut short may lack any of them. Then those added later, in the order they came.
     QList<QPair<QString, QString>> migrated = {
+        {QStringLiteral("TimeStamp_UTC"), QStringLiteral("bigint")},
+        {QStringLiteral("Request_Id"), QStringLiteral("bigint")},
+        {QStringLiteral("Request_Raw_Headers"), QStringLiteral("BLOB SUB_TYPE 1")},
+        {QStringLiteral("Request_Request_Method"), QStringLiteral("BLOB SUB_TYPE 1")},
+        {QStringLiteral("Request_Url"), QStringLiteral("BLOB SUB_TYPE 1")},
+        {QStringLiteral("Request_First_Party_Url"), QStringLiteral("BLOB SUB_TYPE 1")},
+        {QStringLiteral("Request_Initiator"), QStringLiteral("BLOB SUB_TYPE 1")},
+        {QStringLiteral("Response_Raw_Headers"), QStringLiteral("BLOB SUB_TYPE 1")},
+        {QStringLiteral("Response_Mime_Type"), QStringLiteral("BLOB SUB_TYPE 1")},
+        {QStringLiteral("Response_Remote_Endpoint"), QStringLiteral("BLOB SUB_TYPE 1")},
         {QStringLiteral("Request_Navigation_Type_id"), QStringLiteral("INTEGER")},
         {QStringLiteral("Request_Resource_Type_id"), QStringLiteral("INTEGER")},
         {QStringLiteral("Response_Data"), QStringLiteral("BLOB SUB_TYPE 0")},
@@ -55,4 +69,64 @@ void RequestResponseSchema::createAndMigrate(const QSqlDatabase &connection, boo
         DBUtil::addColumnIfMissing(connection, TableName, column.first,
                                    QStringLiteral("ALTER TABLE \"%1\" ADD \"%2\" %3")
                                        .arg(TableName, column.first, column.second));
+    DBUtil::addPrimaryKeyIfMissing(connection, TableName, WorkspaceDatabase::DBField_ID);
+}
+
+QStringList RequestResponseSchema::completeStore(QSqlDatabase &connection)
+{
+    createOrMigrate(connection);
+    QString error;
+    if (!BodyStoreSchema(connection).migrate(&error))
+        return missingObjects(connection) << error;
+    return missingObjects(connection);
+}
+
+QStringList RequestResponseSchema::missingObjects(QSqlDatabase &connection)
+{
+    QStringList missing = missingRowObjects(connection) + brokenKeyIndices(connection);
+    if (!BodyStoreSchema(connection).validate())
+        missing << QStringLiteral("normalized RR body schema");
+    return missing;
+}
+
+QStringList RequestResponseSchema::missingRowObjects(QSqlDatabase &connection)
+{
+    BodyStoreSchema catalogue(connection);
+    const QString sequence = TableName.toUpper() + QStringLiteral("_SEQ");
+    QStringList missing;
+    if (!catalogue.sequenceExists(sequence))
+        missing << QStringLiteral("sequence ") + sequence;
+    if (!catalogue.tableExists(TableName))
+        return missing << QStringLiteral("table ") + TableName;
+    const QStringList columns =
+        QStringList{WorkspaceDatabase::DBField_ID} + RequestResponseRow::acquisitionColumns();
+    for (const QString &column : columns) {
+        if (!catalogue.columnExists(TableName, column))
+            missing << QStringLiteral("column %1.%2").arg(TableName, column);
+    }
+    QSqlQuery query(connection);
+    query.prepare(QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE "
+                                 "TRIM(RDB$RELATION_NAME) = ? AND "
+                                 "TRIM(RDB$CONSTRAINT_TYPE) = 'PRIMARY KEY'"));
+    query.addBindValue(TableName);
+    if (!query.exec() || !query.next())
+        missing << QStringLiteral("primary key of ") + TableName;
+    return missing;
+}
+
+// A key whose index a killed commit never finished is not enforced and blocks
+// the statements that would make it again.
+QStringList RequestResponseSchema::brokenKeyIndices(const QSqlDatabase &connection)
+{
+    QSqlQuery query(connection);
+    if (!query.exec(QStringLiteral(
+            "SELECT TRIM(c.RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS c "
+            "LEFT JOIN RDB$INDICES i ON i.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
+            "WHERE c.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE', 'FOREIGN KEY') "
+            "AND (i.RDB$INDEX_NAME IS NULL OR COALESCE(i.RDB$INDEX_INACTIVE, 0) <> 0)")))
+        return {QStringLiteral("key constraints (catalogue unreadable)")};
+    QStringList broken;
+    while (query.next())
+        broken << QStringLiteral("index of constraint ") + query.value(0).toString();
+    return broken;
 }

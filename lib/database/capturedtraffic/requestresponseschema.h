@@ -3,6 +3,7 @@
 #include "norvalib_global.h"
 
 #include <QString>
+#include <QStringList>
 
 class QSqlDatabase;
 
@@ -20,6 +21,17 @@ public:
     // the exchange's target and UID.
     static void createOrMigrateWorkspace(const QSqlDatabase &connection);
 
+    // Every object of an acquisition store, each created when missing on its own
+    // (sequence, table, columns, primary key, then the body tables), then the
+    // validation below. Empty when the store is complete.
+    static QStringList completeStore(QSqlDatabase &connection);
+    // What the system tables lack of an acquisition store: the sequence, the
+    // table with every written column and its primary key, an active index for
+    // every key constraint, and the body tables. Empty when nothing is missing.
+    static QStringList missingObjects(QSqlDatabase &connection);
+
 private:
     static void createAndMigrate(const QSqlDatabase &connection, bool workspace);
+    static QStringList missingRowObjects(QSqlDatabase &connection);
+    static QStringList brokenKeyIndices(const QSqlDatabase &connection);
 };

@@ -1,5 +1,6 @@
 #include "session/packaging/archivepublication.h"
 
+#include "foundation/filesystemutil.h"
 #include "session/actionaudit.h"
 
 #include <QDebug>
@@ -7,9 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -53,22 +51,10 @@ bool checkPairs(const PublicationPairs &pairs, const QString &label, bool warnin
     return true;
 }
 
-// Forces a file's (or folder's) data to the disk, so that a power loss after the
-// rename cannot leave a published name on unwritten blocks.
-bool syncToDisk(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
 bool syncCandidates(const PublicationPairs &pairs, const QString &label, bool warningsOnly)
 {
     for (const auto &pair : pairs) {
-        if (!syncToDisk(pair.first)) {
+        if (!FileSystemUtil::syncToDisk(pair.first)) {
             logFailure(warningsOnly, label, "candidate could not be synced to disk", pair.first);
             return false;
         }
@@ -81,7 +67,7 @@ void syncDestinationFolders(const PublicationRecord &entries)
 {
     for (const PublicationEntry &entry : entries) {
         const QString folder = QFileInfo(entry.destination).absolutePath();
-        if (!syncToDisk(folder))
+        if (!FileSystemUtil::syncToDisk(folder))
             qWarning().noquote() << "Publication folder could not be synced to disk" << folder;
     }
 }

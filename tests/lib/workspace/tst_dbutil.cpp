@@ -21,8 +21,10 @@ private slots:
     void cleanup();
     void createsSequenceThenTable();
     void existingTableRunsNoDdl();
-    void leftoverSequenceStopsCreation();
+    void halfMadeTableIsCompleted_data();
+    void halfMadeTableIsCompleted();
     void failingCreateStatementIsReported();
+    void missingPrimaryKeyIsAddedOnce();
     void addsMissingColumnOnce();
     void namesAreCaseSensitive();
     void failingAlterIsReported();
@@ -100,15 +102,45 @@ void TestDBUtil::existingTableRunsNoDdl()
     QVERIFY(capture.messages().isEmpty());
 }
 
-void TestDBUtil::leftoverSequenceStopsCreation()
+// A run killed between the two statements leaves one object without the other;
+// the next run makes the missing one and keeps the other.
+void TestDBUtil::halfMadeTableIsCompleted_data()
+{
+    QTest::addColumn<QString>("leftover");
+    QTest::addColumn<bool>("tableCreated");
+    QTest::newRow("sequence without table") << QStringLiteral("CREATE SEQUENCE Things_seq") << true;
+    QTest::newRow("table without sequence")
+        << QStringLiteral("CREATE TABLE \"Things\" (\"ID\" INTEGER)") << false;
+}
+
+void TestDBUtil::halfMadeTableIsCompleted()
+{
+    QFETCH(QString, leftover);
+    QFETCH(bool, tableCreated);
+    QSqlQuery query(m_db);
+    QVERIFY(query.exec(leftover));
+    QCOMPARE(DBUtil::createTable(m_db, QStringLiteral("Things"),
+                                 QStringLiteral("CREATE TABLE \"Things\" (\"ID\" INTEGER)")),
+             tableCreated);
+    QCOMPARE(columns(QStringLiteral("Things")), QStringList{"ID"});
+    QVERIFY(query.exec(
+        QStringLiteral("INSERT INTO \"Things\" VALUES (NEXT VALUE FOR Things_seq)")));
+}
+
+void TestDBUtil::missingPrimaryKeyIsAddedOnce()
 {
     QSqlQuery query(m_db);
-    QVERIFY(query.exec(QStringLiteral("CREATE SEQUENCE Things_seq")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Create table failed; code="));
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(".+"));
-    QVERIFY(!DBUtil::createTable(m_db, QStringLiteral("Things"),
-                                 QStringLiteral("CREATE TABLE \"Things\" (\"ID\" INTEGER)")));
-    QVERIFY(columns(QStringLiteral("Things")).isEmpty());
+    QVERIFY(query.exec(QStringLiteral("CREATE TABLE \"Things\" (\"ID\" INTEGER NOT NULL)")));
+    const QString keys = QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE "
+                                        "RDB$RELATION_NAME = 'Things' AND "
+                                        "RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'");
+    DBUtil::addPrimaryKeyIfMissing(m_db, QStringLiteral("Things"), QStringLiteral("ID"));
+    LogCapture capture;
+    DBUtil::addPrimaryKeyIfMissing(m_db, QStringLiteral("Things"), QStringLiteral("ID"));
+    QVERIFY(capture.messages().isEmpty());
+    QVERIFY(exists(keys));
+    QVERIFY(query.exec(QStringLiteral("INSERT INTO \"Things\" VALUES (1)")));
+    QVERIFY(!query.exec(QStringLiteral("INSERT INTO \"Things\" VALUES (1)")));
 }
 
 void TestDBUtil::failingCreateStatementIsReported()
