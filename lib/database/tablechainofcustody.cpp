@@ -1,6 +1,6 @@
 #include "tablechainofcustody.h"
 
-#include "database/enums.h"
+#include "foundation/enums.h"
 #include "database/event.h"
 #include "database/evidencefile.h"
 #include "database/norvaqsqldatabase.h"

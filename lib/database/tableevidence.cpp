@@ -1,6 +1,6 @@
 #include "tableevidence.h"
 
-#include "database/enums.h"
+#include "foundation/enums.h"
 #include "database/event.h"
 #include "database/evidence.h"
 #include "database/evidencefile.h"

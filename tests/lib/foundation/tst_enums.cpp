@@ -1,4 +1,4 @@
-#include "database/enums.h"
+#include "foundation/enums.h"
 #include "norvalib.h"
 
 #include <QMetaEnum>
