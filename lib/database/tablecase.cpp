@@ -6,7 +6,7 @@
 #include "session/fileinfo.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 #include "workspace/workspacedatabase.h"
 
 #include <QDebug>

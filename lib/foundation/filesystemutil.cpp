@@ -2,7 +2,7 @@
 
 #include "archive/bit7zwrapper.h"
 #include "foundation/timestamp.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "workspace/tabledocumentsfts.h"
 
 #include "foundation/filesystemutil.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 #include "workspace/dbutil.h"
 #include "workspace/workspacedatabase.h"
 

@@ -1,7 +1,7 @@
 #include "database/capturedtraffic/responsescript.h"
 
 #include "foundation/filesystemutil.h"
-#include "session/childprocessenvironment.h"
+#include "foundation/childprocessenvironment.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

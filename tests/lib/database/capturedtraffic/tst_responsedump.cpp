@@ -7,7 +7,7 @@
 #include "foundation/filesystemutil.h"
 #include "rules/alert.h"
 #include "rules/alerts.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 #include "workspace/regexentry.h"
 #include "workspace/tabledocumentsfts.h"
 #include "workspace/tableregex.h"

@@ -2,7 +2,7 @@
 
 #include "session/acquisition.h"
 #include "session/archiverecoveryreport.h"
-#include "session/childprocessenvironment.h"
+#include "foundation/childprocessenvironment.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 

@@ -1,4 +1,4 @@
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include "foundation/filesystemutil.h"
 #include "foundation/networkutil.h"

@@ -1,6 +1,6 @@
 #include "foundation/filesystemutil.h"
 #include "session/sessioninfo.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include "localhttpserver.h"
 #include "testfiles.h"

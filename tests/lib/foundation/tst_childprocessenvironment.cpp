@@ -1,5 +1,5 @@
-#include "session/childprocessenvironment.h"
-#include "session/systemvars.h"
+#include "foundation/childprocessenvironment.h"
+#include "foundation/systemvars.h"
 #include "sevenzip/sevenzipprocess.h"
 
 #include "testfiles.h"

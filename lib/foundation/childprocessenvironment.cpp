@@ -1,6 +1,6 @@
-#include "session/childprocessenvironment.h"
+#include "foundation/childprocessenvironment.h"
 
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 QStringList ChildProcessEnvironment::secretVariables()
 {
