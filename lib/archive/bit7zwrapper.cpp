@@ -4,7 +4,7 @@
 #include "archive/recoverablearchivejob.h"
 #include "archive/securearchive.h"
 #include "foundation/timestamp.h"
-#include "session/archiverecoveryreport.h"
+#include "archive/archiverecoveryreport.h"
 #include "sevenzip/sevenziperror.h"
 #include "sevenzip/sevenziplisting.h"
 #include "sevenzip/sevenzipprocess.h"

@@ -3,7 +3,7 @@
 #include "archive/bit7zwrapper.h"
 #include "session/acquisition.h"
 #include "session/actionaudit.h"
-#include "session/archiverecoveryreport.h"
+#include "archive/archiverecoveryreport.h"
 #include "session/fileinfo.h"
 #include "session/packaging/packagingfiles.h"
 #include "session/storage.h"

@@ -2,7 +2,7 @@
 
 #include "archive/bit7zwrapper.h"
 #include "session/actionaudit.h"
-#include "session/archiverecoveryreport.h"
+#include "archive/archiverecoveryreport.h"
 #include "session/fileinfo.h"
 #include "session/packaging/archivepublication.h"
 #include "session/packaging/fileidentity.h"

@@ -1,7 +1,7 @@
 #include "session/acquisition.h"
 
 #include "foundation/timestamp.h"
-#include "session/archiverecoveryreport.h"
+#include "archive/archiverecoveryreport.h"
 #include "session/hashinfo.h"
 #include "session/packaging/packagingfiles.h"
 

@@ -2,7 +2,7 @@
 #include "logcapture.h"
 #include "testfiles.h"
 
-#include "session/archiverecoveryreport.h"
+#include "archive/archiverecoveryreport.h"
 #include "session/finalization/acquisitioncleanup.h"
 #include "session/hashinfo.h"
 

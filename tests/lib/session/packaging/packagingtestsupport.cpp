@@ -1,7 +1,7 @@
 #include "packagingtestsupport.h"
 
 #include "session/acquisition.h"
-#include "session/archiverecoveryreport.h"
+#include "archive/archiverecoveryreport.h"
 #include "foundation/childprocessenvironment.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"

@@ -1,5 +1,5 @@
 #include "session/acquisition.h"
-#include "session/archiverecoveryreport.h"
+#include "archive/archiverecoveryreport.h"
 #include "session/packaging/packagingfiles.h"
 
 #include "logcapture.h"

@@ -1,4 +1,4 @@
-#include "session/archiverecoveryreport.h"
+#include "archive/archiverecoveryreport.h"
 
 #include <QDateTime>
 #include <QJsonArray>
