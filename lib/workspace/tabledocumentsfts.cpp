@@ -2,7 +2,7 @@
 
 #include "foundation/filesystemutil.h"
 #include "foundation/systemvars.h"
-#include "workspace/dbutil.h"
+#include "firebird/dbutil.h"
 #include "workspace/workspacedatabase.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "workspace/workspacedatabase.h"
 
 #include "database/tablerequestresponse.h"
-#include "workspace/dbutil.h"
+#include "firebird/dbutil.h"
 #include "workspace/tabledocumentsfts.h"
 
 #include <QCoreApplication>

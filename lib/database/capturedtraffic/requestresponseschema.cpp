@@ -1,6 +1,6 @@
 #include "requestresponseschema.h"
 
-#include "workspace/dbutil.h"
+#include "firebird/dbutil.h"
 #include "workspace/workspacedatabase.h"
 
 #include <QList>

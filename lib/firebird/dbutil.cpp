@@ -1,4 +1,4 @@
-#include "workspace/dbutil.h"
+#include "firebird/dbutil.h"
 
 #include <QDebug>
 #include <QSqlDatabase>

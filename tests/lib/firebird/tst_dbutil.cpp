@@ -1,6 +1,6 @@
 #include "firebird/firebirdruntime.h"
 #include "foundation/filesystemutil.h"
-#include "workspace/dbutil.h"
+#include "firebird/dbutil.h"
 
 #include "embeddedfirebird.h"
 #include "logcapture.h"
