@@ -12,7 +12,7 @@
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
-#include "workspace/workspacedatabase.h"
+#include "foundation/sqlcolumns.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDebug>
@@ -527,7 +527,7 @@ void AcquisitionDatabase::GetAcquisitions(Case *owner, QSharedPointer<Storage> s
     QSqlQuery query(database.db);
     if (!query.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (SELECT MIN(%2) FROM %1 "
                                    "GROUP BY %3) ORDER BY %2")
-                        .arg(meta.AcquisitionMeta, WorkspaceDatabase::DBField_ID,
+                        .arg(meta.AcquisitionMeta, SqlColumns::Id,
                              meta.AcquisitionID)))
         qWarning() << "AcquisitionDatabase::GetAcquisitions" << query.lastError().text();
     const AcquisitionLoader loader(meta, sharedFromThis(), storage);

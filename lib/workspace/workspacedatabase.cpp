@@ -2,6 +2,7 @@
 
 #include "database/tablerequestresponse.h"
 #include "firebird/dbutil.h"
+#include "foundation/sqlcolumns.h"
 #include "workspace/tabledocumentsfts.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
-const QString WorkspaceDatabase::DBField_ID = QStringLiteral("ID");
+const QString WorkspaceDatabase::DBField_ID = SqlColumns::Id;
 const QString WorkspaceDatabase::DBField_TabID = QStringLiteral("Tab_ID");
 const QString WorkspaceDatabase::DBField_UID = QStringLiteral("UID");
 const QString WorkspaceDatabase::DBField_ResourceID = QStringLiteral("Resource_ID");
