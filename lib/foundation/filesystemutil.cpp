@@ -1,6 +1,5 @@
 #include "filesystemutil.h"
 
-#include "archive/bit7zwrapper.h"
 #include "foundation/timestamp.h"
 #include "foundation/systemvars.h"
 
@@ -15,6 +14,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+
+// A plain pointer is constant-initialised, so it is set before any installer runs.
+static FileSystemUtil::BackupWriter s_backupWriter = nullptr;
 
 QString FileSystemUtil::AppDataDir;
 QString FileSystemUtil::UserDataDir;
@@ -323,12 +325,12 @@ void FileSystemUtil::backup()
                                 .arg(backupFolder,
                                      QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss"),
                                      backupTitle());
-    Bit7zWrapper wrapper{QString()};
-    // compressFiles leaves no partial archive and never touches an existing one.
-    const bool written = wrapper.compressFiles(archive, files, QString(), {});
-    if (written && wrapper.testArchive(archive, QString()))
+    if (s_backupWriter && s_backupWriter(archive, files))
         return;
     qCritical() << "FileSystemUtil::backup failed" << archive;
-    if (written)
-        QFile::remove(archive);
+}
+
+void FileSystemUtil::setBackupWriter(BackupWriter writer)
+{
+    s_backupWriter = writer;
 }
