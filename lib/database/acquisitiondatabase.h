@@ -3,7 +3,7 @@
 #include "norvalib_global.h"
 #include "foundation/enums.h"
 #include "database/norvaqsqldatabase.h"
-#include "database/requestresponsebodystore.h"
+#include "database/bodystore/requestresponsebodystore.h"
 #include "database/tableacquisitionmeta.h"
 #include "database/tablechainofcustody.h"
 #include "database/tabledomain.h"

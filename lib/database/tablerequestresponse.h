@@ -3,7 +3,7 @@
 #include "norvalib_global.h"
 
 #include "database/capturedtraffic/pendingexchangequeue.h"
-#include "database/requestresponsebodystore.h"
+#include "database/bodystore/requestresponsebodystore.h"
 #include "foundation/sqlquerywrapper.h"
 
 #include <QByteArray>
