@@ -8,7 +8,7 @@
 #include "database/evidencefile.h"
 #include "database/evidencereadconnection.h"
 #include "database/failedtransferindex.h"
-#include "database/tablerequestresponse.h"
+#include "database/capturedtraffic/tablerequestresponse.h"
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"

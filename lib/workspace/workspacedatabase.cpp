@@ -1,6 +1,6 @@
 #include "workspace/workspacedatabase.h"
 
-#include "database/tablerequestresponse.h"
+#include "database/capturedtraffic/tablerequestresponse.h"
 #include "firebird/dbutil.h"
 #include "foundation/sqlcolumns.h"
 #include "workspace/tabledocumentsfts.h"

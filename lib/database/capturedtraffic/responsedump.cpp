@@ -3,7 +3,7 @@
 #include "database/capturedtraffic/requestresponserow.h"
 #include "database/capturedtraffic/responsescript.h"
 #include "database/requestresponse.h"
-#include "database/tablerequestresponse.h"
+#include "database/capturedtraffic/tablerequestresponse.h"
 #include "foundation/filesystemutil.h"
 #include "foundation/timestamp.h"
 #include "rules/alert.h"

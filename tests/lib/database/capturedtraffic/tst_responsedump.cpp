@@ -2,7 +2,7 @@
 
 #include "database/capturedtraffic/responsescript.h"
 #include "database/requestresponse.h"
-#include "database/tablerequestresponse.h"
+#include "database/capturedtraffic/tablerequestresponse.h"
 #include "firebird/firebirdruntime.h"
 #include "foundation/filesystemutil.h"
 #include "rules/alert.h"

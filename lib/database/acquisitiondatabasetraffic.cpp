@@ -4,7 +4,7 @@
 #include "database/acquisitiondatabase.h"
 
 #include "database/requestresponse.h"
-#include "database/tablerequestresponse.h"
+#include "database/capturedtraffic/tablerequestresponse.h"
 
 #include <QDebug>
 #include <QMutexLocker>

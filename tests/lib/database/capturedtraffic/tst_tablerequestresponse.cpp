@@ -1,5 +1,5 @@
 #include "database/requestresponse.h"
-#include "database/tablerequestresponse.h"
+#include "database/capturedtraffic/tablerequestresponse.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -35,6 +35,8 @@ class WorkspaceDatabase;
 class NORVALIB_EXPORT TableRequestResponse : public QObject
 {
     Q_OBJECT
+    // The property type must be complete in the generated meta-object code.
+    Q_MOC_INCLUDE("database/requestresponse.h")
     Q_PROPERTY(RequestResponse *current READ current WRITE setCurrent NOTIFY currentChanged)
     Q_PROPERTY(bool isLoading READ isLoading WRITE setIsLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QVariantList entries READ entries WRITE setEntries NOTIFY entriesChanged)
