@@ -1,6 +1,6 @@
 #include "database/capturedtraffic/tablerequestresponse.h"
 
-#include "database/capturedtraffic/htmltextextractor.h"
+#include "webengine/htmltextextractor.h"
 #include "database/capturedtraffic/requestresponserow.h"
 #include "database/capturedtraffic/requestresponseschema.h"
 #include "database/capturedtraffic/responsedump.h"

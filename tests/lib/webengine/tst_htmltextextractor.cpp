@@ -1,4 +1,4 @@
-#include "database/capturedtraffic/htmltextextractor.h"
+#include "webengine/htmltextextractor.h"
 
 #include <QGuiApplication>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "htmltextextractor.h"
 
-#include "database/capturedtraffic/consolecapturepage.h"
+#include "webengine/consolecapturepage.h"
 
 #include <QCoreApplication>
 #include <QDebug>
