@@ -3,7 +3,7 @@
 #include "webengine/htmltextextractor.h"
 #include "database/capturedtraffic/requestresponserow.h"
 #include "database/capturedtraffic/requestresponseschema.h"
-#include "database/capturedtraffic/responsedump.h"
+#include "database/responsedump/responsedump.h"
 #include "database/requestresponse.h"
 #include "rules/alerts.h"
 #include "workspace/tabledocumentsfts.h"

@@ -1,6 +1,6 @@
-#include "database/capturedtraffic/responsedump.h"
+#include "database/responsedump/responsedump.h"
 
-#include "database/capturedtraffic/responsescript.h"
+#include "database/responsedump/responsescript.h"
 #include "database/requestresponse.h"
 #include "database/capturedtraffic/tablerequestresponse.h"
 #include "firebird/firebirdruntime.h"

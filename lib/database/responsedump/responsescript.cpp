@@ -1,4 +1,4 @@
-#include "database/capturedtraffic/responsescript.h"
+#include "database/responsedump/responsescript.h"
 
 #include "foundation/filesystemutil.h"
 #include "foundation/childprocessenvironment.h"
