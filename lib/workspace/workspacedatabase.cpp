@@ -1,6 +1,5 @@
 #include "workspace/workspacedatabase.h"
 
-#include "database/capturedtraffic/tablerequestresponse.h"
 #include "firebird/dbutil.h"
 #include "foundation/sqlcolumns.h"
 #include "workspace/tabledocumentsfts.h"
@@ -100,10 +99,7 @@ void WorkspaceDatabase::stop()
     }
     // Before transactions are refused: rows still queued to the captured-traffic
     // table may need a new tab key.
-    auto *requestResponse =
-        findChild<TableRequestResponse *>(QString(), Qt::FindDirectChildrenOnly);
-    if (requestResponse)
-        requestResponse->stop();
+    emit stopRequested();
     {
         QMutexLocker locker(&m_mutex);
         m_stopping = true;

@@ -24,6 +24,9 @@ TableRequestResponse::TableRequestResponse(Alerts *alerts, QObject *parent)
     workspaceForm = true;
     workspaceDatabase = qobject_cast<WorkspaceDatabase *>(parent);
     m_alerts = alerts;
+    if (workspaceDatabase)
+        connect(workspaceDatabase, &WorkspaceDatabase::stopRequested, this,
+                &TableRequestResponse::stop, Qt::DirectConnection);
     openWorkspace();
 }
 
