@@ -35,6 +35,10 @@ struct PendingDestruction
     QMetaObject::Connection finished;
 };
 
+// Acquisition::openDb, in the model's layer below, opens its database here.
+[[maybe_unused]] const bool databaseOpenerInstalled =
+    (Acquisition::setDatabaseOpener(&AcquisitionDatabase::create), true);
+
 } // namespace
 
 QSharedPointer<AcquisitionDatabase> AcquisitionDatabase::create(const QString &path,
