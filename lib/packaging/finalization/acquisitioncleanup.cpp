@@ -1,11 +1,11 @@
-#include "session/finalization/acquisitioncleanup.h"
+#include "packaging/finalization/acquisitioncleanup.h"
 
 #include "archive/bit7zwrapper.h"
 #include "session/acquisition.h"
 #include "session/actionaudit.h"
 #include "archive/archiverecoveryreport.h"
 #include "session/fileinfo.h"
-#include "session/packaging/packagingfiles.h"
+#include "packaging/packagingfiles.h"
 #include "session/storage.h"
 #include "timestamping/blockchain.h"
 

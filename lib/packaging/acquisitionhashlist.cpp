@@ -3,7 +3,7 @@
 #include "foundation/timestamp.h"
 #include "archive/archiverecoveryreport.h"
 #include "session/hashinfo.h"
-#include "session/packaging/packagingfiles.h"
+#include "packaging/packagingfiles.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "session/acquisition.h"
 #include "archive/archiverecoveryreport.h"
-#include "session/packaging/fileidentity.h"
+#include "packaging/fileidentity.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 

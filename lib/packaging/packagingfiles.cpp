@@ -1,4 +1,4 @@
-#include "session/packaging/packagingfiles.h"
+#include "packaging/packagingfiles.h"
 
 #include <QDebug>
 #include <QFileInfo>

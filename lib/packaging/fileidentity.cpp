@@ -1,4 +1,4 @@
-#include "session/packaging/fileidentity.h"
+#include "packaging/fileidentity.h"
 
 #include <QDir>
 #include <QFileDevice>

@@ -3,7 +3,7 @@
 #include "testfiles.h"
 
 #include "archive/archiverecoveryreport.h"
-#include "session/finalization/acquisitioncleanup.h"
+#include "packaging/finalization/acquisitioncleanup.h"
 #include "session/hashinfo.h"
 
 #include <QCryptographicHash>

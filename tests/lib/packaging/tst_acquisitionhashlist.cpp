@@ -1,6 +1,6 @@
 #include "session/acquisition.h"
 #include "archive/archiverecoveryreport.h"
-#include "session/packaging/packagingfiles.h"
+#include "packaging/packagingfiles.h"
 
 #include "logcapture.h"
 #include "packagingtestsupport.h"

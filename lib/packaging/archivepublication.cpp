@@ -1,4 +1,4 @@
-#include "session/packaging/archivepublication.h"
+#include "packaging/archivepublication.h"
 
 #include "session/actionaudit.h"
 
