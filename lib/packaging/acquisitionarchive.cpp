@@ -283,9 +283,13 @@ bool completeArchive(ArchiveRun &run, Acquisition::ArchiveValidationToken *token
         return run.fail("Acquisition archive hashes are incomplete; previous output was "
                         "restored");
     const Acquisition::ArchiveValidationToken filled = filledToken(run, report);
-    if (!run.copied.isEmpty())
+    // Only a validated archive (or verified copy) may replace what earlier runs left.
+    if (!run.copied.isEmpty()) {
         discardPublicationBackups(run.copied, copyLabel);
+        removeStalePublicationBackups(run.copied.constFirst().destination, copyLabel);
+    }
     discardPublicationBackups(run.published, mainLabel);
+    removeStalePublicationBackups(run.archive, mainLabel);
     if (token)
         *token = filled;
     return true;

@@ -2,6 +2,7 @@
 
 #include "foundation/timestamp.h"
 #include "archive/archiverecoveryreport.h"
+#include "session/fileinfo.h"
 #include "session/hashinfo.h"
 #include "packaging/packagingfiles.h"
 
@@ -85,6 +86,19 @@ void writeLines(QTextStream &out, const QStringList &files, const QString &folde
     }
 }
 
+// A finalised acquisition's list lies in its archive; its folder may already be
+// cleaned, so a new list would describe less than the archive holds.
+bool refusesFinalisedAcquisition(const QString &path, const QDir &folder)
+{
+    if (!folder.dirName().startsWith(Acquisition::Prefix)
+        || !QFileInfo::exists(folder.absolutePath() + FileInfo::SummarySuffix))
+        return false;
+    qCritical() << "Acquisition::CreateHashList refused: the acquisition is finalised and its "
+                   "archived hash list is kept"
+                << path;
+    return true;
+}
+
 } // namespace
 
 bool Acquisition::TryCreateHashList(const QString &path, const bool &recursive,
@@ -92,6 +106,8 @@ bool Acquisition::TryCreateHashList(const QString &path, const bool &recursive,
                                     ArchiveRecoveryReport *report)
 {
     const QDir folder = QFileInfo(path).dir();
+    if (refusesFinalisedAcquisition(path, folder))
+        return false;
     const QStringList files = listedFiles(path, folder, recursive, report != nullptr);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {

@@ -206,3 +206,23 @@ void discardPublicationBackups(const PublicationRecord &record, const QString &l
                                  << entry.backup;
     }
 }
+
+void removeStalePublicationBackups(const QString &destination, const QString &label)
+{
+    const QFileInfo target(destination);
+    const QString pattern = target.fileName() + QStringLiteral(".replaced-*");
+    const QFileInfoList backups = target.dir().entryInfoList(
+        {pattern}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &backup : backups) {
+        if (backup.isDir() && !backup.isSymLink()) {
+            qWarning().noquote() << label << "left a folder named like a backup"
+                                 << backup.absoluteFilePath();
+            continue;
+        }
+        if (!removeStorageArtifact(backup.absoluteFilePath(),
+                                   QStringLiteral("archive_publication_stale_backup_cleanup"),
+                                   false, origin))
+            qWarning().noquote() << label << "stale backup could not be removed"
+                                 << backup.absoluteFilePath();
+    }
+}

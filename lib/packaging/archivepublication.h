@@ -48,3 +48,10 @@ NORVALIB_EXPORT bool restoreInterruptedPublication(const QString &destination,
 // Commits a publication by removing its backups; failures are only logged.
 NORVALIB_EXPORT void discardPublicationBackups(const PublicationRecord &record,
                                                const QString &label);
+
+// A run killed between publication and commit leaves the previous file at a
+// backup beside the destination for good. Once a new file at destination has
+// been validated, removes every "<destination>.replaced-*" backup (a link
+// alone, never what it points to; folders stay); failures are only logged.
+NORVALIB_EXPORT void removeStalePublicationBackups(const QString &destination,
+                                                   const QString &label);

@@ -185,8 +185,11 @@ void AcquisitionReportPass::pageOne()
         valueRow(tr("Email server:"), m_acquisition->mailServer(), Anywhere);
         valueRow(tr("Mailbox Account:"), m_acquisition->mailUser(), Anywhere);
     }
+    // A time that was never recorded prints empty, not as the epoch.
     const auto metaTime = [this](const char *key) {
-        return QDateTime::fromMSecsSinceEpoch(meta(QLatin1String(key)).toLongLong(), Qt::UTC);
+        bool recorded = false;
+        const qint64 milliseconds = meta(QLatin1String(key)).toLongLong(&recorded);
+        return recorded ? QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC) : QDateTime();
     };
     const QDateTime created = metaTime("CreationTime");
     const QDateTime closed = metaTime("ClosureTime");

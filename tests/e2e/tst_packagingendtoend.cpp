@@ -1,9 +1,12 @@
 #include "acquisitionfixture.h"
+#include "killdriver.h"
 #include "localhttpserver.h"
+#include "pdftext.h"
 #include "testfiles.h"
 #include "testtsa.h"
 
 #include "database/acquisitiondatabase.h"
+#include "database/case.h"
 #include "database/event.h"
 #include "database/evidencefile.h"
 #include "sevenzip/sevenzipprocess.h"
@@ -13,9 +16,12 @@
 
 #include <QEventLoop>
 #include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPdfDocument>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThreadPool>
@@ -27,6 +33,8 @@ namespace {
 const QStringList evidenceIds = {QStringLiteral("E-20261216-101700000UTC"),
                                  QStringLiteral("E-20261216-101800000UTC")};
 const QByteArray chainPath = "/timestamp";
+// This program re-run as a child that packages and finalises an acquisition.
+const QString childMarker = QStringLiteral("--packaging-child");
 
 // Runs an outside program to its end; its standard output, or null on failure.
 QByteArray runTool(const QString &program, const QStringList &arguments)
@@ -62,6 +70,54 @@ bool verifiesWithOpenssl(const QString &data, const QString &reply, const QStrin
            && output.contains("Verification: OK");
 }
 
+// The acquisition as the case manager loads it from its database.
+std::unique_ptr<Acquisition> loadAcquisition(AcquisitionFixture &f)
+{
+    auto database =
+        AcquisitionDatabase::create(f.storage->AcquisitionDbFile(), f.acquisition.uid(), 0, false);
+    const QSharedPointer<Storage> storage(f.storage.get(), [](Storage *) {});
+    Case owner;
+    database->GetAcquisitions(&owner, storage, true, true);
+    return std::unique_ptr<Acquisition>(qobject_cast<Acquisition *>(owner.acquisitions().value(0)));
+}
+
+bool finalizeAcquisition(AcquisitionFixture &f, Acquisition &acquisition, bool timestamp,
+                         const Acquisition::ArchiveValidationToken *token)
+{
+    return acquisition.Finalize(&f.session, f.storage.get(), nullptr, QString(), timestamp,
+                                QString(), QString(), QString(), QString(), token);
+}
+
+// The case manager's whole run on this thread: hash list, archive, finalisation.
+// An acquisition found final is only finalised again, without token.
+bool packageAndFinalize(AcquisitionFixture &f)
+{
+    std::unique_ptr<Acquisition> acquisition = loadAcquisition(f);
+    if (!acquisition)
+        return false;
+    Acquisition::ArchiveValidationToken token;
+    if (Acquisition::TryCreateHashList(f.storage->AcquisitionTreeFile(), true,
+                                       Acquisition::HashListProgress(), nullptr)
+        && Acquisition::CreateArchive(f.storage.get(), Acquisition::ArchiveProgress(), &token,
+                                      QString(), nullptr))
+        return finalizeAcquisition(f, *acquisition, false, &token);
+    return QFileInfo::exists(f.summary()) && finalizeAcquisition(f, *acquisition, false, nullptr);
+}
+
+// Entries of the case folder left by a publication or a staging of a killed run.
+QStringList leftovers(const AcquisitionFixture &f)
+{
+    QStringList found;
+    for (const QString &name : QDir(f.storage->CaseDirecotry())
+                                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                              | QDir::NoDotAndDotDot)) {
+        if (name.contains(".replaced-") || name.contains(".creating-")
+            || name.startsWith(".acquisition-finalize-"))
+            found << name;
+    }
+    return found;
+}
+
 } // namespace
 
 class TestPackagingEndToEnd : public QObject
@@ -77,6 +133,9 @@ private slots:
     void packagesAndPassesReview();
     void interruptedRunKeepsSourcesAndRerunCompletes_data();
     void interruptedRunKeepsSourcesAndRerunCompletes();
+    void acquisitionWithoutPackageRecordsIsRefused();
+    void killedAnywhereThenRerunCompletes_data();
+    void killedAnywhereThenRerunCompletes();
 
 private:
     void buildAcquisition();
@@ -86,6 +145,8 @@ private:
     bool finalize(const Acquisition::ArchiveValidationToken *token);
     void review();
     void reviewHashList(const QString &extracted);
+    void reviewEvidenceList();
+    void reviewKeptFiles();
     void answerChain();
 
     TestTsa m_tsa;
@@ -93,6 +154,8 @@ private:
     QTemporaryDir m_work;
     QString m_previousFolder;
     std::unique_ptr<AcquisitionFixture> m_fixture;
+    std::unique_ptr<Acquisition> m_acquisition; // as the case manager loaded it
+    QMap<QString, QString> m_packageDigests;    // by evidence id, of its "-archive.zip"
     int m_ticks = 0; // timer events the main thread handled during packaging
 };
 
@@ -120,6 +183,11 @@ void TestPackagingEndToEnd::init()
     m_fixture = std::make_unique<AcquisitionFixture>();
     m_chain.clearRequests();
     buildAcquisition();
+    if (QTest::currentTestFailed())
+        return;
+    m_acquisition = loadAcquisition(*m_fixture);
+    QVERIFY(m_acquisition);
+    QCOMPARE(m_acquisition->evidencesArchive().size(), evidenceIds.size());
 }
 
 void TestPackagingEndToEnd::cleanup()
@@ -166,6 +234,15 @@ void TestPackagingEndToEnd::recordEvidence(AcquisitionDatabase &database, const 
     };
     // The second package had to fall back to its required members.
     QVERIFY(f.addEvidence(id, stamp, id == evidenceIds.first()));
+    // The package's record, the one the report lists.
+    auto *package = new EvidenceFile(f.storage->EvidenceArchive(), f.folder() + '/',
+                                     Enums::EvidenceType::Archive, id, this);
+    Event saved(Enums::EventType::System, QStringLiteral("Evidence archive saved"), package,
+                Enums::EvidenceType::Screenshot);
+    QVERIFY(database.AddEvent(&saved, session, QStringLiteral("127.0.0.1")));
+    m_packageDigests.insert(id, sha256sums({f.storage->EvidenceArchive()})
+                                    .value(f.storage->EvidenceArchive()));
+    QCOMPARE(m_packageDigests.value(id).size(), 64);
 }
 
 void TestPackagingEndToEnd::buildAcquisition()
@@ -183,6 +260,13 @@ void TestPackagingEndToEnd::buildAcquisition()
         if (QTest::currentTestFailed())
             return;
     }
+    // The browser's end: the acquisition's row and its metadata.
+    database->AddVideoDuration(session, 0);
+    f.acquisition.setDoNetworkTraffic(false);
+    const QSharedPointer<Storage> storage(f.storage.get(), [](Storage *) {});
+    QCOMPARE(database->CollectMeta(session, storage, &f.acquisition, QString(), QString(),
+                                   QString()),
+             1);
     database->Close();
     const QString acquisition = f.acquisition.uid();
     QVERIFY(writeFile(f.storage->ArtifactsNetworkTSharkPCAPNGFile(), "pcapng packets"));
@@ -219,9 +303,7 @@ bool TestPackagingEndToEnd::runPackaging(Acquisition::ArchiveValidationToken *to
 
 bool TestPackagingEndToEnd::finalize(const Acquisition::ArchiveValidationToken *token)
 {
-    AcquisitionFixture &f = *m_fixture;
-    return f.acquisition.Finalize(&f.session, f.storage.get(), nullptr, QString(), true,
-                                  QString(), QString(), QString(), QString(), token);
+    return finalizeAcquisition(*m_fixture, *m_acquisition, true, token);
 }
 
 void TestPackagingEndToEnd::reviewHashList(const QString &extracted)
@@ -266,15 +348,52 @@ void TestPackagingEndToEnd::review()
         const QString summary = f.path("Evidences/" + id + "-summary.json");
         QVERIFY(verifiesWithOpenssl(summary, summary + ".tsr", m_tsa.toolDirectory()));
     }
-    QPdfDocument report;
-    QCOMPARE(report.load(f.report()), QPdfDocument::Error::None);
-    QVERIFY(report.pageCount() >= 1);
+    reviewEvidenceList();
     QVERIFY(QFileInfo(f.folder() + BlockChain::RawFileSuffix).size() > 0);
     QVERIFY(!m_chain.requests().isEmpty());
     const QString count = QString::fromUtf8(
         runTool("sqlite3", {"-readonly", f.storage->AcquisitionDbFile(),
                             "SELECT COUNT(*) FROM ChainOfCustody;"}));
-    QCOMPARE(count.trimmed(), QString::number(1 + evidenceIds.size()));
+    // The start, then a capture and its package for each evidence.
+    QCOMPARE(count.trimmed(), QString::number(1 + 2 * evidenceIds.size()));
+}
+
+// The report as a reader's viewer shows it: every package with its SHA-256,
+// which may be split over two lines, and no time printed as the epoch.
+void TestPackagingEndToEnd::reviewEvidenceList()
+{
+    const PdfText report(m_fixture->report());
+    QVERIFY(report.loaded());
+    const QString text = report.compactAll();
+    QVERIFY(!text.contains("Noevidencewascollected"));
+    QVERIFY2(!text.contains("1970-01-01"), qPrintable(text));
+    const int list = text.indexOf("LISTOFEVIDENCE");
+    QVERIFY(list >= 0);
+    for (const QString &id : evidenceIds) {
+        const QString digest = m_packageDigests.value(id);
+        const QString entry = text.mid(list);
+        QVERIFY2(entry.contains(id + "-archive.zip"), qPrintable(id));
+        QVERIFY2(entry.contains(digest.left(32)) && entry.contains(digest.mid(32)),
+                 qPrintable(id + ' ' + digest));
+    }
+}
+
+// What the clean-up keeps of the acquisition folder.
+void TestPackagingEndToEnd::reviewKeptFiles()
+{
+    AcquisitionFixture &f = *m_fixture;
+    QStringList kept = {"A-20261216-101600000UTC-Cookies.sqlite",
+                        "A-20261216-101600000UTC-Cookies.sqlite-wal",
+                        "A-20261216-101600000UTC-DB.sqlite",
+                        "temp/domain/site.test/whois.txt"};
+    for (const QString &id : evidenceIds) {
+        for (const char *suffix : {"-summary-json-timestamp.json", "-summary.json",
+                                   "-summary.json.tsq", "-summary.json.tsq_text",
+                                   "-summary.json.tsr"})
+            kept << "Evidences/" + id + suffix;
+    }
+    kept.sort();
+    QCOMPARE(f.files(), kept);
 }
 
 void TestPackagingEndToEnd::packagesAndPassesReview()
@@ -288,18 +407,7 @@ void TestPackagingEndToEnd::packagesAndPassesReview()
     review();
     if (QTest::currentTestFailed())
         return;
-    QStringList kept = {"A-20261216-101600000UTC-Cookies.sqlite",
-                        "A-20261216-101600000UTC-Cookies.sqlite-wal",
-                        "A-20261216-101600000UTC-DB.sqlite",
-                        "temp/domain/site.test/whois.txt"};
-    for (const QString &id : evidenceIds) {
-        for (const char *suffix : {"-summary-json-timestamp.json", "-summary.json",
-                                   "-summary.json.tsq", "-summary.json.tsq_text",
-                                   "-summary.json.tsr"})
-            kept << "Evidences/" + id + suffix;
-    }
-    kept.sort();
-    QCOMPARE(f.files(), kept);
+    reviewKeptFiles();
     QVERIFY(!QFileInfo::exists(f.storage->ArtifactsNetworkDirecotry()));
     QCOMPARE(f.stagingLeftovers(), QStringList());
 }
@@ -342,5 +450,106 @@ void TestPackagingEndToEnd::interruptedRunKeepsSourcesAndRerunCompletes()
     review();
 }
 
-QTEST_MAIN(TestPackagingEndToEnd)
+// Loaded from a database without package records (an older layout, say), the
+// report would say no evidence was collected: finalisation refuses it.
+void TestPackagingEndToEnd::acquisitionWithoutPackageRecordsIsRefused()
+{
+    AcquisitionFixture &f = *m_fixture;
+    m_acquisition.reset();
+    QVERIFY(runTool("sqlite3", {f.storage->AcquisitionDbFile(),
+                                "DELETE FROM Evidence WHERE Type = 'Archive';"})
+                .isEmpty());
+    m_acquisition = loadAcquisition(f);
+    QVERIFY(m_acquisition);
+    QVERIFY(m_acquisition->evidencesArchive().isEmpty());
+    Acquisition::ArchiveValidationToken token;
+    QVERIFY(runPackaging(&token, Acquisition::ArchiveProgress()));
+    const QStringList before = f.files();
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression("^Acquisition::Finalize refused a report whose "
+                                            "evidence list disagrees"));
+    QVERIFY(!finalize(&token));
+    QCOMPARE(f.files(), before);
+    QVERIFY(!QFileInfo::exists(f.report()));
+    QVERIFY(!QFileInfo::exists(f.summary()));
+    QCOMPARE(leftovers(f), QStringList());
+}
+
+void TestPackagingEndToEnd::killedAnywhereThenRerunCompletes_data()
+{
+    QTest::addColumn<QString>("moment"); // a file condition, or "after" and a delay
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("archive validation") << "archive published" << 0;
+    QTest::newRow("finalisation staging") << "staging created" << 0;
+    QTest::newRow("report writing") << "report staged" << 0;
+    QTest::newRow("after publication") << "summary published" << 0;
+    for (int i = 0; i < 3; ++i) {
+        const int delay = int(QRandomGenerator::global()->bounded(200, 3000));
+        QTest::addRow("after %d ms", delay) << "after" << delay;
+    }
+}
+
+// The whole packaging killed at a chosen step or a random moment; the rerun
+// ends with one archive, no leftovers, a report listing every package.
+void TestPackagingEndToEnd::killedAnywhereThenRerunCompletes()
+{
+    QFETCH(QString, moment);
+    QFETCH(int, delayMs);
+    AcquisitionFixture &f = *m_fixture;
+    // Widens the steps that read the whole folder.
+    QByteArray bytes(16 * 1048576, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    QVERIFY(writeFile(f.storage->PagesSourceCodeDirecotry() + "/video.bin", bytes));
+    m_acquisition.reset();
+    const QString caseFolder = f.storage->CaseDirecotry();
+    const auto staged = [&](bool withFile) {
+        const QStringList staging = QDir(caseFolder).entryList(
+            {".acquisition-finalize-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        return !staging.isEmpty()
+               && (!withFile
+                   || !QDir(caseFolder + '/' + staging.constFirst())
+                           .entryList(QDir::Files | QDir::Hidden)
+                           .isEmpty());
+    };
+    const std::function<bool()> conditions[] = {
+        [&] { return QFileInfo::exists(f.archive()); },
+        [&] { return staged(false); },
+        [&] { return staged(true); },
+        [&] { return QFileInfo::exists(f.summary()); },
+    };
+    const QStringList moments = {"archive published", "staging created", "report staged",
+                                 "summary published"};
+    ChildCommand child;
+    child.program = QCoreApplication::applicationFilePath();
+    child.arguments = {childMarker, "flow", f.dir.path()};
+    child.timeoutMs = 60000;
+    const KilledRun run = moment == "after"
+                              ? runAndKillAfter(child, delayMs)
+                              : runAndKillWhen(child, conditions[moments.indexOf(moment)]);
+    QVERIFY2(!run.timedOut, run.output.constData());
+    if (moment != "after")
+        QVERIFY2(run.killed, run.output.constData());
+
+    QVERIFY2(packageAndFinalize(f), qPrintable(moment));
+    QCOMPARE(leftovers(f), QStringList());
+    QCOMPARE(QDir(caseFolder).entryList({QFileInfo(f.archive()).fileName() + '*'},
+                                        QDir::AllEntries | QDir::Hidden | QDir::System),
+             QStringList{QFileInfo(f.archive()).fileName()});
+    QCOMPARE(sevenZip({"t", "-p", f.archive()}), 0);
+    reviewEvidenceList();
+    reviewKeptFiles();
+}
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.value(1) == childMarker && arguments.value(2) == QLatin1String("flow")) {
+        AcquisitionFixture fixture(arguments.value(3));
+        return packageAndFinalize(fixture) ? 0 : 1;
+    }
+    TestPackagingEndToEnd test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_packagingendtoend.moc"

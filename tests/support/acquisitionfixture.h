@@ -22,7 +22,8 @@
 // A finished acquisition in a temporary data folder, laid out through the
 // library's own Storage, with evidence packages as the browser leaves them:
 // in "Evidences" the package "<id>.zip" beside its members, the summary with
-// its time-stamp files and the blockchain receipt.
+// its time-stamp files and the blockchain receipt, and the records of each
+// evidence and its package.
 class AcquisitionFixture
 {
 public:
@@ -31,12 +32,15 @@ public:
     // Writes the time-stamp files of a summary; false when it could not.
     using Stamper = std::function<bool(const QString &summary)>;
 
-    AcquisitionFixture()
+    // dataFolder: where a child process finds the parent's acquisition; empty
+    // for a fresh temporary folder.
+    explicit AcquisitionFixture(const QString &dataFolder = QString())
         : session(QStringLiteral("6.4.1"), QStringLiteral("2026.12.16"))
     {
         session.setCaseId(QString::fromLatin1(CaseId));
         session.setAcquisitionId(QString::fromLatin1(AcquisitionId));
-        storage = std::make_unique<Storage>(&session, dir.path(), true);
+        storage = std::make_unique<Storage>(&session,
+                                            dataFolder.isEmpty() ? dir.path() : dataFolder, true);
         acquisition.setUid(QString::fromLatin1(AcquisitionId));
         acquisition.setName(QStringLiteral("Fixture acquisition"));
     }
@@ -96,6 +100,13 @@ public:
         evidence->setUid(id);
         evidence->setType(QStringLiteral("Screenshot"));
         acquisition.addEvidence(evidence);
+        // The package's record, as the loader makes it: the report lists it.
+        auto *package = new Evidence(&acquisition);
+        package->setUid(id);
+        package->setType(QStringLiteral("Archive"));
+        package->setParentType(QStringLiteral("Screenshot"));
+        package->setArchive(new FileInfo(root + id, package));
+        acquisition.addEvidenceArchive(package);
         return evidence;
     }
 

@@ -3,6 +3,9 @@
 #include "archive/bit7zwrapper.h"
 #include "database/evidence.h"
 #include "report/report.h"
+#include "foundation/filedigests.h"
+#include "packaging/finalization/finalizationstaging.h"
+#include "packaging/finalization/reportedpackages.h"
 #include "session/fileinfo.h"
 #include "session/hashinfo.h"
 #include "packaging/archivepublication.h"
@@ -60,31 +63,43 @@ bool preserve(const char *message, const FinalizeContext &context)
     return false;
 }
 
-// An evidence identifier names a file beside the others in "Evidences"; one
-// from a damaged database must not reach outside it.
-bool isSafeIdentifier(const QString &identifier)
+QString evidenceRoot(const FinalizeContext &context)
 {
-    return !identifier.isEmpty() && identifier != QLatin1String(".")
-           && identifier != QLatin1String("..") && !identifier.contains(QLatin1Char('/'))
-           && !identifier.contains(QLatin1Char('\\')) && !identifier.contains(QChar(0));
+    return context.folder + QLatin1Char('/') + Storage::evidencesDir;
 }
 
+QString reportFolder(const FinalizeContext &context)
+{
+    return QFileInfo(context.storage->AcquisitionReport("pdf")).absolutePath();
+}
+
+QString publishedSummary(const FinalizeContext &context)
+{
+    return context.folder + FileInfo::SummarySuffix;
+}
+
+QString acquisitionName(const FinalizeContext &context)
+{
+    return QFileInfo(context.folder).fileName();
+}
+
+// An evidence identifier names a file beside the others in "Evidences"; one
+// from a damaged database must not reach outside it.
 bool extractEvidencePackage(const FinalizeContext &context, const Evidence &evidence)
 {
-    if (!isSafeIdentifier(evidence.uid())) {
+    if (!isPlainFileName(evidence.uid())) {
         qCritical() << "Acquisition::Finalize stopped on an unsafe evidence identifier"
                     << evidence.uid();
         return false;
     }
     context.session->setEvidenceId(evidence.uid());
-    const QString evidenceRoot = context.folder + QLatin1Char('/') + Storage::evidencesDir;
-    const QString package = evidenceRoot + QLatin1Char('/') + evidence.uid() + ".zip";
+    const QString package = evidenceRoot(context) + QLatin1Char('/') + evidence.uid() + ".zip";
     if (!isNonEmptyFile(package)) {
         qCritical() << "Acquisition::Finalize stopped on a missing evidence package" << package;
         return false;
     }
     Bit7zWrapper wrapper(QString(), context.acquisition);
-    if (!wrapper.extractDirectory(package, evidenceRoot, QString(),
+    if (!wrapper.extractDirectory(package, evidenceRoot(context), QString(),
                                   Bit7zWrapper::ProgressCallback())) {
         qCritical() << "Acquisition::Finalize preserved the acquisition because an evidence "
                        "package could not be extracted"
@@ -94,20 +109,61 @@ bool extractEvidencePackage(const FinalizeContext &context, const Evidence &evid
     return true;
 }
 
-bool extractEvidencePackages(const FinalizeContext &context)
+// One record per evidence: the case manager's load keeps mail evidence apart,
+// the full load repeats an evidence for each of its downloads.
+bool evidenceRecords(const FinalizeContext &context, QList<const Evidence *> *records)
 {
-    const QString previous = context.session->evidenceId();
-    const auto restore = qScopeGuard([&] { context.session->setEvidenceId(previous); });
-    for (QObject *object : context.acquisition->evidences()) {
+    QStringList seen;
+    for (QObject *object : context.acquisition->evidences() + context.acquisition->mails()) {
         const Evidence *evidence = qobject_cast<Evidence *>(object);
         if (!evidence) {
             qCritical() << "Acquisition::Finalize stopped on an invalid evidence object";
             return false;
         }
-        if (!extractEvidencePackage(context, *evidence))
-            return false;
+        if (seen.contains(evidence->uid()))
+            continue;
+        seen << evidence->uid();
+        records->append(evidence);
     }
     return true;
+}
+
+// The uids of the packages validated (extracted) into validated.
+bool extractEvidencePackages(const FinalizeContext &context, QStringList *validated)
+{
+    QList<const Evidence *> records;
+    if (!evidenceRecords(context, &records))
+        return false;
+    const QString previous = context.session->evidenceId();
+    const auto restore = qScopeGuard([&] { context.session->setEvidenceId(previous); });
+    for (const Evidence *evidence : records) {
+        if (!extractEvidencePackage(context, *evidence))
+            return false;
+        validated->append(evidence->uid());
+    }
+    return true;
+}
+
+// A recoverable packaging skips the extraction: the report may then list the
+// packages the acquisition records, and no other.
+bool recordedPackages(const FinalizeContext &context, QStringList *recorded)
+{
+    QList<const Evidence *> records;
+    if (!evidenceRecords(context, &records))
+        return false;
+    for (const Evidence *evidence : records)
+        recorded->append(evidence->uid());
+    return true;
+}
+
+bool checkEvidencePackages(const FinalizeContext &context, bool extract)
+{
+    QStringList packages;
+    if (extract ? !extractEvidencePackages(context, &packages)
+                : !recordedPackages(context, &packages))
+        return false;
+    return reportListMatchesPackages(*context.acquisition, packages, evidenceRoot(context),
+                                     extract);
 }
 
 void fillIdentity(const FileIdentity &identity, Acquisition::ArchiveValidationToken *record)
@@ -225,7 +281,7 @@ bool publishOutputs(const FinalizeContext &context,
                         "archive changed or failed validation before publication and cleanup",
                         context);
     const QString report = context.storage->AcquisitionReport("pdf");
-    const QString summary = context.folder + FileInfo::SummarySuffix;
+    const QString summary = publishedSummary(context);
     PublicationRecord publication;
     if (!publishCandidates({{staged.report, report}, {staged.summary, summary}}, outputsLabel,
                            &publication, false)) {
@@ -242,9 +298,8 @@ bool writeFreshOutputs(const FinalizeContext &context,
                        const Acquisition::ArchiveValidationToken &record, FileInfo *archive,
                        const ReportLook &look, const QString &additionalDirectory)
 {
-    const QString reportFolder =
-        QFileInfo(context.storage->AcquisitionReport("pdf")).absolutePath();
-    const QString stagingTemplate = reportFolder + "/.acquisition-finalize-XXXXXX";
+    const QString stagingTemplate =
+        finalizationStagingTemplate(reportFolder(context), acquisitionName(context));
     const QTemporaryDir staging(stagingTemplate);
     if (!staging.isValid()) {
         qCritical() << "Acquisition::Finalize could not create fresh-output staging directory"
@@ -260,10 +315,9 @@ bool writeFreshOutputs(const FinalizeContext &context,
     return publishOutputs(context, record, staged);
 }
 
-void removeSources(const FinalizeContext &context,
-                   const Acquisition::ArchiveValidationToken &record)
+void removeSources(const FinalizeContext &context, const QString &packagingWarning)
 {
-    if (record.packagingWarning.isEmpty()) {
+    if (packagingWarning.isEmpty()) {
         Acquisition::eraseAcquisitionDir(context.storage);
         return;
     }
@@ -275,7 +329,7 @@ void removeSources(const FinalizeContext &context,
 void submitSummary(const FinalizeContext &context, FileInfo *archive, Telemetry *telemetry,
                    const bool &enabled, const QString &note)
 {
-    const QString summary = context.folder + FileInfo::SummarySuffix;
+    const QString summary = publishedSummary(context);
     HashInfo digests;
     digests.load(QFileInfo(summary));
     const QString description = QStringLiteral("caseID %1 acquisitionID %2")
@@ -284,6 +338,61 @@ void submitSummary(const FinalizeContext &context, FileInfo *archive, Telemetry 
     archive->blockChain()->submitBlockchain(context.acquisition->uid(), digests.sha2_256(),
                                             context.folder, QFileInfo(summary), telemetry,
                                             description, enabled, note);
+}
+
+// A run killed after publishing the report and summary leaves a final
+// acquisition whose sources may be partly removed already.
+bool isAlreadyFinal(const FinalizeContext &context)
+{
+    const QFileInfo summary(publishedSummary(context));
+    const QFileInfo report(context.storage->AcquisitionReport("pdf"));
+    return summary.isFile() && report.isFile();
+}
+
+// The archive of a final acquisition is the one its published summary names.
+FileInfo *recordedArchive(const FinalizeContext &context)
+{
+    if (!isNonEmptyFile(context.storage->AcquisitionReport("pdf"))) {
+        qCritical() << "Acquisition::Finalize refused: the report of the final acquisition is "
+                       "missing"
+                    << context.storage->AcquisitionReport("pdf");
+        return nullptr;
+    }
+    auto *archive = new FileInfo(context.folder, context.acquisition);
+    const QString recorded = archive->hashInfo()->sha2_256();
+    const FileDigests::Result digests =
+        isNonEmptyFile(context.archive)
+            ? FileDigests::ofFile(context.archive, FileDigests::Sha2_256)
+            : FileDigests::Result();
+    if (!recorded.isEmpty() && digests.ok
+        && digests.sha2_256.compare(recorded, Qt::CaseInsensitive) == 0)
+        return archive;
+    delete archive;
+    qCritical() << "Acquisition::Finalize refused: the acquisition archive does not match the "
+                   "SHA-256 recorded in the published summary"
+                << context.archiveAbsolute;
+    return nullptr;
+}
+
+// Completes what a killed run left undone, never writing the report again.
+bool completeFinal(const FinalizeContext &context, Telemetry *telemetry, const bool &timestamp,
+                   const QString &blockchainNote, const QString &packagingWarning)
+{
+    qWarning() << "Acquisition::Finalize found the acquisition already final; completing its "
+                  "remaining steps"
+               << context.folder;
+    FileInfo *archive = recordedArchive(context);
+    if (!archive)
+        return false;
+    context.acquisition->setArchive(archive);
+    removeSources(context, packagingWarning);
+    const QString summary = publishedSummary(context);
+    if (timestamp && !QFileInfo::exists(summary + ".tsr"))
+        TS::doTS(summary, summary + ".tsq", summary + ".tsr");
+    context.acquisition->setSummary(new FileInfo(QFileInfo(summary), context.acquisition, false));
+    if (!QFileInfo::exists(context.folder + BlockChain::RawFileSuffix))
+        submitSummary(context, archive, telemetry, timestamp, blockchainNote);
+    return true;
 }
 
 } // namespace
@@ -297,7 +406,11 @@ bool Acquisition::Finalize(SessionInfo *session, Storage *storage, Telemetry *te
     const QString archivePath = storage->AcquisitionArchive();
     const FinalizeContext context{this, session, storage, storage->AcquisitionDirecotry(),
                                   archivePath, QFileInfo(archivePath).absoluteFilePath()};
-    if (!(token && token->recoverable) && !extractEvidencePackages(context))
+    removeStaleFinalizationStaging(reportFolder(context), acquisitionName(context));
+    if (isAlreadyFinal(context))
+        return completeFinal(context, telemetry, timestamp, blockchainNote,
+                             token ? token->packagingWarning : QString());
+    if (!checkEvidencePackages(context, !(token && token->recoverable)))
         return false;
     ArchiveValidationToken record;
     if (!validatedRecord(context, token, &record))
@@ -310,8 +423,8 @@ bool Acquisition::Finalize(SessionInfo *session, Storage *storage, Telemetry *te
         return preserve("Acquisition::Finalize preserved source files because the acquisition "
                         "archive changed after report publication",
                         context);
-    removeSources(context, record);
-    const QString summary = context.folder + FileInfo::SummarySuffix;
+    removeSources(context, record.packagingWarning);
+    const QString summary = publishedSummary(context);
     if (timestamp)
         TS::doTS(summary, summary + ".tsq", summary + ".tsr");
     setSummary(new FileInfo(QFileInfo(summary), this, false));

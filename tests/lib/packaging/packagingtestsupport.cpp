@@ -208,6 +208,14 @@ void startChild(QProcess &process, const QStringList &arguments, const ChildLimi
     process.start();
 }
 
+ChildCommand packagingChild(const QStringList &arguments)
+{
+    ChildCommand command;
+    command.program = QCoreApplication::applicationFilePath();
+    command.arguments = QStringList{childMarker} + arguments;
+    return command;
+}
+
 int runChild(const QStringList &arguments, const ChildLimits &limits, QByteArray *errorOutput)
 {
     QProcess process;

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "killdriver.h"
+
 class SessionInfo;
 class Storage;
 
@@ -68,6 +70,9 @@ struct ChildLimits
 
 // Starts the child with arguments after the child marker.
 void startChild(QProcess &process, const QStringList &arguments, const ChildLimits &limits);
+
+// The command that runs the child, for the kill driver.
+ChildCommand packagingChild(const QStringList &arguments);
 
 // Runs the child to its end; the exit code, or -1 when it did not finish.
 int runChild(const QStringList &arguments, const ChildLimits &limits,

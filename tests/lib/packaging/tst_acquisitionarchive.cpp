@@ -87,6 +87,9 @@ private slots:
     void fullDiskKeepsPreviousArchive();
     void killedProcessThenRerun_data();
     void killedProcessThenRerun();
+    void killedBeforeValidationThenRerun();
+    void staleBackupsGoOnlyAfterValidation_data();
+    void staleBackupsGoOnlyAfterValidation();
 
 private:
     QString data() const { return m_dir->filePath(QStringLiteral("data")); }
@@ -557,6 +560,77 @@ void TestAcquisitionArchive::killedProcessThenRerun()
     for (const QString &sibling : archiveSiblings(archive()))
         QVERIFY2(sibling == QFileInfo(archive()).fileName() || sibling.contains(".creating-"),
                  qPrintable(sibling));
+}
+
+// Killed while the newly published archive is tested and hashed: the previous
+// archive lies at its backup, which the validated rerun removes.
+void TestAcquisitionArchive::killedBeforeValidationThenRerun()
+{
+    putSources();
+    // Wide enough a test-and-hash window to be killed in.
+    QVERIFY(m_fixture->put("Evidences/E-1/video.bin", noise(48 * 1048576, 7)));
+    Token token;
+    QVERIFY(create(&token));
+    const QString name = QFileInfo(archive()).fileName();
+    const KilledRun run = runAndKillWhen(packagingChild({"archive", data(), "strict"}), [&] {
+        return QFileInfo::exists(archive())
+               && !archiveSiblings(archive()).filter(".replaced-").isEmpty();
+    });
+    QVERIFY2(run.killed, run.output.constData());
+    QCOMPARE(archiveSiblings(archive()).filter(".replaced-").size(), 1);
+
+    LogCapture log;
+    QVERIFY(create(&token));
+    verifyToken(token, false);
+    QCOMPARE(archiveSiblings(archive()), QStringList{name});
+    QVERIFY(entriesEqualSources(archive(), m_fixture->folder(), scratch("x")));
+    const QStringList removed = log.messagesContaining("archive_publication_stale_backup_cleanup")
+                                    .filter("storage_remove_finished")
+                                    .filter("\"result\":\"removed\"");
+    QCOMPARE(removed.size(), 1);
+    QVERIFY(removed.constFirst().startsWith("ActionAudit {"));
+}
+
+void TestAcquisitionArchive::staleBackupsGoOnlyAfterValidation_data()
+{
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("validated archive and copy") << true;
+    QTest::newRow("archive failing validation") << false;
+}
+
+void TestAcquisitionArchive::staleBackupsGoOnlyAfterValidation()
+{
+    QFETCH(bool, valid);
+    if (valid)
+        putSources();
+    else // only data that is never packaged: the new ZIP fails its test
+        QVERIFY(m_fixture->put("temp/domain/cache.bin", "cache"));
+    const QString copies = scratch("copies");
+    const QString copy = copies + '/' + QFileInfo(archive()).fileName();
+    QVERIFY(putFile(archive(), "unvalidated archive of a killed run"));
+    QVERIFY(putFile(copy, "previous copy"));
+    const QStringList stale = {archive() + ".replaced-1", copy + ".replaced-1"};
+    for (const QString &backup : stale)
+        QVERIFY(putFile(backup, "previous archive"));
+    QTemporaryDir outside;
+    QVERIFY(putFile(outside.filePath("target"), "not a backup"));
+    QVERIFY(QFile::link(outside.filePath("target"), archive() + ".replaced-2"));
+    if (!valid)
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression("^Acquisition archive failed validation"));
+    Token token;
+    QCOMPARE(create(&token, copies), valid);
+    QCOMPARE(readFile(outside.filePath("target")), QByteArray("not a backup"));
+    if (valid) {
+        verifyToken(token, false);
+        QCOMPARE(archiveSiblings(archive()), QStringList{QFileInfo(archive()).fileName()});
+        QCOMPARE(archiveSiblings(copy), QStringList{QFileInfo(copy).fileName()});
+        return;
+    }
+    QCOMPARE(readFile(archive()), QByteArray("unvalidated archive of a killed run"));
+    for (const QString &backup : stale)
+        QCOMPARE(readFile(backup), QByteArray("previous archive"));
+    QVERIFY(QFileInfo(archive() + ".replaced-2").isSymLink());
 }
 
 int main(int argc, char *argv[])

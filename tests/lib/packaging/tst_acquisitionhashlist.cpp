@@ -72,6 +72,8 @@ private slots:
     void temporaryDomainPath_data();
     void temporaryDomainPath();
     void collectFilesFromSubPath();
+    void finalisedAcquisitionKeepsItsList_data();
+    void finalisedAcquisitionKeepsItsList();
 
 private:
     QString folder() const { return m_dir->filePath(QStringLiteral("acq")); }
@@ -360,6 +362,32 @@ void TestAcquisitionHashList::collectFilesFromSubPath()
     const QString base = folder() + QStringLiteral("/sub/");
     QCOMPARE(out, QStringList({"kept", base + "keep/d.txt", base + "b.txt"}));
     QCOMPARE(relatives, QStringList({"sub/keep", "sub/keep/d.txt", "sub/skip", "sub/b.txt"}));
+}
+
+// The list of a finalised acquisition lies in its archive; its folder may be
+// cleaned already, so a new list would describe less than the archive holds.
+void TestAcquisitionHashList::finalisedAcquisitionKeepsItsList_data()
+{
+    QTest::addColumn<QString>("folderName");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("finalised acquisition") << PackagingFixture::acquisitionId << false;
+    QTest::newRow("case with its summary") << PackagingFixture::caseId << true;
+}
+
+void TestAcquisitionHashList::finalisedAcquisitionKeepsItsList()
+{
+    QFETCH(QString, folderName);
+    QFETCH(bool, written);
+    const QString listed = m_dir->filePath(folderName);
+    QVERIFY(putFile(listed + "/left.txt", "left after the clean-up"));
+    QVERIFY(putFile(listed + "-summary.json", "{}"));
+    const QString list = listed + '/' + folderName + "-hashlist.txt";
+    if (!written)
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression("^Acquisition::CreateHashList refused: the "
+                                                "acquisition is finalised"));
+    QCOMPARE(Acquisition::TryCreateHashList(list, true, {}, nullptr), written);
+    QCOMPARE(QFileInfo::exists(list), written);
 }
 
 int main(int argc, char *argv[])

@@ -98,8 +98,10 @@ private slots:
         const QString display = QStringLiteral("2026-11-21 16:00:30.123 Asia/Kathmandu UTC+05:45");
         QVERIFY2(first.contains(display),
                  qPrintable(first));
-        // A closure time that is not a number reads as the epoch.
-        QVERIFY(first.contains(QStringLiteral("1970-01-01 00:00:00.000")));
+        // A closure time that is not a number was never recorded: both rows stay empty.
+        QVERIFY2(!first.contains(QStringLiteral("1970")), qPrintable(first));
+        QVERIFY2(pdf.compactPage(0).contains(QStringLiteral("ClosureTime(UTC):Duration:")),
+                 qPrintable(pdf.compactPage(0)));
     }
 
     void videoDurationIsStoredInSeconds()

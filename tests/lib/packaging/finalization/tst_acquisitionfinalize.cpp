@@ -90,6 +90,12 @@ private slots:
     void occupiedDestinationKeepsPreviousOutputs();
     void rerunAfterFailureCompletes();
     void additionalDirectoryGetsCopy();
+    void staleStagingFoldersOfThisAcquisitionGo();
+    void finalAcquisitionCompletesRemainingSteps_data();
+    void finalAcquisitionCompletesRemainingSteps();
+    void finalAcquisitionWithChangedArchiveIsRefused();
+    void reportListMustMatchPackages_data();
+    void reportListMustMatchPackages();
 
     void cleanupKeepsWhatTheArchiveLacks();
     void cleanupPreserves_data();
@@ -361,6 +367,133 @@ void TestAcquisitionFinalize::additionalDirectoryGetsCopy()
     QVERIFY(finalize(&m_token, other.path()));
     const QString copy = other.filePath(QFileInfo(f.archive()).fileName());
     QCOMPARE(sha256Of(copy), m_token.sha2_256);
+}
+
+void TestAcquisitionFinalize::staleStagingFoldersOfThisAcquisitionGo()
+{
+    AcquisitionFixture &f = *m_fixture;
+    const QString cases = f.storage->CaseDirecotry() + '/';
+    const QString own = ".acquisition-finalize-"
+                        + QString::fromLatin1(AcquisitionFixture::AcquisitionId) + '-';
+    const QString other = QStringLiteral(".acquisition-finalize-A-20261216-999999999UTC-ab3def");
+    QTemporaryDir outside;
+    QVERIFY(writeFile(outside.filePath("kept.txt"), "not ours"));
+    QVERIFY(f.write("../" + own + "k1ll3d/report.pdf", "half a report"));
+    QVERIFY(QDir().mkpath(cases + own + "ab3de"));               // five characters
+    QVERIFY(QDir().mkpath(cases + own + "ab3def7"));             // seven characters
+    QVERIFY(QDir().mkpath(cases + other));
+    QVERIFY(QDir().mkpath(cases + ".acquisition-finalize-ab3def"));
+    QVERIFY(QFile::link(outside.path(), cases + own + "l1nked"));
+    QVERIFY(writeFile(cases + own + "f1le00", "a file"));
+    LogCapture capture;
+    QVERIFY(finalize(&m_token));
+    QVERIFY(!QFileInfo::exists(cases + own + "k1ll3d"));
+    for (const QString &kept : {own + "ab3de", own + "ab3def7", own + "f1le00", other,
+                                QStringLiteral(".acquisition-finalize-ab3def")})
+        QVERIFY2(QFileInfo::exists(cases + kept), qPrintable(kept));
+    QVERIFY(QFileInfo(cases + own + "l1nked").isSymLink());
+    QVERIFY(QFileInfo::exists(outside.filePath("kept.txt")));
+    const QStringList removals = capture.messagesContaining("stale_finalization_staging_cleanup");
+    QCOMPARE(removals.size(), 2); // requested and finished
+    QVERIFY(removals.constLast().contains("\"result\":\"removed\""));
+}
+
+void TestAcquisitionFinalize::finalAcquisitionCompletesRemainingSteps_data()
+{
+    QTest::addColumn<bool>("withToken");
+    QTest::newRow("token of the packaging") << true;
+    QTest::newRow("without token") << false;
+}
+
+// A run killed after publishing the report and summary: the rerun neither
+// extracts nor writes a report, it only finishes the clean-up and the receipt.
+void TestAcquisitionFinalize::finalAcquisitionCompletesRemainingSteps()
+{
+    QFETCH(bool, withToken);
+    AcquisitionFixture &f = *m_fixture;
+    QVERIFY(finalize(&m_token));
+    const QByteArray report = readFile(f.report());
+    const QByteArray summary = readFile(f.summary());
+    QVERIFY(f.write("notes.txt", "content of notes.txt"));
+    QVERIFY(QFile::remove(f.folder() + BlockChain::RawFileSuffix));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^Acquisition::Finalize found the acquisition "
+                                            "already final"));
+    QVERIFY(finalize(withToken ? &m_token : nullptr));
+    QCOMPARE(f.files(), keptAfterCleanup());
+    QCOMPARE(readFile(f.report()), report);
+    QCOMPARE(readFile(f.summary()), summary);
+    QVERIFY(QFileInfo(f.folder() + BlockChain::RawFileSuffix).size() > 0);
+    QCOMPARE(f.acquisition.archive()->hashInfo()->sha2_256(), sha256Of(f.archive()));
+    QCOMPARE(f.acquisition.summary()->hashInfo()->sha2_256(), sha256Of(f.summary()));
+    QCOMPARE(f.stagingLeftovers(), QStringList());
+}
+
+void TestAcquisitionFinalize::finalAcquisitionWithChangedArchiveIsRefused()
+{
+    AcquisitionFixture &f = *m_fixture;
+    QVERIFY(finalize(&m_token));
+    QVERIFY(f.write("notes.txt", "content of notes.txt"));
+    QFile archive(f.archive());
+    QVERIFY(archive.open(QIODevice::Append));
+    QVERIFY(archive.write("x") == 1);
+    archive.close();
+    const QStringList before = f.files();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("already final"));
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression("^Acquisition::Finalize refused: the acquisition "
+                                            "archive does not match the SHA-256 recorded in the "
+                                            "published summary"));
+    QVERIFY(!finalize(nullptr));
+    QCOMPARE(f.files(), before);
+}
+
+void TestAcquisitionFinalize::reportListMustMatchPackages_data()
+{
+    QTest::addColumn<bool>("recoverable");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("message");
+    const QString disagrees = "disagrees with the validated evidence packages";
+    QTest::newRow("no package listed") << false << "none listed" << disagrees;
+    QTest::newRow("one package missing") << false << "one listed" << disagrees;
+    QTest::newRow("package of no evidence") << false << "foreign" << disagrees;
+    QTest::newRow("another digest shown") << false << "digest" << "shows a SHA-256";
+    QTest::newRow("recoverable, no package listed") << true << "none listed" << disagrees;
+}
+
+void TestAcquisitionFinalize::reportListMustMatchPackages()
+{
+    QFETCH(bool, recoverable);
+    QFETCH(QString, change);
+    QFETCH(QString, message);
+    AcquisitionFixture &f = *m_fixture;
+    QList<QObject *> &listed = f.acquisition.evidencesArchive();
+    if (change == "none listed") {
+        listed.clear();
+    } else if (change == "one listed") {
+        listed.removeLast();
+    } else if (change == "foreign") {
+        auto *package = new Evidence(&f.acquisition);
+        package->setUid("E-20261216-101900000UTC");
+        package->setType("Archive");
+        f.acquisition.addEvidenceArchive(package);
+    } else {
+        qobject_cast<Evidence *>(listed.constFirst())
+            ->archive()
+            ->hashInfo()
+            ->setSha2_256(QString(64, '0'));
+    }
+    Acquisition::ArchiveValidationToken token = m_token;
+    token.recoverable = recoverable;
+    const QStringList before = f.files();
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression("^Acquisition::Finalize refused a report whose "
+                                            "evidence list " + message));
+    QVERIFY(!finalize(&token));
+    QCOMPARE(f.files(), before);
+    QVERIFY(!QFileInfo::exists(f.summary()));
+    QVERIFY(!QFileInfo::exists(f.report()));
+    QCOMPARE(f.stagingLeftovers(), QStringList());
 }
 
 void TestAcquisitionFinalize::cleanupKeepsWhatTheArchiveLacks()
