@@ -12,7 +12,7 @@
 // Firebird runtime (embedded, "ServerMode = SuperClassic").
 // Usage: bench_bodystore [--forced-writes] [work folder]
 
-#include "database/requestresponsebodystore.h"
+#include "database/bodystore/requestresponsebodystore.h"
 #include "firebird/firebirdruntime.h"
 
 #include <QCoreApplication>

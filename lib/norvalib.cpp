@@ -1,6 +1,6 @@
 #include "norvalib.h"
 
-#include "database/enums.h"
+#include "foundation/enums.h"
 
 #include <QMetaType>
 

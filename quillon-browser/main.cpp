@@ -1,6 +1,6 @@
 #include "norvalib.h"
 #include "session/sessioninfo.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 #include "vevovovirlib.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,9 @@
 #include "archive/archiveextractor.h"
 #include "archive/recoverablearchivejob.h"
 #include "archive/securearchive.h"
+#include "foundation/filesystemutil.h"
 #include "foundation/timestamp.h"
-#include "session/archiverecoveryreport.h"
+#include "archive/archiverecoveryreport.h"
 #include "sevenzip/sevenziperror.h"
 #include "sevenzip/sevenziplisting.h"
 #include "sevenzip/sevenzipprocess.h"
@@ -126,6 +127,22 @@ bool collectArchiveFileAliases(const QString &directory, const QString &outFile,
     *aliases = walker.aliases;
     return true;
 }
+
+// The user-file backup of FileSystemUtil, a layer below, is written here.
+bool writeTestedZip(const QString &archive, const QStringList &files)
+{
+    Bit7zWrapper wrapper{QString()};
+    // compressFiles leaves no partial archive and never touches an existing one.
+    const bool written = wrapper.compressFiles(archive, files, QString(), {});
+    if (written && wrapper.testArchive(archive, QString()))
+        return true;
+    if (written)
+        QFile::remove(archive);
+    return false;
+}
+
+[[maybe_unused]] const bool backupWriterInstalled =
+    (FileSystemUtil::setBackupWriter(&writeTestedZip), true);
 
 } // namespace
 

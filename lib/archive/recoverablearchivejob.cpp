@@ -1,7 +1,7 @@
 #include "recoverablearchivejob.h"
 
 #include "archive/bit7zwrapper.h"
-#include "session/archiverecoveryreport.h"
+#include "archive/archiverecoveryreport.h"
 #include "sevenzip/sevenziperror.h"
 #include "sevenzip/sevenzipwriter.h"
 

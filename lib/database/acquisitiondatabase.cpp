@@ -8,11 +8,11 @@
 #include "database/evidencefile.h"
 #include "database/evidencereadconnection.h"
 #include "database/failedtransferindex.h"
-#include "database/tablerequestresponse.h"
+#include "database/capturedtraffic/tablerequestresponse.h"
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
-#include "workspace/workspacedatabase.h"
+#include "foundation/sqlcolumns.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDebug>
@@ -34,6 +34,10 @@ struct PendingDestruction
     std::atomic_bool taken{false};
     QMetaObject::Connection finished;
 };
+
+// Acquisition::openDb, in the model's layer below, opens its database here.
+[[maybe_unused]] const bool databaseOpenerInstalled =
+    (Acquisition::setDatabaseOpener(&AcquisitionDatabase::create), true);
 
 } // namespace
 
@@ -527,7 +531,7 @@ void AcquisitionDatabase::GetAcquisitions(Case *owner, QSharedPointer<Storage> s
     QSqlQuery query(database.db);
     if (!query.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (SELECT MIN(%2) FROM %1 "
                                    "GROUP BY %3) ORDER BY %2")
-                        .arg(meta.AcquisitionMeta, WorkspaceDatabase::DBField_ID,
+                        .arg(meta.AcquisitionMeta, SqlColumns::Id,
                              meta.AcquisitionID)))
         qWarning() << "AcquisitionDatabase::GetAcquisitions" << query.lastError().text();
     const AcquisitionLoader loader(meta, sharedFromThis(), storage);

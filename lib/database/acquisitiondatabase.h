@@ -1,9 +1,9 @@
 #pragma once
 
 #include "norvalib_global.h"
-#include "database/enums.h"
+#include "foundation/enums.h"
 #include "database/norvaqsqldatabase.h"
-#include "database/requestresponsebodystore.h"
+#include "database/bodystore/requestresponsebodystore.h"
 #include "database/tableacquisitionmeta.h"
 #include "database/tablechainofcustody.h"
 #include "database/tabledomain.h"

@@ -2,12 +2,12 @@
 
 #include "database/tableacquisitionmeta.h"
 #include "session/acquisition.h"
-#include "session/childprocessenvironment.h"
+#include "foundation/childprocessenvironment.h"
 #include "session/fileinfo.h"
 #include "session/hashinfo.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QCoreApplication>
 #include <QDebug>

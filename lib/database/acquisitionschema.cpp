@@ -6,7 +6,7 @@
 #include "database/tableevidence.h"
 #include "database/tableevidencemeta.h"
 #include "database/tablehistory.h"
-#include "workspace/workspacedatabase.h"
+#include "foundation/sqlcolumns.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -93,7 +93,7 @@ bool AcquisitionSchema::makeDurable(const QSqlDatabase &db, QString *error)
 
 bool AcquisitionSchema::checkReadOnly(const QSqlDatabase &db, QString *error) const
 {
-    const QString id = WorkspaceDatabase::DBField_ID;
+    const QString id = SqlColumns::Id;
     return checkRequiredColumns(db, chainOfCustody.TableName,
                                 {id, chainOfCustody.TimeStamp_UTC}, error)
            && checkRequiredColumns(db, evidence.TableName,
@@ -125,7 +125,7 @@ bool AcquisitionSchema::createTables(QSqlDatabase &db) const
 
 QList<QPair<QString, QStringList>> AcquisitionSchema::requiredColumns() const
 {
-    const QString id = WorkspaceDatabase::DBField_ID;
+    const QString id = SqlColumns::Id;
     const TableChainOfCustody &coc = chainOfCustody;
     const TableEvidence &ev = evidence;
     return {{coc.TableName,
@@ -147,7 +147,7 @@ QList<QPair<QString, QStringList>> AcquisitionSchema::requiredColumns() const
 QStringList AcquisitionSchema::requiredAcquisitionMetaColumns() const
 {
     const TableAcquisitionMeta &am = acquisitionMeta;
-    return {WorkspaceDatabase::DBField_ID, am.AcquisitionID, am.AppVersion, am.AppName,
+    return {SqlColumns::Id, am.AcquisitionID, am.AppVersion, am.AppName,
             am.Operator, am.CreationTime, am.ClosureTime, am.VideoDuration, am.VideoLog,
             am.PublicIP, am.Country, am.ProxyIP, am.DNSServer1, am.DNSServer2,
             am.PCAPFilename, am.PCAPFilesize, am.PCAPSha2_256, am.TsharkVersion,

@@ -3,7 +3,7 @@
 #include "database/evidencereadconnection.h"
 #include "database/tableevidence.h"
 #include "foundation/timestamp.h"
-#include "workspace/workspacedatabase.h"
+#include "foundation/sqlcolumns.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -27,7 +27,7 @@ QString contentStatement()
 {
     const TableEvidence table;
     return QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3` = ?")
-        .arg(table.Image, table.TableName, WorkspaceDatabase::DBField_ID);
+        .arg(table.Image, table.TableName, SqlColumns::Id);
 }
 
 // Empty when the image cannot be encoded.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/enums.h"
+#include "foundation/enums.h"
 
 #include <QSqlDatabase>
 #include <QString>

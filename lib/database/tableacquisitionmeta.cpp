@@ -2,7 +2,7 @@
 
 #include "database/norvaqsqldatabase.h"
 #include "foundation/sqlquerywrapper.h"
-#include "workspace/workspacedatabase.h"
+#include "foundation/sqlcolumns.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -75,7 +75,7 @@ bool TableAcquisitionMeta::Create(QSqlDatabase &db) const
 // The 66 columns in the order of the stored format.
 QList<TableAcquisitionMeta::Column> TableAcquisitionMeta::schema() const
 {
-    return {{WorkspaceDatabase::DBField_ID, QStringLiteral("INTEGER PRIMARY KEY")},
+    return {{SqlColumns::Id, QStringLiteral("INTEGER PRIMARY KEY")},
             {AcquisitionID, Text}, {AppVersion, Text}, {AppName, Text}, {Operator, Text},
             {CreationTime, Integer}, {ClosureTime, Integer}, {VideoDuration, Integer},
             {VideoLog, Text}, {PublicIP, Text}, {Country, Text}, {ProxyIP, Text},
@@ -248,7 +248,7 @@ void TableAcquisitionMeta::AddVideoDuration(const QString &acquisitionId,
     }
     const QString statement =
         QStringLiteral("INSERT INTO `%1` (`%2`, `%3`, `%4`) VALUES (NULL, ?, ?)")
-            .arg(AcquisitionMeta, WorkspaceDatabase::DBField_ID, AcquisitionID, VideoDuration);
+            .arg(AcquisitionMeta, SqlColumns::Id, AcquisitionID, VideoDuration);
     QString error;
     const bool written = db->runTransaction(
         QStringLiteral("TableAcquisitionMeta::AddVideoDuration"),

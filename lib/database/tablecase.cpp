@@ -6,8 +6,8 @@
 #include "session/fileinfo.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
-#include "session/systemvars.h"
-#include "workspace/workspacedatabase.h"
+#include "foundation/systemvars.h"
+#include "foundation/sqlcolumns.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -68,7 +68,7 @@ bool TableCase::Create(QSqlDatabase &db) const
                        "`%8` INTEGER, `%9` text, `%10` INTEGER, `%11` text, `%12` text, "
                        "`%13` text, `%14` text, `%15` INTEGER, `%16` text, `%17` INTEGER, "
                        "`%18` INTEGER)")
-            .arg(name, WorkspaceDatabase::DBField_ID, caseId, internalName, externalName,
+            .arg(name, SqlColumns::Id, caseId, internalName, externalName,
                  externalId, creationDate, closureDate, status)
             .arg(lastUpdate, owner, description, appVersion, appName, batch, batchUrls,
                  dumpImages, dumpVideo);

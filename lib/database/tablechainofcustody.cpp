@@ -1,12 +1,12 @@
 #include "tablechainofcustody.h"
 
-#include "database/enums.h"
+#include "foundation/enums.h"
 #include "database/event.h"
 #include "database/evidencefile.h"
 #include "database/norvaqsqldatabase.h"
 #include "session/fileinfo.h"
 #include "session/hashinfo.h"
-#include "workspace/workspacedatabase.h"
+#include "foundation/sqlcolumns.h"
 
 #include <QMetaEnum>
 #include <QSqlError>
@@ -59,7 +59,7 @@ bool TableChainOfCustody::Create(const QSqlDatabase &db) const
         QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` INTEGER, "
                        "`%4` text, `%5` text, `%6` text, `%7` text, `%8` text, `%9` text, "
                        "`%10` text)")
-            .arg(TableName, WorkspaceDatabase::DBField_ID, TimeStamp_UTC, Event_Type,
+            .arg(TableName, SqlColumns::Id, TimeStamp_UTC, Event_Type,
                  Event_Description, Source_IP, Remote_IP, URL, Evidence_Filename)
             .arg(Evidence_Hash_SHA2_256);
     QSqlQuery query(db);
@@ -92,7 +92,7 @@ QString TableChainOfCustody::insertStatement() const
 {
     return QStringLiteral("INSERT INTO `%1` (`%2`, `%3`, `%4`, `%5`, `%6`, `%7`, `%8`, `%9`, "
                           "`%10`) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .arg(TableName, WorkspaceDatabase::DBField_ID, TimeStamp_UTC, Event_Type,
+        .arg(TableName, SqlColumns::Id, TimeStamp_UTC, Event_Type,
              Event_Description, Source_IP, Remote_IP, URL, Evidence_Filename)
         .arg(Evidence_Hash_SHA2_256);
 }
@@ -169,7 +169,7 @@ QDateTime TableChainOfCustody::GetEventTimeStamp(const QString &id, const QSqlDa
     QSqlQuery query(db);
     const bool prepared = query.prepare(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3` = ?")
                                             .arg(TimeStamp_UTC, TableName,
-                                                 WorkspaceDatabase::DBField_ID));
+                                                 SqlColumns::Id));
     query.addBindValue(id);
     // A failed prepare keeps its own error; exec() would replace it.
     if (!prepared || !query.exec()) {

@@ -14,7 +14,7 @@ class QSqlQuery;
 // The ChainOfCustody table of an acquisition database: one row per stored event,
 // in the order the events were stored. Holds the table and column names and runs
 // the table's statements on the connection it is given; the id column is
-// WorkspaceDatabase::DBField_ID.
+// SqlColumns::Id.
 // Thread: only the thread that owns the connection calls these operations.
 class NORVALIB_EXPORT TableChainOfCustody
 {

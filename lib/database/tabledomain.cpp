@@ -1,7 +1,7 @@
 #include "database/tabledomain.h"
 
 #include "database/norvaqsqldatabase.h"
-#include "workspace/workspacedatabase.h"
+#include "foundation/sqlcolumns.h"
 
 #include <QDebug>
 #include <QSqlDatabase>
@@ -29,7 +29,7 @@ bool TableDomain::Create(const QSqlDatabase &db) const
     const QString statement =
         QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` text, "
                        "`%4` text, `%5` text)")
-            .arg(TableName, WorkspaceDatabase::DBField_ID, URL, Whois_Record_Raw,
+            .arg(TableName, SqlColumns::Id, URL, Whois_Record_Raw,
                  Whois_Record_Query_TimeStamp_UTC);
     if (query.exec(statement))
         return true;
@@ -59,7 +59,7 @@ bool TableDomain::findOrInsert(QSqlDatabase &db, const QString &domain, int *id,
 {
     QSqlQuery query(db);
     if (!query.prepare(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3` = ?")
-                           .arg(WorkspaceDatabase::DBField_ID, TableName, URL))) {
+                           .arg(SqlColumns::Id, TableName, URL))) {
         *error = query.lastError().text();
         return false;
     }
@@ -79,7 +79,7 @@ bool TableDomain::insert(QSqlDatabase &db, const QString &domain, int *id, QStri
 {
     QSqlQuery query(db);
     if (!query.prepare(QStringLiteral("INSERT INTO `%1` (`%2`, `%3`) VALUES (NULL, ?)")
-                           .arg(TableName, WorkspaceDatabase::DBField_ID, URL))) {
+                           .arg(TableName, SqlColumns::Id, URL))) {
         *error = query.lastError().text();
         return false;
     }

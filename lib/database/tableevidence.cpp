@@ -1,6 +1,6 @@
 #include "tableevidence.h"
 
-#include "database/enums.h"
+#include "foundation/enums.h"
 #include "database/event.h"
 #include "database/evidence.h"
 #include "database/evidencefile.h"
@@ -13,7 +13,7 @@
 #include "session/hashinfo.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
-#include "workspace/workspacedatabase.h"
+#include "foundation/sqlcolumns.h"
 
 #include <QFileInfo>
 #include <QMetaEnum>
@@ -119,7 +119,7 @@ QList<QPair<QString, QString>> TableEvidence::columns() const
 {
     const QString text = QStringLiteral("text");
     const QString integer = QStringLiteral("INTEGER");
-    return {{WorkspaceDatabase::DBField_ID, QStringLiteral("INTEGER PRIMARY KEY")},
+    return {{SqlColumns::Id, QStringLiteral("INTEGER PRIMARY KEY")},
             {Evidence_ID, text}, {Case_ID, text}, {Acquisition_ID, text},
             {Event_ID, integer}, {TimeStamp_UTC, integer}, {Type, text},
             {Description, text}, {FileName, text}, {FilePath, text}, {MD5, text},
@@ -136,7 +136,7 @@ bool TableEvidence::Create(const QSqlDatabase &db, const QString &chainOfCustody
     const QString sql =
         QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (%2, FOREIGN KEY(%3) REFERENCES %4(%5))")
             .arg(TableName, definitions.join(QStringLiteral(", ")), Event_ID,
-                 chainOfCustodyTable, WorkspaceDatabase::DBField_ID);
+                 chainOfCustodyTable, SqlColumns::Id);
     QSqlQuery query(db);
     if (!query.exec(sql)) {
         qCritical().noquote() << "TableEvidence::CreateFull" << query.lastError().text();
@@ -313,7 +313,7 @@ Evidence *TableEvidence::readEvidence(const QSqlQuery &query, const QSqlDatabase
     evidence->setUA(query.value(UA).toString());
     evidence->setPageTitle(query.value(Page_Title).toString());
     evidence->setPageTitle2(query.value(Page_Title2).toString());
-    evidence->rowId = query.value(WorkspaceDatabase::DBField_ID).toInt();
+    evidence->rowId = query.value(SqlColumns::Id).toInt();
     evidence->setSha2_256(query.value(SHA2_256).toString());
     QSqlDatabase source = db;
     evidence->setDatabase(&source);

@@ -1,7 +1,7 @@
 #include "database/tablehistory.h"
 
 #include "database/norvaqsqldatabase.h"
-#include "workspace/workspacedatabase.h"
+#include "foundation/sqlcolumns.h"
 
 #include <QDebug>
 #include <QSqlDatabase>
@@ -24,7 +24,7 @@ bool TableHistory::Create(const QSqlDatabase &db, const QString &domainTable) co
         QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (\"%2\" INTEGER PRIMARY KEY, "
                        "\"%3\" text, \"%4\" INTEGER, \"%5\" INTEGER, \"%6\" text, "
                        "FOREIGN KEY(\"%4\") REFERENCES \"%7\"(\"%2\"))")
-            .arg(TableName, WorkspaceDatabase::DBField_ID, User_Request_Url, Domain_ID,
+            .arg(TableName, SqlColumns::Id, User_Request_Url, Domain_ID,
                  URL_ErrorCode, URL_ErrorCode_Descrption, domainTable);
     if (query.exec(statement))
         return true;
@@ -42,7 +42,7 @@ void TableHistory::Add(const QString &url, const int &domainId, NorvaQSqlDatabas
         QSqlQuery query(connection);
         const QString statement =
             QStringLiteral("INSERT INTO `%1` (`%2`, `%3`, `%4`) VALUES (NULL, ?, ?)")
-                .arg(TableName, WorkspaceDatabase::DBField_ID, Domain_ID, User_Request_Url);
+                .arg(TableName, SqlColumns::Id, Domain_ID, User_Request_Url);
         if (!query.prepare(statement)) {
             *error = query.lastError().text();
             return false;

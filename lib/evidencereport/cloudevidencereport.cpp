@@ -1,7 +1,7 @@
 #include "evidencereport/cloudevidencereport.h"
 
 #include "evidencereport/evidencereportdata.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QDebug>
 #include <QJsonDocument>

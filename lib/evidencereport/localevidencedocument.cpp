@@ -2,7 +2,7 @@
 
 #include "report/report.h"
 #include "report/reportpagefurniture.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDebug>

@@ -1,7 +1,11 @@
 #include "evidencereport/persistedevidencereader.h"
 
 #include "database/evidencereadconnection.h"
+#include "database/tableacquisitionmeta.h"
+#include "database/tableevidence.h"
+#include "database/tableevidencemeta.h"
 #include "evidencereport/localevidencereport.h"
+#include "foundation/sqlcolumns.h"
 #include "report/archivedmediareader.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
@@ -18,17 +22,22 @@
 namespace {
 
 const int PreviewLimit = 1600;
+// Table and column names are those of the database layer's table classes.
+const TableEvidence EvidenceTable;
+const TableAcquisitionMeta AcquisitionMetaTable;
+const TableEvidenceMeta EvidenceMetaTable;
 const QStringList OptionalColumns = {
-    QStringLiteral("Type"),   QStringLiteral("Parent_Type"), QStringLiteral("Page_Title"),
-    QStringLiteral("URL"),    QStringLiteral("UA"),          QStringLiteral("Page_Title2"),
-    QStringLiteral("URL2"),   QStringLiteral("UA2"),         QStringLiteral("FileName"),
-    QStringLiteral("FilePath"), QStringLiteral("SHA2_256")};
+    EvidenceTable.Type,   EvidenceTable.Parent_Type, EvidenceTable.Page_Title,
+    EvidenceTable.URL,    EvidenceTable.UA,          EvidenceTable.Page_Title2,
+    EvidenceTable.URL2,   EvidenceTable.UA2,         EvidenceTable.FileName,
+    EvidenceTable.FilePath, EvidenceTable.SHA2_256};
 enum Field { Type, ParentType, Title, Url, Agent, Title2, Url2, Agent2, Name, Path, Sha };
-const QString ScopeCondition = QStringLiteral(
-    "Evidence_ID = ? COLLATE NOCASE AND Acquisition_ID = ? COLLATE NOCASE "
-    "AND Case_ID = ? COLLATE NOCASE");
+const QString ScopeCondition =
+    QStringLiteral("%1 = ? COLLATE NOCASE AND %2 = ? COLLATE NOCASE AND %3 = ? COLLATE NOCASE")
+        .arg(EvidenceTable.Evidence_ID, EvidenceTable.Acquisition_ID, EvidenceTable.Case_ID);
 const QString PreviewTypes =
-    QStringLiteral(" Type COLLATE NOCASE IN ('Screenshot', 'Regionshot', 'Pageshot')");
+    QStringLiteral(" %1 COLLATE NOCASE IN ('Screenshot', 'Regionshot', 'Pageshot')")
+        .arg(EvidenceTable.Type);
 
 using Row = QStringList;
 
@@ -115,7 +124,9 @@ bool SnapshotReader::readSchema()
 {
     QSqlQuery schema(m_db);
     if (!schema.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                    "name IN ('Evidence', 'EvidenceMeta', 'AcquisitionMeta')"))) {
+                                    "name IN ('%1', '%2', '%3')")
+                         .arg(EvidenceTable.TableName, EvidenceMetaTable.EvidenceMeta,
+                              AcquisitionMetaTable.AcquisitionMeta))) {
         warn("cannot read schema", schema.lastError().text());
         return false;
     }
@@ -125,12 +136,12 @@ bool SnapshotReader::readSchema()
         warn("incomplete schema read", schema.lastError().text());
         return false;
     }
-    if (!m_tables.contains(QStringLiteral("Evidence")))
+    if (!m_tables.contains(EvidenceTable.TableName))
         return false;
-    m_evidenceColumns = columns(QStringLiteral("Evidence"));
-    const QStringList required = {QStringLiteral("ID"), QStringLiteral("Evidence_ID"),
-                                  QStringLiteral("Acquisition_ID"), QStringLiteral("Case_ID"),
-                                  QStringLiteral("Type")};
+    m_evidenceColumns = columns(EvidenceTable.TableName);
+    const QStringList required = {SqlColumns::Id, EvidenceTable.Evidence_ID,
+                                  EvidenceTable.Acquisition_ID, EvidenceTable.Case_ID,
+                                  EvidenceTable.Type};
     for (const QString &column : required) {
         if (!m_evidenceColumns.contains(column))
             return false;
@@ -148,8 +159,9 @@ bool SnapshotReader::readEvidence()
                        ? QStringLiteral("\"%1\"").arg(column)
                        : QStringLiteral("NULL AS \"%1\"").arg(column));
     QSqlQuery rows(m_db);
-    if (!query(rows, QStringLiteral("SELECT %1 FROM Evidence WHERE %2 ORDER BY ID")
-                         .arg(select.join(QStringLiteral(", ")), ScopeCondition),
+    if (!query(rows, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+                         .arg(select.join(QStringLiteral(", ")), EvidenceTable.TableName,
+                              ScopeCondition, SqlColumns::Id),
                "cannot prepare evidence read", "cannot read evidence"))
         return false;
     while (rows.next()) {
@@ -210,22 +222,24 @@ void SnapshotReader::setBrowserDetails(const Row &row)
 
 void SnapshotReader::readAcquisitionMeta()
 {
-    if (!m_tables.contains(QStringLiteral("AcquisitionMeta")))
+    const TableAcquisitionMeta &table = AcquisitionMetaTable;
+    if (!m_tables.contains(table.AcquisitionMeta))
         return;
-    const QSet<QString> meta = columns(QStringLiteral("AcquisitionMeta"));
-    if (!meta.contains(QStringLiteral("AcquisitionID")))
+    const QSet<QString> meta = columns(table.AcquisitionMeta);
+    if (!meta.contains(table.AcquisitionID))
         return;
-    if (meta.contains(QStringLiteral("Operator")))
+    if (meta.contains(table.Operator))
         readInvestigator();
-    if (meta.contains(QStringLiteral("Type")))
+    if (meta.contains(table.Type))
         readAcquisitionType();
 }
 
 void SnapshotReader::readInvestigator()
 {
     QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral(
-            "SELECT Operator FROM AcquisitionMeta WHERE AcquisitionID = ? COLLATE NOCASE"))) {
+    const TableAcquisitionMeta &table = AcquisitionMetaTable;
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? COLLATE NOCASE")
+                           .arg(table.Operator, table.AcquisitionMeta, table.AcquisitionID))) {
         warn("cannot prepare investigator read", query.lastError().text());
         return;
     }
@@ -256,8 +270,9 @@ void SnapshotReader::readInvestigator()
 void SnapshotReader::readAcquisitionType()
 {
     QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral(
-            "SELECT Type FROM AcquisitionMeta WHERE AcquisitionID = ? COLLATE NOCASE"))) {
+    const TableAcquisitionMeta &table = AcquisitionMetaTable;
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? COLLATE NOCASE")
+                           .arg(table.Type, table.AcquisitionMeta, table.AcquisitionID))) {
         warn("cannot read acquisition type", query.lastError().text());
         return;
     }
@@ -281,17 +296,21 @@ void SnapshotReader::readAcquisitionType()
 
 void SnapshotReader::readComment()
 {
-    if (!m_tables.contains(QStringLiteral("EvidenceMeta")))
+    const TableEvidenceMeta &table = EvidenceMetaTable;
+    if (!m_tables.contains(table.EvidenceMeta))
         return;
-    const QSet<QString> meta = columns(QStringLiteral("EvidenceMeta"));
-    if (!meta.contains(QStringLiteral("Evidence_ID")) || !meta.contains(QStringLiteral("Comment")))
+    const QSet<QString> meta = columns(table.EvidenceMeta);
+    if (!meta.contains(table.Evidence_ID) || !meta.contains(table.Comment))
         return;
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral(
-        "SELECT Comment FROM EvidenceMeta AS m WHERE m.Evidence_ID = ? COLLATE NOCASE AND "
-        "EXISTS (SELECT 1 FROM Evidence AS e WHERE e.Evidence_ID = m.Evidence_ID COLLATE NOCASE "
-        "AND e.Acquisition_ID = ? COLLATE NOCASE AND e.Case_ID = ? COLLATE NOCASE) "
-        "ORDER BY m.Evidence_ID COLLATE BINARY"));
+        "SELECT %1 FROM %2 AS m WHERE m.%3 = ? COLLATE NOCASE AND "
+        "EXISTS (SELECT 1 FROM %4 AS e WHERE e.%5 = m.%3 COLLATE NOCASE "
+        "AND e.%6 = ? COLLATE NOCASE AND e.%7 = ? COLLATE NOCASE) "
+        "ORDER BY m.%3 COLLATE BINARY")
+                      .arg(table.Comment, table.EvidenceMeta, table.Evidence_ID,
+                           EvidenceTable.TableName, EvidenceTable.Evidence_ID,
+                           EvidenceTable.Acquisition_ID, EvidenceTable.Case_ID));
     LocalEvidenceReport::bindEvidenceScope(m_session, &query);
     if (!query.exec())
         warn("cannot read comment", query.lastError().text());
@@ -304,11 +323,12 @@ void SnapshotReader::readComment()
 
 void SnapshotReader::listPreviews()
 {
-    if (!m_evidenceColumns.contains(QStringLiteral("Image")))
+    if (!m_evidenceColumns.contains(EvidenceTable.Image))
         return;
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT ID FROM Evidence WHERE %1 AND%2 ORDER BY ID")
-                      .arg(ScopeCondition, PreviewTypes));
+    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND%4 ORDER BY %1")
+                      .arg(SqlColumns::Id, EvidenceTable.TableName, ScopeCondition,
+                           PreviewTypes));
     LocalEvidenceReport::bindEvidenceScope(m_session, &query);
     if (!query.exec())
         warn("cannot list previews", query.lastError().text());
@@ -382,8 +402,9 @@ void SnapshotReader::readPreview()
 {
     for (const qint64 id : qAsConst(m_previews)) {
         QSqlQuery query(m_db);
-        query.prepare(QStringLiteral("SELECT Image FROM Evidence WHERE %1 AND ID = ? AND%2")
-                          .arg(ScopeCondition, PreviewTypes));
+        query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 = ? AND%5")
+                          .arg(EvidenceTable.Image, EvidenceTable.TableName, ScopeCondition,
+                               SqlColumns::Id, PreviewTypes));
         LocalEvidenceReport::bindEvidenceScope(m_session, &query);
         query.addBindValue(id);
         if (!query.exec()) {

@@ -4,7 +4,7 @@
 #include "report/report.h"
 #include "report/reportcustomization.h"
 #include "report/reportpagefurniture.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QCoreApplication>
 #include <QDebug>

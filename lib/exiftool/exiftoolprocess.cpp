@@ -1,6 +1,6 @@
 #include "exiftoolprocess.h"
 
-#include "session/childprocessenvironment.h"
+#include "foundation/childprocessenvironment.h"
 
 #include <QDebug>
 #include <QFileInfo>

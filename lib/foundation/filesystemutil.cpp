@@ -1,8 +1,7 @@
 #include "filesystemutil.h"
 
-#include "archive/bit7zwrapper.h"
 #include "foundation/timestamp.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,6 +17,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+// A plain pointer is constant-initialised, so it is set before any installer runs.
+static FileSystemUtil::BackupWriter s_backupWriter = nullptr;
 
 QString FileSystemUtil::AppDataDir;
 QString FileSystemUtil::UserDataDir;
@@ -336,12 +338,12 @@ void FileSystemUtil::backup()
                                 .arg(backupFolder,
                                      QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss"),
                                      backupTitle());
-    Bit7zWrapper wrapper{QString()};
-    // compressFiles leaves no partial archive and never touches an existing one.
-    const bool written = wrapper.compressFiles(archive, files, QString(), {});
-    if (written && wrapper.testArchive(archive, QString()))
+    if (s_backupWriter && s_backupWriter(archive, files))
         return;
     qCritical() << "FileSystemUtil::backup failed" << archive;
-    if (written)
-        QFile::remove(archive);
+}
+
+void FileSystemUtil::setBackupWriter(BackupWriter writer)
+{
+    s_backupWriter = writer;
 }

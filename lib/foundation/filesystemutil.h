@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Names and helpers for everything kept outside the case data folders:
 // application data, caches, temporary folders, user files and their backup.
@@ -80,4 +81,9 @@ public:
 
     // ZIP of the user's settings and database in UserDataDir/<domain>/Backup.
     static void backup();
+
+    // Writes a new ZIP of the files and tests it; false leaves no archive behind.
+    using BackupWriter = bool (*)(const QString &archive, const QStringList &files);
+    // The archive layer, above this one, installs the writer when the library loads.
+    static void setBackupWriter(BackupWriter writer);
 };

@@ -1,8 +1,7 @@
 #include "foundation/location.h"
 
 #include "foundation/objectbase.h"
-#include "workspace/resource.h"
-#include "workspace/trelkdatabase.h"
+#include "foundation/workspaceaccess.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -71,16 +70,17 @@ void Location::populateHeaders(const QString &answer, Resource *resource,
 {
     Q_UNUSED(database)
     Initialize(answer);
-    if (!resource) {
+    const WorkspaceAccess *access = WorkspaceAccess::instance();
+    if (!resource || !access) {
         qWarning() << "Location::populateHeaders without a resource";
         return;
     }
     for (const auto &pair : qAsConst(headers)) {
-        ObjectBase *header = resource->getHeaderByName(pair.first).value<ObjectBase *>();
+        ObjectBase *header = access->headerByName(resource, pair.first).value<ObjectBase *>();
         if (!header) {
-            header = new ObjectBase(resource);
+            header = new ObjectBase(access->object(resource));
             header->setName(pair.first);
-            resource->addHeader(header);
+            access->addHeader(resource, header);
         }
         header->setValue(pair.second);
     }
@@ -89,17 +89,18 @@ void Location::populateHeaders(const QString &answer, Resource *resource,
 void Location::removeHeaders(Resource *resource, TrelkDatabase *database)
 {
     InitializeEmpty();
-    if (!resource) {
+    const WorkspaceAccess *access = WorkspaceAccess::instance();
+    if (!resource || !access) {
         qWarning() << "Location::removeHeaders without a resource";
         return;
     }
     QSet<QString> names;
     for (const auto &pair : qAsConst(headers))
         names.insert(pair.first);
-    const QList<QVariant> present = resource->headers();
+    const QList<QVariant> present = access->headers(resource);
     for (const QVariant &entry : present) {
         const ObjectBase *header = entry.value<ObjectBase *>();
         if (header && names.contains(header->name()))
-            resource->removeHeader(entry, database, false);
+            access->removeHeader(resource, entry, database, false);
     }
 }

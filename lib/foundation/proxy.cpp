@@ -1,7 +1,7 @@
 #include "foundation/proxy.h"
 
 #include "foundation/networkutil.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QDebug>
 #include <QJsonDocument>

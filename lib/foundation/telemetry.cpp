@@ -1,7 +1,7 @@
 #include "foundation/telemetry.h"
 
 #include "foundation/networkutil.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 
 #include "norvalib_global.h"
 
-#include "database/enums.h"
+#include "foundation/enums.h"
 
 #include <QString>
 

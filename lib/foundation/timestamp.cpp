@@ -1,6 +1,6 @@
 #include "foundation/timestamp.h"
 
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QCoreApplication>
 #include <QReadLocker>

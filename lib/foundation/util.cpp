@@ -4,9 +4,7 @@
 #include "foundation/objectbase.h"
 #include "foundation/pageshotsplitter.h"
 #include "foundation/sqlquerywrapper.h"
-#include "workspace/resource.h"
-#include "workspace/workspacebase.h"
-#include "workspace/workspacedatabase.h"
+#include "foundation/workspaceaccess.h"
 
 #include <QDebug>
 #include <QFile>
@@ -98,14 +96,15 @@ int Util::SqlEval(QSqlDatabase &db, const QString &sql)
 void Util::SqlUpdateField(WorkspaceDatabase *db, const QString &table, const QString &column,
                           const QString &value, const QString &keyColumn, const int key)
 {
-    if (!db) {
+    const WorkspaceAccess *workspace = WorkspaceAccess::instance();
+    if (!db || !workspace) {
         qCritical() << "Util::SqlUpdateField without a workspace database";
         return;
     }
-    if (!db->transaction(QStringLiteral("Util::SqlUpdateField")))
+    if (!workspace->transaction(db, QStringLiteral("Util::SqlUpdateField")))
         return;
     {
-        SqlQueryWrapper wrapper = db->sqlQueryWrapper();
+        SqlQueryWrapper wrapper = workspace->sqlQueryWrapper(db);
         QSqlQuery &query = wrapper.query;
         const QString sql = QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE \"%3\" = ?")
                                 .arg(quotedIdentifier(table), quotedIdentifier(column),
@@ -118,7 +117,7 @@ void Util::SqlUpdateField(WorkspaceDatabase *db, const QString &table, const QSt
         if (!prepared || !query.exec())
             qCritical() << "Util::SqlUpdateField" << query.lastError().text();
     }
-    db->transactionCommit();
+    workspace->transactionCommit(db);
 }
 
 int Util::findIndexById(const QString &id, const QList<QVariant> &list)
@@ -157,14 +156,12 @@ ObjectBase *Util::findObjectByName(const QString &name, const QList<QVariant> &l
 
 Resource *Util::findResourceById(const QString &id, const QList<QVariant> &workspaces)
 {
-    if (id.isEmpty())
+    const WorkspaceAccess *access = WorkspaceAccess::instance();
+    if (id.isEmpty() || !access)
         return nullptr;
     for (const QVariant &entry : workspaces) {
-        const WorkspaceBase *workspace = entry.value<WorkspaceBase *>();
-        if (!workspace)
-            continue;
-        if (ObjectBase *found = findObjectById(id, workspace->resources()))
-            return qobject_cast<Resource *>(found);
+        if (ObjectBase *found = findObjectById(id, access->resources(entry)))
+            return access->resource(found);
     }
     return nullptr;
 }
@@ -205,16 +202,18 @@ ObjectBase *Util::hasDuplicate(const QList<QVariant> &list, const QString &name)
 ObjectBase *Util::hasDuplicateObject(const QList<QVariant> &list, const QVariant &candidate)
 {
     const ObjectBase *object = objectOf(candidate);
-    if (!object)
+    const WorkspaceAccess *access = WorkspaceAccess::instance();
+    if (!object || !access)
         return nullptr;
-    const Resource *candidateResource = candidate.value<Resource *>();
-    const bool candidateIsGroup = candidateResource && candidateResource->isGroup();
+    const Resource *candidateResource = access->resource(candidate);
+    const bool candidateIsGroup = candidateResource && access->isGroup(candidateResource);
     const QString lowerName = object->name().toLower();
     for (const QVariant &entry : list) {
-        if (Resource *resource = entry.value<Resource *>()) {
-            if (resource->id() != object->id() && resource->name().toLower() == lowerName
-                && resource->isGroup() == candidateIsGroup)
-                return resource;
+        if (Resource *resource = access->resource(entry)) {
+            ObjectBase *other = access->object(resource);
+            if (other->id() != object->id() && other->name().toLower() == lowerName
+                && access->isGroup(resource) == candidateIsGroup)
+                return other;
             continue;
         }
         ObjectBase *other = objectOf(entry);

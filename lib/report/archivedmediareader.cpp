@@ -4,7 +4,9 @@
 #include "database/acquisitiondatabase.h"
 #include "database/evidence.h"
 #include "database/evidencereadconnection.h"
+#include "database/tableevidence.h"
 #include "evidencereport/summaryjsonreader.h"
+#include "foundation/sqlcolumns.h"
 #include "session/acquisition.h"
 
 #include <QDir>
@@ -53,9 +55,12 @@ bool ArchivedMediaReader::readDatabaseRecords(Acquisition *acquisition,
 bool ArchivedMediaReader::queryRecords(QSqlQuery *query, const QString &evidenceId,
                                        const QString &type, QList<VideoPayloadRecord> *records)
 {
-    if (!query->prepare(QStringLiteral(
-            "SELECT FileName, FilePath, SHA2_256, URL FROM Evidence WHERE Evidence_ID = ? "
-            "COLLATE NOCASE AND Type = ? COLLATE NOCASE ORDER BY ID")))
+    const TableEvidence table;
+    if (!query->prepare(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %6 = ? "
+                                       "COLLATE NOCASE AND %7 = ? COLLATE NOCASE ORDER BY %8")
+                            .arg(table.FileName, table.FilePath, table.SHA2_256, table.URL,
+                                 table.TableName, table.Evidence_ID, table.Type,
+                                 SqlColumns::Id)))
         return false;
     query->addBindValue(evidenceId);
     query->addBindValue(type);

@@ -10,7 +10,7 @@
 
 #include "database/evidence.h"
 #include "session/sessioninfo.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "norvalib_global.h"
-#include "database/enums.h"
+#include "foundation/enums.h"
 #include "report/reportcategory.h"
 #include "report/reportcustomization.h"
 #include "report/reportdisplayzone.h"

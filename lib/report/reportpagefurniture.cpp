@@ -1,6 +1,6 @@
 #include "report/reportpagefurniture.h"
 
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "session/acquisition.h"
 
-#include "database/acquisitiondatabase.h"
-#include "database/evidence.h"
 #include "foundation/password.h"
 #include "foundation/timestamp.h"
+
+#include <QDebug>
 
 namespace {
 
@@ -13,6 +13,8 @@ const char CookieConsentActionProperty[] = "_cookieConsentAction";
 const char SecureDownloadProperty[] = "_secureDownload";
 const char SecureDownloadNotRecordedProperty[] = "_secureDownloadNotRecorded";
 const char SecureDownloadPasswordProperty[] = "_secureDownloadPassword";
+
+Acquisition::DatabaseOpener s_databaseOpener = nullptr;
 
 QDateTime fromMsecsText(const QString &msecs)
 {
@@ -415,27 +417,19 @@ void Acquisition::setEvidencesArchives(const QList<QObject *> &evidencesArchive)
     m_evidencesArchive = evidencesArchive;
 }
 
-void Acquisition::addEvidence(Evidence *evidence)
-{
-    m_evidences.append(evidence);
-    emit evidencesChanged();
-}
-
-void Acquisition::addDownload(Evidence *download)
-{
-    m_downloads.append(download);
-    emit downloadsChanged();
-}
-
-void Acquisition::addEvidenceArchive(Evidence *archive)
-{
-    m_evidencesArchive.append(archive);
-}
-
 void Acquisition::openDb(const QString &path, const bool &withStore)
 {
     database.reset();
-    database = AcquisitionDatabase::create(path, m_uid, withStore ? 1 : 0, false);
+    if (!s_databaseOpener) {
+        qCritical() << "Acquisition::openDb without a database opener";
+        return;
+    }
+    database = s_databaseOpener(path, m_uid, withStore ? 1 : 0, false);
+}
+
+void Acquisition::setDatabaseOpener(DatabaseOpener opener)
+{
+    s_databaseOpener = opener;
 }
 
 QString Acquisition::duration() const

@@ -12,10 +12,10 @@
 #include <QString>
 
 #include <functional>
+#include <type_traits>
 
 class AcquisitionDatabase;
 class ArchiveRecoveryReport;
-class Evidence;
 class SessionInfo;
 class Storage;
 class Telemetry;
@@ -282,13 +282,26 @@ public:
     void setAllEvidences(const QList<QObject *> &allEvidences);
     void setEvidencesArchives(const QList<QObject *> &evidencesArchive);
 
-    void addEvidence(Evidence *evidence);
-    void addDownload(Evidence *download);
-    void addEvidenceArchive(Evidence *archive);
+    // Evidence records (Evidence) belong to the database layer, above the model;
+    // the adders are instantiated where that type is known and keep the record
+    // as its QObject.
+    template <typename Record>
+    void addEvidence(Record *evidence);
+    template <typename Record>
+    void addDownload(Record *download);
+    template <typename Record>
+    void addEvidenceArchive(Record *archive);
 
     // Releases the database handle held so far and opens the file writable, with
     // the captured-traffic store connected (flag set) or not.
     void openDb(const QString &path, const bool &withStore);
+
+    // Opens an acquisition database: path, acquisition uid, store mode, read-only.
+    using DatabaseOpener = QSharedPointer<AcquisitionDatabase> (*)(
+        const QString &path, const QString &acquisitionId, const int &storeMode,
+        bool readOnly);
+    // The database layer, above the model, installs its opener when the library loads.
+    static void setDatabaseOpener(DatabaseOpener opener);
 
     // "HH:mm:ss" from start to end; zero for a corrupted acquisition.
     QString duration() const;
@@ -412,3 +425,26 @@ private:
     QList<QObject *> m_mails;
     bool m_doDeepCookiesCollection = false;
 };
+
+template <typename Record>
+void Acquisition::addEvidence(Record *evidence)
+{
+    static_assert(std::is_base_of_v<QObject, Record>, "evidence records are QObjects");
+    m_evidences.append(evidence);
+    emit evidencesChanged();
+}
+
+template <typename Record>
+void Acquisition::addDownload(Record *download)
+{
+    static_assert(std::is_base_of_v<QObject, Record>, "evidence records are QObjects");
+    m_downloads.append(download);
+    emit downloadsChanged();
+}
+
+template <typename Record>
+void Acquisition::addEvidenceArchive(Record *archive)
+{
+    static_assert(std::is_base_of_v<QObject, Record>, "evidence records are QObjects");
+    m_evidencesArchive.append(archive);
+}

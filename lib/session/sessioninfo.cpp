@@ -4,7 +4,7 @@
 #include "foundation/hash.h"
 #include "foundation/timestamp.h"
 #include "session/identifiers.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QDebug>
 #include <QDir>

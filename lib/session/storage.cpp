@@ -3,7 +3,7 @@
 #include "session/actionaudit.h"
 #include "session/identifiers.h"
 #include "session/sessioninfo.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "norvalib_global.h"
-#include "database/enums.h"
+#include "foundation/enums.h"
 
 #include <QObject>
 #include <QString>

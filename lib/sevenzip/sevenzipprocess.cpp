@@ -1,6 +1,6 @@
 #include "sevenzipprocess.h"
 
-#include "session/childprocessenvironment.h"
+#include "foundation/childprocessenvironment.h"
 #include "sevenzip/sevenzipprogress.h"
 
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "foundation/filesystemutil.h"
 #include "foundation/networkutil.h"
 #include "foundation/telemetry.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 #include "timestamping/blockchaininfo.h"
 #include "timestamping/blockchainreceipt.h"
 #include "timestamping/timedreplywait.h"

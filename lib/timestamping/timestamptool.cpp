@@ -1,6 +1,6 @@
 #include "timestamptool.h"
 
-#include "session/childprocessenvironment.h"
+#include "foundation/childprocessenvironment.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "workspace/tabledocumentsfts.h"
 
 #include "foundation/filesystemutil.h"
-#include "session/systemvars.h"
-#include "workspace/dbutil.h"
+#include "foundation/systemvars.h"
+#include "firebird/dbutil.h"
 #include "workspace/workspacedatabase.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "workspace/tableregex.h"
 
 #include "foundation/util.h"
-#include "workspace/dbutil.h"
+#include "firebird/dbutil.h"
 #include "workspace/regexentry.h"
 #include "workspace/workspacedatabase.h"
 

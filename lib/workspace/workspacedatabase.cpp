@@ -1,7 +1,7 @@
 #include "workspace/workspacedatabase.h"
 
-#include "database/tablerequestresponse.h"
-#include "workspace/dbutil.h"
+#include "firebird/dbutil.h"
+#include "foundation/sqlcolumns.h"
 #include "workspace/tabledocumentsfts.h"
 
 #include <QCoreApplication>
@@ -11,7 +11,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
-const QString WorkspaceDatabase::DBField_ID = QStringLiteral("ID");
+const QString WorkspaceDatabase::DBField_ID = SqlColumns::Id;
 const QString WorkspaceDatabase::DBField_TabID = QStringLiteral("Tab_ID");
 const QString WorkspaceDatabase::DBField_UID = QStringLiteral("UID");
 const QString WorkspaceDatabase::DBField_ResourceID = QStringLiteral("Resource_ID");
@@ -99,10 +99,7 @@ void WorkspaceDatabase::stop()
     }
     // Before transactions are refused: rows still queued to the captured-traffic
     // table may need a new tab key.
-    auto *requestResponse =
-        findChild<TableRequestResponse *>(QString(), Qt::FindDirectChildrenOnly);
-    if (requestResponse)
-        requestResponse->stop();
+    emit stopRequested();
     {
         QMutexLocker locker(&m_mutex);
         m_stopping = true;

@@ -60,6 +60,11 @@ public:
     // Adds the UID -> ID pairs of a table with the columns "ID" and "UID" to map.
     void loadEntries(const QString &table, QMap<QString, int> &map);
 
+signals:
+    // Emitted by the first stop() on its calling thread, while transactions are
+    // still granted: the captured-traffic table, a layer above, stops on it.
+    void stopRequested();
+
 private:
     void createIdentifierTables();
     // The key of a new identifier row, remembered in cache; -1 on failure.

@@ -10,7 +10,7 @@
 #include "database/event.h"
 #include "database/evidencefile.h"
 #include "sevenzip/sevenzipprocess.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 #include "timestamping/timestamprequestoptions.h"
 #include "timestamping/ts.h"
 

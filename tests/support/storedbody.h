@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/requestresponsebodystore.h"
-#include "database/tablerequestresponse.h"
+#include "database/bodystore/requestresponsebodystore.h"
+#include "database/capturedtraffic/tablerequestresponse.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/bodystore/bodystoreschema.h"
-#include "database/requestresponsebodystore.h"
+#include "database/bodystore/requestresponsebodystore.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/requestresponsebodystore.h"
+#include "database/bodystore/requestresponsebodystore.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "database/bodystore/bodystorelinker.h"
 #include "database/bodystore/bodystorequeries.h"
 #include "database/bodystore/bodystorereader.h"
-#include "database/requestresponsebodystore.h"
+#include "database/bodystore/requestresponsebodystore.h"
 
 #include <QObject>
 #include <QSqlDatabase>

@@ -1,7 +1,7 @@
 #include "requestresponserow.h"
 
 #include "database/requestresponse.h"
-#include "database/tablerequestresponse.h"
+#include "database/capturedtraffic/tablerequestresponse.h"
 #include "session/identifiers.h"
 #include "workspace/workspacedatabase.h"
 

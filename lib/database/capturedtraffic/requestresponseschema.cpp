@@ -2,7 +2,7 @@
 
 #include "database/bodystore/bodystoreschema.h"
 #include "database/capturedtraffic/requestresponserow.h"
-#include "workspace/dbutil.h"
+#include "firebird/dbutil.h"
 #include "workspace/workspacedatabase.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
-#include "database/tablerequestresponse.h"
+#include "database/capturedtraffic/tablerequestresponse.h"
 
-#include "database/capturedtraffic/htmltextextractor.h"
+#include "webengine/htmltextextractor.h"
 #include "database/requestresponse.h"
 #include "foundation/util.h"
 

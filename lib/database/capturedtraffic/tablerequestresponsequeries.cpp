@@ -1,4 +1,4 @@
-#include "database/tablerequestresponse.h"
+#include "database/capturedtraffic/tablerequestresponse.h"
 
 #include "database/capturedtraffic/requestresponserow.h"
 #include "database/requestresponse.h"

@@ -1,9 +1,9 @@
-#include "database/tablerequestresponse.h"
+#include "database/capturedtraffic/tablerequestresponse.h"
 
-#include "database/capturedtraffic/htmltextextractor.h"
+#include "webengine/htmltextextractor.h"
 #include "database/capturedtraffic/requestresponserow.h"
 #include "database/capturedtraffic/requestresponseschema.h"
-#include "database/capturedtraffic/responsedump.h"
+#include "database/responsedump/responsedump.h"
 #include "database/requestresponse.h"
 #include "rules/alerts.h"
 #include "workspace/tabledocumentsfts.h"
@@ -24,6 +24,9 @@ TableRequestResponse::TableRequestResponse(Alerts *alerts, QObject *parent)
     workspaceForm = true;
     workspaceDatabase = qobject_cast<WorkspaceDatabase *>(parent);
     m_alerts = alerts;
+    if (workspaceDatabase)
+        connect(workspaceDatabase, &WorkspaceDatabase::stopRequested, this,
+                &TableRequestResponse::stop, Qt::DirectConnection);
     openWorkspace();
 }
 

@@ -4,7 +4,7 @@
 #include "foundation/filesystemutil.h"
 #include "foundation/hash.h"
 #include "foundation/logging/eventloggerlink.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QDateTime>
 #include <QDebug>

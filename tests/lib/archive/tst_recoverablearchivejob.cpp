@@ -1,5 +1,5 @@
 #include "archive/bit7zwrapper.h"
-#include "session/archiverecoveryreport.h"
+#include "archive/archiverecoveryreport.h"
 #include "sevenzip/sevenziplisting.h"
 #include "sevenzip/sevenzipprocess.h"
 

@@ -1,6 +1,6 @@
 #include "database/acquisitiondatabase.h"
 #include "database/event.h"
-#include "database/tablerequestresponse.h"
+#include "database/capturedtraffic/tablerequestresponse.h"
 #include "session/sessioninfo.h"
 #include "sqlite3program.h"
 

@@ -7,7 +7,7 @@
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 #include "sqlite3program.h"
 
 #include <QCryptographicHash>

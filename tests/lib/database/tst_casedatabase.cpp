@@ -3,7 +3,7 @@
 #include "session/fileinfo.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "database/enums.h"
+#include "foundation/enums.h"
 #include "database/event.h"
 #include "database/evidence.h"
 #include "database/evidencefile.h"

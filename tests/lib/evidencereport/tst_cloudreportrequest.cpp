@@ -3,7 +3,7 @@
 #include "foundation/filesystemutil.h"
 #include "session/fileinfo.h"
 #include "session/sessioninfo.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include "localhttpserver.h"
 #include "logcapture.h"

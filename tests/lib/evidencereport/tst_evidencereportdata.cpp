@@ -2,7 +2,7 @@
 #include "session/fileinfo.h"
 #include "session/hashinfo.h"
 #include "session/sessioninfo.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QtTest>
 

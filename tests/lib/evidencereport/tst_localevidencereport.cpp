@@ -9,7 +9,7 @@
 #include "session/hashinfo.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QJsonDocument>
 #include <QPdfDocument>

@@ -2,7 +2,7 @@
 #include "foundation/filesystemutil.h"
 #include "report/report.h"
 #include "report/reportcustomization.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QPdfDocument>
 #include <QPdfSelection>

@@ -2,7 +2,7 @@
 #include "foundation/networkutil.h"
 #include "foundation/telemetry.h"
 #include "session/sessioninfo.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 #include "timestamping/blockchain.h"
 #include "timestamping/blockchainsubmissiontiming.h"
 

@@ -1,5 +1,5 @@
 #include "foundation/filesystemutil.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QDir>
 #include <QFile>

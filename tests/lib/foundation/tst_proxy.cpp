@@ -1,7 +1,7 @@
 #include "foundation/networkutil.h"
 #include "foundation/proxy.h"
 #include "foundation/simplecrypt.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include "localhttpserver.h"
 #include "logcapture.h"

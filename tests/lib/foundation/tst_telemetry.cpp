@@ -1,5 +1,5 @@
 #include "foundation/telemetry.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include "localhttpserver.h"
 #include "logcapture.h"

@@ -1,5 +1,5 @@
 #include "foundation/timestamp.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QTest>
 #include <QTimeZone>

@@ -1,7 +1,7 @@
 #include "database/evidence.h"
 #include "report/report.h"
 #include "report/reportpagefurniture.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include "pdftext.h"
 #include "reportfixture.h"

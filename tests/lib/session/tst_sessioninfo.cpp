@@ -2,7 +2,7 @@
 #include "foundation/timestamp.h"
 #include "session/identifiers.h"
 #include "session/sessioninfo.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QDir>
 #include <QFile>

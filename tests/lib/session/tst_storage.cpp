@@ -1,7 +1,7 @@
 #include "foundation/hash.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "logcapture.h"
 
 #include "foundation/telemetry.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 #include "timestamping/blockchain.h"
 #include "timestamping/blockchaininfo.h"
 

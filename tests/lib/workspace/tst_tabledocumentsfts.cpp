@@ -1,6 +1,6 @@
 #include "firebird/firebirdruntime.h"
 #include "foundation/filesystemutil.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 #include "workspace/tabledocumentsfts.h"
 #include "workspace/workspacedatabase.h"
 

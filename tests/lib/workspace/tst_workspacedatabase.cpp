@@ -1,4 +1,4 @@
-#include "database/tablerequestresponse.h"
+#include "database/capturedtraffic/tablerequestresponse.h"
 #include "firebird/firebirdruntime.h"
 #include "foundation/filesystemutil.h"
 #include "foundation/sqlquerywrapper.h"

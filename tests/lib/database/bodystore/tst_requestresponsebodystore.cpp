@@ -1,4 +1,4 @@
-#include "database/requestresponsebodystore.h"
+#include "database/bodystore/requestresponsebodystore.h"
 
 #include <QCryptographicHash>
 #include <QFile>

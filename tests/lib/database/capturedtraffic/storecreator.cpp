@@ -4,7 +4,7 @@
 //
 // Usage: storecreator <acquisition SQLite file> <application data folder>
 
-#include "database/tablerequestresponse.h"
+#include "database/capturedtraffic/tablerequestresponse.h"
 #include "firebird/firebirdruntime.h"
 #include "foundation/filesystemutil.h"
 

@@ -1,6 +1,6 @@
 #include "database/acquisitiondatabase.h"
 #include "database/requestresponse.h"
-#include "database/tablerequestresponse.h"
+#include "database/capturedtraffic/tablerequestresponse.h"
 #include "firebird/firebirdruntime.h"
 #include "foundation/filesystemutil.h"
 

@@ -1,5 +1,5 @@
 #include "database/requestresponse.h"
-#include "database/tablerequestresponse.h"
+#include "database/capturedtraffic/tablerequestresponse.h"
 #include "firebird/firebirdruntime.h"
 #include "foundation/filesystemutil.h"
 #include "rules/alerts.h"

@@ -3,7 +3,7 @@
 #include "foundation/hash.h"
 #include "foundation/logging/logger.h"
 #include "foundation/logging/loggersio.h"
-#include "session/systemvars.h"
+#include "foundation/systemvars.h"
 #include "socketiotestserver.h"
 #include "testfiles.h"
 
