@@ -26,11 +26,15 @@ function(add_project_program name)
     target_compile_options(${name} PRIVATE -Wall -Wextra)
 endfunction()
 
-# add_project_test(<name> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...] [TIMEOUT s])
+# add_project_test(<name> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...] [TIMEOUT s]
+#                  [WEB_ENGINE])
 # A QtTest executable registered with CTest. TESTDATA_DIR names the data/ folder
-# beside the test's sources; tests run headless.
+# beside the test's sources; tests run headless. WEB_ENGINE marks a test that
+# destroys Qt WebEngine pages: under the sanitizers ASan's new/delete size check
+# is off for it alone, as Qt WebEngine's own ~WebContentsAdapter deletes an
+# object through a type of another size.
 function(add_project_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "WEB_ENGINE" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     qt_add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES MACOSX_BUNDLE OFF WIN32_EXECUTABLE OFF)
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
@@ -41,7 +45,15 @@ function(add_project_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    if(NORVA_SANITIZE)
+        # Sanitized Debug code runs a few times slower.
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+    endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;${ARG_ENVIRONMENT}")
+    if(NORVA_SANITIZE AND ARG_WEB_ENGINE)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
+            "ASAN_OPTIONS=path_list_append:new_delete_type_mismatch=0")
+    endif()
 endfunction()

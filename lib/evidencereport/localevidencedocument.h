@@ -2,6 +2,8 @@
 
 #include "norvalib_global.h"
 
+#include "report/reportcustomization.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -21,7 +23,6 @@ class QTextFrame;
 class QTextTable;
 class Report;
 struct LineSplit;
-struct ReportCustomization;
 
 // The local evidence report as one rich-text document of two-column section
 // tables, rendered to A4 PDF pages with the header band on the first page and
@@ -36,7 +37,8 @@ public:
     static const QString PreviewResourceName;
     static const QColor HeaderColor;
 
-    // Both are borrowed for the document's life.
+    // The report is borrowed for the document's life; the customization is
+    // copied, as callers often pass a temporary.
     LocalEvidenceDocument(const Report &report, const ReportCustomization &customization);
     ~LocalEvidenceDocument();
     LocalEvidenceDocument(const LocalEvidenceDocument &) = delete;
@@ -72,7 +74,7 @@ private:
     void paintPage(QPainter *painter, const int index) const;
 
     const Report &m_report;
-    const ReportCustomization &m_customization;
+    const ReportCustomization m_customization;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QTextDocument> m_document;
     QTextCursor m_cursor;

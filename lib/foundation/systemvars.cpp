@@ -18,10 +18,11 @@
 namespace {
 
 // The domain names a host and a folder: anything else could redirect either.
+// Anchored at the very end: "$" would also let a final line feed through.
 bool isDomainName(const QString &domain)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*$"));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*")));
     return pattern.match(domain).hasMatch();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "norvalib_global.h"
+
 #include <QJsonObject>
 #include <QString>
 
 // The JSON receipt of the blockchain timestamp service: what makes an answer
 // acceptable, the receipts the library writes itself, and saving them.
-class BlockChainReceipt
+class NORVALIB_EXPORT BlockChainReceipt
 {
 public:
     BlockChainReceipt() = delete;

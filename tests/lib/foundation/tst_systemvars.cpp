@@ -503,6 +503,7 @@ void TestSystemVars::invalidDomainRefused_data()
     QTest::newRow("blank") << "";
     QTest::newRow("space") << "sablonet test";
     QTest::newRow("empty label") << "sablonet..test";
+    QTest::newRow("final line feed") << "sablonet.test\n";
 }
 
 void TestSystemVars::invalidDomainRefused()
