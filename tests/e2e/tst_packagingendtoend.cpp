@@ -1,5 +1,6 @@
 #include "acquisitionfixture.h"
 #include "localhttpserver.h"
+#include "sqlite3program.h"
 #include "testfiles.h"
 #include "testtsa.h"
 
@@ -15,7 +16,6 @@
 #include <QFutureWatcher>
 #include <QImage>
 #include <QPdfDocument>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThreadPool>
@@ -27,31 +27,6 @@ namespace {
 const QStringList evidenceIds = {QStringLiteral("E-20261216-101700000UTC"),
                                  QStringLiteral("E-20261216-101800000UTC")};
 const QByteArray chainPath = "/timestamp";
-
-// Runs an outside program to its end; its standard output, or null on failure.
-QByteArray runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        return QByteArray();
-    return process.readAllStandardOutput();
-}
-
-// The SHA-256 sums of the files as the sha256sum tool gives them.
-QMap<QString, QString> sha256sums(const QStringList &files)
-{
-    QMap<QString, QString> sums;
-    const QByteArray output = runTool(QStringLiteral("sha256sum"), QStringList{"--"} + files);
-    for (const QByteArray &line : output.split('\n')) {
-        const int gap = line.indexOf("  ");
-        if (gap > 0)
-            sums.insert(QString::fromUtf8(line.mid(gap + 2)), QString::fromLatin1(line.left(gap)));
-    }
-    return sums;
-}
 
 bool verifiesWithOpenssl(const QString &data, const QString &reply, const QString &tools)
 {
@@ -247,7 +222,7 @@ void TestPackagingEndToEnd::reviewHashList(const QString &extracted)
         files << file;
         expected << fields[5];
     }
-    const QMap<QString, QString> sums = sha256sums(files);
+    const QHash<QString, QString> sums = toolDigests(QStringLiteral("sha256sum"), {"--"}, files);
     for (int i = 0; i < files.size(); ++i)
         QCOMPARE(sums.value(files[i]), expected[i]);
 }
@@ -271,9 +246,8 @@ void TestPackagingEndToEnd::review()
     QVERIFY(report.pageCount() >= 1);
     QVERIFY(QFileInfo(f.folder() + BlockChain::RawFileSuffix).size() > 0);
     QVERIFY(!m_chain.requests().isEmpty());
-    const QString count = QString::fromUtf8(
-        runTool("sqlite3", {"-readonly", f.storage->AcquisitionDbFile(),
-                            "SELECT COUNT(*) FROM ChainOfCustody;"}));
+    const QString count =
+        sqlite3Value(f.storage->AcquisitionDbFile(), "SELECT COUNT(*) FROM ChainOfCustody;");
     QCOMPARE(count.trimmed(), QString::number(1 + evidenceIds.size()));
 }
 
