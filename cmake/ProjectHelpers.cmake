@@ -1,5 +1,15 @@
 # One helper per kind of target: shared libraries, programs and tests.
 
+# CI builds with warnings as errors (scripts/build.sh turns this on when CI=true).
+option(NORVA_WERROR "Treat compiler warnings as errors" OFF)
+
+# The one warning set of the project, for every target it compiles.
+function(project_warnings target)
+    target_compile_options(${target} PRIVATE
+        -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual
+        $<$<BOOL:${NORVA_WERROR}>:-Werror>)
+endfunction()
+
 # add_project_library(<name> EXPORT_DEFINE <macro> SOURCES ... [LIBS ...] [PUBLIC_LIBS ...])
 function(add_project_library name)
     cmake_parse_arguments(ARG "" "EXPORT_DEFINE" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
@@ -12,7 +22,7 @@ function(add_project_library name)
         VISIBILITY_INLINES_HIDDEN ON
         VERSION ${PROJECT_VERSION}
         SOVERSION ${PROJECT_VERSION_MAJOR})
-    target_compile_options(${name} PRIVATE -Wall -Wextra)
+    project_warnings(${name})
 endfunction()
 
 # add_project_program(<name> SOURCES ... [LIBS ...])
@@ -23,7 +33,7 @@ function(add_project_program name)
     target_compile_definitions(${name} PRIVATE
         SABLONET_VERSION="${PROJECT_VERSION}"
         SABLONET_RELEASE_DATE="${SABLONET_RELEASE_DATE}")
-    target_compile_options(${name} PRIVATE -Wall -Wextra)
+    project_warnings(${name})
 endfunction()
 
 # add_project_test(<name> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...] [TIMEOUT s]
@@ -40,7 +50,7 @@ function(add_project_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     target_compile_definitions(${name} PRIVATE
         TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
-    target_compile_options(${name} PRIVATE -Wall -Wextra)
+    project_warnings(${name})
     add_test(NAME ${name} COMMAND ${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)

@@ -2,6 +2,7 @@
 #include "killdriver.h"
 #include "localhttpserver.h"
 #include "pdftext.h"
+#include "sqlite3program.h"
 #include "testfiles.h"
 #include "testtsa.h"
 
@@ -19,7 +20,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPdfDocument>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -35,31 +35,6 @@ const QStringList evidenceIds = {QStringLiteral("E-20261216-101700000UTC"),
 const QByteArray chainPath = "/timestamp";
 // This program re-run as a child that packages and finalises an acquisition.
 const QString childMarker = QStringLiteral("--packaging-child");
-
-// Runs an outside program to its end; its standard output, or null on failure.
-QByteArray runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        return QByteArray();
-    return process.readAllStandardOutput();
-}
-
-// The SHA-256 sums of the files as the sha256sum tool gives them.
-QMap<QString, QString> sha256sums(const QStringList &files)
-{
-    QMap<QString, QString> sums;
-    const QByteArray output = runTool(QStringLiteral("sha256sum"), QStringList{"--"} + files);
-    for (const QByteArray &line : output.split('\n')) {
-        const int gap = line.indexOf("  ");
-        if (gap > 0)
-            sums.insert(QString::fromUtf8(line.mid(gap + 2)), QString::fromLatin1(line.left(gap)));
-    }
-    return sums;
-}
 
 bool verifiesWithOpenssl(const QString &data, const QString &reply, const QString &tools)
 {
@@ -240,8 +215,7 @@ void TestPackagingEndToEnd::recordEvidence(AcquisitionDatabase &database, const 
     Event saved(Enums::EventType::System, QStringLiteral("Evidence archive saved"), package,
                 Enums::EvidenceType::Screenshot);
     QVERIFY(database.AddEvent(&saved, session, QStringLiteral("127.0.0.1")));
-    m_packageDigests.insert(id, sha256sums({f.storage->EvidenceArchive()})
-                                    .value(f.storage->EvidenceArchive()));
+    m_packageDigests.insert(id, sha256sum(f.storage->EvidenceArchive()));
     QCOMPARE(m_packageDigests.value(id).size(), 64);
 }
 
@@ -329,7 +303,7 @@ void TestPackagingEndToEnd::reviewHashList(const QString &extracted)
         files << file;
         expected << fields[5];
     }
-    const QMap<QString, QString> sums = sha256sums(files);
+    const QHash<QString, QString> sums = toolDigests(QStringLiteral("sha256sum"), {"--"}, files);
     for (int i = 0; i < files.size(); ++i)
         QCOMPARE(sums.value(files[i]), expected[i]);
 }
@@ -351,9 +325,8 @@ void TestPackagingEndToEnd::review()
     reviewEvidenceList();
     QVERIFY(QFileInfo(f.folder() + BlockChain::RawFileSuffix).size() > 0);
     QVERIFY(!m_chain.requests().isEmpty());
-    const QString count = QString::fromUtf8(
-        runTool("sqlite3", {"-readonly", f.storage->AcquisitionDbFile(),
-                            "SELECT COUNT(*) FROM ChainOfCustody;"}));
+    const QString count =
+        sqlite3Value(f.storage->AcquisitionDbFile(), "SELECT COUNT(*) FROM ChainOfCustody;");
     // The start, then a capture and its package for each evidence.
     QCOMPARE(count.trimmed(), QString::number(1 + 2 * evidenceIds.size()));
 }
@@ -456,9 +429,10 @@ void TestPackagingEndToEnd::acquisitionWithoutPackageRecordsIsRefused()
 {
     AcquisitionFixture &f = *m_fixture;
     m_acquisition.reset();
-    QVERIFY(runTool("sqlite3", {f.storage->AcquisitionDbFile(),
-                                "DELETE FROM Evidence WHERE Type = 'Archive';"})
-                .isEmpty());
+    bool deleted = false;
+    runSqlite3(f.storage->AcquisitionDbFile(), "DELETE FROM Evidence WHERE Type = 'Archive';",
+               &deleted, false);
+    QVERIFY(deleted);
     m_acquisition = loadAcquisition(f);
     QVERIFY(m_acquisition);
     QVERIFY(m_acquisition->evidencesArchive().isEmpty());
@@ -521,7 +495,7 @@ void TestPackagingEndToEnd::killedAnywhereThenRerunCompletes()
                                  "summary published"};
     ChildCommand child;
     child.program = QCoreApplication::applicationFilePath();
-    child.arguments = {childMarker, "flow", f.dir.path()};
+    child.arguments = {childMarker, "flow", f.dataFolder()};
     child.timeoutMs = 60000;
     const KilledRun run = moment == "after"
                               ? runAndKillAfter(child, delayMs)

@@ -19,32 +19,36 @@
 #include <functional>
 #include <memory>
 
-// A finished acquisition in a temporary data folder, laid out through the
-// library's own Storage, with evidence packages as the browser leaves them:
-// in "Evidences" the package "<id>.zip" beside its members, the summary with
-// its time-stamp files and the blockchain receipt, and the records of each
-// evidence and its package.
+// A finished acquisition in a data folder, laid out through the library's own
+// Storage, with evidence packages as the browser leaves them: in "Evidences"
+// the package "<id>.zip" beside its members, the summary with its time-stamp
+// files and the blockchain receipt, and the records of each evidence and its
+// package.
 class AcquisitionFixture
 {
+    // First, so that it goes last.
+    std::unique_ptr<QTemporaryDir> m_dir;
+
 public:
     static constexpr char CaseId[] = "C-20261216-101500000UTC";
     static constexpr char AcquisitionId[] = "A-20261216-101600000UTC";
     // Writes the time-stamp files of a summary; false when it could not.
     using Stamper = std::function<bool(const QString &summary)>;
 
-    // dataFolder: where a child process finds the parent's acquisition; empty
-    // for a fresh temporary folder.
-    explicit AcquisitionFixture(const QString &dataFolder = QString())
+    // In a temporary data folder of its own, with the acquisition tree.
+    AcquisitionFixture() : AcquisitionFixture(std::make_unique<QTemporaryDir>()) {}
+
+    // In a given data folder (one a child process works in too), with only
+    // the acquisition folder made.
+    explicit AcquisitionFixture(const QString &dataFolder)
         : session(QStringLiteral("6.4.1"), QStringLiteral("2026.12.16"))
     {
-        session.setCaseId(QString::fromLatin1(CaseId));
-        session.setAcquisitionId(QString::fromLatin1(AcquisitionId));
-        storage = std::make_unique<Storage>(&session,
-                                            dataFolder.isEmpty() ? dir.path() : dataFolder, true);
-        acquisition.setUid(QString::fromLatin1(AcquisitionId));
-        acquisition.setName(QStringLiteral("Fixture acquisition"));
+        setUp(dataFolder, false);
+        QDir().mkpath(folder());
     }
 
+    // The data folder the case and acquisition folders lie in.
+    QString dataFolder() const { return m_dataFolder; }
     QString folder() const { return storage->AcquisitionDirecotry(); }
     QString path(const QString &relative) const { return folder() + '/' + relative; }
     QString archive() const { return storage->AcquisitionArchive(); }
@@ -54,8 +58,7 @@ public:
     // A file below the acquisition folder, with its folders.
     bool write(const QString &relative, const QByteArray &bytes) const
     {
-        return QDir().mkpath(QFileInfo(path(relative)).absolutePath())
-               && writeFile(path(relative), bytes);
+        return putFile(path(relative), bytes);
     }
 
     // Time-stamp files that only have to exist.
@@ -140,8 +143,26 @@ public:
                        QDir::AllEntries | QDir::Hidden);
     }
 
-    QTemporaryDir dir;
     SessionInfo session;
     std::unique_ptr<Storage> storage;
     Acquisition acquisition;
+
+private:
+    explicit AcquisitionFixture(std::unique_ptr<QTemporaryDir> dir)
+        : m_dir(std::move(dir)), session(QStringLiteral("6.4.1"), QStringLiteral("2026.12.16"))
+    {
+        setUp(m_dir->path(), true);
+    }
+
+    void setUp(const QString &dataFolder, bool createAcquisitionTree)
+    {
+        m_dataFolder = dataFolder;
+        session.setCaseId(QString::fromLatin1(CaseId));
+        session.setAcquisitionId(QString::fromLatin1(AcquisitionId));
+        storage = std::make_unique<Storage>(&session, dataFolder, createAcquisitionTree);
+        acquisition.setUid(QString::fromLatin1(AcquisitionId));
+        acquisition.setName(QStringLiteral("Fixture acquisition"));
+    }
+
+    QString m_dataFolder;
 };

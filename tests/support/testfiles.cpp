@@ -1,6 +1,10 @@
 #include "testfiles.h"
 
+#include "foundation/childprocessenvironment.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -25,6 +29,11 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+bool putFile(const QString &path, const QByteArray &bytes)
+{
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && writeFile(path, bytes);
+}
+
 int sevenZip(const QStringList &arguments, QByteArray *output)
 {
     QProcess process;
@@ -35,4 +44,35 @@ int sevenZip(const QStringList &arguments, QByteArray *output)
     if (output)
         *output = process.readAllStandardOutput();
     return process.exitCode();
+}
+
+QHash<QString, QString> toolDigests(const QString &program, const QStringList &options,
+                                    const QStringList &files)
+{
+    QProcess process;
+    process.setProcessEnvironment(ChildProcessEnvironment::sanitized());
+    process.start(program, options + files);
+    process.waitForFinished(60000);
+    QHash<QString, QString> digests;
+    const QList<QByteArray> output = process.readAllStandardOutput().split('\n');
+    for (const QByteArray &line : output) {
+        const QString text = QString::fromUtf8(line);
+        const int gap = text.indexOf(QLatin1Char(' '));
+        QString path = text.mid(gap + 1);
+        if (path.startsWith(QLatin1Char(' ')) || path.startsWith(QLatin1Char('*')))
+            path.remove(0, 1);
+        if (gap > 0)
+            digests.insert(path, text.left(gap));
+    }
+    return digests;
+}
+
+QString toolDigest(const QString &program, const QStringList &options, const QString &path)
+{
+    return toolDigests(program, options, {path}).value(path);
+}
+
+QString sha256sum(const QString &path)
+{
+    return toolDigest(QStringLiteral("sha256sum"), {}, path);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,21 @@ QString writeTestFile(const QTemporaryDir &dir, const QString &name, const QByte
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 
+// Writes a file, creating its folders; false when it could not.
+bool putFile(const QString &path, const QByteArray &bytes);
+
 // Runs the real 7-Zip program directly, independently of the code under test;
 // its exit code, or -1 when it did not finish within a minute.
 int sevenZip(const QStringList &arguments, QByteArray *output = nullptr);
+
+// Digests by path as a digest tool prints them ("<digest> <path>" or
+// "<digest> *<path>"), e.g. sha256sum, md5sum or "openssl dgst -r": an
+// oracle independent of the library's own hashing.
+QHash<QString, QString> toolDigests(const QString &program, const QStringList &options,
+                                    const QStringList &files);
+
+// The digest the tool prints for one file.
+QString toolDigest(const QString &program, const QStringList &options, const QString &path);
+
+// The file's SHA-256 as sha256sum prints it.
+QString sha256sum(const QString &path);

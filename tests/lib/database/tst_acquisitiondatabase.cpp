@@ -3,6 +3,7 @@
 #include "database/capturedtraffic/tablerequestresponse.h"
 #include "session/sessioninfo.h"
 #include "sqlite3program.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,23 +17,6 @@
 namespace {
 
 const QString acquisitionId = QStringLiteral("A-20240102-101500000UTC");
-
-QString sqlite3Value(const QString &file, const QString &sql)
-{
-    return runSqlite3(file, sql).value(0);
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 // Expected PRAGMA table_info rows without the column number; the sqlite3 program
 // reports declared types in capitals.
@@ -261,13 +245,13 @@ void TestAcquisitionDatabase::lifecycle()
     QCOMPARE(sqlite3Value(path, QStringLiteral("PRAGMA journal_mode;")), QStringLiteral("delete"));
 
     // Opening again, writable or read-only, changes nothing in the file.
-    const QByteArray before = contentOf(path);
+    const QByteArray before = readFile(path);
     for (const bool readOnly : {false, true}) {
         const auto again = AcquisitionDatabase::create(path, acquisitionId, 0, readOnly);
         QVERIFY2(again->isReady(), qPrintable(again->lastError()));
         QVERIFY(again->getTableRequestResponse());
     }
-    QCOMPARE(contentOf(path), before);
+    QCOMPARE(readFile(path), before);
     QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files),
              QStringList{QFileInfo(path).fileName()});
 }
@@ -341,7 +325,7 @@ void TestAcquisitionDatabase::refusesUnreadableFiles()
         for (int i = 0; i < 40; ++i)
             database->AddEvidenceMeta(QStringLiteral("E-%1").arg(i), QString(300, 'c'));
         database.reset();
-        QByteArray content = contentOf(path);
+        QByteArray content = readFile(path);
         const qsizetype pageSize = 4096;
         QVERIFY(content.size() > 8 * pageSize);
         if (damage == "page")
@@ -350,7 +334,7 @@ void TestAcquisitionDatabase::refusesUnreadableFiles()
             content.truncate(content.size() - 3 * pageSize);
         QVERIFY(writeFile(path, content));
     }
-    const QByteArray before = contentOf(path);
+    const QByteArray before = readFile(path);
 
     QTest::ignoreMessage(QtCriticalMsg,
                          QRegularExpression("^AcquisitionDatabase initialization failed"));
@@ -359,7 +343,7 @@ void TestAcquisitionDatabase::refusesUnreadableFiles()
     QVERIFY2(database->lastError().startsWith(QStringLiteral("SQLite quick_check")),
              qPrintable(database->lastError()));
     QVERIFY(!QSqlDatabase::contains(database->connectionName()));
-    QCOMPARE(contentOf(path), before);
+    QCOMPARE(readFile(path), before);
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
 }
 

@@ -9,6 +9,7 @@
 #include "session/storage.h"
 #include "foundation/systemvars.h"
 #include "sqlite3program.h"
+#include "testfiles.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -20,17 +21,6 @@
 namespace {
 
 const QString acquisitionId = QStringLiteral("A-20240102-101500000UTC");
-
-QString sqlite3Value(const QString &file, const QString &sql)
-{
-    return runSqlite3(file, sql).value(0);
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 } // namespace
 

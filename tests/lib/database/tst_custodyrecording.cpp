@@ -4,9 +4,9 @@
 #include "session/fileinfo.h"
 #include "session/hashinfo.h"
 #include "session/sessioninfo.h"
+#include "sqlite3program.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,16 +68,9 @@ void TestCustodyRecording::init()
 
 QStringList TestCustodyRecording::sql(const QString &statement, const bool readOnly) const
 {
-    QProcess process;
-    QStringList arguments = {QStringLiteral("-batch")};
-    if (readOnly)
-        arguments << QStringLiteral("-readonly");
-    process.start(QStringLiteral("sqlite3"), arguments << path << statement);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {QStringLiteral("sqlite3 failed: ") + process.readAllStandardError()};
-    QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
-    lines.removeAll(QString());
-    return lines;
+    bool ok = false;
+    const QStringList lines = runSqlite3(path, statement, &ok, readOnly);
+    return ok ? lines : QStringList{QStringLiteral("sqlite3 failed: ") + statement};
 }
 
 QString TestCustodyRecording::count(const QString &table) const

@@ -10,6 +10,7 @@
 #include "session/hashinfo.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
+#include "testfiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -177,11 +178,7 @@ QString TestEvidenceTables::path(const QString &relative) const
 QString TestEvidenceTables::writeFile(const QString &relative, const QByteArray &bytes) const
 {
     const QString filePath = path(relative);
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return {};
-    return filePath;
+    return putFile(filePath, bytes) ? filePath : QString();
 }
 
 EvidenceFile *TestEvidenceTables::evidenceFile(const QString &relative, Enums::EvidenceType type,

@@ -5,6 +5,7 @@
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -148,14 +149,6 @@ void record(CaseTree &tree, const Recording &recording)
             return;                                                                        \
     } while (false)
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // A valid SQLite file that has none of the acquisition tables.
 void writeForeignSqlite(const QString &path)
 {
@@ -291,7 +284,7 @@ void TestLoading::unreadableDatabaseGivesPlaceholder()
     RECORD(tree, {firstId, QStringLiteral("Good page"), {3}, 1});
     const QString path = tree.dbFile(brokenId);
     if (kind == QLatin1String("text"))
-        writeFile(path, QByteArray("this is no database\r\n").repeated(300));
+        QVERIFY(putFile(path, QByteArray("this is no database\r\n").repeated(300)));
     else if (kind == QLatin1String("damaged"))
         writeDamaged(tree, path);
     else if (kind == QLatin1String("foreign"))

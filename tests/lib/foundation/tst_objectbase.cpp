@@ -1,4 +1,5 @@
 #include "foundation/objectbase.h"
+#include "testfiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -33,13 +34,6 @@ QImage decodeDataUrl(const QString &dataUrl)
 {
     return QImage::fromData(QByteArray::fromBase64(dataUrl.mid(Prefix.size()).toLatin1()),
                             "PNG");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 struct LoadedObjects
@@ -250,7 +244,7 @@ void TestObjectBase::setImageFromFileUrl()
 void TestObjectBase::setImageUnchangedOrMissing()
 {
     const QString path = m_dir.filePath(QStringLiteral("blue.png"));
-    writeFile(path, pngBytes(QSize(2, 2), Qt::blue));
+    QVERIFY(writeFile(path, pngBytes(QSize(2, 2), Qt::blue)));
     ObjectBase object;
     object.setImage(path);
     const QByteArray loaded = object.imageByteArray();
@@ -278,7 +272,7 @@ void TestObjectBase::setImageUnchangedOrMissing()
 void TestObjectBase::setImageEmptyClearsImage()
 {
     const QString path = m_dir.filePath(QStringLiteral("green.png"));
-    writeFile(path, pngBytes(QSize(2, 2), Qt::green));
+    QVERIFY(writeFile(path, pngBytes(QSize(2, 2), Qt::green)));
     ObjectBase object;
     object.setImage(path);
     QVERIFY(!object.imageBase64().isEmpty());
@@ -326,7 +320,7 @@ void TestObjectBase::nonImageBytes()
 void TestObjectBase::saveLoadRoundTrip()
 {
     const QString imagePath = m_dir.filePath(QStringLiteral("round.png"));
-    writeFile(imagePath, pngBytes(QSize(3, 3), Qt::yellow));
+    QVERIFY(writeFile(imagePath, pngBytes(QSize(3, 3), Qt::yellow)));
 
     ObjectBase original;
     original.setName(QStringLiteral("Proxy \"one\""));
@@ -342,7 +336,7 @@ void TestObjectBase::saveLoadRoundTrip()
                           {QStringLiteral("image"), imagePath}};
     const QJsonArray data{saved, withImage, 42};
     const QString path = m_dir.filePath(QStringLiteral("objects.json"));
-    writeFile(path, QJsonDocument(QJsonObject{{QStringLiteral("data"), data}}).toJson());
+    QVERIFY(writeFile(path, QJsonDocument(QJsonObject{{QStringLiteral("data"), data}}).toJson()));
 
     LoadedObjects loaded{ObjectBase::load(path)};
     QCOMPARE(loaded.list.size(), 3);
@@ -376,7 +370,7 @@ void TestObjectBase::loadUnusableFiles()
 {
     QFETCH(QByteArray, content);
     const QString path = m_dir.filePath(QStringLiteral("unusable.json"));
-    writeFile(path, content);
+    QVERIFY(writeFile(path, content));
     QVERIFY(ObjectBase::load(path).isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 
+#include "acquisitionfixture.h"
 #include "logcapture.h"
 #include "packagingtestsupport.h"
 #include "testfiles.h"
@@ -25,6 +26,8 @@ namespace {
 
 using Token = Acquisition::ArchiveValidationToken;
 
+const QString acquisitionId = QString::fromLatin1(AcquisitionFixture::AcquisitionId);
+
 const QString errorsFile = QStringLiteral("acquisition-packaging-errors.json");
 const QString warningText = QStringLiteral(
     "The acquisition was archived with packaging warnings. See "
@@ -33,12 +36,7 @@ const QString warningText = QStringLiteral(
 
 QString hashListName()
 {
-    return PackagingFixture::acquisitionId + Storage::hashListSuffix;
-}
-
-QString sha256sum(const QString &path)
-{
-    return toolDigest(QStringLiteral("sha256sum"), {}, path);
+    return acquisitionId + Storage::hashListSuffix;
 }
 
 // Every listed entry extracted by 7-Zip equals its source in the folder.
@@ -102,29 +100,29 @@ private:
     void verifyToken(const Token &token, bool recoverable) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<PackagingFixture> m_fixture;
+    std::unique_ptr<AcquisitionFixture> m_fixture;
 };
 
 void TestAcquisitionArchive::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_fixture = std::make_unique<PackagingFixture>(data());
+    m_fixture = std::make_unique<AcquisitionFixture>(data());
     QVERIFY(QFileInfo(m_fixture->folder()).isDir());
 }
 
 void TestAcquisitionArchive::putSources() const
 {
-    QVERIFY(m_fixture->put(PackagingFixture::acquisitionId + Storage::dbSuffix, noise(5000, 1)));
-    QVERIFY(m_fixture->put(QStringLiteral("Evidences/E-1/page.html"), "<html/>"));
-    QVERIFY(m_fixture->put(hashListName(), "list"));
+    QVERIFY(m_fixture->write(acquisitionId + Storage::dbSuffix, noise(5000, 1)));
+    QVERIFY(m_fixture->write(QStringLiteral("Evidences/E-1/page.html"), "<html/>"));
+    QVERIFY(m_fixture->write(hashListName(), "list"));
 }
 
 bool TestAcquisitionArchive::create(Token *token, const QString &additional,
                                     ArchiveRecoveryReport *report,
                                     const Acquisition::ArchiveProgress &progress) const
 {
-    return Acquisition::CreateArchive(m_fixture->storage(), progress, token, additional, report);
+    return Acquisition::CreateArchive(m_fixture->storage.get(), progress, token, additional, report);
 }
 
 void TestAcquisitionArchive::verifyToken(const Token &token, bool recoverable) const
@@ -147,8 +145,7 @@ void TestAcquisitionArchive::filterByMode_data()
     QTest::addColumn<bool>("recoverable");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList always = {"A-20261201-102020202UTC-DB.sqlite",
-                                "A-20261201-102020202UTC-hashlist.txt",
+    const QStringList always = {acquisitionId + "-DB.sqlite", acquisitionId + "-hashlist.txt",
                                 "Evidences/E-1/page.html", "Evidences/E-1/page.html.txt",
                                 "summary/top-summary.json", "temp/domainx.txt"};
     const QStringList evidenceSidecars = {
@@ -171,7 +168,7 @@ void TestAcquisitionArchive::filterByMode()
           "Evidences/E-1/Page-SUMMARY.JSON", "Evidences/E-1/page.html-summary-json-timestamp.json",
           "Evidences/E-1/page.html-summary.json", "Evidences/E-1/page.tsq_text",
           "Evidences/E-1/page.TSR", "temp/domain/cache.bin", "Temp/Domain/profile/x"})
-        QVERIFY(m_fixture->put(QString::fromLatin1(name), name));
+        QVERIFY(m_fixture->write(QString::fromLatin1(name), name));
 
     Token token;
     ArchiveRecoveryReport report;
@@ -188,11 +185,11 @@ void TestAcquisitionArchive::filterByMode()
 void TestAcquisitionArchive::recoverableWithHashListIssue()
 {
     putSources();
-    const QString otherCase = PackagingFixture::acquisitionId + "-HASHLIST.txt";
-    QVERIFY(m_fixture->put(otherCase, "another file"));
+    const QString otherCase = acquisitionId + "-HASHLIST.txt";
+    QVERIFY(m_fixture->write(otherCase, "another file"));
     ArchiveRecoveryReport report;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Acquisition packaging issue: "));
-    report.addIssue("hash-list", m_fixture->storage()->AcquisitionTreeFile(),
+    report.addIssue("hash-list", m_fixture->storage.get()->AcquisitionTreeFile(),
                     "The forensic hash list could not be written.", "hash-list-unavailable");
     Token token;
     QVERIFY(create(&token, {}, &report));
@@ -228,7 +225,7 @@ void TestAcquisitionArchive::linksAreNotFollowed()
     Token token;
     ArchiveRecoveryReport report;
     QVERIFY(create(&token, {}, recoverable ? &report : nullptr));
-    QStringList expected = {PackagingFixture::acquisitionId + Storage::dbSuffix,
+    QStringList expected = {acquisitionId + Storage::dbSuffix,
                             hashListName(), "Evidences/E-1/page.html"};
     if (recoverable)
         expected.append(errorsFile);
@@ -247,8 +244,8 @@ void TestAcquisitionArchive::replacesPreviousArchive()
     QCOMPARE(zipEntries(archive()).size(), 3);
 
     // The short form makes the same archive without digests or a token.
-    QVERIFY(m_fixture->put("later.txt", "later"));
-    QVERIFY(Acquisition::CreateArchive(m_fixture->storage(), {}));
+    QVERIFY(m_fixture->write("later.txt", "later"));
+    QVERIFY(Acquisition::CreateArchive(m_fixture->storage.get(), {}));
     QCOMPARE(zipEntries(archive()).size(), 4);
     QCOMPARE(archiveSiblings(archive()).size(), 1);
 }
@@ -312,7 +309,7 @@ void TestAcquisitionArchive::unsafeFolderIsNotPackedOrRemoved()
 {
     // With ".." as acquisition id the acquisition folder would hold every case.
     SessionInfo session(QStringLiteral("6.4.1"), QStringLiteral("2026.12.16"));
-    session.setCaseId(PackagingFixture::caseId);
+    session.setCaseId(QString::fromLatin1(AcquisitionFixture::CaseId));
     session.setAcquisitionId(QStringLiteral(".."));
     Storage storage(&session, data(), false);
     putSources();
@@ -339,7 +336,7 @@ void TestAcquisitionArchive::failedValidationRestoresPrevious()
 {
     QFETCH(QString, previous);
     // Only data that is never packaged: the new ZIP holds no file and fails its test.
-    QVERIFY(m_fixture->put("temp/domain/cache.bin", "cache"));
+    QVERIFY(m_fixture->write("temp/domain/cache.bin", "cache"));
     if (!previous.isEmpty())
         QVERIFY(putFile(archive(), previous.toUtf8()));
     Token token;
@@ -393,7 +390,7 @@ void TestAcquisitionArchive::cancelledByProgress()
     QFETCH(bool, recoverable);
     QFETCH(QString, previous);
     putSources();
-    QVERIFY(m_fixture->put("big.bin", noise(8 * 1048576, 2)));
+    QVERIFY(m_fixture->write("big.bin", noise(8 * 1048576, 2)));
     if (!previous.isEmpty())
         QVERIFY(putFile(archive(), previous.toUtf8()));
     int calls = 0;
@@ -512,7 +509,7 @@ void TestAcquisitionArchive::unreadableSource()
 void TestAcquisitionArchive::fullDiskKeepsPreviousArchive()
 {
     putSources();
-    QVERIFY(m_fixture->put("Evidences/E-1/video.bin", noise(2 * 1048576, 3)));
+    QVERIFY(m_fixture->write("Evidences/E-1/video.bin", noise(2 * 1048576, 3)));
     QVERIFY(putFile(archive(), "previous archive"));
     QByteArray errors;
     QCOMPARE(runChild({"archive", data(), "strict"}, {false, 256 * 1024}, &errors), 1);
@@ -538,7 +535,7 @@ void TestAcquisitionArchive::killedProcessThenRerun()
 {
     QFETCH(QString, previous);
     putSources();
-    QVERIFY(m_fixture->put("Evidences/E-1/video.bin", noise(4 * 1048576, 5)));
+    QVERIFY(m_fixture->write("Evidences/E-1/video.bin", noise(4 * 1048576, 5)));
     if (!previous.isEmpty())
         QVERIFY(putFile(archive(), previous.toUtf8()));
     QProcess child;
@@ -568,7 +565,7 @@ void TestAcquisitionArchive::killedBeforeValidationThenRerun()
 {
     putSources();
     // Wide enough a test-and-hash window to be killed in.
-    QVERIFY(m_fixture->put("Evidences/E-1/video.bin", noise(48 * 1048576, 7)));
+    QVERIFY(m_fixture->write("Evidences/E-1/video.bin", noise(48 * 1048576, 7)));
     Token token;
     QVERIFY(create(&token));
     const QString name = QFileInfo(archive()).fileName();
@@ -604,7 +601,7 @@ void TestAcquisitionArchive::staleBackupsGoOnlyAfterValidation()
     if (valid)
         putSources();
     else // only data that is never packaged: the new ZIP fails its test
-        QVERIFY(m_fixture->put("temp/domain/cache.bin", "cache"));
+        QVERIFY(m_fixture->write("temp/domain/cache.bin", "cache"));
     const QString copies = scratch("copies");
     const QString copy = copies + '/' + QFileInfo(archive()).fileName();
     QVERIFY(putFile(archive(), "unvalidated archive of a killed run"));

@@ -3,6 +3,7 @@
 #include "packaging/packagingfiles.h"
 
 #include "logcapture.h"
+#include "acquisitionfixture.h"
 #include "packagingtestsupport.h"
 #include "testfiles.h"
 
@@ -370,8 +371,8 @@ void TestAcquisitionHashList::finalisedAcquisitionKeepsItsList_data()
 {
     QTest::addColumn<QString>("folderName");
     QTest::addColumn<bool>("written");
-    QTest::newRow("finalised acquisition") << PackagingFixture::acquisitionId << false;
-    QTest::newRow("case with its summary") << PackagingFixture::caseId << true;
+    QTest::newRow("finalised acquisition") << QString::fromLatin1(AcquisitionFixture::AcquisitionId) << false;
+    QTest::newRow("case with its summary") << QString::fromLatin1(AcquisitionFixture::CaseId) << true;
 }
 
 void TestAcquisitionHashList::finalisedAcquisitionKeepsItsList()

@@ -65,12 +65,6 @@ QString saveBare(FileInfo *info, const QString &path)
                                  QString(), false);
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 std::unique_ptr<SessionInfo> makeSession(const QString &screenMode)
 {
     auto session = std::make_unique<SessionInfo>(QStringLiteral("D6.4"),
@@ -389,7 +383,7 @@ void TestFileInfo::summaryExactBytes()
     }
 }
 )json";
-    QCOMPARE(fileBytes(path + FileInfo::SummarySuffix), expected);
+    QCOMPARE(readFile(path + FileInfo::SummarySuffix), expected);
 }
 
 void TestFileInfo::summarySize_data()
@@ -485,7 +479,7 @@ void TestFileInfo::summaryUnwritable()
     // Before anything else is written (the test log may be a file too).
     restore();
     QVERIFY(written.isEmpty());
-    QCOMPARE(fileBytes(file + FileInfo::SummarySuffix), previous);
+    QCOMPARE(readFile(file + FileInfo::SummarySuffix), previous);
 }
 
 void TestFileInfo::summaryUnhashableReportKeepsOld()
@@ -498,7 +492,7 @@ void TestFileInfo::summaryUnhashableReportKeepsOld()
     QVERIFY(info.saveSummaryJson(path, m_dir.filePath(QStringLiteral("no-report.pdf")), nullptr,
                                  false, QString(), QString(), QString(), QString(), false)
                 .isEmpty());
-    QCOMPARE(fileBytes(summaryPath), QByteArray("{}\n"));
+    QCOMPARE(readFile(summaryPath), QByteArray("{}\n"));
 }
 
 void TestFileInfo::readRoundTrip()

@@ -2,6 +2,7 @@
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 #include "foundation/systemvars.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,12 +202,6 @@ void addOtherTypeRows()
     row("whois", 0, T::WhoIs, {}, S::NoSide, false, App::Sablonet, ev + "-Uknown");
     row("auto-scroll pageshot", 0, T::AutoScrollPageshot, {}, S::NoSide, false, App::Sablonet,
         ev + "-Uknown");
-}
-
-bool writeFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write("evidence") == 8;
 }
 
 } // namespace
@@ -450,17 +445,17 @@ void TestStorage::evidencePath()
 void TestStorage::eraseRemovesAcquisitionOnly()
 {
     const Storage storage(session.get(), root(), true);
-    QVERIFY(writeFile(storage.AcquisitionDbFile()));
+    QVERIFY(writeFile(storage.AcquisitionDbFile(), "evidence"));
     QVERIFY(QDir().mkpath(storage.VideoDirectory()));
-    QVERIFY(writeFile(storage.EvidenceFullFilePath(QStringLiteral("Url"), {})));
-    QVERIFY(writeFile(storage.AcquisitionArchive()));
+    QVERIFY(writeFile(storage.EvidenceFullFilePath(QStringLiteral("Url"), {}), "evidence"));
+    QVERIFY(writeFile(storage.AcquisitionArchive(), "evidence"));
     const QString sibling = storage.CaseDirecotry() + QLatin1Char('/') + otherAcquisitionId;
     QVERIFY(QDir().mkpath(sibling));
-    QVERIFY(writeFile(sibling + QStringLiteral("/kept.txt")));
+    QVERIFY(writeFile(sibling + QStringLiteral("/kept.txt"), "evidence"));
     // A link inside the tree to a folder outside it: only the link may go.
     const QString outside = tempDir->filePath(QStringLiteral("outside"));
     QVERIFY(QDir().mkpath(outside));
-    QVERIFY(writeFile(outside + QStringLiteral("/kept.txt")));
+    QVERIFY(writeFile(outside + QStringLiteral("/kept.txt"), "evidence"));
     QVERIFY(QFile::link(outside, storage.EvidenceDirectory() + QStringLiteral("/linked")));
 
     const QString audit = QStringLiteral(
@@ -488,7 +483,7 @@ void TestStorage::eraseRemovesLinkedAcquisitionAlone()
     storage.CreateCaseFolder();
     const QString target = tempDir->filePath(QStringLiteral("elsewhere"));
     QVERIFY(QDir().mkpath(target + QStringLiteral("/Evidences")));
-    QVERIFY(writeFile(target + QStringLiteral("/Evidences/kept.txt")));
+    QVERIFY(writeFile(target + QStringLiteral("/Evidences/kept.txt"), "evidence"));
     QVERIFY(QFile::link(target, storage.AcquisitionDirecotry()));
 
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression("\"event\":\"storage_remove_requested\""));
@@ -526,7 +521,7 @@ void TestStorage::eraseRefusesUnsafeNames()
         storage.CaseDirecotry() + QStringLiteral("/beside-acquisition.txt"),
         storage.AcquisitionDbFile()};
     for (const QString &sentinel : sentinels)
-        QVERIFY(writeFile(sentinel));
+        QVERIFY(writeFile(sentinel, "evidence"));
 
     session->setCaseId(caseName);
     session->setAcquisitionId(acquisitionName);

@@ -16,6 +16,7 @@
 #include "embeddedfirebird.h"
 #include "fulltextrows.h"
 #include "logcapture.h"
+#include "testfiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -56,12 +57,6 @@ const QByteArray ScriptHead =
     "    name = os.path.join(folder, uid + '.empty.result') if empty else meta[:-5] + '.result'\n"
     "    open(name, 'w').write(text)\n";
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Waits on the main thread, which answers the text extraction and runs the
 // queued full-text and alert calls.
 void waitFor(const QFuture<void> &future)
@@ -93,7 +88,7 @@ QByteArray pdfWithText(const QString &text)
         painter.setFont(font);
         painter.drawText(QPointF(500, 1000), text);
     }
-    return readAll(path);
+    return readFile(path);
 }
 
 } // namespace
@@ -317,7 +312,7 @@ void TestResponseDump::mimeFilterDecidesWhatIsDumped()
     const QString data = dataFile(uid, extension);
     QCOMPARE(QFileInfo::exists(data), dumped);
     if (dumped)
-        QCOMPARE(readAll(data), body);
+        QCOMPARE(readFile(data), body);
     QCOMPARE(QFileInfo::exists(data + ".meta"), dumped);
     QCOMPARE(QFileInfo::exists(m_folder->filePath("ran.json")), dumped);
     QCOMPARE(QFileInfo::exists(data + ".regex"), regexFile);
@@ -332,7 +327,7 @@ void TestResponseDump::metadataDescribesTheResponse()
     const QByteArray body(2048 + 512, 'x');
     waitFor(dump(item.get(), body));
     const QString data = dataFile(QStringLiteral("meta-1"), QStringLiteral("html"));
-    const QByteArray text = readAll(data + ".meta");
+    const QByteArray text = readFile(data + ".meta");
     QVERIFY(text.contains("\n    \"")); // indented
     QVERIFY(text.contains("\"download_timestamp_epoc\": 1700000000123,"));
     const QJsonObject meta = QJsonDocument::fromJson(text).object();
@@ -427,7 +422,7 @@ void TestResponseDump::regexTableOfAnotherThreadIsSkipped()
     const QString data = dataFile(QStringLiteral("foreign-1"), QStringLiteral("html"));
     QVERIFY(QFileInfo::exists(data + ".regex"));
     QCOMPARE(QFileInfo(data + ".regex").size(), 0);
-    const QJsonObject meta = QJsonDocument::fromJson(readAll(data + ".meta")).object();
+    const QJsonObject meta = QJsonDocument::fromJson(readFile(data + ".meta")).object();
     QCOMPARE(meta.value("regex_results_file").toString(), "foreign-1.html.regex");
 }
 
@@ -455,8 +450,8 @@ void TestResponseDump::pdfIsSearchedByItsText()
     if (!readable)
         QTest::ignoreMessage(QtCriticalMsg, qPrintable("pdf cannot be read " + data));
     waitFor(dump(item.get(), body));
-    QCOMPARE(readAll(data), body);
-    QCOMPARE(QString::fromUtf8(readAll(data + ".regex")), hits);
+    QCOMPARE(readFile(data), body);
+    QCOMPARE(QString::fromUtf8(readFile(data + ".regex")), hits);
     QVERIFY(fullTextRows(QStringLiteral("pdf-1")).isEmpty());
 }
 
@@ -475,7 +470,7 @@ void TestResponseDump::scriptRunsWithoutShellOrSecrets()
                                 QString(), QString()));
     qunsetenv("NORVA_TOKEN");
     const QJsonObject ran =
-        QJsonDocument::fromJson(readAll(folder + QStringLiteral("/ran.json"))).object();
+        QJsonDocument::fromJson(readFile(folder + QStringLiteral("/ran.json"))).object();
     QCOMPARE(ran.value("argv").toVariant().toStringList(),
              QStringList({folder + "/argv-1.png.meta", folder}));
     QVERIFY(ran.value("token").isNull());
@@ -588,7 +583,7 @@ void TestResponseDump::htmlPageTextIsIndexedAndSearched()
                              "{\"Reg_Type\":\"Number\", \"Reg_Value\":\"999\"}\n"
                              "{\"Reg_Type\":\"Number\", \"Reg_Value\":\"555\"}\n";
     QCOMPARE(fullTextOfType("text-1", 2), QStringList{overBody});
-    QCOMPARE(QString::fromUtf8(readAll(dataFile("text-1", "html") + ".regex")), overBody);
+    QCOMPARE(QString::fromUtf8(readFile(dataFile("text-1", "html") + ".regex")), overBody);
     QCOMPARE(fullTextOfType("text-1", 4), QStringList{"done"});
     table.stop();
 }
@@ -661,7 +656,7 @@ void TestResponseDump::longScriptIsStopped()
     QCOMPARE(capture.messagesContaining("Stopping generic script during shutdown or after "
                                         "timeout " + scriptPath()).size(), 1);
     QVERIFY(capture.messagesContaining("Destroyed while process").isEmpty());
-    const int pid = readAll(m_folder->filePath("pid")).toInt();
+    const int pid = readFile(m_folder->filePath("pid")).toInt();
     QVERIFY(pid > 0);
     QCOMPARE(::kill(pid, 0), -1);
 }

@@ -6,7 +6,6 @@
 #include "packaging/finalization/acquisitioncleanup.h"
 #include "session/hashinfo.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,12 +16,6 @@ namespace {
 
 const QString E1 = QStringLiteral("E-20261216-101700000UTC");
 const QString E2 = QStringLiteral("E-20261216-101800000UTC");
-
-QString sha256Of(const QString &path)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex());
-}
 
 QJsonObject jsonOf(const QString &path)
 {
@@ -157,7 +150,7 @@ void TestAcquisitionFinalize::finalizes()
 {
     QFETCH(bool, withToken);
     AcquisitionFixture &f = *m_fixture;
-    const QString archiveSha = sha256Of(f.archive());
+    const QString archiveSha = sha256sum(f.archive());
     LogCapture capture;
     QVERIFY(finalize(withToken ? &m_token : nullptr));
 
@@ -166,16 +159,16 @@ void TestAcquisitionFinalize::finalizes()
     for (const char *gone : {"Artifacts-Network", "Chain of Custody", "Browser-Profile",
                              "Pages-Source-Code", ".cache"})
         QVERIFY2(!QFileInfo::exists(f.path(gone)), gone);
-    QCOMPARE(sha256Of(f.archive()), archiveSha);
+    QCOMPARE(sha256sum(f.archive()), archiveSha);
 
     const QJsonObject summary = jsonOf(f.summary());
     QCOMPARE(summary["File information"].toObject()["SHA2_256 HASH"].toString(), archiveSha);
     QCOMPARE(summary["Report information"].toObject()["SHA2_256 HASH"].toString(),
-             sha256Of(f.report()));
+             sha256sum(f.report()));
     QVERIFY(readFile(f.report()).startsWith("%PDF"));
     QCOMPARE(f.acquisition.archive()->hashInfo()->sha2_256(), archiveSha);
     QCOMPARE(f.acquisition.archive()->filePath(), QFileInfo(f.archive()).absoluteFilePath());
-    QCOMPARE(f.acquisition.summary()->hashInfo()->sha2_256(), sha256Of(f.summary()));
+    QCOMPARE(f.acquisition.summary()->hashInfo()->sha2_256(), sha256sum(f.summary()));
     QCOMPARE(f.acquisition.metaValues.value("PackagingWarning", "absent"), QString());
     QVERIFY(!QFileInfo::exists(f.summary() + ".tsq"));
     QVERIFY(!QFileInfo::exists(f.summary() + ".tsr"));
@@ -366,7 +359,7 @@ void TestAcquisitionFinalize::additionalDirectoryGetsCopy()
     QTemporaryDir other;
     QVERIFY(finalize(&m_token, other.path()));
     const QString copy = other.filePath(QFileInfo(f.archive()).fileName());
-    QCOMPARE(sha256Of(copy), m_token.sha2_256);
+    QCOMPARE(sha256sum(copy), m_token.sha2_256);
 }
 
 void TestAcquisitionFinalize::staleStagingFoldersOfThisAcquisitionGo()
@@ -424,8 +417,8 @@ void TestAcquisitionFinalize::finalAcquisitionCompletesRemainingSteps()
     QCOMPARE(readFile(f.report()), report);
     QCOMPARE(readFile(f.summary()), summary);
     QVERIFY(QFileInfo(f.folder() + BlockChain::RawFileSuffix).size() > 0);
-    QCOMPARE(f.acquisition.archive()->hashInfo()->sha2_256(), sha256Of(f.archive()));
-    QCOMPARE(f.acquisition.summary()->hashInfo()->sha2_256(), sha256Of(f.summary()));
+    QCOMPARE(f.acquisition.archive()->hashInfo()->sha2_256(), sha256sum(f.archive()));
+    QCOMPARE(f.acquisition.summary()->hashInfo()->sha2_256(), sha256sum(f.summary()));
     QCOMPARE(f.stagingLeftovers(), QStringList());
 }
 

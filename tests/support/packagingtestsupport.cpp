@@ -1,10 +1,10 @@
 #include "packagingtestsupport.h"
 
+#include "acquisitionfixture.h"
+#include "testfiles.h"
+
 #include "session/acquisition.h"
 #include "archive/archiverecoveryreport.h"
-#include "foundation/childprocessenvironment.h"
-#include "session/sessioninfo.h"
-#include "session/storage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,8 +12,6 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <QThread>
-
-#include "testfiles.h"
 
 #include <csignal>
 #include <linux/capability.h>
@@ -51,7 +49,7 @@ bool unreadableAsRequired(const QStringList &arguments)
 
 int archiveChild(const QStringList &arguments)
 {
-    const PackagingFixture fixture(arguments.value(0));
+    const AcquisitionFixture fixture(arguments.value(0));
     const bool hold = arguments.contains(QStringLiteral("hold"));
     const QString held = arguments.value(0) + QStringLiteral("/held");
     const auto progress = [hold, held](quint64) {
@@ -62,7 +60,7 @@ int archiveChild(const QStringList &arguments)
     ArchiveRecoveryReport report;
     const bool recoverable = arguments.value(1) == QLatin1String("recoverable");
     Acquisition::ArchiveValidationToken token;
-    const bool created = Acquisition::CreateArchive(fixture.storage(), progress, &token,
+    const bool created = Acquisition::CreateArchive(fixture.storage.get(), progress, &token,
                                                     QString(), recoverable ? &report : nullptr);
     QTextStream(stdout) << token.packagingWarning << '\n' << token.sha2_256 << '\n';
     return created ? 0 : 1;
@@ -80,42 +78,6 @@ int hashListChild(const QStringList &arguments)
 }
 
 } // namespace
-
-const QString PackagingFixture::caseId = QStringLiteral("C-20261201-101010101UTC");
-const QString PackagingFixture::acquisitionId = QStringLiteral("A-20261201-102020202UTC");
-
-PackagingFixture::PackagingFixture(const QString &dataFolder)
-    : m_session(std::make_unique<SessionInfo>(QStringLiteral("D1.0"),
-                                              QStringLiteral("2026.12.01")))
-{
-    m_session->setUserEmail(QStringLiteral("investigator@example.invalid"));
-    m_session->setCaseId(caseId);
-    m_session->setAcquisitionId(acquisitionId);
-    m_storage = std::make_unique<Storage>(m_session.get(), dataFolder, false);
-    QDir().mkpath(folder());
-}
-
-PackagingFixture::~PackagingFixture() = default;
-
-QString PackagingFixture::folder() const
-{
-    return m_storage->AcquisitionDirecotry();
-}
-
-QString PackagingFixture::archive() const
-{
-    return m_storage->AcquisitionArchive();
-}
-
-bool PackagingFixture::put(const QString &relativePath, const QByteArray &bytes) const
-{
-    return putFile(folder() + QLatin1Char('/') + relativePath, bytes);
-}
-
-bool putFile(const QString &path, const QByteArray &bytes)
-{
-    return QDir().mkpath(QFileInfo(path).absolutePath()) && writeFile(path, bytes);
-}
 
 QStringList archiveSiblings(const QString &archive)
 {
@@ -145,32 +107,6 @@ QStringList zipEntries(const QString &archive)
     }
     entries.sort();
     return entries;
-}
-
-QHash<QString, QString> toolDigests(const QString &program, const QStringList &options,
-                                    const QStringList &files)
-{
-    QProcess process;
-    process.setProcessEnvironment(ChildProcessEnvironment::sanitized());
-    process.start(program, options + files);
-    process.waitForFinished(60000);
-    QHash<QString, QString> digests;
-    const QList<QByteArray> output = process.readAllStandardOutput().split('\n');
-    for (const QByteArray &line : output) {
-        const QString text = QString::fromUtf8(line);
-        const int gap = text.indexOf(QLatin1Char(' '));
-        QString path = text.mid(gap + 1);
-        if (path.startsWith(QLatin1Char(' ')) || path.startsWith(QLatin1Char('*')))
-            path.remove(0, 1);
-        if (gap > 0)
-            digests.insert(path, text.left(gap));
-    }
-    return digests;
-}
-
-QString toolDigest(const QString &program, const QStringList &options, const QString &path)
-{
-    return toolDigests(program, options, {path}).value(path);
 }
 
 QByteArray noise(int size, int seed)

@@ -1,53 +1,14 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
 #include "killdriver.h"
-
-class SessionInfo;
-class Storage;
-
-// A session with fixed identifiers and its storage under a data folder.
-class PackagingFixture
-{
-public:
-    static const QString caseId;
-    static const QString acquisitionId;
-
-    explicit PackagingFixture(const QString &dataFolder);
-    ~PackagingFixture();
-
-    Storage *storage() const { return m_storage.get(); }
-    QString folder() const;  // the acquisition folder
-    QString archive() const; // the archive path
-
-    // Writes a file below the acquisition folder, creating its folders.
-    bool put(const QString &relativePath, const QByteArray &bytes) const;
-
-private:
-    std::unique_ptr<SessionInfo> m_session;
-    std::unique_ptr<Storage> m_storage;
-};
-
-// Writes a file, creating its folders; false when it could not.
-bool putFile(const QString &path, const QByteArray &bytes);
 
 // Names of the entries in the case folder that start with the archive's name.
 QStringList archiveSiblings(const QString &archive);
-
-// Digests by path as a digest tool prints them ("<digest> <path>" or
-// "<digest> *<path>"), e.g. sha256sum, md5sum or "openssl dgst -r".
-QHash<QString, QString> toolDigests(const QString &program, const QStringList &options,
-                                    const QStringList &files);
-
-// The digest the tool prints for one file.
-QString toolDigest(const QString &program, const QStringList &options, const QString &path);
 
 // Bytes a stored ZIP cannot shrink; the same for the same seed.
 QByteArray noise(int size, int seed);

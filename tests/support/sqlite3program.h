@@ -29,3 +29,9 @@ inline QStringList runSqlite3(const QString &file, const QString &statements,
     }
     return lines;
 }
+
+// The first line the sqlite3 program prints for a read-only query.
+inline QString sqlite3Value(const QString &file, const QString &sql)
+{
+    return runSqlite3(file, sql).value(0);
+}
