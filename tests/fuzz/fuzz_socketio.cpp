@@ -4,7 +4,7 @@
 // run together in the text form and no packet of the logger carries one.
 #include "fuzzinput.h"
 
-#include "foundation/logging/socketiopacket.h"
+#include "logging/socketiopacket.h"
 
 #include <cstdlib>
 

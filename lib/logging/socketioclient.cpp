@@ -1,7 +1,7 @@
-#include "foundation/logging/socketioclient.h"
+#include "logging/socketioclient.h"
 
-#include "foundation/logging/socketioconnection.h"
-#include "foundation/logging/socketiosocket.h"
+#include "logging/socketioconnection.h"
+#include "logging/socketiosocket.h"
 
 #include <QDebug>
 #include <QHostAddress>

@@ -1,4 +1,4 @@
-#include "foundation/logging/socketioconnection.h"
+#include "logging/socketioconnection.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

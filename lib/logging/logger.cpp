@@ -1,9 +1,9 @@
-#include "foundation/logging/logger.h"
+#include "logging/logger.h"
 
 #include "database/requestresponse.h"
 #include "foundation/filesystemutil.h"
 #include "foundation/hash.h"
-#include "foundation/logging/eventloggerlink.h"
+#include "logging/eventloggerlink.h"
 #include "foundation/systemvars.h"
 
 #include <QDateTime>

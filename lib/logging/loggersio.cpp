@@ -1,7 +1,7 @@
-#include "foundation/logging/loggersio.h"
+#include "logging/loggersio.h"
 
-#include "foundation/logging/socketioclient.h"
-#include "foundation/logging/socketiosocket.h"
+#include "logging/socketioclient.h"
+#include "logging/socketiosocket.h"
 
 #include <QDebug>
 #include <QJsonDocument>

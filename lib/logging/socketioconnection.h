@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/logging/socketiopacket.h"
-#include "foundation/logging/socketiosocket.h"
+#include "logging/socketiopacket.h"
+#include "logging/socketiosocket.h"
 
 #include <QAbstractSocket>
 #include <QByteArrayList>

@@ -1,4 +1,4 @@
-#include "foundation/logging/socketiopacket.h"
+#include "logging/socketiopacket.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

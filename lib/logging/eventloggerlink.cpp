@@ -1,6 +1,6 @@
-#include "foundation/logging/eventloggerlink.h"
+#include "logging/eventloggerlink.h"
 
-#include "foundation/logging/loggersio.h"
+#include "logging/loggersio.h"
 
 #include <QMutexLocker>
 #include <QPointer>

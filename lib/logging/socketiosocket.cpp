@@ -1,6 +1,6 @@
-#include "foundation/logging/socketiosocket.h"
+#include "logging/socketiosocket.h"
 
-#include "foundation/logging/socketioconnection.h"
+#include "logging/socketioconnection.h"
 
 #include <QMetaObject>
 

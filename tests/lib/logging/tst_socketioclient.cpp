@@ -1,6 +1,6 @@
-#include "foundation/logging/socketioclient.h"
-#include "foundation/logging/socketiopacket.h"
-#include "foundation/logging/socketiosocket.h"
+#include "logging/socketioclient.h"
+#include "logging/socketiopacket.h"
+#include "logging/socketiosocket.h"
 #include "logcapture.h"
 #include "socketiotestserver.h"
 

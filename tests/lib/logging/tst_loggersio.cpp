@@ -1,4 +1,4 @@
-#include "foundation/logging/loggersio.h"
+#include "logging/loggersio.h"
 #include "logcapture.h"
 #include "socketiotestserver.h"
 
