@@ -5,8 +5,8 @@
 #include "database/evidence.h"
 #include "database/evidencereadconnection.h"
 #include "database/tableevidence.h"
-#include "evidencereport/summaryjsonreader.h"
 #include "foundation/sqlcolumns.h"
+#include "report/summaryjsonreader.h"
 #include "session/acquisition.h"
 
 #include <QDir>

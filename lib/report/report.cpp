@@ -3,11 +3,6 @@
 #include "report/acquisitionreportpass.h"
 #include "report/reportpagefurniture.h"
 
-#include "evidencereport/casereportrequest.h"
-#include "evidencereport/cloudevidencereport.h"
-#include "evidencereport/localevidencereport.h"
-#include "evidencereport/reportsample.h"
-
 #include "database/evidence.h"
 #include "session/sessioninfo.h"
 #include "foundation/systemvars.h"
@@ -36,17 +31,6 @@ void installFontSubstitutes()
         return true;
     }();
     Q_UNUSED(installed)
-}
-
-LocalEvidenceReport::Input localInput(const Enums::EvidenceType &type, FileInfo *archive,
-                                      const bool &saveInCloud, const QJsonArray &social)
-{
-    LocalEvidenceReport::Input input;
-    input.type = type;
-    input.archive = archive;
-    input.saveInCloud = saveInCloud;
-    input.socialMetadata = social;
-    return input;
 }
 
 QImage decodeApplicationLogo()
@@ -368,125 +352,6 @@ bool Report::endRun()
 QTextFrame *Report::insertLocalEvidenceHeader(QTextDocument &document, QTextCursor &cursor)
 {
     return ReportPageFurniture::insertLocalEvidenceHeader(document, cursor);
-}
-
-bool Report::CreateCaseReport(const QString &reportPath, const QString &requestPath,
-                              Case *caseObject)
-{
-    return CaseReportRequest(_sessionInfo).create(reportPath, requestPath, caseObject);
-}
-
-bool Report::CreateEvidenceReport(const QString &reportPath, const QString &requestPath,
-                                  const Enums::EvidenceType &evidenceType, FileInfo *fileInfo,
-                                  const bool &saveInCloud, const QString &comment)
-{
-    return CreateCloudEvidenceReport(reportPath, requestPath, evidenceType, fileInfo,
-                                     saveInCloud, comment);
-}
-
-bool Report::CreateCloudEvidenceReport(const QString &reportPath, const QString &requestPath,
-                                       const Enums::EvidenceType &evidenceType,
-                                       FileInfo *fileInfo, const bool &saveInCloud,
-                                       const QString &comment)
-{
-    return CloudEvidenceReport(_sessionInfo)
-        .create(reportPath, requestPath, evidenceType, fileInfo, saveInCloud, comment);
-}
-
-bool Report::CreateCloudEvidenceReport(const QString &reportPath, const QString &requestPath,
-                                       const Enums::EvidenceType &evidenceType,
-                                       FileInfo *fileInfo, const bool &saveInCloud)
-{
-    return CreateCloudEvidenceReport(reportPath, requestPath, evidenceType, fileInfo,
-                                     saveInCloud, QString());
-}
-
-// The URL text of the local forms is not used by the report.
-bool Report::CreateLocalEvidenceReport(const QString &pdfPath, const QString &jsonPath,
-                                       const Enums::EvidenceType &evidenceType,
-                                       const QString &url, FileInfo *fileInfo,
-                                       const bool &saveInCloud)
-{
-    return CreateLocalEvidenceReport(pdfPath, jsonPath, evidenceType, url, fileInfo,
-                                     saveInCloud, QJsonArray());
-}
-
-bool Report::CreateLocalEvidenceReport(const QString &pdfPath, const QString &jsonPath,
-                                       const Enums::EvidenceType &evidenceType,
-                                       const QString &, FileInfo *fileInfo,
-                                       const bool &saveInCloud, const QJsonArray &social)
-{
-    return LocalEvidenceReport(*this, _storage, _sessionInfo)
-        .create(pdfPath, jsonPath, localInput(evidenceType, fileInfo, saveInCloud, social),
-                ReportCustomization());
-}
-
-bool Report::CreateLocalEvidenceReport(const QString &pdfPath, const QString &jsonPath,
-                                       const Enums::EvidenceType &evidenceType,
-                                       const QString &url, FileInfo *fileInfo,
-                                       const bool &saveInCloud, const QJsonArray &social,
-                                       const QString &comment)
-{
-    return CreateLocalEvidenceReport(pdfPath, jsonPath, evidenceType, url, fileInfo,
-                                     saveInCloud, social, comment, ReportCustomization());
-}
-
-bool Report::CreateLocalEvidenceReport(const QString &pdfPath, const QString &jsonPath,
-                                       const Enums::EvidenceType &evidenceType,
-                                       const QString &, FileInfo *fileInfo,
-                                       const bool &saveInCloud, const QJsonArray &social,
-                                       const QString &comment,
-                                       const ReportCustomization &customization)
-{
-    LocalEvidenceReport::Input input = localInput(evidenceType, fileInfo, saveInCloud, social);
-    input.comment = comment;
-    return LocalEvidenceReport(*this, _storage, _sessionInfo)
-        .create(pdfPath, jsonPath, input, customization);
-}
-
-bool Report::CreateLocalEvidenceReport(const QString &pdfPath, const QString &jsonPath,
-                                       const Enums::EvidenceType &evidenceType,
-                                       const QString &, FileInfo *fileInfo,
-                                       const bool &saveInCloud, const QJsonArray &social,
-                                       const QString &comment,
-                                       const ReportCustomization &customization,
-                                       const QString &investigator)
-{
-    LocalEvidenceReport::Input input = localInput(evidenceType, fileInfo, saveInCloud, social);
-    input.comment = comment;
-    input.investigator = investigator;
-    return LocalEvidenceReport(*this, _storage, _sessionInfo)
-        .create(pdfPath, jsonPath, input, customization);
-}
-
-bool Report::CreateLocalEvidenceReport(const QString &pdfPath, const QString &jsonPath,
-                                       const Enums::EvidenceType &evidenceType,
-                                       const QString &, FileInfo *fileInfo,
-                                       const bool &saveInCloud, const QJsonArray &social,
-                                       const QString &comment,
-                                       const ReportCustomization &customization,
-                                       const QString &investigator,
-                                       const EvidenceReportContext &context)
-{
-    LocalEvidenceReport::Input input = localInput(evidenceType, fileInfo, saveInCloud, social);
-    input.comment = comment;
-    input.investigator = investigator;
-    input.context = &context;
-    return LocalEvidenceReport(*this, _storage, _sessionInfo)
-        .create(pdfPath, jsonPath, input, customization);
-}
-
-bool Report::CreateCustomizationSampleReport(const QString &path,
-                                             const ReportCategory &category,
-                                             const ReportCustomization &customization)
-{
-    return ReportSample::createCustomizationSample(*this, path, int(category), customization);
-}
-
-void Report::CreateSampleReport(const QString &path, const QString &logo, const QString &title,
-                                const QString &subtitle)
-{
-    ReportSample::createSample(*this, path, logo, title, subtitle);
 }
 
 bool Report::CreateAcquisitionReport(const QString &path, Acquisition *acquisition,

@@ -86,7 +86,8 @@ public:
         const QList<QObject *> &evidences, const Evidence &reference, const QString &typeA,
         const QString &typeB);
 
-    // Reports made by the report service and the local evidence report.
+    // Reports made by the report service and the local evidence report; defined in
+    // lib/reportcatalogue, above the reports they make.
     bool CreateCaseReport(const QString &reportPath, const QString &requestPath,
                           Case *caseObject);
     bool CreateEvidenceReport(const QString &reportPath, const QString &requestPath,

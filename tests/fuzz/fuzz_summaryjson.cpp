@@ -3,7 +3,7 @@
 // give the same object as read from one buffer: chunk edges change nothing.
 #include "fuzzinput.h"
 
-#include "evidencereport/summaryjsonreader.h"
+#include "report/summaryjsonreader.h"
 
 #include <QBuffer>
 #include <QStringList>

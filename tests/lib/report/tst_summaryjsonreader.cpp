@@ -1,4 +1,4 @@
-#include "evidencereport/summaryjsonreader.h"
+#include "report/summaryjsonreader.h"
 
 #include <QBuffer>
 #include <QTemporaryFile>
