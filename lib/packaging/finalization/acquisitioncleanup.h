@@ -7,12 +7,15 @@
 
 #include <functional>
 
-// Removal of what a validated acquisition archive holds from the acquisition
-// folder. Only Acquisition::Finalize starts it; the functions below are its
-// steps. Runs on the caller's thread; the folder belongs to the acquisition.
+// Steps of the removal of what a validated acquisition archive holds from the
+// acquisition folder, which AcquisitionFinalizer runs. Run on the caller's
+// thread; the folder belongs to the acquisition.
 
 // Gets a path; true spares what it names.
 using CleanupKeep = std::function<bool(const QString &)>;
+
+// True when path names an entry, a dangling link included.
+bool cleanupPathPresent(const QString &path);
 
 // Removes the empty folders below root/subPath (root itself when subPath is
 // empty), deepest first, never the start folder. Folders that keep names (by

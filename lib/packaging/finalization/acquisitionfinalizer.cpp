@@ -1,15 +1,19 @@
-#include "session/acquisition.h"
+#include "packaging/finalization/acquisitionfinalizer.h"
 
 #include "archive/bit7zwrapper.h"
 #include "database/evidence.h"
 #include "report/report.h"
 #include "foundation/filedigests.h"
+#include "packaging/finalization/acquisitioncleanup.h"
 #include "packaging/finalization/finalizationstaging.h"
 #include "packaging/finalization/reportedpackages.h"
 #include "session/fileinfo.h"
+#include "session/actionaudit.h"
+#include "archive/archiverecoveryreport.h"
 #include "session/hashinfo.h"
 #include "packaging/archivepublication.h"
 #include "packaging/fileidentity.h"
+#include "packaging/packagingfiles.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 #include "timestamping/blockchain.h"
@@ -19,7 +23,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -318,7 +324,7 @@ bool writeFreshOutputs(const FinalizeContext &context,
 void removeSources(const FinalizeContext &context, const QString &packagingWarning)
 {
     if (packagingWarning.isEmpty()) {
-        Acquisition::eraseAcquisitionDir(context.storage);
+        AcquisitionFinalizer::eraseSources(context.storage);
         return;
     }
     qWarning() << "Acquisition completed with packaging issues; preserving all original source "
@@ -395,16 +401,119 @@ bool completeFinal(const FinalizeContext &context, Telemetry *telemetry, const b
     return true;
 }
 
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+struct CleanupCounts
+{
+    int removed = 0;
+    int failures = 0;
+    int unarchived = 0;
+};
+
+// The archive's entries relative to the acquisition folder. The strict
+// packaging leaves evidence timestamp files out, so only what the archive
+// holds may go; false when the archive cannot be listed.
+bool listArchive(const QString &archive, QSet<QString> *entries)
+{
+    Bit7zWrapper wrapper(QString(), nullptr);
+    const Bit7zWrapper::FileList list = wrapper.getFileList(archive);
+    for (const auto &entry : list)
+        entries->insert(QDir::cleanPath(QDir::fromNativeSeparators(entry.first)));
+    return !entries->isEmpty();
+}
+
+// The live cookie and certificate databases with their journal companions.
+QStringList protectedFiles(const Storage &storage)
+{
+    QStringList names;
+    for (const QString &database :
+         {storage.AcquisitionCookiesDbFile(), storage.AcquisitionCertificatesDbFile()}) {
+        const QString path = cleanAbsolute(database);
+        names << path << path + "-journal" << path + "-wal" << path + "-shm";
+    }
+    return names;
+}
+
+bool keptByName(const QString &path, const QStringList &protectedNames)
+{
+    if (protectedNames.contains(path))
+        return true;
+    for (const QString &suffix : {FileInfo::SummarySuffix, Storage::dbSuffix,
+                                  BlockChain::RawFileSuffix}) {
+        if (path.endsWith(suffix, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+CleanupCounts removeArchivedFiles(const Storage &storage, const QDir &root,
+                                  const CleanupKeep &unarchived)
+{
+    QStringList files;
+    collectFiles(root, QString(), true, isTemporaryDomainPath, files);
+    const QStringList protectedNames = protectedFiles(storage);
+    CleanupCounts counts;
+    for (const QString &file : files) {
+        if (keptByName(cleanAbsolute(file), protectedNames))
+            continue;
+        if (unarchived(file)) {
+            qInfo() << "Acquisition cleanup kept a file the archive does not hold" << file;
+            ++counts.unarchived;
+        } else if (QFile::remove(file)) {
+            ++counts.removed;
+        } else {
+            qWarning() << "Acquisition cleanup could not remove an archived source artifact"
+                       << file;
+            ++counts.failures;
+        }
+    }
+    return counts;
+}
+
+CleanupKeep folderKeep(bool domainDataPresent)
+{
+    if (!domainDataPresent)
+        return CleanupKeep();
+    return [](const QString &relative) {
+        return relative.compare(QStringLiteral("temp"), Qt::CaseInsensitive) == 0
+               || isTemporaryDomainPath(relative);
+    };
+}
+
+void finishPreserved(QJsonObject audit, const QString &result)
+{
+    audit.insert(QStringLiteral("result"), result);
+    writeActionAudit(QStringLiteral("acquisition_cleanup_finished"), audit);
+}
+
+void finishRemoval(QJsonObject audit, const CleanupCounts &counts, const Storage &storage)
+{
+    audit.insert(QStringLiteral("removedFiles"), counts.removed);
+    audit.insert(QStringLiteral("fileFailures"), counts.failures);
+    audit.insert(QStringLiteral("unarchivedFilesKept"), counts.unarchived);
+    audit.insert(QStringLiteral("networkDirectoryRemaining"),
+                 cleanupPathPresent(storage.ArtifactsNetworkDirecotry()));
+    audit.insert(QStringLiteral("archivePresent"),
+                 cleanupPathPresent(storage.AcquisitionArchive()));
+    audit.insert(QStringLiteral("databasePresent"),
+                 cleanupPathPresent(storage.AcquisitionDbFile()));
+    writeActionAudit(QStringLiteral("acquisition_cleanup_finished"), audit);
+}
+
 } // namespace
 
-bool Acquisition::Finalize(SessionInfo *session, Storage *storage, Telemetry *telemetry,
-                           const QString &additionalDirectory, const bool &timestamp,
-                           const QString &blockchainNote, const QString &logo,
-                           const QString &title, const QString &subtitle,
-                           const ArchiveValidationToken *token)
+bool AcquisitionFinalizer::finalize(Acquisition *acquisition, SessionInfo *session,
+                                    Storage *storage, Telemetry *telemetry,
+                                    const QString &additionalDirectory, bool timestamp,
+                                    const QString &blockchainNote, const QString &logo,
+                                    const QString &title, const QString &subtitle,
+                                    const Acquisition::ArchiveValidationToken *token)
 {
     const QString archivePath = storage->AcquisitionArchive();
-    const FinalizeContext context{this, session, storage, storage->AcquisitionDirecotry(),
+    const FinalizeContext context{acquisition, session, storage, storage->AcquisitionDirecotry(),
                                   archivePath, QFileInfo(archivePath).absoluteFilePath()};
     removeStaleFinalizationStaging(reportFolder(context), acquisitionName(context));
     if (isAlreadyFinal(context))
@@ -412,7 +521,7 @@ bool Acquisition::Finalize(SessionInfo *session, Storage *storage, Telemetry *te
                              token ? token->packagingWarning : QString());
     if (!checkEvidencePackages(context, !(token && token->recoverable)))
         return false;
-    ArchiveValidationToken record;
+    Acquisition::ArchiveValidationToken record;
     if (!validatedRecord(context, token, &record))
         return false;
     FileInfo *archive = recordArchive(context, record);
@@ -427,16 +536,44 @@ bool Acquisition::Finalize(SessionInfo *session, Storage *storage, Telemetry *te
     const QString summary = publishedSummary(context);
     if (timestamp)
         TS::doTS(summary, summary + ".tsq", summary + ".tsr");
-    setSummary(new FileInfo(QFileInfo(summary), this, false));
+    acquisition->setSummary(new FileInfo(QFileInfo(summary), acquisition, false));
     submitSummary(context, archive, telemetry, timestamp, blockchainNote);
     return true;
 }
 
-bool Acquisition::Finalize(SessionInfo *session, Storage *storage, Telemetry *telemetry,
-                           const QString &additionalDirectory, const bool &timestamp,
-                           const QString &blockchainNote, const QString &logo,
-                           const QString &title, const QString &subtitle)
+void AcquisitionFinalizer::eraseSources(Storage *storage)
 {
-    return Finalize(session, storage, telemetry, additionalDirectory, timestamp, blockchainNote,
-                    logo, title, subtitle, nullptr);
+    if (!storage || !storage->hasSafeAcquisitionFolder()) {
+        qCritical().noquote() << "Acquisition cleanup refused unsafe acquisition folder"
+                              << (storage ? storage->AcquisitionDirecotry() : QString());
+        return;
+    }
+    const QDir root(storage->AcquisitionDirecotry());
+    QJsonObject audit = identifiersFromPath(root.absolutePath());
+    audit.insert(QStringLiteral("origin"), QStringLiteral("program"));
+    audit.insert(QStringLiteral("reason"), QStringLiteral("validated_archive_source_cleanup"));
+    writeActionAudit(QStringLiteral("acquisition_cleanup_started"), audit);
+    if (QFileInfo::exists(root.filePath(acquisitionPackagingErrorsFileName()))) {
+        qWarning() << "Acquisition cleanup preserved sources with a packaging issue report"
+                   << root.absolutePath();
+        finishPreserved(audit, QStringLiteral("preserved_recovery_sources"));
+        return;
+    }
+    QSet<QString> archived;
+    if (!listArchive(storage->AcquisitionArchive(), &archived)) {
+        qWarning() << "Acquisition cleanup preserved sources because the archive content "
+                      "could not be listed"
+                   << storage->AcquisitionArchive();
+        finishPreserved(audit, QStringLiteral("preserved_unlisted_archive"));
+        return;
+    }
+    const bool domainDataPresent =
+        cleanupPathPresent(root.filePath(QStringLiteral("temp/domain")));
+    const CleanupKeep unarchived = [&root, &archived](const QString &file) {
+        return !archived.contains(QDir::cleanPath(root.relativeFilePath(file)));
+    };
+    const CleanupCounts counts = removeArchivedFiles(*storage, root, unarchived);
+    removeEmptyDirectories(root, QString(), folderKeep(domainDataPresent));
+    removeNetworkArtifacts(storage->ArtifactsNetworkDirecotry(), unarchived);
+    finishRemoval(audit, counts, *storage);
 }
