@@ -36,6 +36,25 @@ function(add_project_program name)
     project_warnings(${name})
 endfunction()
 
+# One precompiled header of Qt and standard headers, made once and reused by every
+# test. A test may define more macros than were defined when it was made (its data
+# folder, QtTest's paths), never fewer or other values; hence no QtTest header in it,
+# whose main function depends on the Qt modules a test links.
+function(add_test_precompiled_header)
+    add_library(test-pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/testpch.cpp)
+    target_link_libraries(test-pch PRIVATE Qt6::Core Qt6::Gui Qt6::Network Qt6::Sql)
+    target_precompile_headers(test-pch PRIVATE
+        <memory> <functional> <string> <vector>
+        <QByteArray> <QCoreApplication> <QCryptographicHash> <QDateTime> <QDir>
+        <QElapsedTimer> <QFile> <QFileInfo> <QHash> <QJsonArray> <QJsonDocument>
+        <QJsonObject> <QList> <QMap> <QMutex> <QObject> <QPointer> <QProcess>
+        <QRegularExpression> <QSettings> <QSqlDatabase> <QSqlError> <QSqlQuery>
+        <QSqlRecord> <QString> <QStringList> <QTemporaryDir> <QThread> <QTimer>
+        <QUrl> <QUuid> <QVariant> <QImage> <QGuiApplication> <QTcpServer>
+        <QTcpSocket> <QNetworkProxy>)
+    project_warnings(test-pch)
+endfunction()
+
 # add_project_test(<name> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...] [TIMEOUT s]
 #                  [WEB_ENGINE])
 # A QtTest executable registered with CTest. TESTDATA_DIR names the data/ folder
@@ -47,7 +66,10 @@ function(add_project_test name)
     cmake_parse_arguments(ARG "WEB_ENGINE" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     qt_add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES MACOSX_BUNDLE OFF WIN32_EXECUTABLE OFF)
-    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    # The modules of the shared precompiled header, so its macros are defined alike.
+    target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Core Qt6::Gui Qt6::Network Qt6::Sql
+                                          ${ARG_LIBS})
+    target_precompile_headers(${name} REUSE_FROM test-pch)
     target_compile_definitions(${name} PRIVATE
         TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
     project_warnings(${name})
