@@ -1,0 +1,171 @@
+#include "enginebridge/webauthnguard.h"
+
+#include "enginebridge/webviewadapter.h"
+#include "localhttpserver.h"
+#include "webviewhost.h"
+
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTest>
+
+namespace {
+
+// Shared by the pages. Requests wait for an authenticator this machine does
+// not have. Every frame posts the outcome of its request to the top page,
+// whose title lists them all, sorted. `own` is the frame's own abort signal.
+const QByteArray RequestScript = R"JS(var own = new AbortController();
+var outcomes = [];
+if (window === top) {
+    window.addEventListener('message', function (event) {
+        outcomes.push(event.data);
+        document.title = outcomes.sort().join(', ');
+    });
+}
+function createCredential() {
+    return navigator.credentials.create({ signal: own.signal, publicKey: {
+        challenge: new Uint8Array(16), rp: { name: 'Test' },
+        user: { id: new Uint8Array(8), name: 'user', displayName: 'User' },
+        pubKeyCredParams: [{ type: 'public-key', alg: -7 }], timeout: 600000 } });
+}
+function getCredential() {
+    return navigator.credentials.get({ signal: own.signal, publicKey: {
+        challenge: new Uint8Array(16), timeout: 600000,
+        allowCredentials: [{ type: 'public-key', id: new Uint8Array(16) }] } });
+}
+function settle(request) {
+    var where = window === top ? 'top ' : 'frame ';
+    request.then(function () { top.postMessage(where + 'resolved', '*'); },
+                 function (error) { top.postMessage(where + 'rejected:' + error.name, '*'); });
+})JS";
+
+const QByteArray CreatePage = "<!DOCTYPE html><html><head><title>pending</title>"
+                              "<script src=\"/request.js\"></script></head><body>"
+                              "<script>settle(createCredential());</script></body></html>";
+
+const QByteArray GetPage = "<!DOCTYPE html><html><head><title>pending</title>"
+                           "<script src=\"/request.js\"></script></head><body>"
+                           "<script>settle(getCredential());</script></body></html>";
+
+// A frame of the same site and one of another site (allowed to ask) below a
+// top page, each with a request.
+const QByteArray FramesPage = "<!DOCTYPE html><html><head><title>pending</title>"
+                              "<script src=\"/request.js\"></script></head><body>"
+                              "<iframe src=\"/create\"></iframe>"
+                              "<iframe src=\"%OTHER_SITE%/get\""
+                              " allow=\"publickey-credentials-get\"></iframe>"
+                              "<script>settle(getCredential());</script></body></html>";
+
+} // namespace
+
+// Shutdown is for good in a process, so the cases run in this order.
+class TestWebAuthnGuard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void pageAbortSettlesTheCount();
+    void shutdownAbortsPendingRequestsOfEveryFrameAndView();
+    void documentsAfterShutdownRefuseAtOnce();
+
+private:
+    std::unique_ptr<WebViewHost> guardedHost();
+    // The engine accepts web authentication on a named host, not on an address.
+    QUrl siteUrl(const QString &path) const;
+    // The same server under another site name (moc misreads "//" in raw strings).
+    QByteArray otherSite() const;
+
+    std::unique_ptr<LocalHttpServer> m_server;
+};
+
+void TestWebAuthnGuard::initTestCase()
+{
+    m_server = std::make_unique<LocalHttpServer>();
+    QVERIFY(m_server->listen());
+    const LocalHttpServer::Headers html{{"Content-Type", "text/html; charset=utf-8"}};
+    m_server->setResponse("/create", 200, CreatePage, html);
+    m_server->setResponse("/frames", 200,
+                          QByteArray(FramesPage).replace("%OTHER_SITE%", otherSite()),
+                          html);
+    m_server->setResponse("/get", 200, GetPage, html);
+    m_server->setResponse("/request.js", 200, RequestScript,
+                          {{"Content-Type", "text/javascript; charset=utf-8"}});
+}
+
+std::unique_ptr<WebViewHost> TestWebAuthnGuard::guardedHost()
+{
+    auto host = std::make_unique<WebViewHost>();
+    WebAuthnGuard::instance()->attachView(host->view());
+    return host;
+}
+
+QUrl TestWebAuthnGuard::siteUrl(const QString &path) const
+{
+    return QUrl(QStringLiteral("http://localhost:%1%2").arg(m_server->port()).arg(path));
+}
+
+QByteArray TestWebAuthnGuard::otherSite() const
+{
+    return "http://site.localhost:" + QByteArray::number(m_server->port());
+}
+
+void TestWebAuthnGuard::pageAbortSettlesTheCount()
+{
+    const auto host = guardedHost();
+    QVERIFY(host->load(siteUrl(QStringLiteral("/create"))));
+    QTRY_COMPARE_WITH_TIMEOUT(WebAuthnGuard::instance()->pendingOperations(), 1, 10000);
+    QTest::qWait(300);
+    QCOMPARE(host->view()->title(), QStringLiteral("pending"));
+
+    // The page's own signal still reaches the engine through the guard.
+    WebViewAdapter::forView(host->view())->runJavaScript(QStringLiteral("own.abort()"), 0, {});
+    QTRY_COMPARE_WITH_TIMEOUT(host->view()->title(), QStringLiteral("top rejected:AbortError"),
+                              5000);
+    QTRY_COMPARE_WITH_TIMEOUT(WebAuthnGuard::instance()->pendingOperations(), 0, 5000);
+}
+
+void TestWebAuthnGuard::shutdownAbortsPendingRequestsOfEveryFrameAndView()
+{
+    const auto framed = guardedHost();
+    const auto plain = guardedHost();
+    QVERIFY(framed->load(siteUrl(QStringLiteral("/frames"))));
+    QVERIFY(plain->load(siteUrl(QStringLiteral("/create"))));
+    QTRY_COMPARE_WITH_TIMEOUT(WebAuthnGuard::instance()->pendingOperations(), 4, 10000);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCOMPARE(WebAuthnGuard::beginWebAuthnShutdown(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(plain->view()->title(), QStringLiteral("top rejected:AbortError"),
+                              1000);
+    QTRY_COMPARE_WITH_TIMEOUT(framed->view()->title(),
+                              QStringLiteral("frame rejected:AbortError, "
+                                             "frame rejected:AbortError, "
+                                             "top rejected:AbortError"),
+                              int(1000 - elapsed.elapsed()));
+    QTRY_COMPARE_WITH_TIMEOUT(WebAuthnGuard::cancelPendingWebAuthnOperationsForShutdown(), 0,
+                              int(1000 - elapsed.elapsed()));
+    QVERIFY2(elapsed.elapsed() < 1000, QByteArray::number(elapsed.elapsed()));
+}
+
+void TestWebAuthnGuard::documentsAfterShutdownRefuseAtOnce()
+{
+    const auto host = guardedHost();
+    QVERIFY(host->load(siteUrl(QStringLiteral("/create"))));
+    QTRY_COMPARE_WITH_TIMEOUT(host->view()->title(), QStringLiteral("top rejected:AbortError"),
+                              2000);
+    QCOMPARE(WebAuthnGuard::instance()->pendingOperations(), 0);
+    QCOMPARE(WebAuthnGuard::beginWebAuthnShutdown(), 0);
+    QCOMPARE(WebAuthnGuard::cancelPendingWebAuthnOperationsForShutdown(), 0);
+}
+
+int main(int argc, char *argv[])
+{
+    QtWebEngineQuick::initialize();
+    QGuiApplication app(argc, argv);
+    TestWebAuthnGuard test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_webauthnguard.moc"
