@@ -3,6 +3,7 @@
 #include "enginebridge/webviewadapter.h"
 
 #include <QCoreApplication>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 
 #include <atomic>
@@ -47,6 +48,13 @@ HtmlSnapshotService::HtmlSnapshotService(QQuickWebEngineView *view)
 {
     connect(m_adapter, &WebViewAdapter::renderProcessTerminated, this,
             [this] { failAll(QStringLiteral("render process terminated")); });
+    connect(view, &QQuickWebEngineView::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo &info) {
+                if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                    ++m_loadsStarted;
+                else
+                    failReplaced();
+            });
 }
 
 HtmlSnapshotService::~HtmlSnapshotService()
@@ -57,7 +65,7 @@ HtmlSnapshotService::~HtmlSnapshotService()
 quint64 HtmlSnapshotService::fetchHtmlSnapshot(Callback callback)
 {
     const quint64 ticket = nextTicket();
-    m_pending.insert(ticket, std::move(callback));
+    m_pending.insert(ticket, {std::move(callback), m_loadsStarted});
     m_adapter->runJavaScript(QString::fromUtf8(SnapshotScript), QWebEngineScript::ApplicationWorld,
                              [this, ticket](const QVariant &result) {
                                  if (result.typeId() == QMetaType::QString)
@@ -76,21 +84,37 @@ void HtmlSnapshotService::cancelHtmlSnapshot(quint64 ticket)
 
 void HtmlSnapshotService::finish(quint64 ticket, const QString &html, const QString &error)
 {
-    Callback callback = m_pending.take(ticket);
+    const Callback callback = m_pending.take(ticket).callback;
     if (callback)
         callback(html, error);
+}
+
+void HtmlSnapshotService::failReplaced()
+{
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->loadsStartedBefore < m_loadsStarted) {
+            postFailure(it->callback, QStringLiteral("document replaced"));
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void HtmlSnapshotService::failAll(const QString &error)
 {
     const auto pending = std::exchange(m_pending, {});
-    for (const Callback &callback : pending) {
-        if (!callback)
-            continue;
-        // From the event loop: the caller may be inside the view's destruction
-        // or its termination signal.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [callback, error] { callback(QString(), error); },
-            Qt::QueuedConnection);
-    }
+    for (const Request &request : pending)
+        postFailure(request.callback, error);
+}
+
+void HtmlSnapshotService::postFailure(const Callback &callback, const QString &error)
+{
+    if (!callback)
+        return;
+    // From the event loop: the caller may be inside the view's destruction or
+    // one of its signals.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [callback, error] { callback(QString(), error); },
+        Qt::QueuedConnection);
 }

@@ -18,9 +18,11 @@ class WebViewAdapter;
 //
 // Each request has a ticket. Its callback runs exactly once, from the event
 // loop, with the HTML or with an error text ("view destroyed", "render process
-// terminated", "snapshot script failed"); never after cancelHtmlSnapshot, and
-// never for a ticket of another view. One service per view, a child of it;
-// GUI thread only.
+// terminated", "document replaced", "snapshot script failed"); never after
+// cancelHtmlSnapshot, and never for a ticket of another view. "document
+// replaced": a navigation that started after the request has ended and the
+// engine, which drops scripts of a document it swaps out, has not answered.
+// One service per view, a child of it; GUI thread only.
 class VEVOVOVIRLIB_EXPORT HtmlSnapshotService : public QObject
 {
     Q_OBJECT
@@ -41,9 +43,18 @@ public:
 private:
     explicit HtmlSnapshotService(QQuickWebEngineView *view);
 
+    struct Request
+    {
+        Callback callback;
+        quint64 loadsStartedBefore = 0;
+    };
+
     void finish(quint64 ticket, const QString &html, const QString &error);
     void failAll(const QString &error);
+    void failReplaced();
+    static void postFailure(const Callback &callback, const QString &error);
 
     WebViewAdapter *m_adapter;
-    QHash<quint64, Callback> m_pending;
+    QHash<quint64, Request> m_pending;
+    quint64 m_loadsStarted = 0;
 };

@@ -131,9 +131,8 @@ void WebAuthnGuard::attachView(QQuickWebEngineView *view)
     installScript(view);
     connect(view, &QObject::destroyed, this, [this, view] { m_pending.remove(view); });
     connect(view, &QQuickWebEngineView::javaScriptConsoleMessage, this,
-            [this, view](QQuickWebEngineView::JavaScriptConsoleMessageLevel, const QString &message) {
-                readConsoleMessage(view, message);
-            });
+            [this, view](QQuickWebEngineView::JavaScriptConsoleMessageLevel,
+                         const QString &message) { readConsoleMessage(view, message); });
     // A new document or a dead renderer takes the calls of the old one with it.
     connect(view, &QQuickWebEngineView::loadingChanged, this,
             [this, view](const QWebEngineLoadingInfo &info) {

@@ -43,11 +43,11 @@ public:
     QQuickWebEngineView *view() const;
 
     // Runs the script in the JavaScript world (0 = the page's own) of the main
-    // frame. The callback gets the script's value, an invalid QVariant when the
+    // frame. The callback gets the script's value; an invalid QVariant when the
     // script threw or returned undefined, or when the view was not made by QML
-    // (it then has no engine to hand results to). It is called on the GUI thread from
-    // the event loop, never from inside this call, and not at all when the view
-    // or its renderer goes away first.
+    // (it then has no engine to hand results to). It runs on the GUI thread
+    // from the event loop, never from inside this call, and not at all when
+    // the view, its renderer or the document goes away first.
     void runJavaScript(const QString &script, quint32 worldId, ScriptResult callback);
 
     QSizeF contentsSize() const;
@@ -56,11 +56,12 @@ public:
 
     // Saves the page to filePath through the engine's save-page download: the
     // next save-page download of this view is given the path and format and
-    // accepted here. A download handler that takes save-page downloads and was
-    // connected to the profile earlier sees the request first; one that leaves
-    // requests no longer in the Requested state alone (as ours do) lets it
-    // through. pageSaved reports the end.
-    void save(const QString &filePath, SaveFormat format = QWebEngineDownloadRequest::MimeHtmlSaveFormat);
+    // accepted here, and pageSaved reports the end. A handler connected to the
+    // profile's downloadRequested before save() sees the request first; when
+    // it takes or cancels it, pageSaved reports the failure. Nothing is
+    // reported when the engine starts no download (callers bound their wait).
+    void save(const QString &filePath,
+              SaveFormat format = QWebEngineDownloadRequest::MimeHtmlSaveFormat);
 
     // The operating-system process id of the view's renderer; 0 without one.
     // renderProcessPidChanged announces each new renderer and the drop to 0

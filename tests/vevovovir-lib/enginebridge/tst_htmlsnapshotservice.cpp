@@ -49,6 +49,7 @@ private slots:
     void cancelledSnapshotNeverCallsBack();
     void destroyedViewEndsPendingSnapshots();
     void rendererDeathEndsPendingSnapshots();
+    void navigationEndsSnapshotsOfTheOldDocument();
 
 private:
     void serve(const QByteArray &path, const QByteArray &body);
@@ -180,6 +181,33 @@ void TestHtmlSnapshotService::rendererDeathEndsPendingSnapshots()
     QCOMPARE(answer->error, QStringLiteral("render process terminated"));
     QTest::qWait(500);
     QCOMPARE(answer->calls, 1);
+}
+
+void TestHtmlSnapshotService::navigationEndsSnapshotsOfTheOldDocument()
+{
+    // The old document keeps its renderer busy; the new one is of another site,
+    // so the engine swaps the document out with the script still queued.
+    serve("/busy", "<!DOCTYPE html><html><body><script>setTimeout(function () {"
+                   " var end = Date.now() + 5000; while (Date.now() < end) {} }, 0);"
+                   "</script></body></html>");
+    serve("/page", PlainPage);
+    QVERIFY(m_host->load(QUrl(m_server->url(QStringLiteral("/busy")))));
+    HtmlSnapshotService *service = HtmlSnapshotService::forView(m_host->view());
+    auto old = std::make_shared<Answer>();
+    service->fetchHtmlSnapshot(recordInto(old));
+    QTest::qWait(300);
+
+    QVERIFY(m_host->load(
+        QUrl(QStringLiteral("http://other.localhost:%1/page").arg(m_server->port()))));
+    QTRY_COMPARE_WITH_TIMEOUT(old->calls, 1, 5000);
+    QCOMPARE(old->error, QStringLiteral("document replaced"));
+
+    // Requests made after the navigation are answered from the new document.
+    auto current = std::make_shared<Answer>();
+    service->fetchHtmlSnapshot(recordInto(current));
+    QTRY_COMPARE_WITH_TIMEOUT(current->calls, 1, 10000);
+    QCOMPARE(current->html, QString::fromUtf8(PlainPage));
+    QCOMPARE(old->calls, 1);
 }
 
 int main(int argc, char *argv[])
