@@ -99,6 +99,11 @@ void TestHtmlSnapshotService::snapshotIsTheLiveDocument_data()
         " 'outerHTML', { get: function () { return 'forged'; } });</script></head>"
         "<body>Real</body></html>";
     QTest::newRow("page redefines outerHTML") << forging << QString::fromUtf8(forging);
+    QByteArray large = "<!DOCTYPE html><html><head></head><body><pre>";
+    for (int line = 0; large.size() < 8 * 1024 * 1024; ++line)
+        large += "line " + QByteArray::number(line) + " \xc3\xa9vidence\n";
+    large += "</pre></body></html>";
+    QTest::newRow("8 MiB page") << large << QString::fromUtf8(large);
     // The document as it is now, not as it was sent.
     QTest::newRow("changed by a script")
         << QByteArray("<!DOCTYPE html><html><head></head><body><script>"

@@ -169,6 +169,14 @@ void TestWebViewAdapter::renderProcessPidIsTheRenderer()
     const QString program = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
     QVERIFY2(program.endsWith(QStringLiteral("/QtWebEngineProcess")), qPrintable(program));
     QVERIFY(descendsFromThisProcess(pid));
+
+    // Another site gets a renderer of its own, which is announced too.
+    QVERIFY(m_host->load(
+        QUrl(QStringLiteral("http://other.localhost:%1/tall").arg(m_server->port()))));
+    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 2, 10000);
+    const qint64 otherPid = changed.at(1).at(0).toLongLong();
+    QVERIFY(otherPid > 0 && otherPid != pid);
+    QCOMPARE(adapter->renderProcessPid(), otherPid);
 }
 
 void TestWebViewAdapter::rendererDeathReportsItsStatus_data()
