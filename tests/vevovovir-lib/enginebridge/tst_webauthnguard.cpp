@@ -10,6 +10,9 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 // Shared by the pages. Requests wait for an authenticator this machine does
@@ -67,6 +70,8 @@ class TestWebAuthnGuard : public QObject
 private slots:
     void initTestCase();
     void pageAbortSettlesTheCount();
+    void requestsEndWithTheirDocument_data();
+    void requestsEndWithTheirDocument();
     void shutdownAbortsPendingRequestsOfEveryFrameAndView();
     void documentsAfterShutdownRefuseAtOnce();
 
@@ -123,6 +128,34 @@ void TestWebAuthnGuard::pageAbortSettlesTheCount()
     WebViewAdapter::forView(host->view())->runJavaScript(QStringLiteral("own.abort()"), 0, {});
     QTRY_COMPARE_WITH_TIMEOUT(host->view()->title(), QStringLiteral("top rejected:AbortError"),
                               5000);
+    QTRY_COMPARE_WITH_TIMEOUT(WebAuthnGuard::instance()->pendingOperations(), 0, 5000);
+}
+
+void TestWebAuthnGuard::requestsEndWithTheirDocument_data()
+{
+    QTest::addColumn<QString>("end");
+
+    QTest::newRow("view destroyed") << "destroy";
+    QTest::newRow("navigation") << "navigate";
+    QTest::newRow("renderer killed") << "kill";
+}
+
+void TestWebAuthnGuard::requestsEndWithTheirDocument()
+{
+    QFETCH(QString, end);
+    const auto host = guardedHost();
+    QVERIFY(host->load(siteUrl(QStringLiteral("/create"))));
+    QTRY_COMPARE_WITH_TIMEOUT(WebAuthnGuard::instance()->pendingOperations(), 1, 10000);
+
+    if (end == QLatin1String("destroy")) {
+        host->destroyView();
+    } else if (end == QLatin1String("navigate")) {
+        QVERIFY(host->load(QUrl(m_server->url(QStringLiteral("/request.js")))));
+    } else {
+        const qint64 pid = WebViewAdapter::forView(host->view())->renderProcessPid();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(WebAuthnGuard::instance()->pendingOperations(), 0, 5000);
 }
 
