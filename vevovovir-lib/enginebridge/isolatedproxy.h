@@ -1,0 +1,34 @@
+#pragma once
+
+#include "vevovovirlib_global.h"
+
+#include <QNetworkProxy>
+#include <QString>
+
+class QObject;
+class QQuickWebEngineProfile;
+class QWebEngineProfile;
+
+// Routes a profile through one proxy. The engine of this platform follows only
+// the application-wide proxy, for all profiles of the process; one browser
+// process serves one acquisition, so the proxy becomes the application proxy
+// before the profile is used, and every profile of the process goes the same
+// way. The engine still connects directly to loopback addresses and
+// *.localhost names (its fixed bypass rules), which never leave the machine.
+class VEVOVOVIRLIB_EXPORT IsolatedProxy
+{
+public:
+    // True only when the engine will send the profile's requests through the
+    // proxy: an HTTP or SOCKS5 proxy with host and port, not overridden by the
+    // system configuration or engine switches, and the same as every proxy
+    // isolated before in this process. False logs why and changes nothing.
+    static bool setIsolatedProxy(QQuickWebEngineProfile *profile, const QNetworkProxy &proxy);
+    static bool setIsolatedProxy(QWebEngineProfile *profile, const QNetworkProxy &proxy);
+
+    // Why the proxy cannot be in force; empty when it can.
+    static QString refusal(const QNetworkProxy &proxy);
+
+private:
+    static bool apply(QObject *profile, const QNetworkProxy &proxy);
+    static QString engineSwitchOverride();
+};
