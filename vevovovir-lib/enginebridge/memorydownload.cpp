@@ -42,6 +42,7 @@ MemoryDownload *MemoryDownload::attach(QWebEngineDownloadRequest *request, quint
     connect(request, &QWebEngineDownloadRequest::stateChanged, download,
             &MemoryDownload::stateChanged);
     download->pin();
+    download->checkSize();
     return download;
 }
 
@@ -62,16 +63,14 @@ void MemoryDownload::prepare(const RamStorage &storage)
     // QTemporaryDir makes the folder readable by its owner only.
     m_folder = std::make_unique<QTemporaryDir>(root + QStringLiteral("/memory-download-XXXXXX"));
     if (!m_folder->isValid()) {
-        refuse(QStringLiteral("Memory downloads are not supported: cannot create a folder in "
-                              "%1: %2").arg(root, m_folder->errorString()));
+        const QString why = m_folder->errorString();
         m_folder.reset();
+        refuse(QStringLiteral("Memory downloads are not supported: cannot create a folder in "
+                              "%1: %2").arg(root, why));
         return;
     }
     m_directory = m_folder->path();
     m_inMemory = true;
-    if (m_request->totalBytes() > 0 && quint64(m_request->totalBytes()) > m_maxBytes)
-        refuse(QStringLiteral("The download of %1 bytes exceeds the memory download limit of "
-                              "%2 bytes").arg(m_request->totalBytes()).arg(m_maxBytes));
 }
 
 void MemoryDownload::refuse(const QString &error)
@@ -79,7 +78,6 @@ void MemoryDownload::refuse(const QString &error)
     qWarning().noquote() << "Memory download refused:" << error;
     m_error = error;
     m_directory = QString::fromLatin1(RefusedDirectory);
-    removeFolder();
 }
 
 void MemoryDownload::pin()
@@ -94,15 +92,17 @@ void MemoryDownload::pin()
 
 void MemoryDownload::checkSize()
 {
-    if (!m_error.isEmpty() || m_request->isFinished())
+    if (!m_inMemory || m_request->isFinished())
         return;
     const qint64 size = qMax(m_request->totalBytes(), m_request->receivedBytes());
-    if (size <= 0 || quint64(size) <= m_maxBytes)
-        return;
-    m_error = QStringLiteral("The download exceeds the memory download limit of %1 bytes")
-                  .arg(m_maxBytes);
-    qWarning().noquote() << "Memory download cancelled:" << m_error;
-    if (m_request->state() == QWebEngineDownloadRequest::DownloadInProgress)
+    if (m_error.isEmpty() && size > 0 && quint64(size) > m_maxBytes) {
+        m_error = QStringLiteral("The download exceeds the memory download limit of %1 bytes")
+                      .arg(m_maxBytes);
+        qWarning().noquote() << "Memory download cancelled:" << m_error;
+    }
+    // A request is cancelled once it runs: cancelling one that waits for
+    // acceptance would leave its consumer without a final state.
+    if (!m_error.isEmpty() && m_request->state() == QWebEngineDownloadRequest::DownloadInProgress)
         m_request->cancel();
 }
 
@@ -120,8 +120,10 @@ void MemoryDownload::stateChanged(QWebEngineDownloadRequest::DownloadState state
         }
         removeFolder();
         break;
-    case QWebEngineDownloadRequest::DownloadRequested:
     case QWebEngineDownloadRequest::DownloadInProgress:
+        checkSize();
+        break;
+    case QWebEngineDownloadRequest::DownloadRequested:
         break;
     }
 }

@@ -8,6 +8,9 @@
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWebEngineProfile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +84,8 @@ struct Consumer
     QPointer<QWebEngineDownloadRequest> request;
     bool memory = false;
     QString targetFolder;
+    QString folderUsed;
+    QFile::Permissions folderPermissions;
 
     void handle(QWebEngineDownloadRequest *download)
     {
@@ -89,6 +94,8 @@ struct Consumer
         download->setDownloadFileName(QStringLiteral("secure.7z"));
         memory = MemoryDownloads::isMemoryDownload(download);
         download->accept();
+        folderUsed = download->downloadDirectory();
+        folderPermissions = QFileInfo(folderUsed).permissions();
     }
 };
 } // namespace
@@ -101,6 +108,7 @@ private:
     LocalHttpServer m_server;
     QByteArray m_body;
     QString m_ramRoot;
+    Consumer *m_quickConsumer = nullptr;
 
     void download(QWebEngineProfile &profile, Consumer &consumer)
     {
@@ -124,6 +132,16 @@ private:
         consumer.targetFolder = g_diskRoot + QStringLiteral("/evidence/") + name;
         connect(&profile, &QWebEngineProfile::downloadRequested, this,
                 [&consumer](QWebEngineDownloadRequest *request) { consumer.handle(request); });
+    }
+
+public slots:
+    // Connected by name: the Quick request type cannot be named in a connection.
+    void quickDownloadRequested()
+    {
+        for (auto *request : sender()->findChildren<QWebEngineDownloadRequest *>()) {
+            if (request->state() == QWebEngineDownloadRequest::DownloadRequested)
+                m_quickConsumer->handle(request);
+        }
     }
 
 private slots:
@@ -179,6 +197,10 @@ private slots:
         download(profile, consumer);
         QVERIFY(consumer.memory);
         QCOMPARE(consumer.request->state(), QWebEngineDownloadRequest::DownloadCompleted);
+        QCOMPARE(QFileInfo(consumer.folderUsed).path(), m_ramRoot);
+        QCOMPARE(consumer.folderPermissions & ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser
+                                                                 | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(asked, QList<QUrl>{QUrl(m_server.url(QStringLiteral("/evidence.bin")))});
         QByteArray data;
         QVERIFY(MemoryDownloads::takeMemoryDownloadData(consumer.request, data));
@@ -192,25 +214,42 @@ private slots:
         QCOMPARE(profile.httpCacheType(), QWebEngineProfile::MemoryHttpCache);
     }
 
-    void overLimitDownloadFailsWithReason()
+    void limitIsEnforcedToTheByte_data()
     {
-        QWebEngineProfile profile(QStringLiteral("over-limit"));
-        profileOnDisk(profile, QStringLiteral("over-limit"));
+        QTest::addColumn<quint64>("limit");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("far over") << quint64(1024 * 1024) << false;
+        QTest::newRow("one byte over") << quint64(BodySize - 1) << false;
+        QTest::newRow("exactly the limit") << quint64(BodySize) << true;
+    }
+
+    void limitIsEnforcedToTheByte()
+    {
+        QFETCH(quint64, limit);
+        QFETCH(bool, fits);
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        QWebEngineProfile profile(name);
+        profileOnDisk(profile, name);
         MemoryDownloads::setMemoryDownloadFilter(
-            &profile, [](const QUrl &) { return true; }, 1024 * 1024);
+            &profile, [](const QUrl &) { return true; }, limit);
         Consumer consumer;
-        connectConsumer(profile, consumer, QStringLiteral("over-limit"));
+        connectConsumer(profile, consumer, name);
 
         download(profile, consumer);
         QVERIFY(consumer.memory);
-        QVERIFY(consumer.request->state() != QWebEngineDownloadRequest::DownloadCompleted);
-        QVERIFY2(MemoryDownloads::memoryDownloadError(consumer.request)
-                     .contains(QLatin1String("exceeds the memory download limit of 1048576 bytes")),
-                 qPrintable(MemoryDownloads::memoryDownloadError(consumer.request)));
+        QCOMPARE(consumer.request->state() == QWebEngineDownloadRequest::DownloadCompleted, fits);
+        const QString error = MemoryDownloads::memoryDownloadError(consumer.request);
+        QCOMPARE(error.isEmpty(), fits);
+        if (!fits) {
+            QVERIFY2(error.contains(QStringLiteral("exceeds the memory download limit of %1 bytes")
+                                        .arg(limit)),
+                     qPrintable(error));
+        }
         QByteArray data;
-        QVERIFY(!MemoryDownloads::takeMemoryDownloadData(consumer.request, data));
+        QCOMPARE(MemoryDownloads::takeMemoryDownloadData(consumer.request, data), fits);
+        QCOMPARE(data.size(), fits ? BodySize : 0);
         QVERIFY(memoryFolders(m_ramRoot).isEmpty());
-        QCOMPARE(leftOnDisk(QStringLiteral("over-limit"), m_body), QString());
+        QCOMPARE(leftOnDisk(name, m_body), QString());
     }
 
     void withoutRamStorageNothingIsWritten()
@@ -229,6 +268,37 @@ private slots:
         QVERIFY(MemoryDownloads::memoryDownloadError(consumer.request)
                     .startsWith(QLatin1String("Memory downloads are not supported")));
         QCOMPARE(leftOnDisk(QStringLiteral("no-ram"), m_body), QString());
+    }
+
+    // The Quick profile's request type has no public declaration; its requests
+    // are children of the profile like those of the other profile type.
+    void quickProfileDownloadArrivesInMemory()
+    {
+        QQuickWebEngineProfile profile;
+        profile.setOffTheRecord(true);
+        MemoryDownloads::setMemoryDownloadFilter(
+            &profile, [](const QUrl &) { return true; }, 8 * 1024 * 1024);
+        Consumer consumer;
+        consumer.targetFolder = g_diskRoot + QStringLiteral("/evidence/quick");
+        m_quickConsumer = &consumer;
+        connect(&profile, SIGNAL(downloadRequested(QQuickWebEngineDownloadRequest *)), this,
+                SLOT(quickDownloadRequested()));
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtWebEngine\nWebEngineView { width: 320; height: 240 }",
+                          QUrl());
+        std::unique_ptr<QObject> view(component.create());
+        QVERIFY2(view, qPrintable(component.errorString()));
+        view->setProperty("profile", QVariant::fromValue(&profile));
+        view->setProperty("url", QUrl(m_server.url(QStringLiteral("/evidence.bin"))));
+
+        QVERIFY(QTest::qWaitFor([&] { return consumer.request && consumer.request->isFinished(); },
+                                30000));
+        QVERIFY(consumer.memory);
+        QByteArray data;
+        QVERIFY(MemoryDownloads::takeMemoryDownloadData(consumer.request, data));
+        QCOMPARE(data, m_body);
+        QCOMPARE(leftOnDisk(QStringLiteral("quick"), m_body), QString());
     }
 
     // A download the filter leaves alone goes where the consumer said.
