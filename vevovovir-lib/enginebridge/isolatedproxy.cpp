@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QNetworkProxyFactory>
 #include <QQuickWebEngineProfile>
 #include <QWebEngineProfile>
 
@@ -54,8 +53,6 @@ QString IsolatedProxy::refusal(const QNetworkProxy &proxy)
         return QStringLiteral("only an HTTP or SOCKS5 proxy can isolate a profile");
     if (proxy.hostName().isEmpty() || proxy.port() == 0)
         return QStringLiteral("the proxy has no host or port");
-    if (QNetworkProxyFactory::usesSystemConfiguration())
-        return QStringLiteral("the engine follows the system proxy configuration");
     const QString override = engineSwitchOverride();
     if (!override.isEmpty())
         return QStringLiteral("the engine switch %1 replaces the application proxy").arg(override);
@@ -71,8 +68,9 @@ bool IsolatedProxy::apply(QObject *profile, const QNetworkProxy &proxy)
         qWarning().noquote() << "Proxy isolation not available:" << why;
         return false;
     }
-    if (!sameRoute(QNetworkProxy::applicationProxy(), proxy))
-        QNetworkProxy::setApplicationProxy(proxy);
+    // Also when it is the application proxy already: setting it turns off the
+    // system proxy configuration, which the engine would follow instead.
+    QNetworkProxy::setApplicationProxy(proxy);
     g_isolated = proxy;
     g_hasIsolated = true;
     return true;

@@ -19,9 +19,11 @@ class VEVOVOVIRLIB_EXPORT IsolatedProxy
 {
 public:
     // True only when the engine will send the profile's requests through the
-    // proxy: an HTTP or SOCKS5 proxy with host and port, not overridden by the
-    // system configuration or engine switches, and the same as every proxy
-    // isolated before in this process. False logs why and changes nothing.
+    // proxy: an HTTP or SOCKS5 proxy with host and port, not overridden by
+    // engine switches, and the same as every proxy isolated before in this
+    // process. It becomes the application proxy, which also ends any use of the
+    // system proxy configuration (Qt's default while no application proxy is
+    // set). False logs why and changes nothing.
     static bool setIsolatedProxy(QQuickWebEngineProfile *profile, const QNetworkProxy &proxy);
     static bool setIsolatedProxy(QWebEngineProfile *profile, const QNetworkProxy &proxy);
 

@@ -58,34 +58,35 @@ private slots:
         QCOMPARE(QNetworkProxy::applicationProxy(), before);
     }
 
-    // Either replaces the application proxy inside the engine.
-    void overridesOfTheApplicationProxyAreRefused()
+    // A proxy switch of the engine replaces the application proxy.
+    void engineSwitchesAreRefused()
     {
-        QWebEngineProfile profile;
-        const QNetworkProxy before = QNetworkProxy::applicationProxy();
-        QNetworkProxyFactory::setUseSystemConfiguration(true);
-        QVERIFY(!IsolatedProxy::setIsolatedProxy(&profile, httpProxy(3128)));
-        QNetworkProxyFactory::setUseSystemConfiguration(false);
-
         const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --proxy-server=127.0.0.1:1");
         QVERIFY(IsolatedProxy::refusal(httpProxy(3128)).contains(QLatin1String("--proxy-server")));
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
         QVERIFY(IsolatedProxy::refusal(httpProxy(3128)).isEmpty());
-        QCOMPARE(QNetworkProxy::applicationProxy(), before);
     }
 
+    // The engine already runs on the system proxy configuration (Qt's default
+    // without an application proxy) when the profile is isolated.
     void pageLoadsThroughTheProxy()
     {
+        QVERIFY(QNetworkProxyFactory::usesSystemConfiguration());
+        LocalHttpServer site;
+        QVERIFY(site.listen());
+        site.setResponse("/", 200, "<html><title>direct</title></html>",
+                         {{"Content-Type", "text/html"}});
         LocalHttpServer proxy;
         QVERIFY(proxy.listen());
         proxy.setResponse(EvidenceUrl.toUtf8(), 200, "<html><title>via proxy</title></html>",
                           {{"Content-Type", "text/html"}});
         QWebEngineProfile profile;
         QWebEnginePage page(&profile);
-        QVERIFY(IsolatedProxy::setIsolatedProxy(&profile, httpProxy(proxy.port())));
-        QCOMPARE(QNetworkProxy::applicationProxy().port(), proxy.port());
+        QVERIFY(loadPage(page, QUrl(site.url())));
 
+        QVERIFY(IsolatedProxy::setIsolatedProxy(&profile, httpProxy(proxy.port())));
+        QVERIFY(!QNetworkProxyFactory::usesSystemConfiguration());
         QVERIFY(loadPage(page, QUrl(EvidenceUrl)));
         QCOMPARE(page.title(), QStringLiteral("via proxy"));
         QCOMPARE(proxy.requests().first().target, EvidenceUrl.toUtf8());
