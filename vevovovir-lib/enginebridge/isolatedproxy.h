@@ -24,6 +24,9 @@ public:
     // process. It becomes the application proxy, which also ends any use of the
     // system proxy configuration (Qt's default while no application proxy is
     // set). False logs why and changes nothing.
+    // Call it before the profile loads anything: the engine reads the proxy
+    // when it first connects a profile, and a profile already in use takes a
+    // new route only lazily, after a request has left on the old one.
     static bool setIsolatedProxy(QQuickWebEngineProfile *profile, const QNetworkProxy &proxy);
     static bool setIsolatedProxy(QWebEngineProfile *profile, const QNetworkProxy &proxy);
 

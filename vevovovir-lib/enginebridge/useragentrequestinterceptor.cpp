@@ -1,6 +1,6 @@
 #include "useragentrequestinterceptor.h"
 
-#include "enginebridge/useragentpolicy.h"
+#include "enginebridge/engineuseragentpolicy.h"
 
 UserAgentRequestInterceptor::UserAgentRequestInterceptor(QObject *profile,
                                                          QWebEngineUrlRequestInterceptor *next,
@@ -13,7 +13,7 @@ UserAgentRequestInterceptor::UserAgentRequestInterceptor(QObject *profile,
 
 void UserAgentRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    UserAgentPolicy::forProfile(m_profile).applyTo(info);
+    EngineUserAgentPolicy::forProfile(m_profile).applyTo(info);
     if (m_next)
         m_next->interceptRequest(info);
 }

@@ -6,7 +6,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 
 // A request interceptor that sets the host agents of its profile's
-// UserAgentPolicy, then hands the request to the consumer's own interceptor, if
+// EngineUserAgentPolicy, then hands the request to the consumer's own interceptor, if
 // any: a profile holds one interceptor, so this one goes in front. Qt 6.4 calls
 // it on the GUI thread.
 class VEVOVOVIRLIB_EXPORT UserAgentRequestInterceptor : public QWebEngineUrlRequestInterceptor

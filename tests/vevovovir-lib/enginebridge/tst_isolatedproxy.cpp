@@ -68,8 +68,8 @@ private slots:
         QVERIFY(IsolatedProxy::refusal(httpProxy(3128)).isEmpty());
     }
 
-    // The engine already runs on the system proxy configuration (Qt's default
-    // without an application proxy) when the profile is isolated.
+    // The engine already loaded a page on the system proxy configuration (Qt's
+    // default without an application proxy) when a new profile is isolated.
     void pageLoadsThroughTheProxy()
     {
         QVERIFY(QNetworkProxyFactory::usesSystemConfiguration());
@@ -81,10 +81,12 @@ private slots:
         QVERIFY(proxy.listen());
         proxy.setResponse(EvidenceUrl.toUtf8(), 200, "<html><title>via proxy</title></html>",
                           {{"Content-Type", "text/html"}});
+        QWebEngineProfile before;
+        QWebEnginePage direct(&before);
+        QVERIFY(loadPage(direct, QUrl(site.url())));
+
         QWebEngineProfile profile;
         QWebEnginePage page(&profile);
-        QVERIFY(loadPage(page, QUrl(site.url())));
-
         QVERIFY(IsolatedProxy::setIsolatedProxy(&profile, httpProxy(proxy.port())));
         QVERIFY(!QNetworkProxyFactory::usesSystemConfiguration());
         QVERIFY(loadPage(page, QUrl(EvidenceUrl)));

@@ -1,4 +1,4 @@
-#include "enginebridge/useragentpolicy.h"
+#include "enginebridge/engineuseragentpolicy.h"
 #include "enginebridge/useragentrequestinterceptor.h"
 
 #include "localhttpserver.h"
@@ -43,7 +43,7 @@ QString runScript(QWebEnginePage &page, const QString &script)
 }
 } // namespace
 
-class TestUserAgentPolicy : public QObject
+class TestEngineUserAgentPolicy : public QObject
 {
     Q_OBJECT
 
@@ -65,7 +65,7 @@ private slots:
     {
         QFETCH(QString, host);
         QFETCH(QString, key);
-        QCOMPARE(UserAgentPolicy::hostKey(host), key);
+        QCOMPARE(EngineUserAgentPolicy::hostKey(host), key);
     }
 
     // A host agent applies to its exact host, however the URL spells it.
@@ -86,7 +86,7 @@ private slots:
     {
         QFETCH(QString, url);
         QFETCH(QString, header);
-        const UserAgentPolicy policy(ProfileAgent,
+        const EngineUserAgentPolicy policy(ProfileAgent,
                                      {{QString::fromUtf8("B\xC3\xBC" "cher.de"), HostAgent},
                                       {QStringLiteral("web.example.org"), QStringLiteral("Mail/3")},
                                       {QStringLiteral("empty.example"), QString()}});
@@ -97,19 +97,20 @@ private slots:
 
     void hostAgentEqualToProfileAgentIsNoFidelityLoss()
     {
-        const UserAgentPolicy policy(ProfileAgent, {{AgentHost, ProfileAgent}});
+        const EngineUserAgentPolicy policy(ProfileAgent, {{AgentHost, ProfileAgent}});
         QVERIFY(!policy.scriptAgentDiffers(QUrl(QStringLiteral("http://agent-host.localhost/"))));
     }
 
     void quickProfileKeepsPolicyAndAgent()
     {
         QQuickWebEngineProfile profile;
-        UserAgentPolicy::setHttpUserAgentPolicy(&profile, ProfileAgent, {{AgentHost, HostAgent}});
+        EngineUserAgentPolicy::setHttpUserAgentPolicy(&profile, ProfileAgent,
+                                                      {{AgentHost, HostAgent}});
         QCOMPARE(profile.httpUserAgent(), ProfileAgent);
-        const UserAgentPolicy policy = UserAgentPolicy::forProfile(&profile);
+        const EngineUserAgentPolicy policy = EngineUserAgentPolicy::forProfile(&profile);
         QCOMPARE(policy.userAgent(), ProfileAgent);
         QCOMPARE(policy.hostUserAgents().value(AgentHost), HostAgent);
-        QVERIFY(UserAgentPolicy::forProfile(nullptr).hostUserAgents().isEmpty());
+        QVERIFY(EngineUserAgentPolicy::forProfile(nullptr).hostUserAgents().isEmpty());
     }
 
     // The server sees the host agent for that host only, while the page's
@@ -136,7 +137,8 @@ private slots:
         RecordingInterceptor consumer;
         UserAgentRequestInterceptor interceptor(&profile, &consumer);
         profile.setUrlRequestInterceptor(&interceptor);
-        UserAgentPolicy::setHttpUserAgentPolicy(&profile, ProfileAgent, {{AgentHost, HostAgent}});
+        EngineUserAgentPolicy::setHttpUserAgentPolicy(&profile, ProfileAgent,
+                                                      {{AgentHost, HostAgent}});
         QWebEnginePage page(&profile);
         QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
 
@@ -167,8 +169,8 @@ int main(int argc, char *argv[])
 {
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
-    TestUserAgentPolicy test;
+    TestEngineUserAgentPolicy test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_useragentpolicy.moc"
+#include "tst_engineuseragentpolicy.moc"

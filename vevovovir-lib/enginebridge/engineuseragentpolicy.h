@@ -22,13 +22,13 @@ class QWebEngineUrlRequestInfo;
 // mark those requests with scriptAgentDiffers. The engine drops header changes
 // made on a redirect hop, so a redirect keeps the agent of the chain's first
 // request (the raw request headers show the agent actually sent).
-class VEVOVOVIRLIB_EXPORT UserAgentPolicy
+class VEVOVOVIRLIB_EXPORT EngineUserAgentPolicy
 {
 public:
-    UserAgentPolicy() = default;
+    EngineUserAgentPolicy() = default;
     // Host keys are normalised with hostKey; entries with an empty key or agent
     // are dropped.
-    UserAgentPolicy(const QString &userAgent, const QMap<QString, QString> &hostUserAgents);
+    EngineUserAgentPolicy(const QString &userAgent, const QMap<QString, QString> &hostUserAgents);
 
     // The host in its ASCII-compatible (punycode) form, lower-cased.
     static QString hostKey(const QString &host);
@@ -52,14 +52,14 @@ public:
     static void setHttpUserAgentPolicy(QWebEngineProfile *profile, const QString &userAgent,
                                        const QMap<QString, QString> &hostUserAgents);
     // The policy last set on the profile; empty when none was set.
-    static UserAgentPolicy forProfile(const QObject *profile);
+    static EngineUserAgentPolicy forProfile(const QObject *profile);
 
 private:
-    static void store(QObject *profile, const UserAgentPolicy &policy);
+    static void store(QObject *profile, const EngineUserAgentPolicy &policy);
     QString agentFor(const QUrl &url) const;
 
     QString m_userAgent;
     QMap<QString, QString> m_hostUserAgents;
 };
 
-Q_DECLARE_METATYPE(UserAgentPolicy)
+Q_DECLARE_METATYPE(EngineUserAgentPolicy)

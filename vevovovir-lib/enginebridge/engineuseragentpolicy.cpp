@@ -1,4 +1,4 @@
-#include "useragentpolicy.h"
+#include "engineuseragentpolicy.h"
 
 #include <QQuickWebEngineProfile>
 #include <QUrl>
@@ -12,7 +12,7 @@ namespace {
 constexpr char PolicyProperty[] = "_norvaUserAgentPolicy";
 } // namespace
 
-UserAgentPolicy::UserAgentPolicy(const QString &userAgent,
+EngineUserAgentPolicy::EngineUserAgentPolicy(const QString &userAgent,
                                  const QMap<QString, QString> &hostUserAgents)
     : m_userAgent(userAgent)
 {
@@ -23,7 +23,7 @@ UserAgentPolicy::UserAgentPolicy(const QString &userAgent,
     }
 }
 
-QString UserAgentPolicy::hostKey(const QString &host)
+QString EngineUserAgentPolicy::hostKey(const QString &host)
 {
     const QString trimmed = host.trimmed();
     const QByteArray ace = QUrl::toAce(trimmed);
@@ -32,69 +32,69 @@ QString UserAgentPolicy::hostKey(const QString &host)
     return (ace.isEmpty() ? trimmed : QString::fromLatin1(ace)).toLower();
 }
 
-QString UserAgentPolicy::userAgent() const
+QString EngineUserAgentPolicy::userAgent() const
 {
     return m_userAgent;
 }
 
-QMap<QString, QString> UserAgentPolicy::hostUserAgents() const
+QMap<QString, QString> EngineUserAgentPolicy::hostUserAgents() const
 {
     return m_hostUserAgents;
 }
 
-QString UserAgentPolicy::agentFor(const QUrl &url) const
+QString EngineUserAgentPolicy::agentFor(const QUrl &url) const
 {
     if (m_hostUserAgents.isEmpty())
         return {};
     return m_hostUserAgents.value(hostKey(url.host()));
 }
 
-QByteArray UserAgentPolicy::headerFor(const QUrl &url) const
+QByteArray EngineUserAgentPolicy::headerFor(const QUrl &url) const
 {
     return agentFor(url).toUtf8();
 }
 
-bool UserAgentPolicy::scriptAgentDiffers(const QUrl &url) const
+bool EngineUserAgentPolicy::scriptAgentDiffers(const QUrl &url) const
 {
     const QString agent = agentFor(url);
     return !agent.isEmpty() && agent != m_userAgent;
 }
 
-void UserAgentPolicy::applyTo(QWebEngineUrlRequestInfo &info) const
+void EngineUserAgentPolicy::applyTo(QWebEngineUrlRequestInfo &info) const
 {
     const QByteArray agent = headerFor(info.requestUrl());
     if (!agent.isEmpty())
         info.setHttpHeader(QByteArrayLiteral("User-Agent"), agent);
 }
 
-void UserAgentPolicy::setHttpUserAgentPolicy(QQuickWebEngineProfile *profile,
+void EngineUserAgentPolicy::setHttpUserAgentPolicy(QQuickWebEngineProfile *profile,
                                              const QString &userAgent,
                                              const QMap<QString, QString> &hostUserAgents)
 {
     if (!profile)
         return;
     profile->setHttpUserAgent(userAgent);
-    store(profile, UserAgentPolicy(userAgent, hostUserAgents));
+    store(profile, EngineUserAgentPolicy(userAgent, hostUserAgents));
 }
 
-void UserAgentPolicy::setHttpUserAgentPolicy(QWebEngineProfile *profile,
+void EngineUserAgentPolicy::setHttpUserAgentPolicy(QWebEngineProfile *profile,
                                              const QString &userAgent,
                                              const QMap<QString, QString> &hostUserAgents)
 {
     if (!profile)
         return;
     profile->setHttpUserAgent(userAgent);
-    store(profile, UserAgentPolicy(userAgent, hostUserAgents));
+    store(profile, EngineUserAgentPolicy(userAgent, hostUserAgents));
 }
 
-void UserAgentPolicy::store(QObject *profile, const UserAgentPolicy &policy)
+void EngineUserAgentPolicy::store(QObject *profile, const EngineUserAgentPolicy &policy)
 {
     profile->setProperty(PolicyProperty, QVariant::fromValue(policy));
 }
 
-UserAgentPolicy UserAgentPolicy::forProfile(const QObject *profile)
+EngineUserAgentPolicy EngineUserAgentPolicy::forProfile(const QObject *profile)
 {
     if (!profile)
         return {};
-    return profile->property(PolicyProperty).value<UserAgentPolicy>();
+    return profile->property(PolicyProperty).value<EngineUserAgentPolicy>();
 }
