@@ -15,6 +15,7 @@ class QWebEngineProfile;
 // before the profile is used, and every profile of the process goes the same
 // way. The engine still connects directly to loopback addresses and
 // *.localhost names (its fixed bypass rules), which never leave the machine.
+// GUI thread only.
 class VEVOVOVIRLIB_EXPORT IsolatedProxy
 {
 public:
