@@ -110,12 +110,13 @@ private:
     QString m_ramRoot;
     Consumer *m_quickConsumer = nullptr;
 
-    void download(QWebEngineProfile &profile, Consumer &consumer)
+    // True once the consumer's download has ended.
+    bool download(QWebEngineProfile &profile, Consumer &consumer)
     {
         QWebEnginePage page(&profile);
         page.load(QUrl(m_server.url(QStringLiteral("/evidence.bin"))));
-        QVERIFY(QTest::qWaitFor([&] { return consumer.request && consumer.request->isFinished(); },
-                                30000));
+        return QTest::qWaitFor(
+            [&] { return consumer.request && consumer.request->isFinished(); }, 30000);
     }
 
     void profileOnDisk(QWebEngineProfile &profile, const QString &name)
@@ -194,7 +195,7 @@ private slots:
         if (!consumerFirst)
             connectConsumer(profile, consumer, name);
 
-        download(profile, consumer);
+        QVERIFY(download(profile, consumer));
         QVERIFY(consumer.memory);
         QCOMPARE(consumer.request->state(), QWebEngineDownloadRequest::DownloadCompleted);
         QCOMPARE(QFileInfo(consumer.folderUsed).path(), m_ramRoot);
@@ -235,7 +236,7 @@ private slots:
         Consumer consumer;
         connectConsumer(profile, consumer, name);
 
-        download(profile, consumer);
+        QVERIFY(download(profile, consumer));
         QVERIFY(consumer.memory);
         QCOMPARE(consumer.request->state() == QWebEngineDownloadRequest::DownloadCompleted, fits);
         const QString error = MemoryDownloads::memoryDownloadError(consumer.request);
@@ -262,7 +263,7 @@ private slots:
         Consumer consumer;
         connectConsumer(profile, consumer, QStringLiteral("no-ram"));
 
-        download(profile, consumer);
+        QVERIFY(download(profile, consumer));
         QVERIFY(!consumer.memory);
         QVERIFY(consumer.request->state() != QWebEngineDownloadRequest::DownloadCompleted);
         QVERIFY(MemoryDownloads::memoryDownloadError(consumer.request)
@@ -311,7 +312,7 @@ private slots:
         Consumer consumer;
         connectConsumer(profile, consumer, QStringLiteral("declined"));
 
-        download(profile, consumer);
+        QVERIFY(download(profile, consumer));
         QVERIFY(!consumer.memory);
         QVERIFY(MemoryDownloads::memoryDownloadError(consumer.request).isEmpty());
         QCOMPARE(consumer.request->state(), QWebEngineDownloadRequest::DownloadCompleted);
