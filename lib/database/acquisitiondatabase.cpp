@@ -53,8 +53,8 @@ QSharedPointer<AcquisitionDatabase> AcquisitionDatabase::create(const QString &p
 
 AcquisitionDatabase::AcquisitionDatabase(const QString &path, const QString &acquisitionId,
                                          const int &storeMode, bool readOnly)
-    : path(QFileInfo(path).absoluteFilePath())
-    , acquisitionId(acquisitionId)
+    : m_path(QFileInfo(path).absoluteFilePath())
+    , m_acquisitionId(acquisitionId)
 {
     watchOwnerThread();
     QString error;
@@ -67,20 +67,20 @@ AcquisitionDatabase::AcquisitionDatabase(const QString &path, const QString &acq
 
 AcquisitionDatabase::~AcquisitionDatabase()
 {
-    QObject::disconnect(ownerFinished);
+    QObject::disconnect(m_ownerFinished);
     Close();
-    if (!closed)
+    if (!m_closed)
         qCritical() << "AcquisitionDatabase destructor could not close SQL connection"
                     << m_connectionName << lastError();
 }
 
 void AcquisitionDatabase::watchOwnerThread()
 {
-    ownerThread = QThread::currentThread();
-    ownerFinished = QObject::connect(
-        ownerThread, &QThread::finished, ownerThread,
+    m_ownerThread = QThread::currentThread();
+    m_ownerFinished = QObject::connect(
+        m_ownerThread, &QThread::finished, m_ownerThread,
         [this]() {
-            if (closed)
+            if (m_closed)
                 return;
             qWarning() << "AcquisitionDatabase owner thread is finishing; closing"
                        << m_connectionName;
@@ -93,16 +93,16 @@ bool AcquisitionDatabase::open(const QString &givenPath, const int &storeMode, b
                                QString *error)
 {
     if (!prepareFile(givenPath, readOnly, error) || !openConnection(givenPath, readOnly, error)
-        || !AcquisitionSchema::enableForeignKeys(database.db, error)
-        || !AcquisitionSchema::probeIntegrity(database.db, error))
+        || !AcquisitionSchema::enableForeignKeys(m_database.db, error)
+        || !AcquisitionSchema::probeIntegrity(m_database.db, error))
         return false;
-    if (readOnly ? !schema().checkReadOnly(database.db, error) : !initializeWritable(error))
+    if (readOnly ? !schema().checkReadOnly(m_database.db, error) : !initializeWritable(error))
         return false;
     QSharedPointer<TableRequestResponse> table(
-        new TableRequestResponse(database.db, storeMode, nullptr));
-    QMutexLocker locker(&storeMutex);
-    tableRequestResponse = table;
-    ready = true;
+        new TableRequestResponse(m_database.db, storeMode, nullptr));
+    QMutexLocker locker(&m_storeMutex);
+    m_tableRequestResponse = table;
+    m_ready = true;
     return true;
 }
 
@@ -115,13 +115,13 @@ bool AcquisitionDatabase::prepareFile(const QString &givenPath, bool readOnly,
         *error = QStringLiteral("A persistent SQLite database file is required");
         return false;
     }
-    const QFileInfo file(path);
+    const QFileInfo file(m_path);
     if (readOnly) {
         if (file.exists() && file.isFile())
             return true;
         *error = QStringLiteral(
                      "read-only acquisition database does not exist or is not a file: %1")
-                     .arg(path);
+                     .arg(m_path);
         return false;
     }
     if (QDir().mkpath(file.absolutePath()))
@@ -140,55 +140,55 @@ bool AcquisitionDatabase::openConnection(const QString &givenPath, bool readOnly
     }
     m_connectionName = QStringLiteral("AcquisitionDatabase_%1_%2")
                            .arg(QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                acquisitionId);
-    database.db = QSqlDatabase::addDatabase(driver, m_connectionName);
-    database.db.setDatabaseName(givenPath);
-    database.db.setConnectOptions(readOnly
-                                      ? QStringLiteral("QSQLITE_OPEN_READONLY;"
-                                                       "QSQLITE_BUSY_TIMEOUT=5000")
-                                      : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (database.db.open())
+                                m_acquisitionId);
+    m_database.db = QSqlDatabase::addDatabase(driver, m_connectionName);
+    m_database.db.setDatabaseName(givenPath);
+    m_database.db.setConnectOptions(readOnly
+                                        ? QStringLiteral("QSQLITE_OPEN_READONLY;"
+                                                         "QSQLITE_BUSY_TIMEOUT=5000")
+                                        : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (m_database.db.open())
         return true;
     *error = QStringLiteral("unable to open SQLite database: %1")
-                 .arg(database.db.lastError().text());
+                 .arg(m_database.db.lastError().text());
     return false;
 }
 
 AcquisitionSchema AcquisitionDatabase::schema() const
 {
-    return AcquisitionSchema(tableChainOfCustody, tableDomain, tableHistory, tableEvidence,
-                             tableEvidenceMeta, tableAcquisitionMeta);
+    return AcquisitionSchema(m_tableChainOfCustody, m_tableDomain, m_tableHistory, m_tableEvidence,
+                             m_tableEvidenceMeta, m_tableAcquisitionMeta);
 }
 
 // The durability settings come after the integrity probe, so a damaged file is
 // refused before anything is written to it.
 bool AcquisitionDatabase::initializeWritable(QString *error)
 {
-    if (!AcquisitionSchema::makeDurable(database.db, error))
+    if (!AcquisitionSchema::makeDurable(m_database.db, error))
         return false;
     const AcquisitionSchema tables = schema();
     const auto operation = [&tables](QSqlDatabase &db, QString *failure) {
         return tables.initialize(db, failure);
     };
-    return database.runTransaction(QStringLiteral("AcquisitionDatabase::initializeSchema"),
-                                   operation, error);
+    return m_database.runTransaction(QStringLiteral("AcquisitionDatabase::initializeSchema"),
+                                     operation, error);
 }
 
 bool AcquisitionDatabase::isReady() const
 {
-    QMutexLocker locker(&storeMutex);
-    return ready;
+    QMutexLocker locker(&m_storeMutex);
+    return m_ready;
 }
 
 QString AcquisitionDatabase::lastError() const
 {
-    QMutexLocker locker(&errorMutex);
+    QMutexLocker locker(&m_errorMutex);
     return m_lastError;
 }
 
 void AcquisitionDatabase::setLastError(const QString &text)
 {
-    QMutexLocker locker(&errorMutex);
+    QMutexLocker locker(&m_errorMutex);
     m_lastError = text;
 }
 
@@ -199,13 +199,13 @@ QString AcquisitionDatabase::connectionName() const
 
 TableRequestResponse *AcquisitionDatabase::getTableRequestResponse()
 {
-    QMutexLocker locker(&storeMutex);
-    return tableRequestResponse.data();
+    QMutexLocker locker(&m_storeMutex);
+    return m_tableRequestResponse.data();
 }
 
 bool AcquisitionDatabase::onOwnerThread(const char *context) const
 {
-    if (QThread::currentThread() == ownerThread.data())
+    if (QThread::currentThread() == m_ownerThread.data())
         return true;
     qCritical() << context << "database connection used from a non-owner thread";
     return false;
@@ -213,14 +213,15 @@ bool AcquisitionDatabase::onOwnerThread(const char *context) const
 
 void AcquisitionDatabase::Close()
 {
-    if (closed)
+    if (m_closed)
         return;
     QThread *current = QThread::currentThread();
     // Qt 6.4 has no QSqlDatabase::thread(); the driver lives on the owner thread.
-    bool foreign = database.db.isValid() && database.db.driver()->thread() != current;
+    bool foreign = m_database.db.isValid() && m_database.db.driver()->thread() != current;
     {
-        QMutexLocker locker(&storeMutex);
-        foreign = foreign || (tableRequestResponse && tableRequestResponse->thread() != current);
+        QMutexLocker locker(&m_storeMutex);
+        foreign = foreign
+                  || (m_tableRequestResponse && m_tableRequestResponse->thread() != current);
     }
     if (foreign) {
         const QString message =
@@ -231,29 +232,29 @@ void AcquisitionDatabase::Close()
     }
     QSharedPointer<TableRequestResponse> table;
     {
-        QMutexLocker locker(&storeMutex);
-        ready = false;
-        table.swap(tableRequestResponse);
+        QMutexLocker locker(&m_storeMutex);
+        m_ready = false;
+        table.swap(m_tableRequestResponse);
     }
     table.reset();
     QString name;
     QString error;
-    if (!database.close(&name, &error)) {
+    if (!m_database.close(&name, &error)) {
         setLastError(error);
         qCritical() << "AcquisitionDatabase::Close" << error;
         return;
     }
     if (!name.isEmpty() && QSqlDatabase::contains(name))
         QSqlDatabase::removeDatabase(name);
-    closed = true;
+    m_closed = true;
 }
 
 void AcquisitionDatabase::destroyOnOwnerThread(AcquisitionDatabase *database)
 {
     if (!database)
         return;
-    QThread *owner = database->ownerThread.data();
-    if (database->closed || owner == QThread::currentThread()) {
+    QThread *owner = database->m_ownerThread.data();
+    if (database->m_closed || owner == QThread::currentThread()) {
         delete database;
         return;
     }
@@ -261,7 +262,7 @@ void AcquisitionDatabase::destroyOnOwnerThread(AcquisitionDatabase *database)
         deferDestruction(database, owner);
         return;
     }
-    if (database->closed) {
+    if (database->m_closed) {
         delete database;
         return;
     }
@@ -298,7 +299,7 @@ void AcquisitionDatabase::deferDestruction(AcquisitionDatabase *database, QThrea
     }
     if (pending->taken.exchange(true))
         return;
-    if (database->closed) {
+    if (database->m_closed) {
         delete database;
         return;
     }
@@ -322,12 +323,12 @@ bool AcquisitionDatabase::AddEvent(Event *event, QSharedPointer<SessionInfo> ses
     }
     const int previousId = event->chainOfCustodyId;
     const auto operation = [&](QSqlDatabase &db, QString *failure) {
-        if (!tableChainOfCustody.Insert(event, db, sourceAddress, failure))
+        if (!m_tableChainOfCustody.Insert(event, db, sourceAddress, failure))
             return false;
-        return !event->evidenceFile || tableEvidence.InsertEvidence(event, session, db, failure);
+        return !event->evidenceFile || m_tableEvidence.InsertEvidence(event, session, db, failure);
     };
-    if (database.runTransaction(QStringLiteral("AcquisitionDatabase::AddEvent"), operation,
-                                &error)) {
+    if (m_database.runTransaction(QStringLiteral("AcquisitionDatabase::AddEvent"), operation,
+                                  &error)) {
         setLastError(QString());
         return true;
     }
@@ -340,7 +341,7 @@ bool AcquisitionDatabase::AddEvent(Event *event, QSharedPointer<SessionInfo> ses
 
 void AcquisitionDatabase::AddChainOfCustody(Event *event, const QString &sourceAddress)
 {
-    tableChainOfCustody.Add(event, &database, sourceAddress);
+    m_tableChainOfCustody.Add(event, &m_database, sourceAddress);
 }
 
 void AcquisitionDatabase::AddEvidence(Event *event, QSharedPointer<SessionInfo> session)
@@ -349,7 +350,7 @@ void AcquisitionDatabase::AddEvidence(Event *event, QSharedPointer<SessionInfo> 
         qCritical() << "AcquisitionDatabase::AddEvidence invalid event or evidence file";
         return;
     }
-    tableEvidence.AddEvidence(event, session, &database);
+    m_tableEvidence.AddEvidence(event, session, &m_database);
 }
 
 void AcquisitionDatabase::AddHistory(Event *event)
@@ -358,13 +359,13 @@ void AcquisitionDatabase::AddHistory(Event *event)
         qCritical() << "AcquisitionDatabase::AddHistory" << "event is null";
         return;
     }
-    const int domainId = tableDomain.Add(event->domain, &database);
-    tableHistory.Add(event->url, domainId, &database);
+    const int domainId = m_tableDomain.Add(event->domain, &m_database);
+    m_tableHistory.Add(event->url, domainId, &m_database);
 }
 
 void AcquisitionDatabase::AddEvidenceMeta(const QString &evidenceId, const QString &comment)
 {
-    tableEvidenceMeta.Add(evidenceId, comment, &database);
+    m_tableEvidenceMeta.Add(evidenceId, comment, &m_database);
 }
 
 void AcquisitionDatabase::AddVideoDuration(QSharedPointer<SessionInfo> session,
@@ -374,15 +375,15 @@ void AcquisitionDatabase::AddVideoDuration(QSharedPointer<SessionInfo> session,
         qCritical() << "AcquisitionDatabase::AddVideoDuration" << "session is null";
         return;
     }
-    tableAcquisitionMeta.AddVideoDuration(session->acquisitionId(), duration, &database);
+    m_tableAcquisitionMeta.AddVideoDuration(session->acquisitionId(), duration, &m_database);
 }
 
 bool AcquisitionDatabase::AddCorrupted(const QString &acquisitionId, const QString &name)
 {
-    const bool stored = tableAcquisitionMeta.AddCorrupted(acquisitionId, name, &database);
+    const bool stored = m_tableAcquisitionMeta.AddCorrupted(acquisitionId, name, &m_database);
     if (!stored)
         qCritical() << "Acquisition corrupted state could not be persisted" << acquisitionId
-                    << path;
+                    << m_path;
     return stored;
 }
 
@@ -405,11 +406,11 @@ bool AcquisitionDatabase::discardFailedTransfer(const QString &evidenceId,
         return false;
     }
     const auto operation = [&](QSqlDatabase &db, QString *error) {
-        return FailedTransferIndex(tableEvidence, acquisitionId)
+        return FailedTransferIndex(m_tableEvidence, m_acquisitionId)
             .discard(db, evidenceId, type, error);
     };
     QString error;
-    const bool discarded = database.runTransaction(
+    const bool discarded = m_database.runTransaction(
         QStringLiteral("AcquisitionDatabase::discardFailedTransferBaseline"), operation, &error);
     setLastError(error);
     if (discarded)
@@ -424,21 +425,21 @@ EvidenceFile *AcquisitionDatabase::EvidenceExist(EvidenceFile *file)
 {
     if (!onOwnerThread("AcquisitionDatabase::EvidenceExist"))
         return nullptr;
-    return tableEvidence.EvidenceExist(file, database.db);
+    return m_tableEvidence.EvidenceExist(file, m_database.db);
 }
 
 QDateTime AcquisitionDatabase::GetEventTimeStamp(const QString &chainOfCustodyId)
 {
     if (!onOwnerThread("AcquisitionDatabase::GetEventTimeStamp"))
         return QDateTime();
-    return tableChainOfCustody.GetEventTimeStamp(chainOfCustodyId, database.db);
+    return m_tableChainOfCustody.GetEventTimeStamp(chainOfCustodyId, m_database.db);
 }
 
 QDateTime AcquisitionDatabase::GetLastEventTimeStamp()
 {
     if (!onOwnerThread("AcquisitionDatabase::GetLastEventTimeStamp"))
         return QDateTime();
-    return tableChainOfCustody.GetLastEventTimeStamp(database.db);
+    return m_tableChainOfCustody.GetLastEventTimeStamp(m_database.db);
 }
 
 bool AcquisitionDatabase::TryGetEvidenceComment(const QString &evidenceId, QString *comment,
@@ -458,7 +459,7 @@ bool AcquisitionDatabase::TryGetEvidenceComment(const QString &evidenceId, QStri
 bool AcquisitionDatabase::readEvidenceComment(const QString &evidenceId, QString *comment,
                                               QString *error) const
 {
-    EvidenceReadConnection connection(path);
+    EvidenceReadConnection connection(m_path);
     if (!connection.isOpen()) {
         *error = connection.error();
         return false;
@@ -498,10 +499,10 @@ int AcquisitionDatabase::CollectMeta(QSharedPointer<SessionInfo> session,
     }
     if (!onOwnerThread("AcquisitionDatabase::CollectMeta"))
         return 0;
-    AcquisitionMetaCollector collector(tableAcquisitionMeta, session.data(), storage.data(),
+    AcquisitionMetaCollector collector(m_tableAcquisitionMeta, session.data(), storage.data(),
                                        acquisition);
-    collector.collect(database.db, captureFile, analyserPath, proxyAddress);
-    return tableAcquisitionMeta.AddMetaToDb(acquisition->metaValues, &database);
+    collector.collect(m_database.db, captureFile, analyserPath, proxyAddress);
+    return m_tableAcquisitionMeta.AddMetaToDb(acquisition->metaValues, &m_database);
 }
 
 void AcquisitionDatabase::GetAcquisitions(Case *owner, QSharedPointer<Storage> storage,
@@ -517,18 +518,18 @@ void AcquisitionDatabase::GetAcquisitions(Case *owner, QSharedPointer<Storage> s
         || !onOwnerThread("AcquisitionDatabase::GetAcquisitions")) {
         qWarning() << "AcquisitionDatabase::GetAcquisitions using the corrupted-acquisition "
                       "fallback because the database is not ready"
-                   << path << lastError();
+                   << m_path << lastError();
         addCorruptedPlaceholder(owner, storage);
         return;
     }
     if (!owner) {
-        qWarning() << "AcquisitionDatabase::GetAcquisitions requires a case" << path;
+        qWarning() << "AcquisitionDatabase::GetAcquisitions requires a case" << m_path;
         return;
     }
     // Every recorded video adds a row of its acquisition: list the first row of
     // each acquisition id, in row order.
-    const TableAcquisitionMeta &meta = tableAcquisitionMeta;
-    QSqlQuery query(database.db);
+    const TableAcquisitionMeta &meta = m_tableAcquisitionMeta;
+    QSqlQuery query(m_database.db);
     if (!query.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (SELECT MIN(%2) FROM %1 "
                                    "GROUP BY %3) ORDER BY %2")
                         .arg(meta.AcquisitionMeta, SqlColumns::Id,
@@ -555,17 +556,17 @@ void AcquisitionDatabase::addCorruptedPlaceholder(Case *owner,
     if (!owner) {
         qWarning() << "AcquisitionDatabase::GetAcquisitions cannot add a corrupted acquisition "
                       "without a case"
-                   << path;
+                   << m_path;
         return;
     }
-    const AcquisitionLoader loader(tableAcquisitionMeta, sharedFromThis(), storage);
-    owner->AddAcquisition(loader.corrupted(path));
+    const AcquisitionLoader loader(m_tableAcquisitionMeta, sharedFromThis(), storage);
+    owner->AddAcquisition(loader.corrupted(m_path));
 }
 
 void AcquisitionDatabase::GetEvidences(Acquisition *acquisition, QSharedPointer<Storage> storage)
 {
     if (onOwnerThread("AcquisitionDatabase::GetEvidences"))
-        tableEvidence.Get(database.db, acquisition, storage);
+        m_tableEvidence.Get(m_database.db, acquisition, storage);
 }
 
 bool AcquisitionDatabase::TryGetEvidences4Manager(Acquisition *acquisition,
@@ -574,7 +575,7 @@ bool AcquisitionDatabase::TryGetEvidences4Manager(Acquisition *acquisition,
     if (!isReady() || !connectionOpen()
         || !onOwnerThread("AcquisitionDatabase::TryGetEvidences4Manager"))
         return false;
-    return tableEvidence.GetEvidences4Manager(database.db, acquisition, storage);
+    return m_tableEvidence.GetEvidences4Manager(m_database.db, acquisition, storage);
 }
 
 void AcquisitionDatabase::GetEvidences4Manager(Acquisition *acquisition,
@@ -585,5 +586,5 @@ void AcquisitionDatabase::GetEvidences4Manager(Acquisition *acquisition,
 
 bool AcquisitionDatabase::connectionOpen() const
 {
-    return database.db.isValid() && database.db.isOpen();
+    return m_database.db.isValid() && m_database.db.isOpen();
 }

@@ -169,26 +169,26 @@ private:
     R forwardToBodyStore(Call &&call);
     void handOverExchange(RequestResponse *exchange);
 
-    QString path;
-    NorvaQSqlDatabase database;
-    QString acquisitionId;
-    TableChainOfCustody tableChainOfCustody;
-    TableDomain tableDomain;
-    TableHistory tableHistory;
-    TableAcquisitionMeta tableAcquisitionMeta;
-    TableEvidence tableEvidence;
-    TableEvidenceMeta tableEvidenceMeta;
-    // Guarded by storeMutex.
-    QSharedPointer<TableRequestResponse> tableRequestResponse;
-    mutable QMutex storeMutex;
+    QString m_path;
+    NorvaQSqlDatabase m_database;
+    QString m_acquisitionId;
+    TableChainOfCustody m_tableChainOfCustody;
+    TableDomain m_tableDomain;
+    TableHistory m_tableHistory;
+    TableAcquisitionMeta m_tableAcquisitionMeta;
+    TableEvidence m_tableEvidence;
+    TableEvidenceMeta m_tableEvidenceMeta;
+    // Guarded by m_storeMutex.
+    QSharedPointer<TableRequestResponse> m_tableRequestResponse;
+    mutable QMutex m_storeMutex;
     QString m_connectionName;
-    // Set and read on any thread; guarded by errorMutex.
+    // Set and read on any thread; guarded by m_errorMutex.
     QString m_lastError;
-    mutable QMutex errorMutex;
-    QPointer<QThread> ownerThread;
-    QMetaObject::Connection ownerFinished;
-    // Guarded by storeMutex.
-    bool ready = false;
+    mutable QMutex m_errorMutex;
+    QPointer<QThread> m_ownerThread;
+    QMetaObject::Connection m_ownerFinished;
+    // Guarded by m_storeMutex.
+    bool m_ready = false;
     // Read by the deleter on any thread.
-    std::atomic_bool closed{false};
+    std::atomic_bool m_closed{false};
 };

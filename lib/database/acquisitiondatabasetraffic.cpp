@@ -14,10 +14,10 @@ using Store = RequestResponseBodyStore;
 template <typename Call>
 bool AcquisitionDatabase::withTrafficTable(Call &&call)
 {
-    QMutexLocker locker(&storeMutex);
-    if (!ready || !tableRequestResponse)
+    QMutexLocker locker(&m_storeMutex);
+    if (!m_ready || !m_tableRequestResponse)
         return false;
-    call(*tableRequestResponse);
+    call(*m_tableRequestResponse);
     return true;
 }
 
@@ -47,7 +47,7 @@ void AcquisitionDatabase::AddRequestResponse(RequestResponse *exchange)
 // may be moved to the writer thread; anything else would be taken from its owner.
 void AcquisitionDatabase::handOverExchange(RequestResponse *exchange)
 {
-    TableRequestResponse *table = tableRequestResponse.data();
+    TableRequestResponse *table = m_tableRequestResponse.data();
     QThread *writer = table->thread();
     if (exchange->thread() != writer) {
         if (exchange->QObject::parent() || exchange->thread() != QThread::currentThread()) {
@@ -64,7 +64,7 @@ void AcquisitionDatabase::handOverExchange(RequestResponse *exchange)
             return;
         }
     }
-    table->AddSablonet(&database, exchange);
+    table->AddSablonet(&m_database, exchange);
 }
 
 void AcquisitionDatabase::AddRequestData(qint64 requestId, const qint64 &requestTime,
@@ -81,7 +81,7 @@ void AcquisitionDatabase::AddResponseBody(qint64 requestId, const qint64 &reques
                                           const qint64 &responseTime, const std::string &body)
 {
     if (!withTrafficTable([&](TableRequestResponse &table) {
-            table.AddResponseBody(&database, requestId, requestTime, responseTime, body);
+            table.AddResponseBody(&m_database, requestId, requestTime, responseTime, body);
         }))
         qWarning() << "AcquisitionDatabase::AddResponseBody ignored because the database is "
                       "closed";
@@ -90,14 +90,14 @@ void AcquisitionDatabase::AddResponseBody(qint64 requestId, const qint64 &reques
 void AcquisitionDatabase::LoadRR(QList<QObject *> &list)
 {
     if (!withTrafficTable(
-            [&](TableRequestResponse &table) { table.loadSablonet(&database, list); }))
+            [&](TableRequestResponse &table) { table.loadSablonet(&m_database, list); }))
         qWarning() << "AcquisitionDatabase::LoadRR ignored because the database is closed";
 }
 
 void AcquisitionDatabase::LoadRRData(RequestResponse *exchange)
 {
     if (!withTrafficTable(
-            [&](TableRequestResponse &table) { table.loadResponseData(database.db, exchange); }))
+            [&](TableRequestResponse &table) { table.loadResponseData(m_database.db, exchange); }))
         qWarning() << "AcquisitionDatabase::LoadRRData ignored because the database is closed";
 }
 

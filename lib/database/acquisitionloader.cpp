@@ -29,22 +29,22 @@ bool optionalFlag(const QSqlRecord &row, const QString &column, const bool absen
 AcquisitionLoader::AcquisitionLoader(const TableAcquisitionMeta &names,
                                      const QSharedPointer<AcquisitionDatabase> &database,
                                      const QSharedPointer<Storage> &storage)
-    : names(names)
-    , database(database)
-    , storage(storage)
+    : m_names(names)
+    , m_database(database)
+    , m_storage(storage)
 {
 }
 
 Acquisition *AcquisitionLoader::fromRow(const QSqlRecord &row) const
 {
     auto *acquisition = new Acquisition();
-    acquisition->database = database;
-    acquisition->setUid(row.value(names.AcquisitionID).toString());
-    acquisition->setStartedAt(utcFromMilliseconds(row.value(names.CreationTime)));
-    acquisition->setEndedAt(utcFromMilliseconds(row.value(names.ClosureTime)));
-    acquisition->setInvestigator(row.value(names.Operator).toString());
-    const QString publicIp = row.value(names.PublicIP).toString();
-    const QString country = row.value(names.Country).toString();
+    acquisition->database = m_database;
+    acquisition->setUid(row.value(m_names.AcquisitionID).toString());
+    acquisition->setStartedAt(utcFromMilliseconds(row.value(m_names.CreationTime)));
+    acquisition->setEndedAt(utcFromMilliseconds(row.value(m_names.ClosureTime)));
+    acquisition->setInvestigator(row.value(m_names.Operator).toString());
+    const QString publicIp = row.value(m_names.PublicIP).toString();
+    const QString country = row.value(m_names.Country).toString();
     const bool routed = row.contains(TableAcquisitionMeta::ProxyRoute)
                         && !row.value(TableAcquisitionMeta::ProxyRoute).toString().isEmpty();
     acquisition->setIP(routed ? country + QStringLiteral(" : ") + publicIp
@@ -59,24 +59,24 @@ Acquisition *AcquisitionLoader::fromRow(const QSqlRecord &row) const
 
 void AcquisitionLoader::readSettings(const QSqlRecord &row, Acquisition *acquisition) const
 {
-    acquisition->setUserAgent(row.value(names.UserAgent).toString());
-    acquisition->setName(row.value(names.Name).toString());
-    acquisition->setComment(row.value(names.Comment).toString());
-    acquisition->setVersion(row.value(names.AppVersion).toString());
-    acquisition->setType(row.value(names.Type).toInt());
-    acquisition->setMailType(row.value(names.MailType).toString());
-    acquisition->setMailServer(row.value(names.MailServer).toString());
-    acquisition->setMailPort(row.value(names.MailPort).toInt());
-    acquisition->setMailUser(row.value(names.MailUser).toString());
-    acquisition->mailPassword()->setEncryptedPassword(row.value(names.MailPassword).toString());
-    acquisition->setDnsOverHttps(row.value(names.DnsOverHttps).toInt());
-    acquisition->setDnsOverHttpsServers(row.value(names.DnsOverHttpsServers).toString());
-    acquisition->setContentLanguage(row.value(names.ContentLanguage).toString());
-    acquisition->setCorrupted(optionalFlag(row, names.Corrupted, false));
-    acquisition->setDevice(row.value(names.Device).toString());
-    acquisition->setDoSysInfo(row.value(names.doSysInfo).toBool());
-    acquisition->setDoCertificates(row.value(names.doCertificates).toBool());
-    acquisition->setDoRR(row.value(names.doRR).toBool());
+    acquisition->setUserAgent(row.value(m_names.UserAgent).toString());
+    acquisition->setName(row.value(m_names.Name).toString());
+    acquisition->setComment(row.value(m_names.Comment).toString());
+    acquisition->setVersion(row.value(m_names.AppVersion).toString());
+    acquisition->setType(row.value(m_names.Type).toInt());
+    acquisition->setMailType(row.value(m_names.MailType).toString());
+    acquisition->setMailServer(row.value(m_names.MailServer).toString());
+    acquisition->setMailPort(row.value(m_names.MailPort).toInt());
+    acquisition->setMailUser(row.value(m_names.MailUser).toString());
+    acquisition->mailPassword()->setEncryptedPassword(row.value(m_names.MailPassword).toString());
+    acquisition->setDnsOverHttps(row.value(m_names.DnsOverHttps).toInt());
+    acquisition->setDnsOverHttpsServers(row.value(m_names.DnsOverHttpsServers).toString());
+    acquisition->setContentLanguage(row.value(m_names.ContentLanguage).toString());
+    acquisition->setCorrupted(optionalFlag(row, m_names.Corrupted, false));
+    acquisition->setDevice(row.value(m_names.Device).toString());
+    acquisition->setDoSysInfo(row.value(m_names.doSysInfo).toBool());
+    acquisition->setDoCertificates(row.value(m_names.doCertificates).toBool());
+    acquisition->setDoRR(row.value(m_names.doRR).toBool());
 }
 
 void AcquisitionLoader::readOptions(const QSqlRecord &row, Acquisition *acquisition) const
@@ -90,32 +90,32 @@ void AcquisitionLoader::readOptions(const QSqlRecord &row, Acquisition *acquisit
     else
         acquisition->setSecureDownloadRecorded(false);
     acquisition->setDoDeepCookiesCollection(
-        optionalFlag(row, names.doDeepCookiesCollection, false));
+        optionalFlag(row, m_names.doDeepCookiesCollection, false));
     acquisition->setDoApplicationNetworkHar(
-        optionalFlag(row, names.doApplicationNetworkHar, false));
+        optionalFlag(row, m_names.doApplicationNetworkHar, false));
     acquisition->setDoRealtimeEvidenceTimestamp(
-        optionalFlag(row, names.doRealtimeEvidenceTimestamp, true));
-    acquisition->setDoChromiumNetLog(optionalFlag(row, names.doChromiumNetLog, false));
+        optionalFlag(row, m_names.doRealtimeEvidenceTimestamp, true));
+    acquisition->setDoChromiumNetLog(optionalFlag(row, m_names.doChromiumNetLog, false));
 }
 
 void AcquisitionLoader::readMetaValues(const QSqlRecord &row, Acquisition *acquisition) const
 {
     const QStringList keys = {TableAcquisitionMeta::ProxyRoute,
-                              names.PublicIP,
-                              names.Country,
-                              names.ProxyIP,
+                              m_names.PublicIP,
+                              m_names.Country,
+                              m_names.ProxyIP,
                               TableAcquisitionMeta::ScreenCaptureMode,
                               TableAcquisitionMeta::ScreenCaptureProcessName,
                               TableAcquisitionMeta::ScreenCaptureWindowTitle,
                               TableAcquisitionMeta::ScreenCaptureMonitorName,
                               TableAcquisitionMeta::ScreenCaptureMonitorResolution,
-                              names.ChromiumNetLogFilename,
-                              names.ChromiumNetLogFilesize,
-                              names.ChromiumNetLogSha2_256,
-                              names.ChromiumNetLogIncomplete,
-                              names.ApplicationNetworkHarFilename,
-                              names.ApplicationNetworkHarFilesize,
-                              names.ApplicationNetworkHarSha2_256};
+                              m_names.ChromiumNetLogFilename,
+                              m_names.ChromiumNetLogFilesize,
+                              m_names.ChromiumNetLogSha2_256,
+                              m_names.ChromiumNetLogIncomplete,
+                              m_names.ApplicationNetworkHarFilename,
+                              m_names.ApplicationNetworkHarFilesize,
+                              m_names.ApplicationNetworkHarSha2_256};
     for (const QString &key : keys) {
         if (row.contains(key))
             acquisition->metaValues[key] = row.value(key).toString();
@@ -124,21 +124,21 @@ void AcquisitionLoader::readMetaValues(const QSqlRecord &row, Acquisition *acqui
 
 void AcquisitionLoader::readFlags(const QSqlRecord &row, Acquisition *acquisition) const
 {
-    acquisition->setSendReportViaMail(row.value(names.sendReportViaMail).toBool());
-    acquisition->setDoVideoRecording(row.value(names.doVideoRecording).toBool());
-    acquisition->setDoNetworkTraffic(row.value(names.doNetworkTraffic).toBool());
-    acquisition->setDoWhois(row.value(names.doWhois).toBool());
-    acquisition->setDoOnlineReports(row.value(names.doOnlineReports).toBool());
-    acquisition->setDoAutomaticTests(row.value(names.doAutomaticTests).toBool());
-    acquisition->setDoExtractObjects(row.value(names.doExtractObjects).toBool());
-    acquisition->setDoAutomaticScreenshots(row.value(names.doAutomaticScreenshots).toBool());
+    acquisition->setSendReportViaMail(row.value(m_names.sendReportViaMail).toBool());
+    acquisition->setDoVideoRecording(row.value(m_names.doVideoRecording).toBool());
+    acquisition->setDoNetworkTraffic(row.value(m_names.doNetworkTraffic).toBool());
+    acquisition->setDoWhois(row.value(m_names.doWhois).toBool());
+    acquisition->setDoOnlineReports(row.value(m_names.doOnlineReports).toBool());
+    acquisition->setDoAutomaticTests(row.value(m_names.doAutomaticTests).toBool());
+    acquisition->setDoExtractObjects(row.value(m_names.doExtractObjects).toBool());
+    acquisition->setDoAutomaticScreenshots(row.value(m_names.doAutomaticScreenshots).toBool());
 }
 
 void AcquisitionLoader::attachFiles(Acquisition *acquisition) const
 {
-    if (!storage)
+    if (!m_storage)
         return;
-    const QString base = storage->CaseDirecotry() + QLatin1Char('/') + acquisition->uid();
+    const QString base = m_storage->CaseDirecotry() + QLatin1Char('/') + acquisition->uid();
     acquisition->setArchive(new FileInfo(base, acquisition));
     acquisition->setSummary(
         new FileInfo(QFileInfo(base + FileInfo::SummarySuffix), acquisition, false));
@@ -148,7 +148,7 @@ Acquisition *AcquisitionLoader::corrupted(const QString &databasePath) const
 {
     auto *acquisition = new Acquisition();
     acquisition->setSecureDownloadRecorded(false);
-    acquisition->database = database;
+    acquisition->database = m_database;
     const QString fileName = QFileInfo(databasePath).fileName();
     const QString rawTime =
         QString(fileName).remove(QStringLiteral("UTC-DB.sqlite")).remove(QStringLiteral("A-"));

@@ -33,7 +33,7 @@ private:
     void readMetaValues(const QSqlRecord &row, Acquisition *acquisition) const;
     void attachFiles(Acquisition *acquisition) const;
 
-    const TableAcquisitionMeta &names;
-    QSharedPointer<AcquisitionDatabase> database;
-    QSharedPointer<Storage> storage;
+    const TableAcquisitionMeta &m_names;
+    QSharedPointer<AcquisitionDatabase> m_database;
+    QSharedPointer<Storage> m_storage;
 };

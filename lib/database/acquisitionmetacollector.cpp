@@ -32,11 +32,11 @@ QString flag(const bool value)
 AcquisitionMetaCollector::AcquisitionMetaCollector(const TableAcquisitionMeta &names,
                                                    SessionInfo *session, Storage *storage,
                                                    Acquisition *acquisition)
-    : names(names)
-    , session(session)
-    , storage(storage)
-    , acquisition(acquisition)
-    , meta(acquisition->metaValues)
+    : m_names(names)
+    , m_session(session)
+    , m_storage(storage)
+    , m_acquisition(acquisition)
+    , m_meta(acquisition->metaValues)
 {
 }
 
@@ -47,10 +47,10 @@ void AcquisitionMetaCollector::collect(QSqlDatabase &db, const QString &captureF
     collectIdentity();
     collectVideo(db);
     collectAddress();
-    meta[names.ProxyIP] = proxyAddress;
+    m_meta[m_names.ProxyIP] = proxyAddress;
     collectNetworkTraffic(captureFile, analyserPath);
     collectApplicationHar();
-    meta[names.AcquisitionID] = acquisition->uid();
+    m_meta[m_names.AcquisitionID] = m_acquisition->uid();
     collectNetLog();
     collectSettings();
     collectOptions();
@@ -59,56 +59,56 @@ void AcquisitionMetaCollector::collect(QSqlDatabase &db, const QString &captureF
 
 void AcquisitionMetaCollector::collectIdentity()
 {
-    meta[names.AppVersion] = session->version();
-    meta[names.AppName] = SystemVars::GetInstance()->appTitle;
-    meta[names.Operator] = session->userName() + QLatin1Char(' ') + session->userSurname();
-    meta[names.CreationTime] = QString::number(acquisition->startedAt().toMSecsSinceEpoch());
-    meta[names.ClosureTime] = QString::number(acquisition->endedAt().toMSecsSinceEpoch());
+    m_meta[m_names.AppVersion] = m_session->version();
+    m_meta[m_names.AppName] = SystemVars::GetInstance()->appTitle;
+    m_meta[m_names.Operator] = m_session->userName() + QLatin1Char(' ') + m_session->userSurname();
+    m_meta[m_names.CreationTime] = QString::number(m_acquisition->startedAt().toMSecsSinceEpoch());
+    m_meta[m_names.ClosureTime] = QString::number(m_acquisition->endedAt().toMSecsSinceEpoch());
 }
 
 void AcquisitionMetaCollector::collectVideo(QSqlDatabase &db)
 {
-    if (!acquisition->doVideoRecording()) {
-        meta[names.VideoFolder] = translated("Video Recording was disabled");
+    if (!m_acquisition->doVideoRecording()) {
+        m_meta[m_names.VideoFolder] = translated("Video Recording was disabled");
         return;
     }
-    meta[names.VideoFolder] = relativeToUser(QFileInfo(storage->MultiVideoPath()).path());
-    meta[names.VideoLog] = QFileInfo(storage->VideoLogPath()).fileName();
-    meta[names.VideoDuration] =
-        QString::number(names.GetVideoDuration(acquisition->uid(), db));
+    m_meta[m_names.VideoFolder] = relativeToUser(QFileInfo(m_storage->MultiVideoPath()).path());
+    m_meta[m_names.VideoLog] = QFileInfo(m_storage->VideoLogPath()).fileName();
+    m_meta[m_names.VideoDuration] =
+        QString::number(m_names.GetVideoDuration(m_acquisition->uid(), db));
 }
 
 // The address reads "<country> : <public address>"; an IPv6 address after the
 // first colon stays whole.
 void AcquisitionMetaCollector::collectAddress()
 {
-    const QString address = acquisition->ip();
+    const QString address = m_acquisition->ip();
     const qsizetype colon = address.indexOf(QLatin1Char(':'));
-    meta[names.PublicIP] = colon < 0 ? QString() : address.mid(colon + 1).trimmed();
-    meta[names.Country] = address.left(colon < 0 ? address.size() : colon).trimmed();
+    m_meta[m_names.PublicIP] = colon < 0 ? QString() : address.mid(colon + 1).trimmed();
+    m_meta[m_names.Country] = address.left(colon < 0 ? address.size() : colon).trimmed();
 }
 
 void AcquisitionMetaCollector::collectNetworkTraffic(const QString &captureFile,
                                                      const QString &analyserPath)
 {
-    if (!acquisition->doNetworkTraffic()) {
-        meta[names.PCAPFilename] = translated("Network traffic was disabled");
+    if (!m_acquisition->doNetworkTraffic()) {
+        m_meta[m_names.PCAPFilename] = translated("Network traffic was disabled");
         return;
     }
     const FileInfo capture(QFileInfo(captureFile), nullptr, false);
     const FileInfo analyser(QFileInfo(analyserPath), nullptr, false);
-    meta[names.PCAPFilename] = capture.fileName();
-    meta[names.PCAPFilesize] = QString::number(capture.size());
-    meta[names.PCAPSha2_256] = capture.hashInfo()->sha2_256();
-    meta[names.TsharkVersion] = analyserVersion(analyserPath);
-    meta[names.TsharkExeSha2_256] = analyser.hashInfo()->sha2_256();
+    m_meta[m_names.PCAPFilename] = capture.fileName();
+    m_meta[m_names.PCAPFilesize] = QString::number(capture.size());
+    m_meta[m_names.PCAPSha2_256] = capture.hashInfo()->sha2_256();
+    m_meta[m_names.TsharkVersion] = analyserVersion(analyserPath);
+    m_meta[m_names.TsharkExeSha2_256] = analyser.hashInfo()->sha2_256();
 
-    const QFileInfo keyLog(storage->ArtifactsBrowserSSLLog());
+    const QFileInfo keyLog(m_storage->ArtifactsBrowserSSLLog());
     HashInfo keyLogHash;
     keyLogHash.load(keyLog);
-    meta[names.SSLKeysFile] = keyLog.fileName();
-    meta[names.SSLKeysFileFolder] = relativeToUser(keyLog.path());
-    meta[names.SSLKeysFileSha2_256] = keyLogHash.sha2_256();
+    m_meta[m_names.SSLKeysFile] = keyLog.fileName();
+    m_meta[m_names.SSLKeysFileFolder] = relativeToUser(keyLog.path());
+    m_meta[m_names.SSLKeysFileSha2_256] = keyLogHash.sha2_256();
 }
 
 // Output lines end in "\n" here; a trailing "\r" is dropped.
@@ -134,28 +134,28 @@ QString AcquisitionMetaCollector::analyserVersion(const QString &program)
 
 void AcquisitionMetaCollector::collectApplicationHar()
 {
-    const QStringList keys = {names.ApplicationNetworkHarFilename,
-                              names.ApplicationNetworkHarFilesize,
-                              names.ApplicationNetworkHarSha2_256};
+    const QStringList keys = {m_names.ApplicationNetworkHarFilename,
+                              m_names.ApplicationNetworkHarFilesize,
+                              m_names.ApplicationNetworkHarSha2_256};
     clear(keys);
-    if (!acquisition->doApplicationNetworkHar()) {
-        meta[keys[0]] = translated("Application network HAR acquisition was disabled");
+    if (!m_acquisition->doApplicationNetworkHar()) {
+        m_meta[keys[0]] = translated("Application network HAR acquisition was disabled");
         return;
     }
-    const QFileInfo har(storage->ArtifactsNetworkApplicationHarFile());
+    const QFileInfo har(m_storage->ArtifactsNetworkApplicationHarFile());
     if (!setArtifact(har, false, keys[0], keys[1], keys[2]))
-        meta[keys[0]] = translated("Application network HAR acquisition was enabled, but the "
-                                   "artifact was not created or could not be read");
+        m_meta[keys[0]] = translated("Application network HAR acquisition was enabled, but the "
+                                     "artifact was not created or could not be read");
 }
 
 void AcquisitionMetaCollector::collectNetLog()
 {
-    const QStringList keys = {names.ChromiumNetLogFilename, names.ChromiumNetLogFilesize,
-                              names.ChromiumNetLogSha2_256};
+    const QStringList keys = {m_names.ChromiumNetLogFilename, m_names.ChromiumNetLogFilesize,
+                              m_names.ChromiumNetLogSha2_256};
     clear(keys);
-    if (!acquisition->doChromiumNetLog())
+    if (!m_acquisition->doChromiumNetLog())
         return;
-    const QFileInfo netLog(storage->ArtifactsBrowserNetLog());
+    const QFileInfo netLog(m_storage->ArtifactsBrowserNetLog());
     if (!setArtifact(netLog, true, keys[0], keys[1], keys[2]))
         qWarning() << "Chromium NetLog was requested but its artifact is missing, empty or "
                       "unreadable"
@@ -171,72 +171,72 @@ bool AcquisitionMetaCollector::setArtifact(const QFileInfo &file, const bool non
     HashInfo hash;
     if (!hash.load(file) || hash.sha2_256().isEmpty())
         return false;
-    meta[nameKey] = file.fileName();
-    meta[sizeKey] = QString::number(file.size());
-    meta[hashKey] = hash.sha2_256();
+    m_meta[nameKey] = file.fileName();
+    m_meta[sizeKey] = QString::number(file.size());
+    m_meta[hashKey] = hash.sha2_256();
     return true;
 }
 
 void AcquisitionMetaCollector::clear(const QStringList &keys)
 {
     for (const QString &key : keys)
-        meta[key] = QString();
+        m_meta[key] = QString();
 }
 
 QString AcquisitionMetaCollector::relativeToUser(const QString &folder) const
 {
-    return QString(folder).remove(storage->UserDirecotry(), Qt::CaseSensitive);
+    return QString(folder).remove(m_storage->UserDirecotry(), Qt::CaseSensitive);
 }
 
 void AcquisitionMetaCollector::collectSettings()
 {
-    meta[names.UserAgent] = acquisition->userAgent();
-    meta[names.Name] = acquisition->name();
-    meta[names.Comment] = acquisition->comment();
-    meta[names.Type] = QString::number(acquisition->type());
-    meta[names.MailType] = acquisition->mailType();
-    meta[names.MailServer] = acquisition->mailServer();
-    meta[names.MailPort] = QString::number(acquisition->mailPort());
-    meta[names.MailUser] = acquisition->mailUser();
+    m_meta[m_names.UserAgent] = m_acquisition->userAgent();
+    m_meta[m_names.Name] = m_acquisition->name();
+    m_meta[m_names.Comment] = m_acquisition->comment();
+    m_meta[m_names.Type] = QString::number(m_acquisition->type());
+    m_meta[m_names.MailType] = m_acquisition->mailType();
+    m_meta[m_names.MailServer] = m_acquisition->mailServer();
+    m_meta[m_names.MailPort] = QString::number(m_acquisition->mailPort());
+    m_meta[m_names.MailUser] = m_acquisition->mailUser();
     // The mail password is never written into the database.
-    meta[names.MailPassword] = QString();
-    meta[names.Corrupted] = flag(acquisition->corrupted());
-    meta[names.DnsOverHttps] = QString::number(acquisition->dnsOverHttps());
-    meta[names.ContentLanguage] = acquisition->contentLanguage();
-    meta[names.DnsOverHttpsServers] = acquisition->dnsOverHttpsServers();
-    meta[names.Device] = acquisition->device();
+    m_meta[m_names.MailPassword] = QString();
+    m_meta[m_names.Corrupted] = flag(m_acquisition->corrupted());
+    m_meta[m_names.DnsOverHttps] = QString::number(m_acquisition->dnsOverHttps());
+    m_meta[m_names.ContentLanguage] = m_acquisition->contentLanguage();
+    m_meta[m_names.DnsOverHttpsServers] = m_acquisition->dnsOverHttpsServers();
+    m_meta[m_names.Device] = m_acquisition->device();
 }
 
 void AcquisitionMetaCollector::collectOptions()
 {
-    meta[names.doSysInfo] = flag(acquisition->doSysInfo());
-    meta[names.doCertificates] = flag(acquisition->doCertificates());
-    meta[names.doRR] = flag(acquisition->doRR());
-    meta[names.doDeepCookiesCollection] = flag(acquisition->doDeepCookiesCollection());
-    meta[TableAcquisitionMeta::cookieConsentAction] =
-        QString::number(acquisition->cookieConsentAction());
+    m_meta[m_names.doSysInfo] = flag(m_acquisition->doSysInfo());
+    m_meta[m_names.doCertificates] = flag(m_acquisition->doCertificates());
+    m_meta[m_names.doRR] = flag(m_acquisition->doRR());
+    m_meta[m_names.doDeepCookiesCollection] = flag(m_acquisition->doDeepCookiesCollection());
+    m_meta[TableAcquisitionMeta::cookieConsentAction] =
+        QString::number(m_acquisition->cookieConsentAction());
     // Without the key the column stays NULL: readers can tell no choice was recorded.
-    if (acquisition->secureDownloadRecorded())
-        meta[TableAcquisitionMeta::secureDownload] = flag(acquisition->secureDownload());
+    if (m_acquisition->secureDownloadRecorded())
+        m_meta[TableAcquisitionMeta::secureDownload] = flag(m_acquisition->secureDownload());
     else
-        meta.remove(TableAcquisitionMeta::secureDownload);
+        m_meta.remove(TableAcquisitionMeta::secureDownload);
 }
 
 void AcquisitionMetaCollector::collectFlags()
 {
-    const Acquisition *a = acquisition;
+    const Acquisition *a = m_acquisition;
     const QList<QPair<QString, bool>> flags = {
-        {names.sendReportViaMail, a->sendReportViaMail()},
-        {names.doVideoRecording, a->doVideoRecording()},
-        {names.doNetworkTraffic, a->doNetworkTraffic()},
-        {names.doApplicationNetworkHar, a->doApplicationNetworkHar()},
-        {names.doChromiumNetLog, a->doChromiumNetLog()},
-        {names.doRealtimeEvidenceTimestamp, a->doRealtimeEvidenceTimestamp()},
-        {names.doWhois, a->doWhois()},
-        {names.doOnlineReports, a->doOnlineReports()},
-        {names.doAutomaticTests, a->doAutomaticTests()},
-        {names.doExtractObjects, a->doExtractObjects()},
-        {names.doAutomaticScreenshots, a->doAutomaticScreenshots()}};
+        {m_names.sendReportViaMail, a->sendReportViaMail()},
+        {m_names.doVideoRecording, a->doVideoRecording()},
+        {m_names.doNetworkTraffic, a->doNetworkTraffic()},
+        {m_names.doApplicationNetworkHar, a->doApplicationNetworkHar()},
+        {m_names.doChromiumNetLog, a->doChromiumNetLog()},
+        {m_names.doRealtimeEvidenceTimestamp, a->doRealtimeEvidenceTimestamp()},
+        {m_names.doWhois, a->doWhois()},
+        {m_names.doOnlineReports, a->doOnlineReports()},
+        {m_names.doAutomaticTests, a->doAutomaticTests()},
+        {m_names.doExtractObjects, a->doExtractObjects()},
+        {m_names.doAutomaticScreenshots, a->doAutomaticScreenshots()}};
     for (const auto &entry : flags)
-        meta[entry.first] = flag(entry.second);
+        m_meta[entry.first] = flag(entry.second);
 }

@@ -44,9 +44,9 @@ private:
     QString relativeToUser(const QString &folder) const;
     static QString analyserVersion(const QString &program);
 
-    const TableAcquisitionMeta &names;
-    SessionInfo *session;
-    Storage *storage;
-    Acquisition *acquisition;
-    QMap<QString, QString> &meta;
+    const TableAcquisitionMeta &m_names;
+    SessionInfo *m_session;
+    Storage *m_storage;
+    Acquisition *m_acquisition;
+    QMap<QString, QString> &m_meta;
 };

@@ -31,12 +31,12 @@ AcquisitionSchema::AcquisitionSchema(const TableChainOfCustody &chainOfCustody,
                                      const TableEvidence &evidence,
                                      const TableEvidenceMeta &evidenceMeta,
                                      const TableAcquisitionMeta &acquisitionMeta)
-    : chainOfCustody(chainOfCustody)
-    , domain(domain)
-    , history(history)
-    , evidence(evidence)
-    , evidenceMeta(evidenceMeta)
-    , acquisitionMeta(acquisitionMeta)
+    : m_chainOfCustody(chainOfCustody)
+    , m_domain(domain)
+    , m_history(history)
+    , m_evidence(evidence)
+    , m_evidenceMeta(evidenceMeta)
+    , m_acquisitionMeta(acquisitionMeta)
 {
 }
 
@@ -94,12 +94,12 @@ bool AcquisitionSchema::makeDurable(const QSqlDatabase &db, QString *error)
 bool AcquisitionSchema::checkReadOnly(const QSqlDatabase &db, QString *error) const
 {
     const QString id = SqlColumns::Id;
-    return checkRequiredColumns(db, chainOfCustody.TableName,
-                                {id, chainOfCustody.TimeStamp_UTC}, error)
-           && checkRequiredColumns(db, evidence.TableName,
-                                   {id, evidence.Event_ID, evidence.Type}, error)
-           && checkRequiredColumns(db, acquisitionMeta.AcquisitionMeta,
-                                   {id, acquisitionMeta.AcquisitionID}, error);
+    return checkRequiredColumns(db, m_chainOfCustody.TableName,
+                                {id, m_chainOfCustody.TimeStamp_UTC}, error)
+           && checkRequiredColumns(db, m_evidence.TableName,
+                                   {id, m_evidence.Event_ID, m_evidence.Type}, error)
+           && checkRequiredColumns(db, m_acquisitionMeta.AcquisitionMeta,
+                                   {id, m_acquisitionMeta.AcquisitionID}, error);
 }
 
 bool AcquisitionSchema::initialize(QSqlDatabase &db, QString *error) const
@@ -117,17 +117,17 @@ bool AcquisitionSchema::initialize(QSqlDatabase &db, QString *error) const
 
 bool AcquisitionSchema::createTables(QSqlDatabase &db) const
 {
-    return chainOfCustody.Create(db) && domain.Create(db)
-           && history.Create(db, domain.TableName)
-           && evidence.Create(db, chainOfCustody.TableName) && evidenceMeta.Create(db)
-           && acquisitionMeta.Create(db);
+    return m_chainOfCustody.Create(db) && m_domain.Create(db)
+           && m_history.Create(db, m_domain.TableName)
+           && m_evidence.Create(db, m_chainOfCustody.TableName) && m_evidenceMeta.Create(db)
+           && m_acquisitionMeta.Create(db);
 }
 
 QList<QPair<QString, QStringList>> AcquisitionSchema::requiredColumns() const
 {
     const QString id = SqlColumns::Id;
-    const TableChainOfCustody &coc = chainOfCustody;
-    const TableEvidence &ev = evidence;
+    const TableChainOfCustody &coc = m_chainOfCustody;
+    const TableEvidence &ev = m_evidence;
     return {{coc.TableName,
              {id, coc.TimeStamp_UTC, coc.Event_Type, coc.Event_Description, coc.Source_IP,
               coc.Remote_IP, coc.URL, coc.Evidence_Filename, coc.Evidence_Hash_SHA2_256}},
@@ -136,17 +136,17 @@ QList<QPair<QString, QStringList>> AcquisitionSchema::requiredColumns() const
               ev.TimeStamp_UTC, ev.Type, ev.Description, ev.FileName, ev.FilePath, ev.MD5,
               ev.SHA2_256, ev.SHA3_256, ev.URL, ev.Image, ev.Parent_Type, ev.URL2, ev.UA,
               ev.UA2, ev.Page_Title, ev.Page_Title2}},
-            {domain.TableName, {id, domain.URL}},
-            {history.TableName, {id, history.User_Request_Url, history.Domain_ID}},
-            {evidenceMeta.EvidenceMeta, {evidenceMeta.Evidence_ID, evidenceMeta.Comment}},
-            {acquisitionMeta.AcquisitionMeta, requiredAcquisitionMetaColumns()}};
+            {m_domain.TableName, {id, m_domain.URL}},
+            {m_history.TableName, {id, m_history.User_Request_Url, m_history.Domain_ID}},
+            {m_evidenceMeta.EvidenceMeta, {m_evidenceMeta.Evidence_ID, m_evidenceMeta.Comment}},
+            {m_acquisitionMeta.AcquisitionMeta, requiredAcquisitionMetaColumns()}};
 }
 
 // The later HAR, NetLog, cookie, secure-download, screen-capture and proxy-route
 // columns are not required, so files of earlier layouts still open.
 QStringList AcquisitionSchema::requiredAcquisitionMetaColumns() const
 {
-    const TableAcquisitionMeta &am = acquisitionMeta;
+    const TableAcquisitionMeta &am = m_acquisitionMeta;
     return {SqlColumns::Id, am.AcquisitionID, am.AppVersion, am.AppName,
             am.Operator, am.CreationTime, am.ClosureTime, am.VideoDuration, am.VideoLog,
             am.PublicIP, am.Country, am.ProxyIP, am.DNSServer1, am.DNSServer2,

@@ -45,10 +45,10 @@ private:
     QStringList requiredAcquisitionMetaColumns() const;
     static bool execute(const QSqlDatabase &db, const QString &statement, QString *error);
 
-    const TableChainOfCustody &chainOfCustody;
-    const TableDomain &domain;
-    const TableHistory &history;
-    const TableEvidence &evidence;
-    const TableEvidenceMeta &evidenceMeta;
-    const TableAcquisitionMeta &acquisitionMeta;
+    const TableChainOfCustody &m_chainOfCustody;
+    const TableDomain &m_domain;
+    const TableHistory &m_history;
+    const TableEvidence &m_evidence;
+    const TableEvidenceMeta &m_evidenceMeta;
+    const TableAcquisitionMeta &m_acquisitionMeta;
 };

@@ -33,8 +33,8 @@ bool execBound(QSqlQuery &query, const QString &statement, const QString &value,
 
 FailedTransferIndex::FailedTransferIndex(const TableEvidence &table,
                                          const QString &acquisitionId)
-    : table(table)
-    , acquisitionId(acquisitionId)
+    : m_table(table)
+    , m_acquisitionId(acquisitionId)
 {
 }
 
@@ -46,7 +46,7 @@ bool FailedTransferIndex::discard(QSqlDatabase &db, const QString &evidenceId,
         return false;
     QSqlQuery query(db);
     const QString statement =
-        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table.TableName, table.Evidence_ID);
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_table.TableName, m_table.Evidence_ID);
     QString failure;
     if (execBound(query, statement, evidenceId, &failure) && query.numRowsAffected() == rows)
         return true;
@@ -67,14 +67,14 @@ bool FailedTransferIndex::allBaseline(QSqlDatabase &db, const QString &evidenceI
     QSqlQuery query(db);
     if (!execBound(query,
                    QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
-                       .arg(table.Parent_Type, table.Type, table.Acquisition_ID,
-                            table.TableName, table.Evidence_ID),
+                       .arg(m_table.Parent_Type, m_table.Type, m_table.Acquisition_ID,
+                            m_table.TableName, m_table.Evidence_ID),
                    evidenceId, error))
         return false;
     for (*rows = 0; query.next(); ++*rows) {
         if (query.value(0).toString() == transfer
             && !finished.contains(query.value(1).toString())
-            && query.value(2).toString() == acquisitionId)
+            && query.value(2).toString() == m_acquisitionId)
             continue;
         *error = type == Enums::EvidenceType::Video
                      ? QStringLiteral("refusing to discard completed or non-video evidence")

@@ -24,6 +24,6 @@ private:
     bool allBaseline(QSqlDatabase &db, const QString &evidenceId,
                      const Enums::EvidenceType type, int *rows, QString *error) const;
 
-    const TableEvidence &table;
-    const QString acquisitionId;
+    const TableEvidence &m_table;
+    const QString m_acquisitionId;
 };

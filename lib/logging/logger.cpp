@@ -144,7 +144,7 @@ void Logger::setLoggerSIO(LoggerSIO *logger)
     std::shared_ptr<const EventLoggerLink> link;
     if (logger)
         link = std::make_shared<const EventLoggerLink>(logger);
-    std::atomic_store(&eventLogger, link);
+    std::atomic_store(&m_eventLogger, link);
 }
 
 std::shared_ptr<spdlog::logger> Logger::openFileLogger()
@@ -231,7 +231,7 @@ QJsonObject Logger::buildRecord(const RequestResponse *rr) const
 void Logger::queueRecord(const QJsonObject &record, const QByteArray &body) const
 {
     std::shared_ptr<spdlog::logger> file = fileLogger;
-    std::shared_ptr<const EventLoggerLink> link = std::atomic_load(&eventLogger);
+    std::shared_ptr<const EventLoggerLink> link = std::atomic_load(&m_eventLogger);
     QThreadPool::globalInstance()->start([record, body, file, link] {
         try {
             completeRecord(record, body, file, link);

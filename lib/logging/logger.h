@@ -46,7 +46,7 @@ private:
     void queueRecord(const QJsonObject &record, const QByteArray &body) const;
 
     // Replaced as a whole by setLoggerSIO: queued tasks keep the link of their time.
-    std::shared_ptr<const EventLoggerLink> eventLogger;
+    std::shared_ptr<const EventLoggerLink> m_eventLogger;
     QString hostUserName;
     QString hostName;
     QString sourceAddress;

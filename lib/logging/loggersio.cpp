@@ -69,17 +69,17 @@ QJsonArray textsOf(const QJsonObject &json, const char *name)
 } // namespace
 
 LoggerSIO::LoggerSIO(const QString &userId, const QString &address, QObject *parent)
-    : QObject(parent), client(std::make_unique<SocketIoClient>())
+    : QObject(parent), m_client(std::make_unique<SocketIoClient>())
 {
-    client->socket()->on(QStringLiteral("user-policy-rules"),
-                         [this](const QString &name, const QJsonValue &message, bool needAck,
-                                QJsonArray &ackMessage) {
-                             onUserPolicyRules(name.toUtf8(), message, needAck, ackMessage);
-                         });
+    m_client->socket()->on(QStringLiteral("user-policy-rules"),
+                           [this](const QString &name, const QJsonValue &message, bool needAck,
+                                  QJsonArray &ackMessage) {
+                               onUserPolicyRules(name.toUtf8(), message, needAck, ackMessage);
+                           });
     const QJsonObject auth{{QStringLiteral("userId"), userId}};
     const QString authText =
         QString::fromUtf8(QJsonDocument(auth).toJson(QJsonDocument::Compact));
-    client->connect(address, {{QStringLiteral("auth"), authText}});
+    m_client->connect(address, {{QStringLiteral("auth"), authText}});
 }
 
 LoggerSIO::~LoggerSIO() = default;
@@ -92,7 +92,7 @@ void LoggerSIO::log(const QJsonObject &json)
     record.insert(QStringLiteral("event_time_epoch"), int64Of(json, "event_time_epoch"));
     for (const char *name : WebTrafficInt32s)
         record.insert(QLatin1String(name), int32Of(json, name));
-    client->socket()->emitEvent(EventLogs, QJsonArray{record});
+    m_client->socket()->emitEvent(EventLogs, QJsonArray{record});
 }
 
 void LoggerSIO::logDns(const QJsonObject &json)
@@ -108,7 +108,7 @@ void LoggerSIO::logDns(const QJsonObject &json)
         {QStringLiteral("event_status"), int64Of(json, "event_status")},
         {QStringLiteral("dns_response"), textsOf(json, "dns_response")},
         {QStringLiteral("log_type"), QStringLiteral("dns-traffic")}};
-    client->socket()->emitEvent(EventLogs, QJsonArray{record});
+    m_client->socket()->emitEvent(EventLogs, QJsonArray{record});
 }
 
 void LoggerSIO::onUserPolicyRules(const QByteArray &name, const QJsonValue &message,

@@ -33,5 +33,5 @@ private:
     void onUserPolicyRules(const QByteArray &name, const QJsonValue &message, bool needAck,
                            QJsonArray &ackMessage);
 
-    std::unique_ptr<SocketIoClient> client;
+    std::unique_ptr<SocketIoClient> m_client;
 };

@@ -4,19 +4,19 @@
 
 ConsoleCapturePage::ConsoleCapturePage(Hook hook, QObject *parent)
     : QWebEnginePage(parent)
-    , hook(std::move(hook))
+    , m_hook(std::move(hook))
 {
 }
 
 // The hook may capture its owner: it must be gone before the page's own teardown.
 ConsoleCapturePage::~ConsoleCapturePage()
 {
-    hook = nullptr;
+    m_hook = nullptr;
 }
 
 void ConsoleCapturePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel,
                                                   const QString &message, int, const QString &)
 {
-    if (hook)
-        hook(message);
+    if (m_hook)
+        m_hook(message);
 }

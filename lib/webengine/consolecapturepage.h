@@ -21,5 +21,5 @@ protected:
                                   int lineNumber, const QString &sourceId) override;
 
 private:
-    Hook hook;
+    Hook m_hook;
 };

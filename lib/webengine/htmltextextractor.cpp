@@ -37,14 +37,14 @@ constexpr int maxWaits = 300;
 HtmlTextExtractor::HtmlTextExtractor(QObject *parent)
     : QObject(parent)
 {
-    page = new ConsoleCapturePage([this](const QString &text) { lastConsoleText = text; }, this);
-    page->setHtml(QStringLiteral("<html><body></body></html>"));
+    m_page = new ConsoleCapturePage([this](const QString &text) { lastConsoleText = text; }, this);
+    m_page->setHtml(QStringLiteral("<html><body></body></html>"));
 }
 
 HtmlTextExtractor::~HtmlTextExtractor()
 {
     stop();
-    delete page;
+    delete m_page;
 }
 
 void HtmlTextExtractor::stop()
@@ -81,11 +81,11 @@ QString HtmlTextExtractor::scriptFor(const QByteArray &html)
 
 QString HtmlTextExtractor::parseText(const QByteArray &html)
 {
-    if (stopped || !page)
+    if (stopped || !m_page)
         return QString();
     const QString script = scriptFor(html);
     QMutexLocker one(&parseLock);
-    if (stopped || !page || !QCoreApplication::instance())
+    if (stopped || !m_page || !QCoreApplication::instance())
         return QString();
     auto state = std::make_shared<HtmlParseState>();
     QPointer<HtmlTextExtractor> guarded(this);
@@ -105,13 +105,13 @@ QString HtmlTextExtractor::parseText(const QByteArray &html)
 void HtmlTextExtractor::runOnPage(const std::shared_ptr<HtmlParseState> &state,
                                   const QString &script)
 {
-    if (stopped || !page) {
+    if (stopped || !m_page) {
         state->finish();
         return;
     }
     lastConsoleText.clear();
     QPointer<HtmlTextExtractor> guarded(this);
-    page->runJavaScript(script, 0, [guarded, state](const QVariant &value) {
+    m_page->runJavaScript(script, 0, [guarded, state](const QVariant &value) {
         QMutexLocker locker(&state->mutex);
         if (value.isValid())
             state->result = value.toString();

@@ -43,5 +43,5 @@ private:
     std::atomic_bool stopped{false};
     // Written and read on the main thread only.
     QString lastConsoleText;
-    ConsoleCapturePage *page = nullptr;
+    ConsoleCapturePage *m_page = nullptr;
 };

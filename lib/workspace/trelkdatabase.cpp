@@ -55,8 +55,8 @@ QString TrelkDatabase::proxyTableStatement() const
 {
     return createTableStatement("`%3` text, `%4` text, `%5` text, `%6` text, `%7` text, "
                                 "`%8` text, `%9` text, `%10` text")
-        .arg(TableProxy, FieldUid, FieldName, FieldPort, FieldIp, FieldUser, FieldPassword,
-             FieldType, FieldPublicIp, FieldCountry);
+        .arg(m_tableProxy, m_fieldUid, m_fieldName, m_fieldPort, m_fieldIp, m_fieldUser,
+             m_fieldPassword, m_fieldType, m_fieldPublicIp, m_fieldCountry);
 }
 
 QString TrelkDatabase::workspaceTableStatement() const
@@ -64,14 +64,15 @@ QString TrelkDatabase::workspaceTableStatement() const
     return createTableStatement("`%3` text, `%4` text, `%5` INTEGER, `%6` BLOB, `%7` INTEGER, "
                                 "`%8` INTEGER, `%9` text, `%10` INTEGER, "
                                 "FOREIGN KEY(%3) REFERENCES %11(%2) ON DELETE SET NULL")
-        .arg(TableWorkspace, FieldUid, FieldProxyId, FieldName, FieldProxyEnabled, FieldLogo,
-             FieldLogoType, FieldRating, FieldDns, FieldDnsType, TableProxy);
+        .arg(m_tableWorkspace, m_fieldUid, m_fieldProxyId, m_fieldName, m_fieldProxyEnabled,
+             m_fieldLogo, m_fieldLogoType, m_fieldRating, m_fieldDns, m_fieldDnsType,
+             m_tableProxy);
 }
 
 QString TrelkDatabase::targetTableStatement() const
 {
     return createTableStatement("`%3` text, `%4` text")
-        .arg(TableTarget, FieldUid, FieldName, FieldPath);
+        .arg(m_tableTarget, m_fieldUid, m_fieldName, m_fieldPath);
 }
 
 QString TrelkDatabase::resourceTableStatement() const
@@ -81,16 +82,18 @@ QString TrelkDatabase::resourceTableStatement() const
                                 "`%12` text, "
                                 "FOREIGN KEY(%12) REFERENCES %13(%2) ON DELETE SET NULL, "
                                 "FOREIGN KEY(%3) REFERENCES %14(%2) ON DELETE CASCADE")
-        .arg(TableResource, FieldUid, FieldWorkspaceId, FieldName, FieldUrl, FieldUserAgent,
-             FieldIsGroup, FieldInitialScript, FieldExecInitialScript, FieldSequence,
-             FieldAddLocationHeads, FieldTargetId, TableTarget, TableWorkspace);
+        .arg(m_tableResource, m_fieldUid, m_fieldWorkspaceId, m_fieldName, m_fieldUrl,
+             m_fieldUserAgent, m_fieldIsGroup, m_fieldInitialScript, m_fieldExecInitialScript,
+             m_fieldSequence, m_fieldAddLocationHeads, m_fieldTargetId, m_tableTarget,
+             m_tableWorkspace);
 }
 
 QString TrelkDatabase::headerTableStatement() const
 {
     return createTableStatement("`%3` text NOT NULL, `%4` text, `%5` text, "
                                 "FOREIGN KEY(%3) REFERENCES %6(%2) ON DELETE CASCADE")
-        .arg(TableHeader, FieldUid, FieldResourceId, FieldName, FieldHeader, TableResource);
+        .arg(m_tableHeader, m_fieldUid, m_fieldResourceId, m_fieldName, m_fieldHeader,
+             m_tableResource);
 }
 
 // A statement that fails on its own leaves the connection's error empty; only
@@ -154,13 +157,13 @@ void TrelkDatabase::exec(QSqlQuery &query)
 
 void TrelkDatabase::deleteHeader(const QString &uid)
 {
-    deleteEntry(TableHeader, uid);
+    deleteEntry(m_tableHeader, uid);
 }
 
 void TrelkDatabase::deleteEntry(const QString &table, const QString &uid)
 {
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = :%2").arg(table, FieldUid));
-    query.bindValue(QLatin1Char(':') + FieldUid, uid);
+    query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = :%2").arg(table, m_fieldUid));
+    query.bindValue(QLatin1Char(':') + m_fieldUid, uid);
     exec(query);
 }

@@ -43,14 +43,14 @@ R invokeFailure()
 template <typename R, typename Operation>
 R RequestResponseBodyStore::deliver(Operation &&operation) const
 {
-    const bool onWorkerThread = QThread::currentThread() == &d->thread;
+    const bool onWorkerThread = QThread::currentThread() == &m_d->thread;
     if (!onWorkerThread)
-        d->mutex.lock();
-    else if (!d->mutex.tryLock())
+        m_d->mutex.lock();
+    else if (!m_d->mutex.tryLock())
         return invokeFailure<R>();
-    const auto unlock = qScopeGuard([this] { d->mutex.unlock(); });
-    BodyStoreWorker *worker = d->worker;
-    if (!worker || !d->thread.isRunning())
+    const auto unlock = qScopeGuard([this] { m_d->mutex.unlock(); });
+    BodyStoreWorker *worker = m_d->worker;
+    if (!worker || !m_d->thread.isRunning())
         return invokeFailure<R>();
     if (onWorkerThread)
         return operation(worker);
@@ -70,13 +70,13 @@ RequestResponseBodyStore::RequestResponseBodyStore(const QString &databaseName,
 RequestResponseBodyStore::RequestResponseBodyStore(const QString &databaseName,
                                                    const QString &userName,
                                                    const QString &password, const Options &options)
-    : d(new Private)
+    : m_d(new Private)
 {
-    d->worker = new BodyStoreWorker(databaseName, userName, password, options);
-    d->worker->moveToThread(&d->thread);
-    QObject::connect(&d->thread, &QThread::finished, d->worker, &QObject::deleteLater);
-    d->thread.setObjectName(QStringLiteral("RequestResponseBodyStore"));
-    d->thread.start(QThread::InheritPriority);
+    m_d->worker = new BodyStoreWorker(databaseName, userName, password, options);
+    m_d->worker->moveToThread(&m_d->thread);
+    QObject::connect(&m_d->thread, &QThread::finished, m_d->worker, &QObject::deleteLater);
+    m_d->thread.setObjectName(QStringLiteral("RequestResponseBodyStore"));
+    m_d->thread.start(QThread::InheritPriority);
     deliver<bool>([](BodyStoreWorker *w) {
         w->initialize();
         return true;
@@ -89,12 +89,12 @@ RequestResponseBodyStore::~RequestResponseBodyStore()
         w->shutdown();
         return true;
     });
-    d->mutex.lock();
-    d->worker = nullptr;
-    d->mutex.unlock();
-    d->thread.quit();
-    d->thread.wait();
-    delete d;
+    m_d->mutex.lock();
+    m_d->worker = nullptr;
+    m_d->mutex.unlock();
+    m_d->thread.quit();
+    m_d->thread.wait();
+    delete m_d;
 }
 
 bool RequestResponseBodyStore::isReady() const

@@ -161,5 +161,5 @@ private:
     template <typename R, typename Operation>
     R deliver(Operation &&operation) const;
 
-    Private *d;
+    Private *m_d;
 };

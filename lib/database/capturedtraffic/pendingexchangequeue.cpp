@@ -11,23 +11,23 @@ PendingExchangeQueue::Pairing PendingExchangeQueue::addExchange(const PendingKey
                                                                 RequestResponse *exchange)
 {
     Pairing pairing;
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     if (refusedLocked(key))
         return pairing;
-    auto it = exchanges.find(key);
-    if (it == exchanges.end() || it->exchange) {
+    auto it = m_exchanges.find(key);
+    if (it == m_exchanges.end() || it->exchange) {
         // A second exchange of the key takes the waiting place; the first one is
         // still written, only without a response body.
-        if (it != exchanges.end())
+        if (it != m_exchanges.end())
             pairing.displaced = it->exchange;
-        exchanges.insert(key, Entry{exchange, QByteArray()});
+        m_exchanges.insert(key, Entry{exchange, QByteArray()});
         pairing.outcome = Outcome::Waiting;
         return pairing;
     }
     pairing.outcome = Outcome::Ready;
     pairing.exchange = exchange;
     pairing.responseBody = it->responseBody;
-    exchanges.erase(it);
+    m_exchanges.erase(it);
     return pairing;
 }
 
@@ -35,54 +35,54 @@ PendingExchangeQueue::Pairing PendingExchangeQueue::addResponseBody(const Pendin
                                                                     const QByteArray &body)
 {
     Pairing pairing;
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     if (refusedLocked(key))
         return pairing;
-    auto it = exchanges.find(key);
-    if (it == exchanges.end()) {
-        exchanges.insert(key, Entry{nullptr, body});
+    auto it = m_exchanges.find(key);
+    if (it == m_exchanges.end()) {
+        m_exchanges.insert(key, Entry{nullptr, body});
         pairing.outcome = Outcome::Waiting;
         return pairing;
     }
     pairing.exchange = it->exchange;
     pairing.responseBody = body;
     pairing.outcome = pairing.exchange ? Outcome::Ready : Outcome::Dropped;
-    exchanges.erase(it);
+    m_exchanges.erase(it);
     return pairing;
 }
 
 bool PendingExchangeQueue::addRequestData(const PendingKey &key, const QByteArray &body)
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     if (refusedLocked(key))
         return false;
-    requestData.insert(key, body);
+    m_requestData.insert(key, body);
     return true;
 }
 
 QByteArray PendingExchangeQueue::takeRequestData(const PendingKey &key)
 {
-    QMutexLocker locker(&lock);
-    return requestData.take(key);
+    QMutexLocker locker(&m_lock);
+    return m_requestData.take(key);
 }
 
 bool PendingExchangeQueue::isCancelled(const PendingKey &key) const
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     return cancelledKeys.contains(key);
 }
 
 RequestResponse *PendingExchangeQueue::cancel(const PendingKey &key)
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     if (!cancelledKeys.contains(key)) {
         cancelledKeys.insert(key, true);
         cancelledOrder.append(key);
         while (cancelledOrder.size() > maxCancelledKeys)
             cancelledKeys.remove(cancelledOrder.takeFirst());
     }
-    requestData.remove(key);
-    return exchanges.take(key).exchange;
+    m_requestData.remove(key);
+    return m_exchanges.take(key).exchange;
 }
 
 bool PendingExchangeQueue::isStopped() const
@@ -93,14 +93,14 @@ bool PendingExchangeQueue::isStopped() const
 QList<QPair<RequestResponse *, QByteArray>> PendingExchangeQueue::stop()
 {
     QList<QPair<RequestResponse *, QByteArray>> waiting;
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     stopped = true;
-    for (auto it = exchanges.cbegin(); it != exchanges.cend(); ++it) {
+    for (auto it = m_exchanges.cbegin(); it != m_exchanges.cend(); ++it) {
         if (it->exchange)
-            waiting.append({it->exchange, requestData.value(it.key())});
+            waiting.append({it->exchange, m_requestData.value(it.key())});
     }
-    exchanges.clear();
-    requestData.clear();
+    m_exchanges.clear();
+    m_requestData.clear();
     cancelledKeys.clear();
     cancelledOrder.clear();
     return waiting;
@@ -108,15 +108,15 @@ QList<QPair<RequestResponse *, QByteArray>> PendingExchangeQueue::stop()
 
 int PendingExchangeQueue::waitingExchanges() const
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     int count = 0;
-    for (const Entry &entry : exchanges)
+    for (const Entry &entry : m_exchanges)
         count += entry.exchange ? 1 : 0;
     return count;
 }
 
 int PendingExchangeQueue::waitingRequestBodies() const
 {
-    QMutexLocker locker(&lock);
-    return int(requestData.size());
+    QMutexLocker locker(&m_lock);
+    return int(m_requestData.size());
 }

@@ -59,9 +59,9 @@ private:
 
     bool refusedLocked(const PendingKey &key) const;
 
-    mutable QMutex lock;
-    QMap<PendingKey, Entry> exchanges;
-    QMap<PendingKey, QByteArray> requestData;
+    mutable QMutex m_lock;
+    QMap<PendingKey, Entry> m_exchanges;
+    QMap<PendingKey, QByteArray> m_requestData;
     QMap<PendingKey, bool> cancelledKeys;
     QList<PendingKey> cancelledOrder;
     std::atomic_bool stopped{false};

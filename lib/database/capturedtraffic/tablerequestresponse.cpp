@@ -44,20 +44,19 @@ TableRequestResponse::TableRequestResponse(QSqlDatabase acquisitionDatabase, con
     : QObject(parent)
 {
     if (mode != 0 && !openStore(acquisitionDatabase.databaseName(), mode))
-        pending.stop();
+        m_pending.stop();
 }
 
 TableRequestResponse::~TableRequestResponse()
 {
     stop();
-    QMutexLocker locker(&connectionLock);
+    QMutexLocker locker(&m_connectionLock);
     delete m_bodyStore;
     m_bodyStore = nullptr;
     closeConnection();
     locker.unlock();
-    stopTextExtractor();
+    // The text extractor and the live list are released by their holders.
     Util::freeVariantList(m_entries);
-    Util::freeVariantList(m_entriesLive);
 }
 
 // False when the table has to stop: its store cannot be opened.
@@ -82,9 +81,9 @@ bool TableRequestResponse::openStore(const QString &sqlitePath, int mode)
 
 bool TableRequestResponse::openConnection(const QString &target)
 {
-    connection = FirebirdStoreFile::open(
+    m_connection = FirebirdStoreFile::open(
         QStringLiteral("WorkspaceDatabaseRequestResponse_%1").arg(objectAddress(this)), target);
-    return connection.isOpen();
+    return m_connection.isOpen();
 }
 
 // A store holding rows is kept whatever its state. One without rows whose schema
@@ -92,11 +91,11 @@ bool TableRequestResponse::openConnection(const QString &target)
 // made anew, since the half-made metadata is never mended in place.
 bool TableRequestResponse::completeSchema(const QString &target)
 {
-    const QStringList missing = RequestResponseSchema::completeStore(connection);
+    const QStringList missing = RequestResponseSchema::completeStore(m_connection);
     if (missing.isEmpty())
         return true;
     FirebirdStoreFile::reportInvalidSchema(target, missing);
-    if (!FirebirdStoreCreation::holdsNoRows(connection))
+    if (!FirebirdStoreCreation::holdsNoRows(m_connection))
         return true;
     closeConnection();
     return FirebirdStoreCreation::setAside(target)
@@ -115,11 +114,11 @@ void TableRequestResponse::createBodyStore(bool createSchema)
     options.initializeSchema = createSchema;
     // The store opens a connection of its own: through the same server when there is one.
     const QString database =
-        connection.hostName().isEmpty()
-            ? connection.databaseName()
-            : QStringLiteral("%1/%2:%3").arg(connection.hostName()).arg(connection.port()).arg(
-                  connection.databaseName());
-    m_bodyStore = new Store(database, connection.userName(), connection.password(), options);
+        m_connection.hostName().isEmpty()
+            ? m_connection.databaseName()
+            : QStringLiteral("%1/%2:%3").arg(m_connection.hostName()).arg(m_connection.port()).arg(
+                  m_connection.databaseName());
+    m_bodyStore = new Store(database, m_connection.userName(), m_connection.password(), options);
     if (createSchema && !m_bodyStore->isReady())
         qCritical().noquote() << "RR normalized body store initialization failed"
                               << m_bodyStore->lastError();
@@ -127,10 +126,10 @@ void TableRequestResponse::createBodyStore(bool createSchema)
 
 void TableRequestResponse::closeConnection()
 {
-    const QString name = connection.connectionName();
-    if (connection.isOpen())
-        connection.close();
-    connection = QSqlDatabase();
+    const QString name = m_connection.connectionName();
+    if (m_connection.isOpen())
+        m_connection.close();
+    m_connection = QSqlDatabase();
     if (!name.isEmpty())
         QSqlDatabase::removeDatabase(name);
 }
@@ -153,7 +152,7 @@ void TableRequestResponse::AddSablonet(NorvaQSqlDatabase *, RequestResponse *exc
         dispatchAddSablonet(exchange, QByteArray());
         return;
     }
-    const PendingExchangeQueue::Pairing pairing = pending.addExchange(keyOf(*exchange), exchange);
+    const PendingExchangeQueue::Pairing pairing = m_pending.addExchange(keyOf(*exchange), exchange);
     if (pairing.outcome == PendingExchangeQueue::Outcome::Refused)
         exchange->deleteLater();
     handlePairing(pairing);
@@ -170,7 +169,7 @@ void TableRequestResponse::handlePairing(const PendingExchangeQueue::Pairing &pa
 void TableRequestResponse::AddRequestData(qint64 requestId, const qint64 &requestTime,
                                           const qint64 &responseTime, const QByteArray &body)
 {
-    pending.addRequestData(PendingKey{qint32(requestId), requestTime, responseTime}, body);
+    m_pending.addRequestData(PendingKey{qint32(requestId), requestTime, responseTime}, body);
 }
 
 void TableRequestResponse::AddRequestData(qint64 requestId, const qint64 &requestTime,
@@ -193,14 +192,14 @@ void TableRequestResponse::AddResponseBody(NorvaQSqlDatabase *, qint64 requestId
                                            const qint64 &responseTime, const QByteArray &body)
 {
     handlePairing(
-        pending.addResponseBody(PendingKey{qint32(requestId), requestTime, responseTime}, body));
+        m_pending.addResponseBody(PendingKey{qint32(requestId), requestTime, responseTime}, body));
 }
 
 void TableRequestResponse::cancelPendingRequest(qint64 requestId, const qint64 &requestTime,
                                                 const qint64 &responseTime)
 {
     RequestResponse *waiting =
-        pending.cancel(PendingKey{qint32(requestId), requestTime, responseTime});
+        m_pending.cancel(PendingKey{qint32(requestId), requestTime, responseTime});
     if (waiting)
         waiting->deleteLater();
 }
@@ -208,18 +207,26 @@ void TableRequestResponse::cancelPendingRequest(qint64 requestId, const qint64 &
 void TableRequestResponse::dispatchAddSablonet(RequestResponse *exchange,
                                                const QByteArray &responseBody)
 {
+    runOnOwnerThread(exchange, [this, responseBody](RequestResponse *target) {
+        AddSablonet(nullptr, target, responseBody);
+    });
+}
+
+void TableRequestResponse::runOnOwnerThread(RequestResponse *exchange,
+                                            const std::function<void(RequestResponse *)> &work)
+{
     if (!exchange)
         return;
     if (QThread::currentThread() == thread()) {
-        AddSablonet(nullptr, exchange, responseBody);
+        work(exchange);
         return;
     }
     QPointer<RequestResponse> guarded(exchange);
     const bool posted = QMetaObject::invokeMethod(
         this,
-        [this, guarded, responseBody] {
+        [guarded, work] {
             if (guarded)
-                AddSablonet(nullptr, guarded.data(), responseBody);
+                work(guarded.data());
         },
         Qt::QueuedConnection);
     if (!posted && guarded)
@@ -229,11 +236,11 @@ void TableRequestResponse::dispatchAddSablonet(RequestResponse *exchange,
 void TableRequestResponse::AddSablonet(NorvaQSqlDatabase *, RequestResponse *exchange,
                                        const QByteArray &responseBody)
 {
-    QMutexLocker writer(&writeLock);
+    QMutexLocker writer(&m_writeLock);
     if (!exchange)
         return;
-    if (!pending.isStopped() && !pending.isCancelled(keyOf(*exchange)))
-        insertRow(exchange, pending.takeRequestData(keyOf(*exchange)), responseBody);
+    if (!m_pending.isStopped() && !m_pending.isCancelled(keyOf(*exchange)))
+        insertRow(exchange, m_pending.takeRequestData(keyOf(*exchange)), responseBody);
     exchange->deleteLater();
 }
 
@@ -241,18 +248,18 @@ TableRequestResponse::InsertOutcome TableRequestResponse::insertRow(
     RequestResponse *exchange, const QByteArray &requestBody, const QByteArray &responseBody,
     int tabId)
 {
-    QMutexLocker locker(&connectionLock);
-    if (!connection.transaction()) {
-        qCritical().noquote() << "rr transaction error" << connection.lastError().text();
+    QMutexLocker locker(&m_connectionLock);
+    if (!m_connection.transaction()) {
+        qCritical().noquote() << "rr transaction error" << m_connection.lastError().text();
         return InsertOutcome::NotWritten;
     }
     if (!executeInsert(exchange, requestBody, responseBody, tabId)) {
-        connection.rollback();
+        m_connection.rollback();
         return InsertOutcome::NotWritten;
     }
-    if (!connection.commit()) {
-        qCritical().noquote() << "rr transaction commit error" << connection.lastError().text();
-        connection.rollback();
+    if (!m_connection.commit()) {
+        qCritical().noquote() << "rr transaction commit error" << m_connection.lastError().text();
+        m_connection.rollback();
         return InsertOutcome::CommitFailed;
     }
     locker.unlock();
@@ -264,19 +271,19 @@ bool TableRequestResponse::executeInsert(RequestResponse *exchange,
                                          const QByteArray &requestBody,
                                          const QByteArray &responseBody, int tabId)
 {
-    QSqlQuery query(connection);
+    QSqlQuery query(m_connection);
     bool ok = query.prepare(RequestResponseRow::insertStatement(
-        tableName, workspaceForm ? RequestResponseRow::workspaceColumns()
+        tableName, m_workspaceForm ? RequestResponseRow::workspaceColumns()
                                  : RequestResponseRow::acquisitionColumns()));
     if (ok) {
-        if (workspaceForm)
+        if (m_workspaceForm)
             RequestResponseRow::bindWorkspace(query, *exchange, tabId, requestBody, responseBody);
         else
             RequestResponseRow::bindAcquisition(query, *exchange, requestBody, responseBody);
         ok = query.exec();
     }
     if (!ok) {
-        if (!workspaceForm) {
+        if (!m_workspaceForm) {
             qDebug() << "FINAL SQL:";
             qDebug().noquote() << query.lastQuery();
         }
@@ -301,7 +308,7 @@ void TableRequestResponse::linkStoredBodies(const RequestResponse &exchange)
 
 void TableRequestResponse::loadSablonet(NorvaQSqlDatabase *db, QList<QObject *> &list)
 {
-    QSqlDatabase source = connection.isOpen() || !db ? connection : db->db;
+    QSqlDatabase source = m_connection.isOpen() || !db ? m_connection : db->db;
     QSqlQuery query(source);
     if (!query.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(tableName))) {
         qCritical().noquote() << "TableRequestResponse::loadSablonet"
@@ -334,7 +341,7 @@ void TableRequestResponse::applyStoredSizes(RequestResponse *exchange)
 
 void TableRequestResponse::loadResponseData(QSqlDatabase &db, RequestResponse *exchange)
 {
-    if (pending.isStopped() || !exchange
+    if (m_pending.isStopped() || !exchange
         || exchange->responseBody().size() == exchange->responseBodySize())
         return;
     if (m_bodyStore) {
@@ -362,7 +369,7 @@ QByteArray TableRequestResponse::getResponseData(QSqlDatabase &db,
         if (preview.code == Store::ErrorCode::Ok && !preview.legacy)
             return preview.data;
     }
-    QSqlQuery query(connection.isOpen() ? connection : db);
+    QSqlQuery query(m_connection.isOpen() ? m_connection : db);
     query.prepare(QStringLiteral("SELECT \"%3\" FROM \"%1\" WHERE \"%2\" = ?")
                       .arg(tableName, QStringLiteral("ID"), Response_Data));
     query.addBindValue(exchange->rowId);
@@ -378,7 +385,7 @@ QByteArray TableRequestResponse::getResponseData(QSqlDatabase &db,
 
 QString TableRequestResponse::getDataFile(const RequestResponse *exchange, const QString &folder)
 {
-    if (pending.isStopped() || !exchange || folder.isEmpty()
+    if (m_pending.isStopped() || !exchange || folder.isEmpty()
         || exchange->responseBodySize() <= 0)
         return QString();
     const QString name = RequestResponseRow::bodyFileName(folder, exchange);
@@ -393,7 +400,7 @@ QString TableRequestResponse::getDataFile(const RequestResponse *exchange, const
         qWarning().noquote() << "RR streaming body export failed" << result.message;
         return QString();
     }
-    const QByteArray data = getResponseData(connection, exchange);
+    const QByteArray data = getResponseData(m_connection, exchange);
     if (data.size() != exchange->responseBodySize()) {
         qWarning().noquote() << "RR legacy body export length mismatch" << data.size()
                              << exchange->responseBodySize();

@@ -2,12 +2,15 @@
 
 #include "norvalib_global.h"
 
+#include "database/capturedtraffic/liveexchangelist.h"
 #include "database/capturedtraffic/pendingexchangequeue.h"
+#include "database/capturedtraffic/responsedumprunner.h"
+#include "database/capturedtraffic/textextractionholder.h"
+#include "database/capturedtraffic/workspacetrafficcontext.h"
 #include "database/bodystore/requestresponsebodystore.h"
 #include "foundation/sqlquerywrapper.h"
 
 #include <QByteArray>
-#include <QFuture>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -17,18 +20,19 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class Alerts;
-class HtmlTextExtractor;
 class NorvaQSqlDatabase;
 class RequestResponse;
 class TableDocumentsFTS;
 class TableRegex;
-class WorkspaceDatabase;
 
 // The captured-traffic table "RequestResponse" and the store of the captured
 // bodies in the same Firebird database. Acquisition form: the acquisition's own
 // database beside its SQLite file. Workspace form: the workspace's database, each
-// row tied to a tab, with the live list, the response dumps and text extraction.
+// row tied to a tab, with the live list, the response dumps and text extraction,
+// each kept by a helper of its own.
 // Thread: the owner thread is the one that constructs it; rows are written there.
 // The recording and body operations may be called from any thread; calls from
 // other threads are queued to the owner thread.
@@ -228,6 +232,11 @@ private:
     void createBodyStore(bool createSchema);
     void handlePairing(const PendingExchangeQueue::Pairing &pairing);
     void dispatchAddSablonet(RequestResponse *exchange, const QByteArray &responseBody);
+    // Runs the work with the exchange on the owner thread: at once when called there,
+    // else queued, skipped when the exchange is gone by then, and the exchange
+    // released when it cannot be queued. A null exchange is ignored.
+    void runOnOwnerThread(RequestResponse *exchange,
+                          const std::function<void(RequestResponse *)> &work);
     enum class InsertOutcome { NotWritten, CommitFailed, Committed };
     // One row in its own transaction; the tab id is written by the workspace form
     // only (negative: no tab).
@@ -241,38 +250,30 @@ private:
     void closeConnection();
 
     void openWorkspace();
-    void createTextExtractor();
     void handleWorkspacePairing(const PendingExchangeQueue::Pairing &pairing,
                                 const DumpArguments &arguments);
     void dispatchAddAndDump(RequestResponse *exchange, const QByteArray &responseBody,
                             const DumpArguments &arguments);
-    int tabIdOf(const RequestResponse &exchange);
+    // Puts a dumped or undumped exchange in the live list, on the owner thread, or
+    // releases it.
     void collectOrClear(RequestResponse *exchange);
-    void appendLive(RequestResponse *exchange);
-    void dumpResponse(const QString &dumpFolder, const QByteArray &body, TableRegex *regexTable,
-                      TableDocumentsFTS *fullText, const QString &toolVersion,
-                      const QString &caseId, RequestResponse *exchange);
-    void waitForDumps();
-    void stopTextExtractor();
     bool deleteRows(int tabId, bool all);
     void appendEntries(QSqlQuery &query);
 
-    bool m_isLive = false;
     bool m_isLoading = false;
     QVariantList m_entries;
-    QVariantList m_entriesLive;
     RequestResponse *m_current = nullptr;
-    PendingExchangeQueue pending;
-    QMutex connectionLock;
-    mutable QMutex liveLock;
-    QRecursiveMutex writeLock;
-    QSqlDatabase connection;
+    PendingExchangeQueue m_pending;
+    QMutex m_connectionLock;
+    QRecursiveMutex m_writeLock;
+    QSqlDatabase m_connection;
     RequestResponseBodyStore *m_bodyStore = nullptr;
-    // Workspace form only. The extractor lives on the main thread.
-    bool workspaceForm = false;
-    QPointer<WorkspaceDatabase> workspaceDatabase;
-    HtmlTextExtractor *htmlExtractor = nullptr;
-    QPointer<Alerts> m_alerts;
-    QMutex dumpLock;
-    QList<QFuture<void>> dumpFutures;
+    // Workspace form only; the helpers stay empty for the acquisition form.
+    bool m_workspaceForm = false;
+    WorkspaceTrafficContext m_workspace;
+    LiveExchangeList m_live{this};
+    TextExtractionHolder m_textExtraction;
+    ResponseDumpRunner m_dumps{this, [this](RequestResponse *exchange) {
+                                   collectOrClear(exchange);
+                               }};
 };

@@ -1,32 +1,30 @@
 #include "database/capturedtraffic/tablerequestresponse.h"
 
-#include "webengine/htmltextextractor.h"
 #include "database/requestresponse.h"
-#include "foundation/util.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QException>
 #include <QMutexLocker>
 #include <QThread>
-
-#include <exception>
 
 void TableRequestResponse::stop()
 {
     {
-        QMutexLocker writer(&writeLock);
+        QMutexLocker writer(&m_writeLock);
         // Inserts already queued to this thread run before the table refuses work.
-        if (QThread::currentThread() == thread() && !pending.isStopped())
+        if (QThread::currentThread() == thread() && !m_pending.isStopped())
             QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-        writeWaitingOnStop(pending.stop());
+        writeWaitingOnStop(m_pending.stop());
     }
     qDebug() << "TableRequestResponse::stop";
-    waitForDumps();
+    // A dump waiting for the main thread's text extraction ends within one wait once
+    // the extractor is stopped, so stop() may wait on the main thread too.
+    m_textExtraction.stop();
+    m_dumps.waitForDumps();
     if (QThread::currentThread() == thread())
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    connectionLock.lock();
-    connectionLock.unlock();
+    m_connectionLock.lock();
+    m_connectionLock.unlock();
     qDebug() << "TableRequestResponse::stopped";
 }
 
@@ -35,11 +33,11 @@ void TableRequestResponse::stop()
 void TableRequestResponse::writeWaitingOnStop(
     const QList<QPair<RequestResponse *, QByteArray>> &waiting)
 {
-    const bool writable = QThread::currentThread() == thread() && connection.isOpen();
+    const bool writable = QThread::currentThread() == thread() && m_connection.isOpen();
     for (const auto &entry : waiting) {
         if (writable)
             insertRow(entry.first, entry.second, QByteArray(),
-                      workspaceForm ? tabIdOf(*entry.first) : -1);
+                      m_workspace.tabIdOf(*entry.first));
         else
             qCritical().noquote() << "RR exchange waiting for its response body not written"
                                   << "requestId" << entry.first->id() << "url"
@@ -48,69 +46,14 @@ void TableRequestResponse::writeWaitingOnStop(
     }
 }
 
-// A dump waiting for the main thread's text extraction ends within one wait once
-// the extractor is stopped, so stop() may wait on the main thread too.
-void TableRequestResponse::waitForDumps()
-{
-    if (htmlExtractor)
-        htmlExtractor->stop();
-    QList<QFuture<void>> running;
-    {
-        QMutexLocker locker(&dumpLock);
-        running.swap(dumpFutures);
-    }
-    for (QFuture<void> &future : running) {
-        try {
-            future.waitForFinished();
-        } catch (const QException &) {
-            qWarning() << "A response dump ended with a Qt exception during shutdown";
-        } catch (const std::exception &error) {
-            qWarning() << "A response dump ended with an exception during shutdown:"
-                       << error.what();
-        } catch (...) {
-            qWarning() << "A response dump ended with an unknown exception during shutdown";
-        }
-    }
-}
-
 void TableRequestResponse::collectOrClear(RequestResponse *exchange)
 {
-    if (!exchange)
-        return;
-    if (QThread::currentThread() != thread()) {
-        QPointer<RequestResponse> guarded(exchange);
-        const bool posted = QMetaObject::invokeMethod(
-            this,
-            [this, guarded] {
-                if (guarded)
-                    collectOrClear(guarded.data());
-            },
-            Qt::QueuedConnection);
-        if (!posted && guarded)
-            guarded->deleteLater();
-        return;
-    }
-    if (isStopped() || !m_isLive) {
-        exchange->deleteLater();
-        return;
-    }
-    appendLive(exchange);
-}
-
-void TableRequestResponse::appendLive(RequestResponse *exchange)
-{
-    if (exchange->thread() != thread()) {
-        qWarning() << "Discarding live response with incompatible thread affinity";
-        exchange->deleteLater();
-        return;
-    }
-    // RequestResponse::setParent names the parent exchange, not the QObject parent.
-    static_cast<QObject *>(exchange)->setParent(this);
-    {
-        QMutexLocker locker(&liveLock);
-        m_entriesLive.append(QVariant::fromValue(exchange));
-    }
-    emit entriesLiveChanged();
+    runOnOwnerThread(exchange, [this](RequestResponse *target) {
+        if (isStopped() || !m_live.isLive())
+            target->deleteLater();
+        else if (m_live.append(target))
+            emit entriesLiveChanged();
+    });
 }
 
 RequestResponse *TableRequestResponse::current() const
@@ -130,13 +73,12 @@ QVariantList TableRequestResponse::entries() const
 
 QVariantList TableRequestResponse::entriesLive() const
 {
-    QMutexLocker locker(&liveLock);
-    return m_entriesLive;
+    return m_live.entries();
 }
 
 bool TableRequestResponse::isLive() const
 {
-    return m_isLive;
+    return m_live.isLive();
 }
 
 void TableRequestResponse::setCurrent(RequestResponse *value)
@@ -167,28 +109,23 @@ void TableRequestResponse::setEntriesLive(const QList<QVariant> &)
 
 void TableRequestResponse::setIsLive(bool value)
 {
-    if (m_isLive == value)
-        return;
-    m_isLive = value;
-    emit isLiveChanged();
+    if (m_live.setLive(value))
+        emit isLiveChanged();
 }
 
 void TableRequestResponse::clearLive()
 {
-    {
-        QMutexLocker locker(&liveLock);
-        Util::freeVariantList(m_entriesLive);
-    }
+    m_live.clear();
     emit entriesLiveChanged();
 }
 
 int TableRequestResponse::pendingExchangeCount() const
 {
-    return pending.waitingExchanges();
+    return m_pending.waitingExchanges();
 }
 
 int TableRequestResponse::pendingRequestBodyCount() const
 {
-    return pending.waitingRequestBodies();
+    return m_pending.waitingRequestBodies();
 }
 

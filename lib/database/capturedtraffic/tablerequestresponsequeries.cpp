@@ -16,13 +16,12 @@ void TableRequestResponse::load(const QString &tabUid)
     m_current = nullptr;
     Util::freeVariantList(m_entries);
     setIsLoading(true);
-    // A negative resource key never creates a tab: an unknown uid gives -1.
-    const int tabId = workspaceDatabase ? workspaceDatabase->getTabId(tabUid, -1) : -1;
+    const int tabId = m_workspace.existingTabId(tabUid);
     if (tabId < 0)
         qWarning().noquote() << "TableRequestResponse::load unknown tab" << tabUid;
     {
-        QMutexLocker locker(&connectionLock);
-        QSqlQuery query(connection);
+        QMutexLocker locker(&m_connectionLock);
+        QSqlQuery query(m_connection);
         query.prepare(QStringLiteral("SELECT * FROM \"%1\" WHERE \"%2\" = ?")
                           .arg(tableName, WorkspaceDatabase::DBField_TabID));
         query.addBindValue(tabId);
@@ -51,14 +50,10 @@ void TableRequestResponse::appendEntries(QSqlQuery &query)
 
 void TableRequestResponse::erase(const QString &uid)
 {
-    QMutexLocker writer(&writeLock);
+    QMutexLocker writer(&m_writeLock);
     if (isStopped())
         return;
-    int tabId = -1;
-    if (!uid.isEmpty() && workspaceDatabase) {
-        const int resourceId = workspaceDatabase->getResourceId(uid);
-        tabId = workspaceDatabase->getTabId(uid, resourceId);
-    }
+    const int tabId = uid.isEmpty() ? -1 : m_workspace.tabIdOfResource(uid);
     // Without its tab the rows cannot be told apart; the view must not show them gone.
     if (!uid.isEmpty() && tabId < 0) {
         qWarning().noquote() << "TableRequestResponse::erase found no tab for" << uid;
@@ -75,13 +70,13 @@ void TableRequestResponse::erase(const QString &uid)
 // True when committed; otherwise rolled back and logged.
 bool TableRequestResponse::deleteRows(int tabId, bool all)
 {
-    QMutexLocker locker(&connectionLock);
-    if (!connection.transaction()) {
+    QMutexLocker locker(&m_connectionLock);
+    if (!m_connection.transaction()) {
         qCritical().noquote() << "trans TableRequestResponse::erase"
-                              << connection.lastError().text();
+                              << m_connection.lastError().text();
         return false;
     }
-    QSqlQuery query(connection);
+    QSqlQuery query(m_connection);
     bool ok = false;
     if (all) {
         ok = query.exec(QStringLiteral("DELETE FROM \"%1\"").arg(tableName));
@@ -93,15 +88,15 @@ bool TableRequestResponse::deleteRows(int tabId, bool all)
     if (!ok) {
         qCritical().noquote() << "TableRequestResponse::erase" << query.lastError().text()
                               << query.lastQuery() << tabId;
-        connection.rollback();
+        m_connection.rollback();
         return false;
     }
     query.finish();
     query.clear();
-    if (!connection.commit()) {
+    if (!m_connection.commit()) {
         qCritical().noquote() << "_database TableRequestResponse::erase"
-                              << connection.lastError().text();
-        connection.rollback();
+                              << m_connection.lastError().text();
+        m_connection.rollback();
         return false;
     }
     return true;
@@ -109,8 +104,7 @@ bool TableRequestResponse::deleteRows(int tabId, bool all)
 
 SqlQueryWrapper TableRequestResponse::getQuery()
 {
-    SqlQueryWrapper wrapper = workspaceDatabase ? workspaceDatabase->sqlQueryWrapper()
-                                                : SqlQueryWrapper(connection);
+    SqlQueryWrapper wrapper = m_workspace.queryWrapper(m_connection);
     wrapper.query.prepare(QStringLiteral("SELECT * FROM \"%1\" WHERE \"%2\" = ?")
                               .arg(tableName, WorkspaceDatabase::DBField_UID));
     return wrapper;
@@ -118,8 +112,7 @@ SqlQueryWrapper TableRequestResponse::getQuery()
 
 SqlQueryWrapper TableRequestResponse::getUrlQuery(const QString &url)
 {
-    SqlQueryWrapper wrapper = workspaceDatabase ? workspaceDatabase->sqlQueryWrapper()
-                                                : SqlQueryWrapper(connection);
+    SqlQueryWrapper wrapper = m_workspace.queryWrapper(m_connection);
     wrapper.query.prepare(QStringLiteral("SELECT * FROM \"%1\" WHERE \"%2\" = ? ORDER BY \"%3\"")
                               .arg(tableName, Request_Url, TimeStamp_UTC));
     wrapper.query.bindValue(0, url);
