@@ -370,8 +370,8 @@ void TestLogger::logsOnTheExchangeThread()
     QVERIFY(!rr->logged);
     held.release();
     QTRY_VERIFY(rr->logged);
-    QThreadPool::globalInstance()->waitForDone();
-    QVERIFY(!lineOf(rr->uid).isEmpty());
+    // The worker marks the exchange before it queues the write: wait for the line.
+    QTRY_VERIFY(!lineOf(rr->uid).isEmpty());
     worker.quit();
     worker.wait();
 }
