@@ -57,7 +57,6 @@ DevToolsClient *DevToolsClient::instance()
         // Whoever uses the endpoint also watches it for other clients.
         DevToolsPortWatcher::instance();
         QTimer::singleShot(0, client, &DevToolsClient::connectToEngine);
-        client->m_connecting = true;
     }
     return client;
 }
@@ -133,7 +132,6 @@ quint16 DevToolsClient::localPort() const
 
 void DevToolsClient::connectToEngine()
 {
-    m_connecting = true;
     const quint16 port = DevToolsEndpoint::port();
     if (!port) {
         m_failedAttempts = m_reconnectAttempts;
@@ -186,7 +184,6 @@ void DevToolsClient::attemptFailed(const QString &reason)
     ++m_failedAttempts;
     if (m_failedAttempts > m_reconnectAttempts) {
         qWarning().noquote() << "DevTools client unavailable:" << reason;
-        m_connecting = false;
         m_givenUp = true;
         failPending(Unavailable);
         setAvailable(false);
@@ -197,7 +194,6 @@ void DevToolsClient::attemptFailed(const QString &reason)
 
 void DevToolsClient::socketConnected()
 {
-    m_connecting = false;
     m_failedAttempts = 0;
     for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
         if (!it->message.isEmpty()) {
@@ -224,7 +220,6 @@ void DevToolsClient::socketClosed()
     failPending(ConnectionLost);
     setAvailable(false);
     emit connectionLost(reason);
-    m_connecting = true;
     attemptFailed(reason);
 }
 

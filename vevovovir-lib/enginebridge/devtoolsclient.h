@@ -83,7 +83,6 @@ private:
     int m_commandTimeout = 30000;
     int m_reconnectAttempts = 5;
     int m_failedAttempts = 0;
-    bool m_connecting = false;
     bool m_available = false;
     bool m_givenUp = false;
 };

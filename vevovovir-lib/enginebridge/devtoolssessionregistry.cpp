@@ -202,6 +202,8 @@ void DevToolsSessionRegistry::targetEvent(const QString &sessionId, const QStrin
     else if (method == QLatin1String("Target.targetCreated")
              || method == QLatin1String("Target.targetInfoChanged"))
         noteTargetInfo(params.value(key("targetInfo")).toObject());
+    else if (method == QLatin1String("Target.targetDestroyed"))
+        m_probeTargets.remove(params.value(key("targetId")).toString());
     if (m_sessions.contains(sessionId))
         sessionEvent(sessionId, method, params);
 }
@@ -236,7 +238,8 @@ void DevToolsSessionRegistry::attached(const QString &parentId, const QJsonObjec
     QObject *profile = decide(parentId, info, &pending);
     // One session per target: a second attachment (a child seen twice, a race on
     // reconnection) is let go.
-    if (m_sessionByTarget.contains(targetId) || (!profile && !pending)) {
+    if (m_sessionByTarget.contains(targetId) || m_probeTargets.contains(targetId)
+        || (!profile && !pending)) {
         resumeAndDetach(sessionId, waiting);
         return;
     }
@@ -344,7 +347,9 @@ void DevToolsSessionRegistry::noteTargetInfo(const QJsonObject &targetInfo)
             it->probe.reset();
             learnContext(targetInfo.value(key("browserContextId")).toString(), profile);
             // The probe's own target is no page of the profile's user.
-            const QString sessionId = m_sessionByTarget.value(targetInfo.value(key("targetId")).toString());
+            const QString targetId = targetInfo.value(key("targetId")).toString();
+            m_probeTargets.insert(targetId);
+            const QString sessionId = m_sessionByTarget.value(targetId);
             if (!sessionId.isEmpty()) {
                 m_sessions[sessionId].profile = nullptr;
                 m_sessions[sessionId].pending = false;

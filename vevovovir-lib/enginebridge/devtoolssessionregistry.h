@@ -138,6 +138,7 @@ private:
 
     QHash<QString, Session> m_sessions;         // by session id
     QHash<QString, QString> m_sessionByTarget;  // target id -> session id (dedupe)
+    QSet<QString> m_probeTargets;               // never observed
     QHash<QObject *, Profile> m_profiles;
     QHash<QString, QPointer<QObject>> m_contexts; // browser context id -> registered profile
     QHash<QObject *, View> m_views;
