@@ -60,11 +60,8 @@ void DevToolsSessionRegistry::registerProfile(QObject *profile, const QString &s
         return;
     m_profiles[profile].storageName = storageName;
     connect(profile, &QObject::destroyed, this, [this, profile] { unregisterProfile(profile); });
-    for (auto it = m_contexts.cbegin(); it != m_contexts.cend(); ++it) {
-        if (it.value() == profile)
-            return;
-    }
-    startProbe(profile);
+    if (m_ready)
+        startProbe(profile);
 }
 
 void DevToolsSessionRegistry::unregisterProfile(QObject *profile)
@@ -164,6 +161,8 @@ void DevToolsSessionRegistry::start()
                      }
                      m_ready = true;
                      emit readyChanged(true);
+                     for (QObject *profile : m_profiles.keys())
+                         startProbe(profile);
                      writeTokens();
                  });
 }
@@ -177,6 +176,10 @@ void DevToolsSessionRegistry::connectionChanged(bool available)
     const QStringList sessions = m_sessions.keys();
     for (const QString &sessionId : sessions)
         removeSession(sessionId, QStringLiteral("devtools connection lost"));
+    // A probe page outliving the connection would only hold its profile.
+    for (Profile &profile : m_profiles)
+        profile.probe.reset();
+    m_probeTimer->stop();
     if (m_ready) {
         m_ready = false;
         emit readyChanged(false);
@@ -417,6 +420,12 @@ void DevToolsSessionRegistry::probeTimedOut()
 
 void DevToolsSessionRegistry::startProbe(QObject *profile)
 {
+    for (auto it = m_contexts.cbegin(); it != m_contexts.cend(); ++it) {
+        if (it.value() == profile)
+            return;
+    }
+    if (m_profiles.value(profile).probe)
+        return;
     auto probe = std::make_shared<ProfileContextProbe>(profile);
     if (!probe->isStarted()) {
         qWarning().noquote() << "DevTools: no probe page for profile" << profile;
