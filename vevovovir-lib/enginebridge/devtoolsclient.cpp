@@ -225,7 +225,12 @@ void DevToolsClient::socketClosed()
 
 void DevToolsClient::messageReceived(const QString &text)
 {
-    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+    QJsonParseError parseError;
+    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8(), &parseError).object();
+    if (parseError.error != QJsonParseError::NoError) {
+        qWarning().noquote() << "DevTools message not understood:" << parseError.errorString();
+        return;
+    }
     if (message.contains(QStringLiteral("id"))) {
         dispatchReply(message.value(QStringLiteral("id")).toInteger(), message);
         return;

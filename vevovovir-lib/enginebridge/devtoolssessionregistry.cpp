@@ -68,9 +68,8 @@ void DevToolsSessionRegistry::unregisterProfile(QObject *profile)
 {
     if (!m_profiles.remove(profile))
         return;
-    for (auto it = m_contexts.begin(); it != m_contexts.end();) {
-        it = it.value() == profile || !it.value() ? m_contexts.erase(it) : std::next(it);
-    }
+    for (auto it = m_contexts.begin(); it != m_contexts.end();)
+        it = it.value() == profile ? m_contexts.erase(it) : std::next(it);
     const QList<QObject *> views = m_views.keys();
     for (QObject *view : views) {
         if (m_views.value(view).profile == profile)
@@ -79,7 +78,7 @@ void DevToolsSessionRegistry::unregisterProfile(QObject *profile)
     const QStringList sessions = m_sessions.keys();
     for (const QString &sessionId : sessions) {
         const Session session = m_sessions.value(sessionId);
-        if (session.profile == profile || (session.profile.isNull() && !session.pending)) {
+        if (session.profile == profile) {
             removeSession(sessionId, QStringLiteral("profile unregistered"));
             DevToolsClient::instance()->send(QStringLiteral("Target.detachFromTarget"),
                                              {{key("sessionId"), sessionId}});
@@ -111,7 +110,7 @@ QString DevToolsSessionRegistry::sessionForView(QObject *view) const
 QObject *DevToolsSessionRegistry::profileForSession(const QString &sessionId) const
 {
     const auto it = m_sessions.constFind(sessionId);
-    return it == m_sessions.cend() || it->pending ? nullptr : it->profile.data();
+    return it == m_sessions.cend() || it->pending ? nullptr : it->profile;
 }
 
 QObject *DevToolsSessionRegistry::viewForSession(const QString &sessionId) const
@@ -444,9 +443,11 @@ void DevToolsSessionRegistry::isolatedContextCreated(const QString &sessionId,
     if (aux.value(key("type")).toString() != QLatin1String("isolated")
         || aux.value(key("frameId")).toString() != session.targetId)
         return;
+    if (session.view)
+        return;
     const int contextId = context.value(key("id")).toInt();
     session.isolatedContexts.insert(contextId);
-    if (!session.view && hasUnmappedViews())
+    if (hasUnmappedViews())
         readToken(sessionId, contextId);
 }
 
@@ -480,8 +481,6 @@ void DevToolsSessionRegistry::mapView(QObject *view, const QString &sessionId)
     entry.sessionId = sessionId;
     session.view = view;
     learnContext(session.contextId, entry.profile);
-    // The contexts were wanted for the token alone.
-    DevToolsClient::instance()->send(QStringLiteral("Runtime.disable"), {}, sessionId);
     session.isolatedContexts.clear();
     resolvePending();
     emit viewSessionKnown(view, sessionId);

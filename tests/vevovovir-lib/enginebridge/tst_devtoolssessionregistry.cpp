@@ -107,8 +107,14 @@ private slots:
         QCOMPARE(registry->sessionForView(&page), session);
         QCOMPARE(registry->viewForSession(session), &page);
         QVERIFY(!registry->targetForSession(session).isEmpty());
+        QSignalSpy detached(registry, &DevToolsSessionRegistry::sessionDetached);
         registry->unregisterProfile(&profile);
         QVERIFY(registry->profileForSession(session) == nullptr);
+        QVERIFY(registry->sessionForView(&page).isEmpty());
+        QCOMPARE(detached.size(), 1);
+        QCOMPARE(detached.first().at(0).toString(), session);
+        QCOMPARE(detached.first().at(1).toString(), QStringLiteral("profile unregistered"));
+        QTRY_COMPARE(targetInfoFor(m_server.url("/")).value("attached").toBool(), false);
     }
 
     // The default profile (the hidden helper page's) and any unregistered profile:
