@@ -217,6 +217,31 @@ private slots:
         QTRY_COMPARE(sessionsRequesting(events, m_server.url("/after")), QStringList{after});
     }
 
+    // The connection drops after a new page attached waiting for the debugger and
+    // before the command that resumes it left: the engine lets the page go.
+    void waitingPageIsReleasedWhenTheConnectionDrops()
+    {
+        auto *client = DevToolsClient::instance();
+        QTRY_VERIFY_WITH_TIMEOUT(DevToolsSessionRegistry::instance()->isReady(), 15000);
+        bool dropped = false;
+        // Connected after the registry: runs once its resume command is only queued.
+        const auto connection = connect(client, &DevToolsClient::eventReceived, this,
+                                        [&](const QString &, const QString &method,
+                                            const QJsonObject &params) {
+                                            if (dropped || method != "Target.attachedToTarget"
+                                                || !params.value("waitingForDebugger").toBool())
+                                                return;
+                                            dropped = true;
+                                            abortConnection();
+                                        });
+        EngineTestSupport::View view(m_quickProfile.get());
+        const bool loaded = view.load(m_server.url("/after"), 10000);
+        disconnect(connection);
+        QVERIFY(dropped);
+        QVERIFY(loaded);
+        QTRY_VERIFY_WITH_TIMEOUT(DevToolsSessionRegistry::instance()->isReady(), 15000);
+    }
+
     // With the client gone for good, waiting for the debugger must hold no page.
     void pageNeverStallsWithoutTheClient()
     {
