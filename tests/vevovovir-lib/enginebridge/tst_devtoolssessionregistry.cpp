@@ -2,11 +2,13 @@
 #include "enginebridge/devtoolssessionregistry.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
+#include "webengine/htmltextextractor.h"
 
 #include <QQuickWebEngineProfile>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebSocket>
@@ -51,6 +53,18 @@ QJsonObject targetInfoFor(const QString &url)
     if (!QTest::qWaitFor([&] { return done; }, 10000))
         return {};
     return found;
+}
+
+// parseText blocks its caller; the hidden page answers on the main thread.
+QString parseOnWorker(HtmlTextExtractor &extractor, const QByteArray &html)
+{
+    QString text;
+    QThread *worker = QThread::create([&] { text = extractor.parseText(html); });
+    worker->start();
+    while (!worker->wait(10))
+        QCoreApplication::processEvents();
+    delete worker;
+    return text;
 }
 
 void abortConnection()
@@ -124,6 +138,12 @@ private slots:
         auto *registry = DevToolsSessionRegistry::instance();
         QSignalSpy events(registry, &DevToolsSessionRegistry::eventReceived);
         QSignalSpy attached(registry, &DevToolsSessionRegistry::sessionAttached);
+        // The library's own hidden text-extraction page.
+        HtmlTextExtractor extractor;
+        QCOMPARE(parseOnWorker(extractor, "<body>extracted text</body>").trimmed(),
+                 QStringLiteral("extracted text"));
+        QTest::qWait(300);
+        QVERIFY(attached.isEmpty());
         QWebEnginePage hidden; // default profile
         QWebEngineProfile otherProfile(QStringLiteral("unregistered"));
         QWebEnginePage other(&otherProfile);
