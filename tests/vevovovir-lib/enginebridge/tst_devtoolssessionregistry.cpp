@@ -201,6 +201,31 @@ private slots:
                      QStringList{registry->sessionForView(second.item())});
     }
 
+    // A frame of another site is observed with its page. (This engine keeps such a
+    // frame in the page's process; one in a process of its own would come as a child
+    // session of the page, set up and decided like the page.)
+    void framesOfAnotherSiteAreObserved()
+    {
+        auto *registry = DevToolsSessionRegistry::instance();
+        const QString frameUrl = QStringLiteral("http://frames.localhost:%1/frame")
+                                     .arg(m_server.port());
+        m_server.setResponse("/frame", 200, "<html><body><img src='/pixel'></body></html>",
+                             {{"Content-Type", "text/html"}});
+        m_server.setResponse("/framed", 200,
+                             "<html><body><iframe src='" + frameUrl.toUtf8() + "'></iframe>"
+                             "</body></html>",
+                             {{"Content-Type", "text/html"}});
+        QSignalSpy events(registry, &DevToolsSessionRegistry::eventReceived);
+        EngineTestSupport::View view(m_quickProfile.get());
+        QVERIFY(view.load(m_server.url("/framed")));
+        const QString pixelUrl = QStringLiteral("http://frames.localhost:%1/pixel")
+                                     .arg(m_server.port());
+        QTRY_COMPARE(sessionsRequesting(events, frameUrl).size(), 1);
+        QTRY_COMPARE(sessionsRequesting(events, pixelUrl).size(), 1);
+        const QString frameSession = sessionsRequesting(events, pixelUrl).first();
+        QCOMPARE(registry->profileForSession(frameSession), m_quickProfile.get());
+    }
+
     // A dropped connection ends the sessions with its reason; after reconnection
     // every target is attached once again and the view is found again.
     void lostConnectionDetachesAndReattaches()
