@@ -73,7 +73,7 @@ private slots:
         m_server.setResponse("/", 200, "<html><body>page</body></html>",
                              {{"Content-Type", "text/html"}});
         // The engine starts with its first profile; the client connects at once.
-        m_profile = std::make_unique<QWebEngineProfile>(QStringLiteral("clienttest"));
+        m_profile = std::make_unique<QWebEngineProfile>(); // off the record
         QTRY_VERIFY_WITH_TIMEOUT(DevToolsClient::instance()->isAvailable(), 15000);
     }
 

@@ -40,7 +40,7 @@ private slots:
 
     void clientNeverTalksToAForeignListener()
     {
-        QWebEngineProfile profile(QStringLiteral("impostortest"));
+        QWebEngineProfile profile; // off the record
         auto *client = DevToolsClient::instance();
         client->setReconnectAttempts(2);
         auto *registry = DevToolsSessionRegistry::instance();

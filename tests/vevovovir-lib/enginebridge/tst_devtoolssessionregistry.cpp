@@ -99,7 +99,12 @@ private slots:
     void registeredPageIsObservedFromItsFirstRequest()
     {
         auto *registry = DevToolsSessionRegistry::instance();
+        QTemporaryDir storage;
         QWebEngineProfile profile(QStringLiteral("observed"));
+        profile.setPersistentStoragePath(storage.path());
+        profile.setCachePath(storage.path());
+        QVERIFY(!profile.isOffTheRecord());
+        QSignalSpy raw(DevToolsClient::instance(), &DevToolsClient::eventReceived);
         QSignalSpy events(registry, &DevToolsSessionRegistry::eventReceived);
         QSignalSpy attached(registry, &DevToolsSessionRegistry::sessionAttached);
         QSignalSpy known(registry, &DevToolsSessionRegistry::viewSessionKnown);
@@ -121,6 +126,17 @@ private slots:
         QCOMPARE(registry->sessionForView(&page), session);
         QCOMPARE(registry->viewForSession(session), &page);
         QVERIFY(!registry->targetForSession(session).isEmpty());
+        // The probe page that named the profile's context left no visited link.
+        QUrl probeUrl;
+        for (const QVariantList &event : raw) {
+            const QString url = event.at(2).toJsonObject().value("targetInfo").toObject()
+                                    .value("url").toString();
+            if (url.startsWith("data:text/plain,devtools-profile-probe-"))
+                probeUrl = url;
+        }
+        QVERIFY(probeUrl.isValid());
+        QVERIFY(!profile.visitedLinksContainsUrl(probeUrl));
+        QVERIFY(profile.visitedLinksContainsUrl(m_server.url("/")));
         QSignalSpy detached(registry, &DevToolsSessionRegistry::sessionDetached);
         registry->unregisterProfile(&profile);
         QVERIFY(registry->profileForSession(session) == nullptr);
@@ -145,7 +161,7 @@ private slots:
         QTest::qWait(300);
         QVERIFY(attached.isEmpty());
         QWebEnginePage hidden; // default profile
-        QWebEngineProfile otherProfile(QStringLiteral("unregistered"));
+        QWebEngineProfile otherProfile; // off the record
         QWebEnginePage other(&otherProfile);
         QVERIFY(EngineTestSupport::loadPage(hidden, m_server.url("/hidden")));
         QVERIFY(EngineTestSupport::loadPage(other, m_server.url("/other")));
