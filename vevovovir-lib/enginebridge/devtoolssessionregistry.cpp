@@ -223,7 +223,9 @@ void DevToolsSessionRegistry::sessionEvent(const QString &sessionId, const QStri
         return;
     }
     if (session.held.size() >= MaxHeldEvents || session.heldBytes >= MaxHeldBytes) {
-        qWarning().noquote() << "DevTools events of an unresolved session dropped:" << method;
+        if (!session.dropped++)
+            qWarning().noquote() << "DevTools events of an unresolved session dropped from"
+                                 << method;
         return;
     }
     session.heldBytes += QJsonDocument(params).toJson(QJsonDocument::Compact).size();
@@ -307,11 +309,15 @@ void DevToolsSessionRegistry::observe(const QString &sessionId, QObject *profile
     session.profile = profile;
     session.pending = false;
     const QList<HeldEvent> held = std::exchange(session.held, {});
+    const int dropped = std::exchange(session.dropped, 0);
     session.heldBytes = 0;
     // Setup commands come after the page resumed here when the profile was learnt late.
     for (const auto &command : std::as_const(m_setup))
         DevToolsClient::instance()->send(command.first, command.second, sessionId);
-    emit sessionAttached(sessionId, session.targetId, profile);
+    const QString targetId = session.targetId;
+    emit sessionAttached(sessionId, targetId, profile);
+    if (dropped && m_sessions.contains(sessionId))
+        emit eventsDropped(sessionId, dropped);
     for (const HeldEvent &event : held) {
         if (!m_sessions.contains(sessionId))
             return;

@@ -78,6 +78,9 @@ signals:
     // once its profile is known, before its later events. Consumers listen here rather
     // than to DevToolsClient::eventReceived.
     void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
+    // Events of a session held while its profile was unknown that found no room: its
+    // record is incomplete. Comes after sessionAttached, before the held events.
+    void eventsDropped(const QString &sessionId, int count);
 
 private slots:
     // A QQuickWebEngineView's loadingChanged (no public header to connect by type).
@@ -101,6 +104,7 @@ private:
         bool pending = false;
         QList<HeldEvent> held;
         qint64 heldBytes = 0;
+        int dropped = 0; // held events that found no room
         QSet<int> isolatedContexts;
     };
     struct Profile
