@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineProfile>
 #include <QWebSocket>
 
 #include <unistd.h>
@@ -138,6 +139,9 @@ void DevToolsClient::connectToEngine()
         attemptFailed(QStringLiteral("the DevTools endpoint was not prepared"));
         return;
     }
+    // The engine opens the endpoint when it starts, with its first profile; the
+    // default one (off the record) starts it if nothing else has yet.
+    QWebEngineProfile::defaultProfile();
     if (!listenerIsThisProcess(port)) {
         attemptFailed(QStringLiteral("no DevTools listener of this process on 127.0.0.1:%1")
                           .arg(port));

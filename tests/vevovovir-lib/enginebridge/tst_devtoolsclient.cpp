@@ -72,9 +72,9 @@ private slots:
         QVERIFY(m_server.listen());
         m_server.setResponse("/", 200, "<html><body>page</body></html>",
                              {{"Content-Type", "text/html"}});
-        // The engine starts with its first profile; the client connects at once.
-        m_profile = std::make_unique<QWebEngineProfile>(); // off the record
+        // No profile yet: the client starts the engine, whose endpoint comes with it.
         QTRY_VERIFY_WITH_TIMEOUT(DevToolsClient::instance()->isAvailable(), 15000);
+        m_profile = std::make_unique<QWebEngineProfile>(); // off the record
     }
 
     void endpointIsRandomLoopbackOnly()
