@@ -194,6 +194,37 @@ private slots:
             shot.save(qEnvironmentVariable("ENGINE_TEST_SHOTS") + "/quickview.png");
     }
 
+    // One session per target: a second attachment to an observed target is let go,
+    // and the first stays.
+    void secondSessionOfATargetIsLetGo()
+    {
+        auto *registry = DevToolsSessionRegistry::instance();
+        EngineTestSupport::View view(m_quickProfile.get());
+        registry->registerView(view.item(), m_quickProfile.get());
+        QVERIFY(view.load(m_server.url("/")));
+        QTRY_VERIFY(!registry->sessionForView(view.item()).isEmpty());
+        const QString session = registry->sessionForView(view.item());
+
+        QSignalSpy raw(DevToolsClient::instance(), &DevToolsClient::eventReceived);
+        QSignalSpy attached(registry, &DevToolsSessionRegistry::sessionAttached);
+        QString second;
+        DevToolsClient::instance()->send(
+            "Target.attachToTarget",
+            {{"targetId", registry->targetForSession(session)}, {"flatten", true}}, {},
+            [&](const QJsonObject &result, const QString &) {
+                second = result.value("sessionId").toString();
+            });
+        QTRY_VERIFY(!second.isEmpty());
+        QTRY_VERIFY(std::any_of(raw.cbegin(), raw.cend(), [&](const QVariantList &e) {
+            return e.at(1).toString() == "Target.detachedFromTarget"
+                && e.at(2).toJsonObject().value("sessionId").toString() == second;
+        }));
+        QVERIFY(attached.isEmpty());
+        QCOMPARE(registry->sessionForView(view.item()), session);
+        QCOMPARE(registry->profileForSession(session), m_quickProfile.get());
+        QVERIFY(registry->profileForSession(second) == nullptr);
+    }
+
     // Two views on one URL of one profile: each is tied to its own target.
     void viewsWithTheSameUrlAreToldApart()
     {
