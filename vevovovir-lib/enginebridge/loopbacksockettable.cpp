@@ -60,6 +60,13 @@ QList<LoopbackSocketTable::Entry> LoopbackSocketTable::read()
          + parse(readProcFile(QStringLiteral("/proc/net/tcp6")));
 }
 
+bool LoopbackSocketTable::isReadable()
+{
+    QFile tcp(QStringLiteral("/proc/net/tcp"));
+    QFile tcp6(QStringLiteral("/proc/net/tcp6"));
+    return tcp.open(QIODevice::ReadOnly) && tcp6.open(QIODevice::ReadOnly);
+}
+
 QList<LoopbackSocketTable::Entry> LoopbackSocketTable::parse(const QByteArray &table)
 {
     QList<Entry> entries;
