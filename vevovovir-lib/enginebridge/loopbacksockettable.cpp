@@ -62,9 +62,9 @@ QList<LoopbackSocketTable::Entry> LoopbackSocketTable::read()
 
 bool LoopbackSocketTable::isReadable()
 {
+    // tcp6 is absent from a kernel without IPv6; the endpoint is IPv4 anyway.
     QFile tcp(QStringLiteral("/proc/net/tcp"));
-    QFile tcp6(QStringLiteral("/proc/net/tcp6"));
-    return tcp.open(QIODevice::ReadOnly) && tcp6.open(QIODevice::ReadOnly);
+    return tcp.open(QIODevice::ReadOnly);
 }
 
 QList<LoopbackSocketTable::Entry> LoopbackSocketTable::parse(const QByteArray &table)

@@ -28,7 +28,7 @@ public:
 
     // Every socket of both tables.
     static QList<Entry> read();
-    // Both tables can be opened (not hidden from this process).
+    // The IPv4 table can be opened (not hidden from this process).
     static bool isReadable();
     // The entries of one table's text (the format of /proc/net/tcp or tcp6).
     static QList<Entry> parse(const QByteArray &table);
