@@ -25,7 +25,9 @@ class QTimer;
 // how a view's token is found, also again after a reconnection.
 // Pages loaded before isReady() are attached late, after their first requests:
 // the browser waits for readyChanged(true) before its first load. A view is found
-// only when its profile is registered.
+// only when its profile is registered. One session per target: a second
+// attachment to a held target (a consumer's own Target.attachToTarget included) is
+// detached at once, so consumers send through the registry's sessions.
 // A target that attaches while a probe is still out is resumed with Network.enable
 // and its events held (bounded) until its profile is known: then delivered through
 // eventReceived, or dropped and the target detached.
