@@ -77,8 +77,10 @@ signals:
     void viewSessionKnown(QObject *view, const QString &sessionId);
     void readyChanged(bool ready);
     // The events of observed sessions only, in order; held events of a session come
-    // once its profile is known, before its later events. Consumers listen here rather
-    // than to DevToolsClient::eventReceived.
+    // once its profile is known, before its later events. Browser-level target events
+    // of an observed target (Target.targetCrashed, Target.targetInfoChanged, ...) come
+    // on the target's session. Consumers listen here rather than to
+    // DevToolsClient::eventReceived, which carries every target's news.
     void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
     // Events of a session held while its profile was unknown that found no room: its
     // record is incomplete. Comes after sessionAttached, before the held events.

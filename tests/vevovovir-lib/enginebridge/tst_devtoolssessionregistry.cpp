@@ -273,6 +273,25 @@ private slots:
         QCOMPARE(registry->profileForSession(frameSession), m_quickProfile.get());
     }
 
+    // A renderer crash of an observed page reaches the consumers on its session.
+    void crashOfAnObservedPageComesOnItsSession()
+    {
+        auto *registry = DevToolsSessionRegistry::instance();
+        EngineTestSupport::View view(m_quickProfile.get());
+        registry->registerView(view.item(), m_quickProfile.get());
+        QVERIFY(view.load(m_server.url("/")));
+        QTRY_VERIFY(!registry->sessionForView(view.item()).isEmpty());
+        const QString session = registry->sessionForView(view.item());
+        QSignalSpy events(registry, &DevToolsSessionRegistry::eventReceived);
+        view.item()->setProperty("url", QUrl("chrome://crash"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(events.cbegin(), events.cend(), [&](const QVariantList &e) {
+                return e.at(0).toString() == session
+                    && e.at(1).toString() == "Target.targetCrashed";
+            }),
+            10000);
+    }
+
     // A dropped connection ends the sessions with its reason; after reconnection
     // every target is attached once again and the view is found again.
     void lostConnectionDetachesAndReattaches()
