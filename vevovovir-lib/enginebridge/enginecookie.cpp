@@ -29,8 +29,10 @@ const QStringList neverAvailable = {
     QStringLiteral("partitionKeyForbidsUnpartitionedCookieAccess"),
 };
 
-// What the Qt store's QNetworkCookie leaves out besides.
+// What the Qt store's QNetworkCookie leaves out besides: it has a SameSite member, but the
+// store leaves it at its default whatever the cookie's attribute.
 const QStringList missingFromQtSignal = {
+    QStringLiteral("sameSite"),
     QStringLiteral("priority"),
     QStringLiteral("sourceScheme"),
     QStringLiteral("sourcePort"),
@@ -47,17 +49,6 @@ void appendField(QByteArray &key, const QByteArray &field)
     key += QByteArray::number(field.size());
     key += ':';
     key += field;
-}
-
-EngineCookie::SameSite sameSiteOf(QNetworkCookie::SameSite policy)
-{
-    switch (policy) {
-    case QNetworkCookie::SameSite::None: return EngineCookie::SameSiteNone;
-    case QNetworkCookie::SameSite::Lax: return EngineCookie::SameSiteLax;
-    case QNetworkCookie::SameSite::Strict: return EngineCookie::SameSiteStrict;
-    case QNetworkCookie::SameSite::Default: break;
-    }
-    return EngineCookie::SameSiteUnspecified;
 }
 
 EngineCookie::SameSite sameSiteOf(const QString &text)
@@ -104,7 +95,6 @@ EngineCookie EngineCookie::fromNetworkCookie(const QNetworkCookie &cookie)
         result.m_expiryMicroseconds = cookie.expirationDate().toMSecsSinceEpoch() * 1000;
     result.m_secure = cookie.isSecure();
     result.m_httpOnly = cookie.isHttpOnly();
-    result.m_sameSite = sameSiteOf(cookie.sameSitePolicy());
     result.markUnavailable(neverAvailable + missingFromQtSignal);
     // The engine's path is UTF-8 bytes; the store hands it over as text.
     result.m_fieldFidelity.insert(QStringLiteral("pathBytes"), Reencoded);

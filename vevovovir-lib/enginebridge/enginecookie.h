@@ -13,12 +13,12 @@
 
 // One cookie of the engine's store with the metadata its source gives. Two sources exist on
 // this engine: the Qt store's change signals (a QNetworkCookie: exact name and value bytes,
-// domain, path, expiry to the millisecond, Secure, HttpOnly) and the DevTools cookie list
-// (adds priority, source scheme and port, partition key, expiry to the microsecond, but
-// names and values pass through UTF-8 text). Neither gives creation, last access or last
-// update times, the effective-secure decision or the source type: such fields keep their
-// defaults and are named by unavailableFields(), so a record never states them as facts.
-// Accessors carry the names later code calls.
+// domain, path, expiry to the millisecond, Secure, HttpOnly; the store leaves SameSite unset)
+// and the DevTools cookie list (adds SameSite, priority, source scheme and port, partition
+// key and expiry to the microsecond, but names and values pass through UTF-8 text). Neither
+// gives creation, last access or last update times, the effective-secure decision or the
+// source type: such fields keep their defaults and are named by unavailableFields(), so a
+// record never states them as facts. Accessors carry the names later code calls.
 class VEVOVOVIRLIB_EXPORT EngineCookie
 {
 public:

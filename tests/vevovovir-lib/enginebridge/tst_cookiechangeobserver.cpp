@@ -125,7 +125,7 @@ private slots:
         QWebEnginePage page(&profile);
         CookieChangeObserver observer(profile.cookieStore());
         QSignalSpy changes(&observer, &CookieChangeObserver::cookieChanged);
-        QVERIFY(runStep(page, observer, QStringLiteral("header:k=1; Path=/"),
+        QVERIFY(runStep(page, observer, QStringLiteral("header:k=1; Path=/; SameSite=Strict"),
                         QStringLiteral("before")));
         QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 1, 10000);
         const auto evidence = changes.first().at(2).value<CookieChangeObserver::CauseEvidence>();
@@ -136,6 +136,8 @@ private slots:
         QCOMPARE(cookie.domain(), QStringLiteral("a.localhost"));
         QVERIFY(cookie.isHostCookie());
         QCOMPARE(cookie.metadataSource(), EngineCookie::QtStoreSignal);
+        // The store drops the SameSite attribute: the record must not claim "unspecified".
+        QVERIFY(cookie.unavailableFields().contains(QStringLiteral("sameSite")));
         QVERIFY(cookie.unavailableFields().contains(QStringLiteral("creationDate")));
     }
 
