@@ -1,0 +1,286 @@
+#include "enginebridge/frametree.h"
+
+#include "enginebridge/devtoolsclient.h"
+#include "enginebridge/devtoolssessionregistry.h"
+
+#include <QJsonArray>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QtNumeric>
+
+namespace {
+
+QObject *profileOf(QObject *view)
+{
+    if (auto *page = qobject_cast<QWebEnginePage *>(view))
+        return page->profile();
+    return view->property("profile").value<QObject *>();
+}
+
+// The completion value of a Runtime.evaluate reply made with returnByValue; an invalid
+// value for an exception or a value JSON cannot carry.
+QVariant completionValue(const QJsonObject &reply)
+{
+    if (reply.contains(QLatin1String("exceptionDetails")))
+        return {};
+    const QJsonObject remote = reply.value(QLatin1String("result")).toObject();
+    if (remote.contains(QLatin1String("value")))
+        return remote.value(QLatin1String("value")).toVariant();
+    const QString special = remote.value(QLatin1String("unserializableValue")).toString();
+    if (special == QLatin1String("NaN"))
+        return qQNaN();
+    if (special == QLatin1String("Infinity"))
+        return qInf();
+    if (special == QLatin1String("-Infinity"))
+        return -qInf();
+    if (special == QLatin1String("-0"))
+        return -0.0;
+    return {};
+}
+
+QString frameIdOf(const QJsonObject &object)
+{
+    return object.value(QLatin1String("frameId")).toString();
+}
+
+} // namespace
+
+FrameTree *FrameTree::forView(QObject *view)
+{
+    if (!view)
+        return nullptr;
+    if (auto *tree = view->findChild<FrameTree *>(QString(), Qt::FindDirectChildrenOnly))
+        return tree;
+    return new FrameTree(view);
+}
+
+FrameTree::FrameTree(QObject *view)
+    : QObject(view)
+    , m_view(view)
+{
+    auto *registry = DevToolsSessionRegistry::instance();
+    auto *client = DevToolsClient::instance();
+    connect(registry, &DevToolsSessionRegistry::viewSessionKnown, this,
+            [this](QObject *known, const QString &sessionId) {
+                if (known == m_view && sessionId != m_pageSession)
+                    setPageSession(sessionId);
+            });
+    connect(registry, &DevToolsSessionRegistry::sessionDetached, this,
+            [this](const QString &sessionId) {
+                if (sessionId == m_pageSession)
+                    clear();
+            });
+    connect(client, &DevToolsClient::eventReceived, this, &FrameTree::eventReceived);
+    connect(client, &DevToolsClient::connectionLost, this, &FrameTree::clear);
+    registry->registerView(view, profileOf(view));
+    const QString sessionId = registry->sessionForView(view);
+    if (!sessionId.isEmpty())
+        setPageSession(sessionId);
+}
+
+EngineFrame FrameTree::mainFrame() const
+{
+    if (m_mainFrameId.isEmpty())
+        return {};
+    return EngineFrame(this, m_mainFrameId, m_generation);
+}
+
+QList<EngineFrame> FrameTree::frames() const
+{
+    QList<EngineFrame> frames;
+    if (!m_mainFrameId.isEmpty())
+        appendSubtree(m_mainFrameId, frames);
+    return frames;
+}
+
+QString FrameTree::frameName(const QString &frameId) const
+{
+    return m_frames.value(frameId).name;
+}
+
+QUrl FrameTree::frameUrl(const QString &frameId) const
+{
+    return m_frames.value(frameId).url;
+}
+
+QStringList FrameTree::childFrameIds(const QString &frameId) const
+{
+    return m_frames.value(frameId).children;
+}
+
+void FrameTree::runJavaScript(const QString &frameId, const QString &script, quint32 worldId,
+                              const std::function<void(const QVariant &)> &callback) const
+{
+    auto *client = DevToolsClient::instance();
+    const QString sessionId = m_frames.value(frameId).sessionId;
+    const QJsonObject world{{QStringLiteral("frameId"), frameId},
+                            {QStringLiteral("worldName"), QStringLiteral("world-%1").arg(worldId)}};
+    client->send(QStringLiteral("Page.createIsolatedWorld"), world, sessionId,
+                 [client, sessionId, script, callback](const QJsonObject &result,
+                                                       const QString &error) {
+        if (!error.isEmpty()) {
+            if (callback)
+                callback(QVariant());
+            return;
+        }
+        const QJsonObject evaluation{
+            {QStringLiteral("expression"), script},
+            {QStringLiteral("contextId"), result.value(QLatin1String("executionContextId"))},
+            {QStringLiteral("returnByValue"), true}};
+        client->send(QStringLiteral("Runtime.evaluate"), evaluation, sessionId,
+                     [callback](const QJsonObject &reply, const QString &failure) {
+            if (callback)
+                callback(failure.isEmpty() ? completionValue(reply) : QVariant());
+        });
+    });
+}
+
+void FrameTree::setPageSession(const QString &sessionId)
+{
+    if (!m_pageSession.isEmpty())
+        clear();
+    m_pageSession = sessionId;
+    attachSession(sessionId);
+}
+
+// Frames of the session's renderer are reported through Page events; frames of other sites
+// arrive as targets attached to it, each with a session of its own.
+void FrameTree::attachSession(const QString &sessionId)
+{
+    m_sessions.insert(sessionId);
+    auto *client = DevToolsClient::instance();
+    client->send(QStringLiteral("Page.enable"), {}, sessionId);
+    client->send(QStringLiteral("Target.setAutoAttach"),
+                 {{QStringLiteral("autoAttach"), true},
+                  {QStringLiteral("waitForDebuggerOnStart"), false},
+                  {QStringLiteral("flatten"), true}},
+                 sessionId);
+    const QPointer<FrameTree> alive(this);
+    client->send(QStringLiteral("Page.getFrameTree"), {}, sessionId,
+                 [alive, sessionId](const QJsonObject &result, const QString &error) {
+        if (alive && error.isEmpty() && alive->m_sessions.contains(sessionId))
+            alive->addFrameTree(sessionId, result.value(QLatin1String("frameTree")).toObject());
+    });
+}
+
+void FrameTree::eventReceived(const QString &sessionId, const QString &method,
+                              const QJsonObject &params)
+{
+    if (!m_sessions.contains(sessionId))
+        return;
+    if (method == QLatin1String("Page.frameAttached")) {
+        frameAttached(sessionId, frameIdOf(params),
+                      params.value(QLatin1String("parentFrameId")).toString());
+    } else if (method == QLatin1String("Page.frameNavigated")) {
+        frameNavigated(sessionId, params.value(QLatin1String("frame")).toObject());
+    } else if (method == QLatin1String("Page.frameDetached")) {
+        // A swapped frame lives on in another renderer, under the same id.
+        if (params.value(QLatin1String("reason")).toString() != QLatin1String("swap"))
+            removeFrame(frameIdOf(params));
+    } else if (method == QLatin1String("Target.attachedToTarget")) {
+        childTargetAttached(params);
+    } else if (method == QLatin1String("Target.detachedFromTarget")) {
+        sessionGone(params.value(QLatin1String("sessionId")).toString());
+    }
+}
+
+// Only frame targets are kept; workers and the like are let go.
+void FrameTree::childTargetAttached(const QJsonObject &params)
+{
+    auto *client = DevToolsClient::instance();
+    const QString childSession = params.value(QLatin1String("sessionId")).toString();
+    const QJsonObject target = params.value(QLatin1String("targetInfo")).toObject();
+    if (target.value(QLatin1String("type")).toString() == QLatin1String("iframe"))
+        attachSession(childSession);
+    if (params.value(QLatin1String("waitingForDebugger")).toBool())
+        client->send(QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, childSession);
+    if (!m_sessions.contains(childSession))
+        client->send(QStringLiteral("Target.detachFromTarget"),
+                     {{QStringLiteral("sessionId"), childSession}});
+}
+
+void FrameTree::addFrameTree(const QString &sessionId, const QJsonObject &tree)
+{
+    frameNavigated(sessionId, tree.value(QLatin1String("frame")).toObject());
+    for (const QJsonValue &child : tree.value(QLatin1String("childFrames")).toArray())
+        addFrameTree(sessionId, child.toObject());
+}
+
+void FrameTree::frameAttached(const QString &sessionId, const QString &frameId,
+                              const QString &parentId)
+{
+    if (frameId.isEmpty() || m_frames.contains(frameId))
+        return;
+    Frame frame;
+    frame.parentId = parentId;
+    frame.sessionId = sessionId;
+    for (auto it = m_frames.begin(); it != m_frames.end(); ++it) {
+        if (it->parentId == frameId)
+            frame.children.append(it.key()); // reported before its parent
+    }
+    m_frames.insert(frameId, frame);
+    if (m_frames.contains(parentId) && !m_frames[parentId].children.contains(frameId))
+        m_frames[parentId].children.append(frameId);
+    emit framesChanged();
+}
+
+void FrameTree::frameNavigated(const QString &sessionId, const QJsonObject &description)
+{
+    const QString frameId = description.value(QLatin1String("id")).toString();
+    const QString parentId = description.value(QLatin1String("parentId")).toString();
+    frameAttached(sessionId, frameId, parentId);
+    if (!m_frames.contains(frameId))
+        return;
+    Frame &frame = m_frames[frameId];
+    frame.sessionId = sessionId;
+    frame.name = description.value(QLatin1String("name")).toString();
+    frame.url = QUrl(description.value(QLatin1String("url")).toString()
+                     + description.value(QLatin1String("urlFragment")).toString());
+    if (parentId.isEmpty() && sessionId == m_pageSession)
+        m_mainFrameId = frameId;
+    emit framesChanged();
+}
+
+void FrameTree::removeFrame(const QString &frameId)
+{
+    if (!m_frames.contains(frameId))
+        return;
+    const Frame frame = m_frames.take(frameId);
+    for (const QString &child : frame.children)
+        removeFrame(child);
+    if (m_frames.contains(frame.parentId))
+        m_frames[frame.parentId].children.removeAll(frameId);
+    if (frameId == m_mainFrameId)
+        m_mainFrameId.clear();
+    emit framesChanged();
+}
+
+void FrameTree::sessionGone(const QString &sessionId)
+{
+    if (!m_sessions.remove(sessionId))
+        return;
+    QStringList owned;
+    for (auto it = m_frames.cbegin(); it != m_frames.cend(); ++it) {
+        if (it->sessionId == sessionId)
+            owned.append(it.key());
+    }
+    for (const QString &frameId : owned)
+        removeFrame(frameId);
+}
+
+void FrameTree::clear()
+{
+    m_pageSession.clear();
+    m_sessions.clear();
+    m_frames.clear();
+    m_mainFrameId.clear();
+    ++m_generation;
+    emit framesChanged();
+}
+
+void FrameTree::appendSubtree(const QString &frameId, QList<EngineFrame> &frames) const
+{
+    frames.append(EngineFrame(this, frameId, m_generation));
+    for (const QString &child : m_frames.value(frameId).children)
+        appendSubtree(child, frames);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "enginebridge/engineframe.h"
+#include "vevovovirlib_global.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+// The frames of one view's page, kept current from the engine's DevTools protocol (Qt 6.4
+// has no frame API): Page.getFrameTree when the view's session is known, then the frame
+// attach, navigate and detach events. Frames of another site live in their own renderer
+// and DevTools target; their sessions are auto-attached from the page's session, so the
+// tree spans them. Scripts run in a frame through Page.createIsolatedWorld and
+// Runtime.evaluate in the session that owns the frame.
+// Until the view's session is known the tree is empty and mainFrame() invalid; a lost
+// session or connection empties it, and handles taken before stay invalid for good.
+// GUI thread only.
+class VEVOVOVIRLIB_EXPORT FrameTree : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The tree of a view (QQuickWebEngineView* or QWebEnginePage*), made on first use as a
+    // child of the view; the view is registered with the session registry for its profile.
+    static FrameTree *forView(QObject *view);
+
+    EngineFrame mainFrame() const;
+    // All valid frames, each before its children (pre-order, document order).
+    QList<EngineFrame> frames() const;
+
+    // For EngineFrame.
+    quint64 generation() const { return m_generation; }
+    bool hasFrame(const QString &frameId) const { return m_frames.contains(frameId); }
+    QString mainFrameId() const { return m_mainFrameId; }
+    QString frameName(const QString &frameId) const;
+    QUrl frameUrl(const QString &frameId) const;
+    QStringList childFrameIds(const QString &frameId) const;
+    void runJavaScript(const QString &frameId, const QString &script, quint32 worldId,
+                       const std::function<void(const QVariant &)> &callback) const;
+
+signals:
+    // A frame was added, removed or navigated, or the tree was emptied.
+    void framesChanged();
+
+private:
+    struct Frame
+    {
+        QString parentId;
+        QString name;
+        QUrl url;
+        QString sessionId; // the session whose renderer holds the frame's document
+        QStringList children;
+    };
+
+    explicit FrameTree(QObject *view);
+    void setPageSession(const QString &sessionId);
+    void attachSession(const QString &sessionId);
+    void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
+    void childTargetAttached(const QJsonObject &params);
+    void addFrameTree(const QString &sessionId, const QJsonObject &tree);
+    void frameAttached(const QString &sessionId, const QString &frameId, const QString &parentId);
+    void frameNavigated(const QString &sessionId, const QJsonObject &frame);
+    void removeFrame(const QString &frameId);
+    void sessionGone(const QString &sessionId);
+    void clear();
+    void appendSubtree(const QString &frameId, QList<EngineFrame> &frames) const;
+
+    QObject *m_view = nullptr;
+    QString m_pageSession;
+    QSet<QString> m_sessions; // the page's session and those of its frames' targets
+    QHash<QString, Frame> m_frames;
+    QString m_mainFrameId;
+    quint64 m_generation = 1;
+};
