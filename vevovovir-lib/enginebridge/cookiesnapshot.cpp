@@ -2,6 +2,7 @@
 
 #include "enginebridge/devtoolsclient.h"
 #include "enginebridge/devtoolssessionregistry.h"
+#include "enginebridge/observedprofile.h"
 
 #include <QJsonArray>
 #include <QQmlComponent>
@@ -44,6 +45,7 @@ void CookieSnapshot::openHelperPage()
         return;
     }
     connect(m_profile, &QObject::destroyed, this, [this] { finish({}, false); });
+    ObservedProfile::ensureRegistered(m_profile);
     auto *registry = DevToolsSessionRegistry::instance();
     connect(registry, &DevToolsSessionRegistry::viewSessionKnown, this,
             [this](QObject *view, const QString &sessionId) {

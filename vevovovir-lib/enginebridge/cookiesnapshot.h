@@ -15,7 +15,8 @@ class QQmlEngine;
 // The cookies a profile's store holds, those saved by an earlier run of a persistent profile
 // included (the Qt store signals none of these). Qt 6.4 has no call for the list, so it comes
 // from the engine's DevTools protocol (Network.getAllCookies), asked in a hidden blank page of
-// the profile that lives only for the request. GUI thread only.
+// the profile that lives only for the request; a profile the session registry does not
+// observe yet is registered with it. GUI thread only.
 class VEVOVOVIRLIB_EXPORT CookieSnapshot : public QObject
 {
     Q_OBJECT

@@ -2,20 +2,12 @@
 
 #include "enginebridge/devtoolsclient.h"
 #include "enginebridge/devtoolssessionregistry.h"
+#include "enginebridge/observedprofile.h"
 
 #include <QJsonArray>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
 #include <QtNumeric>
 
 namespace {
-
-QObject *profileOf(QObject *view)
-{
-    if (auto *page = qobject_cast<QWebEnginePage *>(view))
-        return page->profile();
-    return view->property("profile").value<QObject *>();
-}
 
 // The completion value of a Runtime.evaluate reply made with returnByValue; an invalid
 // value for an exception or a value JSON cannot carry.
@@ -59,7 +51,6 @@ FrameTree::FrameTree(QObject *view)
     , m_view(view)
 {
     auto *registry = DevToolsSessionRegistry::instance();
-    auto *client = DevToolsClient::instance();
     connect(registry, &DevToolsSessionRegistry::viewSessionKnown, this,
             [this](QObject *known, const QString &sessionId) {
                 if (known == m_view && sessionId != m_pageSession)
@@ -67,12 +58,14 @@ FrameTree::FrameTree(QObject *view)
             });
     connect(registry, &DevToolsSessionRegistry::sessionDetached, this,
             [this](const QString &sessionId) {
+                sessionGone(sessionId);
                 if (sessionId == m_pageSession)
                     clear();
             });
-    connect(client, &DevToolsClient::eventReceived, this, &FrameTree::eventReceived);
-    connect(client, &DevToolsClient::connectionLost, this, &FrameTree::clear);
-    registry->registerView(view, profileOf(view));
+    connect(registry, &DevToolsSessionRegistry::eventReceived, this, &FrameTree::eventReceived);
+    QObject *profile = ObservedProfile::ofView(view);
+    ObservedProfile::ensureRegistered(profile);
+    registry->registerView(view, profile);
     const QString sessionId = registry->sessionForView(view);
     if (!sessionId.isEmpty())
         setPageSession(sessionId);
@@ -144,28 +137,31 @@ void FrameTree::setPageSession(const QString &sessionId)
 }
 
 // Frames of the session's renderer are reported through Page events; frames of other sites
-// arrive as targets attached to it, each with a session of its own.
+// arrive as targets the registry attaches to it, each with a session of its own.
 void FrameTree::attachSession(const QString &sessionId)
 {
+    if (m_sessions.contains(sessionId))
+        return;
     m_sessions.insert(sessionId);
     auto *client = DevToolsClient::instance();
     client->send(QStringLiteral("Page.enable"), {}, sessionId);
-    client->send(QStringLiteral("Target.setAutoAttach"),
-                 {{QStringLiteral("autoAttach"), true},
-                  {QStringLiteral("waitForDebuggerOnStart"), false},
-                  {QStringLiteral("flatten"), true}},
-                 sessionId);
     const QPointer<FrameTree> alive(this);
     client->send(QStringLiteral("Page.getFrameTree"), {}, sessionId,
                  [alive, sessionId](const QJsonObject &result, const QString &error) {
         if (alive && error.isEmpty() && alive->m_sessions.contains(sessionId))
             alive->addFrameTree(sessionId, result.value(QLatin1String("frameTree")).toObject());
     });
+    for (const QString &child : m_childSessions.values(sessionId))
+        attachSession(child);
 }
 
 void FrameTree::eventReceived(const QString &sessionId, const QString &method,
                               const QJsonObject &params)
 {
+    if (method == QLatin1String("Target.attachedToTarget")) {
+        childTargetAttached(sessionId, params);
+        return;
+    }
     if (!m_sessions.contains(sessionId))
         return;
     if (method == QLatin1String("Page.frameAttached")) {
@@ -177,26 +173,20 @@ void FrameTree::eventReceived(const QString &sessionId, const QString &method,
         // A swapped frame lives on in another renderer, under the same id.
         if (params.value(QLatin1String("reason")).toString() != QLatin1String("swap"))
             removeFrame(frameIdOf(params));
-    } else if (method == QLatin1String("Target.attachedToTarget")) {
-        childTargetAttached(params);
-    } else if (method == QLatin1String("Target.detachedFromTarget")) {
-        sessionGone(params.value(QLatin1String("sessionId")).toString());
     }
 }
 
-// Only frame targets are kept; workers and the like are let go.
-void FrameTree::childTargetAttached(const QJsonObject &params)
+// Frame targets attach to their parent's session, often before the view's own session is
+// known: every one is noted, so that the tree can take in those of its page later.
+void FrameTree::childTargetAttached(const QString &parentSession, const QJsonObject &params)
 {
-    auto *client = DevToolsClient::instance();
-    const QString childSession = params.value(QLatin1String("sessionId")).toString();
     const QJsonObject target = params.value(QLatin1String("targetInfo")).toObject();
-    if (target.value(QLatin1String("type")).toString() == QLatin1String("iframe"))
+    if (target.value(QLatin1String("type")).toString() != QLatin1String("iframe"))
+        return;
+    const QString childSession = params.value(QLatin1String("sessionId")).toString();
+    m_childSessions.insert(parentSession, childSession);
+    if (m_sessions.contains(parentSession))
         attachSession(childSession);
-    if (params.value(QLatin1String("waitingForDebugger")).toBool())
-        client->send(QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, childSession);
-    if (!m_sessions.contains(childSession))
-        client->send(QStringLiteral("Target.detachFromTarget"),
-                     {{QStringLiteral("sessionId"), childSession}});
 }
 
 void FrameTree::addFrameTree(const QString &sessionId, const QJsonObject &tree)
@@ -257,6 +247,9 @@ void FrameTree::removeFrame(const QString &frameId)
 
 void FrameTree::sessionGone(const QString &sessionId)
 {
+    m_childSessions.removeIf([&sessionId](const QMultiHash<QString, QString>::iterator &it) {
+        return it.key() == sessionId || it.value() == sessionId;
+    });
     if (!m_sessions.remove(sessionId))
         return;
     QStringList owned;

@@ -61,7 +61,7 @@ private:
     void setPageSession(const QString &sessionId);
     void attachSession(const QString &sessionId);
     void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
-    void childTargetAttached(const QJsonObject &params);
+    void childTargetAttached(const QString &parentSession, const QJsonObject &params);
     void addFrameTree(const QString &sessionId, const QJsonObject &tree);
     void frameAttached(const QString &sessionId, const QString &frameId, const QString &parentId);
     void frameNavigated(const QString &sessionId, const QJsonObject &frame);
@@ -73,6 +73,7 @@ private:
     QObject *m_view = nullptr;
     QString m_pageSession;
     QSet<QString> m_sessions; // the page's session and those of its frames' targets
+    QMultiHash<QString, QString> m_childSessions; // frame target sessions by parent session
     QHash<QString, Frame> m_frames;
     QString m_mainFrameId;
     quint64 m_generation = 1;
