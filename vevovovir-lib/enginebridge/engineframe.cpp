@@ -4,6 +4,12 @@
 
 #include <QTimer>
 
+EngineFrame::EngineFrame(const FrameTree *tree)
+    : m_tree(tree)
+    , m_main(true)
+{
+}
+
 EngineFrame::EngineFrame(const FrameTree *tree, const QString &frameId, quint64 generation)
     : m_tree(tree)
     , m_frameId(frameId)
@@ -13,22 +19,35 @@ EngineFrame::EngineFrame(const FrameTree *tree, const QString &frameId, quint64 
 
 bool EngineFrame::isValid() const
 {
-    return m_tree && m_tree->generation() == m_generation && m_tree->hasFrame(m_frameId);
+    if (!m_tree)
+        return false;
+    return m_main || (m_tree->generation() == m_generation && m_tree->hasFrame(m_frameId));
 }
 
 bool EngineFrame::isMainFrame() const
 {
-    return isValid() && m_tree->mainFrameId() == m_frameId;
+    return isValid() && m_main;
+}
+
+QString EngineFrame::frameId() const
+{
+    if (!isValid())
+        return {};
+    return m_main ? m_tree->mainFrameId() : m_frameId;
 }
 
 QString EngineFrame::name() const
 {
-    return isValid() ? m_tree->frameName(m_frameId) : QString();
+    return isValid() ? m_tree->frameName(frameId()) : QString();
 }
 
 QUrl EngineFrame::url() const
 {
-    return isValid() ? m_tree->frameUrl(m_frameId) : QUrl();
+    if (!isValid())
+        return {};
+    if (m_main && !m_tree->hasFrame(frameId()))
+        return m_tree->viewUrl();
+    return m_tree->frameUrl(frameId());
 }
 
 QList<EngineFrame> EngineFrame::children() const
@@ -36,8 +55,8 @@ QList<EngineFrame> EngineFrame::children() const
     QList<EngineFrame> frames;
     if (!isValid())
         return frames;
-    for (const QString &child : m_tree->childFrameIds(m_frameId))
-        frames.append(EngineFrame(m_tree, child, m_generation));
+    for (const QString &child : m_tree->childFrameIds(frameId()))
+        frames.append(EngineFrame(m_tree, child, m_tree->generation()));
     return frames;
 }
 
@@ -45,7 +64,7 @@ void EngineFrame::runJavaScript(const QString &script, quint32 worldId,
                                 const std::function<void(const QVariant &)> &callback) const
 {
     if (isValid()) {
-        m_tree->runJavaScript(m_frameId, script, worldId, callback);
+        m_tree->runJavaScript(m_main ? QString() : m_frameId, script, worldId, callback);
         return;
     }
     // Never from inside the call, as for a valid frame.
@@ -55,6 +74,7 @@ void EngineFrame::runJavaScript(const QString &script, quint32 worldId,
 
 bool EngineFrame::operator==(const EngineFrame &other) const
 {
-    return m_tree == other.m_tree && m_frameId == other.m_frameId
-        && m_generation == other.m_generation;
+    if (m_tree != other.m_tree || m_main != other.m_main)
+        return false;
+    return m_main || (m_frameId == other.m_frameId && m_generation == other.m_generation);
 }

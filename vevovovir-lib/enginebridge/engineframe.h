@@ -13,10 +13,12 @@
 
 class FrameTree;
 
-// A handle on one frame of a page, as FrameTree knows it. It stays valid while the frame
-// exists; once the frame is removed (or the page is gone) it is invalid for good. A frame
-// keeps its identity across its navigations, so compare the URL as well to tell documents
-// apart. Value type; GUI thread only.
+// A handle on one frame of a page, as FrameTree knows it. A child frame's handle stays valid
+// while the frame exists; once the frame is removed (or the DevTools session that showed it
+// is lost) it is invalid for good. The main frame's handle is valid while the view exists,
+// also before the engine has described the page: its URL is then the view's, and scripts
+// wait for the description. A frame keeps its identity across its navigations, so compare
+// the URL as well to tell documents apart. Value type; GUI thread only.
 class VEVOVOVIRLIB_EXPORT EngineFrame
 {
 public:
@@ -24,8 +26,8 @@ public:
 
     bool isValid() const;
     bool isMainFrame() const;
-    // The engine's frame id; empty for an invalid handle.
-    QString frameId() const { return m_frameId; }
+    // The engine's frame id; empty for an invalid handle and before the page is described.
+    QString frameId() const;
     // The frame's name attribute, and its URL (of the last committed document).
     QString name() const;
     QUrl url() const;
@@ -45,10 +47,13 @@ public:
 
 private:
     friend class FrameTree;
+    // The main frame of the tree.
+    explicit EngineFrame(const FrameTree *tree);
     EngineFrame(const FrameTree *tree, const QString &frameId, quint64 generation);
 
     QPointer<const FrameTree> m_tree;
-    QString m_frameId;
+    bool m_main = false;
+    QString m_frameId; // of a child frame
     quint64 m_generation = 0;
 };
 

@@ -5,6 +5,8 @@
 #include "enginebridge/observedprofile.h"
 
 #include <QJsonArray>
+#include <QTimer>
+#include <QWebEnginePage>
 #include <QtNumeric>
 
 namespace {
@@ -71,19 +73,30 @@ FrameTree::FrameTree(QObject *view)
         setPageSession(sessionId);
 }
 
+FrameTree::~FrameTree()
+{
+    for (const PendingScript &pending : std::as_const(m_mainFrameScripts)) {
+        if (pending.callback)
+            QTimer::singleShot(0, [callback = pending.callback] { callback(QVariant()); });
+    }
+}
+
 EngineFrame FrameTree::mainFrame() const
 {
-    if (m_mainFrameId.isEmpty())
-        return {};
-    return EngineFrame(this, m_mainFrameId, m_generation);
+    return EngineFrame(this);
 }
 
 QList<EngineFrame> FrameTree::frames() const
 {
-    QList<EngineFrame> frames;
-    if (!m_mainFrameId.isEmpty())
-        appendSubtree(m_mainFrameId, frames);
+    QList<EngineFrame> frames{mainFrame()};
+    for (const QString &child : childFrameIds(m_mainFrameId))
+        appendSubtree(child, frames);
     return frames;
+}
+
+bool FrameTree::hasFrame(const QString &frameId) const
+{
+    return !frameId.isEmpty() && m_frames.contains(frameId);
 }
 
 QString FrameTree::frameName(const QString &frameId) const
@@ -96,6 +109,13 @@ QUrl FrameTree::frameUrl(const QString &frameId) const
     return m_frames.value(frameId).url;
 }
 
+QUrl FrameTree::viewUrl() const
+{
+    if (auto *page = qobject_cast<QWebEnginePage *>(m_view))
+        return page->url();
+    return m_view->property("url").toUrl();
+}
+
 QStringList FrameTree::childFrameIds(const QString &frameId) const
 {
     return m_frames.value(frameId).children;
@@ -103,6 +123,23 @@ QStringList FrameTree::childFrameIds(const QString &frameId) const
 
 void FrameTree::runJavaScript(const QString &frameId, const QString &script, quint32 worldId,
                               const std::function<void(const QVariant &)> &callback) const
+{
+    if (!frameId.isEmpty()) {
+        runInFrame(frameId, script, worldId, callback);
+        return;
+    }
+    if (hasFrame(m_mainFrameId)) {
+        runInFrame(m_mainFrameId, script, worldId, callback);
+        return;
+    }
+    const quint64 id = m_nextScriptId++;
+    m_mainFrameScripts.append({id, script, worldId, callback});
+    auto *tree = const_cast<FrameTree *>(this);
+    QTimer::singleShot(MainFrameWaitMs, tree, [tree, id] { tree->expireMainFrameScript(id); });
+}
+
+void FrameTree::runInFrame(const QString &frameId, const QString &script, quint32 worldId,
+                           const std::function<void(const QVariant &)> &callback) const
 {
     auto *client = DevToolsClient::instance();
     const QString sessionId = m_frames.value(frameId).sessionId;
@@ -126,6 +163,25 @@ void FrameTree::runJavaScript(const QString &frameId, const QString &script, qui
                 callback(failure.isEmpty() ? completionValue(reply) : QVariant());
         });
     });
+}
+
+void FrameTree::runMainFrameScripts()
+{
+    const QList<PendingScript> scripts = std::exchange(m_mainFrameScripts, {});
+    for (const PendingScript &pending : scripts)
+        runInFrame(m_mainFrameId, pending.script, pending.worldId, pending.callback);
+}
+
+void FrameTree::expireMainFrameScript(quint64 id)
+{
+    for (int i = 0; i < m_mainFrameScripts.size(); ++i) {
+        if (m_mainFrameScripts.at(i).id == id) {
+            const PendingScript pending = m_mainFrameScripts.takeAt(i);
+            if (pending.callback)
+                pending.callback(QVariant());
+            return;
+        }
+    }
 }
 
 void FrameTree::setPageSession(const QString &sessionId)
@@ -226,9 +282,12 @@ void FrameTree::frameNavigated(const QString &sessionId, const QJsonObject &desc
     frame.name = description.value(QLatin1String("name")).toString();
     frame.url = QUrl(description.value(QLatin1String("url")).toString()
                      + description.value(QLatin1String("urlFragment")).toString());
-    if (parentId.isEmpty() && sessionId == m_pageSession)
+    const bool mainFrameKnown = parentId.isEmpty() && sessionId == m_pageSession;
+    if (mainFrameKnown)
         m_mainFrameId = frameId;
     emit framesChanged();
+    if (mainFrameKnown)
+        runMainFrameScripts();
 }
 
 void FrameTree::removeFrame(const QString &frameId)

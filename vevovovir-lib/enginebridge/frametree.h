@@ -17,8 +17,10 @@
 // and DevTools target; their sessions are auto-attached from the page's session, so the
 // tree spans them. Scripts run in a frame through Page.createIsolatedWorld and
 // Runtime.evaluate in the session that owns the frame.
-// Until the view's session is known the tree is empty and mainFrame() invalid; a lost
-// session or connection empties it, and handles taken before stay invalid for good.
+// The view's session becomes known some time after its first load; until then the tree holds
+// the main frame alone and scripts for it wait (MainFrameWaitMs at most). A lost session or
+// connection empties the tree, and handles of child frames taken before stay invalid.
+// Create the tree with the view: frames of other sites that attach before it are not seen.
 // GUI thread only.
 class VEVOVOVIRLIB_EXPORT FrameTree : public QObject
 {
@@ -28,18 +30,24 @@ public:
     // The tree of a view (QQuickWebEngineView* or QWebEnginePage*), made on first use as a
     // child of the view; the view is registered with the session registry for its profile.
     static FrameTree *forView(QObject *view);
+    ~FrameTree() override;
+
+    static constexpr int MainFrameWaitMs = 20000;
 
     EngineFrame mainFrame() const;
-    // All valid frames, each before its children (pre-order, document order).
+    // All frames, each before its children (pre-order; children in the order the engine
+    // reported them, which is document order within one renderer).
     QList<EngineFrame> frames() const;
 
     // For EngineFrame.
     quint64 generation() const { return m_generation; }
-    bool hasFrame(const QString &frameId) const { return m_frames.contains(frameId); }
+    bool hasFrame(const QString &frameId) const;
     QString mainFrameId() const { return m_mainFrameId; }
     QString frameName(const QString &frameId) const;
     QUrl frameUrl(const QString &frameId) const;
+    QUrl viewUrl() const;
     QStringList childFrameIds(const QString &frameId) const;
+    // An empty frame id means the main frame.
     void runJavaScript(const QString &frameId, const QString &script, quint32 worldId,
                        const std::function<void(const QVariant &)> &callback) const;
 
@@ -48,6 +56,13 @@ signals:
     void framesChanged();
 
 private:
+    struct PendingScript
+    {
+        quint64 id = 0;
+        QString script;
+        quint32 worldId = 0;
+        std::function<void(const QVariant &)> callback;
+    };
     struct Frame
     {
         QString parentId;
@@ -69,6 +84,10 @@ private:
     void sessionGone(const QString &sessionId);
     void clear();
     void appendSubtree(const QString &frameId, QList<EngineFrame> &frames) const;
+    void runInFrame(const QString &frameId, const QString &script, quint32 worldId,
+                    const std::function<void(const QVariant &)> &callback) const;
+    void runMainFrameScripts();
+    void expireMainFrameScript(quint64 id);
 
     QObject *m_view = nullptr;
     QString m_pageSession;
@@ -77,4 +96,7 @@ private:
     QHash<QString, Frame> m_frames;
     QString m_mainFrameId;
     quint64 m_generation = 1;
+    // Scripts for the main frame waiting for the page's description.
+    mutable QList<PendingScript> m_mainFrameScripts;
+    mutable quint64 m_nextScriptId = 1;
 };

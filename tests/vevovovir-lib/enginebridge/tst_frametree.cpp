@@ -11,13 +11,6 @@
 
 namespace {
 
-struct FrameRow
-{
-    QString name;
-    QUrl url;
-    int children = 0;
-};
-
 // The script's value; "no answer" when the callback did not come.
 QVariant runIn(const EngineFrame &frame, const QString &script, quint32 world = 43)
 {
@@ -107,26 +100,34 @@ private slots:
         m_quickProfile.reset();
     }
 
-    void framesOfBothSitesAreListedInDocumentOrder()
+    // Pre-order; frames of one renderer in the engine's order. Frames of another renderer
+    // become known on their own, so among siblings they may come first.
+    void framesOfBothSitesAreListedInPreOrder()
     {
-        QList<FrameRow> rows;
-        for (const EngineFrame &frame : m_tree->frames())
-            rows.append({frame.name(), frame.url(), int(frame.children().size())});
-        QCOMPARE(rows.size(), 4);
-        const QList<FrameRow> expected{{"", url("a", "/main"), 2},
-                                       {"same", url("a", "/same"), 0},
-                                       {"other", url("b", "/other"), 1},
-                                       {"nested", url("b", "/nested"), 0}};
-        for (int i = 0; i < expected.size(); ++i) {
-            QCOMPARE(rows.at(i).name, expected.at(i).name);
-            QCOMPARE(rows.at(i).url, expected.at(i).url);
-            QCOMPARE(rows.at(i).children, expected.at(i).children);
+        QStringList rows;
+        QStringList seen{QString()};
+        for (const EngineFrame &frame : m_tree->frames()) {
+            rows.append(QStringList{frame.name(), frame.url().toString(),
+                                    QString::number(frame.children().size())}.join(' '));
+            for (const EngineFrame &child : frame.children())
+                QVERIFY2(!seen.contains(child.name()), "a child before its parent");
+            seen.append(frame.name());
         }
+        QStringList expected{QStringList{"", url("a", "/main").toString(), "2"}.join(' '),
+                             QStringList{"same", url("a", "/same").toString(), "0"}.join(' '),
+                             QStringList{"other", url("b", "/other").toString(), "1"}.join(' '),
+                             QStringList{"nested", url("b", "/nested").toString(), "0"}.join(' ')};
+        if (qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains("site-per-process")) {
+            rows.sort();
+            expected.sort();
+        }
+        QCOMPARE(rows, expected);
         const EngineFrame main = m_tree->mainFrame();
-        QVERIFY(main.isValid());
         QVERIFY(main.isMainFrame());
         QCOMPARE(main, m_tree->frames().constFirst());
+        QCOMPARE(main.children().size(), 2);
         QVERIFY(!frameNamed(m_tree, "other").isMainFrame());
+        QCOMPARE(frameNamed(m_tree, "other").children(), QList{frameNamed(m_tree, "nested")});
     }
 
     void scriptRunsInTheChosenFrame_data()
@@ -194,17 +195,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(other.children().isEmpty(), 10000);
     }
 
-    // A Quick view, as the browser has.
-    void treeMadeAfterTheLoadFindsTheMainFrameAndEndsWithTheView()
+    // A Quick view, as the browser has. Its session becomes known some time after the load;
+    // the main frame is usable at once all the same.
+    void treeMadeAfterTheLoadHasItsMainFrameAtOnceAndEndsWithTheView()
     {
         auto view = std::make_unique<EngineTestSupport::View>(m_quickProfile.get());
         QVERIFY(view->load(url("a", "/same")));
         FrameTree *tree = FrameTree::forView(view->item());
-        QTRY_VERIFY_WITH_TIMEOUT(tree->mainFrame().isValid(), 20000);
         const EngineFrame main = tree->mainFrame();
+        QVERIFY(main.isValid());
+        QVERIFY(main.isMainFrame());
         QCOMPARE(main.url(), url("a", "/same"));
         QCOMPARE(runIn(main, "document.body.textContent").toString(),
                  QStringLiteral("same-site child"));
+        QVERIFY(!main.frameId().isEmpty());
+        QCOMPARE(tree->mainFrame(), main);
         view.reset();
         QVERIFY(!main.isValid());
         QVERIFY(!runIn(main, "1").isValid());
