@@ -5,8 +5,10 @@
 
 namespace {
 
-// How long a Set-Cookie line or a deletion request can explain a later signal.
-constexpr qint64 retentionMs = 10000;
+// How long a Set-Cookie line or a deletion request can explain a later signal. Both come from
+// the same network event as the signal; a line kept longer could be taken for a later change
+// of the same cookie made by a script.
+constexpr qint64 retentionMs = 3000;
 
 // The default path of a cookie set by a response for the URL: the URL's path up to, not
 // including, its last slash; "/" when that leaves nothing.

@@ -1,8 +1,8 @@
 #include "enginebridge/cookiechangeobserver.h"
 
+#include "enginetestsupport.h"
 #include "localhttpserver.h"
 
-#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineCookieStore>
@@ -23,13 +23,6 @@ QString describe(const EngineCookie &cookie, CookieChangeObserver::CookieChangeC
     if (cookie.sourceType() == EngineCookie::SourceTypeHttp)
         text += QStringLiteral(" http");
     return text;
-}
-
-bool load(QWebEnginePage &page, const QUrl &url)
-{
-    QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
-    page.load(url);
-    return finished.wait(20000) && finished.first().first().toBool();
 }
 
 bool runScript(QWebEnginePage &page, const QString &script)
@@ -72,6 +65,10 @@ private slots:
             << QStringList{"header:h=1; Path=/",
                            "header:h=; expires=Thu, 01 Jan 1970 00:00:00 GMT; Path=/"}
             << "after" << QStringList{"INSERTED h=1 observed http", "EXPIRED_OVERWRITE h=1 inferred"};
+        // A line long before the change belongs to something else (a blocked cookie, say).
+        QTest::newRow("response deletes a cookie, stale lines")
+            << QStringList{"header:h=1; Path=/", "header:h=; Max-Age=0; Path=/"} << "stale"
+            << QStringList{"INSERTED h=1 observed", "UNKNOWN h=1 unknown"};
         QTest::newRow("deletion and another cookie in one response")
             << QStringList{"header:n=1", "header:n=; Max-Age=0|m=1"} << "none"
             << QStringList{"INSERTED n=1 observed", "UNKNOWN n=1 unknown",
@@ -175,9 +172,11 @@ private:
         response.body = "<html><body>cookies</body></html>";
         m_server.setResponse(target, response);
         m_lastUrl = pageUrl(QString::fromLatin1(target));
-        if (lines == QLatin1String("before"))
+        if (lines == QLatin1String("before") || lines == QLatin1String("stale"))
             observer.noteSetCookieLines(m_lastUrl, setCookieLines, QDateTime::currentDateTimeUtc());
-        const bool loaded = load(page, m_lastUrl);
+        if (lines == QLatin1String("stale"))
+            QTest::qWait(3500);
+        const bool loaded = EngineTestSupport::loadPage(page, m_lastUrl);
         if (lines == QLatin1String("after"))
             observer.noteSetCookieLines(m_lastUrl, setCookieLines, QDateTime::currentDateTimeUtc());
         return loaded;
@@ -193,12 +192,6 @@ private:
     int m_pages = 0;
 };
 
-int main(int argc, char *argv[])
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QGuiApplication app(argc, argv);
-    TestCookieChangeObserver test;
-    return QTest::qExec(&test, argc, argv);
-}
+ENGINE_TEST_MAIN(TestCookieChangeObserver)
 
 #include "tst_cookiechangeobserver.moc"
