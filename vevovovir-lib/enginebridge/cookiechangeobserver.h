@@ -29,7 +29,9 @@ class QWebEngineCookieStore;
 //   alike in the store's signal. UNKNOWN_DELETION is never claimed.
 // Every signal is held for the settle interval before it is classified, so that the
 // addition that completes an overwrite and the Set-Cookie line of the response can arrive;
-// changes are emitted in the order the store reported them. GUI thread only.
+// changes are emitted in the order the store reported them. Cookies a persistent profile
+// loads from disk are not signalled by the store (measured): CookieSnapshot lists them.
+// GUI thread only.
 class VEVOVOVIRLIB_EXPORT CookieChangeObserver : public QObject
 {
     Q_OBJECT

@@ -116,6 +116,29 @@ private slots:
         QCOMPARE(changes, expected);
     }
 
+    // Before finalising, held signals are classified at once, in order.
+    void flushEmitsHeldChanges()
+    {
+        QWebEngineProfile profile;
+        QWebEnginePage page(&profile);
+        CookieChangeObserver observer(profile.cookieStore());
+        observer.setSettleInterval(60000);
+        QStringList changes;
+        connect(&observer, &CookieChangeObserver::cookieChanged, this,
+                [&changes](const EngineCookie &cookie,
+                           CookieChangeObserver::CookieChangeCause cause,
+                           const CookieChangeObserver::CauseEvidence &evidence) {
+                    changes.append(describe(cookie, cause, evidence));
+                });
+        QVERIFY(runStep(page, observer, QStringLiteral("header:f=1"), QStringLiteral("none")));
+        QVERIFY(runStep(page, observer, QStringLiteral("header:f=2"), QStringLiteral("none")));
+        QTest::qWait(1000);
+        QVERIFY(changes.isEmpty());
+        observer.flush();
+        QCOMPARE(changes, (QStringList{"INSERTED f=1 observed", "OVERWRITE f=1 inferred",
+                                       "INSERTED f=2 observed"}));
+    }
+
     void evidenceNamesTheMatchedResponse()
     {
         QWebEngineProfile profile;
