@@ -62,6 +62,8 @@ CookieChangeObserver::CookieChangeObserver(QWebEngineCookieStore *store, QObject
             [this](const QNetworkCookie &cookie) { enqueue(cookie, false); });
     connect(store, &QWebEngineCookieStore::cookieRemoved, this,
             [this](const QNetworkCookie &cookie) { enqueue(cookie, true); });
+    // The store's last signals are not lost with its profile.
+    connect(store, &QObject::destroyed, this, &CookieChangeObserver::flush);
 }
 
 QString CookieChangeObserver::causeName(int cause)

@@ -116,12 +116,13 @@ private slots:
         QCOMPARE(changes, expected);
     }
 
-    // Before finalising, held signals are classified at once, in order.
+    // Before finalising, held signals are classified at once, in order; the store's last
+    // signals are not lost when its profile goes.
     void flushEmitsHeldChanges()
     {
-        QWebEngineProfile profile;
-        QWebEnginePage page(&profile);
-        CookieChangeObserver observer(profile.cookieStore());
+        auto profile = std::make_unique<QWebEngineProfile>();
+        auto page = std::make_unique<QWebEnginePage>(profile.get());
+        CookieChangeObserver observer(profile->cookieStore());
         observer.setSettleInterval(60000);
         QStringList changes;
         connect(&observer, &CookieChangeObserver::cookieChanged, this,
@@ -130,13 +131,22 @@ private slots:
                            const CookieChangeObserver::CauseEvidence &evidence) {
                     changes.append(describe(cookie, cause, evidence));
                 });
-        QVERIFY(runStep(page, observer, QStringLiteral("header:f=1"), QStringLiteral("none")));
-        QVERIFY(runStep(page, observer, QStringLiteral("header:f=2"), QStringLiteral("none")));
+        QVERIFY(runStep(*page, observer, QStringLiteral("header:f=1"), QStringLiteral("none")));
+        QVERIFY(runStep(*page, observer, QStringLiteral("header:f=2"), QStringLiteral("none")));
         QTest::qWait(1000);
         QVERIFY(changes.isEmpty());
         observer.flush();
-        QCOMPARE(changes, (QStringList{"INSERTED f=1 observed", "OVERWRITE f=1 inferred",
-                                       "INSERTED f=2 observed"}));
+        QStringList expected{"INSERTED f=1 observed", "OVERWRITE f=1 inferred",
+                             "INSERTED f=2 observed"};
+        QCOMPARE(changes, expected);
+
+        QVERIFY(runStep(*page, observer, QStringLiteral("header:f=3"), QStringLiteral("none")));
+        QTest::qWait(1000);
+        QCOMPARE(changes, expected);
+        page.reset();
+        profile.reset();
+        expected << "OVERWRITE f=2 inferred" << "INSERTED f=3 observed";
+        QCOMPARE(changes, expected);
     }
 
     void evidenceNamesTheMatchedResponse()
