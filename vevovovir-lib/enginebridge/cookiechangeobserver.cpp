@@ -173,8 +173,10 @@ int CookieChangeObserver::resolveHead()
                                QStringLiteral("a removal followed at once by an addition of the "
                                               "same cookie"),
                                head.observedAtUtc, {}};
+        const QPointer<CookieChangeObserver> alive(this);
         emit cookieChanged(head.cookie, OVERWRITE, evidence);
-        emitInsertion(addition, QStringLiteral("the replacement of an overwritten cookie"));
+        if (alive)
+            emitInsertion(addition, QStringLiteral("the replacement of an overwritten cookie"));
         return 2;
     }
     resolveRemoval(head);
