@@ -229,6 +229,10 @@ void FrameTree::eventReceived(const QString &sessionId, const QString &method,
         // A swapped frame lives on in another renderer, under the same id.
         if (params.value(QLatin1String("reason")).toString() != QLatin1String("swap"))
             removeFrame(frameIdOf(params));
+    } else if (method == QLatin1String("Inspector.targetCrashed")) {
+        // The renderer's frames are gone without detach events; the main frame is described
+        // anew when the page loads again.
+        removeFramesOf(sessionId);
     }
 }
 
@@ -309,8 +313,12 @@ void FrameTree::sessionGone(const QString &sessionId)
     m_childSessions.removeIf([&sessionId](const QMultiHash<QString, QString>::iterator &it) {
         return it.key() == sessionId || it.value() == sessionId;
     });
-    if (!m_sessions.remove(sessionId))
-        return;
+    if (m_sessions.remove(sessionId))
+        removeFramesOf(sessionId);
+}
+
+void FrameTree::removeFramesOf(const QString &sessionId)
+{
     QStringList owned;
     for (auto it = m_frames.cbegin(); it != m_frames.cend(); ++it) {
         if (it->sessionId == sessionId)

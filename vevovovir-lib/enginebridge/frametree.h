@@ -82,6 +82,7 @@ private:
     void frameNavigated(const QString &sessionId, const QJsonObject &frame);
     void removeFrame(const QString &frameId);
     void sessionGone(const QString &sessionId);
+    void removeFramesOf(const QString &sessionId);
     void clear();
     void appendSubtree(const QString &frameId, QList<EngineFrame> &frames) const;
     void runInFrame(const QString &frameId, const QString &script, quint32 worldId,

@@ -5,6 +5,7 @@
 #include "localhttpserver.h"
 
 #include <QQuickWebEngineProfile>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -193,6 +194,23 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(other.url(), url("b", "/nested"), 10000);
         QVERIFY(other.isValid());
         QTRY_VERIFY_WITH_TIMEOUT(other.children().isEmpty(), 10000);
+    }
+
+    void crashedRendererTakesItsFramesAlong()
+    {
+        const EngineFrame main = m_tree->mainFrame();
+        const EngineFrame same = frameNamed(m_tree, "same");
+        QSignalSpy terminated(m_page.get(), &QWebEnginePage::renderProcessTerminated);
+        m_page->load(QUrl(QStringLiteral("chrome://crash")));
+        QVERIFY(terminated.wait(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(!same.isValid(), 10000);
+        QVERIFY(main.isValid());
+        QCOMPARE(main.children(), QList<EngineFrame>{});
+        // The page loads again; the main frame, the same one, is described anew.
+        QVERIFY(EngineTestSupport::loadPage(*m_page, url("a", "/same")));
+        QCOMPARE(runIn(main, "document.body.textContent").toString(),
+                 QStringLiteral("same-site child"));
+        QCOMPARE(m_tree->mainFrame(), main);
     }
 
     // A Quick view, as the browser has. Its session becomes known some time after the load;
