@@ -2,6 +2,7 @@
 
 #include "enginebridge/devtoolsclient.h"
 #include "enginebridge/devtoolssessionregistry.h"
+#include "enginebridge/frametargetindex.h"
 #include "enginebridge/observedprofile.h"
 
 #include <QJsonArray>
@@ -39,6 +40,11 @@ QString frameIdOf(const QJsonObject &object)
 
 } // namespace
 
+void FrameTree::startTracking()
+{
+    FrameTargetIndex::instance();
+}
+
 FrameTree *FrameTree::forView(QObject *view)
 {
     if (!view)
@@ -52,6 +58,7 @@ FrameTree::FrameTree(QObject *view)
     : QObject(view)
     , m_view(view)
 {
+    startTracking();
     auto *registry = DevToolsSessionRegistry::instance();
     connect(registry, &DevToolsSessionRegistry::viewSessionKnown, this,
             [this](QObject *known, const QString &sessionId) {
@@ -207,7 +214,7 @@ void FrameTree::attachSession(const QString &sessionId)
         if (alive && error.isEmpty() && alive->m_sessions.contains(sessionId))
             alive->addFrameTree(sessionId, result.value(QLatin1String("frameTree")).toObject());
     });
-    for (const QString &child : m_childSessions.values(sessionId))
+    for (const QString &child : FrameTargetIndex::instance()->childSessions(sessionId))
         attachSession(child);
 }
 
@@ -236,17 +243,13 @@ void FrameTree::eventReceived(const QString &sessionId, const QString &method,
     }
 }
 
-// Frame targets attach to their parent's session, often before the view's own session is
-// known: every one is noted, so that the tree can take in those of its page later.
+// The index has noted the target already.
 void FrameTree::childTargetAttached(const QString &parentSession, const QJsonObject &params)
 {
-    const QJsonObject target = params.value(QLatin1String("targetInfo")).toObject();
-    if (target.value(QLatin1String("type")).toString() != QLatin1String("iframe"))
-        return;
-    const QString childSession = params.value(QLatin1String("sessionId")).toString();
-    m_childSessions.insert(parentSession, childSession);
-    if (m_sessions.contains(parentSession))
-        attachSession(childSession);
+    if (m_sessions.contains(parentSession)
+        && FrameTargetIndex::instance()->childSessions(parentSession).contains(
+            params.value(QLatin1String("sessionId")).toString()))
+        attachSession(params.value(QLatin1String("sessionId")).toString());
 }
 
 void FrameTree::addFrameTree(const QString &sessionId, const QJsonObject &tree)
@@ -310,9 +313,6 @@ void FrameTree::removeFrame(const QString &frameId)
 
 void FrameTree::sessionGone(const QString &sessionId)
 {
-    m_childSessions.removeIf([&sessionId](const QMultiHash<QString, QString>::iterator &it) {
-        return it.key() == sessionId || it.value() == sessionId;
-    });
     if (m_sessions.remove(sessionId))
         removeFramesOf(sessionId);
 }

@@ -20,8 +20,9 @@
 // The view's session becomes known some time after its first load; until then the tree holds
 // the main frame alone and scripts for it wait (MainFrameWaitMs at most). A lost session or
 // connection empties the tree, and handles of child frames taken before stay invalid.
-// Create the tree with the view: frames of other sites that attach before it are not seen.
-// GUI thread only.
+// Frames of other sites attach before the view's session is known: they are noted from the
+// first tree on, or from startTracking(), which the application calls at start-up so that a
+// tree made at any time sees them. GUI thread only.
 class VEVOVOVIRLIB_EXPORT FrameTree : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,9 @@ public:
     // child of the view; the view is registered with the session registry for its profile.
     static FrameTree *forView(QObject *view);
     ~FrameTree() override;
+
+    // Starts noting the frame targets of every observed page (once the registry exists).
+    static void startTracking();
 
     static constexpr int MainFrameWaitMs = 20000;
 
@@ -93,7 +97,6 @@ private:
     QObject *m_view = nullptr;
     QString m_pageSession;
     QSet<QString> m_sessions; // the page's session and those of its frames' targets
-    QMultiHash<QString, QString> m_childSessions; // frame target sessions by parent session
     QHash<QString, Frame> m_frames;
     QString m_mainFrameId;
     quint64 m_generation = 1;

@@ -214,20 +214,23 @@ private slots:
     }
 
     // A Quick view, as the browser has. Its session becomes known some time after the load;
-    // the main frame is usable at once all the same.
-    void treeMadeAfterTheLoadHasItsMainFrameAtOnceAndEndsWithTheView()
+    // the main frame is usable at once all the same, and frames of other sites that attached
+    // before the tree was made are known (the tree of another view started the tracking).
+    void treeMadeAfterTheLoadHasAllFramesAndEndsWithTheView()
     {
         auto view = std::make_unique<EngineTestSupport::View>(m_quickProfile.get());
-        QVERIFY(view->load(url("a", "/same")));
+        QVERIFY(view->load(url("a", "/main")));
         FrameTree *tree = FrameTree::forView(view->item());
         const EngineFrame main = tree->mainFrame();
         QVERIFY(main.isValid());
         QVERIFY(main.isMainFrame());
-        QCOMPARE(main.url(), url("a", "/same"));
-        QCOMPARE(runIn(main, "document.body.textContent").toString(),
-                 QStringLiteral("same-site child"));
+        QCOMPARE(main.url(), url("a", "/main"));
+        QCOMPARE(runIn(main, "document.title").toString(), QStringLiteral("main"));
         QVERIFY(!main.frameId().isEmpty());
         QCOMPARE(tree->mainFrame(), main);
+        QTRY_COMPARE_WITH_TIMEOUT(tree->frames().size(), 4, 10000);
+        QCOMPARE(runIn(frameNamed(tree, "nested"), "document.body.textContent").toString(),
+                 QStringLiteral("nested"));
         view.reset();
         QVERIFY(!main.isValid());
         QVERIFY(!runIn(main, "1").isValid());
