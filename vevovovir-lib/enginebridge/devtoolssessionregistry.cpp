@@ -206,8 +206,18 @@ void DevToolsSessionRegistry::targetEvent(const QString &sessionId, const QStrin
         noteTargetInfo(params.value(key("targetInfo")).toObject());
     else if (method == QLatin1String("Target.targetDestroyed"))
         m_probeTargets.remove(params.value(key("targetId")).toString());
-    if (m_sessions.contains(sessionId))
+    if (m_sessions.contains(sessionId)) {
         sessionEvent(sessionId, method, params);
+        return;
+    }
+    // News of an observed target from the browser level (a crash, a new URL) comes
+    // on the target's own session.
+    const QString targetSession = m_sessionByTarget.value(
+        params.value(key("targetId")).toString(),
+        m_sessionByTarget.value(params.value(key("targetInfo")).toObject()
+                                    .value(key("targetId")).toString()));
+    if (sessionId.isEmpty() && m_sessions.contains(targetSession))
+        sessionEvent(targetSession, method, params);
 }
 
 void DevToolsSessionRegistry::sessionEvent(const QString &sessionId, const QString &method,

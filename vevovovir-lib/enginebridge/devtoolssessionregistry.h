@@ -25,7 +25,9 @@ class QTimer;
 // how a view's token is found, also again after a reconnection.
 // Pages loaded before isReady() are attached late, after their first requests:
 // the browser waits for readyChanged(true) before its first load. A view is found
-// only when its profile is registered.
+// only when its profile is registered. One session per target: a second
+// attachment to a held target (a consumer's own Target.attachToTarget included) is
+// detached at once, so consumers send through the registry's sessions.
 // A target that attaches while a probe is still out is resumed with Network.enable
 // and its events held (bounded) until its profile is known: then delivered through
 // eventReceived, or dropped and the target detached.
@@ -75,8 +77,10 @@ signals:
     void viewSessionKnown(QObject *view, const QString &sessionId);
     void readyChanged(bool ready);
     // The events of observed sessions only, in order; held events of a session come
-    // once its profile is known, before its later events. Consumers listen here rather
-    // than to DevToolsClient::eventReceived.
+    // once its profile is known, before its later events. Browser-level target events
+    // of an observed target (Target.targetCrashed, Target.targetInfoChanged, ...) come
+    // on the target's session. Consumers listen here rather than to
+    // DevToolsClient::eventReceived, which carries every target's news.
     void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
     // Events of a session held while its profile was unknown that found no room: its
     // record is incomplete. Comes after sessionAttached, before the held events.

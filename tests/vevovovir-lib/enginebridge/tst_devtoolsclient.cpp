@@ -15,6 +15,9 @@
 
 namespace {
 
+// Generous: the suite runs engine tests side by side.
+constexpr int SlowMs = 15000;
+
 struct Answer
 {
     bool done = false;
@@ -129,11 +132,11 @@ private slots:
         QVERIFY(command("Target.setDiscoverTargets", {{"discover", true}}).error.isEmpty());
         QWebEnginePage page(m_profile.get());
         QVERIFY(EngineTestSupport::loadPage(page, m_server.url()));
-        QTRY_VERIFY(std::any_of(events.cbegin(), events.cend(), [this](const QVariantList &args) {
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(events.cbegin(), events.cend(), [this](const QVariantList &args) {
             return args.at(1).toString() == "Target.targetInfoChanged"
                 && args.at(2).toJsonObject().value("targetInfo").toObject().value("url")
                        == m_server.url();
-        }));
+        }), SlowMs);
         command("Target.setDiscoverTargets", {{"discover", false}});
     }
 
@@ -174,7 +177,7 @@ private slots:
                      });
         QTest::qWait(100);
         clientSocket()->abort();
-        QTRY_VERIFY(answer->done);
+        QTRY_VERIFY_WITH_TIMEOUT(answer->done, SlowMs);
         QCOMPARE(answer->error, QStringLiteral("devtools connection lost"));
         QCOMPARE(lost.size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(client->isAvailable(), 15000);

@@ -15,6 +15,9 @@
 
 namespace {
 
+// Generous: the suite runs engine tests side by side.
+constexpr int SlowMs = 15000;
+
 // The sessions whose Network.requestWillBeSent named the URL, from a spy on the
 // registry's eventReceived.
 QStringList sessionsRequesting(const QSignalSpy &events, const QString &url)
@@ -114,13 +117,13 @@ private slots:
         registry->registerView(&page, &profile);
         QVERIFY(EngineTestSupport::loadPage(page, m_server.url("/")));
 
-        QTRY_COMPARE(sessionsRequesting(events, m_server.url("/")).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, m_server.url("/")).size(), 1, SlowMs);
         const QString session = sessionsRequesting(events, m_server.url("/")).first();
         QCOMPARE(registry->profileForSession(session), &profile);
-        QTRY_VERIFY(std::any_of(attached.cbegin(), attached.cend(), [&](const QVariantList &a) {
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(attached.cbegin(), attached.cend(), [&](const QVariantList &a) {
             return a.at(0).toString() == session && a.at(2).value<QObject *>() == &profile;
-        }));
-        QTRY_COMPARE(known.size(), 1);
+        }), SlowMs);
+        QTRY_COMPARE_WITH_TIMEOUT(known.size(), 1, SlowMs);
         QCOMPARE(known.first().at(0).value<QObject *>(), &page);
         QCOMPARE(known.first().at(1).toString(), session);
         QCOMPARE(registry->sessionForView(&page), session);
@@ -144,7 +147,7 @@ private slots:
         QCOMPARE(detached.size(), 1);
         QCOMPARE(detached.first().at(0).toString(), session);
         QCOMPARE(detached.first().at(1).toString(), QStringLiteral("profile unregistered"));
-        QTRY_COMPARE(targetInfoFor(m_server.url("/")).value("attached").toBool(), false);
+        QTRY_COMPARE_WITH_TIMEOUT(targetInfoFor(m_server.url("/")).value("attached").toBool(), false, SlowMs);
     }
 
     // The default profile (the hidden helper page's) and any unregistered profile:
@@ -183,7 +186,7 @@ private slots:
         EngineTestSupport::View view(m_quickProfile.get());
         registry->registerView(view.item(), m_quickProfile.get());
         QVERIFY(view.load(m_server.url("/")));
-        QTRY_COMPARE(known.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(known.size(), 1, SlowMs);
         const QString session = known.first().at(1).toString();
         QCOMPARE(known.first().at(0).value<QObject *>(), view.item());
         QCOMPARE(registry->sessionForView(view.item()), session);
@@ -202,7 +205,7 @@ private slots:
         EngineTestSupport::View view(m_quickProfile.get());
         registry->registerView(view.item(), m_quickProfile.get());
         QVERIFY(view.load(m_server.url("/")));
-        QTRY_VERIFY(!registry->sessionForView(view.item()).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(view.item()).isEmpty(), SlowMs);
         const QString session = registry->sessionForView(view.item());
 
         QSignalSpy raw(DevToolsClient::instance(), &DevToolsClient::eventReceived);
@@ -214,11 +217,11 @@ private slots:
             [&](const QJsonObject &result, const QString &) {
                 second = result.value("sessionId").toString();
             });
-        QTRY_VERIFY(!second.isEmpty());
-        QTRY_VERIFY(std::any_of(raw.cbegin(), raw.cend(), [&](const QVariantList &e) {
+        QTRY_VERIFY_WITH_TIMEOUT(!second.isEmpty(), SlowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(raw.cbegin(), raw.cend(), [&](const QVariantList &e) {
             return e.at(1).toString() == "Target.detachedFromTarget"
                 && e.at(2).toJsonObject().value("sessionId").toString() == second;
-        }));
+        }), SlowMs);
         QVERIFY(attached.isEmpty());
         QCOMPARE(registry->sessionForView(view.item()), session);
         QCOMPARE(registry->profileForSession(session), m_quickProfile.get());
@@ -236,16 +239,16 @@ private slots:
         registry->registerView(second.item(), m_quickProfile.get());
         QVERIFY(first.load(m_server.url("/same")));
         QVERIFY(second.load(m_server.url("/same")));
-        QTRY_VERIFY(!registry->sessionForView(first.item()).isEmpty());
-        QTRY_VERIFY(!registry->sessionForView(second.item()).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(first.item()).isEmpty(), SlowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(second.item()).isEmpty(), SlowMs);
         QVERIFY(registry->sessionForView(first.item()) != registry->sessionForView(second.item()));
 
         QVERIFY(first.load(m_server.url("/a")));
         QVERIFY(second.load(m_server.url("/b")));
-        QTRY_COMPARE(sessionsRequesting(events, m_server.url("/a")),
-                     QStringList{registry->sessionForView(first.item())});
-        QTRY_COMPARE(sessionsRequesting(events, m_server.url("/b")),
-                     QStringList{registry->sessionForView(second.item())});
+        QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, m_server.url("/a")),
+                     QStringList{registry->sessionForView(first.item())}, SlowMs);
+        QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, m_server.url("/b")),
+                     QStringList{registry->sessionForView(second.item())}, SlowMs);
     }
 
     // A frame of another site is observed with its page. (This engine keeps such a
@@ -267,10 +270,29 @@ private slots:
         QVERIFY(view.load(m_server.url("/framed")));
         const QString pixelUrl = QStringLiteral("http://frames.localhost:%1/pixel")
                                      .arg(m_server.port());
-        QTRY_COMPARE(sessionsRequesting(events, frameUrl).size(), 1);
-        QTRY_COMPARE(sessionsRequesting(events, pixelUrl).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, frameUrl).size(), 1, SlowMs);
+        QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, pixelUrl).size(), 1, SlowMs);
         const QString frameSession = sessionsRequesting(events, pixelUrl).first();
         QCOMPARE(registry->profileForSession(frameSession), m_quickProfile.get());
+    }
+
+    // A renderer crash of an observed page reaches the consumers on its session.
+    void crashOfAnObservedPageComesOnItsSession()
+    {
+        auto *registry = DevToolsSessionRegistry::instance();
+        EngineTestSupport::View view(m_quickProfile.get());
+        registry->registerView(view.item(), m_quickProfile.get());
+        QVERIFY(view.load(m_server.url("/")));
+        QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(view.item()).isEmpty(), SlowMs);
+        const QString session = registry->sessionForView(view.item());
+        QSignalSpy events(registry, &DevToolsSessionRegistry::eventReceived);
+        view.item()->setProperty("url", QUrl("chrome://crash"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(events.cbegin(), events.cend(), [&](const QVariantList &e) {
+                return e.at(0).toString() == session
+                    && e.at(1).toString() == "Target.targetCrashed";
+            }),
+            10000);
     }
 
     // A dropped connection ends the sessions with its reason; after reconnection
@@ -281,7 +303,7 @@ private slots:
         EngineTestSupport::View view(m_quickProfile.get());
         registry->registerView(view.item(), m_quickProfile.get());
         QVERIFY(view.load(m_server.url("/")));
-        QTRY_VERIFY(!registry->sessionForView(view.item()).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(view.item()).isEmpty(), SlowMs);
         const QString before = registry->sessionForView(view.item());
 
         QSignalSpy detached(registry, &DevToolsSessionRegistry::sessionDetached);
@@ -289,9 +311,9 @@ private slots:
         QSignalSpy known(registry, &DevToolsSessionRegistry::viewSessionKnown);
         QSignalSpy events(registry, &DevToolsSessionRegistry::eventReceived);
         abortConnection();
-        QTRY_VERIFY(std::any_of(detached.cbegin(), detached.cend(), [&](const QVariantList &d) {
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(detached.cbegin(), detached.cend(), [&](const QVariantList &d) {
             return d.at(0).toString() == before && d.at(1).toString() == "devtools connection lost";
-        }));
+        }), SlowMs);
         QVERIFY(registry->sessionForView(view.item()).isEmpty());
         QVERIFY(registry->profileForSession(before) == nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(registry->isReady(), 15000);
@@ -306,7 +328,7 @@ private slots:
                           .contains(a.at(1).toString()),
                      "a target attached twice");
         QVERIFY(view.load(m_server.url("/after")));
-        QTRY_COMPARE(sessionsRequesting(events, m_server.url("/after")), QStringList{after});
+        QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, m_server.url("/after")), QStringList{after}, SlowMs);
     }
 
     // The connection drops after a new page attached waiting for the debugger and
@@ -340,7 +362,7 @@ private slots:
         auto *client = DevToolsClient::instance();
         client->setReconnectAttempts(0);
         abortConnection();
-        QTRY_VERIFY(client->isGivenUp());
+        QTRY_VERIFY_WITH_TIMEOUT(client->isGivenUp(), SlowMs);
         QVERIFY(!DevToolsSessionRegistry::instance()->isReady());
         EngineTestSupport::View view(m_quickProfile.get());
         QElapsedTimer timer;
@@ -354,7 +376,7 @@ private slots:
             replied = true;
             error = e;
         });
-        QTRY_VERIFY(replied);
+        QTRY_VERIFY_WITH_TIMEOUT(replied, SlowMs);
         QCOMPARE(error, QStringLiteral("devtools unavailable"));
     }
 
