@@ -61,6 +61,8 @@ public:
     qint64 lastUpdateTimeMicrosecondsSinceUnixEpoch() const { return 0; }
     bool isPersistent() const { return m_persistent; }
     bool secureAttribute() const { return m_secure; }
+    // The engine's own decision is not exposed: this is the Secure attribute, and the field is
+    // listed as unavailable.
     bool isSecure() const { return m_secure; }
     bool isHttpOnly() const { return m_httpOnly; }
     bool isDomainCookie() const { return m_domain.startsWith(QLatin1Char('.')); }

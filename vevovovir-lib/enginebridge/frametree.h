@@ -29,7 +29,9 @@ class VEVOVOVIRLIB_EXPORT FrameTree : public QObject
 
 public:
     // The tree of a view (QQuickWebEngineView* or QWebEnginePage*), made on first use as a
-    // child of the view; the view is registered with the session registry for its profile.
+    // child of the view; the view is registered with the session registry, and so is its
+    // profile when it is not yet (the registry observes only pages that attach after their
+    // profile was registered).
     static FrameTree *forView(QObject *view);
     ~FrameTree() override;
 
