@@ -1,6 +1,8 @@
 #include "enginebridge/cookiechangeobserver.h"
 
 #include <QMetaEnum>
+
+#include <algorithm>
 #include <QWebEngineCookieStore>
 
 namespace {
@@ -165,8 +167,10 @@ int CookieChangeObserver::resolveHead()
         emitInsertion(head, QStringLiteral("the store signals an addition only for an insertion"));
         return 1;
     }
-    const bool requested = m_requestedDeletions.contains(key);
-    if (!requested && m_held.size() > 1 && !m_held.at(1).removed
+    // A deletion followed by a new cookie of the same name (in one response, say) looks like
+    // an overwrite; the deletion's own Set-Cookie line or request tells them apart.
+    const bool deleted = m_requestedDeletions.contains(key) || hasSetCookieLine(key, true);
+    if (!deleted && m_held.size() > 1 && !m_held.at(1).removed
         && m_held.at(1).cookie.equivalenceKey() == key) {
         const Notification addition = m_held.at(1);
         CauseEvidence evidence{CauseFidelity::Inferred,
@@ -214,6 +218,15 @@ void CookieChangeObserver::emitInsertion(const Notification &addition, const QSt
     if (takeSetCookieLine(cookie.equivalenceKey(), false, &evidence.setCookieUrl))
         cookie.markSetByHttpResponse();
     emit cookieChanged(cookie, INSERTED, evidence);
+}
+
+bool CookieChangeObserver::hasSetCookieLine(const QByteArray &key, bool expires)
+{
+    forgetOldEntries();
+    return std::any_of(m_setCookieLines.cbegin(), m_setCookieLines.cend(),
+                       [&](const SetCookieLine &line) {
+                           return line.key == key && line.expires == expires;
+                       });
 }
 
 bool CookieChangeObserver::takeSetCookieLine(const QByteArray &key, bool expires, QUrl *url)

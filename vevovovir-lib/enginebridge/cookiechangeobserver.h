@@ -20,7 +20,8 @@ class QWebEngineCookieStore;
 // says how it was found (CauseFidelity):
 // - an addition is INSERTED (observed: the store adds only on insertion);
 // - a removal followed at once by an addition of the same cookie is OVERWRITE, then the
-//   addition INSERTED (inferred: the engine replaces a cookie this way);
+//   addition INSERTED (inferred: the engine replaces a cookie this way), unless the removal
+//   is known as a deletion of its own (below);
 // - a removal of a cookie deleted through deleteCookie() is EXPLICIT (requested here);
 // - a removal of a cookie whose expiry had passed is EXPIRED (inferred);
 // - a removal matched to a Set-Cookie line that expires the cookie is EXPIRED_OVERWRITE
@@ -110,6 +111,7 @@ private:
     int resolveHead();
     void resolveRemoval(const Notification &removal);
     void emitInsertion(const Notification &addition, const QString &basis);
+    bool hasSetCookieLine(const QByteArray &key, bool expires);
     bool takeSetCookieLine(const QByteArray &key, bool expires, QUrl *url);
     void forgetOldEntries();
 

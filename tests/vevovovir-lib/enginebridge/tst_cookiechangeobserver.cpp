@@ -73,6 +73,14 @@ private slots:
             << QStringList{"header:n=1", "header:n=; Max-Age=0|m=1"} << "none"
             << QStringList{"INSERTED n=1 observed", "UNKNOWN n=1 unknown",
                            "INSERTED m=1 observed"};
+        QTest::newRow("deletion and the same cookie anew, no lines")
+            << QStringList{"header:d=1", "header:d=; Max-Age=0|d=3"} << "none"
+            << QStringList{"INSERTED d=1 observed", "OVERWRITE d=1 inferred",
+                           "INSERTED d=3 observed"};
+        QTest::newRow("deletion and the same cookie anew, lines before")
+            << QStringList{"header:d=1", "header:d=; Max-Age=0|d=3"} << "before"
+            << QStringList{"INSERTED d=1 observed http", "EXPIRED_OVERWRITE d=1 inferred",
+                           "INSERTED d=3 observed http"};
         QTest::newRow("same name, other path is another cookie")
             << QStringList{"header:p=1; Path=/", "header:p=2; Path=/sub"} << "none"
             << QStringList{"INSERTED p=1 observed", "INSERTED p=2 observed"};
