@@ -22,7 +22,12 @@
 class VEVOVOVIRLIB_EXPORT EngineCookie
 {
 public:
-    enum SameSite { SameSiteUnspecified = -1, SameSiteNone = 0, SameSiteLax = 1, SameSiteStrict = 2 };
+    enum SameSite {
+        SameSiteUnspecified = -1,
+        SameSiteNone = 0,
+        SameSiteLax = 1,
+        SameSiteStrict = 2,
+    };
     enum Priority { PriorityLow = 0, PriorityMedium = 1, PriorityHigh = 2 };
     enum SourceScheme { SourceSchemeUnset = 0, SourceSchemeNonSecure = 1, SourceSchemeSecure = 2 };
     enum SourceType { SourceTypeUnknown = 0, SourceTypeHttp = 1, SourceTypeScript = 2,

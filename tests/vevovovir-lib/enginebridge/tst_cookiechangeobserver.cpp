@@ -64,7 +64,8 @@ private slots:
         QTest::newRow("response deletes a cookie, lines after")
             << QStringList{"header:h=1; Path=/",
                            "header:h=; expires=Thu, 01 Jan 1970 00:00:00 GMT; Path=/"}
-            << "after" << QStringList{"INSERTED h=1 observed http", "EXPIRED_OVERWRITE h=1 inferred"};
+            << "after"
+            << QStringList{"INSERTED h=1 observed http", "EXPIRED_OVERWRITE h=1 inferred"};
         // A line long before the change belongs to something else (a blocked cookie, say).
         QTest::newRow("response deletes a cookie, stale lines")
             << QStringList{"header:h=1; Path=/", "header:h=; Max-Age=0; Path=/"} << "stale"

@@ -145,7 +145,8 @@ private slots:
     {
         QFETCH(QString, frame);
         QFETCH(QString, text);
-        const EngineFrame target = frame.isEmpty() ? m_tree->mainFrame() : frameNamed(m_tree, frame);
+        const EngineFrame target =
+            frame.isEmpty() ? m_tree->mainFrame() : frameNamed(m_tree, frame);
         QVERIFY(target.isValid());
         QCOMPARE(runIn(target, "location.href").toString(), target.url().toString());
         if (!text.isEmpty())
@@ -239,7 +240,10 @@ private slots:
 private:
     QUrl url(const QString &site, const QString &path) const
     {
-        return QUrl(QStringLiteral("http://%1.localhost:%2%3").arg(site).arg(m_server.port()).arg(path));
+        return QUrl(QStringLiteral("http://%1.localhost:%2%3")
+                        .arg(site)
+                        .arg(m_server.port())
+                        .arg(path));
     }
 
     LocalHttpServer m_server;
