@@ -1,0 +1,239 @@
+#include "enginebridge/cookiechangeobserver.h"
+
+#include "enginetestsupport.h"
+#include "localhttpserver.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+namespace {
+
+// One change as the cases spell it: "CAUSE name=value fidelity", plus " http" when the
+// cookie was matched to a Set-Cookie line.
+QString describe(const EngineCookie &cookie, CookieChangeObserver::CookieChangeCause cause,
+                 const CookieChangeObserver::CauseEvidence &evidence)
+{
+    QString text = QStringLiteral("%1 %2=%3 %4")
+                       .arg(CookieChangeObserver::causeName(cause),
+                            QString::fromUtf8(cookie.name()), QString::fromUtf8(cookie.value()),
+                            CookieChangeObserver::fidelityName(evidence.fidelity));
+    if (cookie.sourceType() == EngineCookie::SourceTypeHttp)
+        text += QStringLiteral(" http");
+    return text;
+}
+
+bool runScript(QWebEnginePage &page, const QString &script)
+{
+    bool done = false;
+    page.runJavaScript(script, [&done](const QVariant &) { done = true; });
+    return QTest::qWaitFor([&done] { return done; }, 10000);
+}
+
+} // namespace
+
+// Cookie changes of a real engine, with the causes the layer can tell from the store's
+// signals, the cookie's expiry, its own deletions and Set-Cookie lines.
+class TestCookieChangeObserver : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(m_server.listen()); }
+
+    void sequencesGiveTheCausesTheLayerCanTell_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("lines"); // when the test hands Set-Cookie lines over
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("response sets a cookie")
+            << QStringList{"header:h=1; Path=/"} << "none" << QStringList{"INSERTED h=1 observed"};
+        QTest::newRow("response overwrites a cookie")
+            << QStringList{"header:h=1; Path=/", "header:h=2; Path=/"} << "none"
+            << QStringList{"INSERTED h=1 observed", "OVERWRITE h=1 inferred",
+                           "INSERTED h=2 observed"};
+        QTest::newRow("response deletes a cookie, no lines")
+            << QStringList{"header:h=1; Path=/", "header:h=; Max-Age=0; Path=/"} << "none"
+            << QStringList{"INSERTED h=1 observed", "UNKNOWN h=1 unknown"};
+        QTest::newRow("response deletes a cookie, lines before")
+            << QStringList{"header:h=1; Path=/", "header:h=; Max-Age=0; Path=/"} << "before"
+            << QStringList{"INSERTED h=1 observed http", "EXPIRED_OVERWRITE h=1 inferred"};
+        QTest::newRow("response deletes a cookie, lines after")
+            << QStringList{"header:h=1; Path=/",
+                           "header:h=; expires=Thu, 01 Jan 1970 00:00:00 GMT; Path=/"}
+            << "after"
+            << QStringList{"INSERTED h=1 observed http", "EXPIRED_OVERWRITE h=1 inferred"};
+        // A line long before the change belongs to something else (a blocked cookie, say).
+        QTest::newRow("response deletes a cookie, stale lines")
+            << QStringList{"header:h=1; Path=/", "header:h=; Max-Age=0; Path=/"} << "stale"
+            << QStringList{"INSERTED h=1 observed", "UNKNOWN h=1 unknown"};
+        QTest::newRow("deletion and another cookie in one response")
+            << QStringList{"header:n=1", "header:n=; Max-Age=0|m=1"} << "none"
+            << QStringList{"INSERTED n=1 observed", "UNKNOWN n=1 unknown",
+                           "INSERTED m=1 observed"};
+        QTest::newRow("deletion and the same cookie anew, no lines")
+            << QStringList{"header:d=1", "header:d=; Max-Age=0|d=3"} << "none"
+            << QStringList{"INSERTED d=1 observed", "OVERWRITE d=1 inferred",
+                           "INSERTED d=3 observed"};
+        QTest::newRow("deletion and the same cookie anew, lines before")
+            << QStringList{"header:d=1", "header:d=; Max-Age=0|d=3"} << "before"
+            << QStringList{"INSERTED d=1 observed http", "EXPIRED_OVERWRITE d=1 inferred",
+                           "INSERTED d=3 observed http"};
+        QTest::newRow("same name, other path is another cookie")
+            << QStringList{"header:p=1; Path=/", "header:p=2; Path=/sub"} << "none"
+            << QStringList{"INSERTED p=1 observed", "INSERTED p=2 observed"};
+        QTest::newRow("script sets, overwrites and deletes")
+            << QStringList{"header:", "script:document.cookie = 's=1'",
+                           "script:document.cookie = 's=2'",
+                           "script:document.cookie = 's=; expires=Thu, 01 Jan 1970 00:00:00 GMT'"}
+            << "none"
+            << QStringList{"INSERTED s=1 observed", "OVERWRITE s=1 inferred",
+                           "INSERTED s=2 observed", "UNKNOWN s=2 unknown"};
+        QTest::newRow("cookie expires by age")
+            << QStringList{"header:e=1; Max-Age=1", "wait:1500", "header:"} << "none"
+            << QStringList{"INSERTED e=1 observed", "EXPIRED e=1 inferred"};
+        QTest::newRow("deleted through the layer")
+            << QStringList{"header:x=1; Path=/", "delete:x"} << "none"
+            << QStringList{"INSERTED x=1 observed", "EXPLICIT x=1 requested"};
+    }
+
+    void sequencesGiveTheCausesTheLayerCanTell()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, lines);
+        QFETCH(QStringList, expected);
+
+        QWebEngineProfile profile;
+        QWebEnginePage page(&profile);
+        CookieChangeObserver observer(profile.cookieStore());
+        observer.setSettleInterval(600);
+        QStringList changes;
+        connect(&observer, &CookieChangeObserver::cookieChanged, this,
+                [&changes](const EngineCookie &cookie,
+                           CookieChangeObserver::CookieChangeCause cause,
+                           const CookieChangeObserver::CauseEvidence &evidence) {
+                    changes.append(describe(cookie, cause, evidence));
+                });
+
+        for (const QString &step : steps)
+            QVERIFY2(runStep(page, observer, step, lines), qPrintable(step));
+        QTRY_COMPARE_WITH_TIMEOUT(changes.size(), expected.size(), 10000);
+        QTest::qWait(800); // nothing more may follow
+        QCOMPARE(changes, expected);
+    }
+
+    // Before finalising, held signals are classified at once, in order; the store's last
+    // signals are not lost when its profile goes.
+    void flushEmitsHeldChanges()
+    {
+        auto profile = std::make_unique<QWebEngineProfile>();
+        auto page = std::make_unique<QWebEnginePage>(profile.get());
+        CookieChangeObserver observer(profile->cookieStore());
+        observer.setSettleInterval(60000);
+        QStringList changes;
+        connect(&observer, &CookieChangeObserver::cookieChanged, this,
+                [&changes](const EngineCookie &cookie,
+                           CookieChangeObserver::CookieChangeCause cause,
+                           const CookieChangeObserver::CauseEvidence &evidence) {
+                    changes.append(describe(cookie, cause, evidence));
+                });
+        QVERIFY(runStep(*page, observer, QStringLiteral("header:f=1"), QStringLiteral("none")));
+        QVERIFY(runStep(*page, observer, QStringLiteral("header:f=2"), QStringLiteral("none")));
+        QTest::qWait(1000);
+        QVERIFY(changes.isEmpty());
+        observer.flush();
+        QStringList expected{"INSERTED f=1 observed", "OVERWRITE f=1 inferred",
+                             "INSERTED f=2 observed"};
+        QCOMPARE(changes, expected);
+
+        QVERIFY(runStep(*page, observer, QStringLiteral("header:f=3"), QStringLiteral("none")));
+        QTest::qWait(1000);
+        QCOMPARE(changes, expected);
+        page.reset();
+        profile.reset();
+        expected << "OVERWRITE f=2 inferred" << "INSERTED f=3 observed";
+        QCOMPARE(changes, expected);
+    }
+
+    void evidenceNamesTheMatchedResponse()
+    {
+        QWebEngineProfile profile;
+        QWebEnginePage page(&profile);
+        CookieChangeObserver observer(profile.cookieStore());
+        QSignalSpy changes(&observer, &CookieChangeObserver::cookieChanged);
+        QVERIFY(runStep(page, observer, QStringLiteral("header:k=1; Path=/; SameSite=Strict"),
+                        QStringLiteral("before")));
+        QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 1, 10000);
+        const auto evidence = changes.first().at(2).value<CookieChangeObserver::CauseEvidence>();
+        QCOMPARE(evidence.setCookieUrl, m_lastUrl);
+        QVERIFY(evidence.observedAtUtc.isValid());
+        QVERIFY(qAbs(evidence.observedAtUtc.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+        const auto cookie = changes.first().at(0).value<EngineCookie>();
+        QCOMPARE(cookie.domain(), QStringLiteral("a.localhost"));
+        QVERIFY(cookie.isHostCookie());
+        QCOMPARE(cookie.metadataSource(), EngineCookie::QtStoreSignal);
+        // The store drops the SameSite attribute: the record must not claim "unspecified".
+        QVERIFY(cookie.unavailableFields().contains(QStringLiteral("sameSite")));
+        QVERIFY(cookie.unavailableFields().contains(QStringLiteral("creationDate")));
+    }
+
+private:
+    bool runStep(QWebEnginePage &page, CookieChangeObserver &observer, const QString &step,
+                 const QString &lines)
+    {
+        const QString action = step.section(QLatin1Char(':'), 0, 0);
+        const QString argument = step.section(QLatin1Char(':'), 1);
+        if (action == QLatin1String("script"))
+            return runScript(page, argument);
+        if (action == QLatin1String("wait")) {
+            QTest::qWait(argument.toInt());
+            return true;
+        }
+        if (action == QLatin1String("delete")) {
+            observer.deleteCookie(QNetworkCookie(argument.toUtf8()), pageUrl("/"));
+            return true;
+        }
+        return loadSettingCookies(page, observer, argument, lines);
+    }
+
+    // Loads a page of a.localhost whose response carries the Set-Cookie lines (split at "|").
+    bool loadSettingCookies(QWebEnginePage &page, CookieChangeObserver &observer,
+                            const QString &setCookies, const QString &lines)
+    {
+        const QByteArray target = "/page" + QByteArray::number(++m_pages);
+        LocalHttpServer::Response response;
+        response.headers = {{"Content-Type", "text/html"}};
+        QList<QByteArray> setCookieLines;
+        for (const QString &line : setCookies.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            setCookieLines.append(line.toUtf8());
+            response.headers.append(qMakePair(QByteArray("Set-Cookie"), line.toUtf8()));
+        }
+        response.body = "<html><body>cookies</body></html>";
+        m_server.setResponse(target, response);
+        m_lastUrl = pageUrl(QString::fromLatin1(target));
+        if (lines == QLatin1String("before") || lines == QLatin1String("stale"))
+            observer.noteSetCookieLines(m_lastUrl, setCookieLines, QDateTime::currentDateTimeUtc());
+        if (lines == QLatin1String("stale"))
+            QTest::qWait(3500);
+        const bool loaded = EngineTestSupport::loadPage(page, m_lastUrl);
+        if (lines == QLatin1String("after"))
+            observer.noteSetCookieLines(m_lastUrl, setCookieLines, QDateTime::currentDateTimeUtc());
+        return loaded;
+    }
+
+    QUrl pageUrl(const QString &path) const
+    {
+        return QUrl(QStringLiteral("http://a.localhost:%1%2").arg(m_server.port()).arg(path));
+    }
+
+    LocalHttpServer m_server;
+    QUrl m_lastUrl;
+    int m_pages = 0;
+};
+
+ENGINE_TEST_MAIN(TestCookieChangeObserver)
+
+#include "tst_cookiechangeobserver.moc"

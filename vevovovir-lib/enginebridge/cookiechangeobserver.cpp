@@ -1,0 +1,254 @@
+#include "enginebridge/cookiechangeobserver.h"
+
+#include <QMetaEnum>
+
+#include <algorithm>
+#include <QWebEngineCookieStore>
+
+namespace {
+
+// How long a Set-Cookie line or a deletion request can explain a later signal. Both come from
+// the same network event as the signal; a line kept longer could be taken for a later change
+// of the same cookie made by a script.
+constexpr qint64 retentionMs = 3000;
+
+// The default path of a cookie set by a response for the URL: the URL's path up to, not
+// including, its last slash; "/" when that leaves nothing.
+QString defaultPath(const QUrl &url)
+{
+    const QString path = url.path();
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    if (!path.startsWith(QLatin1Char('/')) || slash <= 0)
+        return QStringLiteral("/");
+    return path.left(slash);
+}
+
+// The cookie a Set-Cookie line names, with the domain and path the engine stores.
+QNetworkCookie storedFormOf(QNetworkCookie cookie, const QUrl &url)
+{
+    QString domain = cookie.domain();
+    if (domain.isEmpty()) {
+        domain = url.host().toLower();
+    } else {
+        if (domain.startsWith(QLatin1Char('.')))
+            domain.remove(0, 1);
+        domain = QLatin1Char('.') + domain.toLower();
+    }
+    cookie.setDomain(domain);
+    if (!cookie.path().startsWith(QLatin1Char('/')))
+        cookie.setPath(defaultPath(url));
+    return cookie;
+}
+
+QNetworkCookie withDomainOf(QNetworkCookie cookie, const QUrl &origin)
+{
+    if (cookie.domain().isEmpty())
+        cookie.setDomain(origin.host().toLower());
+    if (cookie.path().isEmpty())
+        cookie.setPath(QStringLiteral("/"));
+    return cookie;
+}
+
+} // namespace
+
+CookieChangeObserver::CookieChangeObserver(QWebEngineCookieStore *store, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+{
+    m_clock.start();
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] { process(false); });
+    if (!store)
+        return;
+    connect(store, &QWebEngineCookieStore::cookieAdded, this,
+            [this](const QNetworkCookie &cookie) { enqueue(cookie, false); });
+    connect(store, &QWebEngineCookieStore::cookieRemoved, this,
+            [this](const QNetworkCookie &cookie) { enqueue(cookie, true); });
+    // The store's last signals are not lost with its profile.
+    connect(store, &QObject::destroyed, this, &CookieChangeObserver::flush);
+}
+
+QString CookieChangeObserver::causeName(int cause)
+{
+    const char *key = QMetaEnum::fromType<CookieChangeCause>().valueToKey(cause);
+    return key ? QString::fromLatin1(key) : QStringLiteral("UNKNOWN");
+}
+
+QString CookieChangeObserver::fidelityName(CauseFidelity fidelity)
+{
+    switch (fidelity) {
+    case CauseFidelity::Observed: return QStringLiteral("observed");
+    case CauseFidelity::Inferred: return QStringLiteral("inferred");
+    case CauseFidelity::Requested: return QStringLiteral("requested");
+    case CauseFidelity::Unknown: break;
+    }
+    return QStringLiteral("unknown");
+}
+
+void CookieChangeObserver::setSettleInterval(int milliseconds)
+{
+    m_settleMs = qMax(0, milliseconds);
+}
+
+void CookieChangeObserver::noteSetCookieLines(const QUrl &url, const QList<QByteArray> &lines,
+                                              const QDateTime &receivedAt)
+{
+    forgetOldEntries();
+    for (const QByteArray &line : lines) {
+        for (const QNetworkCookie &parsed : QNetworkCookie::parseCookies(line)) {
+            const QNetworkCookie cookie = storedFormOf(parsed, url);
+            SetCookieLine entry;
+            entry.key = EngineCookie::fromNetworkCookie(cookie).equivalenceKey();
+            entry.expires = !cookie.isSessionCookie() && cookie.expirationDate() <= receivedAt;
+            entry.url = url;
+            entry.arrivedMs = m_clock.elapsed();
+            m_setCookieLines.append(entry);
+        }
+    }
+}
+
+void CookieChangeObserver::deleteCookie(const QNetworkCookie &cookie, const QUrl &origin)
+{
+    if (!m_store)
+        return;
+    forgetOldEntries();
+    const EngineCookie target = EngineCookie::fromNetworkCookie(withDomainOf(cookie, origin));
+    m_requestedDeletions.insert(target.equivalenceKey(), m_clock.elapsed());
+    m_store->deleteCookie(cookie, origin);
+}
+
+void CookieChangeObserver::flush()
+{
+    process(true);
+}
+
+void CookieChangeObserver::enqueue(const QNetworkCookie &cookie, bool removed)
+{
+    Notification notification;
+    notification.cookie = EngineCookie::fromNetworkCookie(cookie);
+    notification.removed = removed;
+    notification.observedAtUtc = QDateTime::currentDateTimeUtc();
+    notification.arrivedMs = m_clock.elapsed();
+    m_held.append(notification);
+    if (!m_timer.isActive())
+        m_timer.start(m_settleMs);
+}
+
+// Classifies held signals whose settle interval has passed (all of them when asked), oldest
+// first, and re-arms the timer for the rest.
+// A receiver that turns an event loop may bring this back in: the outer call goes on.
+void CookieChangeObserver::process(bool all)
+{
+    if (m_processing)
+        return;
+    m_processing = true;
+    const QPointer<CookieChangeObserver> alive(this);
+    while (!m_held.isEmpty()) {
+        const qint64 due = m_held.first().arrivedMs + m_settleMs;
+        if (!all && due > m_clock.elapsed()) {
+            m_timer.start(int(due - m_clock.elapsed()));
+            break;
+        }
+        const int used = resolveHead();
+        if (!alive)
+            return;
+        m_held.erase(m_held.begin(), m_held.begin() + used);
+    }
+    m_processing = false;
+}
+
+// Emits the change of the oldest held signal (and of its partner); returns how many
+// signals it used.
+int CookieChangeObserver::resolveHead()
+{
+    const Notification head = m_held.first();
+    const QByteArray key = head.cookie.equivalenceKey();
+    if (!head.removed) {
+        emitInsertion(head, QStringLiteral("the store signals an addition only for an insertion"));
+        return 1;
+    }
+    // A deletion followed by a new cookie of the same name (in one response, say) looks like
+    // an overwrite; the deletion's own Set-Cookie line or request tells them apart.
+    const bool deleted = m_requestedDeletions.contains(key) || hasSetCookieLine(key, true);
+    if (!deleted && m_held.size() > 1 && !m_held.at(1).removed
+        && m_held.at(1).cookie.equivalenceKey() == key) {
+        const Notification addition = m_held.at(1);
+        CauseEvidence evidence{CauseFidelity::Inferred,
+                               QStringLiteral("a removal followed at once by an addition of the "
+                                              "same cookie"),
+                               head.observedAtUtc, {}};
+        const QPointer<CookieChangeObserver> alive(this);
+        emit cookieChanged(head.cookie, OVERWRITE, evidence);
+        if (alive)
+            emitInsertion(addition, QStringLiteral("the replacement of an overwritten cookie"));
+        return 2;
+    }
+    resolveRemoval(head);
+    return 1;
+}
+
+void CookieChangeObserver::resolveRemoval(const Notification &removal)
+{
+    const QByteArray key = removal.cookie.equivalenceKey();
+    CauseEvidence evidence{CauseFidelity::Unknown,
+                           QStringLiteral("the store's removal signal carries no cause"),
+                           removal.observedAtUtc, {}};
+    CookieChangeCause cause = UNKNOWN;
+    if (m_requestedDeletions.remove(key)) {
+        cause = EXPLICIT;
+        evidence.fidelity = CauseFidelity::Requested;
+        evidence.basis = QStringLiteral("deleted through this layer's deleteCookie");
+    } else if (removal.cookie.isPersistent()
+               && removal.cookie.expirationDate() <= removal.observedAtUtc) {
+        cause = EXPIRED;
+        evidence.fidelity = CauseFidelity::Inferred;
+        evidence.basis = QStringLiteral("the removed cookie's expiry had passed");
+    } else if (takeSetCookieLine(key, true, &evidence.setCookieUrl)) {
+        cause = EXPIRED_OVERWRITE;
+        evidence.fidelity = CauseFidelity::Inferred;
+        evidence.basis = QStringLiteral("a Set-Cookie line of the response set it to expire");
+    }
+    emit cookieChanged(removal.cookie, cause, evidence);
+}
+
+void CookieChangeObserver::emitInsertion(const Notification &addition, const QString &basis)
+{
+    EngineCookie cookie = addition.cookie;
+    CauseEvidence evidence{CauseFidelity::Observed, basis, addition.observedAtUtc, {}};
+    if (takeSetCookieLine(cookie.equivalenceKey(), false, &evidence.setCookieUrl))
+        cookie.markSetByHttpResponse();
+    emit cookieChanged(cookie, INSERTED, evidence);
+}
+
+bool CookieChangeObserver::hasSetCookieLine(const QByteArray &key, bool expires)
+{
+    forgetOldEntries();
+    return std::any_of(m_setCookieLines.cbegin(), m_setCookieLines.cend(),
+                       [&](const SetCookieLine &line) {
+                           return line.key == key && line.expires == expires;
+                       });
+}
+
+bool CookieChangeObserver::takeSetCookieLine(const QByteArray &key, bool expires, QUrl *url)
+{
+    forgetOldEntries();
+    for (auto it = m_setCookieLines.begin(); it != m_setCookieLines.end(); ++it) {
+        if (it->key == key && it->expires == expires) {
+            *url = it->url;
+            m_setCookieLines.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CookieChangeObserver::forgetOldEntries()
+{
+    const qint64 oldest = m_clock.elapsed() - retentionMs;
+    m_setCookieLines.removeIf([oldest](const SetCookieLine &line) {
+        return line.arrivedMs < oldest;
+    });
+    m_requestedDeletions.removeIf([oldest](const QHash<QByteArray, qint64>::iterator &it) {
+        return it.value() < oldest;
+    });
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "enginebridge/enginecookie.h"
+#include "vevovovirlib_global.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+class QWebEngineCookieStore;
+
+// Turns the Qt store's cookieAdded/cookieRemoved signals into cookie changes with the
+// engine's change causes. The store reports an insertion as an addition and every other
+// cause as a bare removal, so the cause of a removal is worked out here and each change
+// says how it was found (CauseFidelity):
+// - an addition is INSERTED (observed: the store adds only on insertion);
+// - a removal followed at once by an addition of the same cookie is OVERWRITE, then the
+//   addition INSERTED (inferred: the engine replaces a cookie this way), unless the removal
+//   is known as a deletion of its own (below);
+// - a removal of a cookie deleted through deleteCookie() is EXPLICIT (requested here);
+// - a removal of a cookie whose expiry had passed is EXPIRED (inferred);
+// - a removal matched to a Set-Cookie line that expires the cookie is EXPIRED_OVERWRITE
+//   (inferred; lines come from noteSetCookieLines);
+// - any other removal is UNKNOWN: a script's deletion, an eviction and a cleared store look
+//   alike in the store's signal. UNKNOWN_DELETION is never claimed.
+// Every signal is held for the settle interval before it is classified, so that the
+// addition that completes an overwrite and the Set-Cookie line of the response can arrive;
+// changes are emitted in the order the store reported them. Cookies a persistent profile
+// loads from disk are not signalled by the store (measured): CookieSnapshot lists them.
+// GUI thread only.
+class VEVOVOVIRLIB_EXPORT CookieChangeObserver : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The engine's cause values, plus UNKNOWN for a removal whose cause cannot be told.
+    enum CookieChangeCause {
+        UNKNOWN = -1,
+        INSERTED = 0,
+        EXPLICIT = 1,
+        UNKNOWN_DELETION = 2,
+        OVERWRITE = 3,
+        EXPIRED = 4,
+        EVICTED = 5,
+        EXPIRED_OVERWRITE = 6,
+        INSERTED_NO_CHANGE_OVERWRITE = 7,
+    };
+    Q_ENUM(CookieChangeCause)
+
+    enum class CauseFidelity { Observed, Inferred, Requested, Unknown };
+    Q_ENUM(CauseFidelity)
+
+    struct CauseEvidence
+    {
+        CauseFidelity fidelity = CauseFidelity::Unknown;
+        QString basis;           // how the cause was found, in words
+        QDateTime observedAtUtc; // when the store's signal arrived
+        QUrl setCookieUrl;       // the response whose Set-Cookie line was matched, if any
+    };
+
+    static constexpr int DefaultSettleIntervalMs = 250;
+
+    explicit CookieChangeObserver(QWebEngineCookieStore *store, QObject *parent = nullptr);
+
+    // "INSERTED", ..., "UNKNOWN" for UNKNOWN and values outside the enumeration.
+    static QString causeName(int cause);
+    // "observed", "inferred", "requested", "unknown".
+    static QString fidelityName(CauseFidelity fidelity);
+
+    void setSettleInterval(int milliseconds);
+
+    // Set-Cookie lines of a response of this store's profile (the raw response headers as the
+    // network layer received them at receivedAt). Kept for a short while to refine the causes
+    // of changes that arrive before or after them.
+    void noteSetCookieLines(const QUrl &url, const QList<QByteArray> &lines,
+                            const QDateTime &receivedAt);
+
+    // Deletes through the store and remembers the request, so its removal is EXPLICIT.
+    void deleteCookie(const QNetworkCookie &cookie, const QUrl &origin = QUrl());
+
+    // Classifies and emits every held signal now (before finalising or destroying).
+    void flush();
+
+signals:
+    void cookieChanged(const EngineCookie &cookie, CookieChangeObserver::CookieChangeCause cause,
+                       const CookieChangeObserver::CauseEvidence &evidence);
+
+private:
+    struct Notification
+    {
+        EngineCookie cookie;
+        bool removed = false;
+        QDateTime observedAtUtc;
+        qint64 arrivedMs = 0;
+    };
+    struct SetCookieLine
+    {
+        QByteArray key;
+        bool expires = false; // the line deletes the cookie
+        QUrl url;
+        qint64 arrivedMs = 0;
+    };
+
+    void enqueue(const QNetworkCookie &cookie, bool removed);
+    void process(bool all);
+    int resolveHead();
+    void resolveRemoval(const Notification &removal);
+    void emitInsertion(const Notification &addition, const QString &basis);
+    bool hasSetCookieLine(const QByteArray &key, bool expires);
+    bool takeSetCookieLine(const QByteArray &key, bool expires, QUrl *url);
+    void forgetOldEntries();
+
+    QPointer<QWebEngineCookieStore> m_store;
+    QList<Notification> m_held;
+    QList<SetCookieLine> m_setCookieLines;
+    QHash<QByteArray, qint64> m_requestedDeletions; // key to the time of the request
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    int m_settleMs = DefaultSettleIntervalMs;
+    bool m_processing = false;
+};
+
+Q_DECLARE_METATYPE(CookieChangeObserver::CauseEvidence)
