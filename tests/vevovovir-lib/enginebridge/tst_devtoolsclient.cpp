@@ -3,6 +3,7 @@
 #include "enginebridge/devtoolsportwatcher.h"
 #include "enginebridge/loopbacksockettable.h"
 #include "enginetestsupport.h"
+#include "foreignportclient.h"
 #include "localhttpserver.h"
 
 #include <QNetworkInterface>
@@ -193,18 +194,9 @@ private slots:
     {
         auto *watcher = DevToolsPortWatcher::instance();
         QSignalSpy detected(watcher, &DevToolsPortWatcher::foreignClientDetected);
-        QProcess intruder;
+        ForeignPortClient intruder;
         const QString marker = QStringLiteral("devtools-intruder-marker");
-        intruder.start("python3", {"-c",
-                                   "import socket, sys, time\n"
-                                   "s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))\n"
-                                   "print('connected', flush=True)\n"
-                                   "time.sleep(60)\n",
-                                   QString::number(DevToolsEndpoint::port()), marker});
-        QVERIFY(intruder.waitForStarted());
-        QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += intruder.readAllStandardOutput()).contains("connected"),
-                                 10000);
+        QVERIFY(intruder.connectTo(DevToolsEndpoint::port(), marker));
         QTRY_VERIFY_WITH_TIMEOUT(!detected.isEmpty(), 5000);
         QCOMPARE(detected.size(), 1);
         QCOMPARE(detected.at(0).at(0).toLongLong(), intruder.processId());
@@ -216,8 +208,6 @@ private slots:
         // Once per connection, and never this process's own connection.
         QTest::qWait(3 * DevToolsPortWatcher::IntervalMs);
         QCOMPARE(detected.size(), 1);
-        intruder.kill();
-        intruder.waitForFinished();
     }
 
     void cleanupTestCase()
