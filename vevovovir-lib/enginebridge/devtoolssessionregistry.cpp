@@ -21,6 +21,10 @@ constexpr qint64 MaxHeldBytes = 64LL * 1024 * 1024;
 const QList<int> TokenChecksMs{100, 400, 1500, 4000};
 
 const QString PageType = QStringLiteral("page");
+// Targets the browser-level auto-attach reaches by itself; frames and dedicated
+// workers come as children of these.
+const QSet<QString> TopLevelTypes{PageType, QStringLiteral("service_worker"),
+                                  QStringLiteral("shared_worker")};
 
 QString key(const char *name)
 {
@@ -385,6 +389,31 @@ void DevToolsSessionRegistry::learnContext(const QString &contextId, QObject *pr
     if (contextId.isEmpty() || !m_profiles.contains(profile) || m_contexts.value(contextId))
         return;
     m_contexts.insert(contextId, profile);
+    attachExistingTargets(contextId);
+}
+
+void DevToolsSessionRegistry::attachExistingTargets(const QString &contextId)
+{
+    // Pages of the context that attached while it was unknown were let go; auto-attach
+    // only reaches new targets, so those are attached again by hand.
+    auto *client = DevToolsClient::instance();
+    client->send(
+        QStringLiteral("Target.getTargets"), {}, {},
+        [this, contextId](const QJsonObject &result, const QString &error) {
+            if (!error.isEmpty() || !m_contexts.contains(contextId))
+                return;
+            for (const auto &value : result.value(key("targetInfos")).toArray()) {
+                const QJsonObject info = value.toObject();
+                const QString targetId = info.value(key("targetId")).toString();
+                if (info.value(key("browserContextId")).toString() != contextId
+                    || !TopLevelTypes.contains(info.value(key("type")).toString())
+                    || m_sessionByTarget.contains(targetId) || m_probeTargets.contains(targetId))
+                    continue;
+                DevToolsClient::instance()->send(
+                    QStringLiteral("Target.attachToTarget"),
+                    {{key("targetId"), targetId}, {key("flatten"), true}});
+            }
+        });
 }
 
 void DevToolsSessionRegistry::resolvePending()

@@ -25,7 +25,9 @@ class QTimer;
 // how a view's token is found, also again after a reconnection.
 // Pages loaded before isReady() are attached late, after their first requests:
 // the browser waits for readyChanged(true) before its first load. A view is found
-// only when its profile is registered. One session per target: a second
+// only when its profile is registered. Pages of a profile registered late (or
+// registered again) are attached when its browser context becomes known, and
+// observed from then on: what they did before is not seen. One session per target: a second
 // attachment to a held target (a consumer's own Target.attachToTarget included) is
 // detached at once, so consumers send through the registry's sessions.
 // A target that attaches while a probe is still out is resumed with Network.enable
@@ -137,6 +139,7 @@ private:
     void removeSession(const QString &sessionId, const QString &reason);
     void noteTargetInfo(const QJsonObject &targetInfo);
     void learnContext(const QString &contextId, QObject *profile);
+    void attachExistingTargets(const QString &contextId);
     void resolvePending();
     bool probesOut() const;
     void probeTimedOut();

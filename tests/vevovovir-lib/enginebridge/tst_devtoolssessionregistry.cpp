@@ -179,6 +179,42 @@ private slots:
         }
     }
 
+    // A page that loaded before its profile was registered was let go; once the
+    // profile is registered (and again after it was unregistered and registered anew)
+    // the page is attached and observed, and its view found.
+    void pageOfAProfileRegisteredLaterIsObserved()
+    {
+        auto *registry = DevToolsSessionRegistry::instance();
+        QWebEngineProfile profile; // off the record
+        QWebEnginePage page(&profile);
+        QVERIFY(EngineTestSupport::loadPage(page, m_server.url("/a")));
+        QTest::qWait(300);
+        QCOMPARE(targetInfoFor(m_server.url("/a")).value("attached").toBool(), false);
+        const QString targetId = targetInfoFor(m_server.url("/a")).value("targetId").toString();
+        QVERIFY(!targetId.isEmpty());
+
+        for (int round = 0; round < 2; ++round) {
+            QSignalSpy attached(registry, &DevToolsSessionRegistry::sessionAttached);
+            QSignalSpy events(registry, &DevToolsSessionRegistry::eventReceived);
+            registry->registerProfile(&profile, QStringLiteral("late"));
+            registry->registerView(&page, &profile);
+            QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(&page).isEmpty(), SlowMs);
+            const QString session = registry->sessionForView(&page);
+            QCOMPARE(registry->targetForSession(session), targetId);
+            QCOMPARE(registry->profileForSession(session), &profile);
+            QCOMPARE(attached.size(), 1);
+            QCOMPARE(attached.first().at(0).toString(), session);
+            QCOMPARE(attached.first().at(1).toString(), targetId);
+            const QString path = round ? "/b" : "/after";
+            QVERIFY(EngineTestSupport::loadPage(page, m_server.url(path)));
+            QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, m_server.url(path)),
+                                      QStringList{session}, SlowMs);
+            registry->unregisterProfile(&profile);
+            QTRY_COMPARE_WITH_TIMEOUT(targetInfoFor(m_server.url(path)).value("attached").toBool(),
+                                      false, SlowMs);
+        }
+    }
+
     void quickViewGetsItsSession()
     {
         auto *registry = DevToolsSessionRegistry::instance();
