@@ -45,19 +45,19 @@ EngineTestSupport::View::View(QObject *profile, const QSize &size)
     }
     if (profile)
         object->setProperty("profile", QVariant::fromValue(profile));
-    auto *item = qobject_cast<QQuickItem *>(object);
+    auto *item = qobject_cast<QQuickWebEngineView *>(object);
     item->setParentItem(m_window->contentItem());
     component.completeCreate();
-    m_item = object;
+    m_item = item;
     m_window->show();
 }
 
 EngineTestSupport::View::~View()
 {
-    delete m_item.data();
+    destroyView();
 }
 
-QObject *EngineTestSupport::View::item() const
+QQuickWebEngineView *EngineTestSupport::View::item() const
 {
     return m_item;
 }
@@ -65,6 +65,11 @@ QObject *EngineTestSupport::View::item() const
 QQuickWindow *EngineTestSupport::View::window() const
 {
     return m_window.get();
+}
+
+void EngineTestSupport::View::destroyView()
+{
+    delete m_item.data();
 }
 
 bool EngineTestSupport::View::load(const QUrl &url, int timeoutMs)

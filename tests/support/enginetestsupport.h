@@ -1,5 +1,8 @@
 #pragma once
 
+// QQuickWebEngineView is declared only here in Qt 6.4 (see enginebridge/webviewadapter.h).
+#include <QtWebEngineQuick/private/qquickwebengineview_p.h>
+
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSize>
@@ -27,15 +30,17 @@ public:
         View(const View &) = delete;
         View &operator=(const View &) = delete;
 
-        QObject *item() const; // the QQuickWebEngineView
+        QQuickWebEngineView *item() const; // null once destroyed
         QQuickWindow *window() const;
         // Loads and waits; true when the load succeeded (decided by status alone).
-        bool load(const QUrl &url, int timeoutMs = 20000);
+        bool load(const QUrl &url, int timeoutMs = 30000);
+        // Deletes the view now (the window stays).
+        void destroyView();
 
     private:
         std::unique_ptr<QQmlEngine> m_engine;
         std::unique_ptr<QQuickWindow> m_window;
-        QPointer<QObject> m_item;
+        QPointer<QQuickWebEngineView> m_item;
     };
 
     // Before the application object: the DevTools endpoint on a random loopback port,

@@ -1,12 +1,9 @@
 #include "enginebridge/htmlsnapshotservice.h"
 
 #include "enginebridge/webviewadapter.h"
+#include "enginetestsupport.h"
 #include "localhttpserver.h"
-#include "webviewhost.h"
 
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
-
-#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -55,14 +52,14 @@ private:
     void serve(const QByteArray &path, const QByteArray &body);
 
     std::unique_ptr<LocalHttpServer> m_server;
-    std::unique_ptr<WebViewHost> m_host;
+    std::unique_ptr<EngineTestSupport::View> m_host;
 };
 
 void TestHtmlSnapshotService::init()
 {
     m_server = std::make_unique<LocalHttpServer>();
     QVERIFY(m_server->listen());
-    m_host = std::make_unique<WebViewHost>();
+    m_host = std::make_unique<EngineTestSupport::View>();
 }
 
 void TestHtmlSnapshotService::cleanup()
@@ -122,7 +119,7 @@ void TestHtmlSnapshotService::snapshotIsTheLiveDocument()
 
     auto answer = std::make_shared<Answer>();
     const quint64 ticket =
-        HtmlSnapshotService::forView(m_host->view())->fetchHtmlSnapshot(recordInto(answer));
+        HtmlSnapshotService::forView(m_host->item())->fetchHtmlSnapshot(recordInto(answer));
     QVERIFY(ticket > 0);
     QTRY_COMPARE_WITH_TIMEOUT(answer->calls, 1, 10000);
     QCOMPARE(answer->error, QString());
@@ -133,7 +130,7 @@ void TestHtmlSnapshotService::cancelledSnapshotNeverCallsBack()
 {
     serve("/page", PlainPage);
     QVERIFY(m_host->load(QUrl(m_server->url(QStringLiteral("/page")))));
-    HtmlSnapshotService *service = HtmlSnapshotService::forView(m_host->view());
+    HtmlSnapshotService *service = HtmlSnapshotService::forView(m_host->item());
 
     auto cancelled = std::make_shared<Answer>();
     auto kept = std::make_shared<Answer>();
@@ -156,7 +153,7 @@ void TestHtmlSnapshotService::destroyedViewEndsPendingSnapshots()
     serve("/page", PlainPage);
     QVERIFY(m_host->load(QUrl(m_server->url(QStringLiteral("/page")))));
     auto answer = std::make_shared<Answer>();
-    HtmlSnapshotService::forView(m_host->view())->fetchHtmlSnapshot(recordInto(answer));
+    HtmlSnapshotService::forView(m_host->item())->fetchHtmlSnapshot(recordInto(answer));
     m_host->destroyView();
 
     QTRY_COMPARE_WITH_TIMEOUT(answer->calls, 1, 5000);
@@ -175,11 +172,11 @@ void TestHtmlSnapshotService::rendererDeathEndsPendingSnapshots()
                    "</script></body></html>");
     QVERIFY(m_host->load(QUrl(m_server->url(QStringLiteral("/busy")))));
     auto answer = std::make_shared<Answer>();
-    HtmlSnapshotService::forView(m_host->view())->fetchHtmlSnapshot(recordInto(answer));
+    HtmlSnapshotService::forView(m_host->item())->fetchHtmlSnapshot(recordInto(answer));
     QTest::qWait(300);
     QCOMPARE(answer->calls, 0);
 
-    const qint64 pid = WebViewAdapter::forView(m_host->view())->renderProcessPid();
+    const qint64 pid = WebViewAdapter::forView(m_host->item())->renderProcessPid();
     QVERIFY(pid > 0);
     QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
     QTRY_COMPARE_WITH_TIMEOUT(answer->calls, 1, 10000);
@@ -197,7 +194,7 @@ void TestHtmlSnapshotService::navigationEndsSnapshotsOfTheOldDocument()
                    "</script></body></html>");
     serve("/page", PlainPage);
     QVERIFY(m_host->load(QUrl(m_server->url(QStringLiteral("/busy")))));
-    HtmlSnapshotService *service = HtmlSnapshotService::forView(m_host->view());
+    HtmlSnapshotService *service = HtmlSnapshotService::forView(m_host->item());
     auto old = std::make_shared<Answer>();
     service->fetchHtmlSnapshot(recordInto(old));
     QTest::qWait(300);
@@ -215,12 +212,6 @@ void TestHtmlSnapshotService::navigationEndsSnapshotsOfTheOldDocument()
     QCOMPARE(old->calls, 1);
 }
 
-int main(int argc, char *argv[])
-{
-    QtWebEngineQuick::initialize();
-    QGuiApplication app(argc, argv);
-    TestHtmlSnapshotService test;
-    return QTest::qExec(&test, argc, argv);
-}
+ENGINE_TEST_MAIN(TestHtmlSnapshotService)
 
 #include "tst_htmlsnapshotservice.moc"

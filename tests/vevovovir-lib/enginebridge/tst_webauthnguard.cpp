@@ -1,13 +1,10 @@
 #include "enginebridge/webauthnguard.h"
 
 #include "enginebridge/webviewadapter.h"
+#include "enginetestsupport.h"
 #include "localhttpserver.h"
-#include "webviewhost.h"
-
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QTest>
 
 #include <csignal>
@@ -76,7 +73,7 @@ private slots:
     void documentsAfterShutdownRefuseAtOnce();
 
 private:
-    std::unique_ptr<WebViewHost> guardedHost();
+    std::unique_ptr<EngineTestSupport::View> guardedHost();
     // The engine accepts web authentication on a named host, not on an address.
     QUrl siteUrl(const QString &path) const;
     // The same server under another site name (moc misreads "//" in raw strings).
@@ -99,10 +96,10 @@ void TestWebAuthnGuard::initTestCase()
                           {{"Content-Type", "text/javascript; charset=utf-8"}});
 }
 
-std::unique_ptr<WebViewHost> TestWebAuthnGuard::guardedHost()
+std::unique_ptr<EngineTestSupport::View> TestWebAuthnGuard::guardedHost()
 {
-    auto host = std::make_unique<WebViewHost>();
-    WebAuthnGuard::instance()->attachView(host->view());
+    auto host = std::make_unique<EngineTestSupport::View>();
+    WebAuthnGuard::instance()->attachView(host->item());
     return host;
 }
 
@@ -122,11 +119,11 @@ void TestWebAuthnGuard::pageAbortSettlesTheCount()
     QVERIFY(host->load(siteUrl(QStringLiteral("/create"))));
     QTRY_COMPARE_WITH_TIMEOUT(WebAuthnGuard::instance()->pendingOperations(), 1, 10000);
     QTest::qWait(300);
-    QCOMPARE(host->view()->title(), QStringLiteral("pending"));
+    QCOMPARE(host->item()->title(), QStringLiteral("pending"));
 
     // The page's own signal still reaches the engine through the guard.
-    WebViewAdapter::forView(host->view())->runJavaScript(QStringLiteral("own.abort()"), 0, {});
-    QTRY_COMPARE_WITH_TIMEOUT(host->view()->title(), QStringLiteral("top rejected:AbortError"),
+    WebViewAdapter::forView(host->item())->runJavaScript(QStringLiteral("own.abort()"), 0, {});
+    QTRY_COMPARE_WITH_TIMEOUT(host->item()->title(), QStringLiteral("top rejected:AbortError"),
                               5000);
     QTRY_COMPARE_WITH_TIMEOUT(WebAuthnGuard::instance()->pendingOperations(), 0, 5000);
 }
@@ -152,7 +149,7 @@ void TestWebAuthnGuard::requestsEndWithTheirDocument()
     } else if (end == QLatin1String("navigate")) {
         QVERIFY(host->load(QUrl(m_server->url(QStringLiteral("/request.js")))));
     } else {
-        const qint64 pid = WebViewAdapter::forView(host->view())->renderProcessPid();
+        const qint64 pid = WebViewAdapter::forView(host->item())->renderProcessPid();
         QVERIFY(pid > 0);
         QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
     }
@@ -170,9 +167,9 @@ void TestWebAuthnGuard::shutdownAbortsPendingRequestsOfEveryFrameAndView()
     QElapsedTimer elapsed;
     elapsed.start();
     QCOMPARE(WebAuthnGuard::beginWebAuthnShutdown(), 4);
-    QTRY_COMPARE_WITH_TIMEOUT(plain->view()->title(), QStringLiteral("top rejected:AbortError"),
+    QTRY_COMPARE_WITH_TIMEOUT(plain->item()->title(), QStringLiteral("top rejected:AbortError"),
                               1000);
-    QTRY_COMPARE_WITH_TIMEOUT(framed->view()->title(),
+    QTRY_COMPARE_WITH_TIMEOUT(framed->item()->title(),
                               QStringLiteral("frame rejected:AbortError, "
                                              "frame rejected:AbortError, "
                                              "top rejected:AbortError"),
@@ -186,19 +183,13 @@ void TestWebAuthnGuard::documentsAfterShutdownRefuseAtOnce()
 {
     const auto host = guardedHost();
     QVERIFY(host->load(siteUrl(QStringLiteral("/create"))));
-    QTRY_COMPARE_WITH_TIMEOUT(host->view()->title(), QStringLiteral("top rejected:AbortError"),
+    QTRY_COMPARE_WITH_TIMEOUT(host->item()->title(), QStringLiteral("top rejected:AbortError"),
                               2000);
     QCOMPARE(WebAuthnGuard::instance()->pendingOperations(), 0);
     QCOMPARE(WebAuthnGuard::beginWebAuthnShutdown(), 0);
     QCOMPARE(WebAuthnGuard::cancelPendingWebAuthnOperationsForShutdown(), 0);
 }
 
-int main(int argc, char *argv[])
-{
-    QtWebEngineQuick::initialize();
-    QGuiApplication app(argc, argv);
-    TestWebAuthnGuard test;
-    return QTest::qExec(&test, argc, argv);
-}
+ENGINE_TEST_MAIN(TestWebAuthnGuard)
 
 #include "tst_webauthnguard.moc"

@@ -1,14 +1,13 @@
 #include "enginebridge/webviewadapter.h"
 
+#include "enginetestsupport.h"
 #include "localhttpserver.h"
-#include "webviewhost.h"
 
 #include <QtWebEngineQuick/private/qquickwebenginedownloadrequest_p.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QQuickWebEngineProfile>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,7 +79,7 @@ private:
     void loadTallPage();
 
     std::unique_ptr<LocalHttpServer> m_server;
-    std::unique_ptr<WebViewHost> m_host;
+    std::unique_ptr<EngineTestSupport::View> m_host;
 };
 
 void TestWebViewAdapter::init()
@@ -88,7 +87,7 @@ void TestWebViewAdapter::init()
     m_server = std::make_unique<LocalHttpServer>();
     QVERIFY(m_server->listen());
     m_server->setResponse("/tall", 200, TallPage, {{"Content-Type", "text/html; charset=utf-8"}});
-    m_host = std::make_unique<WebViewHost>();
+    m_host = std::make_unique<EngineTestSupport::View>();
 }
 
 void TestWebViewAdapter::cleanup()
@@ -126,7 +125,7 @@ void TestWebViewAdapter::scriptResultsComeFromTheirWorld()
     QFETCH(QVariant, expected);
     loadTallPage();
     QVariant result;
-    QVERIFY(runScript(WebViewAdapter::forView(m_host->view()), script, world, &result));
+    QVERIFY(runScript(WebViewAdapter::forView(m_host->item()), script, world, &result));
     if (expected.isValid())
         QCOMPARE(result.toJsonValue(), expected.toJsonValue());
     else
@@ -136,7 +135,7 @@ void TestWebViewAdapter::scriptResultsComeFromTheirWorld()
 void TestWebViewAdapter::scrollMovesPositionWithinContents()
 {
     loadTallPage();
-    WebViewAdapter *adapter = WebViewAdapter::forView(m_host->view());
+    WebViewAdapter *adapter = WebViewAdapter::forView(m_host->item());
     QTRY_VERIFY_WITH_TIMEOUT(adapter->contentsSize().height() >= 5000, 10000);
     QCOMPARE(adapter->scrollPosition(), QPointF(0, 0));
 
@@ -156,7 +155,7 @@ void TestWebViewAdapter::scrollMovesPositionWithinContents()
 
 void TestWebViewAdapter::renderProcessPidIsTheRenderer()
 {
-    WebViewAdapter *adapter = WebViewAdapter::forView(m_host->view());
+    WebViewAdapter *adapter = WebViewAdapter::forView(m_host->item());
     QCOMPARE(adapter->renderProcessPid(), 0);
     QSignalSpy changed(adapter, &WebViewAdapter::renderProcessPidChanged);
     loadTallPage();
@@ -191,7 +190,7 @@ void TestWebViewAdapter::rendererDeathReportsItsStatus()
 {
     QFETCH(int, signalNumber);
     loadTallPage();
-    QQuickWebEngineView *view = m_host->view();
+    QQuickWebEngineView *view = m_host->item();
     WebViewAdapter *adapter = WebViewAdapter::forView(view);
     const qint64 pid = adapter->renderProcessPid();
     QVERIFY(pid > 0);
@@ -221,7 +220,7 @@ void TestWebViewAdapter::saveWritesMhtmlToThePath()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("page.mhtml"));
-    WebViewAdapter *adapter = WebViewAdapter::forView(m_host->view());
+    WebViewAdapter *adapter = WebViewAdapter::forView(m_host->item());
     QSignalSpy saved(adapter, &WebViewAdapter::pageSaved);
     adapter->save(path);
     QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 30000);
@@ -240,13 +239,13 @@ void TestWebViewAdapter::saveWritesMhtmlToThePath()
 void TestWebViewAdapter::saveTakenByAnEarlierHandlerIsReportedFailed()
 {
     loadTallPage();
-    QQuickWebEngineProfile *profile = m_host->view()->profile();
+    QQuickWebEngineProfile *profile = m_host->item()->profile();
     QObject handler;
     connect(profile, &QQuickWebEngineProfile::downloadRequested, &handler,
             [](QQuickWebEngineDownloadRequest *download) { download->cancel(); });
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("page.mhtml"));
-    WebViewAdapter *adapter = WebViewAdapter::forView(m_host->view());
+    WebViewAdapter *adapter = WebViewAdapter::forView(m_host->item());
     QSignalSpy saved(adapter, &WebViewAdapter::pageSaved);
     adapter->save(path);
     QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 30000);
@@ -255,12 +254,6 @@ void TestWebViewAdapter::saveTakenByAnEarlierHandlerIsReportedFailed()
     QVERIFY(!QFile::exists(path));
 }
 
-int main(int argc, char *argv[])
-{
-    QtWebEngineQuick::initialize();
-    QGuiApplication app(argc, argv);
-    TestWebViewAdapter test;
-    return QTest::qExec(&test, argc, argv);
-}
+ENGINE_TEST_MAIN(TestWebViewAdapter)
 
 #include "tst_webviewadapter.moc"
