@@ -3,6 +3,7 @@
 #include "devtoolsclient.h"
 #include "profilecontextprobe.h"
 #include "viewtoken.h"
+#include "webviewadapter.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -99,10 +100,11 @@ void DevToolsSessionRegistry::registerView(QObject *view, QObject *profile)
     entry.profile = profile;
     entry.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     connect(view, &QObject::destroyed, this, [this, view] { forgetView(view); });
+    const auto loaded = [this, view] { viewLoaded(view); };
     if (auto *page = qobject_cast<QWebEnginePage *>(view))
-        connect(page, &QWebEnginePage::loadFinished, this, [this, view] { viewLoaded(view); });
-    else
-        connect(view, SIGNAL(loadingChanged(QWebEngineLoadingInfo)), this, SLOT(viewLoadingChanged()));
+        connect(page, &QWebEnginePage::loadFinished, this, loaded);
+    else if (auto *quick = qobject_cast<QQuickWebEngineView *>(view))
+        connect(quick, &QQuickWebEngineView::loadingChanged, this, loaded);
     viewLoaded(view);
 }
 
@@ -557,11 +559,6 @@ void DevToolsSessionRegistry::viewLoaded(QObject *view)
             }
         });
     }
-}
-
-void DevToolsSessionRegistry::viewLoadingChanged()
-{
-    viewLoaded(sender());
 }
 
 void DevToolsSessionRegistry::forgetView(QObject *view)

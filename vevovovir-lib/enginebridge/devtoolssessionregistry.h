@@ -88,10 +88,6 @@ signals:
     // record is incomplete. Comes after sessionAttached, before the held events.
     void eventsDropped(const QString &sessionId, int count);
 
-private slots:
-    // A QQuickWebEngineView's loadingChanged (no public header to connect by type).
-    void viewLoadingChanged();
-
 private:
     struct HeldEvent
     {

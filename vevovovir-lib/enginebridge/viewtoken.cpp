@@ -1,8 +1,9 @@
 #include "viewtoken.h"
 
+#include "webviewadapter.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMetaObject>
 #include <QWebEnginePage>
 
 namespace {
@@ -21,9 +22,11 @@ bool ViewToken::write(QObject *view, const QString &token)
         page->runJavaScript(script, WorldId);
         return true;
     }
-    // QQuickWebEngineView has no public header in this Qt: its invokable method.
-    return view && QMetaObject::invokeMethod(view, "runJavaScript", Q_ARG(QString, script),
-                                             Q_ARG(quint32, WorldId));
+    WebViewAdapter *adapter = WebViewAdapter::forView(qobject_cast<QQuickWebEngineView *>(view));
+    if (!adapter)
+        return false;
+    adapter->runJavaScript(script, WorldId, {});
+    return true;
 }
 
 QString ViewToken::readExpression()
