@@ -1,5 +1,6 @@
 #include "enginebridge/webviewadapter.h"
 
+#include "enginebridge/frametree.h"
 #include "enginebridge/scriptresultrelay.h"
 
 #include <QtWebEngineQuick/private/qquickwebenginedownloadrequest_p.h>
@@ -85,6 +86,11 @@ QPointF WebViewAdapter::scrollPosition() const
 QQuickWebEngineAction *WebViewAdapter::action(QQuickWebEngineView::WebAction webAction) const
 {
     return m_view ? m_view->action(webAction) : nullptr;
+}
+
+EngineFrame WebViewAdapter::mainFrame() const
+{
+    return m_view ? FrameTree::forView(m_view)->mainFrame() : EngineFrame();
 }
 
 qint64 WebViewAdapter::renderProcessPid() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "enginebridge/engineframe.h"
 #include "vevovovirlib_global.h"
 
 #include <QtWebEngineQuick/private/qquickwebengineview_p.h>
@@ -62,6 +63,11 @@ public:
     // reported when the engine starts no download (callers bound their wait).
     void save(const QString &filePath,
               SaveFormat format = QWebEngineDownloadRequest::MimeHtmlSaveFormat);
+
+    // The view's main frame (FrameTree::forView(view)->mainFrame(); the first call
+    // registers the view and its profile with the session registry); an invalid frame
+    // without a view. Valid while the view exists.
+    EngineFrame mainFrame() const;
 
     // The operating-system process id of the view's renderer; 0 without one.
     // renderProcessPidChanged announces each new renderer and the drop to 0

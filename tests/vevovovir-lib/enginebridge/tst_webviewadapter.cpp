@@ -1,5 +1,6 @@
 #include "enginebridge/webviewadapter.h"
 
+#include "enginebridge/frametree.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 
@@ -74,6 +75,7 @@ private slots:
     void rendererDeathReportsItsStatus();
     void saveWritesMhtmlToThePath();
     void saveTakenByAnEarlierHandlerIsReportedFailed();
+    void mainFrameIsTheViewsFrame();
 
 private:
     void loadTallPage();
@@ -252,6 +254,31 @@ void TestWebViewAdapter::saveTakenByAnEarlierHandlerIsReportedFailed()
     QCOMPARE(saved.at(0).at(1).toBool(), false);
     QVERIFY(!saved.at(0).at(2).toString().isEmpty());
     QVERIFY(!QFile::exists(path));
+}
+
+// The view's main frame through the adapter: the frame tree's own handle, valid while
+// the view lives, and usable for scripts once the engine has described the page.
+void TestWebViewAdapter::mainFrameIsTheViewsFrame()
+{
+    loadTallPage();
+    WebViewAdapter *adapter = WebViewAdapter::forView(m_host->item());
+    const EngineFrame frame = adapter->mainFrame();
+    QVERIFY(frame.isValid());
+    QVERIFY(frame.isMainFrame());
+    QVERIFY(frame == FrameTree::forView(m_host->item())->mainFrame());
+    QCOMPARE(frame.url(), m_server->url(QStringLiteral("/tall")));
+
+    QVariant title;
+    bool answered = false;
+    frame.runJavaScript(QStringLiteral("document.title"), 43, [&](const QVariant &value) {
+        title = value;
+        answered = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, FrameTree::MainFrameWaitMs + 5000);
+    QCOMPARE(title.toString(), QStringLiteral("Tall"));
+
+    m_host->destroyView();
+    QVERIFY(!frame.isValid());
 }
 
 ENGINE_TEST_MAIN(TestWebViewAdapter)
