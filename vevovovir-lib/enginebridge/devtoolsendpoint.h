@@ -1,0 +1,22 @@
+#pragma once
+
+#include "vevovovirlib_global.h"
+
+#include <QString>
+
+// The engine's DevTools endpoint: a random free port on 127.0.0.1, handed to the
+// engine through QTWEBENGINE_REMOTE_DEBUGGING. The endpoint has no client
+// authentication, so it never listens beyond loopback and its other clients are
+// watched (DevToolsPortWatcher).
+// Thread: prepare() before the application object, on the thread that makes it.
+class VEVOVOVIRLIB_EXPORT DevToolsEndpoint
+{
+public:
+    // Before QGuiApplication; 0 on failure (the bridge is then unavailable).
+    // A second call returns the port of the first.
+    static quint16 prepare();
+    // 0 when not prepared.
+    static quint16 port();
+    // Why prepare() failed; empty after success.
+    static QString failure();
+};
