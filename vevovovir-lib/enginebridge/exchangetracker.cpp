@@ -17,6 +17,7 @@ const QLatin1String kResponseExtra("Network.responseReceivedExtraInfo");
 const QLatin1String kServedFromCache("Network.requestServedFromCache");
 const QLatin1String kLoadingFinished("Network.loadingFinished");
 const QLatin1String kLoadingFailed("Network.loadingFailed");
+const QLatin1String kDataReceived("Network.dataReceived");
 
 QWebEngineUrlRequestInfo::ResourceType resourceTypeOf(const QString &type)
 {
@@ -124,6 +125,10 @@ void ExchangeTracker::handleEvent(const QString &sessionId, const QString &metho
         return; // events of requests this tracker never saw start
     } else if (method == kResponseReceived) {
         onResponseReceived(exchangeFor(sessionId, requestId), params);
+    } else if (method == kDataReceived) {
+        m_exchanges[key].decodedBytes +=
+            qint64(params.value(QStringLiteral("dataLength")).toDouble());
+        return;
     } else if (method == kServedFromCache) {
         Exchange &exchange = exchangeFor(sessionId, requestId);
         if (!exchange.hops.isEmpty())
@@ -330,7 +335,9 @@ void ExchangeTracker::finishExchange(Exchange &exchange)
     if (!last.responseDone || last.isRedirect)
         return; // no response body was ever started
     if (exchange.end == End::Finished) {
-        emit responseBodyFinished(last.tracked);
+        TrackedResponse finished = last.tracked;
+        finished.decodedBodySize = exchange.decodedBytes;
+        emit responseBodyFinished(finished);
         return;
     }
     BodyCaptureEndReason reason = exchange.sessionEndReason;

@@ -92,6 +92,7 @@ private:
         BodyCaptureEndReason sessionEndReason = BodyCaptureEndReason::SourceError;
         QString sessionEndText;
         qint64 lastEventMs = 0;
+        qint64 decodedBytes = 0; // Network.dataReceived dataLength, summed
     };
 
     Exchange &exchangeFor(const QString &sessionId, const QString &requestId);

@@ -25,5 +25,6 @@ struct TrackedResponse
     bool fromCache = false;
     bool isRedirect = false;
     QString contentEncoding; // empty or "identity": the body arrives as sent
+    qint64 decodedBodySize = -1; // bytes the page received, once the body finished
     EngineFidelityMarks fidelity;
 };
