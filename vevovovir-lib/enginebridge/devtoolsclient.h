@@ -2,6 +2,7 @@
 
 #include "vevovovirlib_global.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -58,6 +59,7 @@ private:
         Reply reply;
         QString method;
         qint64 deadline = 0;
+        QByteArray message; // not yet sent: waits for the connection
     };
 
     DevToolsClient();

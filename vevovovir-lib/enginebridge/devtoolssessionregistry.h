@@ -10,11 +10,21 @@
 #include <QSet>
 #include <QString>
 
-// The DevTools sessions of the pages the layer observes. Every page target is
-// auto-attached in flat mode; a target of a registered profile gets
-// Network.enable and is resumed, any other target is resumed and detached at once.
-// Targets are tied to Qt objects by their browser context (one per profile) and,
-// for views, by a token the view's page holds in an isolated world.
+#include <memory>
+
+class ProfileContextProbe;
+class QTimer;
+
+// The DevTools sessions of the pages the layer observes. Every target is
+// auto-attached in flat mode (waiting for the debugger while the connection is up,
+// so nothing runs before Network.enable); a target of a registered profile gets
+// Network.enable and is resumed with it, any other target is resumed and detached
+// at once. Targets are tied to profiles by their browser context, which a hidden
+// probe page of each registered profile names, and to views by a token the view's
+// page holds in an isolated world (ViewToken).
+// A target that attaches while a probe is still out is resumed with Network.enable
+// and its events held (bounded) until its profile is known: then delivered through
+// eventReceived, or dropped and the target detached.
 // Thread: GUI thread only.
 class VEVOVOVIRLIB_EXPORT DevToolsSessionRegistry : public QObject
 {
@@ -37,17 +47,101 @@ public:
     // Null: not observed.
     QObject *profileForSession(const QString &sessionId) const;
     QObject *viewForSession(const QString &sessionId) const;
+
     // The storage name given for the profile; empty when not registered.
     QString storageNameForProfile(QObject *profile) const;
+    // The target of an observed session; empty when not observed.
+    QString targetForSession(const QString &sessionId) const;
     // Auto-attach is in force on the current connection.
     bool isReady() const;
+    // A command every observed session gets before it resumes (after Network.enable),
+    // e.g. a domain a consumer needs from the first request. Sessions already
+    // observed get it at once.
+    void addSessionSetup(const QString &method, const QJsonObject &params = {});
+
+    // Network buffers of Network.enable, raised above the engine's defaults so that
+    // bodies stay available (bytes).
+    static constexpr qint64 MaxTotalBufferSize = 512LL * 1024 * 1024;
+    static constexpr qint64 MaxResourceBufferSize = 100LL * 1024 * 1024;
+    static constexpr qint64 MaxPostDataSize = 64LL * 1024 * 1024;
 
 signals:
     void sessionAttached(const QString &sessionId, const QString &targetId, QObject *profile);
     void sessionDetached(const QString &sessionId, const QString &reason);
     void viewSessionKnown(QObject *view, const QString &sessionId);
     void readyChanged(bool ready);
+    // The events of observed sessions only, in order; held events of a session come
+    // once its profile is known, before its later events. Consumers listen here rather
+    // than to DevToolsClient::eventReceived.
+    void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
+
+private slots:
+    // A QQuickWebEngineView's loadingChanged (no public header to connect by type).
+    void viewLoadingChanged();
 
 private:
+    struct HeldEvent
+    {
+        QString method;
+        QJsonObject params;
+    };
+    struct Session
+    {
+        QString targetId;
+        QString type;
+        QString contextId;
+        QString parentId;
+        QPointer<QObject> profile; // set once observed
+        QPointer<QObject> view;
+        bool pending = false;
+        QList<HeldEvent> held;
+        qint64 heldBytes = 0;
+        QSet<int> isolatedContexts;
+    };
+    struct Profile
+    {
+        QString storageName;
+        std::shared_ptr<ProfileContextProbe> probe;
+    };
+    struct View
+    {
+        QPointer<QObject> profile;
+        QString token;
+        QString sessionId;
+    };
+
     DevToolsSessionRegistry();
+    void start();
+    void connectionChanged(bool available);
+    void clientEvent(const QString &sessionId, const QString &method, const QJsonObject &params);
+    void targetEvent(const QString &sessionId, const QString &method, const QJsonObject &params);
+    void sessionEvent(const QString &sessionId, const QString &method, const QJsonObject &params);
+    void attached(const QString &parentId, const QJsonObject &params);
+    QObject *decide(const QString &parentId, const QJsonObject &targetInfo, bool *pending) const;
+    void setUp(const QString &sessionId, const Session &session, bool waiting);
+    void resumeAndDetach(const QString &sessionId, bool waiting);
+    void observe(const QString &sessionId, QObject *profile);
+    void removeSession(const QString &sessionId, const QString &reason);
+    void noteTargetInfo(const QJsonObject &targetInfo);
+    void learnContext(const QString &contextId, QObject *profile);
+    void resolvePending();
+    bool probesOut() const;
+    void probeTimedOut();
+    void startProbe(QObject *profile);
+    void isolatedContextCreated(const QString &sessionId, const QJsonObject &context);
+    void readToken(const QString &sessionId, int contextId);
+    void mapView(QObject *view, const QString &sessionId);
+    void writeTokens();
+    void viewLoaded(QObject *view);
+    void forgetView(QObject *view);
+    bool hasUnmappedViews() const;
+
+    QHash<QString, Session> m_sessions;         // by session id
+    QHash<QString, QString> m_sessionByTarget;  // target id -> session id (dedupe)
+    QHash<QObject *, Profile> m_profiles;
+    QHash<QString, QPointer<QObject>> m_contexts; // browser context id -> registered profile
+    QHash<QObject *, View> m_views;
+    QList<QPair<QString, QJsonObject>> m_setup;
+    QTimer *m_probeTimer = nullptr;
+    bool m_ready = false;
 };

@@ -1,0 +1,112 @@
+#include "enginetestsupport.h"
+
+#include "enginebridge/devtoolsendpoint.h"
+#include "enginebridge/devtoolssessionregistry.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QtWebEngineQuick>
+
+namespace {
+
+// loadStatus mirrors the last load's status (QWebEngineLoadingInfo::LoadStatus):
+// -1 before any load.
+const char *const ViewQml = R"(
+import QtQuick
+import QtWebEngine
+WebEngineView {
+    property int loadStatus: -1
+    anchors.fill: parent
+    onLoadingChanged: function(info) { loadStatus = info.status }
+}
+)";
+
+constexpr int LoadStarted = 0;
+constexpr int LoadSucceeded = 2;
+
+} // namespace
+
+EngineTestSupport::View::View(QObject *profile, const QSize &size)
+    : m_engine(std::make_unique<QQmlEngine>())
+    , m_window(std::make_unique<QQuickWindow>())
+{
+    m_window->resize(size);
+    QQmlComponent component(m_engine.get());
+    component.setData(ViewQml, QUrl(QStringLiteral("qrc:/enginetestsupport/View.qml")));
+    QObject *object = component.beginCreate(m_engine->rootContext());
+    if (!object) {
+        qWarning().noquote() << "web view not created:" << component.errorString();
+        return;
+    }
+    if (profile)
+        object->setProperty("profile", QVariant::fromValue(profile));
+    auto *item = qobject_cast<QQuickItem *>(object);
+    item->setParentItem(m_window->contentItem());
+    component.completeCreate();
+    m_item = object;
+    m_window->show();
+}
+
+EngineTestSupport::View::~View()
+{
+    delete m_item.data();
+}
+
+QObject *EngineTestSupport::View::item() const
+{
+    return m_item;
+}
+
+QQuickWindow *EngineTestSupport::View::window() const
+{
+    return m_window.get();
+}
+
+bool EngineTestSupport::View::load(const QUrl &url, int timeoutMs)
+{
+    if (!m_item)
+        return false;
+    m_item->setProperty("loadStatus", -1);
+    m_item->setProperty("url", url);
+    const auto finished = [this] {
+        const int status = m_item->property("loadStatus").toInt();
+        return status != -1 && status != LoadStarted;
+    };
+    return QTest::qWaitFor(finished, timeoutMs)
+        && m_item->property("loadStatus").toInt() == LoadSucceeded;
+}
+
+quint16 EngineTestSupport::prepare()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    return DevToolsEndpoint::prepare();
+}
+
+std::unique_ptr<QGuiApplication> EngineTestSupport::createApplication(int &argc, char **argv)
+{
+    QtWebEngineQuick::initialize();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+bool EngineTestSupport::loadPage(QWebEnginePage &page, const QUrl &url, int timeoutMs)
+{
+    QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+    page.load(url);
+    return (!finished.isEmpty() || finished.wait(timeoutMs))
+        && finished.constFirst().constFirst().toBool();
+}
+
+bool EngineTestSupport::waitForBridge(int timeoutMs)
+{
+    auto *registry = DevToolsSessionRegistry::instance();
+    return QTest::qWaitFor([registry] { return registry->isReady(); }, timeoutMs);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSize>
+#include <QUrl>
+
+#include <memory>
+
+class QQmlEngine;
+class QQuickWindow;
+class QWebEnginePage;
+
+// Web-engine tests: the DevTools endpoint prepared before the application object,
+// an offscreen application with Qt WebEngine Quick, and pages loaded and waited for.
+// Thread: the main thread.
+class EngineTestSupport
+{
+public:
+    // A QQuickWebEngineView in an offscreen QQuickWindow of its own.
+    class View
+    {
+    public:
+        // profile: a QQuickWebEngineProfile, or null for the default profile.
+        explicit View(QObject *profile = nullptr, const QSize &size = QSize(1024, 768));
+        ~View();
+        View(const View &) = delete;
+        View &operator=(const View &) = delete;
+
+        QObject *item() const; // the QQuickWebEngineView
+        QQuickWindow *window() const;
+        // Loads and waits; true when the load succeeded (decided by status alone).
+        bool load(const QUrl &url, int timeoutMs = 20000);
+
+    private:
+        std::unique_ptr<QQmlEngine> m_engine;
+        std::unique_ptr<QQuickWindow> m_window;
+        QPointer<QObject> m_item;
+    };
+
+    // Before the application object: the DevTools endpoint on a random loopback port,
+    // offscreen platform and no sandbox unless the environment says otherwise.
+    // Returns the port, 0 when the endpoint could not be prepared.
+    static quint16 prepare();
+    // The application with Qt WebEngine Quick initialised and OpenGL contexts shared.
+    static std::unique_ptr<QGuiApplication> createApplication(int &argc, char **argv);
+    // Loads the page and waits; true when it loaded successfully.
+    static bool loadPage(QWebEnginePage &page, const QUrl &url, int timeoutMs = 20000);
+    // Waits until the session registry has auto-attach in force; false on time-out.
+    static bool waitForBridge(int timeoutMs = 15000);
+};
+
+// main() of a QtTest class that drives web pages.
+#define ENGINE_TEST_MAIN(TestClass)                                                  \
+    int main(int argc, char *argv[])                                                 \
+    {                                                                                \
+        EngineTestSupport::prepare();                                                \
+        const auto app = EngineTestSupport::createApplication(argc, argv);          \
+        TestClass test;                                                              \
+        return QTest::qExec(&test, argc, argv);                                      \
+    }

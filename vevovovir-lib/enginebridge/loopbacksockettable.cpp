@@ -1,0 +1,130 @@
+#include "loopbacksockettable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+// The kernel prints each 32-bit word of the address as a number in host byte
+// order: "0100007F" is 127.0.0.1 on a little-endian machine; IPv6 has four words.
+bool wordBytes(const QByteArray &hex, uchar *bytes)
+{
+    bool ok = false;
+    const quint32 value = hex.toUInt(&ok, 16);
+    std::memcpy(bytes, &value, sizeof(value));
+    return ok;
+}
+
+QString addressFromHex(const QByteArray &hex)
+{
+    if (hex.size() != 8 && hex.size() != 32)
+        return {};
+    Q_IPV6ADDR address;
+    for (int word = 0; word < hex.size() / 8; ++word) {
+        if (!wordBytes(hex.mid(word * 8, 8), &address[word * 4]))
+            return {};
+    }
+    if (hex.size() == 8)
+        return QHostAddress(qFromBigEndian<quint32>(&address[0])).toString();
+    return QHostAddress(address).toString();
+}
+
+bool parseEndpoint(const QByteArray &text, QString &address, quint16 &port)
+{
+    const int colon = text.indexOf(':');
+    if (colon < 0)
+        return false;
+    bool ok = false;
+    port = quint16(text.mid(colon + 1).toUInt(&ok, 16));
+    address = addressFromHex(text.left(colon));
+    return ok && !address.isEmpty();
+}
+
+QByteArray readProcFile(const QString &path)
+{
+    QFile file(path);
+    // /proc files report a size of 0: read to the end.
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+QList<LoopbackSocketTable::Entry> LoopbackSocketTable::read()
+{
+    return parse(readProcFile(QStringLiteral("/proc/net/tcp")))
+         + parse(readProcFile(QStringLiteral("/proc/net/tcp6")));
+}
+
+QList<LoopbackSocketTable::Entry> LoopbackSocketTable::parse(const QByteArray &table)
+{
+    QList<Entry> entries;
+    const QList<QByteArray> lines = table.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
+        if (fields.size() < 10)
+            continue;
+        Entry entry;
+        bool stateOk = false, uidOk = false, inodeOk = false;
+        if (!parseEndpoint(fields.at(1), entry.localAddress, entry.localPort)
+            || !parseEndpoint(fields.at(2), entry.remoteAddress, entry.remotePort))
+            continue;
+        entry.state = fields.at(3).toInt(&stateOk, 16);
+        entry.uid = fields.at(7).toUInt(&uidOk);
+        entry.inode = fields.at(9).toULongLong(&inodeOk);
+        if (stateOk && uidOk && inodeOk)
+            entries.append(entry);
+    }
+    return entries;
+}
+
+QHash<quint64, qint64> LoopbackSocketTable::owners(const QSet<quint64> &inodes)
+{
+    QHash<quint64, qint64> found;
+    if (inodes.isEmpty())
+        return found;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &name : pids) {
+        bool numeric = false;
+        const qint64 pid = name.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        const QString fdDir = QStringLiteral("/proc/%1/fd").arg(pid);
+        for (const QString &fd : QDir(fdDir).entryList(QDir::Files | QDir::System)) {
+            const QString target = QFile::symLinkTarget(fdDir + QLatin1Char('/') + fd);
+            const QString link = target.mid(target.lastIndexOf(QLatin1Char('/')) + 1);
+            if (!link.startsWith(QLatin1String("socket:[")))
+                continue;
+            const quint64 inode = link.mid(8, link.size() - 9).toULongLong();
+            if (inodes.contains(inode))
+                found.insert(inode, pid);
+        }
+        if (found.size() == inodes.size())
+            break;
+    }
+    return found;
+}
+
+QString LoopbackSocketTable::commandLine(qint64 pid)
+{
+    QByteArray text = readProcFile(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    while (text.endsWith('\0'))
+        text.chop(1);
+    text.replace('\0', ' ');
+    return QString::fromLocal8Bit(text);
+}
+
+bool LoopbackSocketTable::isLoopback(const QString &address)
+{
+    const QHostAddress host(address);
+    if (host.isLoopback())
+        return true;
+    // An IPv4 address mapped into IPv6 (::ffff:127.0.0.1).
+    bool ok = false;
+    const QHostAddress v4(host.toIPv4Address(&ok));
+    return ok && v4.isLoopback();
+}
