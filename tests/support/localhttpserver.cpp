@@ -1,43 +1,12 @@
 #include "localhttpserver.h"
 
+#include "httpresponsewriter.h"
+
 #include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
-
-namespace {
-
-QByteArray reasonPhrase(int status)
-{
-    switch (status) {
-    case 200:
-        return "OK";
-    case 301:
-        return "Moved Permanently";
-    case 302:
-        return "Found";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 407:
-        return "Proxy Authentication Required";
-    case 500:
-        return "Internal Server Error";
-    default:
-        return "Status";
-    }
-}
-
-bool hasHeaderIn(const LocalHttpServer::Headers &headers, const QByteArray &name)
-{
-    for (const auto &header : headers) {
-        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 QByteArray LocalHttpServer::Request::header(const QByteArray &name) const
 {
@@ -50,28 +19,82 @@ QByteArray LocalHttpServer::Request::header(const QByteArray &name) const
 
 bool LocalHttpServer::Request::hasHeader(const QByteArray &name) const
 {
-    return hasHeaderIn(headers, name);
+    return containsHeader(headers, name);
+}
+
+LocalHttpServer::Response LocalHttpServer::Response::generated(qint64 size, quint64 seed)
+{
+    Response response;
+    response.generatedSize = size;
+    response.generatedSeed = seed;
+    return response;
 }
 
 LocalHttpServer::LocalHttpServer(QObject *parent)
     : QObject(parent)
+    , m_server(std::make_unique<QTcpServer>())
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &LocalHttpServer::acceptConnection);
 }
 
 bool LocalHttpServer::listen()
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    return listenOn(std::make_unique<QTcpServer>());
+}
+
+bool LocalHttpServer::listenTls()
+{
+    if (m_certificate.isNull())
+        m_certificate = SelfSignedCertificate::create();
+    if (m_certificate.isNull())
+        return false;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(m_certificate.certificate());
+    configuration.setPrivateKey(m_certificate.privateKey());
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(configuration);
+    return listenOn(std::move(server));
+}
+
+// A QSslServer offers a connection once its handshake is done, hence
+// pendingConnectionAvailable rather than newConnection.
+bool LocalHttpServer::listenOn(std::unique_ptr<QTcpServer> server)
+{
+    m_server = std::move(server);
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this,
+            &LocalHttpServer::acceptConnection);
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+void LocalHttpServer::setCertificate(const SelfSignedCertificate &certificate)
+{
+    m_certificate = certificate;
+}
+
+SelfSignedCertificate LocalHttpServer::certificate() const
+{
+    return m_certificate;
+}
+
+bool LocalHttpServer::isTls() const
+{
+    return qobject_cast<const QSslServer *>(m_server.get()) != nullptr;
 }
 
 quint16 LocalHttpServer::port() const
 {
-    return m_server.serverPort();
+    return m_server->serverPort();
 }
 
 QString LocalHttpServer::url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+    return url(path, QStringLiteral("127.0.0.1"));
+}
+
+QString LocalHttpServer::url(const QString &path, const QString &host) const
+{
+    const QString scheme = isTls() ? QStringLiteral("https") : QStringLiteral("http");
+    return QStringLiteral("%1://%2:%3%4").arg(scheme, host).arg(port()).arg(path);
 }
 
 void LocalHttpServer::setResponses(const QByteArray &target, const QList<Response> &responses)
@@ -109,6 +132,16 @@ void LocalHttpServer::clearRequests()
     m_requests.clear();
 }
 
+QList<LocalHttpServer::SentResponse> LocalHttpServer::sentResponses() const
+{
+    return m_sent;
+}
+
+void LocalHttpServer::clearSentResponses()
+{
+    m_sent.clear();
+}
+
 quint16 LocalHttpServer::unusedPort()
 {
     QTcpServer probe;
@@ -119,11 +152,20 @@ quint16 LocalHttpServer::unusedPort()
     return port;
 }
 
+bool LocalHttpServer::containsHeader(const Headers &headers, const QByteArray &name)
+{
+    for (const auto &header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Sockets become children of the server object, not of m_server, so that
 // they go only after the connections to this object are gone.
 void LocalHttpServer::acceptConnection()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
         m_buffers.insert(socket, {});
         connect(socket, &QTcpSocket::readyRead, this,
@@ -132,6 +174,9 @@ void LocalHttpServer::acceptConnection()
             m_buffers.remove(socket);
             socket->deleteLater();
         });
+        // A TLS connection may hold a request decrypted during the handshake.
+        if (socket->bytesAvailable() > 0)
+            readFromSocket(socket);
     }
 }
 
@@ -152,15 +197,25 @@ void LocalHttpServer::answer(QTcpSocket *socket, const Request &request)
     const Response response = nextResponseFor(request.target);
     if (response.delayMs < 0)
         return;
-    const auto send = [socket, response]() {
-        if (!response.closeWithoutAnswer)
-            socket->write(serialise(response));
-        socket->disconnectFromHost();
-    };
     if (response.delayMs == 0)
-        send();
+        send(socket, request, response);
     else
-        QTimer::singleShot(response.delayMs, socket, send);
+        QTimer::singleShot(response.delayMs, socket,
+                           [this, socket, request, response]() { send(socket, request, response); });
+}
+
+void LocalHttpServer::send(QTcpSocket *socket, const Request &request, const Response &response)
+{
+    if (response.closeWithoutAnswer) {
+        socket->disconnectFromHost();
+        return;
+    }
+    auto *writer = new HttpResponseWriter(socket, request, response);
+    connect(writer, &HttpResponseWriter::finished, this, [this](const SentResponse &sent) {
+        m_sent.append(sent);
+        emit responseSent();
+    });
+    writer->start();
 }
 
 LocalHttpServer::Response LocalHttpServer::nextResponseFor(const QByteArray &target)
@@ -201,16 +256,4 @@ bool LocalHttpServer::takeRequest(QByteArray &buffer, Request &request)
     buffer.remove(0, bodyStart + length);
     request = parsed;
     return true;
-}
-
-QByteArray LocalHttpServer::serialise(const Response &response)
-{
-    QByteArray bytes = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-                       + reasonPhrase(response.status) + "\r\n";
-    for (const auto &header : response.headers)
-        bytes += header.first + ": " + header.second + "\r\n";
-    if (!hasHeaderIn(response.headers, "Content-Length"))
-        bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    bytes += "Connection: close\r\n\r\n";
-    return bytes + response.body;
 }

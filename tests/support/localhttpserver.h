@@ -1,5 +1,7 @@
 #pragma once
 
+#include "selfsignedcertificate.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -8,13 +10,16 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <memory>
+
 class QTcpSocket;
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests: it answers scripted responses
-// per request target and records every request it reads. It runs in the thread
-// that owns it, so the code under test must turn that thread's event loop
-// (local event loops do). Each connection carries one exchange and is closed;
-// request bodies are read by Content-Length (no chunked uploads).
+// per request target and records every request it reads and every response it
+// sends. It runs in the thread that owns it, so the code under test must turn
+// that thread's event loop (local event loops do). Each connection carries one
+// exchange and is closed; request bodies are read by Content-Length (no chunked
+// uploads). With listenTls() it speaks https with a self-signed certificate.
 class LocalHttpServer : public QObject
 {
     Q_OBJECT
@@ -29,6 +34,23 @@ public:
         QByteArray body;
         int delayMs = 0;                 // negative: never answer, keep the connection
         bool closeWithoutAnswer = false; // drop the connection instead of answering
+
+        // Sent gzip-encoded (Content-Encoding: gzip); body stays the plain bytes.
+        bool gzip = false;
+        // Non-negative: the body is GeneratedBody(generatedSize, generatedSeed),
+        // written as the connection drains and never held whole; body is unused.
+        qint64 generatedSize = -1;
+        quint64 generatedSeed = 1;
+        // Positive: the body goes out in pieces of this many bytes, chunkDelayMs
+        // apart (a slow server).
+        qint64 chunkBytes = 0;
+        int chunkDelayMs = 0;
+        // Transfer-Encoding: chunked instead of Content-Length; always so for a
+        // generated gzip body, whose encoded length is not known in advance.
+        bool chunkedEncoding = false;
+
+        // A 200 response whose body is GeneratedBody(size, seed).
+        static Response generated(qint64 size, quint64 seed = 1);
     };
 
     struct Request
@@ -44,13 +66,41 @@ public:
         bool hasHeader(const QByteArray &name) const;
     };
 
+    // What went out for one answered request.
+    struct SentResponse
+    {
+        QByteArray method; // of the request answered
+        QByteArray target;
+        int status = 0;
+        Headers headers;   // as sent, in order, the server's own included
+        // The body bytes as sent: content-coded, without chunk framing.
+        qint64 bodySize = 0;
+        QByteArray bodySha256;
+        QByteArray body;   // those bytes, except for generated bodies
+        // The body before content coding (the same as above when not encoded;
+        // for a gzip body cut off, what had gone into the encoder).
+        qint64 plainSize = 0;
+        QByteArray plainSha256;
+        bool complete = false; // false: the connection closed before the end
+    };
+
     explicit LocalHttpServer(QObject *parent = nullptr);
 
     // Listens on 127.0.0.1 on a port the system picks.
     bool listen();
+    // The same over TLS, with a certificate made for the purpose (see
+    // certificate()) unless one was set before.
+    bool listenTls();
+    void setCertificate(const SelfSignedCertificate &certificate);
+    SelfSignedCertificate certificate() const;
+    bool isTls() const;
+
     quint16 port() const;
-    // "http://127.0.0.1:<port><path>".
+    // "http://127.0.0.1:<port><path>" ("https://" with TLS).
     QString url(const QString &path = QStringLiteral("/")) const;
+    // The same with another host name that reaches 127.0.0.1 ("localhost",
+    // "a.localhost").
+    QString url(const QString &path, const QString &host) const;
 
     // Requests for the target get the responses in turn; the last one repeats.
     // Targets without a script get 404.
@@ -62,23 +112,32 @@ public:
 
     QList<Request> requests() const;
     void clearRequests();
+    // In the order the responses ended (wholly sent or cut off).
+    QList<SentResponse> sentResponses() const;
+    void clearSentResponses();
 
     // A port of 127.0.0.1 that nothing listens on (probed, then released).
     static quint16 unusedPort();
+    // Whether a header of that name is in the list (compared without regard to case).
+    static bool containsHeader(const Headers &headers, const QByteArray &name);
 
 signals:
     void requestReceived();
+    void responseSent();
 
 private:
+    bool listenOn(std::unique_ptr<QTcpServer> server);
     void acceptConnection();
     void readFromSocket(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Request &request);
+    void send(QTcpSocket *socket, const Request &request, const Response &response);
     Response nextResponseFor(const QByteArray &target);
     static bool takeRequest(QByteArray &buffer, Request &request);
-    static QByteArray serialise(const Response &response);
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
+    SelfSignedCertificate m_certificate;
     QHash<QByteArray, QList<Response>> m_scripts;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<Request> m_requests;
+    QList<SentResponse> m_sent;
 };

@@ -1,0 +1,305 @@
+#include "generatedbody.h"
+#include "localhttpserver.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QSslKey>
+#include <QTest>
+
+namespace {
+
+constexpr qint64 LargeBytes = qint64(60) << 20;
+constexpr int FetchTimeoutMs = 120000;
+
+// What the client received, read as it arrived.
+struct Fetched
+{
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QByteArray body; // only when kept
+    qint64 size = 0;
+    QByteArray sha256;
+    QSslCertificate peerCertificate;
+};
+
+QByteArray sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// Starts the peak resident size (VmHWM) afresh from the current one.
+void resetPeakResident()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    QVERIFY(clearRefs.open(QIODevice::WriteOnly));
+    QVERIFY(clearRefs.write("5") == 1);
+}
+
+qint64 peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Decoded by the gzip tool, independently of the server's encoder.
+QByteArray gunzip(const QByteArray &encoded)
+{
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc")});
+    gzip.write(encoded);
+    gzip.closeWriteChannel();
+    gzip.waitForFinished();
+    return gzip.exitCode() == 0 ? gzip.readAllStandardOutput() : QByteArray();
+}
+
+QByteArray headerValue(const LocalHttpServer::Headers &headers, const QByteArray &name)
+{
+    for (const auto &header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return header.second;
+    }
+    return {};
+}
+
+} // namespace
+
+class TestLocalHttpServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tlsClientSeesServerCertificate_data();
+    void tlsClientSeesServerCertificate();
+    void gzipBodyDecodesToPlain_data();
+    void gzipBodyDecodesToPlain();
+    void slowBodyArrivesWhole_data();
+    void slowBodyArrivesWhole();
+    void largeBodyStreamsInSmallMemory_data();
+    void largeBodyStreamsInSmallMemory();
+    void cutOffBodyRecordedIncomplete();
+
+private:
+    Fetched fetch(const LocalHttpServer &server, const QString &url, bool keepBody = true,
+                  qint64 abortAfterBytes = -1);
+
+    QNetworkAccessManager m_client;
+};
+
+// The client accepts the server's own certificate as self-signed and nothing
+// else: a host name outside it would fail the request.
+Fetched TestLocalHttpServer::fetch(const LocalHttpServer &server, const QString &url,
+                                   bool keepBody, qint64 abortAfterBytes)
+{
+    QNetworkReply *reply = m_client.get(QNetworkRequest(QUrl(url)));
+    reply->setReadBufferSize(1 << 20);
+    if (server.isTls()) {
+        reply->ignoreSslErrors(
+            {QSslError(QSslError::SelfSignedCertificate, server.certificate().certificate())});
+    }
+    Fetched fetched;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto take = [&]() {
+        if (!reply->isOpen())
+            return;
+        const QByteArray piece = reply->readAll();
+        hash.addData(piece);
+        fetched.size += piece.size();
+        if (keepBody)
+            fetched.body += piece;
+        if (abortAfterBytes >= 0 && fetched.size >= abortAfterBytes)
+            reply->abort();
+    };
+    connect(reply, &QNetworkReply::readyRead, this, take);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(FetchTimeoutMs))
+        qWarning("no answer from %s", qPrintable(url));
+    take();
+    fetched.error = reply->error();
+    fetched.sha256 = hash.result();
+    fetched.peerCertificate = reply->sslConfiguration().peerCertificate();
+    delete reply;
+    return fetched;
+}
+
+void TestLocalHttpServer::tlsClientSeesServerCertificate_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::newRow("address") << QStringLiteral("127.0.0.1");
+    QTest::newRow("name") << QStringLiteral("localhost");
+}
+
+void TestLocalHttpServer::tlsClientSeesServerCertificate()
+{
+    QFETCH(QString, host);
+    LocalHttpServer server;
+    QVERIFY(server.listenTls());
+    QVERIFY(server.url(QStringLiteral("/page"))
+                .startsWith(QStringLiteral("https://127.0.0.1:%1/").arg(server.port())));
+    server.setResponse("/page", 200, "<p>over TLS</p>");
+
+    const Fetched fetched = fetch(server, server.url(QStringLiteral("/page"), host));
+
+    QCOMPARE(fetched.error, QNetworkReply::NoError);
+    QCOMPARE(fetched.body, QByteArray("<p>over TLS</p>"));
+    const SelfSignedCertificate certificate = server.certificate();
+    QCOMPARE(fetched.peerCertificate, certificate.certificate());
+    QCOMPARE(sha256(fetched.peerCertificate.toDer()), certificate.sha256());
+    QCOMPARE(sha256(certificate.toDer()), certificate.sha256());
+    QCOMPARE(QSslCertificate(certificate.toPem()), certificate.certificate());
+    QCOMPARE(sha256(fetched.peerCertificate.publicKey().toDer()), certificate.publicKeySha256());
+    const QList<LocalHttpServer::SentResponse> sent = server.sentResponses();
+    QCOMPARE(sent.size(), 1);
+    QVERIFY(sent.first().complete);
+    QCOMPARE(sent.first().bodySha256, fetched.sha256);
+}
+
+void TestLocalHttpServer::gzipBodyDecodesToPlain_data()
+{
+    QTest::addColumn<LocalHttpServer::Response>("response");
+    QTest::addColumn<QByteArray>("plainSha256");
+    QTest::addColumn<bool>("chunked");
+
+    LocalHttpServer::Response text;
+    text.body = QByteArray("<p>the same line, again and again</p>\n").repeated(3000);
+    text.gzip = true;
+    QTest::newRow("in memory") << text << sha256(text.body) << false;
+
+    LocalHttpServer::Response generated = LocalHttpServer::Response::generated(3 << 20, 11);
+    generated.gzip = true;
+    QTest::newRow("generated") << generated << GeneratedBody(3 << 20, 11).sha256() << true;
+}
+
+void TestLocalHttpServer::gzipBodyDecodesToPlain()
+{
+    QFETCH(LocalHttpServer::Response, response);
+    QFETCH(QByteArray, plainSha256);
+    QFETCH(bool, chunked);
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    server.setResponse("/text", response);
+
+    const Fetched fetched = fetch(server, server.url(QStringLiteral("/text")));
+
+    QCOMPARE(fetched.error, QNetworkReply::NoError);
+    QCOMPARE(fetched.sha256, plainSha256);
+    const LocalHttpServer::SentResponse sent = server.sentResponses().value(0);
+    QVERIFY(sent.complete);
+    QCOMPARE(headerValue(sent.headers, "Content-Encoding"), QByteArray("gzip"));
+    QCOMPARE(headerValue(sent.headers, "Transfer-Encoding") == "chunked", chunked);
+    QCOMPARE(sent.plainSha256, plainSha256);
+    QCOMPARE(sent.plainSize, fetched.size);
+    QVERIFY(sent.bodySha256 != sent.plainSha256);
+    if (!chunked) {
+        QCOMPARE(headerValue(sent.headers, "Content-Length").toLongLong(), sent.bodySize);
+        QCOMPARE(sha256(sent.body), sent.bodySha256);
+        QCOMPARE(gunzip(sent.body), response.body);
+    }
+}
+
+void TestLocalHttpServer::slowBodyArrivesWhole_data()
+{
+    QTest::addColumn<bool>("chunkedEncoding");
+    QTest::newRow("content length") << false;
+    QTest::newRow("chunked") << true;
+}
+
+void TestLocalHttpServer::slowBodyArrivesWhole()
+{
+    QFETCH(bool, chunkedEncoding);
+    constexpr int Pieces = 8;
+    constexpr int DelayMs = 60;
+    LocalHttpServer::Response slow;
+    slow.body = GeneratedBody(Pieces * 1000, 5).read(0, Pieces * 1000);
+    slow.chunkBytes = 1000;
+    slow.chunkDelayMs = DelayMs;
+    slow.chunkedEncoding = chunkedEncoding;
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    server.setResponse("/slow", slow);
+
+    QElapsedTimer timer;
+    timer.start();
+    const Fetched fetched = fetch(server, server.url(QStringLiteral("/slow")));
+
+    QCOMPARE(fetched.error, QNetworkReply::NoError);
+    QCOMPARE(fetched.body, slow.body);
+    QVERIFY2(timer.elapsed() >= (Pieces - 1) * DelayMs, qPrintable(QString::number(timer.elapsed())));
+    const LocalHttpServer::SentResponse sent = server.sentResponses().value(0);
+    QVERIFY(sent.complete);
+    QCOMPARE(sent.body, slow.body);
+    QCOMPARE(headerValue(sent.headers, "Transfer-Encoding") == "chunked", chunkedEncoding);
+    QCOMPARE(headerValue(sent.headers, "Content-Length").isNull(), chunkedEncoding);
+}
+
+void TestLocalHttpServer::largeBodyStreamsInSmallMemory_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("http") << false;
+    QTest::newRow("https") << true;
+}
+
+// Server and client share the process: the peak resident size grows by far less
+// than the body only if neither side holds it whole.
+void TestLocalHttpServer::largeBodyStreamsInSmallMemory()
+{
+    QFETCH(bool, tls);
+    LocalHttpServer server;
+    QVERIFY(tls ? server.listenTls() : server.listen());
+    server.setResponse("/warm-up", 200, "warm");
+    server.setResponse("/large", LocalHttpServer::Response::generated(LargeBytes, 7));
+    const QByteArray announced = GeneratedBody(LargeBytes, 7).sha256();
+    QCOMPARE(fetch(server, server.url(QStringLiteral("/warm-up"))).error,
+             QNetworkReply::NoError);
+
+    resetPeakResident();
+    const qint64 peakBefore = peakResidentKiB();
+    const Fetched fetched = fetch(server, server.url(QStringLiteral("/large")), false);
+    const qint64 growthKiB = peakResidentKiB() - peakBefore;
+
+    QCOMPARE(fetched.error, QNetworkReply::NoError);
+    QCOMPARE(fetched.size, LargeBytes);
+    QCOMPARE(fetched.sha256, announced);
+    QVERIFY2(peakBefore > 0 && growthKiB < 12 * 1024,
+             qPrintable(QStringLiteral("peak grew by %1 KiB").arg(growthKiB)));
+    const LocalHttpServer::SentResponse sent = server.sentResponses().value(1);
+    QVERIFY(sent.complete);
+    QCOMPARE(sent.target, QByteArray("/large"));
+    QCOMPARE(sent.bodySize, LargeBytes);
+    QCOMPARE(sent.bodySha256, announced);
+    QCOMPARE(sent.plainSha256, announced);
+    QVERIFY(sent.body.isEmpty());
+    QCOMPARE(headerValue(sent.headers, "Content-Length").toLongLong(), LargeBytes);
+}
+
+void TestLocalHttpServer::cutOffBodyRecordedIncomplete()
+{
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    server.setResponse("/large", LocalHttpServer::Response::generated(LargeBytes, 3));
+    QSignalSpy sentSpy(&server, &LocalHttpServer::responseSent);
+
+    const Fetched fetched = fetch(server, server.url(QStringLiteral("/large")), false, 1 << 20);
+
+    QCOMPARE(fetched.error, QNetworkReply::OperationCanceledError);
+    QVERIFY(sentSpy.wait(FetchTimeoutMs) || sentSpy.size() == 1);
+    const LocalHttpServer::SentResponse sent = server.sentResponses().value(0);
+    QVERIFY(!sent.complete);
+    QVERIFY(sent.bodySize >= fetched.size);
+    QVERIFY(sent.bodySize < LargeBytes);
+    QCOMPARE(sent.plainSize, sent.bodySize);
+}
+
+QTEST_GUILESS_MAIN(TestLocalHttpServer)
+#include "tst_localhttpserver.moc"
