@@ -3,6 +3,7 @@
 #include "enginebridge/devtoolsclient.h"
 
 #include <QJsonArray>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -10,8 +11,7 @@ namespace {
 
 // Resource types whose responses may carry text; streams (EventSource, media)
 // are left alone: reading them whole would hold the page.
-const char *const kPausedTypes[] = {"Document", "Stylesheet", "Script", "XHR",
-                                    "Fetch",    "TextTrack",  "Manifest", "Other"};
+const char *const kPausedTypes[] = {"Document", "Stylesheet", "Script", "XHR", "Fetch", "Other"};
 
 QString headerOf(const QJsonArray &headers, const QString &name)
 {
@@ -57,7 +57,7 @@ bool BodyFetcher::isTextType(const QString &mimeType)
            || type == QLatin1String("image/svg+xml");
 }
 
-void BodyFetcher::enableTextInterception(const QString &sessionId)
+QJsonObject BodyFetcher::textInterceptionParams()
 {
     QJsonArray patterns;
     for (const char *type : kPausedTypes) {
@@ -65,8 +65,12 @@ void BodyFetcher::enableTextInterception(const QString &sessionId)
                                     {QStringLiteral("resourceType"), QString::fromLatin1(type)},
                                     {QStringLiteral("requestStage"), QStringLiteral("Response")}});
     }
-    m_client->send(QStringLiteral("Fetch.enable"), QJsonObject{{QStringLiteral("patterns"), patterns}},
-                   sessionId);
+    return QJsonObject{{QStringLiteral("patterns"), patterns}};
+}
+
+void BodyFetcher::releasePaused(const QString &sessionId, const QJsonObject &params)
+{
+    continuePaused(sessionId, params.value(QStringLiteral("requestId")).toString());
 }
 
 void BodyFetcher::handleEvent(const QString &sessionId, const QString &method,
@@ -98,9 +102,12 @@ void BodyFetcher::readPausedBody(const QString &sessionId, const QString &fetchI
                                  const QString &key)
 {
     m_reading.insert(key);
+    const QPointer<BodyFetcher> self(this);
     m_client->send(
         QStringLiteral("Fetch.getResponseBody"), QJsonObject{{QStringLiteral("requestId"), fetchId}},
-        sessionId, [this, sessionId, fetchId, key](const QJsonObject &result, const QString &error) {
+        sessionId, [this, self, sessionId, fetchId, key](const QJsonObject &result, const QString &error) {
+            if (!self)
+                return;
             Held held;
             held.error = error;
             const QString body = result.value(QStringLiteral("body")).toString();
@@ -214,7 +221,10 @@ void BodyFetcher::fetchFromNetwork(const TrackedResponse &response, BodyCaptureI
         QStringLiteral("Network.getResponseBody"),
         QJsonObject{{QStringLiteral("requestId"), response.devToolsRequestId}},
         response.devToolsSessionId,
-        [this, response, info, sink](const QJsonObject &result, const QString &error) mutable {
+        [this, self = QPointer<BodyFetcher>(this), response, info,
+         sink](const QJsonObject &result, const QString &error) mutable {
+            if (!self)
+                return;
             if (!error.isEmpty()) {
                 addEngineFidelity(info.fidelity, EngineFidelity::BodyUnavailable);
                 deliver(*sink, info, {}, BodyCaptureEndReason::SourceError, 0, 0, false,
@@ -232,7 +242,16 @@ void BodyFetcher::fetchFromNetwork(const TrackedResponse &response, BodyCaptureI
 void BodyFetcher::finishResponse(const TrackedResponse &response, BodyCaptureInfo info,
                                  BodyCaptureSink &sink, const QByteArray &bytes, bool base64)
 {
-    if (base64) {
+    const qint64 received = response.decodedBodySize;
+    if (base64 && received > 0 && received != bytes.size()) {
+        // The engine no longer holds what the page received (Blink drops the data
+        // of an image it cannot decode): never pass a shorter body as complete.
+        addEngineFidelity(info.fidelity, EngineFidelity::BodyUnavailable);
+        deliver(sink, info, bytes, BodyCaptureEndReason::SourceError, 0, quint64(received), false,
+                QStringLiteral("the engine gave %1 of the %2 bytes received")
+                    .arg(bytes.size())
+                    .arg(received));
+    } else if (base64) {
         deliver(sink, info, bytes, BodyCaptureEndReason::Complete, 0, quint64(bytes.size()), true,
                 {});
     } else {

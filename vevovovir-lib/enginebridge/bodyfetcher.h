@@ -43,9 +43,12 @@ public:
     void setCaptureLimit(qint64 bytes);
     qint64 captureLimit() const;
 
-    // Pauses the session's responses of text-bearing types at the response stage.
-    void enableTextInterception(const QString &sessionId);
+    // Fetch.enable parameters that pause responses of text-bearing types at the
+    // response stage.
+    static QJsonObject textInterceptionParams();
     void handleEvent(const QString &sessionId, const QString &method, const QJsonObject &params);
+    // A paused response of a session nobody here captures goes on unread.
+    void releasePaused(const QString &sessionId, const QJsonObject &params);
     void forgetSession(const QString &sessionId);
 
     void captureUpload(const ExtendedRequestInfo::Data &request, const QByteArray &bytes,

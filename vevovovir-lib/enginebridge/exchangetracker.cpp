@@ -186,7 +186,13 @@ void ExchangeTracker::advance()
     const QStringList keys = keysInOrder();
     for (const QString &key : keys) {
         const auto it = m_exchanges.constFind(key);
-        if (it != m_exchanges.constEnd() && now - it->lastEventMs >= m_joinWaitMs)
+        if (it == m_exchanges.constEnd())
+            continue;
+        // A request not yet answered may still wait for a connection, and its raw
+        // headers come once it is on the wire: it goes out with its response.
+        const bool unanswered = it->end == End::Open && !it->hops.isEmpty()
+                                && !it->hops.constLast().haveResponse;
+        if (!unanswered && now - it->lastEventMs >= m_joinWaitMs)
             settle(key, true);
     }
 }

@@ -18,8 +18,9 @@
 // after the events they belong to; they are joined to hops in order, skipping
 // hops the engine reports without raw headers (memory-cache hits, preflights,
 // service-worker and internal redirects). For each hop the tracker reports the
-// request, then its response, in order; a hop waits for its raw headers at
-// most the join wait after its last event, then goes out without them (marked).
+// request, then its response, in order, once the response (or the end) tells
+// whether raw headers come; a hop then waits for them at most the join wait
+// after its last event and goes out without them (marked).
 // GUI thread; time comes from the clock so that tests can drive it.
 class VEVOVOVIRLIB_EXPORT ExchangeTracker : public QObject
 {
@@ -114,7 +115,7 @@ private:
     static QString keyOf(const QString &sessionId, const QString &requestId);
 
     Clock m_clock;
-    qint64 m_joinWaitMs = 1000;
+    qint64 m_joinWaitMs = 3000;
     quint64 m_nextId = 1;
     QHash<QString, Exchange> m_exchanges;
 };

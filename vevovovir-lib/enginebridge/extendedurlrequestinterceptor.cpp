@@ -40,15 +40,16 @@ ExtendedUrlRequestInterceptor::ExtendedUrlRequestInterceptor(QObject *parent)
 {
     auto *client = DevToolsClient::instance();
     auto *registry = DevToolsSessionRegistry::instance();
-    connect(client, &DevToolsClient::eventReceived, this, &ExtendedUrlRequestInterceptor::onEvent);
+    connect(registry, &DevToolsSessionRegistry::eventReceived, this,
+            &ExtendedUrlRequestInterceptor::onEvent);
+    connect(client, &DevToolsClient::eventReceived, this,
+            &ExtendedUrlRequestInterceptor::onBrowserEvent);
     connect(client, &DevToolsClient::connectionLost, this, [this](const QString &reason) {
         m_tracker->endAllSessions(BodyCaptureEndReason::SourceError,
                                   QStringLiteral("devtools connection lost: %1").arg(reason));
     });
     connect(registry, &DevToolsSessionRegistry::sessionAttached, this,
-            [this](const QString &sessionId, const QString &, QObject *profile) {
-                onSessionAttached(sessionId, profile);
-            });
+            &ExtendedUrlRequestInterceptor::onSessionAttached);
     connect(registry, &DevToolsSessionRegistry::sessionDetached, this,
             &ExtendedUrlRequestInterceptor::onSessionDetached);
 
@@ -97,7 +98,12 @@ bool ExtendedUrlRequestInterceptor::installOn(QObject *profile, const QString &s
     if (auto old = m_adapters.value(profile))
         old->deleteLater();
     m_adapters.insert(profile, adapter);
-    connect(profile, &QObject::destroyed, this, [this, profile] { m_adapters.remove(profile); });
+    installedProfiles().insert(profile);
+    connect(profile, &QObject::destroyed, this, [this, profile] {
+        m_adapters.remove(profile);
+        installedProfiles().remove(profile);
+    });
+    setUpTextInterception();
     DevToolsSessionRegistry::instance()->registerProfile(profile, storageName);
     return true;
 }
@@ -108,6 +114,7 @@ void ExtendedUrlRequestInterceptor::uninstallFrom(QObject *profile)
     if (!adapter)
         return;
     setProfileInterceptor(profile, nullptr);
+    installedProfiles().remove(profile);
     DevToolsSessionRegistry::instance()->unregisterProfile(profile);
     adapter->deleteLater();
 }
@@ -171,27 +178,80 @@ bool ExtendedUrlRequestInterceptor::observes(const QString &sessionId) const
     return profile && m_adapters.contains(profile);
 }
 
+bool ExtendedUrlRequestInterceptor::anyObserves(const QString &sessionId)
+{
+    QObject *profile = DevToolsSessionRegistry::instance()->profileForSession(sessionId);
+    return installedProfiles().contains(profile);
+}
+
+void ExtendedUrlRequestInterceptor::setUpTextInterception()
+{
+    static bool done = false;
+    if (std::exchange(done, true))
+        return;
+    auto *registry = DevToolsSessionRegistry::instance();
+    registry->addSessionSetup(QStringLiteral("Fetch.enable"), BodyFetcher::textInterceptionParams());
+    // Every observed session pauses text responses, also those of profiles no
+    // interceptor captures (or no longer does): those go on at once.
+    connect(registry, &DevToolsSessionRegistry::eventReceived, registry,
+            [](const QString &sessionId, const QString &method, const QJsonObject &params) {
+                if (method != QLatin1String("Fetch.requestPaused") || anyObserves(sessionId))
+                    return;
+                DevToolsClient::instance()->send(
+                    QStringLiteral("Fetch.continueRequest"),
+                    QJsonObject{{QStringLiteral("requestId"),
+                                 params.value(QStringLiteral("requestId"))}},
+                    sessionId);
+            });
+}
+
+QSet<QObject *> &ExtendedUrlRequestInterceptor::installedProfiles()
+{
+    static QSet<QObject *> profiles;
+    return profiles;
+}
+
 void ExtendedUrlRequestInterceptor::onEvent(const QString &sessionId, const QString &method,
                                             const QJsonObject &params)
 {
     if (!observes(sessionId))
         return;
+    if (!m_bodyCapture && method == QLatin1String("Fetch.requestPaused")) {
+        m_fetcher->releasePaused(sessionId, params);
+        return;
+    }
     if (method == QLatin1String("Inspector.targetCrashed")) {
-        m_tracker->endSession(sessionId, BodyCaptureEndReason::Aborted,
-                              QStringLiteral("the page's renderer crashed"));
+        endCrashed(sessionId);
         return;
     }
     m_tracker->handleEvent(sessionId, method, params);
     m_fetcher->handleEvent(sessionId, method, params);
 }
 
-void ExtendedUrlRequestInterceptor::onSessionAttached(const QString &sessionId, QObject *profile)
+void ExtendedUrlRequestInterceptor::onBrowserEvent(const QString &sessionId,
+                                                   const QString &method,
+                                                   const QJsonObject &params)
+{
+    if (!sessionId.isEmpty() || method != QLatin1String("Target.targetCrashed"))
+        return;
+    const QString session = m_sessionByTarget.value(params.value(QStringLiteral("targetId")).toString());
+    if (!session.isEmpty())
+        endCrashed(session);
+}
+
+void ExtendedUrlRequestInterceptor::endCrashed(const QString &sessionId)
+{
+    m_tracker->endSession(sessionId, BodyCaptureEndReason::Aborted,
+                          QStringLiteral("the page's renderer crashed"));
+}
+
+void ExtendedUrlRequestInterceptor::onSessionAttached(const QString &sessionId,
+                                                      const QString &targetId, QObject *profile)
 {
     if (!m_adapters.contains(profile))
         return;
     m_tabIds.insert(sessionId, m_nextTabId++);
-    if (m_bodyCapture)
-        m_fetcher->enableTextInterception(sessionId);
+    m_sessionByTarget.insert(targetId, sessionId);
 }
 
 void ExtendedUrlRequestInterceptor::onSessionDetached(const QString &sessionId,
@@ -201,6 +261,7 @@ void ExtendedUrlRequestInterceptor::onSessionDetached(const QString &sessionId,
                           QStringLiteral("the page's DevTools session ended: %1").arg(reason));
     m_fetcher->forgetSession(sessionId);
     m_tabIds.remove(sessionId);
+    m_sessionByTarget.remove(m_sessionByTarget.key(sessionId));
 }
 
 void ExtendedUrlRequestInterceptor::onRequestRecorded(ExtendedRequestInfo::Data data)

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 
@@ -67,10 +68,17 @@ public:
 private:
     void onIntercept(ExtendedRequestInfo &info);
     void onEvent(const QString &sessionId, const QString &method, const QJsonObject &params);
-    void onSessionAttached(const QString &sessionId, QObject *profile);
+    void onBrowserEvent(const QString &sessionId, const QString &method,
+                        const QJsonObject &params);
+    void endCrashed(const QString &sessionId);
+    void onSessionAttached(const QString &sessionId, const QString &targetId, QObject *profile);
     void onSessionDetached(const QString &sessionId, const QString &reason);
     void onRequestRecorded(ExtendedRequestInfo::Data data);
     bool observes(const QString &sessionId) const;
+    // Whether an interceptor of this process captures the session's profile.
+    static bool anyObserves(const QString &sessionId);
+    static QSet<QObject *> &installedProfiles();
+    static void setUpTextInterception();
     void tick();
 
     ExchangeTracker *m_tracker;
@@ -79,6 +87,7 @@ private:
     QTimer *m_timer;
     QHash<QObject *, QPointer<InterceptorAdapter>> m_adapters;
     QHash<QString, qint64> m_tabIds; // session -> browser tab id
+    QHash<QString, QString> m_sessionByTarget;
     qint64 m_nextTabId = 1;
     bool m_bodyCapture = true;
 };

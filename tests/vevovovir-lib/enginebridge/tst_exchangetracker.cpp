@@ -122,7 +122,7 @@ private slots:
     void hopsWithoutExtraInfo_data();
     void hopsWithoutExtraInfo();
     void missingExtraInfoWaitsOnlyTheJoinWait();
-    void slowResponseRecordsTheRequestAfterTheJoinWait();
+    void queuedRequestWaitsForItsResponse();
     void failuresEndTheBody_data();
     void failuresEndTheBody();
     void droppedConnectionEndsOpenExchanges();
@@ -313,20 +313,21 @@ void tst_ExchangeTracker::missingExtraInfoWaitsOnlyTheJoinWait()
     QCOMPARE(m_tracker->openExchangeCount(), 0);
 }
 
-void tst_ExchangeTracker::slowResponseRecordsTheRequestAfterTheJoinWait()
+// A request queued for a connection has no raw headers until it is sent; it
+// waits for its response however long that takes.
+void tst_ExchangeTracker::queuedRequestWaitsForItsResponse()
 {
     const QString url = "http://127.0.0.1:8000/slow";
     feed("Network.requestWillBeSent", request("5.1", url));
-    feed("Network.requestWillBeSentExtraInfo", requestExtra("5.1", "slow"));
-    QVERIFY(m_rec.log.isEmpty());
-    m_now = 1500;
+    m_now = 60000;
     m_tracker->advance();
-    QCOMPARE(m_rec.log, QStringList{"request 0"});
-    QVERIFY(m_rec.requests[0].headersRaw.contains("Cookie: slow"));
+    QVERIFY(m_rec.log.isEmpty());
+    feed("Network.requestWillBeSentExtraInfo", requestExtra("5.1", "slow"));
     feed("Network.responseReceivedExtraInfo", responseExtra("5.1", "HTTP/1.1 200 OK\r\n\r\n"));
     feed("Network.responseReceived", received("5.1", response(url, 200), true));
     feed("Network.loadingFinished", idOnly("5.1"));
     QCOMPARE(m_rec.log, (QStringList{"request 0", "response 0", "body 0"}));
+    QVERIFY(m_rec.requests[0].headersRaw.contains("Cookie: slow"));
 }
 
 void tst_ExchangeTracker::failuresEndTheBody_data()
@@ -359,7 +360,7 @@ void tst_ExchangeTracker::failuresEndTheBody()
     // A request refused before any response has no response body to end.
     feed("Network.requestWillBeSent", request("6.2", url));
     feed("Network.loadingFailed", json(R"({"requestId":"6.2","errorText":"net::ERR_FAILED"})"));
-    m_now = 2000;
+    m_now = 1000;
     m_tracker->advance();
     QCOMPARE(m_rec.requests.size(), 2);
     QCOMPARE(m_rec.endReasons.size(), 1);
@@ -442,8 +443,7 @@ void tst_ExchangeTracker::twoExchangesGetDistinctCaptureIds()
 {
     feed("Network.requestWillBeSent", request("12.1", "http://127.0.0.1:8000/1"));
     feed("Network.requestWillBeSent", request("12.2", "http://127.0.0.1:8000/2"));
-    m_now = 5000;
-    m_tracker->advance();
+    m_tracker->endAllSessions(BodyCaptureEndReason::Aborted, "closed");
     QCOMPARE(m_rec.requests.size(), 2);
     QVERIFY(m_rec.requests[0].captureId != m_rec.requests[1].captureId);
     QVERIFY(m_rec.requests[0].captureId != 0);
