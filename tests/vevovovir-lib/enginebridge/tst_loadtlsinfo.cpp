@@ -84,6 +84,10 @@ void tst_LoadTlsInfo::factsOfAnHttpsLoadMatchTheServerCertificate()
     // The first load also moves the page into its site's renderer; the facts of
     // the second load are checked.
     QVERIFY(view.load(QUrl(server.url("/")), 60000));
+    // The registry learns which session is the view's from the loaded page.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !DevToolsSessionRegistry::instance()->sessionForView(view.item()).isEmpty(); },
+        20000));
     QSignalSpy changed(&tls, &LoadTlsInfo::tlsInfoChanged);
     QVERIFY(view.load(QUrl(server.url("/?again")), 60000));
     QVERIFY(changed.wait(20000) || !changed.isEmpty());
