@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineProfile>
 #include <QWebSocket>
 
 #include <unistd.h>
@@ -57,7 +58,6 @@ DevToolsClient *DevToolsClient::instance()
         // Whoever uses the endpoint also watches it for other clients.
         DevToolsPortWatcher::instance();
         QTimer::singleShot(0, client, &DevToolsClient::connectToEngine);
-        client->m_connecting = true;
     }
     return client;
 }
@@ -133,13 +133,15 @@ quint16 DevToolsClient::localPort() const
 
 void DevToolsClient::connectToEngine()
 {
-    m_connecting = true;
     const quint16 port = DevToolsEndpoint::port();
     if (!port) {
         m_failedAttempts = m_reconnectAttempts;
         attemptFailed(QStringLiteral("the DevTools endpoint was not prepared"));
         return;
     }
+    // The engine opens the endpoint when it starts, with its first profile; the
+    // default one (off the record) starts it if nothing else has yet.
+    QWebEngineProfile::defaultProfile();
     if (!listenerIsThisProcess(port)) {
         attemptFailed(QStringLiteral("no DevTools listener of this process on 127.0.0.1:%1")
                           .arg(port));
@@ -186,7 +188,6 @@ void DevToolsClient::attemptFailed(const QString &reason)
     ++m_failedAttempts;
     if (m_failedAttempts > m_reconnectAttempts) {
         qWarning().noquote() << "DevTools client unavailable:" << reason;
-        m_connecting = false;
         m_givenUp = true;
         failPending(Unavailable);
         setAvailable(false);
@@ -197,7 +198,6 @@ void DevToolsClient::attemptFailed(const QString &reason)
 
 void DevToolsClient::socketConnected()
 {
-    m_connecting = false;
     m_failedAttempts = 0;
     for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
         if (!it->message.isEmpty()) {
@@ -224,13 +224,17 @@ void DevToolsClient::socketClosed()
     failPending(ConnectionLost);
     setAvailable(false);
     emit connectionLost(reason);
-    m_connecting = true;
     attemptFailed(reason);
 }
 
 void DevToolsClient::messageReceived(const QString &text)
 {
-    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+    QJsonParseError parseError;
+    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8(), &parseError).object();
+    if (parseError.error != QJsonParseError::NoError) {
+        qWarning().noquote() << "DevTools message not understood:" << parseError.errorString();
+        return;
+    }
     if (message.contains(QStringLiteral("id"))) {
         dispatchReply(message.value(QStringLiteral("id")).toInteger(), message);
         return;

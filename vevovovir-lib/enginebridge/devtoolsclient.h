@@ -25,7 +25,8 @@ class VEVOVOVIRLIB_EXPORT DevToolsClient : public QObject
 public:
     using Reply = std::function<void(const QJsonObject &result, const QString &error)>;
 
-    // One per process, GUI thread, connects on first use.
+    // One per process, GUI thread, connects on first use (starting the engine if no
+    // profile has yet).
     static DevToolsClient *instance();
     ~DevToolsClient() override;
 
@@ -83,7 +84,6 @@ private:
     int m_commandTimeout = 30000;
     int m_reconnectAttempts = 5;
     int m_failedAttempts = 0;
-    bool m_connecting = false;
     bool m_available = false;
     bool m_givenUp = false;
 };

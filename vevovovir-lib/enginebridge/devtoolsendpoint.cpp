@@ -54,6 +54,9 @@ quint16 DevToolsEndpoint::prepare()
         qWarning().noquote() << s_failure;
         return 0;
     }
+    // An inherited value could name another address; it is replaced, never kept.
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_REMOTE_DEBUGGING"))
+        qWarning().noquote() << "QTWEBENGINE_REMOTE_DEBUGGING from the environment replaced";
     if (!qputenv("QTWEBENGINE_REMOTE_DEBUGGING", "127.0.0.1:" + QByteArray::number(port))) {
         s_failure = QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING could not be set");
         qWarning().noquote() << s_failure;

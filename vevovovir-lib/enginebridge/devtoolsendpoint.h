@@ -7,7 +7,9 @@
 // The engine's DevTools endpoint: a random free port on 127.0.0.1, handed to the
 // engine through QTWEBENGINE_REMOTE_DEBUGGING. The endpoint has no client
 // authentication, so it never listens beyond loopback and its other clients are
-// watched (DevToolsPortWatcher).
+// watched (DevToolsPortWatcher). A pipe transport would need no port, but this
+// engine ignores --remote-debugging-pipe passed through QTWEBENGINE_CHROMIUM_FLAGS:
+// with pipes on descriptors 3 and 4, a command written there got no reply.
 // Thread: prepare() before the application object, on the thread that makes it.
 class VEVOVOVIRLIB_EXPORT DevToolsEndpoint
 {

@@ -25,8 +25,12 @@ DevToolsPortWatcher::DevToolsPortWatcher()
 {
     m_timer->setInterval(IntervalMs);
     connect(m_timer, &QTimer::timeout, this, &DevToolsPortWatcher::scan);
-    if (DevToolsEndpoint::port())
-        m_timer->start();
+    if (!DevToolsEndpoint::port())
+        return;
+    m_timer->start();
+    if (!LoopbackSocketTable::isReadable())
+        qWarning().noquote() << "The kernel's socket tables cannot be read: other clients of "
+                                "the DevTools endpoint cannot be detected";
 }
 
 DevToolsPortWatcher::~DevToolsPortWatcher() = default;

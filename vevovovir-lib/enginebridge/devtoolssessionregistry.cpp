@@ -60,20 +60,16 @@ void DevToolsSessionRegistry::registerProfile(QObject *profile, const QString &s
         return;
     m_profiles[profile].storageName = storageName;
     connect(profile, &QObject::destroyed, this, [this, profile] { unregisterProfile(profile); });
-    for (auto it = m_contexts.cbegin(); it != m_contexts.cend(); ++it) {
-        if (it.value() == profile)
-            return;
-    }
-    startProbe(profile);
+    if (m_ready)
+        startProbe(profile);
 }
 
 void DevToolsSessionRegistry::unregisterProfile(QObject *profile)
 {
     if (!m_profiles.remove(profile))
         return;
-    for (auto it = m_contexts.begin(); it != m_contexts.end();) {
-        it = it.value() == profile || !it.value() ? m_contexts.erase(it) : std::next(it);
-    }
+    for (auto it = m_contexts.begin(); it != m_contexts.end();)
+        it = it.value() == profile ? m_contexts.erase(it) : std::next(it);
     const QList<QObject *> views = m_views.keys();
     for (QObject *view : views) {
         if (m_views.value(view).profile == profile)
@@ -82,7 +78,7 @@ void DevToolsSessionRegistry::unregisterProfile(QObject *profile)
     const QStringList sessions = m_sessions.keys();
     for (const QString &sessionId : sessions) {
         const Session session = m_sessions.value(sessionId);
-        if (session.profile == profile || (session.profile.isNull() && !session.pending)) {
+        if (session.profile == profile) {
             removeSession(sessionId, QStringLiteral("profile unregistered"));
             DevToolsClient::instance()->send(QStringLiteral("Target.detachFromTarget"),
                                              {{key("sessionId"), sessionId}});
@@ -114,7 +110,7 @@ QString DevToolsSessionRegistry::sessionForView(QObject *view) const
 QObject *DevToolsSessionRegistry::profileForSession(const QString &sessionId) const
 {
     const auto it = m_sessions.constFind(sessionId);
-    return it == m_sessions.cend() || it->pending ? nullptr : it->profile.data();
+    return it == m_sessions.cend() || it->pending ? nullptr : it->profile;
 }
 
 QObject *DevToolsSessionRegistry::viewForSession(const QString &sessionId) const
@@ -164,6 +160,8 @@ void DevToolsSessionRegistry::start()
                      }
                      m_ready = true;
                      emit readyChanged(true);
+                     for (QObject *profile : m_profiles.keys())
+                         startProbe(profile);
                      writeTokens();
                  });
 }
@@ -177,6 +175,10 @@ void DevToolsSessionRegistry::connectionChanged(bool available)
     const QStringList sessions = m_sessions.keys();
     for (const QString &sessionId : sessions)
         removeSession(sessionId, QStringLiteral("devtools connection lost"));
+    // A probe page outliving the connection would only hold its profile.
+    for (Profile &profile : m_profiles)
+        profile.probe.reset();
+    m_probeTimer->stop();
     if (m_ready) {
         m_ready = false;
         emit readyChanged(false);
@@ -202,8 +204,20 @@ void DevToolsSessionRegistry::targetEvent(const QString &sessionId, const QStrin
     else if (method == QLatin1String("Target.targetCreated")
              || method == QLatin1String("Target.targetInfoChanged"))
         noteTargetInfo(params.value(key("targetInfo")).toObject());
-    if (m_sessions.contains(sessionId))
+    else if (method == QLatin1String("Target.targetDestroyed"))
+        m_probeTargets.remove(params.value(key("targetId")).toString());
+    if (m_sessions.contains(sessionId)) {
         sessionEvent(sessionId, method, params);
+        return;
+    }
+    // News of an observed target from the browser level (a crash, a new URL) comes
+    // on the target's own session.
+    const QString targetSession = m_sessionByTarget.value(
+        params.value(key("targetId")).toString(),
+        m_sessionByTarget.value(params.value(key("targetInfo")).toObject()
+                                    .value(key("targetId")).toString()));
+    if (sessionId.isEmpty() && m_sessions.contains(targetSession))
+        sessionEvent(targetSession, method, params);
 }
 
 void DevToolsSessionRegistry::sessionEvent(const QString &sessionId, const QString &method,
@@ -219,7 +233,9 @@ void DevToolsSessionRegistry::sessionEvent(const QString &sessionId, const QStri
         return;
     }
     if (session.held.size() >= MaxHeldEvents || session.heldBytes >= MaxHeldBytes) {
-        qWarning().noquote() << "DevTools events of an unresolved session dropped:" << method;
+        if (!session.dropped++)
+            qWarning().noquote() << "DevTools events of an unresolved session dropped from"
+                                 << method;
         return;
     }
     session.heldBytes += QJsonDocument(params).toJson(QJsonDocument::Compact).size();
@@ -236,7 +252,8 @@ void DevToolsSessionRegistry::attached(const QString &parentId, const QJsonObjec
     QObject *profile = decide(parentId, info, &pending);
     // One session per target: a second attachment (a child seen twice, a race on
     // reconnection) is let go.
-    if (m_sessionByTarget.contains(targetId) || (!profile && !pending)) {
+    if (m_sessionByTarget.contains(targetId) || m_probeTargets.contains(targetId)
+        || (!profile && !pending)) {
         resumeAndDetach(sessionId, waiting);
         return;
     }
@@ -302,11 +319,15 @@ void DevToolsSessionRegistry::observe(const QString &sessionId, QObject *profile
     session.profile = profile;
     session.pending = false;
     const QList<HeldEvent> held = std::exchange(session.held, {});
+    const int dropped = std::exchange(session.dropped, 0);
     session.heldBytes = 0;
     // Setup commands come after the page resumed here when the profile was learnt late.
     for (const auto &command : std::as_const(m_setup))
         DevToolsClient::instance()->send(command.first, command.second, sessionId);
-    emit sessionAttached(sessionId, session.targetId, profile);
+    const QString targetId = session.targetId;
+    emit sessionAttached(sessionId, targetId, profile);
+    if (dropped && m_sessions.contains(sessionId))
+        emit eventsDropped(sessionId, dropped);
     for (const HeldEvent &event : held) {
         if (!m_sessions.contains(sessionId))
             return;
@@ -344,7 +365,9 @@ void DevToolsSessionRegistry::noteTargetInfo(const QJsonObject &targetInfo)
             it->probe.reset();
             learnContext(targetInfo.value(key("browserContextId")).toString(), profile);
             // The probe's own target is no page of the profile's user.
-            const QString sessionId = m_sessionByTarget.value(targetInfo.value(key("targetId")).toString());
+            const QString targetId = targetInfo.value(key("targetId")).toString();
+            m_probeTargets.insert(targetId);
+            const QString sessionId = m_sessionByTarget.value(targetId);
             if (!sessionId.isEmpty()) {
                 m_sessions[sessionId].profile = nullptr;
                 m_sessions[sessionId].pending = false;
@@ -412,6 +435,12 @@ void DevToolsSessionRegistry::probeTimedOut()
 
 void DevToolsSessionRegistry::startProbe(QObject *profile)
 {
+    for (auto it = m_contexts.cbegin(); it != m_contexts.cend(); ++it) {
+        if (it.value() == profile)
+            return;
+    }
+    if (m_profiles.value(profile).probe)
+        return;
     auto probe = std::make_shared<ProfileContextProbe>(profile);
     if (!probe->isStarted()) {
         qWarning().noquote() << "DevTools: no probe page for profile" << profile;
@@ -430,9 +459,11 @@ void DevToolsSessionRegistry::isolatedContextCreated(const QString &sessionId,
     if (aux.value(key("type")).toString() != QLatin1String("isolated")
         || aux.value(key("frameId")).toString() != session.targetId)
         return;
+    if (session.view)
+        return;
     const int contextId = context.value(key("id")).toInt();
     session.isolatedContexts.insert(contextId);
-    if (!session.view && hasUnmappedViews())
+    if (hasUnmappedViews())
         readToken(sessionId, contextId);
 }
 
@@ -466,8 +497,6 @@ void DevToolsSessionRegistry::mapView(QObject *view, const QString &sessionId)
     entry.sessionId = sessionId;
     session.view = view;
     learnContext(session.contextId, entry.profile);
-    // The contexts were wanted for the token alone.
-    DevToolsClient::instance()->send(QStringLiteral("Runtime.disable"), {}, sessionId);
     session.isolatedContexts.clear();
     resolvePending();
     emit viewSessionKnown(view, sessionId);

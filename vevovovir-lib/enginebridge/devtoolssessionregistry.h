@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -22,6 +21,13 @@ class QTimer;
 // at once. Targets are tied to profiles by their browser context, which a hidden
 // probe page of each registered profile names, and to views by a token the view's
 // page holds in an isolated world (ViewToken).
+// Runtime stays enabled on top-level page sessions: their execution contexts are
+// how a view's token is found, also again after a reconnection.
+// Pages loaded before isReady() are attached late, after their first requests:
+// the browser waits for readyChanged(true) before its first load. A view is found
+// only when its profile is registered. One session per target: a second
+// attachment to a held target (a consumer's own Target.attachToTarget included) is
+// detached at once, so consumers send through the registry's sessions.
 // A target that attaches while a probe is still out is resumed with Network.enable
 // and its events held (bounded) until its profile is known: then delivered through
 // eventReceived, or dropped and the target detached.
@@ -71,9 +77,14 @@ signals:
     void viewSessionKnown(QObject *view, const QString &sessionId);
     void readyChanged(bool ready);
     // The events of observed sessions only, in order; held events of a session come
-    // once its profile is known, before its later events. Consumers listen here rather
-    // than to DevToolsClient::eventReceived.
+    // once its profile is known, before its later events. Browser-level target events
+    // of an observed target (Target.targetCrashed, Target.targetInfoChanged, ...) come
+    // on the target's session. Consumers listen here rather than to
+    // DevToolsClient::eventReceived, which carries every target's news.
     void eventReceived(const QString &sessionId, const QString &method, const QJsonObject &params);
+    // Events of a session held while its profile was unknown that found no room: its
+    // record is incomplete. Comes after sessionAttached, before the held events.
+    void eventsDropped(const QString &sessionId, int count);
 
 private slots:
     // A QQuickWebEngineView's loadingChanged (no public header to connect by type).
@@ -91,11 +102,13 @@ private:
         QString type;
         QString contextId;
         QString parentId;
-        QPointer<QObject> profile; // set once observed
-        QPointer<QObject> view;
+        // Registered objects only: both are cleared when their object goes.
+        QObject *profile = nullptr; // set once observed
+        QObject *view = nullptr;
         bool pending = false;
         QList<HeldEvent> held;
         qint64 heldBytes = 0;
+        int dropped = 0; // held events that found no room
         QSet<int> isolatedContexts;
     };
     struct Profile
@@ -105,7 +118,7 @@ private:
     };
     struct View
     {
-        QPointer<QObject> profile;
+        QObject *profile = nullptr;
         QString token;
         QString sessionId;
     };
@@ -138,8 +151,9 @@ private:
 
     QHash<QString, Session> m_sessions;         // by session id
     QHash<QString, QString> m_sessionByTarget;  // target id -> session id (dedupe)
+    QSet<QString> m_probeTargets;               // never observed
     QHash<QObject *, Profile> m_profiles;
-    QHash<QString, QPointer<QObject>> m_contexts; // browser context id -> registered profile
+    QHash<QString, QObject *> m_contexts;      // browser context id -> registered profile
     QHash<QObject *, View> m_views;
     QList<QPair<QString, QJsonObject>> m_setup;
     QTimer *m_probeTimer = nullptr;

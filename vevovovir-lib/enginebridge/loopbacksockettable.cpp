@@ -60,6 +60,13 @@ QList<LoopbackSocketTable::Entry> LoopbackSocketTable::read()
          + parse(readProcFile(QStringLiteral("/proc/net/tcp6")));
 }
 
+bool LoopbackSocketTable::isReadable()
+{
+    // tcp6 is absent from a kernel without IPv6; the endpoint is IPv4 anyway.
+    QFile tcp(QStringLiteral("/proc/net/tcp"));
+    return tcp.open(QIODevice::ReadOnly);
+}
+
 QList<LoopbackSocketTable::Entry> LoopbackSocketTable::parse(const QByteArray &table)
 {
     QList<Entry> entries;

@@ -28,6 +28,8 @@ public:
 
     // Every socket of both tables.
     static QList<Entry> read();
+    // The IPv4 table can be opened (not hidden from this process).
+    static bool isReadable();
     // The entries of one table's text (the format of /proc/net/tcp or tcp6).
     static QList<Entry> parse(const QByteArray &table);
     // The owning process of each inode found; inodes of processes that cannot be

@@ -19,6 +19,10 @@ ProfileContextProbe::ProfileContextProbe(QObject *profile, QObject *parent)
 ProfileContextProbe::~ProfileContextProbe()
 {
     delete m_page.data();
+    // A persistent profile records visited links on disk: the probe leaves none where
+    // the API allows (QQuickWebEngineProfile has no such call in this Qt).
+    if (auto *profile = qobject_cast<QWebEngineProfile *>(m_profile.data()))
+        profile->clearVisitedLinks({m_url});
 }
 
 QObject *ProfileContextProbe::profile() const

@@ -12,7 +12,10 @@ class QQmlEngine;
 
 // Finds which DevTools browser context belongs to a Qt profile: a hidden page of
 // the profile opens a data: URL unique to the probe (no network, no storage), and
-// the target that shows that URL names the context.
+// the target that shows that URL names the context. The engine records that URL
+// among a persistent profile's visited links: the probe clears it again for a
+// QWebEngineProfile; a persistent QQuickWebEngineProfile offers no call for it
+// and keeps that one entry.
 // Thread: GUI thread.
 class VEVOVOVIRLIB_EXPORT ProfileContextProbe : public QObject
 {

@@ -1,0 +1,394 @@
+#include "enginebridge/devtoolsclient.h"
+#include "enginebridge/devtoolssessionregistry.h"
+#include "enginetestsupport.h"
+#include "localhttpserver.h"
+#include "webengine/htmltextextractor.h"
+
+#include <QQuickWebEngineProfile>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebSocket>
+
+namespace {
+
+// Generous: the suite runs engine tests side by side.
+constexpr int SlowMs = 15000;
+
+// The sessions whose Network.requestWillBeSent named the URL, from a spy on the
+// registry's eventReceived.
+QStringList sessionsRequesting(const QSignalSpy &events, const QString &url)
+{
+    QStringList sessions;
+    for (const QVariantList &event : events) {
+        if (event.at(1).toString() == "Network.requestWillBeSent"
+            && event.at(2).toJsonObject().value("request").toObject().value("url") == url)
+            sessions.append(event.at(0).toString());
+    }
+    return sessions;
+}
+
+bool mentions(const QSignalSpy &events, const QString &text)
+{
+    for (const QVariantList &event : events) {
+        if (QJsonDocument(event.at(2).toJsonObject()).toJson().contains(text.toUtf8()))
+            return true;
+    }
+    return false;
+}
+
+// The engine's own view of a target: attached when any DevTools client holds it.
+QJsonObject targetInfoFor(const QString &url)
+{
+    QJsonObject found;
+    bool done = false;
+    DevToolsClient::instance()->send("Target.getTargets", {}, {},
+                                     [&](const QJsonObject &result, const QString &) {
+                                         for (const auto &value : result.value("targetInfos").toArray()) {
+                                             if (value.toObject().value("url") == url)
+                                                 found = value.toObject();
+                                         }
+                                         done = true;
+                                     });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return {};
+    return found;
+}
+
+// parseText blocks its caller; the hidden page answers on the main thread.
+QString parseOnWorker(HtmlTextExtractor &extractor, const QByteArray &html)
+{
+    QString text;
+    QThread *worker = QThread::create([&] { text = extractor.parseText(html); });
+    worker->start();
+    while (!worker->wait(10))
+        QCoreApplication::processEvents();
+    delete worker;
+    return text;
+}
+
+void abortConnection()
+{
+    DevToolsClient::instance()->findChild<QWebSocket *>()->abort();
+}
+
+} // namespace
+
+// Which pages the layer observes and how it ties targets to profiles and views.
+class TestDevToolsSessionRegistry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen());
+        for (const QByteArray path : {"/", "/a", "/b", "/same", "/hidden", "/other", "/after"})
+            m_server.setResponse(path, 200, "<html><body><h1>" + path + "</h1></body></html>",
+                                 {{"Content-Type", "text/html"}});
+        m_quickProfile = std::make_unique<QQuickWebEngineProfile>();
+        m_quickProfile->setStorageName(QStringLiteral("quickobserved"));
+        m_quickProfile->setOffTheRecord(true);
+        auto *registry = DevToolsSessionRegistry::instance();
+        registry->registerProfile(m_quickProfile.get(), QStringLiteral("quickobserved"));
+        QVERIFY(EngineTestSupport::waitForBridge());
+    }
+
+    // Registered right before the load: the page attaches while the profile's probe
+    // is still out, and its first request still reaches the consumers.
+    void registeredPageIsObservedFromItsFirstRequest()
+    {
+        auto *registry = DevToolsSessionRegistry::instance();
+        QTemporaryDir storage;
+        QWebEngineProfile profile(QStringLiteral("observed"));
+        profile.setPersistentStoragePath(storage.path());
+        profile.setCachePath(storage.path());
+        QVERIFY(!profile.isOffTheRecord());
+        QSignalSpy raw(DevToolsClient::instance(), &DevToolsClient::eventReceived);
+        QSignalSpy events(registry, &DevToolsSessionRegistry::eventReceived);
+        QSignalSpy attached(registry, &DevToolsSessionRegistry::sessionAttached);
+        QSignalSpy known(registry, &DevToolsSessionRegistry::viewSessionKnown);
+        registry->registerProfile(&profile, QStringLiteral("observed"));
+        QCOMPARE(registry->storageNameForProfile(&profile), QStringLiteral("observed"));
+        QWebEnginePage page(&profile);
+        registry->registerView(&page, &profile);
+        QVERIFY(EngineTestSupport::loadPage(page, m_server.url("/")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, m_server.url("/")).size(), 1, SlowMs);
+        const QString session = sessionsRequesting(events, m_server.url("/")).first();
+        QCOMPARE(registry->profileForSession(session), &profile);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(attached.cbegin(), attached.cend(), [&](const QVariantList &a) {
+            return a.at(0).toString() == session && a.at(2).value<QObject *>() == &profile;
+        }), SlowMs);
+        QTRY_COMPARE_WITH_TIMEOUT(known.size(), 1, SlowMs);
+        QCOMPARE(known.first().at(0).value<QObject *>(), &page);
+        QCOMPARE(known.first().at(1).toString(), session);
+        QCOMPARE(registry->sessionForView(&page), session);
+        QCOMPARE(registry->viewForSession(session), &page);
+        QVERIFY(!registry->targetForSession(session).isEmpty());
+        // The probe page that named the profile's context left no visited link.
+        QUrl probeUrl;
+        for (const QVariantList &event : raw) {
+            const QString url = event.at(2).toJsonObject().value("targetInfo").toObject()
+                                    .value("url").toString();
+            if (url.startsWith("data:text/plain,devtools-profile-probe-"))
+                probeUrl = url;
+        }
+        QVERIFY(probeUrl.isValid());
+        QVERIFY(!profile.visitedLinksContainsUrl(probeUrl));
+        QVERIFY(profile.visitedLinksContainsUrl(m_server.url("/")));
+        QSignalSpy detached(registry, &DevToolsSessionRegistry::sessionDetached);
+        registry->unregisterProfile(&profile);
+        QVERIFY(registry->profileForSession(session) == nullptr);
+        QVERIFY(registry->sessionForView(&page).isEmpty());
+        QCOMPARE(detached.size(), 1);
+        QCOMPARE(detached.first().at(0).toString(), session);
+        QCOMPARE(detached.first().at(1).toString(), QStringLiteral("profile unregistered"));
+        QTRY_COMPARE_WITH_TIMEOUT(targetInfoFor(m_server.url("/")).value("attached").toBool(), false, SlowMs);
+    }
+
+    // The default profile (the hidden helper page's) and any unregistered profile:
+    // their pages load, nothing of them reaches consumers, no session stays on them.
+    void otherProfilesAreNeverObserved()
+    {
+        auto *registry = DevToolsSessionRegistry::instance();
+        QSignalSpy events(registry, &DevToolsSessionRegistry::eventReceived);
+        QSignalSpy attached(registry, &DevToolsSessionRegistry::sessionAttached);
+        // The library's own hidden text-extraction page.
+        HtmlTextExtractor extractor;
+        QCOMPARE(parseOnWorker(extractor, "<body>extracted text</body>").trimmed(),
+                 QStringLiteral("extracted text"));
+        QTest::qWait(300);
+        QVERIFY(attached.isEmpty());
+        QWebEnginePage hidden; // default profile
+        QWebEngineProfile otherProfile; // off the record
+        QWebEnginePage other(&otherProfile);
+        QVERIFY(EngineTestSupport::loadPage(hidden, m_server.url("/hidden")));
+        QVERIFY(EngineTestSupport::loadPage(other, m_server.url("/other")));
+        QTest::qWait(500);
+        QVERIFY(!mentions(events, "/hidden"));
+        QVERIFY(!mentions(events, "/other"));
+        QVERIFY(attached.isEmpty());
+        for (const QString path : {"/hidden", "/other"}) {
+            const QJsonObject info = targetInfoFor(m_server.url(path));
+            QVERIFY2(!info.isEmpty(), qPrintable(path));
+            QCOMPARE(info.value("attached").toBool(), false);
+        }
+    }
+
+    void quickViewGetsItsSession()
+    {
+        auto *registry = DevToolsSessionRegistry::instance();
+        QSignalSpy known(registry, &DevToolsSessionRegistry::viewSessionKnown);
+        EngineTestSupport::View view(m_quickProfile.get());
+        registry->registerView(view.item(), m_quickProfile.get());
+        QVERIFY(view.load(m_server.url("/")));
+        QTRY_COMPARE_WITH_TIMEOUT(known.size(), 1, SlowMs);
+        const QString session = known.first().at(1).toString();
+        QCOMPARE(known.first().at(0).value<QObject *>(), view.item());
+        QCOMPARE(registry->sessionForView(view.item()), session);
+        QCOMPARE(registry->profileForSession(session), m_quickProfile.get());
+        const QImage shot = view.window()->grabWindow();
+        QVERIFY(!shot.isNull());
+        if (qEnvironmentVariableIsSet("ENGINE_TEST_SHOTS"))
+            shot.save(qEnvironmentVariable("ENGINE_TEST_SHOTS") + "/quickview.png");
+    }
+
+    // One session per target: a second attachment to an observed target is let go,
+    // and the first stays.
+    void secondSessionOfATargetIsLetGo()
+    {
+        auto *registry = DevToolsSessionRegistry::instance();
+        EngineTestSupport::View view(m_quickProfile.get());
+        registry->registerView(view.item(), m_quickProfile.get());
+        QVERIFY(view.load(m_server.url("/")));
+        QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(view.item()).isEmpty(), SlowMs);
+        const QString session = registry->sessionForView(view.item());
+
+        QSignalSpy raw(DevToolsClient::instance(), &DevToolsClient::eventReceived);
+        QSignalSpy attached(registry, &DevToolsSessionRegistry::sessionAttached);
+        QString second;
+        DevToolsClient::instance()->send(
+            "Target.attachToTarget",
+            {{"targetId", registry->targetForSession(session)}, {"flatten", true}}, {},
+            [&](const QJsonObject &result, const QString &) {
+                second = result.value("sessionId").toString();
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(!second.isEmpty(), SlowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(raw.cbegin(), raw.cend(), [&](const QVariantList &e) {
+            return e.at(1).toString() == "Target.detachedFromTarget"
+                && e.at(2).toJsonObject().value("sessionId").toString() == second;
+        }), SlowMs);
+        QVERIFY(attached.isEmpty());
+        QCOMPARE(registry->sessionForView(view.item()), session);
+        QCOMPARE(registry->profileForSession(session), m_quickProfile.get());
+        QVERIFY(registry->profileForSession(second) == nullptr);
+    }
+
+    // Two views on one URL of one profile: each is tied to its own target.
+    void viewsWithTheSameUrlAreToldApart()
+    {
+        auto *registry = DevToolsSessionRegistry::instance();
+        QSignalSpy events(registry, &DevToolsSessionRegistry::eventReceived);
+        EngineTestSupport::View first(m_quickProfile.get());
+        EngineTestSupport::View second(m_quickProfile.get());
+        registry->registerView(first.item(), m_quickProfile.get());
+        registry->registerView(second.item(), m_quickProfile.get());
+        QVERIFY(first.load(m_server.url("/same")));
+        QVERIFY(second.load(m_server.url("/same")));
+        QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(first.item()).isEmpty(), SlowMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(second.item()).isEmpty(), SlowMs);
+        QVERIFY(registry->sessionForView(first.item()) != registry->sessionForView(second.item()));
+
+        QVERIFY(first.load(m_server.url("/a")));
+        QVERIFY(second.load(m_server.url("/b")));
+        QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, m_server.url("/a")),
+                     QStringList{registry->sessionForView(first.item())}, SlowMs);
+        QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, m_server.url("/b")),
+                     QStringList{registry->sessionForView(second.item())}, SlowMs);
+    }
+
+    // A frame of another site is observed with its page. (This engine keeps such a
+    // frame in the page's process; one in a process of its own would come as a child
+    // session of the page, set up and decided like the page.)
+    void framesOfAnotherSiteAreObserved()
+    {
+        auto *registry = DevToolsSessionRegistry::instance();
+        const QString frameUrl = QStringLiteral("http://frames.localhost:%1/frame")
+                                     .arg(m_server.port());
+        m_server.setResponse("/frame", 200, "<html><body><img src='/pixel'></body></html>",
+                             {{"Content-Type", "text/html"}});
+        m_server.setResponse("/framed", 200,
+                             "<html><body><iframe src='" + frameUrl.toUtf8() + "'></iframe>"
+                             "</body></html>",
+                             {{"Content-Type", "text/html"}});
+        QSignalSpy events(registry, &DevToolsSessionRegistry::eventReceived);
+        EngineTestSupport::View view(m_quickProfile.get());
+        QVERIFY(view.load(m_server.url("/framed")));
+        const QString pixelUrl = QStringLiteral("http://frames.localhost:%1/pixel")
+                                     .arg(m_server.port());
+        QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, frameUrl).size(), 1, SlowMs);
+        QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, pixelUrl).size(), 1, SlowMs);
+        const QString frameSession = sessionsRequesting(events, pixelUrl).first();
+        QCOMPARE(registry->profileForSession(frameSession), m_quickProfile.get());
+    }
+
+    // A renderer crash of an observed page reaches the consumers on its session.
+    void crashOfAnObservedPageComesOnItsSession()
+    {
+        auto *registry = DevToolsSessionRegistry::instance();
+        EngineTestSupport::View view(m_quickProfile.get());
+        registry->registerView(view.item(), m_quickProfile.get());
+        QVERIFY(view.load(m_server.url("/")));
+        QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(view.item()).isEmpty(), SlowMs);
+        const QString session = registry->sessionForView(view.item());
+        QSignalSpy events(registry, &DevToolsSessionRegistry::eventReceived);
+        view.item()->setProperty("url", QUrl("chrome://crash"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(events.cbegin(), events.cend(), [&](const QVariantList &e) {
+                return e.at(0).toString() == session
+                    && e.at(1).toString() == "Target.targetCrashed";
+            }),
+            10000);
+    }
+
+    // A dropped connection ends the sessions with its reason; after reconnection
+    // every target is attached once again and the view is found again.
+    void lostConnectionDetachesAndReattaches()
+    {
+        auto *registry = DevToolsSessionRegistry::instance();
+        EngineTestSupport::View view(m_quickProfile.get());
+        registry->registerView(view.item(), m_quickProfile.get());
+        QVERIFY(view.load(m_server.url("/")));
+        QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(view.item()).isEmpty(), SlowMs);
+        const QString before = registry->sessionForView(view.item());
+
+        QSignalSpy detached(registry, &DevToolsSessionRegistry::sessionDetached);
+        QSignalSpy attached(registry, &DevToolsSessionRegistry::sessionAttached);
+        QSignalSpy known(registry, &DevToolsSessionRegistry::viewSessionKnown);
+        QSignalSpy events(registry, &DevToolsSessionRegistry::eventReceived);
+        abortConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(detached.cbegin(), detached.cend(), [&](const QVariantList &d) {
+            return d.at(0).toString() == before && d.at(1).toString() == "devtools connection lost";
+        }), SlowMs);
+        QVERIFY(registry->sessionForView(view.item()).isEmpty());
+        QVERIFY(registry->profileForSession(before) == nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(registry->isReady(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(view.item()).isEmpty(), 10000);
+        const QString after = registry->sessionForView(view.item());
+        QVERIFY(after != before);
+        QCOMPARE(known.last().at(1).toString(), after);
+
+        QSet<QString> targets;
+        for (const QVariantList &a : attached)
+            QVERIFY2(!std::exchange(targets, targets + QSet<QString>{a.at(1).toString()})
+                          .contains(a.at(1).toString()),
+                     "a target attached twice");
+        QVERIFY(view.load(m_server.url("/after")));
+        QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, m_server.url("/after")), QStringList{after}, SlowMs);
+    }
+
+    // The connection drops after a new page attached waiting for the debugger and
+    // before the command that resumes it left: the engine lets the page go.
+    void waitingPageIsReleasedWhenTheConnectionDrops()
+    {
+        auto *client = DevToolsClient::instance();
+        QTRY_VERIFY_WITH_TIMEOUT(DevToolsSessionRegistry::instance()->isReady(), 15000);
+        bool dropped = false;
+        // Connected after the registry: runs once its resume command is only queued.
+        const auto connection = connect(client, &DevToolsClient::eventReceived, this,
+                                        [&](const QString &, const QString &method,
+                                            const QJsonObject &params) {
+                                            if (dropped || method != "Target.attachedToTarget"
+                                                || !params.value("waitingForDebugger").toBool())
+                                                return;
+                                            dropped = true;
+                                            abortConnection();
+                                        });
+        EngineTestSupport::View view(m_quickProfile.get());
+        const bool loaded = view.load(m_server.url("/after"), 10000);
+        disconnect(connection);
+        QVERIFY(dropped);
+        QVERIFY(loaded);
+        QTRY_VERIFY_WITH_TIMEOUT(DevToolsSessionRegistry::instance()->isReady(), 15000);
+    }
+
+    // With the client gone for good, waiting for the debugger must hold no page.
+    void pageNeverStallsWithoutTheClient()
+    {
+        auto *client = DevToolsClient::instance();
+        client->setReconnectAttempts(0);
+        abortConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(client->isGivenUp(), SlowMs);
+        QVERIFY(!DevToolsSessionRegistry::instance()->isReady());
+        EngineTestSupport::View view(m_quickProfile.get());
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(view.load(m_server.url("/after"), 10000));
+        QVERIFY(timer.elapsed() < 10000);
+
+        bool replied = false;
+        QString error;
+        client->send("Browser.getVersion", {}, {}, [&](const QJsonObject &, const QString &e) {
+            replied = true;
+            error = e;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(replied, SlowMs);
+        QCOMPARE(error, QStringLiteral("devtools unavailable"));
+    }
+
+    void cleanupTestCase()
+    {
+        m_quickProfile.reset();
+    }
+
+private:
+    LocalHttpServer m_server;
+    std::unique_ptr<QQuickWebEngineProfile> m_quickProfile;
+};
+
+ENGINE_TEST_MAIN(TestDevToolsSessionRegistry)
+#include "tst_devtoolssessionregistry.moc"
