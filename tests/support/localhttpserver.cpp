@@ -200,8 +200,9 @@ void LocalHttpServer::answer(QTcpSocket *socket, const Request &request)
     if (response.delayMs == 0)
         send(socket, request, response);
     else
-        QTimer::singleShot(response.delayMs, socket,
-                           [this, socket, request, response]() { send(socket, request, response); });
+        QTimer::singleShot(response.delayMs, socket, [this, socket, request, response]() {
+            send(socket, request, response);
+        });
 }
 
 void LocalHttpServer::send(QTcpSocket *socket, const Request &request, const Response &response)

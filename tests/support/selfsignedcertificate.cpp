@@ -44,7 +44,9 @@ bool describe(X509 *certificate, EVP_PKEY *key)
     // Serial numbers are positive: 63 random bits.
     const auto serial = qint64(QRandomGenerator::system()->generate64() >> 1);
     X509_NAME *name = X509_get_subject_name(certificate);
-    const auto text = [](const char *value) { return reinterpret_cast<const unsigned char *>(value); };
+    const auto text = [](const char *value) {
+        return reinterpret_cast<const unsigned char *>(value);
+    };
     return X509_set_version(certificate, 2) == 1
            && ASN1_INTEGER_set_int64(X509_get_serialNumber(certificate), serial) == 1
            && X509_gmtime_adj(X509_getm_notBefore(certificate), -ValidBeforeSeconds)

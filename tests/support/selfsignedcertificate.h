@@ -6,6 +6,8 @@
 
 // A private key and a self-signed certificate for 127.0.0.1, localhost and
 // *.localhost, made at run time with OpenSSL so that no key sits in the tree.
+// It can be made before the application object, e.g. to pass its key digest
+// to a browser engine's start-up switches.
 class SelfSignedCertificate
 {
 public:
@@ -21,7 +23,8 @@ public:
     QByteArray toDer() const;
     // SHA-256 of the DER certificate (its fingerprint).
     QByteArray sha256() const;
-    // SHA-256 of the DER SubjectPublicKeyInfo, the form a browser pins a key in.
+    // SHA-256 of the DER SubjectPublicKeyInfo, the form a browser pins a key in
+    // (base64 of it for the engine's --ignore-certificate-errors-spki-list).
     QByteArray publicKeySha256() const;
 
 private:

@@ -235,7 +235,8 @@ void TestLocalHttpServer::slowBodyArrivesWhole()
 
     QCOMPARE(fetched.error, QNetworkReply::NoError);
     QCOMPARE(fetched.body, slow.body);
-    QVERIFY2(timer.elapsed() >= (Pieces - 1) * DelayMs, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() >= (Pieces - 1) * DelayMs,
+             qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
     const LocalHttpServer::SentResponse sent = server.sentResponses().value(0);
     QVERIFY(sent.complete);
     QCOMPARE(sent.body, slow.body);
