@@ -126,10 +126,10 @@ int main(int argc, char *argv[])
     RecordingInterceptor interceptor;
     interceptor.setKeepBytes(false);
     interceptor.installOn(bridgedProfile.get(), QStringLiteral("bench-bridged"));
-    EngineTestSupport::View plain(plainProfile.get());
-    EngineTestSupport::View bridged(bridgedProfile.get());
     if (!EngineTestSupport::waitForBridge())
         return 1;
+    EngineTestSupport::View plain(plainProfile.get());
+    EngineTestSupport::View bridged(bridgedProfile.get());
     const QUrl page(server.url(QStringLiteral("/")));
     timedLoad(plain, page); // warm-up: processes, first navigation
     timedLoad(bridged, page);

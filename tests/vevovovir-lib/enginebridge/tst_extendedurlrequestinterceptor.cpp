@@ -105,8 +105,8 @@ void tst_ExtendedUrlRequestInterceptor::initTestCase()
     m_profile->setHttpCacheType(QQuickWebEngineProfile::NoCache);
     m_interceptor = std::make_unique<RecordingInterceptor>();
     QVERIFY(m_interceptor->installOn(m_profile.get(), QStringLiteral("norva-test")));
-    m_view = std::make_unique<EngineTestSupport::View>(m_profile.get());
     QVERIFY(EngineTestSupport::waitForBridge());
+    m_view = std::make_unique<EngineTestSupport::View>(m_profile.get());
     // The first navigation moves the page into a renderer of the site; the
     // observed loads come after it.
     m_server.setResponse("/warm", 200, "<html><body>warm</body></html>",

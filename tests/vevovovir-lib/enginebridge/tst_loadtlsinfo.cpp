@@ -77,8 +77,8 @@ void tst_LoadTlsInfo::factsOfAnHttpsLoadMatchTheServerCertificate()
     profile.setStorageName(QStringLiteral("norva-tls"));
     profile.setOffTheRecord(true);
     DevToolsSessionRegistry::instance()->registerProfile(&profile, QStringLiteral("norva-tls"));
-    EngineTestSupport::View view(&profile);
     QVERIFY(EngineTestSupport::waitForBridge());
+    EngineTestSupport::View view(&profile);
     LoadTlsInfo tls(view.item(), &profile);
 
     // The first load also moves the page into its site's renderer; the facts of
