@@ -1,0 +1,147 @@
+#include "enginebridge/bodyfetcher.h"
+
+#include <QCryptographicHash>
+#include <QTest>
+
+// The delivery contract every sink relies on: one start, chunks of at most
+// 65536 bytes in order with running sequence and offset, one end.
+namespace {
+
+class RecordingSink : public BodyCaptureSink
+{
+public:
+    int refuseChunk = -1;
+    bool refuseStart = false;
+    QList<BodyCaptureInfo> chunkInfos;
+    QByteArray bytes;
+    int starts = 0;
+    int finishes = 0;
+    BodyCaptureEndReason reason = BodyCaptureEndReason::Complete;
+    quint64 total = 0;
+    bool finished = false;
+    QString error;
+
+    bool captureStarted(const BodyCaptureInfo &info) override
+    {
+        ++starts;
+        return info.sequence == 0 && info.offset == 0 && !refuseStart;
+    }
+    bool chunkCaptured(const BodyCaptureInfo &info, const QByteArray &chunk) override
+    {
+        if (chunkInfos.size() == refuseChunk)
+            return false;
+        chunkInfos.append(info);
+        bytes += chunk;
+        return chunk.size() <= 65536;
+    }
+    void captureFinished(const BodyCaptureInfo &, BodyCaptureEndReason r, qint64, quint64 t,
+                         bool f, const QString &e) override
+    {
+        ++finishes;
+        reason = r;
+        total = t;
+        finished = f;
+        error = e;
+    }
+};
+
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 31 + 7) % 251);
+    return bytes;
+}
+
+} // namespace
+
+class tst_BodyDelivery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void chunksInOrder_data();
+    void chunksInOrder();
+    void refusalsEndAsConsumerClosed();
+    void textTypes_data();
+    void textTypes();
+};
+
+void tst_BodyDelivery::chunksInOrder_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("chunks");
+    QTest::newRow("empty") << 0 << 0;
+    QTest::newRow("one byte") << 1 << 1;
+    QTest::newRow("exactly one chunk") << 65536 << 1;
+    QTest::newRow("one byte over") << 65537 << 2;
+    QTest::newRow("1 MiB") << 1024 * 1024 << 16;
+}
+
+void tst_BodyDelivery::chunksInOrder()
+{
+    QFETCH(int, size);
+    QFETCH(int, chunks);
+    const QByteArray body = pattern(size);
+    RecordingSink sink;
+    BodyCaptureInfo info;
+    info.captureId = 5;
+    BodyFetcher::deliver(sink, info, body, BodyCaptureEndReason::Complete, 0, quint64(size), true,
+                         {});
+    QCOMPARE(sink.starts, 1);
+    QCOMPARE(sink.finishes, 1);
+    QCOMPARE(sink.chunkInfos.size(), chunks);
+    QCOMPARE(QCryptographicHash::hash(sink.bytes, QCryptographicHash::Sha256),
+             QCryptographicHash::hash(body, QCryptographicHash::Sha256));
+    for (int i = 0; i < sink.chunkInfos.size(); ++i) {
+        QCOMPARE(sink.chunkInfos[i].sequence, qint64(i));
+        QCOMPARE(sink.chunkInfos[i].offset, qint64(i) * 65536);
+        QCOMPARE(sink.chunkInfos[i].captureId, quint64(5));
+    }
+    QCOMPARE(sink.reason, BodyCaptureEndReason::Complete);
+    QCOMPARE(sink.total, quint64(size));
+    QVERIFY(sink.finished);
+}
+
+void tst_BodyDelivery::refusalsEndAsConsumerClosed()
+{
+    RecordingSink refusesSecond;
+    refusesSecond.refuseChunk = 1;
+    BodyFetcher::deliver(refusesSecond, {}, pattern(200000), BodyCaptureEndReason::Complete, 0,
+                         200000, true, {});
+    QCOMPARE(refusesSecond.chunkInfos.size(), 1);
+    QCOMPARE(refusesSecond.finishes, 1);
+    QCOMPARE(refusesSecond.reason, BodyCaptureEndReason::ConsumerClosed);
+    QVERIFY(!refusesSecond.finished);
+
+    RecordingSink refusesStart;
+    refusesStart.refuseStart = true;
+    BodyFetcher::deliver(refusesStart, {}, pattern(10), BodyCaptureEndReason::Complete, 0, 10,
+                         true, {});
+    QCOMPARE(refusesStart.chunkInfos.size(), 0);
+    QCOMPARE(refusesStart.reason, BodyCaptureEndReason::ConsumerClosed);
+}
+
+void tst_BodyDelivery::textTypes_data()
+{
+    QTest::addColumn<QString>("mime");
+    QTest::addColumn<bool>("text");
+    QTest::newRow("html") << "text/html; charset=iso-8859-1" << true;
+    QTest::newRow("json") << "application/json" << true;
+    QTest::newRow("script") << "application/javascript" << true;
+    QTest::newRow("svg") << "image/svg+xml" << true;
+    QTest::newRow("ld+json") << "application/ld+json" << true;
+    QTest::newRow("png") << "image/png" << false;
+    QTest::newRow("octet") << "application/octet-stream" << false;
+    QTest::newRow("none") << "" << false;
+}
+
+void tst_BodyDelivery::textTypes()
+{
+    QFETCH(QString, mime);
+    QFETCH(bool, text);
+    QCOMPARE(BodyFetcher::isTextType(mime), text);
+}
+
+QTEST_GUILESS_MAIN(tst_BodyDelivery)
+#include "tst_bodydelivery.moc"

@@ -1,0 +1,454 @@
+#include "enginebridge/exchangetracker.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+// Event sequences as Chromium 102 sends them, reduced to the members the tracker
+// reads. ExtraInfo events come from the network process and the others from the
+// renderer, so their relative order varies; each case fixes one order.
+namespace {
+
+const QString kSession = QStringLiteral("S1");
+
+QJsonObject json(const char *text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+QJsonObject request(const QString &id, const QString &url, const QString &method = "GET",
+                    const QString &type = "Document")
+{
+    QJsonObject req{{"url", url}, {"method", method},
+                    {"headers", QJsonObject{{"User-Agent", "renderer-agent"}}}};
+    return QJsonObject{{"requestId", id}, {"request", req}, {"type", type},
+                       {"documentURL", "http://127.0.0.1:8000/"}, {"wallTime", 1700000000.25}};
+}
+
+QJsonObject response(const QString &url, int status, const QString &mime = "text/html")
+{
+    return QJsonObject{{"url", url},
+                       {"status", status},
+                       {"statusText", status == 200 ? "OK" : "Found"},
+                       {"mimeType", mime},
+                       {"protocol", "http/1.1"},
+                       {"headers", QJsonObject{{"Content-Type", mime}}},
+                       {"remoteIPAddress", "127.0.0.1"},
+                       {"remotePort", 8000},
+                       {"timing", json(R"({"requestTime": 100.5, "sendStart": 2.25,
+                                          "receiveHeadersEnd": 10.5})")}};
+}
+
+QJsonObject received(const QString &id, const QJsonObject &resp, bool hasExtraInfo)
+{
+    return QJsonObject{{"requestId", id}, {"response", resp}, {"hasExtraInfo", hasExtraInfo}};
+}
+
+QJsonObject requestExtra(const QString &id, const QString &marker)
+{
+    return QJsonObject{{"requestId", id},
+                       {"headers", QJsonObject{{"Host", "127.0.0.1:8000"},
+                                               {"Cookie", marker},
+                                               {"Accept", "*/*"}}}};
+}
+
+QJsonObject responseExtra(const QString &id, const QString &headersText)
+{
+    return QJsonObject{{"requestId", id}, {"headers", QJsonObject{}},
+                       {"headersText", headersText}, {"statusCode", 200}};
+}
+
+QJsonObject idOnly(const QString &id) { return QJsonObject{{"requestId", id}}; }
+
+struct Recorder
+{
+    QStringList log;
+    QList<ExtendedRequestInfo::Data> requests;
+    QList<TrackedResponse> responses;
+    QList<QPair<ExtendedRequestInfo::Data, QByteArray>> uploads;
+    QList<bool> uploadComplete;
+    QList<BodyCaptureEndReason> endReasons;
+    QList<qint64> endErrors;
+    QStringList endTexts;
+
+    void attach(ExchangeTracker &tracker)
+    {
+        QObject::connect(&tracker, &ExchangeTracker::requestRecorded,
+                         [this](const ExtendedRequestInfo::Data &d) {
+                             requests.append(d);
+                             log.append(QStringLiteral("request %1").arg(d.redirectIndex));
+                         });
+        QObject::connect(&tracker, &ExchangeTracker::responseRecorded,
+                         [this](const TrackedResponse &r) {
+                             responses.append(r);
+                             log.append(QStringLiteral("response %1").arg(r.redirectIndex));
+                         });
+        QObject::connect(&tracker, &ExchangeTracker::requestBodyRecorded,
+                         [this](const ExtendedRequestInfo::Data &d, const QByteArray &b,
+                                bool complete) {
+                             uploads.append({d, b});
+                             uploadComplete.append(complete);
+                             log.append(QStringLiteral("upload %1").arg(d.redirectIndex));
+                         });
+        QObject::connect(&tracker, &ExchangeTracker::responseBodyFinished,
+                         [this](const TrackedResponse &r) {
+                             log.append(QStringLiteral("body %1").arg(r.redirectIndex));
+                         });
+        QObject::connect(&tracker, &ExchangeTracker::responseBodyEnded,
+                         [this](const TrackedResponse &r, BodyCaptureEndReason reason,
+                                qint64 netError, const QString &text) {
+                             endReasons.append(reason);
+                             endErrors.append(netError);
+                             endTexts.append(text);
+                             log.append(QStringLiteral("ended %1 %2")
+                                            .arg(r.redirectIndex)
+                                            .arg(bodyCaptureEndReasonText(reason)));
+                         });
+    }
+};
+
+} // namespace
+
+class tst_ExchangeTracker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void extraInfoInEitherOrder_data();
+    void extraInfoInEitherOrder();
+    void redirectChainKeepsOneCaptureId();
+    void internalRedirectLeavesExtraInfoToTheNextHop();
+    void hopsWithoutExtraInfo_data();
+    void hopsWithoutExtraInfo();
+    void missingExtraInfoWaitsOnlyTheJoinWait();
+    void queuedRequestWaitsForItsResponse();
+    void failuresEndTheBody_data();
+    void failuresEndTheBody();
+    void droppedConnectionEndsOpenExchanges();
+    void uploadsFromPostDataEntries();
+    void timesAndRemoteAddress();
+    void twoExchangesGetDistinctCaptureIds();
+
+private:
+    void feed(const QString &method, const QJsonObject &params)
+    {
+        m_tracker->handleEvent(kSession, method, params);
+    }
+
+    qint64 m_now = 0;
+    std::unique_ptr<ExchangeTracker> m_tracker;
+    Recorder m_rec;
+};
+
+void tst_ExchangeTracker::init()
+{
+    m_now = 0;
+    m_rec = Recorder();
+    m_tracker = std::make_unique<ExchangeTracker>();
+    m_tracker->setClock([this] { return m_now; });
+    m_tracker->setJoinWaitMs(1000);
+    m_rec.attach(*m_tracker);
+}
+
+void tst_ExchangeTracker::extraInfoInEitherOrder_data()
+{
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("extra info first")
+        << QStringList{"reqExtra", "sent", "respExtra", "received", "finished"};
+    QTest::newRow("extra info last")
+        << QStringList{"sent", "received", "finished", "reqExtra", "respExtra"};
+    QTest::newRow("interleaved")
+        << QStringList{"sent", "respExtra", "received", "reqExtra", "finished"};
+}
+
+void tst_ExchangeTracker::extraInfoInEitherOrder()
+{
+    QFETCH(QStringList, order);
+    const QString url = "http://127.0.0.1:8000/";
+    const QString raw = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nX-Raw: 1\r\n\r\n";
+    for (const QString &step : order) {
+        if (step == "sent")
+            feed("Network.requestWillBeSent", request("1.1", url));
+        else if (step == "reqExtra")
+            feed("Network.requestWillBeSentExtraInfo", requestExtra("1.1", "a=1"));
+        else if (step == "respExtra")
+            feed("Network.responseReceivedExtraInfo", responseExtra("1.1", raw));
+        else if (step == "received")
+            feed("Network.responseReceived", received("1.1", response(url, 200), true));
+        else
+            feed("Network.loadingFinished", idOnly("1.1"));
+    }
+    QCOMPARE(m_rec.log, (QStringList{"request 0", "response 0", "body 0"}));
+    const ExtendedRequestInfo::Data &req = m_rec.requests.first();
+    QCOMPARE(req.headersRaw, QByteArray("GET / HTTP/1.1\r\nHost: 127.0.0.1:8000\r\n"
+                                        "Accept: */*\r\nCookie: a=1\r\n\r\n"));
+    QVERIFY(req.fidelity.contains(EngineFidelity::RequestHeaderOrderRebuilt));
+    QVERIFY(!req.fidelity.contains(EngineFidelity::RawHeadersUnavailable));
+    QCOMPARE(m_rec.responses.first().headersRaw, raw.toLatin1());
+    QVERIFY(m_rec.responses.first().fidelity.isEmpty());
+    QCOMPARE(req.devToolsRequestId, QString("1.1"));
+    QCOMPARE(req.startTimeMs, qint64(1700000000250));
+    QCOMPARE(m_tracker->openExchangeCount(), 0);
+}
+
+// 302 -> 302 -> 200 under one request id; the extra info of a hop arrives before
+// the event that reveals the hop's redirect.
+void tst_ExchangeTracker::redirectChainKeepsOneCaptureId()
+{
+    const QString a = "http://127.0.0.1:8000/a", b = "http://127.0.0.1:8000/b",
+                  c = "http://127.0.0.1:8000/c";
+    auto hopTo = [&](const QString &url, const QString &from) {
+        QJsonObject sent = request("7.1", url);
+        sent["redirectResponse"] = response(from, 302);
+        sent["redirectHasExtraInfo"] = true;
+        return sent;
+    };
+    feed("Network.requestWillBeSent", request("7.1", a));
+    feed("Network.requestWillBeSentExtraInfo", requestExtra("7.1", "hop=0"));
+    feed("Network.responseReceivedExtraInfo", responseExtra("7.1", "HTTP/1.1 302 Found\r\nH: 0\r\n\r\n"));
+    feed("Network.requestWillBeSentExtraInfo", requestExtra("7.1", "hop=1"));
+    feed("Network.requestWillBeSent", hopTo(b, a));
+    feed("Network.responseReceivedExtraInfo", responseExtra("7.1", "HTTP/1.1 302 Found\r\nH: 1\r\n\r\n"));
+    feed("Network.requestWillBeSent", hopTo(c, b));
+    feed("Network.requestWillBeSentExtraInfo", requestExtra("7.1", "hop=2"));
+    feed("Network.responseReceived", received("7.1", response(c, 200), true));
+    feed("Network.responseReceivedExtraInfo", responseExtra("7.1", "HTTP/1.1 200 OK\r\nH: 2\r\n\r\n"));
+    feed("Network.loadingFinished", idOnly("7.1"));
+
+    QCOMPARE(m_rec.log, (QStringList{"request 0", "response 0", "ended 0 redirect",
+                                     "request 1", "response 1", "ended 1 redirect",
+                                     "request 2", "response 2", "body 2"}));
+    for (int hop = 0; hop < 3; ++hop) {
+        QCOMPARE(m_rec.requests[hop].captureId, m_rec.requests[0].captureId);
+        QCOMPARE(m_rec.requests[hop].redirectIndex, quint64(hop));
+        QVERIFY(m_rec.requests[hop].headersRaw.contains("Cookie: hop=" + QByteArray::number(hop)));
+        QVERIFY(m_rec.responses[hop].headersRaw.contains("H: " + QByteArray::number(hop)));
+    }
+    QCOMPARE(m_rec.requests[0].requestUrl, QUrl(a));
+    QCOMPARE(m_rec.requests[2].requestUrl, QUrl(c));
+    QCOMPARE(m_rec.requests[1].navigationType, QWebEngineUrlRequestInfo::NavigationTypeRedirect);
+    QVERIFY(m_rec.responses[0].isRedirect);
+    QCOMPARE(m_rec.responses[0].url, QUrl(a));
+}
+
+// An internal redirect (HSTS, service worker) has no raw headers: extra info that
+// arrives before the redirect is known belongs to the next hop.
+void tst_ExchangeTracker::internalRedirectLeavesExtraInfoToTheNextHop()
+{
+    const QString http = "http://a.localhost/", https = "https://a.localhost/";
+    feed("Network.requestWillBeSent", request("9.1", http));
+    feed("Network.requestWillBeSentExtraInfo", requestExtra("9.1", "second"));
+    feed("Network.responseReceivedExtraInfo", responseExtra("9.1", "HTTP/1.1 200 OK\r\n\r\n"));
+    QJsonObject sent = request("9.1", https);
+    sent["redirectResponse"] = response(http, 307);
+    sent["redirectHasExtraInfo"] = false;
+    feed("Network.requestWillBeSent", sent);
+    feed("Network.responseReceived", received("9.1", response(https, 200), true));
+    feed("Network.loadingFinished", idOnly("9.1"));
+
+    QCOMPARE(m_rec.requests.size(), 2);
+    QVERIFY(m_rec.requests[0].fidelity.contains(EngineFidelity::RawHeadersUnavailable));
+    QVERIFY(!m_rec.requests[0].headersRaw.contains("Cookie"));
+    QVERIFY(m_rec.requests[1].headersRaw.contains("Cookie: second"));
+    QCOMPARE(m_rec.responses[1].headersRaw, QByteArray("HTTP/1.1 200 OK\r\n\r\n"));
+}
+
+void tst_ExchangeTracker::hopsWithoutExtraInfo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<EngineFidelity>("mark");
+    QTest::newRow("memory cache") << "memory" << EngineFidelity::MemoryCacheHit;
+    QTest::newRow("CORS preflight") << "preflight" << EngineFidelity::CorsPreflight;
+    QTest::newRow("service worker") << "worker" << EngineFidelity::ServiceWorkerResponse;
+}
+
+void tst_ExchangeTracker::hopsWithoutExtraInfo()
+{
+    QFETCH(QString, kind);
+    QFETCH(EngineFidelity, mark);
+    const QString url = "http://127.0.0.1:8000/x.js";
+    feed("Network.requestWillBeSent",
+         request("3.1", url, kind == "preflight" ? "OPTIONS" : "GET",
+                 kind == "preflight" ? "Preflight" : "Script"));
+    if (kind == "memory")
+        feed("Network.requestServedFromCache", idOnly("3.1"));
+    QJsonObject resp = response(url, 200, "text/javascript");
+    if (kind == "worker")
+        resp["fromServiceWorker"] = true;
+    feed("Network.responseReceived", received("3.1", resp, false));
+    feed("Network.loadingFinished", idOnly("3.1"));
+
+    // Delivered at once: nothing is waited for.
+    QCOMPARE(m_rec.log, (QStringList{"request 0", "response 0", "body 0"}));
+    const EngineFidelityMarks all = m_rec.requests[0].fidelity + m_rec.responses[0].fidelity;
+    QVERIFY(all.contains(mark));
+    QVERIFY(m_rec.responses[0].fidelity.contains(EngineFidelity::RawHeadersUnavailable));
+    QVERIFY(m_rec.responses[0].fidelity.contains(EngineFidelity::ResponseHeadersRebuilt));
+    QVERIFY(m_rec.responses[0].headersRaw.startsWith("HTTP/1.1 200 OK\r\n"));
+    QCOMPARE(m_rec.responses[0].fromCache, kind == "memory");
+}
+
+void tst_ExchangeTracker::missingExtraInfoWaitsOnlyTheJoinWait()
+{
+    const QString url = "http://127.0.0.1:8000/";
+    feed("Network.requestWillBeSent", request("4.1", url));
+    feed("Network.responseReceived", received("4.1", response(url, 200), true));
+    feed("Network.loadingFinished", idOnly("4.1"));
+    QVERIFY(m_rec.log.isEmpty());
+    m_now = 999;
+    m_tracker->advance();
+    QVERIFY(m_rec.log.isEmpty());
+    m_now = 1000;
+    m_tracker->advance();
+    QCOMPARE(m_rec.log, (QStringList{"request 0", "response 0", "body 0"}));
+    QVERIFY(m_rec.requests[0].fidelity.contains(EngineFidelity::RawHeadersUnavailable));
+    QCOMPARE(m_tracker->openExchangeCount(), 0);
+
+    // Extra info that comes after the exchange ended is dropped without effect.
+    feed("Network.requestWillBeSentExtraInfo", requestExtra("4.1", "late"));
+    m_now = 3000;
+    m_tracker->advance();
+    QCOMPARE(m_rec.requests.size(), 1);
+    QCOMPARE(m_tracker->openExchangeCount(), 0);
+}
+
+// A request queued for a connection has no raw headers until it is sent; it
+// waits for its response however long that takes.
+void tst_ExchangeTracker::queuedRequestWaitsForItsResponse()
+{
+    const QString url = "http://127.0.0.1:8000/slow";
+    feed("Network.requestWillBeSent", request("5.1", url));
+    m_now = 60000;
+    m_tracker->advance();
+    QVERIFY(m_rec.log.isEmpty());
+    feed("Network.requestWillBeSentExtraInfo", requestExtra("5.1", "slow"));
+    feed("Network.responseReceivedExtraInfo", responseExtra("5.1", "HTTP/1.1 200 OK\r\n\r\n"));
+    feed("Network.responseReceived", received("5.1", response(url, 200), true));
+    feed("Network.loadingFinished", idOnly("5.1"));
+    QCOMPARE(m_rec.log, (QStringList{"request 0", "response 0", "body 0"}));
+    QVERIFY(m_rec.requests[0].headersRaw.contains("Cookie: slow"));
+}
+
+void tst_ExchangeTracker::failuresEndTheBody_data()
+{
+    QTest::addColumn<QJsonObject>("failure");
+    QTest::addColumn<BodyCaptureEndReason>("reason");
+    QTest::addColumn<qint64>("netError");
+    QTest::newRow("reset mid-body")
+        << json(R"({"requestId":"6.1","errorText":"net::ERR_CONNECTION_RESET"})")
+        << BodyCaptureEndReason::NetworkError << qint64(-101);
+    QTest::newRow("cancelled by the page")
+        << json(R"({"requestId":"6.1","errorText":"net::ERR_ABORTED","canceled":true})")
+        << BodyCaptureEndReason::Aborted << qint64(-3);
+}
+
+void tst_ExchangeTracker::failuresEndTheBody()
+{
+    QFETCH(QJsonObject, failure);
+    QFETCH(BodyCaptureEndReason, reason);
+    QFETCH(qint64, netError);
+    const QString url = "http://127.0.0.1:8000/big";
+    feed("Network.requestWillBeSent", request("6.1", url));
+    feed("Network.responseReceived", received("6.1", response(url, 200), false));
+    feed("Network.loadingFailed", failure);
+    QCOMPARE(m_rec.log.size(), 3);
+    QCOMPARE(m_rec.endReasons, QList<BodyCaptureEndReason>{reason});
+    QCOMPARE(m_rec.endErrors, QList<qint64>{netError});
+    QCOMPARE(m_rec.endTexts.first(), failure.value("errorText").toString());
+
+    // A request refused before any response has no response body to end.
+    feed("Network.requestWillBeSent", request("6.2", url));
+    feed("Network.loadingFailed", json(R"({"requestId":"6.2","errorText":"net::ERR_FAILED"})"));
+    m_now = 1000;
+    m_tracker->advance();
+    QCOMPARE(m_rec.requests.size(), 2);
+    QCOMPARE(m_rec.endReasons.size(), 1);
+    QCOMPARE(m_tracker->openExchangeCount(), 0);
+}
+
+void tst_ExchangeTracker::droppedConnectionEndsOpenExchanges()
+{
+    const QString url = "http://127.0.0.1:8000/";
+    feed("Network.requestWillBeSent", request("8.1", url));
+    feed("Network.requestWillBeSentExtraInfo", requestExtra("8.1", "x"));
+    feed("Network.responseReceivedExtraInfo", responseExtra("8.1", "HTTP/1.1 200 OK\r\n\r\n"));
+    feed("Network.responseReceived", received("8.1", response(url, 200), true));
+    feed("Network.requestWillBeSent", request("8.2", url + "pending"));
+    m_tracker->handleEvent("other", "Network.requestWillBeSent", request("8.3", url));
+    QCOMPARE(m_rec.log, (QStringList{"request 0", "response 0"}));
+
+    m_tracker->endSession(kSession, BodyCaptureEndReason::SourceError,
+                          "devtools connection lost");
+    QCOMPARE(m_rec.log, (QStringList{"request 0", "response 0", "ended 0 source error",
+                                     "request 0"}));
+    QCOMPARE(m_rec.endTexts, QStringList{"devtools connection lost"});
+    QCOMPARE(m_tracker->openExchangeCount(), 1); // the other session's
+    m_tracker->endAllSessions(BodyCaptureEndReason::Aborted, "renderer crashed");
+    QCOMPARE(m_tracker->openExchangeCount(), 0);
+}
+
+void tst_ExchangeTracker::uploadsFromPostDataEntries()
+{
+    QByteArray binary;
+    for (int i = 0; i < 1024; ++i)
+        binary.append(char(i % 256));
+    QJsonObject sent = request("10.1", "http://127.0.0.1:8000/post", "POST", "XHR");
+    QJsonObject req = sent["request"].toObject();
+    req["hasPostData"] = true;
+    req["postDataEntries"] = QJsonArray{
+        QJsonObject{{"bytes", QString::fromLatin1(binary.left(100).toBase64())}},
+        QJsonObject{{"bytes", QString::fromLatin1(binary.mid(100).toBase64())}}};
+    sent["request"] = req;
+    feed("Network.requestWillBeSent", sent);
+    feed("Network.responseReceived",
+         received("10.1", response("http://127.0.0.1:8000/post", 200), false));
+
+    QJsonObject blob = request("10.2", "http://127.0.0.1:8000/post", "POST", "XHR");
+    QJsonObject blobReq = blob["request"].toObject();
+    blobReq["hasPostData"] = true;
+    blobReq["postDataEntries"] = QJsonArray{QJsonObject{{"bytes", "YWJj"}}, QJsonObject{}};
+    blob["request"] = blobReq;
+    feed("Network.requestWillBeSent", blob);
+    feed("Network.responseReceived",
+         received("10.2", response("http://127.0.0.1:8000/post", 200), false));
+
+    QCOMPARE(m_rec.uploads.size(), 2);
+    QCOMPARE(m_rec.uploads[0].second, binary);
+    QVERIFY(m_rec.uploadComplete[0]);
+    QCOMPARE(m_rec.uploads[1].second, QByteArray("abc"));
+    QVERIFY(!m_rec.uploadComplete[1]);
+    QVERIFY(m_rec.uploads[1].first.fidelity.contains(EngineFidelity::UploadBodyUnavailable));
+    QCOMPARE(m_rec.log.mid(0, 2), (QStringList{"request 0", "upload 0"}));
+}
+
+void tst_ExchangeTracker::timesAndRemoteAddress()
+{
+    const QString url = "http://[::1]:8000/";
+    QJsonObject resp = response(url, 200);
+    resp["remoteIPAddress"] = "::1";
+    QJsonObject headers{{"Content-Encoding", "gzip"}};
+    resp["headers"] = headers;
+    feed("Network.requestWillBeSent", request("11.1", url));
+    feed("Network.responseReceived", received("11.1", resp, false));
+    const TrackedResponse &r = m_rec.responses.first();
+    QCOMPARE(r.remoteAddress, QString("[::1]:8000"));
+    QCOMPARE(r.requestSendTime, qint64(100502250));
+    QCOMPARE(r.responseHeadersTime, qint64(100510500));
+    QCOMPARE(r.contentEncoding, QString("gzip"));
+    QVERIFY(r.fidelity.contains(EngineFidelity::BodyDecoded));
+}
+
+void tst_ExchangeTracker::twoExchangesGetDistinctCaptureIds()
+{
+    feed("Network.requestWillBeSent", request("12.1", "http://127.0.0.1:8000/1"));
+    feed("Network.requestWillBeSent", request("12.2", "http://127.0.0.1:8000/2"));
+    m_tracker->endAllSessions(BodyCaptureEndReason::Aborted, "closed");
+    QCOMPARE(m_rec.requests.size(), 2);
+    QVERIFY(m_rec.requests[0].captureId != m_rec.requests[1].captureId);
+    QVERIFY(m_rec.requests[0].captureId != 0);
+    QCOMPARE(m_rec.requests[1].requestId, qint64(m_rec.requests[1].captureId));
+}
+
+QTEST_GUILESS_MAIN(tst_ExchangeTracker)
+#include "tst_exchangetracker.moc"

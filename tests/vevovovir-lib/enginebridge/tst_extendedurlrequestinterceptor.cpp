@@ -1,0 +1,264 @@
+#include "enginetestsupport.h"
+#include "generatedbody.h"
+#include "localhttpserver.h"
+#include "recordinginterceptor.h"
+
+#include "enginebridge/bodyfetcher.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QImage>
+#include <QQuickWebEngineProfile>
+#include <QTest>
+
+// A real page from a server of the test's own, observed through the bridge: every
+// exchange once, with ids, raw headers, remote address and times, and every body
+// byte for byte as the server sent it (decoded for gzip, and marked so).
+namespace {
+
+constexpr int kScripts = 20;
+constexpr int kImages = 20;
+constexpr int kUploadSize = 1024 * 1024;
+constexpr qint64 kLargeSize = 20 * 1024 * 1024;
+
+QByteArray sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+QByteArray patternBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 31 + 7) % 251);
+    return bytes;
+}
+
+// A real PNG with noise of its own: an undecodable image loses its data in the
+// engine (which the bridge then reports as such).
+QByteArray pngBytes(int seed)
+{
+    QImage image(16 + seed, 16, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 37 + seed) % 256, (y * 91 + seed) % 256, (x ^ y) % 256));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray pageHtml()
+{
+    QByteArray html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\">";
+    for (int i = 0; i < kScripts; ++i)
+        html += "<script src=\"/s" + QByteArray::number(i) + ".js\"></script>";
+    html += "</head><body>";
+    for (int i = 0; i < kImages; ++i)
+        html += "<img src=\"/i" + QByteArray::number(i) + ".png\">";
+    html += "<img src=\"/r1\"><script>\n"
+            "async function run() {\n"
+            "  const post = new Uint8Array(" + QByteArray::number(kUploadSize) + ");\n"
+            "  for (let i = 0; i < post.length; i++) post[i] = (i * 31 + 7) % 251;\n"
+            "  await (await fetch('/post', {method: 'POST', body: post,\n"
+            "    headers: {'Content-Type': 'application/octet-stream'}})).text();\n"
+            "  await (await fetch('/latin.txt')).arrayBuffer();\n"
+            "  await (await fetch('/gzip.txt')).text();\n"
+            "  await (await fetch('/large.bin')).arrayBuffer();\n"
+            "  document.title = 'done';\n"
+            "}\n"
+            "run().catch(e => { document.title = 'error ' + e; });\n"
+            "</script></body></html>";
+    return html;
+}
+
+} // namespace
+
+class tst_ExtendedUrlRequestInterceptor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void pageExchangesAreObservedOnceWithExactBodies();
+    void bodyAboveTheLimitEndsIncomplete();
+
+private:
+    void serve();
+    bool loadAndSettle(const QString &path, int expectedBodies);
+
+    LocalHttpServer m_server;
+    std::unique_ptr<QQuickWebEngineProfile> m_profile;
+    std::unique_ptr<RecordingInterceptor> m_interceptor;
+    std::unique_ptr<EngineTestSupport::View> m_view;
+};
+
+void tst_ExtendedUrlRequestInterceptor::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    serve();
+    m_profile = std::make_unique<QQuickWebEngineProfile>();
+    m_profile->setStorageName(QStringLiteral("norva-test"));
+    m_profile->setOffTheRecord(true);
+    m_profile->setHttpCacheType(QQuickWebEngineProfile::NoCache);
+    m_interceptor = std::make_unique<RecordingInterceptor>();
+    QVERIFY(m_interceptor->installOn(m_profile.get(), QStringLiteral("norva-test")));
+    QVERIFY(EngineTestSupport::waitForBridge());
+    m_view = std::make_unique<EngineTestSupport::View>(m_profile.get());
+    // The first navigation moves the page into a renderer of the site; the
+    // observed loads come after it.
+    m_server.setResponse("/warm", 200, "<html><body>warm</body></html>",
+                         {{"Content-Type", "text/html"}});
+    QVERIFY(m_view->load(QUrl(m_server.url("/warm"))));
+    QTest::qWait(500);
+    m_server.clearSentResponses();
+}
+
+void tst_ExtendedUrlRequestInterceptor::serve()
+{
+    const LocalHttpServer::Headers js{{"Content-Type", "application/javascript"}};
+    const LocalHttpServer::Headers png{{"Content-Type", "image/png"}};
+    m_server.setResponse("/", 200, pageHtml(), {{"Content-Type", "text/html; charset=utf-8"}});
+    for (int i = 0; i < kScripts; ++i)
+        m_server.setResponse("/s" + QByteArray::number(i) + ".js", 200,
+                             "var s" + QByteArray::number(i) + " = " + QByteArray::number(i) + ";",
+                             js);
+    for (int i = 0; i < kImages; ++i)
+        m_server.setResponse("/i" + QByteArray::number(i) + ".png", 200,
+                             pngBytes(i), png);
+    m_server.setRedirect("/r1", m_server.url("/r2"));
+    m_server.setRedirect("/r2", m_server.url("/r3"));
+    m_server.setResponse("/r3", 200, pngBytes(99), png);
+    m_server.setResponse("/post", 200, "ok", {{"Content-Type", "text/plain"}});
+    QByteArray latin = "caf\xe9 na\xefve \xa9 \xff\x80\x9f end";
+    m_server.setResponse("/latin.txt", 200, latin,
+                         {{"Content-Type", "text/plain; charset=iso-8859-1"}});
+    LocalHttpServer::Response gzip;
+    gzip.body = QByteArray("gzip text, repeated. ").repeated(2000);
+    gzip.gzip = true;
+    gzip.headers = {{"Content-Type", "text/plain; charset=utf-8"}};
+    m_server.setResponse("/gzip.txt", gzip);
+    LocalHttpServer::Response large = LocalHttpServer::Response::generated(kLargeSize, 7);
+    large.headers = {{"Content-Type", "application/octet-stream"}};
+    m_server.setResponse("/large.bin", large);
+    m_server.setResponse("/big.bin", LocalHttpServer::Response::generated(3 * 1024 * 1024, 9));
+}
+
+bool tst_ExtendedUrlRequestInterceptor::loadAndSettle(const QString &path, int expectedBodies)
+{
+    if (!m_view->load(QUrl(m_server.url(path)), 60000)) {
+        qWarning() << "load failed, status" << m_view->item()->property("loadStatus");
+        return false;
+    }
+    const bool settled = QTest::qWaitFor(
+        [&] { return m_interceptor->endedBodies() >= expectedBodies; }, 60000);
+    if (!settled) {
+        for (const auto &answer : m_server.sentResponses()) {
+            const QUrl url(m_server.url(QString::fromLatin1(answer.target)));
+            if (m_interceptor->bodiesFor(url, true).isEmpty())
+                qWarning() << "no response body ended for" << answer.target;
+        }
+    }
+    return settled;
+}
+
+void tst_ExtendedUrlRequestInterceptor::pageExchangesAreObservedOnceWithExactBodies()
+{
+    // Bodies: the page, scripts, images, 3 redirect hops, upload and its answer,
+    // latin, gzip, large.
+    const int expected = 1 + kScripts + kImages + 3 + 2 + 3;
+    QVERIFY(loadAndSettle("/", expected));
+    QVERIFY(QTest::qWaitFor([&] { return m_view->item()->property("title") == "done"; }, 30000));
+    QTest::qWait(1500); // late events would show up as duplicates
+
+    // Every request the server answered was recorded once (favicon included).
+    const QList<LocalHttpServer::SentResponse> sent = m_server.sentResponses();
+    QVERIFY(sent.size() >= expected - 1); // the upload is a body but no answer
+    for (const auto &answer : sent) {
+        const QUrl url(m_server.url(QString::fromLatin1(answer.target)));
+        const auto hops = m_interceptor->recordedFor(url);
+        QVERIFY2(hops.size() == 1, answer.target.constData());
+        const ExtendedRequestInfo::Data &hop = hops.first();
+        QCOMPARE(hop.requestMethod, answer.method);
+        QCOMPARE(hop.profileStorageName, QString("norva-test"));
+        QVERIFY(hop.captureId != 0);
+        QVERIFY2(hop.headersRaw.contains("Host: 127.0.0.1:"),
+                 qPrintable(engineFidelityTexts(hop.fidelity).join("; ") + "\n" + hop.headersRaw));
+        QVERIFY(!hop.fidelity.contains(EngineFidelity::RawHeadersUnavailable));
+        QVERIFY(hop.startTimeMs > 0);
+        const auto responses = m_interceptor->responsesFor(url);
+        QCOMPARE(responses.size(), 1);
+        QCOMPARE(responses.first().status, answer.status);
+        QCOMPARE(responses.first().remoteAddress,
+                 QStringLiteral("127.0.0.1:%1").arg(m_server.port()));
+        QVERIFY(responses.first().requestSendTime > 0);
+        QVERIFY(responses.first().responseHeadersTime >= responses.first().requestSendTime);
+        QVERIFY(responses.first().headersRaw.startsWith("HTTP/1.1 "));
+
+        if (answer.status != 200 || !answer.complete)
+            continue;
+        const auto bodies = m_interceptor->bodiesFor(url, true);
+        QVERIFY2(bodies.size() == 1, answer.target.constData());
+        const auto &body = bodies.first();
+        QVERIFY2(body->reason == BodyCaptureEndReason::Complete && body->finished,
+                 qPrintable(answer.target + ": " + body->errorText));
+        QVERIFY(body->chunksInOrder);
+        QVERIFY2(sha256(body->bytes) == answer.plainSha256,
+                 qPrintable(answer.target + " " + QByteArray::number(body->bytes.size()) + " of "
+                            + QByteArray::number(answer.plainSize)));
+        QCOMPARE(body->totalBytes, quint64(answer.plainSize));
+        const bool gzip = LocalHttpServer::containsHeader(answer.headers, "Content-Encoding");
+        QCOMPARE(body->startInfo.fidelity.contains(EngineFidelity::BodyDecoded), gzip);
+    }
+
+    // The main document was matched with Qt's own call.
+    const auto main = m_interceptor->recordedFor(QUrl(m_server.url("/")));
+    QCOMPARE(main.first().resourceType, QWebEngineUrlRequestInfo::ResourceTypeMainFrame);
+    QVERIFY(!main.first().fidelity.contains(EngineFidelity::InterceptorCallUnmatched));
+    QVERIFY(m_interceptor->intercepted.size() >= sent.size());
+
+    // 302 -> 302 -> 200 under one capture id, hop bodies incomplete as redirects.
+    const auto r1 = m_interceptor->recordedFor(QUrl(m_server.url("/r1")));
+    const auto r3 = m_interceptor->recordedFor(QUrl(m_server.url("/r3")));
+    QCOMPARE(r1.first().captureId, r3.first().captureId);
+    QCOMPARE(r1.first().redirectIndex, quint64(0));
+    QCOMPARE(r3.first().redirectIndex, quint64(2));
+    const auto hopBody = m_interceptor->bodiesFor(QUrl(m_server.url("/r1")), true);
+    QCOMPARE(hopBody.size(), 1);
+    QCOMPARE(hopBody.first()->reason, BodyCaptureEndReason::Redirect);
+    QVERIFY(!hopBody.first()->finished);
+    QVERIFY(hopBody.first()->startInfo.fidelity.contains(EngineFidelity::RedirectBodyUnavailable));
+
+    // The 1 MiB binary upload, byte for byte.
+    const auto uploads = m_interceptor->bodiesFor(QUrl(m_server.url("/post")), false);
+    QCOMPARE(uploads.size(), 1);
+    QCOMPARE(uploads.first()->reason, BodyCaptureEndReason::Complete);
+    QCOMPARE(uploads.first()->bytes.size(), kUploadSize);
+    QCOMPARE(sha256(uploads.first()->bytes), sha256(patternBytes(kUploadSize)));
+    QCOMPARE(uploads.first()->startInfo.delivery, BodyCaptureDelivery::Upload);
+}
+
+void tst_ExtendedUrlRequestInterceptor::bodyAboveTheLimitEndsIncomplete()
+{
+    m_interceptor->setBodyCaptureLimit(1024 * 1024);
+    m_server.setResponse("/limit", 200,
+                         "<html><body><script>fetch('/big.bin').then(r => r.arrayBuffer())"
+                         ".then(() => { document.title = 'big'; });</script></body></html>",
+                         {{"Content-Type", "text/html"}});
+    const int before = m_interceptor->endedBodies();
+    QVERIFY(loadAndSettle("/limit", before + 2));
+    QVERIFY(QTest::qWaitFor([&] { return m_interceptor->bodiesFor(QUrl(m_server.url("/big.bin")), true).size() == 1; }, 20000));
+    const auto body = m_interceptor->bodiesFor(QUrl(m_server.url("/big.bin")), true).first();
+    QCOMPARE(body->reason, BodyCaptureEndReason::SourceError);
+    QVERIFY(!body->finished);
+    QVERIFY(body->bytes.isEmpty());
+    QCOMPARE(body->totalBytes, quint64(3 * 1024 * 1024));
+    QVERIFY(body->startInfo.fidelity.contains(EngineFidelity::BodyOverCaptureLimit));
+    QVERIFY(body->errorText.contains("capture limit"));
+    m_interceptor->setBodyCaptureLimit(BodyFetcher::kMaximumLimit);
+}
+
+ENGINE_TEST_MAIN(tst_ExtendedUrlRequestInterceptor)
+#include "tst_extendedurlrequestinterceptor.moc"

@@ -1,0 +1,119 @@
+#include "enginetestsupport.h"
+#include "localhttpserver.h"
+
+#include "enginebridge/devtoolssessionregistry.h"
+#include "enginebridge/enginefidelity.h"
+#include "enginebridge/loadtlsinfo.h"
+
+#include <QJsonDocument>
+#include <QQuickWebEngineProfile>
+#include <QSignalSpy>
+#include <QTest>
+
+// The TLS facts of a load from a local https server with a certificate made for
+// the test (the engine accepts it through --ignore-certificate-errors, set for
+// this test alone), compared with that certificate.
+class tst_LoadTlsInfo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mapsSecurityDetails_data();
+    void mapsSecurityDetails();
+    void factsOfAnHttpsLoadMatchTheServerCertificate();
+};
+
+void tst_LoadTlsInfo::mapsSecurityDetails_data()
+{
+    QTest::addColumn<QByteArray>("details");
+    QTest::addColumn<int>("versionId");
+    QTest::addColumn<int>("suite");
+    QTest::addColumn<bool>("aead");
+    QTest::newRow("TLS 1.3")
+        << QByteArray(R"({"protocol":"TLS 1.3","keyExchange":"","keyExchangeGroup":"X25519",
+                         "cipher":"AES_256_GCM","certificateTransparencyCompliance":"compliant"})")
+        << 0x0304 << 0x1302 << true;
+    QTest::newRow("TLS 1.2 with a MAC")
+        << QByteArray(R"({"protocol":"TLS 1.2","keyExchange":"ECDHE_RSA","keyExchangeGroup":"P-256",
+                         "cipher":"AES_128_CBC","mac":"HMAC-SHA1"})")
+        << 0x0303 << 0 << false;
+    QTest::newRow("TLS 1.2 AEAD")
+        << QByteArray(R"({"protocol":"TLS 1.2","keyExchange":"ECDHE_RSA","keyExchangeGroup":"X25519",
+                         "cipher":"AES_128_GCM"})")
+        << 0x0303 << 0xC02F << true;
+}
+
+void tst_LoadTlsInfo::mapsSecurityDetails()
+{
+    QFETCH(QByteArray, details);
+    QFETCH(int, versionId);
+    QFETCH(int, suite);
+    QFETCH(bool, aead);
+    QJsonObject response{{"url", "https://a.localhost:8443/"},
+                         {"remoteIPAddress", "127.0.0.1"},
+                         {"remotePort", 8443},
+                         {"securityState", "secure"},
+                         {"securityDetails", QJsonDocument::fromJson(details).object()}};
+    const QVariantMap info = LoadTlsInfo::fromResponse(response, {});
+    QCOMPARE(info.value("schemaVersion").toInt(), LoadTlsInfo::SchemaVersion);
+    QCOMPARE(info.value("url").toString(), QString("https://a.localhost:8443/"));
+    QCOMPARE(info.value("remoteEndpoint").toString(), QString("127.0.0.1:8443"));
+    QCOMPARE(info.value("tlsVersionId").toInt(), versionId);
+    QCOMPARE(info.value("cipherSuiteId").toInt(), suite);
+    QCOMPARE(info.value("aead").toBool(), aead);
+    QCOMPARE(info.value("tls13").toBool(), versionId == 0x0304);
+    QCOMPARE(info.value("certificateHasError").toBool(), false);
+    QVERIFY(info.value("verifiedChainDer").toList().isEmpty());
+}
+
+void tst_LoadTlsInfo::factsOfAnHttpsLoadMatchTheServerCertificate()
+{
+    LocalHttpServer server;
+    QVERIFY(server.listenTls());
+    for (const QByteArray &target : {QByteArray("/"), QByteArray("/?again")})
+        server.setResponse(target, 200, "<html><body>tls</body></html>",
+                           {{"Content-Type", "text/html"}});
+    QQuickWebEngineProfile profile;
+    profile.setStorageName(QStringLiteral("norva-tls"));
+    profile.setOffTheRecord(true);
+    DevToolsSessionRegistry::instance()->registerProfile(&profile, QStringLiteral("norva-tls"));
+    QVERIFY(EngineTestSupport::waitForBridge());
+    EngineTestSupport::View view(&profile);
+    LoadTlsInfo tls(view.item(), &profile);
+
+    // The first load also moves the page into its site's renderer; the facts of
+    // the second load are checked.
+    QVERIFY(view.load(QUrl(server.url("/")), 60000));
+    // The registry learns which session is the view's from the loaded page.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !DevToolsSessionRegistry::instance()->sessionForView(view.item()).isEmpty(); },
+        20000));
+    QSignalSpy changed(&tls, &LoadTlsInfo::tlsInfoChanged);
+    QVERIFY(view.load(QUrl(server.url("/?again")), 60000));
+    QVERIFY(changed.wait(20000) || !changed.isEmpty());
+    const QVariantMap info = tls.tlsInfo();
+
+    QCOMPARE(info.value("url").toString(), server.url("/?again"));
+    QCOMPARE(info.value("remoteEndpoint").toString(),
+             QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    const QVariantList chain = info.value("verifiedChainDer").toList();
+    QCOMPARE(chain.size(), 1);
+    QCOMPARE(chain.first().toByteArray(), server.certificate().toDer());
+    QCOMPARE(info.value("publicKeyHashesSha256").toList().value(0).toByteArray(),
+             server.certificate().publicKeySha256());
+    QCOMPARE(info.value("publicKeyHashes").toStringList().value(0),
+             "sha256/" + QString::fromLatin1(server.certificate().publicKeySha256().toBase64()));
+    QVERIFY(info.value("receivedChainDer").toList().isEmpty());
+    QVERIFY(info.value("fidelity").toStringList().contains(
+        engineFidelityText(EngineFidelity::SecondCertificateChainUnavailable)));
+    QCOMPARE(info.value("tlsVersion").toString(), QString("TLS 1.3"));
+    QCOMPARE(info.value("tlsVersionId").toInt(), 0x0304);
+    QVERIFY(QList<int>({0x1301, 0x1302, 0x1303}).contains(info.value("cipherSuiteId").toInt()));
+    QVERIFY(info.value("aead").toBool());
+    QVERIFY(!info.value("keyExchangeGroup").toString().isEmpty());
+    // Accepted only by the test switch: the engine still flags the certificate.
+    QVERIFY(info.value("certificateHasError").toBool());
+}
+
+ENGINE_TEST_MAIN(tst_LoadTlsInfo)
+#include "tst_loadtlsinfo.moc"

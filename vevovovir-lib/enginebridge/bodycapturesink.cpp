@@ -1,0 +1,3 @@
+#include "bodycapturesink.h"
+
+BodyCaptureSink::~BodyCaptureSink() = default;

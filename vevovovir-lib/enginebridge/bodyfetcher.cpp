@@ -1,0 +1,303 @@
+#include "bodyfetcher.h"
+
+#include "enginebridge/devtoolsclient.h"
+
+#include <QJsonArray>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+// Resource types whose responses may carry text; streams (EventSource, media)
+// are left alone: reading them whole would hold the page.
+const char *const kPausedTypes[] = {"Document", "Stylesheet", "Script", "XHR", "Fetch", "Other"};
+
+QString headerOf(const QJsonArray &headers, const QString &name)
+{
+    for (const QJsonValue &header : headers) {
+        const QJsonObject pair = header.toObject();
+        if (pair.value(QStringLiteral("name")).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return pair.value(QStringLiteral("value")).toString();
+    }
+    return {};
+}
+
+} // namespace
+
+BodyFetcher::BodyFetcher(DevToolsClient *client, QObject *parent)
+    : QObject(parent)
+    , m_client(client)
+{
+}
+
+void BodyFetcher::setSinkFactory(SinkFactory factory) { m_factory = std::move(factory); }
+
+void BodyFetcher::setCaptureLimit(qint64 bytes)
+{
+    m_limit = std::clamp<qint64>(bytes, 1, kMaximumLimit);
+}
+
+qint64 BodyFetcher::captureLimit() const { return m_limit; }
+
+QString BodyFetcher::heldKey(const QString &sessionId, const QString &networkId)
+{
+    return sessionId + QChar(0x1f) + networkId;
+}
+
+bool BodyFetcher::isTextType(const QString &mimeType)
+{
+    const QString type = mimeType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    return type.startsWith(QLatin1String("text/")) || type.endsWith(QLatin1String("+xml"))
+           || type.endsWith(QLatin1String("+json")) || type.contains(QLatin1String("javascript"))
+           || type.contains(QLatin1String("ecmascript"))
+           || type == QLatin1String("application/json")
+           || type == QLatin1String("application/xml")
+           || type == QLatin1String("application/x-www-form-urlencoded")
+           || type == QLatin1String("image/svg+xml");
+}
+
+QJsonObject BodyFetcher::textInterceptionParams()
+{
+    QJsonArray patterns;
+    for (const char *type : kPausedTypes) {
+        patterns.append(QJsonObject{{QStringLiteral("urlPattern"), QStringLiteral("*")},
+                                    {QStringLiteral("resourceType"), QString::fromLatin1(type)},
+                                    {QStringLiteral("requestStage"), QStringLiteral("Response")}});
+    }
+    return QJsonObject{{QStringLiteral("patterns"), patterns}};
+}
+
+void BodyFetcher::releasePaused(const QString &sessionId, const QJsonObject &params)
+{
+    continuePaused(sessionId, params.value(QStringLiteral("requestId")).toString());
+}
+
+void BodyFetcher::handleEvent(const QString &sessionId, const QString &method,
+                              const QJsonObject &params)
+{
+    if (method == QLatin1String("Fetch.requestPaused"))
+        onRequestPaused(sessionId, params);
+}
+
+void BodyFetcher::onRequestPaused(const QString &sessionId, const QJsonObject &params)
+{
+    const QString fetchId = params.value(QStringLiteral("requestId")).toString();
+    const QString networkId = params.value(QStringLiteral("networkId")).toString();
+    const int status = params.value(QStringLiteral("responseStatusCode")).toInt();
+    const QJsonArray headers = params.value(QStringLiteral("responseHeaders")).toArray();
+    const QString length = headerOf(headers, QStringLiteral("content-length"));
+    const bool readable = !networkId.isEmpty() && status >= 200 && (status < 300 || status >= 400)
+                          && !params.contains(QStringLiteral("responseErrorReason"))
+                          && isTextType(headerOf(headers, QStringLiteral("content-type")))
+                          && (length.isEmpty() || length.toLongLong() <= m_limit);
+    if (!readable) {
+        continuePaused(sessionId, fetchId);
+        return;
+    }
+    readPausedBody(sessionId, fetchId, heldKey(sessionId, networkId));
+}
+
+void BodyFetcher::readPausedBody(const QString &sessionId, const QString &fetchId,
+                                 const QString &key)
+{
+    m_reading.insert(key);
+    const QPointer<BodyFetcher> self(this);
+    m_client->send(
+        QStringLiteral("Fetch.getResponseBody"), QJsonObject{{QStringLiteral("requestId"), fetchId}},
+        sessionId, [this, self, sessionId, fetchId, key](const QJsonObject &result, const QString &error) {
+            if (!self)
+                return;
+            Held held;
+            held.error = error;
+            const QString body = result.value(QStringLiteral("body")).toString();
+            held.bytes = result.value(QStringLiteral("base64Encoded")).toBool()
+                             ? QByteArray::fromBase64(body.toLatin1())
+                             : body.toUtf8();
+            if (error.isEmpty() && !result.value(QStringLiteral("base64Encoded")).toBool())
+                held.error = QStringLiteral("the engine returned the paused body as text");
+            m_reading.remove(key);
+            m_held.insert(key, held);
+            continuePaused(sessionId, fetchId);
+            if (m_waiting.contains(key))
+                captureResponse(m_waiting.take(key));
+        });
+}
+
+void BodyFetcher::continuePaused(const QString &sessionId, const QString &fetchId)
+{
+    m_client->send(QStringLiteral("Fetch.continueRequest"),
+                   QJsonObject{{QStringLiteral("requestId"), fetchId}}, sessionId);
+}
+
+void BodyFetcher::forgetSession(const QString &sessionId)
+{
+    const QString prefix = sessionId + QChar(0x1f);
+    for (auto it = m_held.begin(); it != m_held.end();)
+        it = it.key().startsWith(prefix) ? m_held.erase(it) : std::next(it);
+}
+
+std::shared_ptr<BodyCaptureSink> BodyFetcher::sinkFor(quint64 captureId, qint64 requestId,
+                                                      const QUrl &url) const
+{
+    return m_factory ? m_factory(captureId, requestId, url) : nullptr;
+}
+
+BodyCaptureInfo BodyFetcher::responseInfo(const TrackedResponse &response) const
+{
+    BodyCaptureInfo info;
+    info.captureId = response.captureId;
+    info.requestId = response.requestId;
+    info.direction = true;
+    info.delivery = BodyCaptureDelivery::Client;
+    info.redirectIndex = qint64(response.redirectIndex);
+    info.requestSendTime = response.requestSendTime;
+    info.responseHeadersTime = response.responseHeadersTime;
+    info.url = response.url;
+    info.fidelity = response.fidelity;
+    return info;
+}
+
+void BodyFetcher::captureUpload(const ExtendedRequestInfo::Data &request,
+                                const QByteArray &bytes, bool complete)
+{
+    const auto sink = sinkFor(request.captureId, request.requestId, request.requestUrl);
+    if (!sink)
+        return;
+    BodyCaptureInfo info;
+    info.captureId = request.captureId;
+    info.requestId = request.requestId;
+    info.direction = false;
+    info.delivery = BodyCaptureDelivery::Upload;
+    info.redirectIndex = qint64(request.redirectIndex);
+    info.url = request.requestUrl;
+    info.fidelity = request.fidelity;
+    if (complete) {
+        deliver(*sink, info, bytes, BodyCaptureEndReason::Complete, 0, quint64(bytes.size()), true,
+                {});
+    } else {
+        deliver(*sink, info, bytes, BodyCaptureEndReason::SourceError, 0, 0, false,
+                QStringLiteral("the engine did not report every part of the upload"));
+    }
+    emit bodyDelivered(request.captureId, request.redirectIndex, false);
+}
+
+void BodyFetcher::captureResponse(const TrackedResponse &response)
+{
+    const QString key = heldKey(response.devToolsSessionId, response.devToolsRequestId);
+    if (m_reading.contains(key)) {
+        m_waiting.insert(key, response);
+        return;
+    }
+    const Held held = m_held.take(key);
+    const auto sink = sinkFor(response.captureId, response.requestId, response.url);
+    if (!sink)
+        return;
+    BodyCaptureInfo info = responseInfo(response);
+    if (!held.error.isEmpty()) {
+        addEngineFidelity(info.fidelity, EngineFidelity::BodyUnavailable);
+        deliver(*sink, info, {}, BodyCaptureEndReason::SourceError, 0, 0, false, held.error);
+    } else if (!held.bytes.isNull()) {
+        finishResponse(response, info, *sink, held.bytes, true);
+        return;
+    } else if (response.decodedBodySize > m_limit) {
+        addEngineFidelity(info.fidelity, EngineFidelity::BodyOverCaptureLimit);
+        deliver(*sink, info, {}, BodyCaptureEndReason::SourceError, 0,
+                quint64(response.decodedBodySize), false,
+                QStringLiteral("body of %1 bytes exceeds the capture limit of %2 bytes")
+                    .arg(response.decodedBodySize)
+                    .arg(m_limit));
+    } else {
+        fetchFromNetwork(response, info, sink);
+        return;
+    }
+    emit bodyDelivered(response.captureId, response.redirectIndex, true);
+}
+
+void BodyFetcher::fetchFromNetwork(const TrackedResponse &response, BodyCaptureInfo info,
+                                   std::shared_ptr<BodyCaptureSink> sink)
+{
+    m_client->send(
+        QStringLiteral("Network.getResponseBody"),
+        QJsonObject{{QStringLiteral("requestId"), response.devToolsRequestId}},
+        response.devToolsSessionId,
+        [this, self = QPointer<BodyFetcher>(this), response, info,
+         sink](const QJsonObject &result, const QString &error) mutable {
+            if (!self)
+                return;
+            if (!error.isEmpty()) {
+                addEngineFidelity(info.fidelity, EngineFidelity::BodyUnavailable);
+                deliver(*sink, info, {}, BodyCaptureEndReason::SourceError, 0, 0, false,
+                        QStringLiteral("the engine did not give the body: %1").arg(error));
+                emit bodyDelivered(response.captureId, response.redirectIndex, true);
+                return;
+            }
+            const bool base64 = result.value(QStringLiteral("base64Encoded")).toBool();
+            const QString body = result.value(QStringLiteral("body")).toString();
+            finishResponse(response, info, *sink,
+                           base64 ? QByteArray::fromBase64(body.toLatin1()) : body.toUtf8(), base64);
+        });
+}
+
+void BodyFetcher::finishResponse(const TrackedResponse &response, BodyCaptureInfo info,
+                                 BodyCaptureSink &sink, const QByteArray &bytes, bool base64)
+{
+    const qint64 received = response.decodedBodySize;
+    if (base64 && received > 0 && received != bytes.size()) {
+        // The engine no longer holds what the page received (Blink drops the data
+        // of an image it cannot decode): never pass a shorter body as complete.
+        addEngineFidelity(info.fidelity, EngineFidelity::BodyUnavailable);
+        deliver(sink, info, bytes, BodyCaptureEndReason::SourceError, 0, quint64(received), false,
+                QStringLiteral("the engine gave %1 of the %2 bytes received")
+                    .arg(bytes.size())
+                    .arg(received));
+    } else if (base64) {
+        deliver(sink, info, bytes, BodyCaptureEndReason::Complete, 0, quint64(bytes.size()), true,
+                {});
+    } else {
+        // Text the engine decoded and wrote as UTF-8: not the bytes the server sent.
+        addEngineFidelity(info.fidelity, EngineFidelity::BodyUnavailable);
+        deliver(sink, info, bytes, BodyCaptureEndReason::SourceError, 0, 0, false,
+                QStringLiteral("the engine gave the body as re-encoded text"));
+    }
+    emit bodyDelivered(response.captureId, response.redirectIndex, true);
+}
+
+void BodyFetcher::endResponse(const TrackedResponse &response, BodyCaptureEndReason reason,
+                              qint64 netError, const QString &errorText)
+{
+    m_held.remove(heldKey(response.devToolsSessionId, response.devToolsRequestId));
+    const auto sink = sinkFor(response.captureId, response.requestId, response.url);
+    if (!sink)
+        return;
+    BodyCaptureInfo info = responseInfo(response);
+    addEngineFidelity(info.fidelity, reason == BodyCaptureEndReason::Redirect
+                                         ? EngineFidelity::RedirectBodyUnavailable
+                                         : EngineFidelity::BodyUnavailable);
+    deliver(*sink, info, {}, reason, netError, 0, false, errorText);
+    emit bodyDelivered(response.captureId, response.redirectIndex, true);
+}
+
+void BodyFetcher::deliver(BodyCaptureSink &sink, BodyCaptureInfo info, const QByteArray &bytes,
+                          BodyCaptureEndReason reason, qint64 netError, quint64 totalBytes,
+                          bool finished, const QString &errorText)
+{
+    info.sequence = 0;
+    info.offset = 0;
+    if (!sink.captureStarted(info)) {
+        sink.captureFinished(info, BodyCaptureEndReason::ConsumerClosed, netError, totalBytes,
+                             false, QStringLiteral("the sink refused the body"));
+        return;
+    }
+    for (qint64 offset = 0; offset < bytes.size(); offset += kChunkSize) {
+        info.offset = offset;
+        if (!sink.chunkCaptured(info, bytes.mid(offset, kChunkSize))) {
+            sink.captureFinished(info, BodyCaptureEndReason::ConsumerClosed, netError, totalBytes,
+                                 false, QStringLiteral("the sink refused a chunk"));
+            return;
+        }
+        ++info.sequence;
+    }
+    info.offset = bytes.size();
+    sink.captureFinished(info, reason, netError, totalBytes, finished, errorText);
+}

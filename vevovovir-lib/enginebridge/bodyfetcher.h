@@ -1,0 +1,97 @@
+#pragma once
+
+#include "enginebridge/bodycapturesink.h"
+#include "enginebridge/extendedrequestinfo.h"
+#include "enginebridge/trackedresponse.h"
+#include "vevovovirlib_global.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+
+class DevToolsClient;
+
+// Takes bodies out of the engine byte for byte and hands them to sinks.
+// Text responses are read with Fetch.getResponseBody while paused at the
+// response stage: the Network path would re-encode them as UTF-8. Other
+// responses come from Network.getResponseBody once loaded. A DevTools message
+// above 100 MiB drops the connection, so bodies above the capture limit are not
+// fetched: they end incomplete with the reason, never cut short silently.
+// Uploads come from the request's postDataEntries. GUI thread.
+class VEVOVOVIRLIB_EXPORT BodyFetcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    using SinkFactory =
+        std::function<std::shared_ptr<BodyCaptureSink>(quint64 captureId, qint64 requestId,
+                                                       const QUrl &url)>;
+
+    static constexpr int kChunkSize = 65536;
+    // Base64 of this many bytes plus the message stays below 100 MiB.
+    static constexpr qint64 kMaximumLimit = 75 * 1000 * 1000;
+
+    explicit BodyFetcher(DevToolsClient *client, QObject *parent = nullptr);
+
+    void setSinkFactory(SinkFactory factory);
+    // Clamped to 1 .. kMaximumLimit.
+    void setCaptureLimit(qint64 bytes);
+    qint64 captureLimit() const;
+
+    // Fetch.enable parameters that pause responses of text-bearing types at the
+    // response stage.
+    static QJsonObject textInterceptionParams();
+    void handleEvent(const QString &sessionId, const QString &method, const QJsonObject &params);
+    // A paused response of a session nobody here captures goes on unread.
+    void releasePaused(const QString &sessionId, const QJsonObject &params);
+    void forgetSession(const QString &sessionId);
+
+    void captureUpload(const ExtendedRequestInfo::Data &request, const QByteArray &bytes,
+                       bool complete);
+    void captureResponse(const TrackedResponse &response);
+    void endResponse(const TrackedResponse &response, BodyCaptureEndReason reason,
+                     qint64 netError, const QString &errorText);
+
+    // Whether the MIME type is text the engine would re-encode.
+    static bool isTextType(const QString &mimeType);
+    // Starts, chunks and finishes one body on the sink; the end reason holds when
+    // every chunk was taken, else "consumer closed".
+    static void deliver(BodyCaptureSink &sink, BodyCaptureInfo info, const QByteArray &bytes,
+                        BodyCaptureEndReason reason, qint64 netError, quint64 totalBytes,
+                        bool finished, const QString &errorText);
+
+signals:
+    // A body finished on its sink (tests and the benchmark wait for it).
+    void bodyDelivered(quint64 captureId, quint64 redirectIndex, bool response);
+
+private:
+    struct Held
+    {
+        QByteArray bytes;
+        QString error; // non-empty: the paused body could not be read
+    };
+
+    void onRequestPaused(const QString &sessionId, const QJsonObject &params);
+    void readPausedBody(const QString &sessionId, const QString &fetchId, const QString &heldKey);
+    void continuePaused(const QString &sessionId, const QString &fetchId);
+    void fetchFromNetwork(const TrackedResponse &response, BodyCaptureInfo info,
+                          std::shared_ptr<BodyCaptureSink> sink);
+    void finishResponse(const TrackedResponse &response, BodyCaptureInfo info,
+                        BodyCaptureSink &sink, const QByteArray &bytes, bool base64);
+    BodyCaptureInfo responseInfo(const TrackedResponse &response) const;
+    std::shared_ptr<BodyCaptureSink> sinkFor(quint64 captureId, qint64 requestId,
+                                             const QUrl &url) const;
+    static QString heldKey(const QString &sessionId, const QString &networkId);
+
+    DevToolsClient *m_client;
+    SinkFactory m_factory;
+    qint64 m_limit = 64 * 1024 * 1024;
+    QHash<QString, Held> m_held;          // text bodies read while paused
+    QSet<QString> m_reading;              // paused bodies being read
+    QHash<QString, TrackedResponse> m_waiting; // finished while still being read
+};

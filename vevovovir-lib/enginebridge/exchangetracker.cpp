@@ -1,0 +1,452 @@
+#include "exchangetracker.h"
+
+#include "enginebridge/rawheaderblock.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QtMath>
+
+#include <utility>
+
+namespace {
+
+const QLatin1String kRequestWillBeSent("Network.requestWillBeSent");
+const QLatin1String kRequestExtra("Network.requestWillBeSentExtraInfo");
+const QLatin1String kResponseReceived("Network.responseReceived");
+const QLatin1String kResponseExtra("Network.responseReceivedExtraInfo");
+const QLatin1String kServedFromCache("Network.requestServedFromCache");
+const QLatin1String kLoadingFinished("Network.loadingFinished");
+const QLatin1String kLoadingFailed("Network.loadingFailed");
+const QLatin1String kDataReceived("Network.dataReceived");
+
+QWebEngineUrlRequestInfo::ResourceType resourceTypeOf(const QString &type)
+{
+    using Info = QWebEngineUrlRequestInfo;
+    static const QHash<QString, Info::ResourceType> types = {
+        {QStringLiteral("Document"), Info::ResourceTypeMainFrame},
+        {QStringLiteral("Stylesheet"), Info::ResourceTypeStylesheet},
+        {QStringLiteral("Image"), Info::ResourceTypeImage},
+        {QStringLiteral("Media"), Info::ResourceTypeMedia},
+        {QStringLiteral("Font"), Info::ResourceTypeFontResource},
+        {QStringLiteral("Script"), Info::ResourceTypeScript},
+        {QStringLiteral("XHR"), Info::ResourceTypeXhr},
+        {QStringLiteral("Fetch"), Info::ResourceTypeXhr},
+        {QStringLiteral("Ping"), Info::ResourceTypePing},
+        {QStringLiteral("CSPViolationReport"), Info::ResourceTypeCspReport},
+        {QStringLiteral("Prefetch"), Info::ResourceTypePrefetch},
+    };
+    return types.value(type, Info::ResourceTypeSubResource);
+}
+
+// Chromium's codes for the errors a load commonly ends with; others are ERR_FAILED.
+qint64 netErrorCodeOf(const QString &errorText)
+{
+    static const QHash<QString, qint64> codes = {
+        {QStringLiteral("net::ERR_FAILED"), -2},
+        {QStringLiteral("net::ERR_ABORTED"), -3},
+        {QStringLiteral("net::ERR_TIMED_OUT"), -7},
+        {QStringLiteral("net::ERR_FILE_TOO_BIG"), -8},
+        {QStringLiteral("net::ERR_BLOCKED_BY_CLIENT"), -20},
+        {QStringLiteral("net::ERR_BLOCKED_BY_RESPONSE"), -27},
+        {QStringLiteral("net::ERR_CONNECTION_CLOSED"), -100},
+        {QStringLiteral("net::ERR_CONNECTION_RESET"), -101},
+        {QStringLiteral("net::ERR_CONNECTION_REFUSED"), -102},
+        {QStringLiteral("net::ERR_CONNECTION_ABORTED"), -103},
+        {QStringLiteral("net::ERR_CONNECTION_FAILED"), -104},
+        {QStringLiteral("net::ERR_NAME_NOT_RESOLVED"), -105},
+        {QStringLiteral("net::ERR_INTERNET_DISCONNECTED"), -106},
+        {QStringLiteral("net::ERR_SSL_PROTOCOL_ERROR"), -107},
+        {QStringLiteral("net::ERR_CERT_AUTHORITY_INVALID"), -202},
+        {QStringLiteral("net::ERR_EMPTY_RESPONSE"), -324},
+        {QStringLiteral("net::ERR_CONTENT_LENGTH_MISMATCH"), -354},
+        {QStringLiteral("net::ERR_INCOMPLETE_CHUNKED_ENCODING"), -355},
+    };
+    return codes.value(errorText, -2);
+}
+
+qint64 microsecondsAt(const QJsonObject &timing, const QString &offsetName)
+{
+    if (timing.isEmpty())
+        return 0;
+    const double offsetMs = timing.value(offsetName).toDouble(-1);
+    if (offsetMs < 0)
+        return 0;
+    return qRound64(timing.value(QStringLiteral("requestTime")).toDouble() * 1e6
+                    + offsetMs * 1e3);
+}
+
+} // namespace
+
+ExchangeTracker::ExchangeTracker(QObject *parent)
+    : QObject(parent)
+{
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    m_clock = [timer] { return timer->elapsed(); };
+}
+
+void ExchangeTracker::setClock(Clock clock) { m_clock = std::move(clock); }
+void ExchangeTracker::setJoinWaitMs(qint64 ms) { m_joinWaitMs = ms; }
+qint64 ExchangeTracker::joinWaitMs() const { return m_joinWaitMs; }
+int ExchangeTracker::openExchangeCount() const { return m_exchanges.size(); }
+
+QString ExchangeTracker::keyOf(const QString &sessionId, const QString &requestId)
+{
+    return sessionId + QChar(0x1f) + requestId;
+}
+
+ExchangeTracker::Exchange &ExchangeTracker::exchangeFor(const QString &sessionId,
+                                                        const QString &requestId)
+{
+    Exchange &exchange = m_exchanges[keyOf(sessionId, requestId)];
+    exchange.sessionId = sessionId;
+    exchange.devToolsId = requestId;
+    exchange.lastEventMs = m_clock();
+    return exchange;
+}
+
+void ExchangeTracker::handleEvent(const QString &sessionId, const QString &method,
+                                  const QJsonObject &params)
+{
+    if (!method.startsWith(QLatin1String("Network.")))
+        return;
+    const QString requestId = params.value(QStringLiteral("requestId")).toString();
+    if (requestId.isEmpty())
+        return;
+    const QString key = keyOf(sessionId, requestId);
+    const bool known = m_exchanges.contains(key);
+    if (method == kRequestWillBeSent) {
+        onRequestWillBeSent(exchangeFor(sessionId, requestId), params);
+    } else if (method == kRequestExtra) {
+        exchangeFor(sessionId, requestId).requestExtras.append(params);
+    } else if (method == kResponseExtra) {
+        exchangeFor(sessionId, requestId).responseExtras.append(params);
+    } else if (!known) {
+        return; // events of requests this tracker never saw start
+    } else if (method == kResponseReceived) {
+        onResponseReceived(exchangeFor(sessionId, requestId), params);
+    } else if (method == kDataReceived) {
+        m_exchanges[key].decodedBytes +=
+            qint64(params.value(QStringLiteral("dataLength")).toDouble());
+        return;
+    } else if (method == kServedFromCache) {
+        Exchange &exchange = exchangeFor(sessionId, requestId);
+        if (!exchange.hops.isEmpty())
+            exchange.hops.last().servedFromMemoryCache = true;
+    } else if (method == kLoadingFinished || method == kLoadingFailed) {
+        Exchange &exchange = exchangeFor(sessionId, requestId);
+        exchange.end = method == kLoadingFinished ? End::Finished : End::Failed;
+        exchange.failure = params;
+    } else {
+        return;
+    }
+    settle(key, false);
+}
+
+void ExchangeTracker::onRequestWillBeSent(Exchange &exchange, const QJsonObject &params)
+{
+    const QJsonObject redirect = params.value(QStringLiteral("redirectResponse")).toObject();
+    if (!redirect.isEmpty() && !exchange.hops.isEmpty()) {
+        Hop &previous = exchange.hops.last();
+        previous.response = redirect;
+        previous.haveResponse = true;
+        previous.isRedirect = true;
+        previous.expectsExtra =
+            params.value(QStringLiteral("redirectHasExtraInfo")).toBool() ? 1 : 0;
+    }
+    if (exchange.captureId == 0)
+        exchange.captureId = m_nextId++;
+    Hop hop;
+    hop.sent = params;
+    exchange.hops.append(hop);
+}
+
+void ExchangeTracker::onResponseReceived(Exchange &exchange, const QJsonObject &params)
+{
+    if (exchange.hops.isEmpty())
+        return;
+    Hop &hop = exchange.hops.last();
+    hop.response = params.value(QStringLiteral("response")).toObject();
+    hop.haveResponse = true;
+    hop.expectsExtra = params.value(QStringLiteral("hasExtraInfo")).toBool() ? 1 : 0;
+}
+
+QStringList ExchangeTracker::keysInOrder() const
+{
+    QStringList keys = m_exchanges.keys();
+    std::sort(keys.begin(), keys.end(), [this](const QString &a, const QString &b) {
+        return m_exchanges.value(a).captureId < m_exchanges.value(b).captureId;
+    });
+    return keys;
+}
+
+void ExchangeTracker::advance()
+{
+    const qint64 now = m_clock();
+    const QStringList keys = keysInOrder();
+    for (const QString &key : keys) {
+        const auto it = m_exchanges.constFind(key);
+        if (it == m_exchanges.constEnd())
+            continue;
+        // A request not yet answered may still wait for a connection, and its raw
+        // headers come once it is on the wire: it goes out with its response.
+        const bool unanswered = it->end == End::Open && !it->hops.isEmpty()
+                                && !it->hops.constLast().haveResponse;
+        if (!unanswered && now - it->lastEventMs >= m_joinWaitMs)
+            settle(key, true);
+    }
+}
+
+void ExchangeTracker::endSession(const QString &sessionId, BodyCaptureEndReason reason,
+                                 const QString &errorText)
+{
+    const QStringList keys = keysInOrder();
+    for (const QString &key : keys) {
+        Exchange &exchange = m_exchanges[key];
+        if (exchange.sessionId != sessionId)
+            continue;
+        if (exchange.end == End::Open) {
+            exchange.end = End::SessionEnded;
+            exchange.sessionEndReason = reason;
+            exchange.sessionEndText = errorText;
+        }
+        settle(key, true);
+    }
+}
+
+void ExchangeTracker::endAllSessions(BodyCaptureEndReason reason, const QString &errorText)
+{
+    QStringList sessions;
+    for (const Exchange &exchange : std::as_const(m_exchanges)) {
+        if (!sessions.contains(exchange.sessionId))
+            sessions.append(exchange.sessionId);
+    }
+    for (const QString &sessionId : sessions)
+        endSession(sessionId, reason, errorText);
+}
+
+void ExchangeTracker::settle(const QString &key, bool force)
+{
+    auto it = m_exchanges.find(key);
+    if (it == m_exchanges.end())
+        return;
+    // Signals may reach code that feeds this tracker again: work on a copy.
+    Exchange exchange = *it;
+    joinExtraInfo(exchange, force);
+    const bool allDelivered = settleHops(exchange, force);
+    if (allDelivered && exchange.end != End::Open && !exchange.hops.isEmpty()) {
+        m_exchanges.remove(key);
+        finishExchange(exchange);
+        return;
+    }
+    if (exchange.hops.isEmpty() && force) { // extra info of a request never seen
+        m_exchanges.remove(key);
+        return;
+    }
+    m_exchanges[key] = exchange;
+}
+
+void ExchangeTracker::joinExtraInfo(Exchange &exchange, bool force)
+{
+    for (Hop &hop : exchange.hops) {
+        if (hop.expectsExtra == 0)
+            continue;
+        // An unknown hop takes extra info only when forced: it may belong to a
+        // later hop if this one turns out to have none.
+        if (hop.expectsExtra < 0 && !force)
+            break;
+        if (!hop.haveRequestExtra && !exchange.requestExtras.isEmpty()) {
+            hop.requestExtra = exchange.requestExtras.takeFirst();
+            hop.haveRequestExtra = true;
+        }
+        if (!hop.haveResponseExtra && !exchange.responseExtras.isEmpty()) {
+            hop.responseExtra = exchange.responseExtras.takeFirst();
+            hop.haveResponseExtra = true;
+        }
+        if (!hop.haveRequestExtra || !hop.haveResponseExtra)
+            break; // later extra info belongs to this hop first
+    }
+}
+
+bool ExchangeTracker::settleHops(Exchange &exchange, bool force)
+{
+    for (int index = 0; index < exchange.hops.size(); ++index) {
+        Hop &hop = exchange.hops[index];
+        const bool extraKnown = hop.expectsExtra == 0 || hop.haveRequestExtra;
+        if (!hop.requestDone) {
+            if (!force && !(hop.expectsExtra >= 0 && extraKnown))
+                return false;
+            deliverRequest(exchange, hop, index);
+        }
+        if (hop.responseDone)
+            continue;
+        if (!hop.haveResponse)
+            return index == exchange.hops.size() - 1;
+        const bool responseKnown = hop.expectsExtra == 0 || hop.haveResponseExtra;
+        if (!force && !responseKnown)
+            return false;
+        deliverResponse(exchange, hop, index);
+    }
+    return true;
+}
+
+void ExchangeTracker::deliverRequest(Exchange &exchange, Hop &hop, int index)
+{
+    hop.request = buildRequest(exchange, hop, index);
+    hop.requestDone = true;
+    emit requestRecorded(hop.request);
+    reportUpload(hop);
+}
+
+void ExchangeTracker::deliverResponse(Exchange &exchange, Hop &hop, int index)
+{
+    hop.tracked = buildResponse(exchange, hop, index);
+    hop.responseDone = true;
+    emit responseRecorded(hop.tracked);
+    if (hop.isRedirect) {
+        emit responseBodyEnded(hop.tracked, BodyCaptureEndReason::Redirect, 0,
+                               QStringLiteral("the engine does not keep redirect bodies"));
+    }
+}
+
+void ExchangeTracker::reportUpload(const Hop &hop)
+{
+    const QJsonObject request = hop.sent.value(QStringLiteral("request")).toObject();
+    if (!request.value(QStringLiteral("hasPostData")).toBool()
+        && !request.contains(QStringLiteral("postData")))
+        return;
+    QByteArray bytes;
+    bool complete = true;
+    const QJsonArray entries = request.value(QStringLiteral("postDataEntries")).toArray();
+    for (const QJsonValue &entry : entries) {
+        const QJsonValue part = entry.toObject().value(QStringLiteral("bytes"));
+        if (part.isUndefined())
+            complete = false; // a blob or file element: its bytes are not reported
+        bytes += QByteArray::fromBase64(part.toString().toLatin1());
+    }
+    // Without entries the engine left the body out (too large, or not bytes).
+    if (entries.isEmpty())
+        complete = false;
+    ExtendedRequestInfo::Data data = hop.request;
+    if (!complete)
+        addEngineFidelity(data.fidelity, EngineFidelity::UploadBodyUnavailable);
+    emit requestBodyRecorded(data, bytes, complete);
+}
+
+void ExchangeTracker::finishExchange(Exchange &exchange)
+{
+    if (exchange.hops.isEmpty())
+        return;
+    const Hop &last = exchange.hops.last();
+    if (!last.responseDone || last.isRedirect)
+        return; // no response body was ever started
+    if (exchange.end == End::Finished) {
+        TrackedResponse finished = last.tracked;
+        finished.decodedBodySize = exchange.decodedBytes;
+        emit responseBodyFinished(finished);
+        return;
+    }
+    BodyCaptureEndReason reason = exchange.sessionEndReason;
+    qint64 netError = 0;
+    QString text = exchange.sessionEndText;
+    if (exchange.end == End::Failed)
+        endReasonOfFailure(exchange.failure, reason, netError, text);
+    else if (text.isEmpty())
+        text = QStringLiteral("the engine did not report the end of the body");
+    emit responseBodyEnded(last.tracked, reason, netError, text);
+}
+
+void ExchangeTracker::endReasonOfFailure(const QJsonObject &failure,
+                                         BodyCaptureEndReason &reason, qint64 &netError,
+                                         QString &text)
+{
+    text = failure.value(QStringLiteral("errorText")).toString();
+    netError = netErrorCodeOf(text);
+    reason = failure.value(QStringLiteral("canceled")).toBool()
+                 ? BodyCaptureEndReason::Aborted
+                 : BodyCaptureEndReason::NetworkError;
+}
+
+ExtendedRequestInfo::Data ExchangeTracker::buildRequest(const Exchange &exchange,
+                                                        const Hop &hop, int index) const
+{
+    const QJsonObject request = hop.sent.value(QStringLiteral("request")).toObject();
+    ExtendedRequestInfo::Data data;
+    data.requestUrl = QUrl(request.value(QStringLiteral("url")).toString());
+    data.requestMethod = request.value(QStringLiteral("method")).toString().toLatin1();
+    data.firstPartyUrl = QUrl(hop.sent.value(QStringLiteral("documentURL")).toString());
+    const QUrl initiator(hop.sent.value(QStringLiteral("initiator")).toObject()
+                             .value(QStringLiteral("url")).toString());
+    if (initiator.isValid())
+        data.initiator = initiator.adjusted(QUrl::RemovePath | QUrl::RemoveQuery
+                                            | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    const QString type = hop.sent.value(QStringLiteral("type")).toString();
+    data.resourceType = resourceTypeOf(type);
+    if (index > 0)
+        data.navigationType = QWebEngineUrlRequestInfo::NavigationTypeRedirect;
+    data.redirectIndex = quint64(index);
+    data.captureId = exchange.captureId;
+    data.requestId = qint64(exchange.captureId);
+    data.startTimeMs = qRound64(hop.sent.value(QStringLiteral("wallTime")).toDouble() * 1000);
+    data.devToolsRequestId = exchange.devToolsId;
+    data.devToolsSessionId = exchange.sessionId;
+    const QJsonObject headers = hop.haveRequestExtra
+        ? hop.requestExtra.value(QStringLiteral("headers")).toObject()
+        : request.value(QStringLiteral("headers")).toObject();
+    const RawHeaderBlock::Result block =
+        RawHeaderBlock::request(data.requestMethod, data.requestUrl, headers);
+    data.headersRaw = block.block;
+    data.fidelity = block.fidelity;
+    if (!hop.haveRequestExtra)
+        addEngineFidelity(data.fidelity, EngineFidelity::RawHeadersUnavailable);
+    if (hop.servedFromMemoryCache)
+        addEngineFidelity(data.fidelity, EngineFidelity::MemoryCacheHit);
+    if (type == QLatin1String("Preflight"))
+        addEngineFidelity(data.fidelity, EngineFidelity::CorsPreflight);
+    return data;
+}
+
+TrackedResponse ExchangeTracker::buildResponse(const Exchange &exchange, const Hop &hop,
+                                               int index) const
+{
+    const QJsonObject &response = hop.response;
+    TrackedResponse tracked;
+    tracked.devToolsSessionId = exchange.sessionId;
+    tracked.devToolsRequestId = exchange.devToolsId;
+    tracked.captureId = exchange.captureId;
+    tracked.requestId = qint64(exchange.captureId);
+    tracked.redirectIndex = quint64(index);
+    tracked.url = QUrl(response.value(QStringLiteral("url")).toString());
+    tracked.status = response.value(QStringLiteral("status")).toInt();
+    tracked.mimeType = response.value(QStringLiteral("mimeType")).toString();
+    tracked.isRedirect = hop.isRedirect;
+    const QJsonObject headers = hop.haveResponseExtra
+        ? hop.responseExtra.value(QStringLiteral("headers")).toObject()
+        : response.value(QStringLiteral("headers")).toObject();
+    const RawHeaderBlock::Result block = RawHeaderBlock::response(
+        hop.responseExtra.value(QStringLiteral("headersText")).toString(), tracked.status,
+        response.value(QStringLiteral("statusText")).toString(),
+        response.value(QStringLiteral("protocol")).toString(), headers);
+    tracked.headersRaw = block.block;
+    tracked.fidelity = block.fidelity;
+    if (!hop.haveResponseExtra)
+        addEngineFidelity(tracked.fidelity, EngineFidelity::RawHeadersUnavailable);
+    tracked.remoteAddress = RawHeaderBlock::remoteAddress(
+        response.value(QStringLiteral("remoteIPAddress")).toString(),
+        response.value(QStringLiteral("remotePort")).toInt());
+    const QJsonObject timing = response.value(QStringLiteral("timing")).toObject();
+    tracked.requestSendTime = microsecondsAt(timing, QStringLiteral("sendStart"));
+    tracked.responseHeadersTime = microsecondsAt(timing, QStringLiteral("receiveHeadersEnd"));
+    tracked.fromCache = hop.servedFromMemoryCache
+                        || response.value(QStringLiteral("fromDiskCache")).toBool()
+                        || response.value(QStringLiteral("fromPrefetchCache")).toBool();
+    if (hop.servedFromMemoryCache)
+        addEngineFidelity(tracked.fidelity, EngineFidelity::MemoryCacheHit);
+    if (response.value(QStringLiteral("fromServiceWorker")).toBool())
+        addEngineFidelity(tracked.fidelity, EngineFidelity::ServiceWorkerResponse);
+    tracked.contentEncoding = RawHeaderBlock::headerValue(headers, QStringLiteral("content-encoding"))
+                                  .trimmed().toLower();
+    if (!tracked.contentEncoding.isEmpty() && tracked.contentEncoding != QLatin1String("identity"))
+        addEngineFidelity(tracked.fidelity, EngineFidelity::BodyDecoded);
+    return tracked;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "enginebridge/bodycapturesink.h"
+#include "enginebridge/extendedrequestinfo.h"
+#include "enginebridge/trackedresponse.h"
+#include "vevovovirlib_global.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+#include <memory>
+
+class BodyFetcher;
+class ExchangeTracker;
+class InterceptorAdapter;
+class QTimer;
+class RequestCorrelator;
+
+// Base of the request interceptors that need more than Qt 6.4 gives: ids, raw
+// headers, response metadata and bodies, observed through DevTools. Qt calls
+// interceptRequest before the engine has ids (block and setHttpHeader work
+// there); requestRecorded follows at DevTools time once per request and redirect
+// hop; then the response metadata of the hop, and the bodies through the sinks
+// that createBodyCaptureSink hands out. Everything runs on the GUI thread.
+class VEVOVOVIRLIB_EXPORT ExtendedUrlRequestInterceptor : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ExtendedUrlRequestInterceptor(QObject *parent = nullptr);
+    ~ExtendedUrlRequestInterceptor() override;
+
+    // Installs on a QWebEngineProfile or QQuickWebEngineProfile and registers the
+    // profile with the session registry; false for any other object.
+    bool installOn(QObject *profile, const QString &storageName);
+    void uninstallFrom(QObject *profile);
+
+    // Bodies above the limit are reported incomplete, not fetched (at most
+    // 75,000,000 bytes: a DevTools message above 100 MiB drops the connection).
+    void setBodyCaptureLimit(qint64 bytes);
+    // Off: no body is read and responses are never paused.
+    void setBodyCaptureEnabled(bool enabled);
+
+    // Qt time, once per request and redirect hop.
+    virtual void interceptRequest(ExtendedRequestInfo &info);
+    // DevTools time, once per request and redirect hop, before its response.
+    virtual void requestRecorded(const ExtendedRequestInfo &info);
+    // Null: the body is not captured.
+    virtual std::shared_ptr<BodyCaptureSink> createBodyCaptureSink(quint64 captureId,
+                                                                   qint64 requestId,
+                                                                   const QUrl &url);
+    // Request-id form: never called by this layer, which always has capture ids.
+    virtual bool responseMetadataReceived(qint64 requestId, const QString &mimeType,
+                                          const QByteArray &rawHeaders,
+                                          const QString &remoteAddress, qint64 requestSendTime,
+                                          qint64 responseHeadersTime, bool fromCache);
+    virtual bool responseMetadataReceived(quint64 captureId, quint64 redirectIndex,
+                                          qint64 requestId, const QString &mimeType,
+                                          const QByteArray &rawHeaders,
+                                          const QString &remoteAddress, qint64 requestSendTime,
+                                          qint64 responseHeadersTime, bool fromCache);
+    // The whole response as observed, fidelity marks included; by default passes
+    // it on to the capture form of responseMetadataReceived.
+    virtual void responseRecorded(const TrackedResponse &response);
+
+private:
+    void onIntercept(ExtendedRequestInfo &info);
+    void onEvent(const QString &sessionId, const QString &method, const QJsonObject &params);
+    void onBrowserEvent(const QString &sessionId, const QString &method,
+                        const QJsonObject &params);
+    void endCrashed(const QString &sessionId);
+    void onSessionAttached(const QString &sessionId, const QString &targetId, QObject *profile);
+    void onSessionDetached(const QString &sessionId, const QString &reason);
+    void onRequestRecorded(ExtendedRequestInfo::Data data);
+    bool observes(const QString &sessionId) const;
+    // Whether an interceptor of this process captures the session's profile.
+    static bool anyObserves(const QString &sessionId);
+    static QSet<QObject *> &installedProfiles();
+    static void setUpTextInterception();
+    void tick();
+
+    ExchangeTracker *m_tracker;
+    BodyFetcher *m_fetcher;
+    std::unique_ptr<RequestCorrelator> m_correlator;
+    QTimer *m_timer;
+    QHash<QObject *, QPointer<InterceptorAdapter>> m_adapters;
+    QHash<QString, qint64> m_tabIds; // session -> browser tab id
+    QHash<QString, QString> m_sessionByTarget;
+    qint64 m_nextTabId = 1;
+    bool m_bodyCapture = true;
+};
