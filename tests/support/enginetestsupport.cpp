@@ -3,12 +3,14 @@
 #include "enginebridge/devtoolsendpoint.h"
 #include "enginebridge/devtoolssessionregistry.h"
 
+#include <QEventLoop>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QtWebEngineQuick>
 
@@ -78,12 +80,25 @@ bool EngineTestSupport::View::load(const QUrl &url, int timeoutMs)
         return false;
     m_item->setProperty("loadStatus", -1);
     m_item->setProperty("url", url);
+    // A view gone during the wait ends it too.
     const auto finished = [this] {
-        const int status = m_item->property("loadStatus").toInt();
+        const int status = m_item ? m_item->property("loadStatus").toInt() : LoadSucceeded;
         return status != -1 && status != LoadStarted;
     };
-    return QTest::qWaitFor(finished, timeoutMs)
-        && m_item->property("loadStatus").toInt() == LoadSucceeded;
+    // An event loop rather than QTest::qWaitFor: its 10 ms sleeps between passes
+    // would hold the engine's UI thread and the test's servers on this thread.
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    const auto quitWhenFinished = [&loop, finished] {
+        if (finished())
+            loop.quit();
+    };
+    QObject::connect(m_item.data(), &QQuickWebEngineView::loadingChanged, &loop,
+                     quitWhenFinished, Qt::QueuedConnection);
+    QObject::connect(m_item.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (!finished())
+        loop.exec();
+    return m_item && finished() && m_item->property("loadStatus").toInt() == LoadSucceeded;
 }
 
 quint16 EngineTestSupport::prepare()
