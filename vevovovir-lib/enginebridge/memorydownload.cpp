@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -22,6 +23,7 @@ MemoryDownload::MemoryDownload(QWebEngineDownloadRequest *request, quint64 maxBy
 MemoryDownload::~MemoryDownload()
 {
     removeFolder();
+    removeRecreatedFolder();
 }
 
 MemoryDownload *MemoryDownload::attach(QWebEngineDownloadRequest *request, quint64 maxBytes,
@@ -169,6 +171,7 @@ bool MemoryDownload::take(QByteArray &data)
     data = std::move(m_data);
     m_data = QByteArray();
     m_taken = true;
+    removeRecreatedFolder();
     return true;
 }
 
@@ -179,4 +182,13 @@ void MemoryDownload::removeFolder()
     if (!m_folder->remove())
         qWarning().noquote() << "Memory download folder not removed:" << m_folder->path();
     m_folder.reset();
+}
+
+// The engine may make the folder again after it reported the end of the download.
+void MemoryDownload::removeRecreatedFolder() const
+{
+    if (!m_inMemory || m_folder || !QFileInfo::exists(m_directory))
+        return;
+    if (!QDir(m_directory).removeRecursively())
+        qWarning().noquote() << "Memory download folder not removed:" << m_directory;
 }

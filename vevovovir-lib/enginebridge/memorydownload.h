@@ -45,6 +45,7 @@ private:
     void load();
     void refuse(const QString &error);
     void removeFolder();
+    void removeRecreatedFolder() const;
 
     QWebEngineDownloadRequest *m_request;
     const quint64 m_maxBytes;
