@@ -270,9 +270,9 @@ void DevToolsSessionRegistry::attached(const QString &parentId, const QJsonObjec
     session.parentId = parentId;
     session.pending = pending;
     m_sessionByTarget.insert(targetId, sessionId);
-    setUp(sessionId, session, waiting);
+    setUp(sessionId, session, waiting, profile != nullptr);
     if (profile)
-        observe(sessionId, profile);
+        observe(sessionId, profile, false);
     noteTargetInfo(info);
 }
 
@@ -292,7 +292,8 @@ QObject *DevToolsSessionRegistry::decide(const QString &parentId, const QJsonObj
     return profile;
 }
 
-void DevToolsSessionRegistry::setUp(const QString &sessionId, const Session &session, bool waiting)
+void DevToolsSessionRegistry::setUp(const QString &sessionId, const Session &session, bool waiting,
+                                    bool observed)
 {
     auto *client = DevToolsClient::instance();
     client->send(QStringLiteral("Network.enable"),
@@ -307,8 +308,18 @@ void DevToolsSessionRegistry::setUp(const QString &sessionId, const Session &ses
                  {{key("autoAttach"), true}, {key("waitForDebuggerOnStart"), true},
                   {key("flatten"), true}},
                  sessionId);
+    // The consumers' commands (a Fetch pause, say) must be in force before the
+    // page's first document is requested.
+    if (observed)
+        sendSetup(sessionId);
     if (waiting)
         client->send(QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, sessionId);
+}
+
+void DevToolsSessionRegistry::sendSetup(const QString &sessionId) const
+{
+    for (const auto &command : std::as_const(m_setup))
+        DevToolsClient::instance()->send(command.first, command.second, sessionId);
 }
 
 void DevToolsSessionRegistry::resumeAndDetach(const QString &sessionId, bool waiting)
@@ -319,7 +330,8 @@ void DevToolsSessionRegistry::resumeAndDetach(const QString &sessionId, bool wai
     client->send(QStringLiteral("Target.detachFromTarget"), {{key("sessionId"), sessionId}});
 }
 
-void DevToolsSessionRegistry::observe(const QString &sessionId, QObject *profile)
+void DevToolsSessionRegistry::observe(const QString &sessionId, QObject *profile,
+                                      bool learntLate)
 {
     Session &session = m_sessions[sessionId];
     session.profile = profile;
@@ -327,9 +339,9 @@ void DevToolsSessionRegistry::observe(const QString &sessionId, QObject *profile
     const QList<HeldEvent> held = std::exchange(session.held, {});
     const int dropped = std::exchange(session.dropped, 0);
     session.heldBytes = 0;
-    // Setup commands come after the page resumed here when the profile was learnt late.
-    for (const auto &command : std::as_const(m_setup))
-        DevToolsClient::instance()->send(command.first, command.second, sessionId);
+    // A page whose profile was learnt late has resumed already: its setup comes now.
+    if (learntLate)
+        sendSetup(sessionId);
     const QString targetId = session.targetId;
     emit sessionAttached(sessionId, targetId, profile);
     if (dropped && m_sessions.contains(sessionId))
@@ -428,7 +440,7 @@ void DevToolsSessionRegistry::resolvePending()
             continue;
         QObject *profile = m_contexts.value(it->contextId);
         if (profile) {
-            observe(sessionId, profile);
+            observe(sessionId, profile, true);
         } else if (!probing) {
             removeSession(sessionId, QStringLiteral("not observed"));
             resumeAndDetach(sessionId, false);
@@ -439,7 +451,7 @@ void DevToolsSessionRegistry::resolvePending()
         const Session child = m_sessions.value(sessionId);
         const auto parent = m_sessions.constFind(child.parentId);
         if (child.pending && parent != m_sessions.cend() && !parent->pending && parent->profile)
-            observe(sessionId, parent->profile);
+            observe(sessionId, parent->profile, true);
     }
 }
 

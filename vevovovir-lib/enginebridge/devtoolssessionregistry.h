@@ -129,9 +129,10 @@ private:
     void sessionEvent(const QString &sessionId, const QString &method, const QJsonObject &params);
     void attached(const QString &parentId, const QJsonObject &params);
     QObject *decide(const QString &parentId, const QJsonObject &targetInfo, bool *pending) const;
-    void setUp(const QString &sessionId, const Session &session, bool waiting);
+    void setUp(const QString &sessionId, const Session &session, bool waiting, bool observed);
+    void sendSetup(const QString &sessionId) const;
     void resumeAndDetach(const QString &sessionId, bool waiting);
-    void observe(const QString &sessionId, QObject *profile);
+    void observe(const QString &sessionId, QObject *profile, bool learntLate);
     void removeSession(const QString &sessionId, const QString &reason);
     void noteTargetInfo(const QJsonObject &targetInfo);
     void learnContext(const QString &contextId, QObject *profile);
