@@ -10,6 +10,17 @@ namespace {
 // The policy travels with the profile object, so it dies with it and every
 // interceptor of the profile reads the latest one.
 constexpr char PolicyProperty[] = "_norvaUserAgentPolicy";
+
+// Both profile types offer the same agent setter but share no base class.
+template <typename Profile>
+void apply(Profile *profile, const QString &userAgent, const QMap<QString, QString> &hostUserAgents)
+{
+    if (!profile)
+        return;
+    profile->setHttpUserAgent(userAgent);
+    profile->setProperty(PolicyProperty,
+                         QVariant::fromValue(EngineUserAgentPolicy(userAgent, hostUserAgents)));
+}
 } // namespace
 
 EngineUserAgentPolicy::EngineUserAgentPolicy(const QString &userAgent,
@@ -68,28 +79,17 @@ void EngineUserAgentPolicy::applyTo(QWebEngineUrlRequestInfo &info) const
 }
 
 void EngineUserAgentPolicy::setHttpUserAgentPolicy(QQuickWebEngineProfile *profile,
-                                             const QString &userAgent,
-                                             const QMap<QString, QString> &hostUserAgents)
+                                                   const QString &userAgent,
+                                                   const QMap<QString, QString> &hostUserAgents)
 {
-    if (!profile)
-        return;
-    profile->setHttpUserAgent(userAgent);
-    store(profile, EngineUserAgentPolicy(userAgent, hostUserAgents));
+    apply(profile, userAgent, hostUserAgents);
 }
 
 void EngineUserAgentPolicy::setHttpUserAgentPolicy(QWebEngineProfile *profile,
-                                             const QString &userAgent,
-                                             const QMap<QString, QString> &hostUserAgents)
+                                                   const QString &userAgent,
+                                                   const QMap<QString, QString> &hostUserAgents)
 {
-    if (!profile)
-        return;
-    profile->setHttpUserAgent(userAgent);
-    store(profile, EngineUserAgentPolicy(userAgent, hostUserAgents));
-}
-
-void EngineUserAgentPolicy::store(QObject *profile, const EngineUserAgentPolicy &policy)
-{
-    profile->setProperty(PolicyProperty, QVariant::fromValue(policy));
+    apply(profile, userAgent, hostUserAgents);
 }
 
 EngineUserAgentPolicy EngineUserAgentPolicy::forProfile(const QObject *profile)

@@ -55,7 +55,6 @@ public:
     static EngineUserAgentPolicy forProfile(const QObject *profile);
 
 private:
-    static void store(QObject *profile, const EngineUserAgentPolicy &policy);
     QString agentFor(const QUrl &url) const;
 
     QString m_userAgent;
