@@ -1,15 +1,19 @@
 #include "enginebridge/cookiechangeobserver.h"
 
+#include "enginebridge/observedprofile.h"
+#include "enginebridge/setcookielinefeed.h"
+
 #include <QMetaEnum>
 
-#include <algorithm>
 #include <QWebEngineCookieStore>
 
 namespace {
 
-// How long a Set-Cookie line or a deletion request can explain a later signal. Both come from
-// the same network event as the signal; a line kept longer could be taken for a later change
-// of the same cookie made by a script.
+// How long a Set-Cookie line or a deletion request can explain a signal. Both come from the
+// same network event as the signal, a few milliseconds apart; a line kept longer could be
+// taken for a later change of the same cookie made by a script. Within the time, a signal
+// takes the line that arrived closest to it: responses that change one cookie in quick
+// succession are told apart by their times.
 constexpr qint64 retentionMs = 3000;
 
 // The default path of a cookie set by a response for the URL: the URL's path up to, not
@@ -68,6 +72,17 @@ CookieChangeObserver::CookieChangeObserver(QWebEngineCookieStore *store, QObject
     connect(store, &QObject::destroyed, this, &CookieChangeObserver::flush);
 }
 
+CookieChangeObserver::CookieChangeObserver(QObject *profile, QObject *parent)
+    : CookieChangeObserver(ObservedProfile::cookieStoreOf(profile), parent)
+{
+    if (!m_store)
+        return;
+    ObservedProfile::ensureRegistered(profile);
+    auto *feed = new SetCookieLineFeed(profile, this);
+    connect(feed, &SetCookieLineFeed::setCookieLinesReceived, this,
+            &CookieChangeObserver::noteSetCookieLines);
+}
+
 QString CookieChangeObserver::causeName(int cause)
 {
     const char *key = QMetaEnum::fromType<CookieChangeCause>().valueToKey(cause);
@@ -85,6 +100,18 @@ QString CookieChangeObserver::fidelityName(CauseFidelity fidelity)
     return QStringLiteral("unknown");
 }
 
+EngineFidelityMarks CookieChangeObserver::causeMarks(CauseFidelity fidelity)
+{
+    switch (fidelity) {
+    case CauseFidelity::Observed: return {};
+    // The engine does not confirm that the removal was the one asked for.
+    case CauseFidelity::Requested:
+    case CauseFidelity::Inferred: return {EngineFidelity::CookieChangeCauseInferred};
+    case CauseFidelity::Unknown: break;
+    }
+    return {EngineFidelity::CookieChangeCauseUnknown};
+}
+
 void CookieChangeObserver::setSettleInterval(int milliseconds)
 {
     m_settleMs = qMax(0, milliseconds);
@@ -99,6 +126,7 @@ void CookieChangeObserver::noteSetCookieLines(const QUrl &url, const QList<QByte
             const QNetworkCookie cookie = storedFormOf(parsed, url);
             SetCookieLine entry;
             entry.key = EngineCookie::fromNetworkCookie(cookie).equivalenceKey();
+            entry.value = cookie.value();
             entry.expires = !cookie.isSessionCookie() && cookie.expirationDate() <= receivedAt;
             entry.url = url;
             entry.arrivedMs = m_clock.elapsed();
@@ -169,16 +197,18 @@ int CookieChangeObserver::resolveHead()
     }
     // A deletion followed by a new cookie of the same name (in one response, say) looks like
     // an overwrite; the deletion's own Set-Cookie line or request tells them apart.
-    const bool deleted = m_requestedDeletions.contains(key) || hasSetCookieLine(key, true);
+    const int line = nearestLine(key, head.arrivedMs);
+    const bool deleted = m_requestedDeletions.contains(key)
+                         || (line >= 0 && m_setCookieLines.at(line).expires);
     if (!deleted && m_held.size() > 1 && !m_held.at(1).removed
         && m_held.at(1).cookie.equivalenceKey() == key) {
         const Notification addition = m_held.at(1);
         CauseEvidence evidence{CauseFidelity::Inferred,
                                QStringLiteral("a removal followed at once by an addition of the "
                                               "same cookie"),
-                               head.observedAtUtc, {}};
+                               head.observedAtUtc, {}, {}};
         const QPointer<CookieChangeObserver> alive(this);
-        emit cookieChanged(head.cookie, OVERWRITE, evidence);
+        emitChange(head.cookie, OVERWRITE, evidence);
         if (alive)
             emitInsertion(addition, QStringLiteral("the replacement of an overwritten cookie"));
         return 2;
@@ -192,7 +222,7 @@ void CookieChangeObserver::resolveRemoval(const Notification &removal)
     const QByteArray key = removal.cookie.equivalenceKey();
     CauseEvidence evidence{CauseFidelity::Unknown,
                            QStringLiteral("the store's removal signal carries no cause"),
-                           removal.observedAtUtc, {}};
+                           removal.observedAtUtc, {}, {}};
     CookieChangeCause cause = UNKNOWN;
     if (m_requestedDeletions.remove(key)) {
         cause = EXPLICIT;
@@ -203,43 +233,60 @@ void CookieChangeObserver::resolveRemoval(const Notification &removal)
         cause = EXPIRED;
         evidence.fidelity = CauseFidelity::Inferred;
         evidence.basis = QStringLiteral("the removed cookie's expiry had passed");
-    } else if (takeSetCookieLine(key, true, &evidence.setCookieUrl)) {
+    } else if (const int line = nearestLine(key, removal.arrivedMs);
+               line >= 0 && m_setCookieLines.at(line).expires) {
         cause = EXPIRED_OVERWRITE;
         evidence.fidelity = CauseFidelity::Inferred;
         evidence.basis = QStringLiteral("a Set-Cookie line of the response set it to expire");
+        evidence.setCookieUrl = takeLine(line);
     }
-    emit cookieChanged(removal.cookie, cause, evidence);
+    emitChange(removal.cookie, cause, evidence);
 }
 
 void CookieChangeObserver::emitInsertion(const Notification &addition, const QString &basis)
 {
     EngineCookie cookie = addition.cookie;
-    CauseEvidence evidence{CauseFidelity::Observed, basis, addition.observedAtUtc, {}};
-    if (takeSetCookieLine(cookie.equivalenceKey(), false, &evidence.setCookieUrl))
+    CauseEvidence evidence{CauseFidelity::Observed, basis, addition.observedAtUtc, {}, {}};
+    const QByteArray value = cookie.value();
+    const int line = nearestLine(cookie.equivalenceKey(), addition.arrivedMs, &value);
+    if (line >= 0) {
+        evidence.setCookieUrl = takeLine(line);
         cookie.markSetByHttpResponse();
-    emit cookieChanged(cookie, INSERTED, evidence);
+    }
+    emitChange(cookie, INSERTED, evidence);
 }
 
-bool CookieChangeObserver::hasSetCookieLine(const QByteArray &key, bool expires)
+void CookieChangeObserver::emitChange(const EngineCookie &cookie, CookieChangeCause cause,
+                                      CauseEvidence evidence)
 {
-    forgetOldEntries();
-    return std::any_of(m_setCookieLines.cbegin(), m_setCookieLines.cend(),
-                       [&](const SetCookieLine &line) {
-                           return line.key == key && line.expires == expires;
-                       });
+    evidence.marks = cookie.fidelityMarks();
+    for (const EngineFidelity mark : causeMarks(evidence.fidelity))
+        addEngineFidelity(evidence.marks, mark);
+    emit cookieChanged(cookie, cause, evidence);
 }
 
-bool CookieChangeObserver::takeSetCookieLine(const QByteArray &key, bool expires, QUrl *url)
+int CookieChangeObserver::nearestLine(const QByteArray &key, qint64 atMs,
+                                      const QByteArray *value)
 {
     forgetOldEntries();
-    for (auto it = m_setCookieLines.begin(); it != m_setCookieLines.end(); ++it) {
-        if (it->key == key && it->expires == expires) {
-            *url = it->url;
-            m_setCookieLines.erase(it);
-            return true;
+    int nearest = -1;
+    qint64 nearestDistance = 0;
+    for (int index = 0; index < m_setCookieLines.size(); ++index) {
+        const SetCookieLine &line = m_setCookieLines.at(index);
+        if (line.key != key || (value && (line.expires || line.value != *value)))
+            continue;
+        const qint64 distance = qAbs(line.arrivedMs - atMs);
+        if (nearest < 0 || distance < nearestDistance) {
+            nearest = index;
+            nearestDistance = distance;
         }
     }
-    return false;
+    return nearest;
+}
+
+QUrl CookieChangeObserver::takeLine(int index)
+{
+    return m_setCookieLines.takeAt(index).url;
 }
 
 void CookieChangeObserver::forgetOldEntries()

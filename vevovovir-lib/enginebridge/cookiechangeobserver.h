@@ -25,13 +25,17 @@ class QWebEngineCookieStore;
 // - a removal of a cookie deleted through deleteCookie() is EXPLICIT (requested here);
 // - a removal of a cookie whose expiry had passed is EXPIRED (inferred);
 // - a removal matched to a Set-Cookie line that expires the cookie is EXPIRED_OVERWRITE
-//   (inferred; lines come from noteSetCookieLines);
+//   (inferred; lines come from noteSetCookieLines, which an observer made for a profile
+//   feeds itself from the responses of the profile's observed pages);
 // - any other removal is UNKNOWN: a script's deletion, an eviction and a cleared store look
 //   alike in the store's signal. UNKNOWN_DELETION is never claimed.
 // Every signal is held for the settle interval before it is classified, so that the
 // addition that completes an overwrite and the Set-Cookie line of the response can arrive;
-// changes are emitted in the order the store reported them. Cookies a persistent profile
-// loads from disk are not signalled by the store (measured): CookieSnapshot lists them.
+// changes are emitted in the order the store reported them. An addition matched to a
+// Set-Cookie line of the same value is marked as set by a response (inferred); a cookie a
+// script set matches none and keeps an unknown source. Each change carries the marks of
+// what is inferred or unavailable in it (CauseEvidence::marks). Cookies a persistent
+// profile loads from disk are not signalled by the store (measured): CookieSnapshot lists them.
 // GUI thread only.
 class VEVOVOVIRLIB_EXPORT CookieChangeObserver : public QObject
 {
@@ -61,16 +65,27 @@ public:
         QString basis;           // how the cause was found, in words
         QDateTime observedAtUtc; // when the store's signal arrived
         QUrl setCookieUrl;       // the response whose Set-Cookie line was matched, if any
+        // What the record (cause and cookie) holds that is inferred or unavailable: the
+        // cookie's own marks, and the cause's unless it was observed.
+        EngineFidelityMarks marks;
     };
 
     static constexpr int DefaultSettleIntervalMs = 250;
 
     explicit CookieChangeObserver(QWebEngineCookieStore *store, QObject *parent = nullptr);
+    // Observes the store of the profile (a QWebEngineProfile or QQuickWebEngineProfile) and
+    // notes the Set-Cookie lines of the responses of its observed pages, registering the
+    // profile with the session registry unless it is. Pages the registry does not observe
+    // (loaded before the registration, say) give no lines: their changes keep the causes the
+    // store's signals alone allow.
+    explicit CookieChangeObserver(QObject *profile, QObject *parent = nullptr);
 
     // "INSERTED", ..., "UNKNOWN" for UNKNOWN and values outside the enumeration.
     static QString causeName(int cause);
     // "observed", "inferred", "requested", "unknown".
     static QString fidelityName(CauseFidelity fidelity);
+    // The mark of a cause found this way; none for an observed one.
+    static EngineFidelityMarks causeMarks(CauseFidelity fidelity);
 
     void setSettleInterval(int milliseconds);
 
@@ -101,6 +116,7 @@ private:
     struct SetCookieLine
     {
         QByteArray key;
+        QByteArray value;
         bool expires = false; // the line deletes the cookie
         QUrl url;
         qint64 arrivedMs = 0;
@@ -111,8 +127,14 @@ private:
     int resolveHead();
     void resolveRemoval(const Notification &removal);
     void emitInsertion(const Notification &addition, const QString &basis);
-    bool hasSetCookieLine(const QByteArray &key, bool expires);
-    bool takeSetCookieLine(const QByteArray &key, bool expires, QUrl *url);
+    void emitChange(const EngineCookie &cookie, CookieChangeCause cause,
+                    CauseEvidence evidence);
+    // The line of the key that arrived closest in time to a signal that arrived at atMs (the
+    // first of a response's lines on a tie); with a value, only lines that set that value.
+    // -1 when none.
+    int nearestLine(const QByteArray &key, qint64 atMs, const QByteArray *value = nullptr);
+    // Removes the line (the one a change used); its response's URL.
+    QUrl takeLine(int index);
     void forgetOldEntries();
 
     QPointer<QWebEngineCookieStore> m_store;

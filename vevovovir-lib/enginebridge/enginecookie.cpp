@@ -1,5 +1,6 @@
 #include "enginebridge/enginecookie.h"
 
+#include <QHash>
 #include <QJsonValue>
 #include <cmath>
 
@@ -193,6 +194,29 @@ QStringList EngineCookie::unavailableFields() const
             fields.append(it.key());
     }
     return fields;
+}
+
+EngineFidelityMarks EngineCookie::fidelityMarks() const
+{
+    static const QStringList times = {
+        QStringLiteral("creationDate"), QStringLiteral("lastAccessDate"),
+        QStringLiteral("lastUpdateDate"), QStringLiteral("creationTimeMicrosecondsSinceUnixEpoch"),
+        QStringLiteral("lastAccessTimeMicrosecondsSinceUnixEpoch"),
+        QStringLiteral("lastUpdateTimeMicrosecondsSinceUnixEpoch")};
+    static const QHash<QString, EngineFidelity> markOfText = {
+        {Reencoded, EngineFidelity::CookieTextReencoded},
+        {MillisecondPrecision, EngineFidelity::CookieExpiryMillisecondPrecision},
+        {InferredFromSetCookie, EngineFidelity::CookieSourceTypeInferred},
+    };
+    EngineFidelityMarks marks;
+    for (auto it = m_fieldFidelity.cbegin(); it != m_fieldFidelity.cend(); ++it) {
+        if (it.value() == Unavailable && times.contains(it.key()))
+            addEngineFidelity(marks, EngineFidelity::CookieTimesUnavailable);
+        else
+            addEngineFidelity(marks, markOfText.value(it.value(),
+                                                      EngineFidelity::CookieMetadataIncomplete));
+    }
+    return marks;
 }
 
 void EngineCookie::markSetByHttpResponse()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "enginebridge/enginefidelity.h"
 #include "vevovovirlib_global.h"
 
 #include <QByteArray>
@@ -103,6 +104,9 @@ public:
     // Accessor name to fidelity text, for every field that is not the engine's exact value.
     QMap<QString, QString> fieldFidelity() const { return m_fieldFidelity; }
     QStringList unavailableFields() const;
+    // The record-level marks of fieldFidelity() and metadataSource(), for storing with the
+    // record (none for a default-constructed cookie).
+    EngineFidelityMarks fidelityMarks() const;
 
     // The cookie was matched to a Set-Cookie line of a response (see CookieChangeObserver).
     void markSetByHttpResponse();

@@ -4,7 +4,7 @@
 
 namespace {
 
-const std::array<const char *, 18> fidelityTexts = {
+const std::array<const char *, 22> fidelityTexts = {
     "request header order rebuilt: the engine reports request headers unordered",
     "raw headers unavailable: the engine reported parsed headers only",
     "served from the memory cache: no network exchange",
@@ -23,6 +23,11 @@ const std::array<const char *, 18> fidelityTexts = {
     "cookie creation and access times unavailable",
     "second certificate chain unavailable",
     "page scripts see the profile user agent, not the per-host agent",
+    "cookie metadata from the engine's cookie store and DevTools only, not the engine's "
+    "complete record",
+    "cookie source type inferred from a matching Set-Cookie line",
+    "cookie name, value or path passed through UTF-8 text: other bytes are not kept",
+    "cookie expiry to the millisecond, not the engine's microsecond",
 };
 
 } // namespace

@@ -28,6 +28,10 @@ enum class EngineFidelity : int {
     CookieTimesUnavailable,
     SecondCertificateChainUnavailable,
     UserAgentScriptsSeeProfileAgent,
+    CookieMetadataIncomplete,
+    CookieSourceTypeInferred,
+    CookieTextReencoded,
+    CookieExpiryMillisecondPrecision,
 };
 
 using EngineFidelityMarks = QList<EngineFidelity>;

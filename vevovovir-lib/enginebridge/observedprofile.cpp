@@ -2,8 +2,18 @@
 
 #include "enginebridge/devtoolssessionregistry.h"
 
+#include <QQuickWebEngineProfile>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+
+QWebEngineCookieStore *ObservedProfile::cookieStoreOf(QObject *profile)
+{
+    if (auto *widgetsProfile = qobject_cast<QWebEngineProfile *>(profile))
+        return widgetsProfile->cookieStore();
+    if (auto *quickProfile = qobject_cast<QQuickWebEngineProfile *>(profile))
+        return quickProfile->cookieStore();
+    return nullptr;
+}
 
 QObject *ObservedProfile::ofView(QObject *view)
 {

@@ -1,4 +1,5 @@
 #include "enginebridge/cookiechangeobserver.h"
+#include "enginebridge/devtoolssessionregistry.h"
 
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
@@ -25,6 +26,33 @@ QString describe(const EngineCookie &cookie, CookieChangeObserver::CookieChangeC
     return text;
 }
 
+// The marks a change must carry, and only those: a mark that claims too little hides a gap,
+// one that claims too much is a wrong statement in the record. Empty when they agree.
+QString marksFault(const EngineCookie &cookie, const CookieChangeObserver::CauseEvidence &evidence)
+{
+    using Fidelity = CookieChangeObserver::CauseFidelity;
+    const QList<QPair<EngineFidelity, bool>> expected = {
+        {EngineFidelity::CookieTimesUnavailable, true},
+        {EngineFidelity::CookieMetadataIncomplete, true},
+        {EngineFidelity::CookieTextReencoded, true}, // the store hands the path over as text
+        {EngineFidelity::CookieChangeCauseInferred,
+         evidence.fidelity == Fidelity::Inferred || evidence.fidelity == Fidelity::Requested},
+        {EngineFidelity::CookieChangeCauseUnknown, evidence.fidelity == Fidelity::Unknown},
+        {EngineFidelity::CookieSourceTypeInferred,
+         cookie.sourceType() == EngineCookie::SourceTypeHttp},
+        {EngineFidelity::CookieExpiryMillisecondPrecision, cookie.isPersistent()},
+    };
+    for (const auto &[mark, present] : expected) {
+        if (evidence.marks.contains(mark) != present)
+            return QStringLiteral("%1: \"%2\"").arg(present ? "missing" : "claimed",
+                                                     engineFidelityText(mark));
+    }
+    if (evidence.marks.size() != int(std::count_if(expected.cbegin(), expected.cend(),
+                                                   [](const auto &e) { return e.second; })))
+        return QStringLiteral("other marks: ") + engineFidelityTexts(evidence.marks).join(", ");
+    return {};
+}
+
 bool runScript(QWebEnginePage &page, const QString &script)
 {
     bool done = false;
@@ -46,7 +74,9 @@ private slots:
     void sequencesGiveTheCausesTheLayerCanTell_data()
     {
         QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QString>("lines"); // when the test hands Set-Cookie lines over
+        // When the test hands Set-Cookie lines over; "engine": the observer is made for the
+        // profile and takes them from the engine's responses itself.
+        QTest::addColumn<QString>("lines");
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("response sets a cookie")
@@ -98,6 +128,44 @@ private slots:
         QTest::newRow("deleted through the layer")
             << QStringList{"header:x=1; Path=/", "delete:x"} << "none"
             << QStringList{"INSERTED x=1 observed", "EXPLICIT x=1 requested"};
+
+        QTest::newRow("engine: responses set, overwrite and delete")
+            << QStringList{"header:h=1; Path=/", "header:h=2; Path=/",
+                           "header:h=; Max-Age=0; Path=/", "header:h=3",
+                           "header:h=; expires=Thu, 01 Jan 1970 00:00:00 GMT",
+                           "header:l=1; Max-Age=3600|m=1; Domain=a.localhost"}
+            << "engine"
+            << QStringList{"INSERTED h=1 observed http", "OVERWRITE h=1 inferred",
+                           "INSERTED h=2 observed http", "EXPIRED_OVERWRITE h=2 inferred",
+                           "INSERTED h=3 observed http", "EXPIRED_OVERWRITE h=3 inferred",
+                           "INSERTED l=1 observed http", "INSERTED m=1 observed http"};
+        QTest::newRow("engine: deletion and the same cookie anew in one response")
+            << QStringList{"header:d=1", "header:d=; Max-Age=0|d=3"} << "engine"
+            << QStringList{"INSERTED d=1 observed http", "EXPIRED_OVERWRITE d=1 inferred",
+                           "INSERTED d=3 observed http"};
+        // The line of a redirect names the redirect's URL: its default path is /dir.
+        QTest::newRow("engine: a redirect sets a cookie")
+            << QStringList{"redirect:r=1", "redirect:r=; Max-Age=0"} << "engine"
+            << QStringList{"INSERTED r=1 observed http", "EXPIRED_OVERWRITE r=1 inferred"};
+        QTest::newRow("engine: script sets, overwrites and deletes")
+            << QStringList{"header:", "script:document.cookie = 's=1'",
+                           "script:document.cookie = 's=2'",
+                           "script:document.cookie = 's=; expires=Thu, 01 Jan 1970 00:00:00 GMT'"}
+            << "engine"
+            << QStringList{"INSERTED s=1 observed", "OVERWRITE s=1 inferred",
+                           "INSERTED s=2 observed", "UNKNOWN s=2 unknown"};
+        QTest::newRow("engine: script overwrites what a response set")
+            << QStringList{"header:c=1", "script:document.cookie = 'c=1'",
+                           "script:document.cookie = 'c=2'"}
+            << "engine"
+            << QStringList{"INSERTED c=1 observed http", "OVERWRITE c=1 inferred",
+                           "INSERTED c=1 observed", "OVERWRITE c=1 inferred",
+                           "INSERTED c=2 observed"};
+        // The engine refuses SameSite=None without Secure: a script's cookie of the same
+        // name and value right after is not the response's.
+        QTest::newRow("engine: a blocked line explains nothing")
+            << QStringList{"header:n=1; SameSite=None", "script:document.cookie = 'n=1'"}
+            << "engine" << QStringList{"INSERTED n=1 observed"};
     }
 
     void sequencesGiveTheCausesTheLayerCanTell()
@@ -106,23 +174,37 @@ private slots:
         QFETCH(QString, lines);
         QFETCH(QStringList, expected);
 
+        m_loadedUrls.clear();
         QWebEngineProfile profile;
         QWebEnginePage page(&profile);
-        CookieChangeObserver observer(profile.cookieStore());
-        observer.setSettleInterval(600);
+        const bool fromEngine = lines == QLatin1String("engine");
+        const auto observer = fromEngine
+            ? std::make_unique<CookieChangeObserver>(static_cast<QObject *>(&profile))
+            : std::make_unique<CookieChangeObserver>(profile.cookieStore());
+        if (fromEngine)
+            QVERIFY(observeFromNow(page, profile));
+        observer->setSettleInterval(600);
         QStringList changes;
-        connect(&observer, &CookieChangeObserver::cookieChanged, this,
-                [&changes](const EngineCookie &cookie,
-                           CookieChangeObserver::CookieChangeCause cause,
-                           const CookieChangeObserver::CauseEvidence &evidence) {
+        QStringList faults;
+        connect(observer.get(), &CookieChangeObserver::cookieChanged, this,
+                [&](const EngineCookie &cookie, CookieChangeObserver::CookieChangeCause cause,
+                    const CookieChangeObserver::CauseEvidence &evidence) {
                     changes.append(describe(cookie, cause, evidence));
+                    const QString fault = marksFault(cookie, evidence);
+                    if (!fault.isEmpty())
+                        faults.append(changes.last() + QStringLiteral(": ") + fault);
+                    if (fromEngine && evidence.setCookieUrl.isValid()
+                        && !m_loadedUrls.contains(evidence.setCookieUrl))
+                        faults.append(changes.last() + QStringLiteral(": line of ")
+                                      + evidence.setCookieUrl.toString());
                 });
 
         for (const QString &step : steps)
-            QVERIFY2(runStep(page, observer, step, lines), qPrintable(step));
+            QVERIFY2(runStep(page, *observer, step, lines), qPrintable(step));
         QTRY_COMPARE_WITH_TIMEOUT(changes.size(), expected.size(), 10000);
         QTest::qWait(800); // nothing more may follow
         QCOMPARE(changes, expected);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // Before finalising, held signals are classified at once, in order; the store's last
@@ -196,12 +278,27 @@ private:
             observer.deleteCookie(QNetworkCookie(argument.toUtf8()), pageUrl("/"));
             return true;
         }
-        return loadSettingCookies(page, observer, argument, lines);
+        return loadSettingCookies(page, observer, argument, lines,
+                                  action == QLatin1String("redirect"));
     }
 
-    // Loads a page of a.localhost whose response carries the Set-Cookie lines (split at "|").
+    // Registers the page's view and waits until the registry observes it, so that the
+    // responses of the next loads reach the observer.
+    bool observeFromNow(QWebEnginePage &page, QWebEngineProfile &profile)
+    {
+        auto *registry = DevToolsSessionRegistry::instance();
+        QSignalSpy known(registry, &DevToolsSessionRegistry::viewSessionKnown);
+        registry->registerView(&page, &profile);
+        m_server.setResponse("/plain", 200, "<html><body>plain</body></html>",
+                             {{"Content-Type", "text/html"}});
+        return EngineTestSupport::loadPage(page, pageUrl(QStringLiteral("/plain")))
+            && (!registry->sessionForView(&page).isEmpty() || known.wait(15000));
+    }
+
+    // Loads a page of a.localhost whose response carries the Set-Cookie lines (split at "|"),
+    // or, for a redirect, one that comes through /dir/redirectN whose 302 response carries them.
     bool loadSettingCookies(QWebEnginePage &page, CookieChangeObserver &observer,
-                            const QString &setCookies, const QString &lines)
+                            const QString &setCookies, const QString &lines, bool redirect)
     {
         const QByteArray target = "/page" + QByteArray::number(++m_pages);
         LocalHttpServer::Response response;
@@ -212,13 +309,26 @@ private:
             response.headers.append(qMakePair(QByteArray("Set-Cookie"), line.toUtf8()));
         }
         response.body = "<html><body>cookies</body></html>";
-        m_server.setResponse(target, response);
+        m_lastRedirect = QUrl();
+        if (redirect) {
+            const QByteArray from = "/dir/redirect" + QByteArray::number(m_pages);
+            LocalHttpServer::Response moved = response;
+            moved.status = 302;
+            moved.headers.append(qMakePair(QByteArray("Location"), target));
+            m_server.setResponse(from, moved);
+            m_server.setResponse(target, 200, response.body, {{"Content-Type", "text/html"}});
+            m_lastRedirect = pageUrl(QString::fromLatin1(from));
+        } else {
+            m_server.setResponse(target, response);
+        }
         m_lastUrl = pageUrl(QString::fromLatin1(target));
+        m_loadedUrls << m_lastUrl << m_lastRedirect;
         if (lines == QLatin1String("before") || lines == QLatin1String("stale"))
             observer.noteSetCookieLines(m_lastUrl, setCookieLines, QDateTime::currentDateTimeUtc());
         if (lines == QLatin1String("stale"))
             QTest::qWait(3500);
-        const bool loaded = EngineTestSupport::loadPage(page, m_lastUrl);
+        const bool loaded =
+            EngineTestSupport::loadPage(page, m_lastRedirect.isValid() ? m_lastRedirect : m_lastUrl);
         if (lines == QLatin1String("after"))
             observer.noteSetCookieLines(m_lastUrl, setCookieLines, QDateTime::currentDateTimeUtc());
         return loaded;
@@ -231,6 +341,8 @@ private:
 
     LocalHttpServer m_server;
     QUrl m_lastUrl;
+    QUrl m_lastRedirect; // the redirect of the last load, if it had one
+    QList<QUrl> m_loadedUrls; // of the current case
     int m_pages = 0;
 };
 
