@@ -1,9 +1,11 @@
 #include "enginebridge/cookiechangeobserver.h"
 #include "enginebridge/devtoolssessionregistry.h"
+#include "enginebridge/setcookielinefeed.h"
 
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineCookieStore>
@@ -51,6 +53,38 @@ QString marksFault(const EngineCookie &cookie, const CookieChangeObserver::Cause
                                                    [](const auto &e) { return e.second; })))
         return QStringLiteral("other marks: ") + engineFidelityTexts(evidence.marks).join(", ");
     return {};
+}
+
+// A Network event of the feed's cases: "send ID URL", "redirect ID URL extra|none" (the
+// previous hop's raw headers come, or not), "headers ID LINE|LINE [blocked LINE]" on session
+// "s1", or "SESSION:" before any of them for another session.
+QPair<QString, QPair<QString, QJsonObject>> feedEvent(const QString &text)
+{
+    QString session = QStringLiteral("s1");
+    QString rest = text;
+    if (text.section(QLatin1Char(' '), 0, 0).endsWith(QLatin1Char(':'))) {
+        session = text.section(QLatin1Char(' '), 0, 0).chopped(1);
+        rest = text.section(QLatin1Char(' '), 1);
+    }
+    const QStringList words = rest.split(QLatin1Char(' '));
+    QJsonObject params{{"requestId", words.at(1)}};
+    QString method = QStringLiteral("Network.requestWillBeSent");
+    if (words.at(0) == QLatin1String("headers")) {
+        method = QStringLiteral("Network.responseReceivedExtraInfo");
+        params.insert("headers", QJsonObject{{"Set-Cookie", words.at(2).split('|').join('\n')}});
+        QJsonArray blocked;
+        if (words.size() > 4)
+            blocked.append(QJsonObject{{"cookieLine", words.at(4)},
+                                       {"blockedReasons", QJsonArray{"SameSiteNoneInsecure"}}});
+        params.insert("blockedCookies", blocked);
+    } else {
+        params.insert("request", QJsonObject{{"url", words.at(2)}});
+        if (words.at(0) == QLatin1String("redirect")) {
+            params.insert("redirectResponse", QJsonObject{{"status", 302}});
+            params.insert("redirectHasExtraInfo", words.at(3) == QLatin1String("extra"));
+        }
+    }
+    return {session, {method, params}};
 }
 
 bool runScript(QWebEnginePage &page, const QString &script)
@@ -260,6 +294,60 @@ private slots:
         // The store drops the SameSite attribute: the record must not claim "unspecified".
         QVERIFY(cookie.unavailableFields().contains(QStringLiteral("sameSite")));
         QVERIFY(cookie.unavailableFields().contains(QStringLiteral("creationDate")));
+    }
+
+    // Raw response headers name no URL: each joins its hop, in whatever order the engine
+    // reports them, and nothing is joined to a guess.
+    void feedJoinsLinesToTheirHops_data()
+    {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QStringList>("expected"); // "URL LINE|LINE"
+
+        QTest::newRow("a response")
+            << QStringList{"send 1 http://h/a", "headers 1 x=1|y=2"}
+            << QStringList{"http://h/a x=1|y=2"};
+        QTest::newRow("a redirect's headers before the next hop")
+            << QStringList{"send 1 http://h/a", "headers 1 x=1", "redirect 1 http://h/b extra",
+                           "headers 1 y=1"}
+            << QStringList{"http://h/a x=1", "http://h/b y=1"};
+        QTest::newRow("a redirect's headers after the next hop")
+            << QStringList{"send 1 http://h/a", "redirect 1 http://h/b extra", "headers 1 x=1",
+                           "headers 1 y=1"}
+            << QStringList{"http://h/a x=1", "http://h/b y=1"};
+        QTest::newRow("a hop without raw headers")
+            << QStringList{"send 1 http://h/a", "redirect 1 https://h/a none",
+                           "redirect 1 https://h/b extra", "headers 1 x=1", "headers 1 y=1"}
+            << QStringList{"https://h/a x=1", "https://h/b y=1"};
+        QTest::newRow("blocked lines are left out")
+            << QStringList{"send 1 http://h/a", "headers 1 k=1|j=1 blocked k=1",
+                           "send 2 http://h/b", "headers 2 k=1 blocked k=1"}
+            << QStringList{"http://h/a j=1"};
+        QTest::newRow("a request first seen at a redirect")
+            << QStringList{"redirect 1 http://h/b extra", "headers 1 x=1"} << QStringList{};
+        QTest::newRow("a request never seen")
+            << QStringList{"headers 9 x=1"} << QStringList{};
+        QTest::newRow("the same id in another session")
+            << QStringList{"send 1 http://h/a", "s2: headers 1 x=1", "s2: send 1 http://h/c",
+                           "headers 1 y=1", "s2: headers 1 z=1"}
+            << QStringList{"http://h/a y=1", "http://h/c z=1"};
+    }
+
+    void feedJoinsLinesToTheirHops()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(QStringList, expected);
+        SetCookieLineFeed feed(nullptr); // fed here, not by the registry
+        QStringList lines;
+        connect(&feed, &SetCookieLineFeed::setCookieLinesReceived, this,
+                [&lines](const QUrl &url, const QList<QByteArray> &received, const QDateTime &at) {
+                    QVERIFY(qAbs(at.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+                    lines.append(url.toString() + QLatin1Char(' ') + received.join('|'));
+                });
+        for (const QString &text : events) {
+            const auto event = feedEvent(text);
+            feed.handleEvent(event.first, event.second.first, event.second.second);
+        }
+        QCOMPARE(lines, expected);
     }
 
 private:
