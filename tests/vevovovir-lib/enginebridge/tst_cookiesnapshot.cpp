@@ -72,6 +72,13 @@ EngineCookie cookieNamed(const QList<EngineCookie> &cookies, const QByteArray &n
     return {};
 }
 
+// The marks in value order, for comparing.
+QList<EngineFidelity> sorted(EngineFidelityMarks marks)
+{
+    std::sort(marks.begin(), marks.end());
+    return marks;
+}
+
 } // namespace
 
 // The start-up cookie list of a profile, from the engine's DevTools protocol.
@@ -127,6 +134,12 @@ private slots:
         QVERIFY(saved.unavailableFields().contains(QStringLiteral("creationDate")));
         QVERIFY(!saved.unavailableFields().contains(QStringLiteral("sameSite")));
         QVERIFY(!saved.strictUniqueKey().isEmpty());
+        // What the record may claim: the list gives microsecond expiry, no times, and its
+        // text went through UTF-8.
+        QCOMPARE(sorted(saved.fidelityMarks()),
+                 sorted({EngineFidelity::CookieTimesUnavailable,
+                         EngineFidelity::CookieMetadataIncomplete,
+                         EngineFidelity::CookieTextReencoded}));
 
         const EngineCookie session = cookieNamed(snapshot->cookies, "session");
         QCOMPARE(session.value(), QByteArray("2"));
@@ -157,6 +170,8 @@ private slots:
         // The signal carries milliseconds, the list microseconds of the same expiry.
         QCOMPARE(listed.expirationTimeMicrosecondsSinceUnixEpoch() / 1000,
                  live.expirationTimeMicrosecondsSinceUnixEpoch() / 1000);
+        QVERIFY(live.fidelityMarks().contains(EngineFidelity::CookieExpiryMillisecondPrecision));
+        QVERIFY(!listed.fidelityMarks().contains(EngineFidelity::CookieExpiryMillisecondPrecision));
     }
 
     void missingProfileFailsLater()
