@@ -1,12 +1,16 @@
 #include "recordinginterceptor.h"
 
+#include <QPointer>
+
 namespace {
 
 class Sink : public BodyCaptureSink
 {
 public:
-    Sink(std::shared_ptr<RecordingInterceptor::Body> body, bool keepBytes)
-        : m_body(std::move(body))
+    Sink(RecordingInterceptor *owner, std::shared_ptr<RecordingInterceptor::Body> body,
+         bool keepBytes)
+        : m_owner(owner)
+        , m_body(std::move(body))
         , m_keepBytes(keepBytes)
     {
     }
@@ -38,9 +42,12 @@ public:
         m_body->totalBytes = totalBytes;
         m_body->finished = finished;
         m_body->errorText = errorText;
+        if (m_owner)
+            emit m_owner->bodyEnded(m_body->url);
     }
 
 private:
+    QPointer<RecordingInterceptor> m_owner;
     std::shared_ptr<RecordingInterceptor::Body> m_body;
     bool m_keepBytes;
     qint64 m_offset = 0;
@@ -73,7 +80,7 @@ RecordingInterceptor::createBodyCaptureSink(quint64 captureId, qint64 requestId,
     body->requestId = requestId;
     body->url = url;
     bodies.append(body);
-    return std::make_shared<Sink>(body, m_keepBytes);
+    return std::make_shared<Sink>(this, body, m_keepBytes);
 }
 
 void RecordingInterceptor::responseRecorded(const TrackedResponse &response)

@@ -57,6 +57,10 @@ public:
     QList<std::shared_ptr<Body>> bodiesFor(const QUrl &url, bool response) const;
     int endedBodies() const;
 
+signals:
+    // A body (request or response) ended; its record is complete.
+    void bodyEnded(const QUrl &url);
+
 private:
     bool m_keepBytes = true;
 };

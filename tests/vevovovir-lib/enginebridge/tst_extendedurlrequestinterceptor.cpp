@@ -2,6 +2,7 @@
 #include "generatedbody.h"
 #include "localhttpserver.h"
 #include "recordinginterceptor.h"
+#include "signalwait.h"
 
 #include "enginebridge/bodyfetcher.h"
 
@@ -84,6 +85,7 @@ private slots:
     void initTestCase();
     void pageExchangesAreObservedOnceWithExactBodies();
     void bodyAboveTheLimitEndsIncomplete();
+    void firstDocumentOfANewViewComesByteExact();
 
 private:
     void serve();
@@ -258,6 +260,30 @@ void tst_ExtendedUrlRequestInterceptor::bodyAboveTheLimitEndsIncomplete()
     QVERIFY(body->startInfo.fidelity.contains(EngineFidelity::BodyOverCaptureLimit));
     QVERIFY(body->errorText.contains("capture limit"));
     m_interceptor->setBodyCaptureLimit(BodyFetcher::kMaximumLimit);
+}
+
+// Text bodies come byte for byte only from responses the engine paused; the pause is set up
+// before a new page runs. So the very first document of a new view, in a charset the engine
+// would otherwise hand over re-encoded as UTF-8, comes whole and exact.
+void tst_ExtendedUrlRequestInterceptor::firstDocumentOfANewViewComesByteExact()
+{
+    const QByteArray latin = "<html><body>caf\xe9 na\xefve \xa9 \xff\x80\x9f</body></html>";
+    m_server.setResponse("/first.html", 200, latin,
+                         {{"Content-Type", "text/html; charset=iso-8859-1"}});
+    const QUrl url(m_server.url("/first.html"));
+    EngineTestSupport::View view(m_profile.get());
+    QVERIFY(view.load(url));
+    QVERIFY(SignalWait::until(
+        m_interceptor.get(), &RecordingInterceptor::bodyEnded,
+        [&] { return !m_interceptor->bodiesFor(url, true).isEmpty(); }, 20000));
+    const auto bodies = m_interceptor->bodiesFor(url, true);
+    QCOMPARE(bodies.size(), 1);
+    const auto &body = bodies.first();
+    QVERIFY2(body->reason == BodyCaptureEndReason::Complete && body->finished,
+             qPrintable(body->errorText));
+    QCOMPARE(body->bytes, latin);
+    QCOMPARE(body->totalBytes, quint64(latin.size()));
+    QVERIFY(!body->startInfo.fidelity.contains(EngineFidelity::BodyUnavailable));
 }
 
 ENGINE_TEST_MAIN(tst_ExtendedUrlRequestInterceptor)

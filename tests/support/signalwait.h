@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QEventLoop>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// Bounded waits in an event loop that wakes on the signal that can change the answer,
+// rather than QTest::qWaitFor: its 10 ms sleeps between passes hold the engine's UI thread
+// and the test's servers, which run on this thread too.
+namespace SignalWait {
+
+// Until the condition holds, checked at the start and each time the sender emits the
+// signal; false on time-out or when the sender goes first.
+template <typename Sender, typename Signal, typename Condition>
+bool until(const Sender *sender, Signal signal, Condition condition, int timeoutMs)
+{
+    if (condition())
+        return true;
+    if (!sender)
+        return false;
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    QObject::connect(sender, signal, &loop, [&loop, &condition] {
+        if (condition())
+            loop.quit();
+    });
+    QObject::connect(sender, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    return condition();
+}
+
+// Until an asynchronous call answers: start gets the function its callback must call.
+// The answer may come after a time-out without harm. False on time-out.
+inline bool forCallback(const std::function<void(const std::function<void()> &done)> &start,
+                        int timeoutMs)
+{
+    struct State
+    {
+        bool done = false;
+        QPointer<QEventLoop> loop;
+    };
+    const auto state = std::make_shared<State>();
+    QEventLoop loop;
+    state->loop = &loop;
+    start([state] {
+        state->done = true;
+        if (state->loop)
+            state->loop->quit();
+    });
+    if (!state->done) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return state->done;
+}
+
+} // namespace SignalWait
