@@ -2,6 +2,7 @@
 
 #include "enginebridge/devtoolsendpoint.h"
 #include "enginebridge/devtoolssessionregistry.h"
+#include "signalwait.h"
 
 #include <QEventLoop>
 #include <QQmlComponent>
@@ -9,7 +10,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QtWebEngineQuick>
@@ -128,5 +128,6 @@ bool EngineTestSupport::loadPage(QWebEnginePage &page, const QUrl &url, int time
 bool EngineTestSupport::waitForBridge(int timeoutMs)
 {
     auto *registry = DevToolsSessionRegistry::instance();
-    return QTest::qWaitFor([registry] { return registry->isReady(); }, timeoutMs);
+    return SignalWait::until(registry, &DevToolsSessionRegistry::readyChanged,
+                             [registry] { return registry->isReady(); }, timeoutMs);
 }

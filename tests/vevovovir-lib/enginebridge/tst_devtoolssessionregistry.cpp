@@ -2,6 +2,7 @@
 #include "enginebridge/devtoolssessionregistry.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
+#include "signalwait.h"
 #include "webengine/htmltextextractor.h"
 
 #include <QQuickWebEngineProfile>
@@ -43,19 +44,29 @@ bool mentions(const QSignalSpy &events, const QString &text)
 // The engine's own view of a target: attached when any DevTools client holds it.
 QJsonObject targetInfoFor(const QString &url)
 {
-    QJsonObject found;
-    bool done = false;
-    DevToolsClient::instance()->send("Target.getTargets", {}, {},
-                                     [&](const QJsonObject &result, const QString &) {
-                                         for (const auto &value : result.value("targetInfos").toArray()) {
-                                             if (value.toObject().value("url") == url)
-                                                 found = value.toObject();
-                                         }
-                                         done = true;
-                                     });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return {};
-    return found;
+    const auto found = std::make_shared<QJsonObject>();
+    const bool answered = SignalWait::forCallback(
+        [&](const std::function<void()> &done) {
+            DevToolsClient::instance()->send(
+                "Target.getTargets", {}, {},
+                [found, url, done](const QJsonObject &result, const QString &) {
+                    for (const auto &value : result.value("targetInfos").toArray()) {
+                        if (value.toObject().value("url") == url)
+                            *found = value.toObject();
+                    }
+                    done();
+                });
+        },
+        10000);
+    return answered ? *found : QJsonObject();
+}
+
+// Until the condition holds, checked whenever the registry emits the signal; the caller
+// asserts the condition after it.
+template <typename Signal, typename Condition>
+void awaitRegistry(Signal signal, Condition condition)
+{
+    SignalWait::until(DevToolsSessionRegistry::instance(), signal, condition, SlowMs);
 }
 
 // parseText blocks its caller; the hidden page answers on the main thread.
@@ -117,13 +128,20 @@ private slots:
         registry->registerView(&page, &profile);
         QVERIFY(EngineTestSupport::loadPage(page, m_server.url("/")));
 
-        QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, m_server.url("/")).size(), 1, SlowMs);
+        awaitRegistry(&DevToolsSessionRegistry::eventReceived,
+                      [&] { return !sessionsRequesting(events, m_server.url("/")).isEmpty(); });
+        QCOMPARE(sessionsRequesting(events, m_server.url("/")).size(), 1);
         const QString session = sessionsRequesting(events, m_server.url("/")).first();
         QCOMPARE(registry->profileForSession(session), &profile);
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(attached.cbegin(), attached.cend(), [&](const QVariantList &a) {
-            return a.at(0).toString() == session && a.at(2).value<QObject *>() == &profile;
-        }), SlowMs);
-        QTRY_COMPARE_WITH_TIMEOUT(known.size(), 1, SlowMs);
+        const auto attachedToProfile = [&] {
+            return std::any_of(attached.cbegin(), attached.cend(), [&](const QVariantList &a) {
+                return a.at(0).toString() == session && a.at(2).value<QObject *>() == &profile;
+            });
+        };
+        awaitRegistry(&DevToolsSessionRegistry::sessionAttached, attachedToProfile);
+        QVERIFY(attachedToProfile());
+        awaitRegistry(&DevToolsSessionRegistry::viewSessionKnown, [&] { return !known.isEmpty(); });
+        QCOMPARE(known.size(), 1);
         QCOMPARE(known.first().at(0).value<QObject *>(), &page);
         QCOMPARE(known.first().at(1).toString(), session);
         QCOMPARE(registry->sessionForView(&page), session);
@@ -198,7 +216,9 @@ private slots:
             QSignalSpy events(registry, &DevToolsSessionRegistry::eventReceived);
             registry->registerProfile(&profile, QStringLiteral("late"));
             registry->registerView(&page, &profile);
-            QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(&page).isEmpty(), SlowMs);
+            awaitRegistry(&DevToolsSessionRegistry::viewSessionKnown,
+                          [&] { return !registry->sessionForView(&page).isEmpty(); });
+            QVERIFY(!registry->sessionForView(&page).isEmpty());
             const QString session = registry->sessionForView(&page);
             QCOMPARE(registry->targetForSession(session), targetId);
             QCOMPARE(registry->profileForSession(session), &profile);
@@ -207,8 +227,10 @@ private slots:
             QCOMPARE(attached.first().at(1).toString(), targetId);
             const QString path = round ? "/b" : "/after";
             QVERIFY(EngineTestSupport::loadPage(page, m_server.url(path)));
-            QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, m_server.url(path)),
-                                      QStringList{session}, SlowMs);
+            awaitRegistry(&DevToolsSessionRegistry::eventReceived, [&] {
+                return !sessionsRequesting(events, m_server.url(path)).isEmpty();
+            });
+            QCOMPARE(sessionsRequesting(events, m_server.url(path)), QStringList{session});
             registry->unregisterProfile(&profile);
             QTRY_COMPARE_WITH_TIMEOUT(targetInfoFor(m_server.url(path)).value("attached").toBool(),
                                       false, SlowMs);
@@ -222,7 +244,8 @@ private slots:
         EngineTestSupport::View view(m_quickProfile.get());
         registry->registerView(view.item(), m_quickProfile.get());
         QVERIFY(view.load(m_server.url("/")));
-        QTRY_COMPARE_WITH_TIMEOUT(known.size(), 1, SlowMs);
+        awaitRegistry(&DevToolsSessionRegistry::viewSessionKnown, [&] { return !known.isEmpty(); });
+        QCOMPARE(known.size(), 1);
         const QString session = known.first().at(1).toString();
         QCOMPARE(known.first().at(0).value<QObject *>(), view.item());
         QCOMPARE(registry->sessionForView(view.item()), session);
@@ -239,25 +262,34 @@ private slots:
     {
         auto *registry = DevToolsSessionRegistry::instance();
         EngineTestSupport::View view(m_quickProfile.get());
-        registry->registerView(view.item(), m_quickProfile.get());
-        QVERIFY(view.load(m_server.url("/")));
-        QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(view.item()).isEmpty(), SlowMs);
-        const QString session = registry->sessionForView(view.item());
+        const QString session = openObservedView(view, "/");
+        QVERIFY(!session.isEmpty());
 
         QSignalSpy raw(DevToolsClient::instance(), &DevToolsClient::eventReceived);
         QSignalSpy attached(registry, &DevToolsSessionRegistry::sessionAttached);
-        QString second;
-        DevToolsClient::instance()->send(
-            "Target.attachToTarget",
-            {{"targetId", registry->targetForSession(session)}, {"flatten", true}}, {},
-            [&](const QJsonObject &result, const QString &) {
-                second = result.value("sessionId").toString();
+        const auto reply = std::make_shared<QString>();
+        SignalWait::forCallback(
+            [&](const std::function<void()> &done) {
+                DevToolsClient::instance()->send(
+                    "Target.attachToTarget",
+                    {{"targetId", registry->targetForSession(session)}, {"flatten", true}}, {},
+                    [reply, done](const QJsonObject &result, const QString &) {
+                        *reply = result.value("sessionId").toString();
+                        done();
+                    });
+            },
+            SlowMs);
+        const QString second = *reply;
+        QVERIFY(!second.isEmpty());
+        const auto secondDetached = [&] {
+            return std::any_of(raw.cbegin(), raw.cend(), [&](const QVariantList &e) {
+                return e.at(1).toString() == "Target.detachedFromTarget"
+                    && e.at(2).toJsonObject().value("sessionId").toString() == second;
             });
-        QTRY_VERIFY_WITH_TIMEOUT(!second.isEmpty(), SlowMs);
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(raw.cbegin(), raw.cend(), [&](const QVariantList &e) {
-            return e.at(1).toString() == "Target.detachedFromTarget"
-                && e.at(2).toJsonObject().value("sessionId").toString() == second;
-        }), SlowMs);
+        };
+        SignalWait::until(DevToolsClient::instance(), &DevToolsClient::eventReceived,
+                          secondDetached, SlowMs);
+        QVERIFY(secondDetached());
         QVERIFY(attached.isEmpty());
         QCOMPARE(registry->sessionForView(view.item()), session);
         QCOMPARE(registry->profileForSession(session), m_quickProfile.get());
@@ -271,20 +303,22 @@ private slots:
         QSignalSpy events(registry, &DevToolsSessionRegistry::eventReceived);
         EngineTestSupport::View first(m_quickProfile.get());
         EngineTestSupport::View second(m_quickProfile.get());
-        registry->registerView(first.item(), m_quickProfile.get());
-        registry->registerView(second.item(), m_quickProfile.get());
-        QVERIFY(first.load(m_server.url("/same")));
-        QVERIFY(second.load(m_server.url("/same")));
-        QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(first.item()).isEmpty(), SlowMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(second.item()).isEmpty(), SlowMs);
-        QVERIFY(registry->sessionForView(first.item()) != registry->sessionForView(second.item()));
+        const QString firstSession = openObservedView(first, "/same");
+        const QString secondSession = openObservedView(second, "/same");
+        QVERIFY(!firstSession.isEmpty());
+        QVERIFY(!secondSession.isEmpty());
+        QVERIFY(firstSession != secondSession);
 
         QVERIFY(first.load(m_server.url("/a")));
         QVERIFY(second.load(m_server.url("/b")));
-        QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, m_server.url("/a")),
-                     QStringList{registry->sessionForView(first.item())}, SlowMs);
-        QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, m_server.url("/b")),
-                     QStringList{registry->sessionForView(second.item())}, SlowMs);
+        awaitRegistry(&DevToolsSessionRegistry::eventReceived, [&] {
+            return !sessionsRequesting(events, m_server.url("/a")).isEmpty()
+                && !sessionsRequesting(events, m_server.url("/b")).isEmpty();
+        });
+        QCOMPARE(sessionsRequesting(events, m_server.url("/a")),
+                 QStringList{registry->sessionForView(first.item())});
+        QCOMPARE(sessionsRequesting(events, m_server.url("/b")),
+                 QStringList{registry->sessionForView(second.item())});
     }
 
     // A frame of another site is observed with its page. (This engine keeps such a
@@ -306,8 +340,12 @@ private slots:
         QVERIFY(view.load(m_server.url("/framed")));
         const QString pixelUrl = QStringLiteral("http://frames.localhost:%1/pixel")
                                      .arg(m_server.port());
-        QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, frameUrl).size(), 1, SlowMs);
-        QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, pixelUrl).size(), 1, SlowMs);
+        awaitRegistry(&DevToolsSessionRegistry::eventReceived, [&] {
+            return !sessionsRequesting(events, frameUrl).isEmpty()
+                && !sessionsRequesting(events, pixelUrl).isEmpty();
+        });
+        QCOMPARE(sessionsRequesting(events, frameUrl).size(), 1);
+        QCOMPARE(sessionsRequesting(events, pixelUrl).size(), 1);
         const QString frameSession = sessionsRequesting(events, pixelUrl).first();
         QCOMPARE(registry->profileForSession(frameSession), m_quickProfile.get());
     }
@@ -317,18 +355,18 @@ private slots:
     {
         auto *registry = DevToolsSessionRegistry::instance();
         EngineTestSupport::View view(m_quickProfile.get());
-        registry->registerView(view.item(), m_quickProfile.get());
-        QVERIFY(view.load(m_server.url("/")));
-        QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(view.item()).isEmpty(), SlowMs);
-        const QString session = registry->sessionForView(view.item());
+        const QString session = openObservedView(view, "/");
+        QVERIFY(!session.isEmpty());
         QSignalSpy events(registry, &DevToolsSessionRegistry::eventReceived);
         view.item()->setProperty("url", QUrl("chrome://crash"));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            std::any_of(events.cbegin(), events.cend(), [&](const QVariantList &e) {
+        const auto crashed = [&] {
+            return std::any_of(events.cbegin(), events.cend(), [&](const QVariantList &e) {
                 return e.at(0).toString() == session
                     && e.at(1).toString() == "Target.targetCrashed";
-            }),
-            10000);
+            });
+        };
+        SignalWait::until(registry, &DevToolsSessionRegistry::eventReceived, crashed, 10000);
+        QVERIFY(crashed());
     }
 
     // A dropped connection ends the sessions with its reason; after reconnection
@@ -337,23 +375,28 @@ private slots:
     {
         auto *registry = DevToolsSessionRegistry::instance();
         EngineTestSupport::View view(m_quickProfile.get());
-        registry->registerView(view.item(), m_quickProfile.get());
-        QVERIFY(view.load(m_server.url("/")));
-        QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(view.item()).isEmpty(), SlowMs);
-        const QString before = registry->sessionForView(view.item());
+        const QString before = openObservedView(view, "/");
+        QVERIFY(!before.isEmpty());
 
         QSignalSpy detached(registry, &DevToolsSessionRegistry::sessionDetached);
         QSignalSpy attached(registry, &DevToolsSessionRegistry::sessionAttached);
         QSignalSpy known(registry, &DevToolsSessionRegistry::viewSessionKnown);
         QSignalSpy events(registry, &DevToolsSessionRegistry::eventReceived);
         abortConnection();
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(detached.cbegin(), detached.cend(), [&](const QVariantList &d) {
-            return d.at(0).toString() == before && d.at(1).toString() == "devtools connection lost";
-        }), SlowMs);
+        const auto lost = [&] {
+            return std::any_of(detached.cbegin(), detached.cend(), [&](const QVariantList &d) {
+                return d.at(0).toString() == before
+                    && d.at(1).toString() == "devtools connection lost";
+            });
+        };
+        awaitRegistry(&DevToolsSessionRegistry::sessionDetached, lost);
+        QVERIFY(lost());
         QVERIFY(registry->sessionForView(view.item()).isEmpty());
         QVERIFY(registry->profileForSession(before) == nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(registry->isReady(), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!registry->sessionForView(view.item()).isEmpty(), 10000);
+        QVERIFY(EngineTestSupport::waitForBridge());
+        SignalWait::until(registry, &DevToolsSessionRegistry::viewSessionKnown,
+                          [&] { return !registry->sessionForView(view.item()).isEmpty(); }, 10000);
+        QVERIFY(!registry->sessionForView(view.item()).isEmpty());
         const QString after = registry->sessionForView(view.item());
         QVERIFY(after != before);
         QCOMPARE(known.last().at(1).toString(), after);
@@ -364,7 +407,10 @@ private slots:
                           .contains(a.at(1).toString()),
                      "a target attached twice");
         QVERIFY(view.load(m_server.url("/after")));
-        QTRY_COMPARE_WITH_TIMEOUT(sessionsRequesting(events, m_server.url("/after")), QStringList{after}, SlowMs);
+        awaitRegistry(&DevToolsSessionRegistry::eventReceived, [&] {
+            return !sessionsRequesting(events, m_server.url("/after")).isEmpty();
+        });
+        QCOMPARE(sessionsRequesting(events, m_server.url("/after")), QStringList{after});
     }
 
     // The connection drops after a new page attached waiting for the debugger and
@@ -372,7 +418,7 @@ private slots:
     void waitingPageIsReleasedWhenTheConnectionDrops()
     {
         auto *client = DevToolsClient::instance();
-        QTRY_VERIFY_WITH_TIMEOUT(DevToolsSessionRegistry::instance()->isReady(), 15000);
+        QVERIFY(EngineTestSupport::waitForBridge());
         bool dropped = false;
         // Connected after the registry: runs once its resume command is only queued.
         const auto connection = connect(client, &DevToolsClient::eventReceived, this,
@@ -389,7 +435,7 @@ private slots:
         disconnect(connection);
         QVERIFY(dropped);
         QVERIFY(loaded);
-        QTRY_VERIFY_WITH_TIMEOUT(DevToolsSessionRegistry::instance()->isReady(), 15000);
+        QVERIFY(EngineTestSupport::waitForBridge());
     }
 
     // With the client gone for good, waiting for the debugger must hold no page.
@@ -406,14 +452,18 @@ private slots:
         QVERIFY(view.load(m_server.url("/after"), 10000));
         QVERIFY(timer.elapsed() < 10000);
 
-        bool replied = false;
-        QString error;
-        client->send("Browser.getVersion", {}, {}, [&](const QJsonObject &, const QString &e) {
-            replied = true;
-            error = e;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(replied, SlowMs);
-        QCOMPARE(error, QStringLiteral("devtools unavailable"));
+        const auto error = std::make_shared<QString>();
+        const bool replied = SignalWait::forCallback(
+            [&](const std::function<void()> &done) {
+                client->send("Browser.getVersion", {}, {},
+                             [error, done](const QJsonObject &, const QString &e) {
+                                 *error = e;
+                                 done();
+                             });
+            },
+            SlowMs);
+        QVERIFY(replied);
+        QCOMPARE(*error, QStringLiteral("devtools unavailable"));
     }
 
     void cleanupTestCase()
@@ -422,6 +472,20 @@ private slots:
     }
 
 private:
+    // Registers the view with the observed Quick profile, loads the path and waits until
+    // the registry knows the view's session; empty when the load or the wait failed.
+    QString openObservedView(EngineTestSupport::View &view, const QString &path)
+    {
+        auto *registry = DevToolsSessionRegistry::instance();
+        registry->registerView(view.item(), m_quickProfile.get());
+        if (!view.load(m_server.url(path)))
+            return {};
+        SignalWait::until(registry, &DevToolsSessionRegistry::viewSessionKnown,
+                          [&] { return !registry->sessionForView(view.item()).isEmpty(); },
+                          SlowMs);
+        return registry->sessionForView(view.item());
+    }
+
     LocalHttpServer m_server;
     std::unique_ptr<QQuickWebEngineProfile> m_quickProfile;
 };
