@@ -1,6 +1,6 @@
 #include "foreignportclient.h"
 
-#include <QTest>
+#include "signalwait.h"
 
 ForeignPortClient::~ForeignPortClient()
 {
@@ -22,7 +22,8 @@ bool ForeignPortClient::connectTo(quint16 port, const QString &marker, int timeo
     if (!m_process.waitForStarted())
         return false;
     QByteArray output;
-    return QTest::qWaitFor(
+    return SignalWait::until(
+        &m_process, &QProcess::readyReadStandardOutput,
         [&] { return (output += m_process.readAllStandardOutput()).contains("connected"); },
         timeoutMs);
 }

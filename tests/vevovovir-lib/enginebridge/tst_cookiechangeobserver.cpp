@@ -4,6 +4,7 @@
 
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
+#include "signalwait.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -89,9 +90,11 @@ QPair<QString, QPair<QString, QJsonObject>> feedEvent(const QString &text)
 
 bool runScript(QWebEnginePage &page, const QString &script)
 {
-    bool done = false;
-    page.runJavaScript(script, [&done](const QVariant &) { done = true; });
-    return QTest::qWaitFor([&done] { return done; }, 10000);
+    return SignalWait::forCallback(
+        [&](const std::function<void()> &done) {
+            page.runJavaScript(script, [done](const QVariant &) { done(); });
+        },
+        10000);
 }
 
 } // namespace

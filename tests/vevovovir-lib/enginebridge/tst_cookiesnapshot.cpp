@@ -3,6 +3,7 @@
 
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
+#include "signalwait.h"
 
 #include <QProcess>
 #include <QQuickWebEngineProfile>
@@ -35,7 +36,8 @@ int runWriter(int argc, char *argv[])
         QWebEnginePage page(&profile);
         if (!EngineTestSupport::loadPage(page, QUrl(qEnvironmentVariable(WriterUrl))))
             return 2;
-        if (!QTest::qWaitFor([&written] { return written == 3; }, 10000))
+        if (!SignalWait::until(profile.cookieStore(), &QWebEngineCookieStore::cookieAdded,
+                               [&written] { return written == 3; }, 10000))
             return 3;
     }
     QTest::qWait(500);

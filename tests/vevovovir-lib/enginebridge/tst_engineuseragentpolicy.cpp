@@ -2,6 +2,7 @@
 #include "enginebridge/useragentrequestinterceptor.h"
 
 #include "localhttpserver.h"
+#include "signalwait.h"
 
 #include <QGuiApplication>
 #include <QQuickWebEngineProfile>
@@ -31,15 +32,18 @@ public:
 
 QString runScript(QWebEnginePage &page, const QString &script)
 {
-    QString result;
-    bool done = false;
-    page.runJavaScript(script, [&](const QVariant &value) {
-        result = value.toString();
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
+    const auto result = std::make_shared<QString>();
+    const bool answered = SignalWait::forCallback(
+        [&](const std::function<void()> &done) {
+            page.runJavaScript(script, [result, done](const QVariant &value) {
+                *result = value.toString();
+                done();
+            });
+        },
+        10000);
+    if (!answered)
         return QStringLiteral("<no answer>");
-    return result;
+    return *result;
 }
 } // namespace
 

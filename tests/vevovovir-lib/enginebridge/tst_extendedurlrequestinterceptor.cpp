@@ -154,7 +154,8 @@ bool tst_ExtendedUrlRequestInterceptor::loadAndSettle(const QString &path, int e
         qWarning() << "load failed, status" << m_view->item()->property("loadStatus");
         return false;
     }
-    const bool settled = QTest::qWaitFor(
+    const bool settled = SignalWait::until(
+        m_interceptor.get(), &RecordingInterceptor::bodyEnded,
         [&] { return m_interceptor->endedBodies() >= expectedBodies; }, 60000);
     if (!settled) {
         for (const auto &answer : m_server.sentResponses()) {
@@ -172,7 +173,8 @@ void tst_ExtendedUrlRequestInterceptor::pageExchangesAreObservedOnceWithExactBod
     // latin, gzip, large.
     const int expected = 1 + kScripts + kImages + 3 + 2 + 3;
     QVERIFY(loadAndSettle("/", expected));
-    QVERIFY(QTest::qWaitFor([&] { return m_view->item()->property("title") == "done"; }, 30000));
+    QVERIFY(SignalWait::until(m_view->item(), &QQuickWebEngineView::titleChanged,
+                              [&] { return m_view->item()->property("title") == "done"; }, 30000));
     QTest::qWait(1500); // late events would show up as duplicates
 
     // Every request the server answered was recorded once (favicon included).
@@ -251,7 +253,10 @@ void tst_ExtendedUrlRequestInterceptor::bodyAboveTheLimitEndsIncomplete()
                          {{"Content-Type", "text/html"}});
     const int before = m_interceptor->endedBodies();
     QVERIFY(loadAndSettle("/limit", before + 2));
-    QVERIFY(QTest::qWaitFor([&] { return m_interceptor->bodiesFor(QUrl(m_server.url("/big.bin")), true).size() == 1; }, 20000));
+    QVERIFY(SignalWait::until(
+        m_interceptor.get(), &RecordingInterceptor::bodyEnded,
+        [&] { return m_interceptor->bodiesFor(QUrl(m_server.url("/big.bin")), true).size() == 1; },
+        20000));
     const auto body = m_interceptor->bodiesFor(QUrl(m_server.url("/big.bin")), true).first();
     QCOMPARE(body->reason, BodyCaptureEndReason::SourceError);
     QVERIFY(!body->finished);

@@ -3,6 +3,7 @@
 
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
+#include "signalwait.h"
 
 #include <QQuickWebEngineProfile>
 #include <QSignalSpy>
@@ -21,11 +22,16 @@ QVariant runIn(const EngineFrame &frame, const QString &script, quint32 world = 
         QVariant value;
     };
     const auto answer = std::make_shared<Answer>();
-    frame.runJavaScript(script, world, [answer](const QVariant &value) {
-        answer->value = value;
-        answer->done = true;
-    });
-    if (!QTest::qWaitFor([answer] { return answer->done; }, 15000))
+    const bool answered = SignalWait::forCallback(
+        [&](const std::function<void()> &done) {
+            frame.runJavaScript(script, world, [answer, done](const QVariant &value) {
+                answer->value = value;
+                answer->done = true;
+                done();
+            });
+        },
+        15000);
+    if (!answered)
         return QStringLiteral("no answer");
     return answer->value;
 }

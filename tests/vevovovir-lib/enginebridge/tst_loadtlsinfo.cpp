@@ -1,5 +1,6 @@
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
+#include "signalwait.h"
 
 #include "enginebridge/devtoolssessionregistry.h"
 #include "enginebridge/enginefidelity.h"
@@ -85,9 +86,10 @@ void tst_LoadTlsInfo::factsOfAnHttpsLoadMatchTheServerCertificate()
     // the second load are checked.
     QVERIFY(view.load(QUrl(server.url("/")), 60000));
     // The registry learns which session is the view's from the loaded page.
-    QVERIFY(QTest::qWaitFor(
-        [&] { return !DevToolsSessionRegistry::instance()->sessionForView(view.item()).isEmpty(); },
-        20000));
+    auto *registry = DevToolsSessionRegistry::instance();
+    SignalWait::until(registry, &DevToolsSessionRegistry::viewSessionKnown,
+                      [&] { return !registry->sessionForView(view.item()).isEmpty(); }, 20000);
+    QVERIFY(!registry->sessionForView(view.item()).isEmpty());
     QSignalSpy changed(&tls, &LoadTlsInfo::tlsInfoChanged);
     QVERIFY(view.load(QUrl(server.url("/?again")), 60000));
     QVERIFY(changed.wait(20000) || !changed.isEmpty());

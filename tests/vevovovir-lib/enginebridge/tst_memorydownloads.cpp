@@ -2,8 +2,13 @@
 #include "enginebridge/ramstorage.h"
 
 #include "localhttpserver.h"
+#include "signalwait.h"
+
+// The Quick download request is declared only here in Qt 6.4.
+#include <QtWebEngineQuick/private/qquickwebenginedownloadrequest_p.h>
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -98,6 +103,22 @@ struct Consumer
         folderPermissions = QFileInfo(folderUsed).permissions();
     }
 };
+
+// True once the consumer's download has ended within the time: woken when the profile
+// hands the download over, then when the download ends.
+template <typename Profile, typename Signal>
+bool waitForDownload(const Profile *profile, Signal requested, const Consumer &consumer,
+                     int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    if (!SignalWait::until(profile, requested, [&] { return !consumer.request.isNull(); },
+                           timeoutMs))
+        return false;
+    return SignalWait::until(
+        consumer.request.data(), &QWebEngineDownloadRequest::isFinishedChanged,
+        [&] { return consumer.request && consumer.request->isFinished(); },
+        int(deadline.remainingTime()));
+}
 } // namespace
 
 class TestMemoryDownloads : public QObject
@@ -115,8 +136,7 @@ private:
     {
         QWebEnginePage page(&profile);
         page.load(QUrl(m_server.url(QStringLiteral("/evidence.bin"))));
-        return QTest::qWaitFor(
-            [&] { return consumer.request && consumer.request->isFinished(); }, 30000);
+        return waitForDownload(&profile, &QWebEngineProfile::downloadRequested, consumer, 30000);
     }
 
     void profileOnDisk(QWebEngineProfile &profile, const QString &name)
@@ -293,7 +313,7 @@ private slots:
         view->setProperty("profile", QVariant::fromValue(&profile));
         view->setProperty("url", QUrl(m_server.url(QStringLiteral("/evidence.bin"))));
 
-        QVERIFY(QTest::qWaitFor([&] { return consumer.request && consumer.request->isFinished(); },
+        QVERIFY(waitForDownload(&profile, &QQuickWebEngineProfile::downloadRequested, consumer,
                                 30000));
         QVERIFY(consumer.memory);
         QByteArray data;

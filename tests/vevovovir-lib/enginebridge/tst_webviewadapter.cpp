@@ -3,6 +3,7 @@
 #include "enginebridge/frametree.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
+#include "signalwait.h"
 
 #include <QtWebEngineQuick/private/qquickwebenginedownloadrequest_p.h>
 
@@ -28,13 +29,18 @@ const QByteArray TallPage = "<!DOCTYPE html><html><head><title>Tall</title></hea
 bool runScript(WebViewAdapter *adapter, const QString &script, quint32 world,
                QVariant *value = nullptr)
 {
-    bool done = false;
-    adapter->runJavaScript(script, world, [&done, value](const QVariant &result) {
-        done = true;
-        if (value)
-            *value = result;
-    });
-    return QTest::qWaitFor([&done] { return done; }, 10000);
+    const auto answer = std::make_shared<QVariant>();
+    const bool answered = SignalWait::forCallback(
+        [&](const std::function<void()> &done) {
+            adapter->runJavaScript(script, world, [answer, done](const QVariant &result) {
+                *answer = result;
+                done();
+            });
+        },
+        10000);
+    if (answered && value)
+        *value = *answer;
+    return answered;
 }
 
 // The parent process id from /proc/PID/stat ("pid (name) state ppid ...").
