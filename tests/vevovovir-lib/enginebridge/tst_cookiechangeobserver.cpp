@@ -238,8 +238,12 @@ private slots:
 
         for (const QString &step : steps)
             QVERIFY2(runStep(page, *observer, step, lines), qPrintable(step));
-        QTRY_COMPARE_WITH_TIMEOUT(changes.size(), expected.size(), 10000);
-        QTest::qWait(800); // nothing more may follow
+        SignalWait::until(observer.get(), &CookieChangeObserver::cookieChanged,
+                          [&] { return changes.size() >= expected.size(); }, 10000);
+        QCOMPARE(changes.size(), expected.size());
+        // Nothing more may follow.
+        SignalWait::until(observer.get(), &CookieChangeObserver::cookieChanged,
+                          [&] { return changes.size() > expected.size(); }, 800);
         QCOMPARE(changes, expected);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
@@ -261,7 +265,8 @@ private slots:
                 });
         QVERIFY(runStep(*page, observer, QStringLiteral("header:f=1"), QStringLiteral("none")));
         QVERIFY(runStep(*page, observer, QStringLiteral("header:f=2"), QStringLiteral("none")));
-        QTest::qWait(1000);
+        SignalWait::until(&observer, &CookieChangeObserver::cookieChanged,
+                          [&] { return !changes.isEmpty(); }, 1000);
         QVERIFY(changes.isEmpty());
         observer.flush();
         QStringList expected{"INSERTED f=1 observed", "OVERWRITE f=1 inferred",
@@ -269,7 +274,8 @@ private slots:
         QCOMPARE(changes, expected);
 
         QVERIFY(runStep(*page, observer, QStringLiteral("header:f=3"), QStringLiteral("none")));
-        QTest::qWait(1000);
+        SignalWait::until(&observer, &CookieChangeObserver::cookieChanged,
+                          [&] { return changes.size() > expected.size(); }, 1000);
         QCOMPARE(changes, expected);
         page.reset();
         profile.reset();
@@ -285,7 +291,8 @@ private slots:
         QSignalSpy changes(&observer, &CookieChangeObserver::cookieChanged);
         QVERIFY(runStep(page, observer, QStringLiteral("header:k=1; Path=/; SameSite=Strict"),
                         QStringLiteral("before")));
-        QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 1, 10000);
+        QVERIFY(!changes.isEmpty() || changes.wait(10000));
+        QCOMPARE(changes.size(), 1);
         const auto evidence = changes.first().at(2).value<CookieChangeObserver::CauseEvidence>();
         QCOMPARE(evidence.setCookieUrl, m_lastUrl);
         QVERIFY(evidence.observedAtUtc.isValid());

@@ -49,6 +49,7 @@ struct Snapshot
     bool called = false;
     QList<EngineCookie> cookies;
     bool complete = false;
+    std::function<void()> answered; // set while a test waits
 };
 
 std::shared_ptr<Snapshot> requestSnapshot(QObject *profile, int timeoutMs = 30000)
@@ -60,9 +61,25 @@ std::shared_ptr<Snapshot> requestSnapshot(QObject *profile, int timeoutMs = 3000
             snapshot->called = true;
             snapshot->cookies = cookies;
             snapshot->complete = complete;
+            if (snapshot->answered)
+                snapshot->answered();
         },
         timeoutMs);
     return snapshot;
+}
+
+// True once the snapshot's callback ran, within the time.
+bool waitForAnswer(const std::shared_ptr<Snapshot> &snapshot, int timeoutMs)
+{
+    const bool called = SignalWait::forCallback(
+        [&](const std::function<void()> &done) {
+            snapshot->answered = done;
+            if (snapshot->called)
+                done();
+        },
+        timeoutMs);
+    snapshot->answered = nullptr;
+    return called;
 }
 
 EngineCookie cookieNamed(const QList<EngineCookie> &cookies, const QByteArray &name)
@@ -118,7 +135,7 @@ private slots:
         const QDateTime asked = QDateTime::currentDateTimeUtc();
         const auto snapshot = requestSnapshot(&profile);
         QVERIFY(!snapshot->called);
-        QTRY_VERIFY_WITH_TIMEOUT(snapshot->called, 40000);
+        QVERIFY(waitForAnswer(snapshot, 40000));
         QVERIFY(snapshot->complete);
         QCOMPARE(snapshot->cookies.size(), 3);
 
@@ -159,11 +176,12 @@ private slots:
         CookieChangeObserver observer(profile.cookieStore());
         QSignalSpy changes(&observer, &CookieChangeObserver::cookieChanged);
         QVERIFY(EngineTestSupport::loadPage(page, url("/key")));
-        QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 1, 10000);
+        QVERIFY(!changes.isEmpty() || changes.wait(10000));
+        QCOMPARE(changes.size(), 1);
         const auto live = changes.first().first().value<EngineCookie>();
 
         const auto snapshot = requestSnapshot(&profile);
-        QTRY_VERIFY_WITH_TIMEOUT(snapshot->called, 40000);
+        QVERIFY(waitForAnswer(snapshot, 40000));
         QVERIFY(snapshot->complete);
         const EngineCookie listed = cookieNamed(snapshot->cookies, "k");
         QVERIFY(!live.equivalenceKey().isEmpty());
@@ -180,7 +198,7 @@ private slots:
     {
         const auto snapshot = requestSnapshot(nullptr);
         QVERIFY(!snapshot->called);
-        QTRY_VERIFY(snapshot->called);
+        QVERIFY(waitForAnswer(snapshot, 5000));
         QVERIFY(!snapshot->complete);
         QVERIFY(snapshot->cookies.isEmpty());
     }
