@@ -36,6 +36,13 @@ QVariant runIn(const EngineFrame &frame, const QString &script, quint32 world = 
     return answer->value;
 }
 
+// Until the condition holds, checked whenever the tree's frames change; the caller asserts it.
+template <typename Condition>
+void awaitFrames(FrameTree *tree, Condition condition, int timeoutMs)
+{
+    SignalWait::until(tree, &FrameTree::framesChanged, condition, timeoutMs);
+}
+
 EngineFrame frameNamed(FrameTree *tree, const QString &name)
 {
     for (const EngineFrame &frame : tree->frames()) {
@@ -96,8 +103,11 @@ private slots:
             QCOMPARE(FrameTree::forView(m_page.get()), m_tree);
         }
         QVERIFY(EngineTestSupport::loadPage(*m_page, url("a", "/main")));
-        QTRY_COMPARE_WITH_TIMEOUT(m_tree->frames().size(), 4, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(frameNamed(m_tree, "nested").url().isValid(), 10000);
+        awaitFrames(m_tree, [this] { return m_tree->frames().size() >= 4; }, 20000);
+        QCOMPARE(m_tree->frames().size(), 4);
+        awaitFrames(m_tree, [this] { return frameNamed(m_tree, "nested").url().isValid(); },
+                    10000);
+        QVERIFY(frameNamed(m_tree, "nested").url().isValid());
     }
 
     void cleanupTestCase()
@@ -187,7 +197,8 @@ private slots:
         const EngineFrame other = frameNamed(m_tree, "other");
         QVERIFY(same.isValid());
         runIn(m_tree->mainFrame(), "document.querySelector('iframe[name=same]').remove()");
-        QTRY_VERIFY_WITH_TIMEOUT(!same.isValid(), 10000);
+        awaitFrames(m_tree, [&] { return !same.isValid(); }, 10000);
+        QVERIFY(!same.isValid());
         QVERIFY(same.children().isEmpty());
         QVERIFY(!runIn(same, "1").isValid());
         QVERIFY(other.isValid());
@@ -198,9 +209,11 @@ private slots:
     {
         const EngineFrame other = frameNamed(m_tree, "other");
         runIn(other, "location.href = '/nested'");
-        QTRY_COMPARE_WITH_TIMEOUT(other.url(), url("b", "/nested"), 10000);
+        awaitFrames(m_tree, [&] { return other.url() == url("b", "/nested"); }, 10000);
+        QCOMPARE(other.url(), url("b", "/nested"));
         QVERIFY(other.isValid());
-        QTRY_VERIFY_WITH_TIMEOUT(other.children().isEmpty(), 10000);
+        awaitFrames(m_tree, [&] { return other.children().isEmpty(); }, 10000);
+        QVERIFY(other.children().isEmpty());
     }
 
     void crashedRendererTakesItsFramesAlong()
@@ -210,7 +223,8 @@ private slots:
         QSignalSpy terminated(m_page.get(), &QWebEnginePage::renderProcessTerminated);
         m_page->load(QUrl(QStringLiteral("chrome://crash")));
         QVERIFY(terminated.wait(20000));
-        QTRY_VERIFY_WITH_TIMEOUT(!same.isValid(), 10000);
+        awaitFrames(m_tree, [&] { return !same.isValid(); }, 10000);
+        QVERIFY(!same.isValid());
         QVERIFY(main.isValid());
         QCOMPARE(main.children(), QList<EngineFrame>{});
         // The page loads again; the main frame, the same one, is described anew.
@@ -235,7 +249,8 @@ private slots:
         QCOMPARE(runIn(main, "document.title").toString(), QStringLiteral("main"));
         QVERIFY(!main.frameId().isEmpty());
         QCOMPARE(tree->mainFrame(), main);
-        QTRY_COMPARE_WITH_TIMEOUT(tree->frames().size(), 4, 10000);
+        awaitFrames(tree, [&] { return tree->frames().size() >= 4; }, 10000);
+        QCOMPARE(tree->frames().size(), 4);
         QCOMPARE(runIn(frameNamed(tree, "nested"), "document.body.textContent").toString(),
                  QStringLiteral("nested"));
         view.reset();

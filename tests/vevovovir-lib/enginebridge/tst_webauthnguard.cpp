@@ -3,6 +3,7 @@
 #include "enginebridge/webviewadapter.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
+#include "signalwait.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -56,6 +57,13 @@ const QByteArray FramesPage = "<!DOCTYPE html><html><head><title>pending</title>
                               "<iframe src=\"%OTHER_SITE%/get\""
                               " allow=\"publickey-credentials-get\"></iframe>"
                               "<script>settle(getCredential());</script></body></html>";
+
+// Until the view's title is the text, woken by its changes; the caller asserts it.
+void titleBecomes(QQuickWebEngineView *view, const QString &text, int timeoutMs)
+{
+    SignalWait::until(view, &QQuickWebEngineView::titleChanged,
+                      [view, text] { return view->title() == text; }, timeoutMs);
+}
 
 } // namespace
 
@@ -123,8 +131,8 @@ void TestWebAuthnGuard::pageAbortSettlesTheCount()
 
     // The page's own signal still reaches the engine through the guard.
     WebViewAdapter::forView(host->item())->runJavaScript(QStringLiteral("own.abort()"), 0, {});
-    QTRY_COMPARE_WITH_TIMEOUT(host->item()->title(), QStringLiteral("top rejected:AbortError"),
-                              5000);
+    titleBecomes(host->item(), QStringLiteral("top rejected:AbortError"), 5000);
+    QCOMPARE(host->item()->title(), QStringLiteral("top rejected:AbortError"));
     QTRY_COMPARE_WITH_TIMEOUT(WebAuthnGuard::instance()->pendingOperations(), 0, 5000);
 }
 
@@ -167,13 +175,13 @@ void TestWebAuthnGuard::shutdownAbortsPendingRequestsOfEveryFrameAndView()
     QElapsedTimer elapsed;
     elapsed.start();
     QCOMPARE(WebAuthnGuard::beginWebAuthnShutdown(), 4);
-    QTRY_COMPARE_WITH_TIMEOUT(plain->item()->title(), QStringLiteral("top rejected:AbortError"),
-                              1000);
-    QTRY_COMPARE_WITH_TIMEOUT(framed->item()->title(),
-                              QStringLiteral("frame rejected:AbortError, "
-                                             "frame rejected:AbortError, "
-                                             "top rejected:AbortError"),
-                              int(1000 - elapsed.elapsed()));
+    titleBecomes(plain->item(), QStringLiteral("top rejected:AbortError"), 1000);
+    QCOMPARE(plain->item()->title(), QStringLiteral("top rejected:AbortError"));
+    const QString framedTitle = QStringLiteral("frame rejected:AbortError, "
+                                               "frame rejected:AbortError, "
+                                               "top rejected:AbortError");
+    titleBecomes(framed->item(), framedTitle, int(1000 - elapsed.elapsed()));
+    QCOMPARE(framed->item()->title(), framedTitle);
     QTRY_COMPARE_WITH_TIMEOUT(WebAuthnGuard::cancelPendingWebAuthnOperationsForShutdown(), 0,
                               int(1000 - elapsed.elapsed()));
     QVERIFY2(elapsed.elapsed() < 1000, QByteArray::number(elapsed.elapsed()));
@@ -183,8 +191,8 @@ void TestWebAuthnGuard::documentsAfterShutdownRefuseAtOnce()
 {
     const auto host = guardedHost();
     QVERIFY(host->load(siteUrl(QStringLiteral("/create"))));
-    QTRY_COMPARE_WITH_TIMEOUT(host->item()->title(), QStringLiteral("top rejected:AbortError"),
-                              2000);
+    titleBecomes(host->item(), QStringLiteral("top rejected:AbortError"), 2000);
+    QCOMPARE(host->item()->title(), QStringLiteral("top rejected:AbortError"));
     QCOMPARE(WebAuthnGuard::instance()->pendingOperations(), 0);
     QCOMPARE(WebAuthnGuard::beginWebAuthnShutdown(), 0);
     QCOMPARE(WebAuthnGuard::cancelPendingWebAuthnOperationsForShutdown(), 0);

@@ -144,12 +144,16 @@ void TestWebViewAdapter::scrollMovesPositionWithinContents()
 {
     loadTallPage();
     WebViewAdapter *adapter = WebViewAdapter::forView(m_host->item());
-    QTRY_VERIFY_WITH_TIMEOUT(adapter->contentsSize().height() >= 5000, 10000);
+    SignalWait::until(adapter, &WebViewAdapter::contentsSizeChanged,
+                      [&] { return adapter->contentsSize().height() >= 5000; }, 10000);
+    QVERIFY(adapter->contentsSize().height() >= 5000);
     QCOMPARE(adapter->scrollPosition(), QPointF(0, 0));
 
     QSignalSpy scrolled(adapter, &WebViewAdapter::scrollPositionChanged);
     QVERIFY(runScript(adapter, QStringLiteral("window.scrollTo(0, 1200)"), 42));
-    QTRY_COMPARE_WITH_TIMEOUT(adapter->scrollPosition(), QPointF(0, 1200), 10000);
+    SignalWait::until(adapter, &WebViewAdapter::scrollPositionChanged,
+                      [&] { return adapter->scrollPosition() == QPointF(0, 1200); }, 10000);
+    QCOMPARE(adapter->scrollPosition(), QPointF(0, 1200));
     QVERIFY(!scrolled.isEmpty());
     QCOMPARE(scrolled.last().at(0).toPointF(), QPointF(0, 1200));
 
@@ -180,7 +184,9 @@ void TestWebViewAdapter::renderProcessPidIsTheRenderer()
     // Another site gets a renderer of its own, which is announced too.
     QVERIFY(m_host->load(
         QUrl(QStringLiteral("http://other.localhost:%1/tall").arg(m_server->port()))));
-    QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 2, 10000);
+    SignalWait::until(adapter, &WebViewAdapter::renderProcessPidChanged,
+                      [&] { return changed.size() >= 2; }, 10000);
+    QCOMPARE(changed.size(), 2);
     const qint64 otherPid = changed.at(1).at(0).toLongLong();
     QVERIFY(otherPid > 0 && otherPid != pid);
     QCOMPARE(adapter->renderProcessPid(), otherPid);
@@ -207,17 +213,22 @@ void TestWebViewAdapter::rendererDeathReportsItsStatus()
     QSignalSpy engineTerminated(view, &QQuickWebEngineView::renderProcessTerminated);
     QSignalSpy changed(adapter, &WebViewAdapter::renderProcessPidChanged);
     QCOMPARE(::kill(static_cast<pid_t>(pid), signalNumber), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(terminated.size(), 1, 10000);
+    QVERIFY(!terminated.isEmpty() || terminated.wait(10000));
+    QCOMPARE(terminated.size(), 1);
     QCOMPARE(engineTerminated.size(), 1);
     QCOMPARE(terminated.at(0), engineTerminated.at(0));
     QVERIFY(terminated.at(0).at(0).toInt() != QQuickWebEngineView::NormalTerminationStatus);
-    QTRY_COMPARE_WITH_TIMEOUT(adapter->renderProcessPid(), 0, 10000);
+    SignalWait::until(adapter, &WebViewAdapter::renderProcessPidChanged,
+                      [&] { return adapter->renderProcessPid() == 0; }, 10000);
+    QCOMPARE(adapter->renderProcessPid(), 0);
     QVERIFY(!changed.isEmpty());
     QCOMPARE(changed.last().at(0).toLongLong(), 0);
 
     // A reload starts a renderer of its own.
     view->reload();
-    QTRY_VERIFY_WITH_TIMEOUT(changed.last().at(0).toLongLong() > 0, 30000);
+    SignalWait::until(adapter, &WebViewAdapter::renderProcessPidChanged,
+                      [&] { return changed.last().at(0).toLongLong() > 0; }, 30000);
+    QVERIFY(changed.last().at(0).toLongLong() > 0);
     QCOMPARE(changed.last().at(0).toLongLong(), adapter->renderProcessPid());
     QVERIFY(adapter->renderProcessPid() != pid);
 }
@@ -231,7 +242,8 @@ void TestWebViewAdapter::saveWritesMhtmlToThePath()
     WebViewAdapter *adapter = WebViewAdapter::forView(m_host->item());
     QSignalSpy saved(adapter, &WebViewAdapter::pageSaved);
     adapter->save(path);
-    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 30000);
+    QVERIFY(!saved.isEmpty() || saved.wait(30000));
+    QCOMPARE(saved.size(), 1);
     QCOMPARE(saved.at(0).at(0).toString(), path);
     QVERIFY2(saved.at(0).at(1).toBool(), qPrintable(saved.at(0).at(2).toString()));
 
@@ -256,7 +268,8 @@ void TestWebViewAdapter::saveTakenByAnEarlierHandlerIsReportedFailed()
     WebViewAdapter *adapter = WebViewAdapter::forView(m_host->item());
     QSignalSpy saved(adapter, &WebViewAdapter::pageSaved);
     adapter->save(path);
-    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 30000);
+    QVERIFY(!saved.isEmpty() || saved.wait(30000));
+    QCOMPARE(saved.size(), 1);
     QCOMPARE(saved.at(0).at(1).toBool(), false);
     QVERIFY(!saved.at(0).at(2).toString().isEmpty());
     QVERIFY(!QFile::exists(path));
@@ -274,14 +287,18 @@ void TestWebViewAdapter::mainFrameIsTheViewsFrame()
     QVERIFY(frame == FrameTree::forView(m_host->item())->mainFrame());
     QCOMPARE(frame.url(), m_server->url(QStringLiteral("/tall")));
 
-    QVariant title;
-    bool answered = false;
-    frame.runJavaScript(QStringLiteral("document.title"), 43, [&](const QVariant &value) {
-        title = value;
-        answered = true;
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(answered, FrameTree::MainFrameWaitMs + 5000);
-    QCOMPARE(title.toString(), QStringLiteral("Tall"));
+    const auto title = std::make_shared<QVariant>();
+    const bool answered = SignalWait::forCallback(
+        [&](const std::function<void()> &done) {
+            frame.runJavaScript(QStringLiteral("document.title"), 43,
+                                [title, done](const QVariant &value) {
+                                    *title = value;
+                                    done();
+                                });
+        },
+        FrameTree::MainFrameWaitMs + 5000);
+    QVERIFY(answered);
+    QCOMPARE(title->toString(), QStringLiteral("Tall"));
 
     m_host->destroyView();
     QVERIFY(!frame.isValid());
