@@ -5,6 +5,7 @@
 #include "acquisitionfixture.h"
 #include "enginetestsupport.h"
 #include "foreignportclient.h"
+#include "signalwait.h"
 #include "sqlite3program.h"
 
 #include "database/acquisitiondatabase.h"
@@ -42,7 +43,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(DevToolsEndpoint::port());
-        QTRY_VERIFY_WITH_TIMEOUT(DevToolsClient::instance()->isAvailable(), 15000);
+        auto *client = DevToolsClient::instance();
+        SignalWait::until(client, &DevToolsClient::availabilityChanged,
+                          [client] { return client->isAvailable(); }, 15000);
+        QVERIFY(client->isAvailable());
     }
 
     // A client connected before the audit began is recorded when it begins, a later one
@@ -62,13 +66,17 @@ private slots:
 
         ForeignPortClient early;
         QVERIFY(early.connectTo(DevToolsEndpoint::port(), QStringLiteral("early-client-marker")));
-        QTRY_VERIFY_WITH_TIMEOUT(!watcher->clients().isEmpty(), 5000);
+        SignalWait::until(watcher, &DevToolsPortWatcher::foreignClientDetected,
+                          [watcher] { return !watcher->clients().isEmpty(); }, 5000);
+        QVERIFY(!watcher->clients().isEmpty());
         DebugPortAudit audit(watcher, database, session, SourceAddress);
         QCOMPARE(audit.recorded(), 1);
 
         ForeignPortClient late;
         QVERIFY(late.connectTo(DevToolsEndpoint::port(), QStringLiteral("late-client-marker")));
-        QTRY_COMPARE_WITH_TIMEOUT(audit.recorded(), 2, 5000);
+        SignalWait::until(watcher, &DevToolsPortWatcher::foreignClientDetected,
+                          [&audit] { return audit.recorded() >= 2; }, 5000);
+        QCOMPARE(audit.recorded(), 2);
         QTest::qWait(3 * DevToolsPortWatcher::IntervalMs);
         QCOMPARE(audit.recorded(), 2);
         QCOMPARE(audit.failed(), 0);
@@ -115,7 +123,9 @@ private slots:
         QCOMPARE(audit.failed(), known);
         ForeignPortClient client;
         QVERIFY(client.connectTo(DevToolsEndpoint::port(), QStringLiteral("refused-marker")));
-        QTRY_COMPARE_WITH_TIMEOUT(audit.failed(), known + 1, 5000);
+        SignalWait::until(watcher, &DevToolsPortWatcher::foreignClientDetected,
+                          [&] { return audit.failed() >= known + 1; }, 5000);
+        QCOMPARE(audit.failed(), known + 1);
         QCOMPARE(audit.recorded(), 0);
     }
 };

@@ -3,6 +3,7 @@
 #include "enginebridge/devtoolssessionregistry.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
+#include "signalwait.h"
 
 #include <QProcess>
 #include <QTest>
@@ -31,8 +32,10 @@ private slots:
                                      "    c.close()\n",
                                      QString::number(DevToolsEndpoint::port())});
         QVERIFY(m_impostor.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT((m_output += m_impostor.readAllStandardOutput())
-                                     .contains("listening"), 10000);
+        SignalWait::until(&m_impostor, &QProcess::readyReadStandardOutput, [this] {
+            return (m_output += m_impostor.readAllStandardOutput()).contains("listening");
+        }, 10000);
+        QVERIFY(m_output.contains("listening"));
         QVERIFY(m_server.listen());
         m_server.setResponse("/", 200, "<html><body>page</body></html>",
                              {{"Content-Type", "text/html"}});

@@ -148,7 +148,9 @@ private slots:
 
         page.load(QUrl(server.url()));
         QVERIFY(loaded.wait(20000));
-        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() >= 2, 10000);
+        SignalWait::until(&server, &LocalHttpServer::requestReceived,
+                          [&server] { return server.requests().size() >= 2; }, 10000);
+        QVERIFY(server.requests().size() >= 2);
         page.load(QUrl(server.url(QStringLiteral("/hop"))));
         QVERIFY(loaded.wait(20000));
         QCOMPARE(page.title(), QStringLiteral("landing"));
