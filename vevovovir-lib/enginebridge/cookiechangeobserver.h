@@ -24,9 +24,10 @@ class QWebEngineCookieStore;
 //   is known as a deletion of its own (below);
 // - a removal of a cookie deleted through deleteCookie() is EXPLICIT (requested here);
 // - a removal of a cookie whose expiry had passed is EXPIRED (inferred);
-// - a removal matched to a Set-Cookie line that expires the cookie is EXPIRED_OVERWRITE
-//   (inferred; lines come from noteSetCookieLines, which an observer made for a profile
-//   feeds itself from the responses of the profile's observed pages);
+// - a removal whose Set-Cookie line (the line of the cookie that arrived closest in time)
+//   expires the cookie is EXPIRED_OVERWRITE (inferred; lines come from noteSetCookieLines,
+//   which an observer made for a profile feeds itself from the responses of the profile's
+//   observed pages);
 // - any other removal is UNKNOWN: a script's deletion, an eviction and a cleared store look
 //   alike in the store's signal. UNKNOWN_DELETION is never claimed.
 // Every signal is held for the settle interval before it is classified, so that the
