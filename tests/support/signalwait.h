@@ -22,6 +22,7 @@ bool until(const Sender *sender, Signal signal, Condition condition, int timeout
         return true;
     if (!sender)
         return false;
+    const QPointer<const QObject> alive(sender);
     QEventLoop loop;
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     QObject::connect(sender, signal, &loop, [&loop, &condition] {
@@ -30,7 +31,8 @@ bool until(const Sender *sender, Signal signal, Condition condition, int timeout
     });
     QObject::connect(sender, &QObject::destroyed, &loop, &QEventLoop::quit);
     loop.exec();
-    return condition();
+    // The condition may read the sender: it is not asked once the sender is gone.
+    return alive && condition();
 }
 
 // Until an asynchronous call answers: start gets the function its callback must call.

@@ -175,6 +175,19 @@ void tst_ExtendedUrlRequestInterceptor::pageExchangesAreObservedOnceWithExactBod
     QVERIFY(loadAndSettle("/", expected));
     QVERIFY(SignalWait::until(m_view->item(), &QQuickWebEngineView::titleChanged,
                               [&] { return m_view->item()->property("title") == "done"; }, 30000));
+    // The count above may include bodies beyond the page's (the favicon's): every answer's
+    // body must have ended, the large one read through DevTools last of all.
+    const auto everyBodyEnded = [&] {
+        for (const auto &answer : m_server.sentResponses()) {
+            const QUrl url(m_server.url(QString::fromLatin1(answer.target)));
+            if (answer.status == 200 && answer.complete
+                && m_interceptor->bodiesFor(url, true).isEmpty())
+                return false;
+        }
+        return true;
+    };
+    SignalWait::until(m_interceptor.get(), &RecordingInterceptor::bodyEnded, everyBodyEnded,
+                      60000);
     QTest::qWait(1500); // late events would show up as duplicates
 
     // Every request the server answered was recorded once (favicon included).
