@@ -425,8 +425,8 @@ private:
             observer.noteSetCookieLines(m_lastUrl, setCookieLines, QDateTime::currentDateTimeUtc());
         if (lines == QLatin1String("stale"))
             QTest::qWait(3500);
-        const bool loaded =
-            EngineTestSupport::loadPage(page, m_lastRedirect.isValid() ? m_lastRedirect : m_lastUrl);
+        const QUrl start = m_lastRedirect.isValid() ? m_lastRedirect : m_lastUrl;
+        const bool loaded = EngineTestSupport::loadPage(page, start);
         if (lines == QLatin1String("after"))
             observer.noteSetCookieLines(m_lastUrl, setCookieLines, QDateTime::currentDateTimeUtc());
         return loaded;
