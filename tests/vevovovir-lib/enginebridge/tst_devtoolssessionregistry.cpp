@@ -303,11 +303,17 @@ private slots:
         QSignalSpy events(registry, &DevToolsSessionRegistry::eventReceived);
         EngineTestSupport::View first(m_quickProfile.get());
         EngineTestSupport::View second(m_quickProfile.get());
-        const QString firstSession = openObservedView(first, "/same");
-        const QString secondSession = openObservedView(second, "/same");
-        QVERIFY(!firstSession.isEmpty());
-        QVERIFY(!secondSession.isEmpty());
-        QVERIFY(firstSession != secondSession);
+        registry->registerView(first.item(), m_quickProfile.get());
+        registry->registerView(second.item(), m_quickProfile.get());
+        QVERIFY(first.load(m_server.url("/same")));
+        QVERIFY(second.load(m_server.url("/same")));
+        awaitRegistry(&DevToolsSessionRegistry::viewSessionKnown, [&] {
+            return !registry->sessionForView(first.item()).isEmpty()
+                && !registry->sessionForView(second.item()).isEmpty();
+        });
+        QVERIFY(!registry->sessionForView(first.item()).isEmpty());
+        QVERIFY(!registry->sessionForView(second.item()).isEmpty());
+        QVERIFY(registry->sessionForView(first.item()) != registry->sessionForView(second.item()));
 
         QVERIFY(first.load(m_server.url("/a")));
         QVERIFY(second.load(m_server.url("/b")));
