@@ -130,3 +130,10 @@ bool EngineTestSupport::waitForBridge(int timeoutMs)
     auto *registry = DevToolsSessionRegistry::instance();
     return QTest::qWaitFor([registry] { return registry->isReady(); }, timeoutMs);
 }
+
+void EngineTestSupport::runEventLoop(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}

@@ -3,9 +3,11 @@
 // QQuickWebEngineView is declared only here in Qt 6.4 (see enginebridge/webviewadapter.h).
 #include <QtWebEngineQuick/private/qquickwebengineview_p.h>
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -53,6 +55,27 @@ public:
     static bool loadPage(QWebEnginePage &page, const QUrl &url, int timeoutMs = 20000);
     // Waits until the session registry has auto-attach in force; false on time-out.
     static bool waitForBridge(int timeoutMs = 15000);
+
+    // Turns the event loop until done() holds, checked at start and after each
+    // emission of the sender's signal, or until the time-out; returns done().
+    // Unlike QTest::qWaitFor it never sleeps the thread, which serves the
+    // engine's UI and the tests' servers.
+    template <typename Sender, typename Signal, typename Done>
+    static bool waitUntil(const Sender *sender, Signal signal, Done done, int timeoutMs)
+    {
+        if (done())
+            return true;
+        QEventLoop loop;
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        QObject::connect(sender, signal, &loop, [&loop, &done] {
+            if (done())
+                loop.quit();
+        }, Qt::QueuedConnection);
+        loop.exec();
+        return done();
+    }
+    // Turns the event loop for a while (room for events that must not come).
+    static void runEventLoop(int milliseconds);
 };
 
 // main() of a QtTest class that drives web pages.

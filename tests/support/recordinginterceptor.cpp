@@ -1,12 +1,16 @@
 #include "recordinginterceptor.h"
 
+#include <QPointer>
+
 namespace {
 
 class Sink : public BodyCaptureSink
 {
 public:
-    Sink(std::shared_ptr<RecordingInterceptor::Body> body, bool keepBytes)
-        : m_body(std::move(body))
+    Sink(RecordingInterceptor *owner, std::shared_ptr<RecordingInterceptor::Body> body,
+         bool keepBytes)
+        : m_owner(owner)
+        , m_body(std::move(body))
         , m_keepBytes(keepBytes)
     {
     }
@@ -38,9 +42,12 @@ public:
         m_body->totalBytes = totalBytes;
         m_body->finished = finished;
         m_body->errorText = errorText;
+        if (m_owner)
+            emit m_owner->bodyEnded();
     }
 
 private:
+    QPointer<RecordingInterceptor> m_owner;
     std::shared_ptr<RecordingInterceptor::Body> m_body;
     bool m_keepBytes;
     qint64 m_offset = 0;
@@ -63,6 +70,7 @@ void RecordingInterceptor::interceptRequest(ExtendedRequestInfo &info)
 void RecordingInterceptor::requestRecorded(const ExtendedRequestInfo &info)
 {
     recorded.append(info.data());
+    emit exchangeRecorded();
 }
 
 std::shared_ptr<BodyCaptureSink>
@@ -73,13 +81,14 @@ RecordingInterceptor::createBodyCaptureSink(quint64 captureId, qint64 requestId,
     body->requestId = requestId;
     body->url = url;
     bodies.append(body);
-    return std::make_shared<Sink>(body, m_keepBytes);
+    return std::make_shared<Sink>(this, body, m_keepBytes);
 }
 
 void RecordingInterceptor::responseRecorded(const TrackedResponse &response)
 {
     responses.append(response);
     ExtendedUrlRequestInterceptor::responseRecorded(response);
+    emit exchangeRecorded();
 }
 
 QList<ExtendedRequestInfo::Data> RecordingInterceptor::recordedFor(const QUrl &url) const
@@ -119,4 +128,12 @@ int RecordingInterceptor::endedBodies() const
     for (const auto &body : bodies)
         count += body->ended ? 1 : 0;
     return count;
+}
+
+void RecordingInterceptor::clearRecords()
+{
+    intercepted.clear();
+    recorded.clear();
+    responses.clear();
+    bodies.clear();
 }

@@ -2,12 +2,10 @@
 #include "generatedbody.h"
 #include "localhttpserver.h"
 #include "recordinginterceptor.h"
+#include "testbodies.h"
 
 #include "enginebridge/bodyfetcher.h"
 
-#include <QBuffer>
-#include <QCryptographicHash>
-#include <QImage>
 #include <QQuickWebEngineProfile>
 #include <QTest>
 
@@ -20,35 +18,6 @@ constexpr int kScripts = 20;
 constexpr int kImages = 20;
 constexpr int kUploadSize = 1024 * 1024;
 constexpr qint64 kLargeSize = 20 * 1024 * 1024;
-
-QByteArray sha256(const QByteArray &bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-}
-
-QByteArray patternBytes(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 31 + 7) % 251);
-    return bytes;
-}
-
-// A real PNG with noise of its own: an undecodable image loses its data in the
-// engine (which the bridge then reports as such).
-QByteArray pngBytes(int seed)
-{
-    QImage image(16 + seed, 16, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb((x * 37 + seed) % 256, (y * 91 + seed) % 256, (x ^ y) % 256));
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QByteArray pageHtml()
 {
@@ -127,10 +96,10 @@ void tst_ExtendedUrlRequestInterceptor::serve()
                              js);
     for (int i = 0; i < kImages; ++i)
         m_server.setResponse("/i" + QByteArray::number(i) + ".png", 200,
-                             pngBytes(i), png);
+                             TestBodies::png(i), png);
     m_server.setRedirect("/r1", m_server.url("/r2"));
     m_server.setRedirect("/r2", m_server.url("/r3"));
-    m_server.setResponse("/r3", 200, pngBytes(99), png);
+    m_server.setResponse("/r3", 200, TestBodies::png(99), png);
     m_server.setResponse("/post", 200, "ok", {{"Content-Type", "text/plain"}});
     QByteArray latin = "caf\xe9 na\xefve \xa9 \xff\x80\x9f end";
     m_server.setResponse("/latin.txt", 200, latin,
@@ -205,7 +174,7 @@ void tst_ExtendedUrlRequestInterceptor::pageExchangesAreObservedOnceWithExactBod
         QVERIFY2(body->reason == BodyCaptureEndReason::Complete && body->finished,
                  qPrintable(answer.target + ": " + body->errorText));
         QVERIFY(body->chunksInOrder);
-        QVERIFY2(sha256(body->bytes) == answer.plainSha256,
+        QVERIFY2(TestBodies::sha256(body->bytes) == answer.plainSha256,
                  qPrintable(answer.target + " " + QByteArray::number(body->bytes.size()) + " of "
                             + QByteArray::number(answer.plainSize)));
         QCOMPARE(body->totalBytes, quint64(answer.plainSize));
@@ -236,7 +205,8 @@ void tst_ExtendedUrlRequestInterceptor::pageExchangesAreObservedOnceWithExactBod
     QCOMPARE(uploads.size(), 1);
     QCOMPARE(uploads.first()->reason, BodyCaptureEndReason::Complete);
     QCOMPARE(uploads.first()->bytes.size(), kUploadSize);
-    QCOMPARE(sha256(uploads.first()->bytes), sha256(patternBytes(kUploadSize)));
+    QCOMPARE(TestBodies::sha256(uploads.first()->bytes),
+             TestBodies::sha256(TestBodies::pattern(kUploadSize)));
     QCOMPARE(uploads.first()->startInfo.delivery, BodyCaptureDelivery::Upload);
 }
 
