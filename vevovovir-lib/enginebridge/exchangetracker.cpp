@@ -397,9 +397,11 @@ ExtendedRequestInfo::Data ExchangeTracker::buildRequest(const Exchange &exchange
     data.requestUrl = QUrl(request.value(QStringLiteral("url")).toString());
     data.requestMethod = request.value(QStringLiteral("method")).toString().toLatin1();
     data.firstPartyUrl = QUrl(hop.sent.value(QStringLiteral("documentURL")).toString());
-    const QUrl initiator(hop.sent.value(QStringLiteral("initiator")).toObject()
-                             .value(QStringLiteral("url")).toString());
-    if (initiator.isValid())
+    const QJsonObject initiatorInfo = hop.sent.value(QStringLiteral("initiator")).toObject();
+    const QString initiatorType = initiatorInfo.value(QStringLiteral("type")).toString();
+    const QUrl initiator(initiatorInfo.value(QStringLiteral("url")).toString());
+    // A preflight's initiator URL is the request it clears, not who asked.
+    if (initiator.isValid() && initiatorType != QLatin1String("preflight"))
         data.initiator = initiator.adjusted(QUrl::RemovePath | QUrl::RemoveQuery
                                             | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
     const QString type = hop.sent.value(QStringLiteral("type")).toString();
@@ -423,7 +425,8 @@ ExtendedRequestInfo::Data ExchangeTracker::buildRequest(const Exchange &exchange
         addEngineFidelity(data.fidelity, EngineFidelity::RawHeadersUnavailable);
     if (hop.servedFromMemoryCache)
         addEngineFidelity(data.fidelity, EngineFidelity::MemoryCacheHit);
-    if (type == QLatin1String("Preflight"))
+    // This engine reports a preflight as type "Other" with a "preflight" initiator.
+    if (type == QLatin1String("Preflight") || initiatorType == QLatin1String("preflight"))
         addEngineFidelity(data.fidelity, EngineFidelity::CorsPreflight);
     return data;
 }

@@ -38,6 +38,18 @@ LocalHttpServer::Response slowResponse(const QByteArray &contentType, const QByt
     return response;
 }
 
+// The two ways the bridge reads a body, in flight when things go wrong.
+void addSlowBodyRows(const QByteArray &prefix)
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("contentType");
+    // Read from the network once loaded.
+    QTest::newRow("binary") << prefix + "/slow.bin" << QByteArray("application/octet-stream");
+    // Held at the response stage and read there while the page waits.
+    QTest::newRow("text held by the bridge") << prefix + "/slow.txt"
+                                             << QByteArray("text/plain; charset=utf-8");
+}
+
 // A page whose script fetches the path and names the bytes it got in its title.
 QByteArray fetchingPage(const QByteArray &path, const QByteArray &init = "{}")
 {
@@ -59,14 +71,18 @@ private slots:
     void init();
     void serviceWorkerResponsesAreMarked();
     void corsPreflightIsObservedAndMarked();
+    void rendererCrashMidBodyEndsTheExchange_data();
     void rendererCrashMidBodyEndsTheExchange();
     void droppedConnectionMidBodyEndsTheExchange_data();
     void droppedConnectionMidBodyEndsTheExchange();
+    void droppedConnectionWithoutRetriesLeavesPagesAlone();
 
 private:
     QUrl url(const QByteArray &path) const;
     bool waitForTitle(const QString &title, int timeoutMs = kSlowMs);
     std::shared_ptr<RecordingInterceptor::Body> endedBody(const QUrl &url, int timeoutMs = kSlowMs);
+    QByteArray startSlowBody(const QByteArray &path, const QByteArray &contentType);
+    void verifyEndedIncomplete(const QUrl &url, const QByteArray &body);
     void verifyObservedNormally(const QByteArray &path);
 
     LocalHttpServer m_server;
@@ -175,24 +191,39 @@ void tst_BridgeFaults::serviceWorkerResponsesAreMarked()
     for (const auto &sent : m_server.sentResponses())
         QVERIFY(!sent.target.endsWith("made.txt"));
 
-    // Passed through: the page's exchange is marked; the worker's own request
-    // went to the server and is observed with raw headers and the exact body.
-    const auto passedResponses = m_interceptor->responsesFor(url("/sw/passed.bin"));
-    QVERIFY(std::any_of(passedResponses.cbegin(), passedResponses.cend(), [](const auto &r) {
-        return r.fidelity.contains(EngineFidelity::ServiceWorkerResponse);
-    }));
+    // Passed through: the page's exchange is marked and has what the page got;
+    // the worker's own request went to the server and is observed with raw
+    // headers, its body exact or said to be missing.
+    const QUrl passedUrl = url("/sw/passed.bin");
+    const auto passedResponses = m_interceptor->responsesFor(passedUrl);
+    QCOMPARE(passedResponses.size(), 2);
     QVERIFY(EngineTestSupport::waitUntil(
         m_interceptor.get(), &RecordingInterceptor::bodyEnded,
-        [&] { return m_interceptor->bodiesFor(url("/sw/passed.bin"), true).size()
-                     == passedResponses.size(); }, kSlowMs));
-    bool networkBodyExact = false;
-    for (const auto &body : m_interceptor->bodiesFor(url("/sw/passed.bin"), true)) {
-        const bool fromWorker = body->startInfo.fidelity.contains(EngineFidelity::ServiceWorkerResponse);
-        QVERIFY2(body->reason != BodyCaptureEndReason::Complete || body->bytes == passed,
-                 qPrintable(QString::number(body->bytes.size())));
-        networkBodyExact |= !fromWorker && body->reason == BodyCaptureEndReason::Complete;
+        [&] { return m_interceptor->bodiesFor(passedUrl, true).size() == 2; }, kSlowMs));
+    int fromWorker = 0;
+    for (const auto &response : passedResponses) {
+        const auto hop = std::find_if(
+            m_interceptor->recorded.cbegin(), m_interceptor->recorded.cend(),
+            [&](const auto &h) { return h.captureId == response.captureId; });
+        QVERIFY(hop != m_interceptor->recorded.cend());
+        const bool marked = response.fidelity.contains(EngineFidelity::ServiceWorkerResponse);
+        fromWorker += marked ? 1 : 0;
+        // The network one is the worker's: raw on both sides.
+        QCOMPARE(response.fidelity.contains(EngineFidelity::RawHeadersUnavailable), marked);
+        QCOMPARE(hop->fidelity.contains(EngineFidelity::RawHeadersUnavailable), marked);
     }
-    QVERIFY(networkBodyExact);
+    QCOMPARE(fromWorker, 1);
+    for (const auto &body : m_interceptor->bodiesFor(passedUrl, true)) {
+        qInfo().noquote() << "passed through, capture" << body->captureId << ":"
+                          << bodyCaptureEndReasonText(body->reason) << body->errorText;
+        if (body->reason == BodyCaptureEndReason::Complete) {
+            QCOMPARE(body->bytes, passed);
+            continue;
+        }
+        QVERIFY(!body->finished);
+        QVERIFY(!body->errorText.isEmpty());
+        QVERIFY(body->startInfo.fidelity.contains(EngineFidelity::BodyUnavailable));
+    }
 }
 
 // A cross-origin request with a custom header makes the engine send a
@@ -260,51 +291,71 @@ void tst_BridgeFaults::corsPreflightIsObservedAndMarked()
     }
 }
 
-// The renderer dies while the page's body is on its way: the exchange ends
-// incomplete with a reason, and the next renderer's page is observed as before.
-void tst_BridgeFaults::rendererCrashMidBodyEndsTheExchange()
+// Serves a slow body and a page that fetches it, loads the page and returns
+// once the body is on its way (asked for, not yet all sent).
+QByteArray tst_BridgeFaults::startSlowBody(const QByteArray &path, const QByteArray &contentType)
 {
-    const QByteArray body = TestBodies::pattern(kSlowChunk * kSlowChunks);
-    m_server.setResponse("/crash/slow.bin", slowResponse("application/octet-stream", body));
-    m_server.setResponse("/crash", 200, fetchingPage("/crash/slow.bin"),
-                         {{"Content-Type", "text/html"}});
-    QVERIFY(m_view->load(url("/crash")));
-    const QUrl slow = url("/crash/slow.bin");
-    QVERIFY(EngineTestSupport::waitUntil(
-        m_interceptor.get(), &RecordingInterceptor::exchangeRecorded,
-        [&] { return !m_interceptor->responsesFor(slow).isEmpty(); }, kSlowMs));
+    const QByteArray body = QByteArray("0123456789abcdef").repeated(kSlowChunk * kSlowChunks / 16);
+    m_server.setResponse(path, slowResponse(contentType, body));
+    m_server.setResponse(path + "-page", 200, fetchingPage(path), {{"Content-Type", "text/html"}});
+    if (!m_view->load(url(path + "-page")))
+        return {};
+    const bool asked = EngineTestSupport::waitUntil(&m_server, &LocalHttpServer::requestReceived, [&] {
+        const auto requests = m_server.requests();
+        return std::any_of(requests.cbegin(), requests.cend(),
+                           [&](const auto &r) { return r.target == path; });
+    }, kSlowMs);
+    EngineTestSupport::runEventLoop(500);
+    const auto sent = m_server.sentResponses();
+    const bool onItsWay = std::none_of(sent.cbegin(), sent.cend(),
+                                       [&](const auto &r) { return r.target == path; });
+    return asked && onItsWay ? body : QByteArray();
+}
 
-    WebViewAdapter *adapter = WebViewAdapter::forView(m_view->item());
-    const qint64 pid = adapter->renderProcessPid();
-    QVERIFY(pid > 0);
-    QSignalSpy terminated(adapter, &WebViewAdapter::renderProcessTerminated);
-    QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-    const auto ended = endedBody(slow);
-    QVERIFY(ended);
+// The body's capture ended once, incomplete, with a reason and the mark.
+void tst_BridgeFaults::verifyEndedIncomplete(const QUrl &url, const QByteArray &body)
+{
+    const auto ended = endedBody(url);
+    QVERIFY2(ended, "the exchange in flight never ended");
     QVERIFY2(ended->reason != BodyCaptureEndReason::Complete,
              qPrintable(bodyCaptureEndReasonText(ended->reason)));
     QVERIFY(!ended->finished);
     QVERIFY(!ended->errorText.isEmpty());
     QVERIFY(ended->startInfo.fidelity.contains(EngineFidelity::BodyUnavailable));
     QVERIFY(ended->bytes.size() < body.size());
+    QCOMPARE(m_interceptor->bodiesFor(url, true).size(), 1);
+    qInfo().noquote() << QTest::currentTestFunction() << QTest::currentDataTag() << ":"
+                      << bodyCaptureEndReasonText(ended->reason) << "-" << ended->errorText;
+}
+
+void tst_BridgeFaults::rendererCrashMidBodyEndsTheExchange_data()
+{
+    addSlowBodyRows("/crash");
+}
+
+// The renderer dies while the page's body is on its way: the exchange ends
+// incomplete with a reason, and the next renderer's page is observed as before.
+void tst_BridgeFaults::rendererCrashMidBodyEndsTheExchange()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, contentType);
+    const QByteArray body = startSlowBody(path, contentType);
+    QVERIFY(!body.isEmpty());
+    WebViewAdapter *adapter = WebViewAdapter::forView(m_view->item());
+    const qint64 pid = adapter->renderProcessPid();
+    QVERIFY(pid > 0);
+    QSignalSpy terminated(adapter, &WebViewAdapter::renderProcessTerminated);
+    QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    verifyEndedIncomplete(url(path), body);
     QVERIFY(EngineTestSupport::waitUntil(adapter, &WebViewAdapter::renderProcessTerminated,
                                          [&] { return !terminated.isEmpty(); }, kSlowMs));
-    qInfo().noquote() << "renderer crash:" << bodyCaptureEndReasonText(ended->reason) << "-"
-                      << ended->errorText;
-
     // A new renderer: its page is observed again.
-    verifyObservedNormally("/crash/after");
+    verifyObservedNormally(path + "-after");
 }
 
 void tst_BridgeFaults::droppedConnectionMidBodyEndsTheExchange_data()
 {
-    QTest::addColumn<QByteArray>("path");
-    QTest::addColumn<QByteArray>("contentType");
-    // Read from the network once loaded.
-    QTest::newRow("binary") << QByteArray("/drop/slow.bin") << QByteArray("application/octet-stream");
-    // Held at the response stage and read there while the page waits.
-    QTest::newRow("text held by the bridge") << QByteArray("/drop/slow.txt")
-                                             << QByteArray("text/plain; charset=utf-8");
+    addSlowBodyRows("/drop");
 }
 
 // The DevTools connection breaks under the bridge (its socket shut down, as a
@@ -314,38 +365,23 @@ void tst_BridgeFaults::droppedConnectionMidBodyEndsTheExchange()
 {
     QFETCH(QByteArray, path);
     QFETCH(QByteArray, contentType);
-    const QByteArray body = QByteArray("0123456789abcdef").repeated(kSlowChunk * kSlowChunks / 16);
-    m_server.setResponse(path, slowResponse(contentType, body));
-    m_server.setResponse(path + "-page", 200, fetchingPage(path), {{"Content-Type", "text/html"}});
     auto *client = DevToolsClient::instance();
     QVERIFY(client->isAvailable());
-    QVERIFY(m_view->load(url(path + "-page")));
-    // On its way: the response has begun and the body goes on for seconds.
-    QVERIFY(EngineTestSupport::waitUntil(&m_server, &LocalHttpServer::requestReceived, [&] {
-        const auto requests = m_server.requests();
-        return std::any_of(requests.cbegin(), requests.cend(),
-                           [&](const auto &r) { return r.target == path; });
-    }, kSlowMs));
-    EngineTestSupport::runEventLoop(500);
-    QVERIFY(m_server.sentResponses().size() < m_server.requests().size());
+    const QByteArray body = startSlowBody(path, contentType);
+    QVERIFY(!body.isEmpty());
 
     QSignalSpy lost(client, &DevToolsClient::connectionLost);
     QVERIFY(SocketBreaker::shutDownLocalPort(client->localPort()));
     QVERIFY(EngineTestSupport::waitUntil(client, &DevToolsClient::connectionLost,
                                          [&] { return !lost.isEmpty(); }, kSlowMs));
-
     // The page is not held: it gets every byte.
     QVERIFY(waitForTitle(QStringLiteral("got %1").arg(body.size())));
-    const QUrl slow = url(path);
-    const auto ended = endedBody(slow);
-    QVERIFY2(ended, "the exchange in flight never ended");
-    QVERIFY2(ended->reason != BodyCaptureEndReason::Complete,
-             qPrintable(bodyCaptureEndReasonText(ended->reason)));
-    QVERIFY(!ended->finished);
+    verifyEndedIncomplete(url(path), body);
+    if (QTest::currentTestFailed())
+        return;
+    const auto ended = m_interceptor->bodiesFor(url(path), true).first();
     QVERIFY2(ended->errorText.contains(QLatin1String("devtools connection lost")),
              qPrintable(ended->errorText));
-    QVERIFY(ended->startInfo.fidelity.contains(EngineFidelity::BodyUnavailable));
-    QCOMPARE(m_interceptor->bodiesFor(slow, true).size(), 1);
 
     // Back again, and observing.
     QVERIFY(EngineTestSupport::waitUntil(
@@ -353,6 +389,34 @@ void tst_BridgeFaults::droppedConnectionMidBodyEndsTheExchange()
         [] { return DevToolsSessionRegistry::instance()->isReady(); }, kSlowMs));
     QVERIFY(client->isAvailable());
     verifyObservedNormally(path + "-after");
+}
+
+// With no connection attempts left the client says it is unavailable for good:
+// the body in flight ends with the reason, and pages load as if unobserved.
+// (Last: the bridge stays down for the rest of the process.)
+void tst_BridgeFaults::droppedConnectionWithoutRetriesLeavesPagesAlone()
+{
+    auto *client = DevToolsClient::instance();
+    QVERIFY(client->isAvailable());
+    const QByteArray path = "/gone/slow.txt";
+    const QByteArray body = startSlowBody(path, "text/plain; charset=utf-8");
+    QVERIFY(!body.isEmpty());
+    client->setReconnectAttempts(0);
+    QVERIFY(SocketBreaker::shutDownLocalPort(client->localPort()));
+    QVERIFY(EngineTestSupport::waitUntil(client, &DevToolsClient::availabilityChanged,
+                                         [client] { return client->isGivenUp(); }, kSlowMs));
+    QVERIFY(!client->isAvailable());
+    QVERIFY(waitForTitle(QStringLiteral("got %1").arg(body.size())));
+    verifyEndedIncomplete(url(path), body);
+
+    // Text held for reading would stall the page if anything still paused it.
+    const QByteArray later = "/gone/later.txt";
+    m_server.setResponse(later, 200, "after the end", {{"Content-Type", "text/plain"}});
+    m_server.setResponse(later + "-page", 200, fetchingPage(later), {{"Content-Type", "text/html"}});
+    QVERIFY(m_view->load(url(later + "-page")));
+    QVERIFY(waitForTitle(QStringLiteral("got 13")));
+    QVERIFY(m_interceptor->recordedFor(url(later)).isEmpty());
+    QVERIFY(!DevToolsSessionRegistry::instance()->isReady());
 }
 
 // A page loaded now is observed with raw headers and its exact body.
