@@ -1,7 +1,7 @@
 #include "enginetestsupport.h"
 #include "generatedbody.h"
 #include "localhttpserver.h"
-#include "recordinginterceptor.h"
+#include "recordedprofile.h"
 #include "testbodies.h"
 
 #include "enginebridge/memorydownloads.h"
@@ -75,8 +75,8 @@ private:
     void verifyUpload();
 
     LocalHttpServer m_server;
-    std::unique_ptr<QQuickWebEngineProfile> m_profile;
-    std::unique_ptr<RecordingInterceptor> m_interceptor;
+    std::unique_ptr<RecordedProfile> m_recorded;
+    RecordingInterceptor *m_interceptor = nullptr;
     std::unique_ptr<EngineTestSupport::View> m_view;
 };
 
@@ -89,20 +89,16 @@ void tst_BridgeAcceptance::initTestCase()
 {
     QVERIFY(m_server.listen());
     serve();
-    m_profile = std::make_unique<QQuickWebEngineProfile>();
-    m_profile->setStorageName(QStringLiteral("norva-accept"));
-    m_profile->setOffTheRecord(true);
-    m_profile->setHttpCacheType(QQuickWebEngineProfile::NoCache);
-    m_interceptor = std::make_unique<RecordingInterceptor>();
-    QVERIFY(m_interceptor->installOn(m_profile.get(), QStringLiteral("norva-accept")));
-    QVERIFY(EngineTestSupport::waitForBridge());
-    m_view = std::make_unique<EngineTestSupport::View>(m_profile.get());
+    m_recorded = std::make_unique<RecordedProfile>(QStringLiteral("norva-accept"));
+    m_interceptor = m_recorded->interceptor();
+    QVERIFY(m_recorded->install());
+    m_view = std::make_unique<EngineTestSupport::View>(m_recorded->profile());
     // The first navigation moves the page into a renderer of the site; the
     // observed load comes after it.
     QVERIFY(m_view->load(url("/warm")));
     // Its favicon request too, if the engine makes one, then a clean record.
     EngineTestSupport::waitUntil(
-        m_interceptor.get(), &RecordingInterceptor::bodyEnded,
+        m_interceptor, &RecordingInterceptor::bodyEnded,
         [this] { return !m_interceptor->bodiesFor(url("/favicon.ico"), true).isEmpty(); }, 3000);
     m_server.clearSentResponses();
     m_server.clearRequests();
@@ -155,7 +151,7 @@ void tst_BridgeAcceptance::pageOfTwoHundredResources()
     const auto allEnded = [&] {
         return m_interceptor->endedBodies() >= m_server.sentResponses().size() + 1;
     };
-    QVERIFY(EngineTestSupport::waitUntil(m_interceptor.get(), &RecordingInterceptor::bodyEnded,
+    QVERIFY(EngineTestSupport::waitUntil(m_interceptor, &RecordingInterceptor::bodyEnded,
                                          allEnded, kSlowMs));
     EngineTestSupport::runEventLoop(1500); // late events would show up as duplicates
 
@@ -306,9 +302,10 @@ void tst_BridgeAcceptance::verifyUpload()
 void tst_BridgeAcceptance::navigationBecomingADownload()
 {
     MemoryDownloads::setMemoryDownloadFilter(
-        m_profile.get(), [](const QUrl &) { return true; }, quint64(kDownloadSize) * 2);
+        m_recorded->profile(), [](const QUrl &) { return true; }, quint64(kDownloadSize) * 2);
     QPointer<QQuickWebEngineDownloadRequest> download;
-    connect(m_profile.get(), &QQuickWebEngineProfile::downloadRequested, this,
+    QObject handler; // ends the connection with this function
+    connect(m_recorded->profile(), &QQuickWebEngineProfile::downloadRequested, &handler,
             [&download](QQuickWebEngineDownloadRequest *request) {
                 download = request;
                 request->accept();
@@ -316,18 +313,20 @@ void tst_BridgeAcceptance::navigationBecomingADownload()
     const QUrl target = url("/download.bin");
     m_view->item()->setUrl(target);
     QVERIFY(EngineTestSupport::waitUntil(
-        m_interceptor.get(), &RecordingInterceptor::bodyEnded,
+        m_interceptor, &RecordingInterceptor::bodyEnded,
         [&] { return !m_interceptor->bodiesFor(target, true).isEmpty(); }, kSlowMs));
     QVERIFY(EngineTestSupport::waitUntil(
-        m_profile.get(), &QQuickWebEngineProfile::downloadRequested,
+        m_recorded->profile(), &QQuickWebEngineProfile::downloadRequested,
         [&download] { return download != nullptr; }, kSlowMs));
     QVERIFY(EngineTestSupport::waitUntil(download.data(),
                                          &QWebEngineDownloadRequest::isFinishedChanged,
-                                         [&download] { return download->isFinished(); }, kSlowMs));
+                                         [&download] { return !download || download->isFinished(); },
+                                         kSlowMs));
+    QVERIFY(download);
     QByteArray downloaded;
     QVERIFY2(MemoryDownloads::takeMemoryDownloadData(download, downloaded),
              qPrintable(MemoryDownloads::memoryDownloadError(download)));
-    MemoryDownloads::setMemoryDownloadFilter(m_profile.get(), {}, 0);
+    MemoryDownloads::setMemoryDownloadFilter(m_recorded->profile(), {}, 0);
     QCOMPARE(TestBodies::sha256(downloaded), GeneratedBody(kDownloadSize, 13).sha256());
 
     // The engine cancels the page's load once the download takes the response

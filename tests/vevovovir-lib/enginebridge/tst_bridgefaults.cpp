@@ -1,6 +1,6 @@
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
-#include "recordinginterceptor.h"
+#include "recordedprofile.h"
 #include "socketbreaker.h"
 #include "testbodies.h"
 
@@ -8,7 +8,6 @@
 #include "enginebridge/devtoolssessionregistry.h"
 #include "enginebridge/webviewadapter.h"
 
-#include <QQuickWebEngineProfile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -86,8 +85,8 @@ private:
     void verifyObservedNormally(const QByteArray &path);
 
     LocalHttpServer m_server;
-    std::unique_ptr<QQuickWebEngineProfile> m_profile;
-    std::unique_ptr<RecordingInterceptor> m_interceptor;
+    std::unique_ptr<RecordedProfile> m_recorded;
+    RecordingInterceptor *m_interceptor = nullptr;
     std::unique_ptr<EngineTestSupport::View> m_view;
 };
 
@@ -109,7 +108,7 @@ bool tst_BridgeFaults::waitForTitle(const QString &title, int timeoutMs)
 std::shared_ptr<RecordingInterceptor::Body> tst_BridgeFaults::endedBody(const QUrl &url,
                                                                         int timeoutMs)
 {
-    EngineTestSupport::waitUntil(m_interceptor.get(), &RecordingInterceptor::bodyEnded,
+    EngineTestSupport::waitUntil(m_interceptor, &RecordingInterceptor::bodyEnded,
                                  [&] { return !m_interceptor->bodiesFor(url, true).isEmpty(); },
                                  timeoutMs);
     const auto bodies = m_interceptor->bodiesFor(url, true);
@@ -121,14 +120,10 @@ void tst_BridgeFaults::initTestCase()
     QVERIFY(m_server.listen());
     m_server.setResponse("/warm", 200, "<html><body>warm</body></html>",
                          {{"Content-Type", "text/html"}});
-    m_profile = std::make_unique<QQuickWebEngineProfile>();
-    m_profile->setStorageName(QStringLiteral("norva-faults"));
-    m_profile->setOffTheRecord(true);
-    m_profile->setHttpCacheType(QQuickWebEngineProfile::NoCache);
-    m_interceptor = std::make_unique<RecordingInterceptor>();
-    QVERIFY(m_interceptor->installOn(m_profile.get(), QStringLiteral("norva-faults")));
-    QVERIFY(EngineTestSupport::waitForBridge());
-    m_view = std::make_unique<EngineTestSupport::View>(m_profile.get());
+    m_recorded = std::make_unique<RecordedProfile>(QStringLiteral("norva-faults"));
+    m_interceptor = m_recorded->interceptor();
+    QVERIFY(m_recorded->install());
+    m_view = std::make_unique<EngineTestSupport::View>(m_recorded->profile());
     QVERIFY(m_view->load(url("/warm")));
 }
 
@@ -198,7 +193,7 @@ void tst_BridgeFaults::serviceWorkerResponsesAreMarked()
     const auto passedResponses = m_interceptor->responsesFor(passedUrl);
     QCOMPARE(passedResponses.size(), 2);
     QVERIFY(EngineTestSupport::waitUntil(
-        m_interceptor.get(), &RecordingInterceptor::bodyEnded,
+        m_interceptor, &RecordingInterceptor::bodyEnded,
         [&] { return m_interceptor->bodiesFor(passedUrl, true).size() == 2; }, kSlowMs));
     int fromWorker = 0;
     for (const auto &response : passedResponses) {
@@ -255,7 +250,7 @@ void tst_BridgeFaults::corsPreflightIsObservedAndMarked()
     QCOMPARE(api.requests().first().method, QByteArray("OPTIONS"));
 
     QVERIFY(EngineTestSupport::waitUntil(
-        m_interceptor.get(), &RecordingInterceptor::bodyEnded,
+        m_interceptor, &RecordingInterceptor::bodyEnded,
         [&] { return m_interceptor->bodiesFor(apiUrl, true).size() >= 2; }, kSlowMs));
     const auto hops = m_interceptor->recordedFor(apiUrl);
     QList<ExtendedRequestInfo::Data> preflights, gets;

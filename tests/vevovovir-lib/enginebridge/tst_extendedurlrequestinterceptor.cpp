@@ -1,12 +1,11 @@
 #include "enginetestsupport.h"
 #include "generatedbody.h"
 #include "localhttpserver.h"
-#include "recordinginterceptor.h"
+#include "recordedprofile.h"
 #include "testbodies.h"
 
 #include "enginebridge/bodyfetcher.h"
 
-#include <QQuickWebEngineProfile>
 #include <QTest>
 
 // A real page from a server of the test's own, observed through the bridge: every
@@ -59,8 +58,8 @@ private:
     bool loadAndSettle(const QString &path, int expectedBodies);
 
     LocalHttpServer m_server;
-    std::unique_ptr<QQuickWebEngineProfile> m_profile;
-    std::unique_ptr<RecordingInterceptor> m_interceptor;
+    std::unique_ptr<RecordedProfile> m_recorded;
+    RecordingInterceptor *m_interceptor = nullptr;
     std::unique_ptr<EngineTestSupport::View> m_view;
 };
 
@@ -68,14 +67,10 @@ void tst_ExtendedUrlRequestInterceptor::initTestCase()
 {
     QVERIFY(m_server.listen());
     serve();
-    m_profile = std::make_unique<QQuickWebEngineProfile>();
-    m_profile->setStorageName(QStringLiteral("norva-test"));
-    m_profile->setOffTheRecord(true);
-    m_profile->setHttpCacheType(QQuickWebEngineProfile::NoCache);
-    m_interceptor = std::make_unique<RecordingInterceptor>();
-    QVERIFY(m_interceptor->installOn(m_profile.get(), QStringLiteral("norva-test")));
-    QVERIFY(EngineTestSupport::waitForBridge());
-    m_view = std::make_unique<EngineTestSupport::View>(m_profile.get());
+    m_recorded = std::make_unique<RecordedProfile>(QStringLiteral("norva-test"));
+    m_interceptor = m_recorded->interceptor();
+    QVERIFY(m_recorded->install());
+    m_view = std::make_unique<EngineTestSupport::View>(m_recorded->profile());
     // The first navigation moves the page into a renderer of the site; the
     // observed loads come after it.
     m_server.setResponse("/warm", 200, "<html><body>warm</body></html>",
