@@ -131,3 +131,10 @@ bool EngineTestSupport::waitForBridge(int timeoutMs)
     return SignalWait::until(registry, &DevToolsSessionRegistry::readyChanged,
                              [registry] { return registry->isReady(); }, timeoutMs);
 }
+
+void EngineTestSupport::runEventLoop(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}

@@ -3,9 +3,11 @@
 // QQuickWebEngineView is declared only here in Qt 6.4 (see enginebridge/webviewadapter.h).
 #include <QtWebEngineQuick/private/qquickwebengineview_p.h>
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -53,6 +55,9 @@ public:
     static bool loadPage(QWebEnginePage &page, const QUrl &url, int timeoutMs = 20000);
     // Waits until the session registry has auto-attach in force; false on time-out.
     static bool waitForBridge(int timeoutMs = 15000);
+
+    // Turns the event loop for a while (room for events that must not come).
+    static void runEventLoop(int milliseconds);
 };
 
 // main() of a QtTest class that drives web pages.

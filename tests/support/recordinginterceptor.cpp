@@ -70,6 +70,7 @@ void RecordingInterceptor::interceptRequest(ExtendedRequestInfo &info)
 void RecordingInterceptor::requestRecorded(const ExtendedRequestInfo &info)
 {
     recorded.append(info.data());
+    emit exchangeRecorded();
 }
 
 std::shared_ptr<BodyCaptureSink>
@@ -87,6 +88,7 @@ void RecordingInterceptor::responseRecorded(const TrackedResponse &response)
 {
     responses.append(response);
     ExtendedUrlRequestInterceptor::responseRecorded(response);
+    emit exchangeRecorded();
 }
 
 QList<ExtendedRequestInfo::Data> RecordingInterceptor::recordedFor(const QUrl &url) const
@@ -126,4 +128,12 @@ int RecordingInterceptor::endedBodies() const
     for (const auto &body : bodies)
         count += body->ended ? 1 : 0;
     return count;
+}
+
+void RecordingInterceptor::clearRecords()
+{
+    intercepted.clear();
+    recorded.clear();
+    responses.clear();
+    bodies.clear();
 }

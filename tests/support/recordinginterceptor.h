@@ -56,10 +56,14 @@ public:
     QList<TrackedResponse> responsesFor(const QUrl &url) const;
     QList<std::shared_ptr<Body>> bodiesFor(const QUrl &url, bool response) const;
     int endedBodies() const;
+    // Forgets everything recorded so far (bodies still open end unseen).
+    void clearRecords();
 
 signals:
     // A body (request or response) ended; its record is complete.
     void bodyEnded(const QUrl &url);
+    // A request hop or a response was recorded.
+    void exchangeRecorded();
 
 private:
     bool m_keepBytes = true;

@@ -103,7 +103,9 @@ void DevToolsClient::send(const QString &method, const QJsonObject &params,
     if (!sessionId.isEmpty())
         message.insert(QStringLiteral("sessionId"), sessionId);
     pending.message = QJsonDocument(message).toJson(QJsonDocument::Compact);
-    if (m_available) {
+    // The socket is gone before the client reports itself unavailable: a reply
+    // failed by the closing connection may send again, and that command waits.
+    if (m_available && m_socket) {
         m_socket->sendTextMessage(QString::fromUtf8(pending.message));
         pending.message.clear();
     }

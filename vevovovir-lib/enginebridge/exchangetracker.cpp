@@ -18,6 +18,7 @@ const QLatin1String kServedFromCache("Network.requestServedFromCache");
 const QLatin1String kLoadingFinished("Network.loadingFinished");
 const QLatin1String kLoadingFailed("Network.loadingFailed");
 const QLatin1String kDataReceived("Network.dataReceived");
+const QLatin1String kRequestPaused("Fetch.requestPaused");
 
 QWebEngineUrlRequestInfo::ResourceType resourceTypeOf(const QString &type)
 {
@@ -108,6 +109,10 @@ ExchangeTracker::Exchange &ExchangeTracker::exchangeFor(const QString &sessionId
 void ExchangeTracker::handleEvent(const QString &sessionId, const QString &method,
                                   const QJsonObject &params)
 {
+    if (method == kRequestPaused) {
+        onResponseHeld(sessionId, params);
+        return;
+    }
     if (!method.startsWith(QLatin1String("Network.")))
         return;
     const QString requestId = params.value(QStringLiteral("requestId")).toString();
@@ -169,6 +174,18 @@ void ExchangeTracker::onResponseReceived(Exchange &exchange, const QJsonObject &
     hop.response = params.value(QStringLiteral("response")).toObject();
     hop.haveResponse = true;
     hop.expectsExtra = params.value(QStringLiteral("hasExtraInfo")).toBool() ? 1 : 0;
+}
+
+// A response held at the response stage reaches the Network events only once
+// it goes on: should the session end first, its body still has to end.
+void ExchangeTracker::onResponseHeld(const QString &sessionId, const QJsonObject &params)
+{
+    if (!params.contains(QStringLiteral("responseStatusCode")))
+        return;
+    const auto it = m_exchanges.find(
+        keyOf(sessionId, params.value(QStringLiteral("networkId")).toString()));
+    if (it != m_exchanges.end() && !it->hops.isEmpty())
+        it->hops.last().responseHeld = true;
 }
 
 QStringList ExchangeTracker::keysInOrder() const
@@ -338,6 +355,11 @@ void ExchangeTracker::finishExchange(Exchange &exchange)
     if (exchange.hops.isEmpty())
         return;
     const Hop &last = exchange.hops.last();
+    if (!last.responseDone && last.responseHeld && exchange.end == End::SessionEnded) {
+        emit responseBodyEnded(heldResponse(exchange), exchange.sessionEndReason, 0,
+                               exchange.sessionEndText);
+        return;
+    }
     if (!last.responseDone || last.isRedirect)
         return; // no response body was ever started
     if (exchange.end == End::Finished) {
@@ -375,9 +397,11 @@ ExtendedRequestInfo::Data ExchangeTracker::buildRequest(const Exchange &exchange
     data.requestUrl = QUrl(request.value(QStringLiteral("url")).toString());
     data.requestMethod = request.value(QStringLiteral("method")).toString().toLatin1();
     data.firstPartyUrl = QUrl(hop.sent.value(QStringLiteral("documentURL")).toString());
-    const QUrl initiator(hop.sent.value(QStringLiteral("initiator")).toObject()
-                             .value(QStringLiteral("url")).toString());
-    if (initiator.isValid())
+    const QJsonObject initiatorInfo = hop.sent.value(QStringLiteral("initiator")).toObject();
+    const QString initiatorType = initiatorInfo.value(QStringLiteral("type")).toString();
+    const QUrl initiator(initiatorInfo.value(QStringLiteral("url")).toString());
+    // A preflight's initiator URL is the request it clears, not who asked.
+    if (initiator.isValid() && initiatorType != QLatin1String("preflight"))
         data.initiator = initiator.adjusted(QUrl::RemovePath | QUrl::RemoveQuery
                                             | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
     const QString type = hop.sent.value(QStringLiteral("type")).toString();
@@ -401,7 +425,8 @@ ExtendedRequestInfo::Data ExchangeTracker::buildRequest(const Exchange &exchange
         addEngineFidelity(data.fidelity, EngineFidelity::RawHeadersUnavailable);
     if (hop.servedFromMemoryCache)
         addEngineFidelity(data.fidelity, EngineFidelity::MemoryCacheHit);
-    if (type == QLatin1String("Preflight"))
+    // This engine reports a preflight as type "Other" with a "preflight" initiator.
+    if (type == QLatin1String("Preflight") || initiatorType == QLatin1String("preflight"))
         addEngineFidelity(data.fidelity, EngineFidelity::CorsPreflight);
     return data;
 }
@@ -449,4 +474,16 @@ TrackedResponse ExchangeTracker::buildResponse(const Exchange &exchange, const H
     if (!tracked.contentEncoding.isEmpty() && tracked.contentEncoding != QLatin1String("identity"))
         addEngineFidelity(tracked.fidelity, EngineFidelity::BodyDecoded);
     return tracked;
+}
+
+TrackedResponse ExchangeTracker::heldResponse(const Exchange &exchange) const
+{
+    TrackedResponse held;
+    held.devToolsSessionId = exchange.sessionId;
+    held.devToolsRequestId = exchange.devToolsId;
+    held.captureId = exchange.captureId;
+    held.requestId = qint64(exchange.captureId);
+    held.redirectIndex = quint64(exchange.hops.size() - 1);
+    held.url = exchange.hops.last().request.requestUrl;
+    return held;
 }

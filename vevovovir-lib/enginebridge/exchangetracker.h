@@ -35,7 +35,8 @@ public:
     void setJoinWaitMs(qint64 ms);
     qint64 joinWaitMs() const;
 
-    // A DevTools event of a session (only Network.* methods are read).
+    // A DevTools event of a session (Network.* methods, and Fetch.requestPaused
+    // for responses held at the response stage).
     void handleEvent(const QString &sessionId, const QString &method, const QJsonObject &params);
     // Hops that waited long enough go out; call it from a timer.
     void advance();
@@ -68,6 +69,7 @@ private:
         bool isRedirect = false;
         int expectsExtra = -1;  // -1 unknown, 0 no, 1 yes
         bool servedFromMemoryCache = false;
+        bool responseHeld = false; // paused at the response stage, not yet on to the page
         QJsonObject requestExtra;
         QJsonObject responseExtra;
         bool haveRequestExtra = false;
@@ -99,6 +101,7 @@ private:
     Exchange &exchangeFor(const QString &sessionId, const QString &requestId);
     void onRequestWillBeSent(Exchange &exchange, const QJsonObject &params);
     void onResponseReceived(Exchange &exchange, const QJsonObject &params);
+    void onResponseHeld(const QString &sessionId, const QJsonObject &params);
     void settle(const QString &key, bool force);
     void joinExtraInfo(Exchange &exchange, bool force);
     bool settleHops(Exchange &exchange, bool force);
@@ -108,6 +111,7 @@ private:
     ExtendedRequestInfo::Data buildRequest(const Exchange &exchange, const Hop &hop,
                                            int index) const;
     TrackedResponse buildResponse(const Exchange &exchange, const Hop &hop, int index) const;
+    TrackedResponse heldResponse(const Exchange &exchange) const;
     void reportUpload(const Hop &hop);
     static void endReasonOfFailure(const QJsonObject &failure, BodyCaptureEndReason &reason,
                                    qint64 &netError, QString &text);

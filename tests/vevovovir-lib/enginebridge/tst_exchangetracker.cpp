@@ -129,6 +129,7 @@ private slots:
     void uploadsFromPostDataEntries();
     void timesAndRemoteAddress();
     void twoExchangesGetDistinctCaptureIds();
+    void sessionEndEndsAHeldResponse();
 
 private:
     void feed(const QString &method, const QJsonObject &params)
@@ -260,6 +261,9 @@ void tst_ExchangeTracker::hopsWithoutExtraInfo_data()
     QTest::addColumn<EngineFidelity>("mark");
     QTest::newRow("memory cache") << "memory" << EngineFidelity::MemoryCacheHit;
     QTest::newRow("CORS preflight") << "preflight" << EngineFidelity::CorsPreflight;
+    // Chromium 102 itself: type "Other", the initiator says "preflight".
+    QTest::newRow("CORS preflight by its initiator")
+        << "preflight initiator" << EngineFidelity::CorsPreflight;
     QTest::newRow("service worker") << "worker" << EngineFidelity::ServiceWorkerResponse;
 }
 
@@ -268,9 +272,13 @@ void tst_ExchangeTracker::hopsWithoutExtraInfo()
     QFETCH(QString, kind);
     QFETCH(EngineFidelity, mark);
     const QString url = "http://127.0.0.1:8000/x.js";
-    feed("Network.requestWillBeSent",
-         request("3.1", url, kind == "preflight" ? "OPTIONS" : "GET",
-                 kind == "preflight" ? "Preflight" : "Script"));
+    QJsonObject sent = request("3.1", url, kind.startsWith("preflight") ? "OPTIONS" : "GET",
+                               kind == "preflight" ? "Preflight" : "Script");
+    if (kind == "preflight initiator") {
+        sent["type"] = "Other";
+        sent["initiator"] = QJsonObject{{"type", "preflight"}, {"url", url}, {"requestId", "3.0"}};
+    }
+    feed("Network.requestWillBeSent", sent);
     if (kind == "memory")
         feed("Network.requestServedFromCache", idOnly("3.1"));
     QJsonObject resp = response(url, 200, "text/javascript");
@@ -287,6 +295,9 @@ void tst_ExchangeTracker::hopsWithoutExtraInfo()
     QVERIFY(m_rec.responses[0].fidelity.contains(EngineFidelity::ResponseHeadersRebuilt));
     QVERIFY(m_rec.responses[0].headersRaw.startsWith("HTTP/1.1 200 OK\r\n"));
     QCOMPARE(m_rec.responses[0].fromCache, kind == "memory");
+    // A preflight's initiator URL names the request it clears, not who asked.
+    if (kind == "preflight initiator")
+        QVERIFY(m_rec.requests[0].initiator.isEmpty());
 }
 
 void tst_ExchangeTracker::missingExtraInfoWaitsOnlyTheJoinWait()
@@ -448,6 +459,30 @@ void tst_ExchangeTracker::twoExchangesGetDistinctCaptureIds()
     QVERIFY(m_rec.requests[0].captureId != m_rec.requests[1].captureId);
     QVERIFY(m_rec.requests[0].captureId != 0);
     QCOMPARE(m_rec.requests[1].requestId, qint64(m_rec.requests[1].captureId));
+}
+
+// The bridge holds text responses at the response stage to read them; the page's
+// Network events see such a response only once it goes on. A session ending in
+// between ends its body; a request merely waiting for its answer has none.
+void tst_ExchangeTracker::sessionEndEndsAHeldResponse()
+{
+    const QString url = "http://127.0.0.1:8000/held.txt";
+    feed("Network.requestWillBeSent", request("13.1", url, "GET", "Fetch"));
+    feed("Network.requestWillBeSentExtraInfo", requestExtra("13.1", "held"));
+    feed("Fetch.requestPaused", QJsonObject{{"requestId", "interception-job-1.0"},
+                                            {"networkId", "13.1"},
+                                            {"responseStatusCode", 200}});
+    feed("Network.requestWillBeSent", request("13.2", url + "?waiting", "GET", "Fetch"));
+    feed("Fetch.requestPaused", QJsonObject{{"requestId", "interception-job-2.0"},
+                                            {"networkId", "13.2"}});
+    QVERIFY(m_rec.log.isEmpty());
+
+    m_tracker->endSession(kSession, BodyCaptureEndReason::SourceError,
+                          "devtools connection lost");
+    QCOMPARE(m_rec.log, (QStringList{"request 0", "ended 0 source error", "request 0"}));
+    QCOMPARE(m_rec.endTexts, QStringList{"devtools connection lost"});
+    QVERIFY(m_rec.requests[0].headersRaw.contains("Cookie: held"));
+    QCOMPARE(m_tracker->openExchangeCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ExchangeTracker)

@@ -1,15 +1,13 @@
 #include "enginetestsupport.h"
 #include "generatedbody.h"
 #include "localhttpserver.h"
+#include "recordedprofile.h"
 #include "recordinginterceptor.h"
 #include "signalwait.h"
+#include "testbodies.h"
 
 #include "enginebridge/bodyfetcher.h"
 
-#include <QBuffer>
-#include <QCryptographicHash>
-#include <QImage>
-#include <QQuickWebEngineProfile>
 #include <QTest>
 
 // A real page from a server of the test's own, observed through the bridge: every
@@ -21,35 +19,6 @@ constexpr int kScripts = 20;
 constexpr int kImages = 20;
 constexpr int kUploadSize = 1024 * 1024;
 constexpr qint64 kLargeSize = 20 * 1024 * 1024;
-
-QByteArray sha256(const QByteArray &bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-}
-
-QByteArray patternBytes(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 31 + 7) % 251);
-    return bytes;
-}
-
-// A real PNG with noise of its own: an undecodable image loses its data in the
-// engine (which the bridge then reports as such).
-QByteArray pngBytes(int seed)
-{
-    QImage image(16 + seed, 16, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb((x * 37 + seed) % 256, (y * 91 + seed) % 256, (x ^ y) % 256));
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QByteArray pageHtml()
 {
@@ -92,8 +61,8 @@ private:
     bool loadAndSettle(const QString &path, int expectedBodies);
 
     LocalHttpServer m_server;
-    std::unique_ptr<QQuickWebEngineProfile> m_profile;
-    std::unique_ptr<RecordingInterceptor> m_interceptor;
+    std::unique_ptr<RecordedProfile> m_recorded;
+    RecordingInterceptor *m_interceptor = nullptr;
     std::unique_ptr<EngineTestSupport::View> m_view;
 };
 
@@ -101,14 +70,10 @@ void tst_ExtendedUrlRequestInterceptor::initTestCase()
 {
     QVERIFY(m_server.listen());
     serve();
-    m_profile = std::make_unique<QQuickWebEngineProfile>();
-    m_profile->setStorageName(QStringLiteral("norva-test"));
-    m_profile->setOffTheRecord(true);
-    m_profile->setHttpCacheType(QQuickWebEngineProfile::NoCache);
-    m_interceptor = std::make_unique<RecordingInterceptor>();
-    QVERIFY(m_interceptor->installOn(m_profile.get(), QStringLiteral("norva-test")));
-    QVERIFY(EngineTestSupport::waitForBridge());
-    m_view = std::make_unique<EngineTestSupport::View>(m_profile.get());
+    m_recorded = std::make_unique<RecordedProfile>(QStringLiteral("norva-test"));
+    m_interceptor = m_recorded->interceptor();
+    QVERIFY(m_recorded->install());
+    m_view = std::make_unique<EngineTestSupport::View>(m_recorded->profile());
     // The first navigation moves the page into a renderer of the site; the
     // observed loads come after it.
     m_server.setResponse("/warm", 200, "<html><body>warm</body></html>",
@@ -129,10 +94,10 @@ void tst_ExtendedUrlRequestInterceptor::serve()
                              js);
     for (int i = 0; i < kImages; ++i)
         m_server.setResponse("/i" + QByteArray::number(i) + ".png", 200,
-                             pngBytes(i), png);
+                             TestBodies::png(i), png);
     m_server.setRedirect("/r1", m_server.url("/r2"));
     m_server.setRedirect("/r2", m_server.url("/r3"));
-    m_server.setResponse("/r3", 200, pngBytes(99), png);
+    m_server.setResponse("/r3", 200, TestBodies::png(99), png);
     m_server.setResponse("/post", 200, "ok", {{"Content-Type", "text/plain"}});
     QByteArray latin = "caf\xe9 na\xefve \xa9 \xff\x80\x9f end";
     m_server.setResponse("/latin.txt", 200, latin,
@@ -155,7 +120,7 @@ bool tst_ExtendedUrlRequestInterceptor::loadAndSettle(const QString &path, int e
         return false;
     }
     const bool settled = SignalWait::until(
-        m_interceptor.get(), &RecordingInterceptor::bodyEnded,
+        m_interceptor, &RecordingInterceptor::bodyEnded,
         [&] { return m_interceptor->endedBodies() >= expectedBodies; }, 60000);
     if (!settled) {
         for (const auto &answer : m_server.sentResponses()) {
@@ -186,7 +151,7 @@ void tst_ExtendedUrlRequestInterceptor::pageExchangesAreObservedOnceWithExactBod
         }
         return true;
     };
-    SignalWait::until(m_interceptor.get(), &RecordingInterceptor::bodyEnded, everyBodyEnded,
+    SignalWait::until(m_interceptor, &RecordingInterceptor::bodyEnded, everyBodyEnded,
                       60000);
     QTest::qWait(1500); // late events would show up as duplicates
 
@@ -222,7 +187,7 @@ void tst_ExtendedUrlRequestInterceptor::pageExchangesAreObservedOnceWithExactBod
         QVERIFY2(body->reason == BodyCaptureEndReason::Complete && body->finished,
                  qPrintable(answer.target + ": " + body->errorText));
         QVERIFY(body->chunksInOrder);
-        QVERIFY2(sha256(body->bytes) == answer.plainSha256,
+        QVERIFY2(TestBodies::sha256(body->bytes) == answer.plainSha256,
                  qPrintable(answer.target + " " + QByteArray::number(body->bytes.size()) + " of "
                             + QByteArray::number(answer.plainSize)));
         QCOMPARE(body->totalBytes, quint64(answer.plainSize));
@@ -253,7 +218,8 @@ void tst_ExtendedUrlRequestInterceptor::pageExchangesAreObservedOnceWithExactBod
     QCOMPARE(uploads.size(), 1);
     QCOMPARE(uploads.first()->reason, BodyCaptureEndReason::Complete);
     QCOMPARE(uploads.first()->bytes.size(), kUploadSize);
-    QCOMPARE(sha256(uploads.first()->bytes), sha256(patternBytes(kUploadSize)));
+    QCOMPARE(TestBodies::sha256(uploads.first()->bytes),
+             TestBodies::sha256(TestBodies::pattern(kUploadSize)));
     QCOMPARE(uploads.first()->startInfo.delivery, BodyCaptureDelivery::Upload);
 }
 
@@ -267,7 +233,7 @@ void tst_ExtendedUrlRequestInterceptor::bodyAboveTheLimitEndsIncomplete()
     const int before = m_interceptor->endedBodies();
     QVERIFY(loadAndSettle("/limit", before + 2));
     QVERIFY(SignalWait::until(
-        m_interceptor.get(), &RecordingInterceptor::bodyEnded,
+        m_interceptor, &RecordingInterceptor::bodyEnded,
         [&] { return m_interceptor->bodiesFor(QUrl(m_server.url("/big.bin")), true).size() == 1; },
         20000));
     const auto body = m_interceptor->bodiesFor(QUrl(m_server.url("/big.bin")), true).first();
@@ -289,10 +255,10 @@ void tst_ExtendedUrlRequestInterceptor::firstDocumentOfANewViewComesByteExact()
     m_server.setResponse("/first.html", 200, latin,
                          {{"Content-Type", "text/html; charset=iso-8859-1"}});
     const QUrl url(m_server.url("/first.html"));
-    EngineTestSupport::View view(m_profile.get());
+    EngineTestSupport::View view(m_recorded->profile());
     QVERIFY(view.load(url));
     QVERIFY(SignalWait::until(
-        m_interceptor.get(), &RecordingInterceptor::bodyEnded,
+        m_interceptor, &RecordingInterceptor::bodyEnded,
         [&] { return !m_interceptor->bodiesFor(url, true).isEmpty(); }, 20000));
     const auto bodies = m_interceptor->bodiesFor(url, true);
     QCOMPARE(bodies.size(), 1);
