@@ -1,6 +1,7 @@
 #include "enginebridge/devtoolsclient.h"
 #include "enginebridge/devtoolsendpoint.h"
 #include "enginebridge/devtoolsportwatcher.h"
+#include "enginebridge/devtoolstransport.h"
 #include "enginebridge/loopbacksockettable.h"
 #include "enginetestsupport.h"
 #include "foreignportclient.h"
@@ -12,7 +13,6 @@
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebSocket>
 
 namespace {
 
@@ -58,9 +58,9 @@ QString attachToPage(const QUrl &url)
     return {};
 }
 
-QWebSocket *clientSocket()
+DevToolsTransport *clientSocket()
 {
-    return DevToolsClient::instance()->findChild<QWebSocket *>();
+    return DevToolsClient::instance()->findChild<DevToolsTransport *>();
 }
 
 } // namespace

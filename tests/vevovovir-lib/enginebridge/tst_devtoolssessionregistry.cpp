@@ -1,5 +1,6 @@
 #include "enginebridge/devtoolsclient.h"
 #include "enginebridge/devtoolssessionregistry.h"
+#include "enginebridge/devtoolstransport.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 #include "webengine/htmltextextractor.h"
@@ -11,7 +12,6 @@
 #include <QThread>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebSocket>
 
 namespace {
 
@@ -72,7 +72,7 @@ QString parseOnWorker(HtmlTextExtractor &extractor, const QByteArray &html)
 
 void abortConnection()
 {
-    DevToolsClient::instance()->findChild<QWebSocket *>()->abort();
+    DevToolsClient::instance()->findChild<DevToolsTransport *>()->abort();
 }
 
 } // namespace
