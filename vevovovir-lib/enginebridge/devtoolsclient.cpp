@@ -269,11 +269,10 @@ void DevToolsClient::messageUnreadable(qint64 id, const QString &error)
 
 void DevToolsClient::bodyChunk(qint64 id, const QByteArray &chunk)
 {
-    // Refreshed while the body arrives: only silence times a command out.
-    const auto it = m_pending.find(id);
-    if (it == m_pending.end())
+    // A chunk after its command timed out finds nothing here.
+    const auto it = m_pending.constFind(id);
+    if (it == m_pending.cend())
         return;
-    it->deadline = QDateTime::currentMSecsSinceEpoch() + m_commandTimeout;
     const auto deliver = it->chunk;
     deliver(chunk);
 }
@@ -302,8 +301,7 @@ void DevToolsClient::finishBodyReply(const Pending &pending, QJsonObject result)
     if (result.value(QStringLiteral("base64Encoded")).toBool()) {
         result.remove(QStringLiteral("body"));
         if (!body.isEmpty()) {
-            // Not in the layout that streams: it was read whole.
-            qWarning().noquote() << "DevTools body reply read whole:" << pending.method;
+            // Short, or not in the layout that streams: it was read whole.
             Base64ChunkDecoder decoder(kChunkSize, pending.chunk);
             const QByteArray text = body.toLatin1();
             if (!decoder.feed(text.constData(), text.size()) || !decoder.finish()) {
@@ -335,15 +333,16 @@ void DevToolsClient::expireCommands()
     const qint64 late = now - m_lastExpiry - ExpiryIntervalMs;
     m_lastExpiry = now;
     if (late > StallMs) {
-        // Held up that long, the thread could not read what came meanwhile, and
-        // more may still wait in the connection: the hold-up does not count.
+        // Held up that long, this thread could not read what the engine wrote
+        // before: more of it may still wait in the connection. The hold-up does
+        // not count (the engine itself answers nothing meanwhile: its browser
+        // side runs on this thread).
         for (Pending &command : m_pending)
             command.deadline += late;
     }
-    const qint64 arriving = m_stream.replyInProgress();
     QList<Pending> expired;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (it->deadline > now || it.key() == arriving) {
+        if (it->deadline > now) {
             ++it;
             continue;
         }

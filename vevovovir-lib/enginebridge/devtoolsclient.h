@@ -55,12 +55,12 @@ public:
     // "timeout", "devtools unavailable").
     void send(const QString &method, const QJsonObject &params, const QString &sessionId = {},
               Reply reply = {});
-    // As send, for a body command; the same time-out, except while the reply is
-    // arriving.
+    // As send, for a body command.
     void sendForBody(const QString &method, const QJsonObject &params, const QString &sessionId,
                      BodyReply reply);
 
-    // How long a command may wait for its reply (default 30 s).
+    // How long a command may wait for its reply (default 30 s). A hold-up of the
+    // GUI thread does not count.
     void setCommandTimeout(int milliseconds);
     // Connection attempts after a loss or a failed start before the client reports
     // itself unavailable for good (default 5, spaced 200 ms apart and doubling).

@@ -1,5 +1,6 @@
 #include "devtoolsmessagestream.h"
 
+#include <QDebug>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -74,19 +75,18 @@ void DevToolsMessageStream::reset()
     m_skipError.clear();
 }
 
-qint64 DevToolsMessageStream::replyInProgress() const
-{
-    return m_mode == Mode::Head ? 0 : m_id;
-}
-
 void DevToolsMessageStream::decide(bool messageEnd)
 {
     const QString head = QString::fromLatin1(m_raw.left(kHeadBytes));
     const QRegularExpressionMatch reply = replyPattern().match(head);
     m_id = reply.hasMatch() ? reply.captured(1).toLongLong() : 0;
     const QRegularExpressionMatch bodyFirst = bodyFirstPattern().match(head);
+    const bool streams = !messageEnd && m_id && m_handler.streamsBody(m_id);
+    if (streams && !bodyFirst.hasMatch())
+        qWarning().noquote() << "DevTools body reply" << m_id
+                             << "not in the layout that streams: read whole";
     // A short message is read whole all the same.
-    if (messageEnd || !m_id || !bodyFirst.hasMatch() || !m_handler.streamsBody(m_id)) {
+    if (!streams || !bodyFirst.hasMatch()) {
         m_mode = Mode::Assemble;
         assemble({});
         return;

@@ -37,8 +37,6 @@ public:
     void feed(const QByteArray &piece, bool messageEnd);
     // The connection went: a message in progress is dropped.
     void reset();
-    // The id of the reply being read, 0 when none.
-    qint64 replyInProgress() const;
 
 private:
     enum class Mode { Head, Assemble, Stream, Skip };
