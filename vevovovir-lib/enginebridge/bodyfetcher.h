@@ -22,10 +22,9 @@ class DevToolsClient;
 // response stage: the Network path would re-encode them as UTF-8. Other
 // responses come from Network.getResponseBody once loaded, streamed to the sink
 // as the reply arrives. A paused body is held (decoded, in chunks) until its
-// response is known. A DevTools message above 100 MiB drops the connection, so
-// bodies above the capture limit are not fetched: they end incomplete with the
-// reason, never cut short silently. Uploads come from the request's
-// postDataEntries. GUI thread.
+// response is known. Bodies above the capture limit are not fetched: they end
+// incomplete with the reason, never cut short silently. Uploads come from the
+// request's postDataEntries. GUI thread.
 class VEVOVOVIRLIB_EXPORT BodyFetcher : public QObject
 {
     Q_OBJECT
@@ -36,7 +35,9 @@ public:
                                                        const QUrl &url)>;
 
     static constexpr int kChunkSize = 65536;
-    // Base64 of this many bytes plus the message stays below 100 MiB.
+    // The engine keeps a loaded body for Network.getResponseBody only up to
+    // somewhere between 75 and 80 MB (above, it answers "evicted"); a paused body
+    // costs the engine about 8x its size in memory while it builds the reply.
     static constexpr qint64 kMaximumLimit = 75 * 1000 * 1000;
 
     explicit BodyFetcher(DevToolsClient *client, QObject *parent = nullptr);

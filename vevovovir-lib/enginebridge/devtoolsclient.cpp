@@ -66,7 +66,10 @@ DevToolsClient *DevToolsClient::instance()
 DevToolsClient::DevToolsClient()
     : m_network(new QNetworkAccessManager(this))
     , m_stream(kChunkSize, kMaxAssembledMessage,
-               {[this](qint64 id) { return m_pending.value(id).chunk != nullptr; },
+               {[this](qint64 id) {
+                    const auto it = m_pending.constFind(id);
+                    return it != m_pending.cend() && it->chunk;
+                },
                 [this](qint64 id, const QByteArray &chunk) { bodyChunk(id, chunk); },
                 [this](const QJsonObject &message) { messageReceived(message); },
                 [this](qint64 id, const QString &error) { messageUnreadable(id, error); }})

@@ -23,7 +23,8 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr std::size_t kReadBytes = 64 * 1024;
-// The engine refuses messages near 100 MiB; larger ones are not a reply of it.
+// A guard only: the engine's largest replies (bodies) stay far below. Messages
+// are not held whole here; the reader caps what it assembles.
 constexpr std::uint64_t kMaxMessage = 1024ULL * 1024 * 1024;
 constexpr auto kHandshakeTimeout = std::chrono::seconds(5);
 
