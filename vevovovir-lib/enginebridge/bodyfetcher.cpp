@@ -293,6 +293,7 @@ void BodyFetcher::deliver(BodyCaptureSink &sink, BodyCaptureInfo info, const QBy
                           bool finished, const QString &errorText)
 {
     BodySinkWriter writer(sink, std::move(info));
+    writer.expect(netError, totalBytes);
     writer.write(bytes);
     writer.finish(reason, netError, totalBytes, finished, errorText);
 }

@@ -8,6 +8,12 @@ BodySinkWriter::BodySinkWriter(BodyCaptureSink &sink, BodyCaptureInfo info)
     m_info.offset = 0;
 }
 
+void BodySinkWriter::expect(qint64 netError, quint64 totalBytes)
+{
+    m_netError = netError;
+    m_totalBytes = totalBytes;
+}
+
 void BodySinkWriter::write(const QByteArray &bytes)
 {
     if (!start())
@@ -33,7 +39,7 @@ void BodySinkWriter::addFidelity(EngineFidelity mark)
 void BodySinkWriter::finish(BodyCaptureEndReason reason, qint64 netError, quint64 totalBytes,
                             bool finished, const QString &errorText)
 {
-    m_netError = netError;
+    expect(netError, totalBytes);
     if (!start())
         return;
     m_closed = true;
@@ -63,5 +69,5 @@ void BodySinkWriter::refused(const QString &errorText)
 {
     m_closed = true;
     m_sink.captureFinished(m_info, BodyCaptureEndReason::ConsumerClosed, m_netError,
-                           quint64(m_info.offset), false, errorText);
+                           m_totalBytes.value_or(quint64(m_info.offset)), false, errorText);
 }

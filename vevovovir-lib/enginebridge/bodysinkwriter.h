@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Hands one body to a sink as its bytes come: captureStarted before the first of
 // them, chunks of at most kChunkSize with their sequence and offset, then
 // captureFinished once. A refusal ends the body at once as "consumer closed";
@@ -19,6 +21,9 @@ public:
 
     BodySinkWriter(BodyCaptureSink &sink, BodyCaptureInfo info);
 
+    // What a refusal reports when known beforehand (else no error and the bytes
+    // taken so far).
+    void expect(qint64 netError, quint64 totalBytes);
     void write(const QByteArray &bytes);
     // A mark known only at the end goes with captureFinished.
     void addFidelity(EngineFidelity mark);
@@ -36,4 +41,5 @@ private:
     bool m_started = false;
     bool m_closed = false;
     qint64 m_netError = 0;
+    std::optional<quint64> m_totalBytes;
 };
