@@ -2,8 +2,11 @@
 // engine bridge observes (raw headers, ids, every body fetched) and in one it does
 // not, and prints the median load times and their ratio (target: within 1.3x).
 // Then fetches one 50 MiB body through the bridge and prints the growth of this
-// process's peak resident set against the body size (target: under 3x). The
-// renderer runs in a process of its own and is not counted.
+// process's peak resident set against the body size (target: under 3x), the
+// part of it reached before the first byte came to the sink (the engine's
+// browser side, in this process, building its reply), and the growth for the
+// same page without the bridge. The renderer runs in a process of its own and
+// is not counted.
 // Usage: bench_enginebridge [rounds]
 
 #include "enginetestsupport.h"
@@ -109,6 +112,18 @@ qint64 timedLoad(EngineTestSupport::View &view, const QUrl &url)
     return loaded ? timer.elapsed() : -1;
 }
 
+// The peak growth while the page fetches the big body, the whole of it.
+qint64 bigPageGrowthKb(EngineTestSupport::View &view, const LocalHttpServer &server)
+{
+    resetPeakResident();
+    const qint64 beforeKb = residentKb("VmHWM");
+    if (!view.load(QUrl(server.url(QStringLiteral("/big"))), 120000))
+        return -1;
+    const bool fetched = QTest::qWaitFor(
+        [&] { return view.item()->property("title").toString().startsWith("big "); }, 120000);
+    return fetched ? residentKb("VmHWM") - beforeKb : -1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -149,25 +164,36 @@ int main(int argc, char *argv[])
                 rounds, plainMs, bridgedMs, double(bridgedMs) / double(qMax<qint64>(plainMs, 1)));
 
     QTest::qWait(2000); // let the bodies of the last load settle
+    const qint64 plainKb = bigPageGrowthKb(plain, server);
     resetPeakResident();
     const qint64 beforeKb = residentKb("VmHWM");
     const int ended = interceptor.endedBodies();
     if (!bridged.load(QUrl(server.url(QStringLiteral("/big"))), 120000))
         return 1;
+    const QUrl bigUrl(server.url(QStringLiteral("/big.bin")));
+    qint64 engineKb = -1;
     const bool fetched = QTest::qWaitFor(
         [&] {
-            const auto bodies = interceptor.bodiesFor(QUrl(server.url("/big.bin")), true);
+            if (engineKb < 0) {
+                for (const auto &body : interceptor.bodies) {
+                    if (body->url == bigUrl && body->chunks > 0)
+                        engineKb = residentKb("VmHWM") - beforeKb;
+                }
+            }
+            const auto bodies = interceptor.bodiesFor(bigUrl, true);
             return !bodies.isEmpty() && interceptor.endedBodies() > ended;
         },
         120000);
     const auto bodies = interceptor.bodiesFor(QUrl(server.url("/big.bin")), true);
     const qint64 growthKb = residentKb("VmHWM") - beforeKb;
     std::printf("50 MiB body: %s, %lld chunks; peak resident growth %lld MiB, ratio %.2f "
-                "(target < 3.00)\n",
+                "(target < 3.00); before its first byte reached the sink (the engine "
+                "building its reply): %lld MiB, ratio %.2f; without the bridge: %lld MiB\n",
                 fetched && !bodies.isEmpty()
                     ? qPrintable(bodyCaptureEndReasonText(bodies.first()->reason))
                     : "not captured",
                 bodies.isEmpty() ? 0LL : bodies.first()->chunks, growthKb / 1024,
-                double(growthKb) * 1024.0 / double(kBigBody));
+                double(growthKb) * 1024.0 / double(kBigBody), engineKb / 1024,
+                double(engineKb) * 1024.0 / double(kBigBody), plainKb / 1024);
     return 0;
 }

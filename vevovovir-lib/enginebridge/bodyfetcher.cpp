@@ -25,6 +25,9 @@ QString headerOf(const QJsonArray &headers, const QString &name)
 
 } // namespace
 
+static_assert(BodyFetcher::kChunkSize == DevToolsClient::kChunkSize
+              && BodyFetcher::kChunkSize == BodySinkWriter::kChunkSize);
+
 BodyFetcher::BodyFetcher(DevToolsClient *client, QObject *parent)
     : QObject(parent)
     , m_client(client)
@@ -103,25 +106,28 @@ void BodyFetcher::readPausedBody(const QString &sessionId, const QString &fetchI
 {
     m_reading.insert(key);
     const QPointer<BodyFetcher> self(this);
-    m_client->send(
+    // Held in the decoded chunks as they come: the sink is known only later.
+    auto chunks = std::make_shared<QList<QByteArray>>();
+    m_client->sendForBody(
         QStringLiteral("Fetch.getResponseBody"), QJsonObject{{QStringLiteral("requestId"), fetchId}},
-        sessionId, [this, self, sessionId, fetchId, key](const QJsonObject &result, const QString &error) {
-            if (!self)
-                return;
-            Held held;
-            held.error = error;
-            const QString body = result.value(QStringLiteral("body")).toString();
-            held.bytes = result.value(QStringLiteral("base64Encoded")).toBool()
-                             ? QByteArray::fromBase64(body.toLatin1())
-                             : body.toUtf8();
-            if (error.isEmpty() && !result.value(QStringLiteral("base64Encoded")).toBool())
-                held.error = QStringLiteral("the engine returned the paused body as text");
-            m_reading.remove(key);
-            m_held.insert(key, held);
-            continuePaused(sessionId, fetchId);
-            if (m_waiting.contains(key))
-                captureResponse(m_waiting.take(key));
-        });
+        sessionId,
+        {[chunks](const QByteArray &chunk) { chunks->append(chunk); },
+         [this, self, sessionId, fetchId, key, chunks](const QJsonObject &result,
+                                                       const QString &error) {
+             if (!self)
+                 return;
+             Held held;
+             held.read = true;
+             held.error = error;
+             held.chunks = std::move(*chunks);
+             if (error.isEmpty() && !result.value(QStringLiteral("base64Encoded")).toBool())
+                 held.error = QStringLiteral("the engine returned the paused body as text");
+             m_reading.remove(key);
+             m_held.insert(key, held);
+             continuePaused(sessionId, fetchId);
+             if (m_waiting.contains(key))
+                 captureResponse(m_waiting.take(key));
+         }});
 }
 
 void BodyFetcher::continuePaused(const QString &sessionId, const QString &fetchId)
@@ -197,8 +203,11 @@ void BodyFetcher::captureResponse(const TrackedResponse &response)
     if (!held.error.isEmpty()) {
         addEngineFidelity(info.fidelity, EngineFidelity::BodyUnavailable);
         deliver(*sink, info, {}, BodyCaptureEndReason::SourceError, 0, 0, false, held.error);
-    } else if (!held.bytes.isNull()) {
-        finishResponse(response, info, *sink, held.bytes, true);
+    } else if (held.read) {
+        BodySinkWriter writer(*sink, info);
+        for (const QByteArray &chunk : held.chunks)
+            writer.write(chunk);
+        finishResponse(response, writer, {{QStringLiteral("base64Encoded"), true}});
         return;
     } else if (response.decodedBodySize > m_limit) {
         addEngineFidelity(info.fidelity, EngineFidelity::BodyOverCaptureLimit);
@@ -217,48 +226,49 @@ void BodyFetcher::captureResponse(const TrackedResponse &response)
 void BodyFetcher::fetchFromNetwork(const TrackedResponse &response, BodyCaptureInfo info,
                                    std::shared_ptr<BodyCaptureSink> sink)
 {
-    m_client->send(
+    // The sink takes the body as the reply arrives.
+    auto writer = std::make_shared<BodySinkWriter>(*sink, info);
+    m_client->sendForBody(
         QStringLiteral("Network.getResponseBody"),
         QJsonObject{{QStringLiteral("requestId"), response.devToolsRequestId}},
         response.devToolsSessionId,
-        [this, self = QPointer<BodyFetcher>(this), response, info,
-         sink](const QJsonObject &result, const QString &error) mutable {
-            if (!self)
-                return;
-            if (!error.isEmpty()) {
-                addEngineFidelity(info.fidelity, EngineFidelity::BodyUnavailable);
-                deliver(*sink, info, {}, BodyCaptureEndReason::SourceError, 0, 0, false,
-                        QStringLiteral("the engine did not give the body: %1").arg(error));
-                emit bodyDelivered(response.captureId, response.redirectIndex, true);
-                return;
-            }
-            const bool base64 = result.value(QStringLiteral("base64Encoded")).toBool();
-            const QString body = result.value(QStringLiteral("body")).toString();
-            finishResponse(response, info, *sink,
-                           base64 ? QByteArray::fromBase64(body.toLatin1()) : body.toUtf8(), base64);
-        });
+        {[sink, writer](const QByteArray &chunk) { writer->write(chunk); },
+         [this, self = QPointer<BodyFetcher>(this), response, sink,
+          writer](const QJsonObject &result, const QString &error) {
+             if (!self)
+                 return;
+             if (!error.isEmpty()) {
+                 writer->addFidelity(EngineFidelity::BodyUnavailable);
+                 writer->finish(BodyCaptureEndReason::SourceError, 0, 0, false,
+                                QStringLiteral("the engine did not give the body: %1").arg(error));
+                 emit bodyDelivered(response.captureId, response.redirectIndex, true);
+                 return;
+             }
+             finishResponse(response, *writer, result);
+         }});
 }
 
-void BodyFetcher::finishResponse(const TrackedResponse &response, BodyCaptureInfo info,
-                                 BodyCaptureSink &sink, const QByteArray &bytes, bool base64)
+void BodyFetcher::finishResponse(const TrackedResponse &response, BodySinkWriter &writer,
+                                 const QJsonObject &result)
 {
     const qint64 received = response.decodedBodySize;
-    if (base64 && received > 0 && received != bytes.size()) {
+    const qint64 given = writer.written();
+    if (!result.value(QStringLiteral("base64Encoded")).toBool()) {
+        // Text the engine decoded and wrote as UTF-8: not the bytes the server sent.
+        writer.write(result.value(QStringLiteral("body")).toString().toUtf8());
+        writer.addFidelity(EngineFidelity::BodyUnavailable);
+        writer.finish(BodyCaptureEndReason::SourceError, 0, 0, false,
+                      QStringLiteral("the engine gave the body as re-encoded text"));
+    } else if (received > 0 && received != given) {
         // The engine no longer holds what the page received (Blink drops the data
         // of an image it cannot decode): never pass a shorter body as complete.
-        addEngineFidelity(info.fidelity, EngineFidelity::BodyUnavailable);
-        deliver(sink, info, bytes, BodyCaptureEndReason::SourceError, 0, quint64(received), false,
-                QStringLiteral("the engine gave %1 of the %2 bytes received")
-                    .arg(bytes.size())
-                    .arg(received));
-    } else if (base64) {
-        deliver(sink, info, bytes, BodyCaptureEndReason::Complete, 0, quint64(bytes.size()), true,
-                {});
+        writer.addFidelity(EngineFidelity::BodyUnavailable);
+        writer.finish(BodyCaptureEndReason::SourceError, 0, quint64(received), false,
+                      QStringLiteral("the engine gave %1 of the %2 bytes received")
+                          .arg(given)
+                          .arg(received));
     } else {
-        // Text the engine decoded and wrote as UTF-8: not the bytes the server sent.
-        addEngineFidelity(info.fidelity, EngineFidelity::BodyUnavailable);
-        deliver(sink, info, bytes, BodyCaptureEndReason::SourceError, 0, 0, false,
-                QStringLiteral("the engine gave the body as re-encoded text"));
+        writer.finish(BodyCaptureEndReason::Complete, 0, quint64(given), true, {});
     }
     emit bodyDelivered(response.captureId, response.redirectIndex, true);
 }
@@ -282,22 +292,8 @@ void BodyFetcher::deliver(BodyCaptureSink &sink, BodyCaptureInfo info, const QBy
                           BodyCaptureEndReason reason, qint64 netError, quint64 totalBytes,
                           bool finished, const QString &errorText)
 {
-    info.sequence = 0;
-    info.offset = 0;
-    if (!sink.captureStarted(info)) {
-        sink.captureFinished(info, BodyCaptureEndReason::ConsumerClosed, netError, totalBytes,
-                             false, QStringLiteral("the sink refused the body"));
-        return;
-    }
-    for (qint64 offset = 0; offset < bytes.size(); offset += kChunkSize) {
-        info.offset = offset;
-        if (!sink.chunkCaptured(info, bytes.mid(offset, kChunkSize))) {
-            sink.captureFinished(info, BodyCaptureEndReason::ConsumerClosed, netError, totalBytes,
-                                 false, QStringLiteral("the sink refused a chunk"));
-            return;
-        }
-        ++info.sequence;
-    }
-    info.offset = bytes.size();
-    sink.captureFinished(info, reason, netError, totalBytes, finished, errorText);
+    BodySinkWriter writer(sink, std::move(info));
+    writer.expect(netError, totalBytes);
+    writer.write(bytes);
+    writer.finish(reason, netError, totalBytes, finished, errorText);
 }

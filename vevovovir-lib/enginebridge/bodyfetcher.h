@@ -1,6 +1,7 @@
 #pragma once
 
 #include "enginebridge/bodycapturesink.h"
+#include "enginebridge/bodysinkwriter.h"
 #include "enginebridge/extendedrequestinfo.h"
 #include "enginebridge/trackedresponse.h"
 #include "vevovovirlib_global.h"
@@ -19,10 +20,11 @@ class DevToolsClient;
 // Takes bodies out of the engine byte for byte and hands them to sinks.
 // Text responses are read with Fetch.getResponseBody while paused at the
 // response stage: the Network path would re-encode them as UTF-8. Other
-// responses come from Network.getResponseBody once loaded. A DevTools message
-// above 100 MiB drops the connection, so bodies above the capture limit are not
-// fetched: they end incomplete with the reason, never cut short silently.
-// Uploads come from the request's postDataEntries. GUI thread.
+// responses come from Network.getResponseBody once loaded, streamed to the sink
+// as the reply arrives. A paused body is held (decoded, in chunks) until its
+// response is known. Bodies above the capture limit are not fetched: they end
+// incomplete with the reason, never cut short silently. Uploads come from the
+// request's postDataEntries. GUI thread.
 class VEVOVOVIRLIB_EXPORT BodyFetcher : public QObject
 {
     Q_OBJECT
@@ -33,7 +35,9 @@ public:
                                                        const QUrl &url)>;
 
     static constexpr int kChunkSize = 65536;
-    // Base64 of this many bytes plus the message stays below 100 MiB.
+    // The engine keeps a loaded body for Network.getResponseBody only up to
+    // somewhere between 75 and 80 MB (above, it answers "evicted"); a paused body
+    // costs the engine about 8x its size in memory while it builds the reply.
     static constexpr qint64 kMaximumLimit = 75 * 1000 * 1000;
 
     explicit BodyFetcher(DevToolsClient *client, QObject *parent = nullptr);
@@ -72,7 +76,8 @@ signals:
 private:
     struct Held
     {
-        QByteArray bytes;
+        bool read = false;
+        QList<QByteArray> chunks;
         QString error; // non-empty: the paused body could not be read
     };
 
@@ -81,8 +86,9 @@ private:
     void continuePaused(const QString &sessionId, const QString &fetchId);
     void fetchFromNetwork(const TrackedResponse &response, BodyCaptureInfo info,
                           std::shared_ptr<BodyCaptureSink> sink);
-    void finishResponse(const TrackedResponse &response, BodyCaptureInfo info,
-                        BodyCaptureSink &sink, const QByteArray &bytes, bool base64);
+    // Ends a body whose bytes went to the writer; text (not base64) is written here.
+    void finishResponse(const TrackedResponse &response, BodySinkWriter &writer,
+                        const QJsonObject &result);
     BodyCaptureInfo responseInfo(const TrackedResponse &response) const;
     std::shared_ptr<BodyCaptureSink> sinkFor(quint64 captureId, qint64 requestId,
                                              const QUrl &url) const;

@@ -2,6 +2,7 @@
 
 #include "devtoolsendpoint.h"
 #include "devtoolsportwatcher.h"
+#include "devtoolstransport.h"
 #include "loopbacksockettable.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineProfile>
-#include <QWebSocket>
 
 #include <unistd.h>
 
@@ -25,8 +25,9 @@ const QString ConnectionLost = QStringLiteral("devtools connection lost");
 const QString Unavailable = QStringLiteral("devtools unavailable");
 constexpr int FirstRetryMs = 200;
 constexpr int DiscoveryTimeoutMs = 5000;
-// The engine refuses messages over 100 MiB; bodies come base64-encoded.
-constexpr qint64 MaxIncomingMessage = 256LL * 1024 * 1024;
+constexpr int ExpiryIntervalMs = 250;
+// A check this late means the thread was held up: the wait does not count.
+constexpr int StallMs = 1000;
 
 // The engine's endpoint must be this process's own listener: a port freed by
 // prepare() could have been taken by another local program posing as the engine.
@@ -64,6 +65,14 @@ DevToolsClient *DevToolsClient::instance()
 
 DevToolsClient::DevToolsClient()
     : m_network(new QNetworkAccessManager(this))
+    , m_stream(kChunkSize, kMaxAssembledMessage,
+               {[this](qint64 id) {
+                    const auto it = m_pending.constFind(id);
+                    return it != m_pending.cend() && it->chunk;
+                },
+                [this](qint64 id, const QByteArray &chunk) { bodyChunk(id, chunk); },
+                [this](const QJsonObject &message) { messageReceived(message); },
+                [this](qint64 id, const QString &error) { messageUnreadable(id, error); }})
     , m_reconnectTimer(new QTimer(this))
     , m_timeoutTimer(new QTimer(this))
 {
@@ -71,15 +80,16 @@ DevToolsClient::DevToolsClient()
     m_network->setProxy(QNetworkProxy::NoProxy);
     m_reconnectTimer->setSingleShot(true);
     connect(m_reconnectTimer, &QTimer::timeout, this, &DevToolsClient::connectToEngine);
-    m_timeoutTimer->setInterval(250);
+    m_timeoutTimer->setInterval(ExpiryIntervalMs);
     connect(m_timeoutTimer, &QTimer::timeout, this, &DevToolsClient::expireCommands);
     m_timeoutTimer->start();
+    m_lastExpiry = QDateTime::currentMSecsSinceEpoch();
 }
 
 DevToolsClient::~DevToolsClient()
 {
-    if (m_socket)
-        m_socket->disconnect(this);
+    if (m_transport)
+        m_transport->disconnect(this);
     failPending(ConnectionLost);
 }
 
@@ -91,22 +101,36 @@ bool DevToolsClient::isAvailable() const
 void DevToolsClient::send(const QString &method, const QJsonObject &params,
                           const QString &sessionId, Reply reply)
 {
+    enqueue(method, params, sessionId, Pending{std::move(reply), method, 0, {}, {}});
+}
+
+void DevToolsClient::sendForBody(const QString &method, const QJsonObject &params,
+                                 const QString &sessionId, BodyReply reply)
+{
+    // Chunks are asked for even when the caller ignores them: that is what
+    // streams the reply.
+    auto chunk = reply.chunk ? std::move(reply.chunk) : [](const QByteArray &) {};
+    enqueue(method, params, sessionId,
+            Pending{std::move(reply.done), method, 0, {}, std::move(chunk)});
+}
+
+void DevToolsClient::enqueue(const QString &method, const QJsonObject &params,
+                             const QString &sessionId, Pending pending)
+{
     if (m_givenUp) {
-        if (reply)
-            QTimer::singleShot(0, this, [reply] { reply({}, Unavailable); });
+        if (pending.reply)
+            QTimer::singleShot(0, this, [reply = pending.reply] { reply({}, Unavailable); });
         return;
     }
     const qint64 id = m_nextId++;
-    Pending pending{reply, method, QDateTime::currentMSecsSinceEpoch() + m_commandTimeout, {}};
+    pending.deadline = QDateTime::currentMSecsSinceEpoch() + m_commandTimeout;
     QJsonObject message{{QStringLiteral("id"), id}, {QStringLiteral("method"), method},
                         {QStringLiteral("params"), params}};
     if (!sessionId.isEmpty())
         message.insert(QStringLiteral("sessionId"), sessionId);
     pending.message = QJsonDocument(message).toJson(QJsonDocument::Compact);
-    // The socket is gone before the client reports itself unavailable: a reply
-    // failed by the closing connection may send again, and that command waits.
-    if (m_available && m_socket) {
-        m_socket->sendTextMessage(QString::fromUtf8(pending.message));
+    if (m_available) {
+        m_transport->sendText(pending.message);
         pending.message.clear();
     }
     // While connecting, the command waits for the connection (or its time-out).
@@ -130,7 +154,7 @@ bool DevToolsClient::isGivenUp() const
 
 quint16 DevToolsClient::localPort() const
 {
-    return m_available ? m_socket->localPort() : 0;
+    return m_available ? m_transport->localPort() : 0;
 }
 
 void DevToolsClient::connectToEngine()
@@ -174,15 +198,15 @@ void DevToolsClient::discoveryFinished(const QByteArray &body, const QString &er
         attemptFailed(QStringLiteral("DevTools discovery named no local browser endpoint"));
         return;
     }
-    if (m_socket)
-        m_socket->deleteLater();
-    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    m_socket->setProxy(QNetworkProxy::NoProxy);
-    m_socket->setMaxAllowedIncomingMessageSize(MaxIncomingMessage);
-    connect(m_socket, &QWebSocket::connected, this, &DevToolsClient::socketConnected);
-    connect(m_socket, &QWebSocket::disconnected, this, &DevToolsClient::socketClosed);
-    connect(m_socket, &QWebSocket::textMessageReceived, this, &DevToolsClient::messageReceived);
-    m_socket->open(url);
+    if (!m_transport) {
+        m_transport = new DevToolsTransport(this);
+        connect(m_transport, &DevToolsTransport::opened, this, &DevToolsClient::socketConnected);
+        connect(m_transport, &DevToolsTransport::closed, this, &DevToolsClient::socketClosed);
+        connect(m_transport, &DevToolsTransport::pieceReceived, this,
+                [this](const QByteArray &piece, bool end) { m_stream.feed(piece, end); });
+    }
+    m_stream.reset();
+    m_transport->open(quint16(url.port()), url.path(QUrl::FullyEncoded).toLatin1());
 }
 
 void DevToolsClient::attemptFailed(const QString &reason)
@@ -203,40 +227,33 @@ void DevToolsClient::socketConnected()
     m_failedAttempts = 0;
     for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
         if (!it->message.isEmpty()) {
-            m_socket->sendTextMessage(QString::fromUtf8(it->message));
+            m_transport->sendText(it->message);
             it->message.clear();
         }
     }
     setAvailable(true);
 }
 
-void DevToolsClient::socketClosed()
+void DevToolsClient::socketClosed(const QString &reason)
 {
-    QWebSocket *socket = m_socket;
-    m_socket = nullptr;
-    socket->deleteLater();
+    // A message cut off with the connection is dropped; its command fails below.
+    m_stream.reset();
     if (!m_available) {
         // The connection never opened.
-        attemptFailed(socket->errorString());
+        attemptFailed(reason);
         return;
     }
-    const QString reason = socket->closeReason().isEmpty() ? socket->errorString()
-                                                           : socket->closeReason();
     qWarning().noquote() << "DevTools connection lost:" << reason;
-    failPending(ConnectionLost);
+    // Unavailable first: a reply failed here may send again, and that command
+    // must wait for the next connection rather than go to the closed one.
     setAvailable(false);
+    failPending(ConnectionLost);
     emit connectionLost(reason);
     attemptFailed(reason);
 }
 
-void DevToolsClient::messageReceived(const QString &text)
+void DevToolsClient::messageReceived(const QJsonObject &message)
 {
-    QJsonParseError parseError;
-    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8(), &parseError).object();
-    if (parseError.error != QJsonParseError::NoError) {
-        qWarning().noquote() << "DevTools message not understood:" << parseError.errorString();
-        return;
-    }
     if (message.contains(QStringLiteral("id"))) {
         dispatchReply(message.value(QStringLiteral("id")).toInteger(), message);
         return;
@@ -247,18 +264,60 @@ void DevToolsClient::messageReceived(const QString &text)
                            message.value(QStringLiteral("params")).toObject());
 }
 
+void DevToolsClient::messageUnreadable(qint64 id, const QString &error)
+{
+    qWarning().noquote() << "DevTools message not read:" << error;
+    const Pending pending = m_pending.take(id);
+    if (pending.reply)
+        pending.reply({}, error);
+}
+
+void DevToolsClient::bodyChunk(qint64 id, const QByteArray &chunk)
+{
+    // A chunk after its command timed out finds nothing here.
+    const auto it = m_pending.constFind(id);
+    if (it == m_pending.cend())
+        return;
+    const auto deliver = it->chunk;
+    deliver(chunk);
+}
+
 void DevToolsClient::dispatchReply(qint64 id, const QJsonObject &message)
 {
     // A reply after its time-out finds nothing here.
     const Pending pending = m_pending.take(id);
-    if (!pending.reply)
+    if (!pending.reply && !pending.chunk)
         return;
     const QJsonObject error = message.value(QStringLiteral("error")).toObject();
-    if (message.contains(QStringLiteral("error")))
-        pending.reply({}, error.value(QStringLiteral("message")).toString(
-                              QStringLiteral("protocol error")));
-    else
+    if (message.contains(QStringLiteral("error"))) {
+        if (pending.reply)
+            pending.reply({}, error.value(QStringLiteral("message")).toString(
+                                  QStringLiteral("protocol error")));
+    } else if (pending.chunk) {
+        finishBodyReply(pending, message.value(QStringLiteral("result")).toObject());
+    } else {
         pending.reply(message.value(QStringLiteral("result")).toObject(), {});
+    }
+}
+
+void DevToolsClient::finishBodyReply(const Pending &pending, QJsonObject result)
+{
+    const QString body = result.value(QStringLiteral("body")).toString();
+    if (result.value(QStringLiteral("base64Encoded")).toBool()) {
+        result.remove(QStringLiteral("body"));
+        if (!body.isEmpty()) {
+            // Short, or not in the layout that streams: it was read whole.
+            Base64ChunkDecoder decoder(kChunkSize, pending.chunk);
+            const QByteArray text = body.toLatin1();
+            if (!decoder.feed(text.constData(), text.size()) || !decoder.finish()) {
+                if (pending.reply)
+                    pending.reply({}, QStringLiteral("the body in the engine's reply is not base64"));
+                return;
+            }
+        }
+    }
+    if (pending.reply)
+        pending.reply(result, {});
 }
 
 void DevToolsClient::failPending(const QString &error)
@@ -272,7 +331,20 @@ void DevToolsClient::failPending(const QString &error)
 
 void DevToolsClient::expireCommands()
 {
+    // A reply may have come while this thread was held up: read it first.
+    if (m_transport)
+        m_transport->deliverArrived();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 late = now - m_lastExpiry - ExpiryIntervalMs;
+    m_lastExpiry = now;
+    if (late > StallMs) {
+        // Held up that long, this thread could not read what the engine wrote
+        // before: more of it may still wait in the connection. The hold-up does
+        // not count (the engine itself answers nothing meanwhile: its browser
+        // side runs on this thread).
+        for (Pending &command : m_pending)
+            command.deadline += late;
+    }
     QList<Pending> expired;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (it->deadline > now) {

@@ -1,6 +1,7 @@
 #include "enginebridge/devtoolsclient.h"
 #include "enginebridge/devtoolsendpoint.h"
 #include "enginebridge/devtoolsportwatcher.h"
+#include "enginebridge/devtoolstransport.h"
 #include "enginebridge/loopbacksockettable.h"
 #include "enginetestsupport.h"
 #include "foreignportclient.h"
@@ -10,9 +11,9 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebSocket>
 
 namespace {
 
@@ -58,9 +59,9 @@ QString attachToPage(const QUrl &url)
     return {};
 }
 
-QWebSocket *clientSocket()
+DevToolsTransport *clientSocket()
 {
-    return DevToolsClient::instance()->findChild<QWebSocket *>();
+    return DevToolsClient::instance()->findChild<DevToolsTransport *>();
 }
 
 } // namespace
@@ -155,6 +156,37 @@ private slots:
         DevToolsClient::instance()->setCommandTimeout(30000);
         QCOMPARE(answer.error, QStringLiteral("timeout"));
         QCOMPARE(answer.calls, 1);
+    }
+
+    // A long blocking call in a reply handler, then an event loop: the next reply,
+    // written by the engine before the hold-up, is read and delivered, not timed
+    // out. (The engine answers nothing during the hold-up itself: its browser
+    // side runs on this thread.)
+    void heldUpThreadDoesNotTimeOutWaitingReplies()
+    {
+        auto *client = DevToolsClient::instance();
+        client->setCommandTimeout(500);
+        auto first = std::make_shared<Answer>();
+        auto second = std::make_shared<Answer>();
+        client->send("Browser.getVersion", {}, {}, [first](const QJsonObject &, const QString &error) {
+            first->error = error;
+            QThread::msleep(2500);
+            QTest::qWait(800);
+            first->done = true;
+        });
+        client->send("Browser.getVersion", {}, {},
+                     [second](const QJsonObject &result, const QString &error) {
+                         second->done = true;
+                         ++second->calls;
+                         second->result = result;
+                         second->error = error;
+                     });
+        QTRY_VERIFY_WITH_TIMEOUT(first->done && second->done, SlowMs);
+        client->setCommandTimeout(30000);
+        QCOMPARE(first->error, QString());
+        QCOMPARE(second->error, QString());
+        QCOMPARE(second->calls, 1);
+        QCOMPARE(second->result.value("protocolVersion").toString(), QStringLiteral("1.3"));
     }
 
     // A dropped connection: the waiting command fails, the loss is reported and

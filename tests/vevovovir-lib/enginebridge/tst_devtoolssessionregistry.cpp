@@ -1,5 +1,6 @@
 #include "enginebridge/devtoolsclient.h"
 #include "enginebridge/devtoolssessionregistry.h"
+#include "enginebridge/devtoolstransport.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 #include "signalwait.h"
@@ -12,7 +13,6 @@
 #include <QThread>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebSocket>
 
 namespace {
 
@@ -83,7 +83,7 @@ QString parseOnWorker(HtmlTextExtractor &extractor, const QByteArray &html)
 
 void abortConnection()
 {
-    DevToolsClient::instance()->findChild<QWebSocket *>()->abort();
+    DevToolsClient::instance()->findChild<DevToolsTransport *>()->abort();
 }
 
 } // namespace

@@ -1,0 +1,158 @@
+#include "enginebridge/devtoolsclient.h"
+#include "enginebridge/devtoolstransport.h"
+#include "enginetestsupport.h"
+#include "localhttpserver.h"
+#include "recordinginterceptor.h"
+
+#include <QCryptographicHash>
+#include <QQuickWebEngineProfile>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+// Several megabytes: the reply comes in many pieces and many chunks.
+constexpr qint64 kBodySize = 6 * 1024 * 1024 + 123;
+
+QByteArray sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+QByteArray fetchingPage(const QByteArray &path)
+{
+    return "<html><body><script>fetch('" + path + "').then(r => r.arrayBuffer())"
+           ".then(b => { document.title = 'got ' + b.byteLength; });</script></body></html>";
+}
+
+} // namespace
+
+// Large bodies through the real engine, read in pieces as the engine writes its
+// replies: the bytes are exact on both paths, and a connection lost in the
+// middle of a body ends that body incomplete with the reason.
+class tst_BodyStreaming : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen());
+        const QList<QPair<QByteArray, QByteArray>> bodies{{"/data.bin", "application/octet-stream"},
+                                                          {"/data.txt", "text/plain"},
+                                                          {"/drop.bin", "application/octet-stream"}};
+        quint64 seed = 11;
+        for (const auto &[path, type] : bodies) {
+            LocalHttpServer::Response response = LocalHttpServer::Response::generated(kBodySize, seed++);
+            response.headers = {{"Content-Type", type}};
+            m_server.setResponse(path, response);
+            m_server.setResponse("/page" + path, 200, fetchingPage(path),
+                                 {{"Content-Type", "text/html"}});
+        }
+        m_profile = std::make_unique<QQuickWebEngineProfile>();
+        m_profile->setStorageName(QStringLiteral("streaming-test"));
+        m_profile->setOffTheRecord(true);
+        m_profile->setHttpCacheType(QQuickWebEngineProfile::NoCache);
+        m_interceptor = std::make_unique<RecordingInterceptor>();
+        QVERIFY(m_interceptor->installOn(m_profile.get(), QStringLiteral("streaming-test")));
+        QVERIFY(EngineTestSupport::waitForBridge());
+        m_view = std::make_unique<EngineTestSupport::View>(m_profile.get());
+        m_server.setResponse("/warm", 200, "<html><body>warm</body></html>",
+                             {{"Content-Type", "text/html"}});
+        QVERIFY(m_view->load(QUrl(m_server.url("/warm"))));
+    }
+
+    // The replies of this engine come in the layout that streams (no warning
+    // that one was read whole), on the Network path (binary) and the paused
+    // Fetch path (text), and give the bytes the server sent.
+    void engineRepliesStreamExactly_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("binary, read once loaded") << "/data.bin";
+        QTest::newRow("text, read while paused") << "/data.txt";
+    }
+
+    void engineRepliesStreamExactly()
+    {
+        QFETCH(QString, path);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("not in the layout that streams")));
+        const auto body = loadAndWait(path);
+        QVERIFY(body);
+        QVERIFY2(body->reason == BodyCaptureEndReason::Complete && body->finished,
+                 qPrintable(body->errorText));
+        QCOMPARE(body->bytes.size(), kBodySize);
+        QCOMPARE(sha256(body->bytes), sent(path).plainSha256);
+        QCOMPARE(body->totalBytes, quint64(kBodySize));
+        QVERIFY(body->chunksInOrder);
+        QCOMPARE(body->chunks, (kBodySize + 65535) / 65536);
+    }
+
+    void droppedConnectionEndsTheBodyIncomplete()
+    {
+        auto *client = DevToolsClient::instance();
+        auto *transport = client->findChild<DevToolsTransport *>();
+        QVERIFY(transport);
+        // Dropped once the body's reply is well under way.
+        qint64 messageBytes = 0;
+        bool dropped = false;
+        const auto watch = connect(transport, &DevToolsTransport::pieceReceived, this,
+                                   [&](const QByteArray &piece, bool end) {
+                                       messageBytes = end ? 0 : messageBytes + piece.size();
+                                       if (!dropped && messageBytes > 2 * 1024 * 1024) {
+                                           dropped = true;
+                                           transport->abort();
+                                       }
+                                   });
+        const auto body = loadAndWait(QStringLiteral("/drop.bin"));
+        disconnect(watch);
+        QVERIFY(dropped);
+        QVERIFY(body);
+        QCOMPARE(body->reason, BodyCaptureEndReason::SourceError);
+        QVERIFY(!body->finished);
+        QVERIFY2(body->errorText.contains(QStringLiteral("devtools connection lost")),
+                 qPrintable(body->errorText));
+        // What came before the loss went out, in order, and is not called whole.
+        QVERIFY(body->bytes.size() > 0 && body->bytes.size() < kBodySize);
+        QVERIFY(body->chunksInOrder);
+
+        QTRY_VERIFY_WITH_TIMEOUT(client->isAvailable(), 15000);
+        bool answered = false;
+        QString error = QStringLiteral("no reply");
+        client->send(QStringLiteral("Browser.getVersion"), {}, {},
+                     [&](const QJsonObject &, const QString &text) {
+                         answered = true;
+                         error = text;
+                     });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 15000);
+        QCOMPARE(error, QString());
+    }
+
+private:
+    std::shared_ptr<RecordingInterceptor::Body> loadAndWait(const QString &path)
+    {
+        const QUrl url(m_server.url(path));
+        if (!m_view->load(QUrl(m_server.url("/page" + path)), 60000))
+            return {};
+        if (!QTest::qWaitFor([&] { return !m_interceptor->bodiesFor(url, true).isEmpty(); }, 60000))
+            return {};
+        const auto bodies = m_interceptor->bodiesFor(url, true);
+        return bodies.size() == 1 ? bodies.first() : nullptr;
+    }
+
+    LocalHttpServer::SentResponse sent(const QString &path) const
+    {
+        for (const auto &answer : m_server.sentResponses()) {
+            if (answer.target == path.toLatin1())
+                return answer;
+        }
+        return {};
+    }
+
+    LocalHttpServer m_server;
+    std::unique_ptr<QQuickWebEngineProfile> m_profile;
+    std::unique_ptr<RecordingInterceptor> m_interceptor;
+    std::unique_ptr<EngineTestSupport::View> m_view;
+};
+
+ENGINE_TEST_MAIN(tst_BodyStreaming)
+#include "tst_bodystreaming.moc"

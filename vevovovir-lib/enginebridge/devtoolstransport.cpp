@@ -1,0 +1,295 @@
+#include "devtoolstransport.h"
+
+#include <QMetaObject>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core/error.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <array>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace asio = boost::asio;
+namespace websocket = boost::beast::websocket;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr std::size_t kReadBytes = 64 * 1024;
+// A guard only: the engine's largest replies (bodies) stay far below. Messages
+// are not held whole here; the reader caps what it assembles.
+constexpr std::uint64_t kMaxMessage = 1024ULL * 1024 * 1024;
+constexpr auto kHandshakeTimeout = std::chrono::seconds(5);
+
+struct Item
+{
+    enum Kind { Opened, Piece, Closed };
+    Kind kind = Piece;
+    QByteArray bytes;
+    bool messageEnd = false;
+    QString reason;
+};
+
+} // namespace
+
+// One connection: everything of Beast lives on its io thread; the owner only
+// posts work to it and takes what it queued.
+class DevToolsTransport::Connection
+{
+public:
+    Connection(DevToolsTransport *owner, quint16 port, const QByteArray &path)
+        : m_owner(owner)
+        , m_port(port)
+        , m_path(path.toStdString())
+    {
+        asio::post(m_io, [this] { connect(); });
+        m_thread = std::thread([this] { m_io.run(); });
+    }
+
+    ~Connection()
+    {
+        m_guard.reset();
+        m_io.stop();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void send(const QByteArray &message)
+    {
+        asio::post(m_io, [this, text = message.toStdString()]() mutable {
+            m_writes.push_back(std::move(text));
+            if (m_writes.size() == 1 && m_handshaken)
+                writeNext();
+        });
+    }
+
+    void abort()
+    {
+        asio::post(m_io, [this] { closeSocket(QStringLiteral("connection aborted")); });
+    }
+
+    quint16 localPort() const { return m_localPort; }
+
+    std::optional<Item> take()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_items.empty())
+            return std::nullopt;
+        Item item = std::move(m_items.front());
+        m_items.pop_front();
+        m_queuedBytes -= item.bytes.size();
+        if (m_readPaused && m_queuedBytes <= kBacklogBytes / 2) {
+            m_readPaused = false;
+            asio::post(m_io, [this] { readNext(); });
+        }
+        return item;
+    }
+
+private:
+    void connect()
+    {
+        m_ws.next_layer().async_connect(
+            tcp::endpoint(asio::ip::address_v4::loopback(), m_port),
+            [this](const boost::system::error_code &error) {
+                if (error)
+                    return closed(QString::fromStdString(error.message()));
+                boost::system::error_code ignored;
+                m_ws.next_layer().set_option(tcp::no_delay(true), ignored);
+                m_localPort = m_ws.next_layer().local_endpoint(ignored).port();
+                handshake();
+            });
+    }
+
+    void handshake()
+    {
+        websocket::stream_base::timeout timeout;
+        timeout.handshake_timeout = kHandshakeTimeout;
+        timeout.idle_timeout = websocket::stream_base::none();
+        timeout.keep_alive_pings = false;
+        m_ws.set_option(timeout);
+        m_ws.read_message_max(kMaxMessage);
+        m_ws.async_handshake("127.0.0.1:" + std::to_string(m_port), m_path,
+                             [this](const boost::system::error_code &error) {
+                                 if (error)
+                                     return closed(QString::fromStdString(error.message()));
+                                 m_handshaken = true;
+                                 queue({Item::Opened, {}, false, {}});
+                                 if (!m_writes.empty())
+                                     writeNext();
+                                 readNext();
+                             });
+    }
+
+    void readNext()
+    {
+        m_ws.async_read_some(asio::buffer(m_buffer),
+                             [this](const boost::system::error_code &error, std::size_t size) {
+                                 if (error)
+                                     return closed(readError(error));
+                                 const bool end = m_ws.is_message_done();
+                                 if (size == 0 && !end)
+                                     return readNext();
+                                 if (queue({Item::Piece, QByteArray(m_buffer.data(), qsizetype(size)),
+                                            end, {}}))
+                                     readNext();
+                             });
+    }
+
+    QString readError(const boost::system::error_code &error) const
+    {
+        if (!m_closeReason.isEmpty())
+            return m_closeReason;
+        if (error == websocket::error::closed) {
+            const std::string text(m_ws.reason().reason.data(), m_ws.reason().reason.size());
+            return text.empty() ? QStringLiteral("the engine closed the connection")
+                                : QString::fromStdString(text);
+        }
+        return QString::fromStdString(error.message());
+    }
+
+    void writeNext()
+    {
+        m_ws.text(true);
+        m_ws.async_write(asio::buffer(m_writes.front()),
+                         [this](const boost::system::error_code &error, std::size_t) {
+                             if (error)
+                                 return closeSocket(QString::fromStdString(error.message()));
+                             m_writes.pop_front();
+                             if (!m_writes.empty())
+                                 writeNext();
+                         });
+    }
+
+    void closeSocket(const QString &reason)
+    {
+        if (m_closeReason.isEmpty())
+            m_closeReason = reason;
+        boost::system::error_code ignored;
+        m_ws.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
+        m_ws.next_layer().close(ignored);
+    }
+
+    void closed(const QString &reason)
+    {
+        if (m_closedQueued)
+            return;
+        m_closedQueued = true;
+        queue({Item::Closed, {}, false, m_closeReason.isEmpty() ? reason : m_closeReason});
+    }
+
+    // False when the backlog is full: reading waits until the owner takes.
+    bool queue(Item item)
+    {
+        bool wake = false;
+        bool more = true;
+        {
+            std::lock_guard lock(m_mutex);
+            wake = m_items.empty();
+            m_queuedBytes += item.bytes.size();
+            m_items.push_back(std::move(item));
+            if (m_queuedBytes > kBacklogBytes) {
+                m_readPaused = true;
+                more = false;
+            }
+        }
+        // The owner outlives the io thread: it joins it before it goes.
+        if (wake)
+            QMetaObject::invokeMethod(m_owner, &DevToolsTransport::deliverArrived,
+                                      Qt::QueuedConnection);
+        return more;
+    }
+
+    DevToolsTransport *const m_owner;
+    const quint16 m_port;
+    const std::string m_path;
+    asio::io_context m_io;
+    asio::executor_work_guard<asio::io_context::executor_type> m_guard{m_io.get_executor()};
+    websocket::stream<tcp::socket> m_ws{m_io};
+    std::array<char, kReadBytes> m_buffer{};
+    std::deque<std::string> m_writes;
+    bool m_handshaken = false;
+    bool m_closedQueued = false;
+    QString m_closeReason;
+    std::atomic<quint16> m_localPort{0};
+
+    std::mutex m_mutex;
+    std::deque<Item> m_items;
+    qsizetype m_queuedBytes = 0;
+    bool m_readPaused = false;
+
+    std::thread m_thread;
+};
+
+DevToolsTransport::DevToolsTransport(QObject *parent)
+    : QObject(parent)
+{
+}
+
+DevToolsTransport::~DevToolsTransport()
+{
+    finishConnection();
+}
+
+void DevToolsTransport::open(quint16 port, const QByteArray &path)
+{
+    finishConnection();
+    m_connection = std::make_shared<Connection>(this, port, path);
+}
+
+bool DevToolsTransport::isOpen() const
+{
+    return m_open;
+}
+
+void DevToolsTransport::sendText(const QByteArray &message)
+{
+    if (m_connection)
+        m_connection->send(message);
+}
+
+void DevToolsTransport::abort()
+{
+    if (m_connection)
+        m_connection->abort();
+}
+
+quint16 DevToolsTransport::localPort() const
+{
+    return m_open && m_connection ? m_connection->localPort() : 0;
+}
+
+void DevToolsTransport::deliverArrived()
+{
+    // One item at a time: a slot may run a nested event loop that comes back here.
+    while (const std::shared_ptr<Connection> connection = m_connection) {
+        std::optional<Item> item = connection->take();
+        if (!item)
+            return;
+        switch (item->kind) {
+        case Item::Opened:
+            m_open = true;
+            emit opened();
+            break;
+        case Item::Piece:
+            emit pieceReceived(item->bytes, item->messageEnd);
+            break;
+        case Item::Closed:
+            finishConnection();
+            emit closed(item->reason);
+            return;
+        }
+    }
+}
+
+void DevToolsTransport::finishConnection()
+{
+    m_open = false;
+    m_connection.reset();
+}
