@@ -6,6 +6,8 @@
 
 #include <QQuickWebEngineProfile>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineLoadingInfo>
 #include <QtWebEngineQuick/private/qquickwebenginedownloadrequest_p.h>
 
@@ -40,6 +42,7 @@ private slots:
     void flagOfALoad();
     void downloadLinkLeavesThePageLoadAlone();
     void connectionMadeBeforeTheFlagGetsTheCorrection();
+    void pageLoadBecomingADownload();
 
 private:
     QUrl url(const QString &path) const { return QUrl(m_server.url(path)); }
@@ -214,6 +217,27 @@ void tst_LoadDownloadFlag::connectionMadeBeforeTheFlagGetsTheCorrection()
     QCOMPARE(corrections.first().url(), ends.first().url());
     QVERIFY(flag->isDownload(ends.first()));
     QCOMPARE(m_downloads, QList<QUrl>{url("/attach.bin")});
+}
+
+// The same for a QWebEnginePage of a QWebEngineProfile.
+void tst_LoadDownloadFlag::pageLoadBecomingADownload()
+{
+    QWebEngineProfile profile;
+    QWebEnginePage page(&profile);
+    LoadDownloadFlag flag(&page);
+    QList<QWebEngineLoadingInfo> ends;
+    connect(&page, &QWebEnginePage::loadingChanged, &flag, [&](const QWebEngineLoadingInfo &load) {
+        if (load.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+            ends.append(load);
+    });
+    QVERIFY(EngineTestSupport::loadPage(page, url("/page")));
+    QVERIFY(!flag.isDownload(ends.last()));
+    page.load(url("/attach.bin"));
+    QVERIFY(SignalWait::until(&flag, &LoadDownloadFlag::loadBecameDownload,
+                              [&] { return !ends.isEmpty() && flag.isDownload(ends.last()); },
+                              kWaitMs));
+    QCOMPARE(ends.last().url(), url("/attach.bin"));
+    QCOMPARE(ends.size(), 2);
 }
 
 ENGINE_TEST_MAIN(tst_LoadDownloadFlag)
