@@ -42,6 +42,7 @@ private slots:
     void flagOfALoad();
     void downloadLinkLeavesThePageLoadAlone();
     void connectionMadeBeforeTheFlagGetsTheCorrection();
+    void laterDownloadOfTheSameUrlIsNotTheLoads();
     void pageLoadBecomingADownload();
 
 private:
@@ -217,6 +218,34 @@ void tst_LoadDownloadFlag::connectionMadeBeforeTheFlagGetsTheCorrection()
     QCOMPARE(corrections.first().url(), ends.first().url());
     QVERIFY(flag->isDownload(ends.first()));
     QCOMPARE(m_downloads, QList<QUrl>{url("/attach.bin")});
+}
+
+// A load that ended like a download without one (a 204 answer) waits for its
+// download only until the view's next load ends: a download of its URL that
+// the page starts after that is not taken for it.
+void tst_LoadDownloadFlag::laterDownloadOfTheSameUrlIsNotTheLoads()
+{
+    LocalHttpServer::Response noContent;
+    noContent.status = 204;
+    LocalHttpServer::Response text;
+    text.body = "text";
+    text.headers = {{"Content-Type", "text/plain"}};
+    m_server.setResponses("/twice", {noContent, text});
+    m_server.setResponse("/links", 200,
+                         "<html><body><a id=twice download href='/twice'>twice</a></body></html>",
+                         kHtml);
+    m_view->item()->setUrl(url("/twice"));
+    QVERIFY(waitForEnd(1));
+    const QWebEngineLoadingInfo aborted = m_log.ends.first();
+    QCOMPARE(aborted.errorCode(), -3);
+    m_view->item()->setUrl(url("/links"));
+    QVERIFY(waitForEnd(2));
+    m_view->item()->runJavaScript(QStringLiteral("document.getElementById('twice').click()"));
+    QVERIFY(waitForDownloads(1));
+    QCOMPARE(m_downloads.first(), url("/twice"));
+    EngineTestSupport::runEventLoop(kQuietMs);
+    QVERIFY(!m_flag->isDownload(aborted));
+    QVERIFY(m_corrections.isEmpty());
 }
 
 // The same for a QWebEnginePage of a QWebEngineProfile.
