@@ -1,13 +1,17 @@
 // Loads a page of 200 resources from a local server, alternately in a profile the
 // engine bridge observes (raw headers, ids, every body fetched) and in one it does
-// not, and prints the median load times and their ratio (target: within 1.3x).
+// not, and prints the median load times and their ratio (target: within 1.3x), with
+// the GUI thread's CPU time per load (the engine's browser work runs there too).
+// The server answers from a thread of its own, as a remote one would: on the GUI
+// thread its answers would wait behind the bridge's work and count it twice
+// (--server-on-gui-thread measures it that way all the same).
 // Then fetches one 50 MiB body through the bridge and prints the growth of this
 // process's peak resident set against the body size (target: under 3x), the
 // part of it reached before the first byte came to the sink (the engine's
 // browser side, in this process, building its reply), and the growth for the
 // same page without the bridge. The renderer runs in a process of its own and
 // is not counted.
-// Usage: bench_enginebridge [rounds]
+// Usage: bench_enginebridge [rounds] [--server-on-gui-thread]
 
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
@@ -19,9 +23,12 @@
 #include <QImage>
 #include <QQuickWebEngineProfile>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -96,20 +103,76 @@ std::unique_ptr<QQuickWebEngineProfile> makeProfile(const QString &name)
     return profile;
 }
 
+// The server and the thread it answers from (this one when not started).
+class ServerThread
+{
+public:
+    explicit ServerThread(bool ownThread)
+        : m_server(new LocalHttpServer)
+    {
+        if (ownThread)
+            m_thread.start();
+    }
+    ~ServerThread()
+    {
+        QMetaObject::invokeMethod(m_server, [this] { delete m_server; },
+                                  m_thread.isRunning() ? Qt::BlockingQueuedConnection
+                                                       : Qt::DirectConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    ServerThread(const ServerThread &) = delete;
+    ServerThread &operator=(const ServerThread &) = delete;
+
+    // The responses are set before the server moves to its thread and listens there.
+    bool listen()
+    {
+        serve(*m_server);
+        if (!m_thread.isRunning())
+            return m_server->listen();
+        m_server->moveToThread(&m_thread);
+        bool listening = false;
+        QMetaObject::invokeMethod(m_server, [&] { listening = m_server->listen(); },
+                                  Qt::BlockingQueuedConnection);
+        return listening;
+    }
+    const LocalHttpServer &server() const { return *m_server; }
+
+private:
+    QThread m_thread;
+    LocalHttpServer *m_server;
+};
+
+// Nanoseconds of CPU time the GUI (main) thread has had so far.
+qint64 guiThreadCpuNs()
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(::getpid()));
+    return stat.open(QIODevice::ReadOnly) ? stat.readAll().split(' ').first().toLongLong() : 0;
+}
+
 qint64 median(QList<qint64> values)
 {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
-qint64 timedLoad(EngineTestSupport::View &view, const QUrl &url)
+struct Load
+{
+    qint64 ms = -1; // -1: failed
+    qint64 guiCpuMs = 0;
+};
+
+Load timedLoad(EngineTestSupport::View &view, const QUrl &url)
 {
     QElapsedTimer timer;
     timer.start();
+    const qint64 cpuBefore = guiThreadCpuNs();
     const bool loaded = view.load(url, 120000);
-    std::fprintf(stderr, "load %s: %s after %lld ms\n", qPrintable(url.toString()),
-                 loaded ? "done" : "failed", timer.elapsed());
-    return loaded ? timer.elapsed() : -1;
+    Load load{loaded ? timer.elapsed() : -1, (guiThreadCpuNs() - cpuBefore) / 1000000};
+    std::fprintf(stderr, "load %s: %s after %lld ms, GUI thread CPU %lld ms\n",
+                 qPrintable(url.toString()), loaded ? "done" : "failed", timer.elapsed(),
+                 load.guiCpuMs);
+    return load;
 }
 
 // The peak growth while the page fetches the big body, the whole of it.
@@ -130,12 +193,16 @@ int main(int argc, char *argv[])
 {
     EngineTestSupport::prepare();
     const auto app = EngineTestSupport::createApplication(argc, argv);
-    const int rounds = argc > 1 ? QByteArray(argv[1]).toInt() : 7;
+    const QStringList arguments = QCoreApplication::arguments();
+    const int rounds = arguments.size() > 1 && arguments.at(1).toInt() > 0
+                           ? arguments.at(1).toInt()
+                           : 7;
+    const bool serverOnGuiThread = arguments.contains(QStringLiteral("--server-on-gui-thread"));
 
-    LocalHttpServer server;
-    if (!server.listen())
+    ServerThread serverThread(!serverOnGuiThread);
+    if (!serverThread.listen())
         return 1;
-    serve(server);
+    const LocalHttpServer &server = serverThread.server();
     const auto plainProfile = makeProfile(QStringLiteral("bench-plain"));
     const auto bridgedProfile = makeProfile(QStringLiteral("bench-bridged"));
     RecordingInterceptor interceptor;
@@ -149,10 +216,20 @@ int main(int argc, char *argv[])
     timedLoad(plain, page); // warm-up: processes, first navigation
     timedLoad(bridged, page);
 
-    QList<qint64> without, with;
+    QList<qint64> without, with, withoutCpu, withCpu;
     for (int round = 0; round < rounds; ++round) {
-        without.append(timedLoad(plain, page));
-        with.append(timedLoad(bridged, page));
+        const Load plainLoad = timedLoad(plain, page);
+        const int endedBefore = interceptor.endedBodies();
+        const Load bridgedLoad = timedLoad(bridged, page);
+        // The bodies still being read would otherwise weigh on the next plain load.
+        if (!QTest::qWaitFor(
+                [&] { return interceptor.endedBodies() >= endedBefore + 1 + kScripts + kImages; },
+                10000))
+            std::fprintf(stderr, "bodies of the load still open after 10 s\n");
+        without.append(plainLoad.ms);
+        withoutCpu.append(plainLoad.guiCpuMs);
+        with.append(bridgedLoad.ms);
+        withCpu.append(bridgedLoad.guiCpuMs);
     }
     if (without.contains(-1) || with.contains(-1)) {
         std::printf("a load failed\n");
@@ -160,8 +237,10 @@ int main(int argc, char *argv[])
     }
     const qint64 plainMs = median(without), bridgedMs = median(with);
     std::printf("200-resource page, median of %d loads: without bridge %lld ms, "
-                "with bridge %lld ms, ratio %.2f (target <= 1.30)\n",
-                rounds, plainMs, bridgedMs, double(bridgedMs) / double(qMax<qint64>(plainMs, 1)));
+                "with bridge %lld ms, ratio %.2f (target <= 1.30); GUI thread CPU per load "
+                "%lld ms without, %lld ms with\n",
+                rounds, plainMs, bridgedMs, double(bridgedMs) / double(qMax<qint64>(plainMs, 1)),
+                median(withoutCpu), median(withCpu));
 
     QTest::qWait(2000); // let the bodies of the last load settle
     const qint64 plainKb = bigPageGrowthKb(plain, server);

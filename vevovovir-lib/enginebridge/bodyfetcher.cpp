@@ -112,8 +112,7 @@ void BodyFetcher::readPausedBody(const QString &sessionId, const QString &fetchI
         QStringLiteral("Fetch.getResponseBody"), QJsonObject{{QStringLiteral("requestId"), fetchId}},
         sessionId,
         {[chunks](const QByteArray &chunk) { chunks->append(chunk); },
-         [this, self, sessionId, fetchId, key, chunks](const QJsonObject &result,
-                                                       const QString &error) {
+         [this, self, key, chunks](const QJsonObject &result, const QString &error) {
              if (!self)
                  return;
              Held held;
@@ -124,10 +123,13 @@ void BodyFetcher::readPausedBody(const QString &sessionId, const QString &fetchI
                  held.error = QStringLiteral("the engine returned the paused body as text");
              m_reading.remove(key);
              m_held.insert(key, held);
-             continuePaused(sessionId, fetchId);
              if (m_waiting.contains(key))
                  captureResponse(m_waiting.take(key));
          }});
+    // The engine runs a session's commands in order: the body read has begun when
+    // the request goes on, and the engine holds the bytes until the read has them.
+    // Waiting for the reply first would keep the connection held a round trip longer.
+    continuePaused(sessionId, fetchId);
 }
 
 void BodyFetcher::continuePaused(const QString &sessionId, const QString &fetchId)

@@ -6,7 +6,11 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -22,7 +26,10 @@ DevToolsPortWatcher *DevToolsPortWatcher::instance()
 
 DevToolsPortWatcher::DevToolsPortWatcher()
     : m_timer(new QTimer(this))
+    , m_look(new QFutureWatcher<QList<Sighting>>(this))
 {
+    connect(m_look, &QFutureWatcher<QList<Sighting>>::finished, this,
+            &DevToolsPortWatcher::lookFinished);
     m_timer->setInterval(IntervalMs);
     connect(m_timer, &QTimer::timeout, this, &DevToolsPortWatcher::scan);
     if (!DevToolsEndpoint::port())
@@ -43,8 +50,21 @@ QList<DevToolsPortWatcher::Client> DevToolsPortWatcher::clients() const
 void DevToolsPortWatcher::scan()
 {
     const quint16 port = DevToolsEndpoint::port();
-    if (!port)
+    if (!port || m_looking)
         return;
+    m_looking = true;
+    auto promise = std::make_shared<QPromise<QList<Sighting>>>();
+    m_look->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, port, seen = m_seen] {
+        promise->start();
+        promise->addResult(look(port, seen));
+        promise->finish();
+    });
+}
+
+QList<DevToolsPortWatcher::Sighting> DevToolsPortWatcher::look(quint16 port,
+                                                                 const QSet<quint64> &seen)
+{
     QList<LoopbackSocketTable::Entry> fresh;
     QSet<quint64> inodes;
     for (const auto &entry : LoopbackSocketTable::read()) {
@@ -52,26 +72,42 @@ void DevToolsPortWatcher::scan()
                          && LoopbackSocketTable::isLoopback(entry.remoteAddress)
                          && (entry.state == LoopbackSocketTable::Established
                              || entry.state == LoopbackSocketTable::SynSent);
-        if (client && entry.inode && !m_seen.contains(entry.inode)) {
+        if (client && entry.inode && !seen.contains(entry.inode)) {
             fresh.append(entry);
             inodes.insert(entry.inode);
         }
     }
+    QList<Sighting> sightings;
     if (fresh.isEmpty())
-        return;
+        return sightings;
     const auto owners = LoopbackSocketTable::owners(inodes);
     for (const auto &entry : std::as_const(fresh)) {
-        m_seen.insert(entry.inode);
-        const qint64 pid = owners.value(entry.inode, -1);
-        // This process's connections are the layer's own (discovery and the client).
-        if (pid == qint64(::getpid()))
-            continue;
-        Client client;
-        client.pid = pid;
+        Sighting sighting;
+        sighting.inode = entry.inode;
+        Client &client = sighting.client;
+        client.pid = owners.value(entry.inode, -1);
         client.uid = entry.uid;
-        client.commandLine = pid > 0 ? LoopbackSocketTable::commandLine(pid) : QString();
+        // This process's connections are the layer's own (discovery and the client).
+        if (client.pid > 0 && client.pid != qint64(::getpid()))
+            client.commandLine = LoopbackSocketTable::commandLine(client.pid);
         client.address = QStringLiteral("%1:%2").arg(entry.localAddress).arg(entry.localPort);
-        report(client);
+        sightings.append(sighting);
+    }
+    return sightings;
+}
+
+void DevToolsPortWatcher::lookFinished()
+{
+    m_looking = false;
+    if (m_look->future().resultCount() == 0)
+        return;
+    const QList<Sighting> sightings = m_look->result();
+    for (const Sighting &sighting : sightings) {
+        if (m_seen.contains(sighting.inode))
+            continue;
+        m_seen.insert(sighting.inode);
+        if (sighting.client.pid != qint64(::getpid()))
+            report(sighting.client);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "vevovovirlib_global.h"
 
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -17,7 +18,10 @@ class QTimer;
 // Found through /proc/net/tcp and /proc/net/tcp6 (connections to the port) and the
 // socket links of /proc/<pid>/fd (their owners). A client that connects and leaves
 // between two scans, or lives in another network namespace, is not seen.
-// Thread: GUI thread.
+// The tables are read on a pool thread: with thousands of sockets on the system
+// (closed connections linger for a minute) a read takes tens of milliseconds,
+// which on the GUI thread would hold up every page load of the process.
+// Thread: GUI thread (the reading aside).
 class VEVOVOVIRLIB_EXPORT DevToolsPortWatcher : public QObject
 {
     Q_OBJECT
@@ -38,7 +42,8 @@ public:
 
     // Every foreign client seen so far, in order (for a listener that came late).
     QList<Client> clients() const;
-    // Looks at once instead of at the next tick.
+    // Starts a look at once instead of at the next tick, unless one is under way;
+    // what it finds is reported when it ends.
     void scan();
 
     static constexpr int IntervalMs = 250;
@@ -47,10 +52,22 @@ signals:
     void foreignClientDetected(qint64 pid, const QString &commandLine, const QString &warning);
 
 private:
+    // A connection to the port not judged before, with its owner.
+    struct Sighting
+    {
+        quint64 inode = 0;
+        Client client;
+    };
+
     DevToolsPortWatcher();
+    // Pool thread: the client connections to the port that are not in seen.
+    static QList<Sighting> look(quint16 port, const QSet<quint64> &seen);
+    void lookFinished();
     void report(Client client);
 
     QTimer *m_timer = nullptr;
+    QFutureWatcher<QList<Sighting>> *m_look = nullptr;
+    bool m_looking = false;
     QSet<quint64> m_seen; // socket inodes already judged
     QList<Client> m_clients;
 };

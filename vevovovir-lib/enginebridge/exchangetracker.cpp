@@ -4,8 +4,10 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QPair>
 #include <QtMath>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -190,10 +192,18 @@ void ExchangeTracker::onResponseHeld(const QString &sessionId, const QJsonObject
 
 QStringList ExchangeTracker::keysInOrder() const
 {
-    QStringList keys = m_exchanges.keys();
-    std::sort(keys.begin(), keys.end(), [this](const QString &a, const QString &b) {
-        return m_exchanges.value(a).captureId < m_exchanges.value(b).captureId;
-    });
+    // Sorted on copies of the ids: looking exchanges up in the comparison would
+    // copy each one again and again.
+    QList<QPair<quint64, QString>> order;
+    order.reserve(m_exchanges.size());
+    for (auto it = m_exchanges.cbegin(); it != m_exchanges.cend(); ++it)
+        order.append({it->captureId, it.key()});
+    std::sort(order.begin(), order.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList keys;
+    keys.reserve(order.size());
+    for (const auto &entry : std::as_const(order))
+        keys.append(entry.second);
     return keys;
 }
 

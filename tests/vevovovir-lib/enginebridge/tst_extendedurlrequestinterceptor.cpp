@@ -46,6 +46,8 @@ QByteArray pageHtml()
 
 } // namespace
 
+Q_DECLARE_METATYPE(LocalHttpServer::Response)
+
 class tst_ExtendedUrlRequestInterceptor : public QObject
 {
     Q_OBJECT
@@ -55,6 +57,8 @@ private slots:
     void pageExchangesAreObservedOnceWithExactBodies();
     void bodyAboveTheLimitEndsIncomplete();
     void firstDocumentOfANewViewComesByteExact();
+    void pausedTextBodiesStayExact_data();
+    void pausedTextBodiesStayExact();
 
 private:
     void serve();
@@ -267,6 +271,78 @@ void tst_ExtendedUrlRequestInterceptor::firstDocumentOfANewViewComesByteExact()
              qPrintable(body->errorText));
     QCOMPARE(body->bytes, latin);
     QCOMPARE(body->totalBytes, quint64(latin.size()));
+    QVERIFY(!body->startInfo.fidelity.contains(EngineFidelity::BodyUnavailable));
+}
+
+void tst_ExtendedUrlRequestInterceptor::pausedTextBodiesStayExact_data()
+{
+    // A text body is read while its response is paused, and the request goes on
+    // before the read has answered: the page and the record must both get every
+    // byte, however large or slow the body.
+    QTest::addColumn<LocalHttpServer::Response>("response");
+    const LocalHttpServer::Headers text{{"Content-Type", "text/plain; charset=iso-8859-1"}};
+    LocalHttpServer::Response large = LocalHttpServer::Response::generated(8 * 1024 * 1024, 11);
+    large.headers = text;
+    QTest::newRow("large") << large;
+    LocalHttpServer::Response slow;
+    slow.body = TestBodies::pattern(96 * 1024);
+    slow.headers = text;
+    slow.chunkBytes = 4096;
+    slow.chunkDelayMs = 40;
+    QTest::newRow("slow") << slow;
+    LocalHttpServer::Response chunked = slow;
+    chunked.chunkedEncoding = true;
+    QTest::newRow("slow, chunked") << chunked;
+    LocalHttpServer::Response empty;
+    empty.headers = text;
+    QTest::newRow("empty") << empty;
+}
+
+void tst_ExtendedUrlRequestInterceptor::pausedTextBodiesStayExact()
+{
+    QFETCH(LocalHttpServer::Response, response);
+    const QByteArray name =
+        "/exact-" + QByteArray(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-');
+    m_server.setResponse(name + ".txt", response);
+    m_server.setResponse(name, 200,
+                         "<html><body><script>fetch('" + name + ".txt')"
+                         ".then(r => r.arrayBuffer())"
+                         ".then(b => crypto.subtle.digest('SHA-256', b))"
+                         ".then(h => { document.title = 'sha ' + Array.from(new Uint8Array(h))"
+                         ".map(x => x.toString(16).padStart(2, '0')).join(''); })"
+                         ".catch(e => { document.title = 'error ' + e; });</script></body></html>",
+                         {{"Content-Type", "text/html"}});
+    m_server.clearSentResponses();
+    const int before = m_interceptor->endedBodies();
+    QVERIFY(loadAndSettle(QString::fromLatin1(name), before + 2));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return m_view->item()->property("title").toString().startsWith("sha "); }, 30000));
+    const QUrl url(m_server.url(QString::fromLatin1(name + ".txt")));
+    QVERIFY(SignalWait::until(
+        m_interceptor, &RecordingInterceptor::bodyEnded,
+        [&] { return !m_interceptor->bodiesFor(url, true).isEmpty(); }, 30000));
+    QTest::qWait(500); // late events would show up as duplicates
+
+    const auto sent = m_server.sentResponses();
+    const auto answer = std::find_if(sent.cbegin(), sent.cend(), [&](const auto &one) {
+        return one.target == name + ".txt";
+    });
+    QVERIFY(answer != sent.cend());
+    QVERIFY(answer->complete);
+    // The page got the body whole...
+    QCOMPARE(m_view->item()->property("title").toString(),
+             QStringLiteral("sha ") + QString::fromLatin1(answer->plainSha256.toHex()));
+    // ...and so did the record, once, read from the paused response.
+    QCOMPARE(m_interceptor->recordedFor(url).size(), 1);
+    QCOMPARE(m_interceptor->responsesFor(url).size(), 1);
+    const auto bodies = m_interceptor->bodiesFor(url, true);
+    QCOMPARE(bodies.size(), 1);
+    const auto &body = bodies.first();
+    QVERIFY2(body->reason == BodyCaptureEndReason::Complete && body->finished,
+             qPrintable(body->errorText));
+    QVERIFY(body->chunksInOrder);
+    QCOMPARE(body->totalBytes, quint64(answer->plainSize));
+    QCOMPARE(TestBodies::sha256(body->bytes), answer->plainSha256);
     QVERIFY(!body->startInfo.fidelity.contains(EngineFidelity::BodyUnavailable));
 }
 
