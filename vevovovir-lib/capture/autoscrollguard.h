@@ -62,6 +62,8 @@ public:
     QVariantMap geometry() const;
     // Whether a request is waiting for its reply.
     bool hasPendingRequest() const;
+    // The bound of one reply (300000 ms unless set).
+    void setResponseDeadline(int ms);
 
     QString runId;
 
