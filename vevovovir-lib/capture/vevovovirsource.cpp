@@ -214,17 +214,21 @@ void Vevovovir::takeMSHTML(QQuickWebEngineView *view, const Enums::MSHTMLRequest
         return;
     _mhtmlDownloadRequested = false;
     _mshtmlRequestType = type;
+    // Once the wait is over (saved, cancelled, bound reached) the save that is
+    // still queued starts nothing: no stray save-page download follows.
+    const auto pending = std::make_shared<bool>(true);
     QEventLoop loop;
-    connect(this, &Vevovovir::mhtmlSourceSaved, &loop, &QEventLoop::quit);
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    connect(this, &Vevovovir::pageShotCancelledChanged, &loop, [this, &loop] {
+    const auto over = [pending, &loop] {
+        *pending = false;
+        loop.quit();
+    };
+    connect(this, &Vevovovir::mhtmlSourceSaved, &loop, over);
+    connect(this, &QObject::destroyed, &loop, over);
+    connect(this, &Vevovovir::pageShotCancelledChanged, &loop, [this, over] {
         if (_pageShotCancelled)
-            loop.quit();
+            over();
     });
     qDebug() << "trigger save" << view;
-    // The save starts from the event loop; once this call is over it starts
-    // no more, so no stray save-page download follows a cancelled request.
-    const auto pending = std::make_shared<bool>(true);
     const quint64 epoch = _captureEpoch;
     QMetaObject::invokeMethod(
         this,
@@ -247,7 +251,6 @@ void Vevovovir::takeMSHTML(QQuickWebEngineView *view, const Enums::MSHTMLRequest
     });
     timer->start(MhtmlTimeoutMs);
     loop.exec();
-    *pending = false;
     if (!self)
         return;
     timer->stop();
