@@ -21,8 +21,8 @@ const char *const GridQml = R"(
 import QtQuick
 import QtWebEngine
 Item {
-    property alias left: leftView
-    property alias right: rightView
+    property alias leftView: leftView
+    property alias rightView: rightView
     anchors.fill: parent
     WebEngineView {
         id: leftView
@@ -90,8 +90,8 @@ void CaptureHarness::createWindow(const QSize &viewSize)
     m_grid = qobject_cast<QQuickItem *>(object);
     m_grid->setParentItem(m_window->contentItem());
     component.completeCreate();
-    m_left = qobject_cast<QQuickWebEngineView *>(object->property("left").value<QObject *>());
-    m_right = qobject_cast<QQuickWebEngineView *>(object->property("right").value<QObject *>());
+    m_left = qobject_cast<QQuickWebEngineView *>(object->property("leftView").value<QObject *>());
+    m_right = qobject_cast<QQuickWebEngineView *>(object->property("rightView").value<QObject *>());
     m_window->show();
 }
 
