@@ -198,6 +198,9 @@ void Vevovovir::saveWebPage(QQuickWebEngineView *view)
             savePage->trigger();
         return;
     }
+    // The engine saves this file itself: no request is pending for the browser's
+    // download handler to take the save-page download as.
+    _mshtmlRequestType = Enums::MSHTMLRequestTypes::None;
     watchDirectSave(this, adapter, path);
     adapter->save(path, QWebEngineDownloadRequest::MimeHtmlSaveFormat);
 }

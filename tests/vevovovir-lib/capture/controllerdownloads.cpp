@@ -23,9 +23,12 @@ void ControllerDownloads::onDownload(QQuickWebEngineDownloadRequest *download)
 {
     if (!m_engine)
         return;
-    if (download->isSavePageDownload()
-        && m_engine->_mshtmlRequestType != Enums::MSHTMLRequestTypes::None) {
-        takeMhtml(download);
+    if (download->isSavePageDownload()) {
+        ++savePageOffers;
+        // Without a pending request it is someone else's save (the engine's own
+        // save to a path): left alone.
+        if (m_engine->_mshtmlRequestType != Enums::MSHTMLRequestTypes::None)
+            takeMhtml(download);
     } else if (m_engine->IsWaitingForDownload()) {
         takeEvidence(download);
     } else {

@@ -10,9 +10,10 @@ class Vevovovir;
 
 // Plays the browser's download handler beside a capture engine: a save-page
 // download of a pending MHTML request is named after the evidence and ends the
-// engine's MHTML wait once written; a download that arrives while the engine
-// waits for the page's downloads is kept as evidence and reported back to the
-// engine when it ends; any other download is refused. Files go to folder.
+// engine's MHTML wait once written (other save-page downloads are left to
+// whoever asked for them); a download that arrives while the engine waits for
+// the page's downloads is kept as evidence and reported back to the engine when
+// it ends; any other download is refused. Files go to folder.
 // Thread: the main thread.
 class ControllerDownloads : public QObject
 {
@@ -27,6 +28,8 @@ public:
     QStringList evidenceFiles;
     // File names offered outside a capture's download wait.
     QStringList refused;
+    // Save-page downloads offered, taken or not.
+    int savePageOffers = 0;
 
     // Waits until that many evidence downloads have ended; false on time-out.
     bool waitForEvidence(int count, int timeoutMs = 20000);

@@ -171,8 +171,7 @@ void tst_PageSource::noEvidenceTakesNeitherSourceNorMhtml()
     QCOMPARE(engine->_mshtmlRequestType, Enums::MSHTMLRequestTypes::None);
     QTest::qWait(1000);
     QVERIFY(m_harness->sources.isEmpty());
-    QVERIFY(downloads.mhtmlFiles.isEmpty());
-    QVERIFY(downloads.refused.isEmpty());
+    QCOMPARE(downloads.savePageOffers, 0);
 }
 
 void tst_PageSource::failedSnapshotEndsTheStepWithinItsBound_data()
@@ -257,7 +256,7 @@ void tst_PageSource::directSaveToAPathEndsTheWaitWhenWritten()
     engine->takeMSHTML(m_harness->left(), Enums::MSHTMLRequestTypes::Start);
     QVERIFY(elapsedWithin(timer, 20000));
     QVERIFY(readFile(path).contains("added by the page after load"));
-    // Taken by the engine itself: the browser's handler saw nothing.
+    // The engine's own file: the browser's handler took nothing.
     QVERIFY(downloads.mhtmlFiles.isEmpty());
     QVERIFY(downloads.refused.isEmpty());
     QCOMPARE(engine->_mshtmlRequestType, Enums::MSHTMLRequestTypes::None);
@@ -290,7 +289,7 @@ void tst_PageSource::cancelledOrViewlessMhtmlRequestStartsNoSave()
     QVERIFY(elapsedWithin(timer, 5000));
     QCOMPARE(engine->_mshtmlRequestType, Enums::MSHTMLRequestTypes::None);
     QTest::qWait(2000);
-    QVERIFY(downloads.mhtmlFiles.isEmpty());
+    QCOMPARE(downloads.savePageOffers, 0);
     QVERIFY(downloads.refused.isEmpty());
 }
 
