@@ -26,6 +26,7 @@ class JSInterface;
 class JsWaiter;
 class QQmlWebChannel;
 class QQuickItem;
+class QQuickItemGrabResult;
 class SessionInfo;
 class Workflow;
 
@@ -303,6 +304,11 @@ private:
 
     // Page-initiated downloads.
     void download(const bool &click);
+    // Page-initiated downloads: the steps of the protocol.
+    void clickDownloads(const QString &script);
+    void fetchDownloads();
+    bool downloadPass();
+    void waitForPageReply(int timeoutMs, const QString &script);
 
     // Grabbing.
     QImage getElementScreenShot();
@@ -409,4 +415,29 @@ private:
     double _positionBeforeShot = 0;
     double _lastLoadingScroll = 0;
     int _loadingChecks = 0;
+
+    // Full-page loop and grab steps
+    void runPageScript(const QString &resource, const QString &argument = QString());
+    bool settleScroll(double y);
+    bool measureOrFinalize();
+    void resetCaptureCounters();
+    bool takeStartSources(quint64 epoch);
+    void firstStep();
+    void settleCheck(double h);
+    void bottomCheck(double h);
+    void takeSourceOfBothViews();
+    void restoreCancelled();
+    void countStepWithoutScreenshot();
+    void sizeViewForShot(double pos, double contentHeight);
+    void setViewHeight(double height);
+    void takeShot(double pos);
+    void handOverShot(QImage &image);
+    void continueAfterShot();
+    bool waitForShotLoading(const std::function<bool()> &stillCurrent);
+    void waitForGrab(const QSharedPointer<QQuickItemGrabResult> &result,
+                     const QPointer<QQuickItem> &item, bool finalizedAtStart);
+    void verifyShotPosition();
+    void stopWithActiveGuard(const QString &reason);
+    QImage grabElementAttempt(int attempt, quint64 epoch, bool *stable);
+    double m_lastRestoredScroll = -1; // position after the previous restore attempt
 };
