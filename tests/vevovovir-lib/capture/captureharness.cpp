@@ -198,7 +198,10 @@ void CaptureHarness::onPageSource(const QString &html, const bool &isPageShot,
 void CaptureHarness::onImage(QImage &image, const Enums::EvidenceType &type, const int &index,
                              const bool &last, QObject *context)
 {
-    harnessOf(context)->images.append({image, type, index, last});
+    CaptureHarness *harness = harnessOf(context);
+    harness->images.append({image, type, index, last});
+    if (harness->afterImage)
+        harness->afterImage();
 }
 
 void CaptureHarness::onPreCapture(QObject *context)

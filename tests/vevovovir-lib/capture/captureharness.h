@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QQmlEngine;
@@ -75,6 +76,9 @@ public:
 
     // Waits until the finishing callback has been called count times.
     bool waitForFinishes(int count, int timeoutMs = 30000);
+
+    // Runs after each image is recorded, as the controller's image handling.
+    std::function<void()> afterImage;
 
     QStringList finishes;
     QList<Source> sources;
