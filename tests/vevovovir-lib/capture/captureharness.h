@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QQmlEngine;
 class QQuickItem;
@@ -86,6 +87,15 @@ public:
     int preCaptures = 0;
     QStringList sourceUpdates;
 
+    // The engine's arguments for a test whose pages come from the named hosts:
+    // each is mapped to 127.0.0.1 and any certificate is taken (the local https
+    // server's). Qt 6.4 hands the engine only the arguments after
+    // "--webEngineArgs", and none when QTWEBENGINE_CHROMIUM_FLAGS is set, so
+    // that variable's switches move to the arguments. The texts live as long as
+    // the process.
+    static std::vector<char *> argumentsMappingHosts(int argc, char **argv,
+                                                     const QList<QByteArray> &hosts);
+
 private:
     static CaptureHarness *harnessOf(QObject *context);
     static void onFinish(const QString &text, QObject *context);
@@ -108,3 +118,18 @@ private:
     QPointer<QQuickWebEngineView> m_right;
     Vevovovir *m_engine = nullptr;
 };
+
+// main() of a capture test whose pages come from hosts mapped to the loopback
+// address (see CaptureHarness::argumentsMappingHosts).
+#define CAPTURE_TEST_MAIN_MAPPING_HOSTS(TestClass, ...)                               \
+    int main(int argc, char *argv[])                                                  \
+    {                                                                                 \
+        EngineTestSupport::prepare();                                                 \
+        std::vector<char *> engineArguments =                                         \
+            CaptureHarness::argumentsMappingHosts(argc, argv, {__VA_ARGS__});          \
+        int engineArgc = int(engineArguments.size());                                 \
+        const auto app =                                                              \
+            EngineTestSupport::createApplication(engineArgc, engineArguments.data()); \
+        TestClass test;                                                               \
+        return QTest::qExec(&test, argc, argv);                                       \
+    }
