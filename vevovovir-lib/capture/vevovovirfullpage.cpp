@@ -42,10 +42,17 @@ void Vevovovir::setCaptureStartGate(CaptureStartGate gate)
 void Vevovovir::scheduleCapture(int ms, std::function<void()> fn)
 {
     const quint64 epoch = _captureEpoch;
-    QTimer::singleShot(ms, this, [this, epoch, fn = std::move(fn)] {
-        if (_captureEpoch == epoch && !_finalizeSent)
-            fn();
+    QTimer::singleShot(ms, this, [this, ms, epoch, fn = std::move(fn)] {
+        if (_captureEpoch != epoch || _finalizeSent)
+            return;
+        m_fixedWaitMs += ms;
+        fn();
     });
+}
+
+qint64 Vevovovir::fixedWaitMs() const
+{
+    return m_fixedWaitMs;
 }
 
 bool Vevovovir::getScrollAndHeight()
@@ -108,6 +115,7 @@ bool Vevovovir::settleScroll(double y)
         QEventLoop loop;
         QTimer::singleShot(PositionPollMs, &loop, &QEventLoop::quit);
         loop.exec();
+        m_fixedWaitMs += PositionPollMs;
     }
     return getScrollAndHeight();
 }
@@ -171,6 +179,7 @@ void Vevovovir::fullPageshotPrepared(QVariant window)
     if (epoch != _captureEpoch)
         return;
     _captureTimer.start();
+    m_fixedWaitMs = 0;
     resetCaptureCounters();
     _contentChanged = false;
     qDebug() << "CurrentSide" << _currentSide;
@@ -427,6 +436,11 @@ void Vevovovir::autoScrollPageshot()
         countStepWithoutScreenshot();
         return;
     }
+    // Nothing of the document is left below the images taken.
+    if (_pageShotFinalizing && pos >= contentHeight) {
+        restoreAfterPageShot();
+        return;
+    }
     qCInfo(lcBrowserCapture) << "Pageshot @ " << pos << " total taken " << _imagesTaken
                       << "content height " << contentHeight << "pos"
                       << scaledContentSize(_scrollPositionY);
@@ -498,6 +512,19 @@ void Vevovovir::sizeViewForShot(double pos, double contentHeight)
     }
 }
 
+bool Vevovovir::coverStep(double pos)
+{
+    // The document may have grown since the view was sized: the image must reach
+    // the next step, or the end of the document.
+    const double needed = qMin(scaledContentSize(_scrollHeight) - pos,
+                               double(_maxPageShotHeigth + _pageShotHeigthMargin));
+    if (!_autoScrollWebView || _autoScrollWebView->height() >= std::trunc(needed))
+        return true;
+    qDebug() << "autoScrollWebView setHeight to cover the step" << needed;
+    setViewHeight(std::trunc(needed));
+    return settleScroll(pos);
+}
+
 void Vevovovir::setViewHeight(double height)
 {
     if (_autoScrollWebView)
@@ -515,7 +542,7 @@ void Vevovovir::takeShot(double pos)
     }
     // The page may still be moving (a page that scrolls smoothly by itself):
     // the image and the end test need the position it comes to rest at.
-    if (!settleScroll(pos)) {
+    if (!settleScroll(pos) || !coverStep(pos)) {
         if (_pageShotCancelled)
             restoreCancelled();
         return;
