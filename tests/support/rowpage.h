@@ -17,8 +17,8 @@ public:
     struct Options
     {
         int height = 40000;
-        // Images with loading="lazy" at these document rows, named "<prefix><n>.png",
-        // LazySize pixels square, left edge at LazyLeft.
+        // Images at these document rows that load once they enter the viewport,
+        // named "<prefix><n>.png", LazySize pixels square, left edge at LazyLeft.
         QList<int> lazyImageRows;
         QByteArray lazyPrefix = "/lazy/";
         bool smoothScrolling = false;

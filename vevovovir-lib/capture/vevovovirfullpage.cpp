@@ -3,9 +3,8 @@
 
 #include "capture/vevovovir.h"
 
-#include "capture/capturelog.h"
-
 #include "capture/autoscrollguard.h"
+#include "capture/capturelog.h"
 #include "capture/image.h"
 #include "capture/jswaiter.h"
 #include "capture/workflow.h"
@@ -13,7 +12,6 @@
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QQuickWindow>
 #include <QTimer>
 
 #include <cmath>
@@ -60,6 +58,11 @@ bool Vevovovir::getScrollAndHeight()
     const quint64 epoch = _captureEpoch;
     if (!captureContextValid())
         return false;
+    // Without a view no page can answer: failing now beats six waits of a minute.
+    if (!_autoScrollWebView) {
+        qWarning() << "Vevovovir::getScrollAndHeight without a view";
+        return false;
+    }
     QPointer<Vevovovir> self(this);
     qDebug() << "Vevovovir::getScrollAndHeight";
     {
@@ -547,6 +550,9 @@ void Vevovovir::takeShot(double pos)
             restoreCancelled();
         return;
     }
+    if (std::abs(_scrollPositionY - _contentScale * pos) > 1)
+        qWarning() << "Pageshot: the page rests at" << _scrollPositionY << "instead of"
+                   << _contentScale * pos << "and is shot there";
     qCInfo(lcBrowserCapture) << "autoScrollWebView heigth during screenshot  "
                       << (_autoScrollWebView ? _autoScrollWebView->height() : 0)
                       << _pageShotFinalizing << _lastPageReached;

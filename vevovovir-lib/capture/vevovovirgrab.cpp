@@ -3,9 +3,8 @@
 
 #include "capture/vevovovir.h"
 
-#include "capture/capturelog.h"
-
 #include "capture/autoscrollguard.h"
+#include "capture/capturelog.h"
 #include "capture/domainsettings.h"
 #include "capture/jswaiter.h"
 #include "foundation/filesystemutil.h"

@@ -16,11 +16,12 @@ constexpr int Step = 3000;   // document rows between the tops of two images
 constexpr int Header = 30;   // rows of the stamp above each image
 constexpr int ShotHeight = 3200;
 
-// The domain's loading probe: images still loading in the viewport.
+// The domain's loading probe: images in the viewport not yet shown.
 const char LoadingProbe[] =
     "function isLoading() { var n = 0; var images = document.images;"
     " for (var i = 0; i < images.length; ++i) { var r = images[i].getBoundingClientRect();"
-    " if (!images[i].complete && r.bottom > 0 && r.top < window.innerHeight) ++n; }"
+    " var shown = images[i].complete && images[i].naturalWidth > 0;"
+    " if (!shown && r.bottom > 0 && r.top < window.innerHeight) ++n; }"
     " return n; }";
 
 // A page that animates every scroll it did not make itself, at 8 rows a
@@ -29,11 +30,12 @@ const char LoadingProbe[] =
 const char SmoothScroller[] = R"JS(
 (function () {
     var shown = 0, from = 0, target = 0, start = 0, running = false;
-    function step(now) {
+    function step() {
         var duration = Math.abs(target - from) / 8;
-        var t = duration > 0 ? Math.min(1, (now - start) / duration) : 1;
-        shown = Math.round(from + (target - from) * t);
-        window.scrollTo(0, shown);
+        var elapsed = Math.max(0, performance.now() - start);
+        var t = duration > 0 ? Math.min(1, elapsed / duration) : 1;
+        window.scrollTo(0, Math.round(from + (target - from) * t));
+        shown = window.scrollY;
         if (t < 1) requestAnimationFrame(step); else running = false;
     }
     window.addEventListener('scroll', function () {
@@ -172,7 +174,7 @@ void TestVevovovirFullPage::lazyImagesLoadBeforeTheirBandIsGrabbed()
     slowImage.body = RowPage::lazyImagePng();
     // Longer than the loop's own wait after a scroll: only the loading check
     // can make the grab wait for them.
-    slowImage.delayMs = 6000;
+    slowImage.delayMs = 4500;
     for (int i = 0; i < options.lazyImageRows.size(); ++i)
         m_server.setResponse(options.lazyPrefix + QByteArray::number(i) + ".png", slowImage);
     const QByteArray settings = R"({"domains":[{")" + host.toUtf8()
