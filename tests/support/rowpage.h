@@ -9,8 +9,8 @@
 // A tall test page whose every row of pixels names its own index in colour
 // (red = low byte, green = high byte, blue = a check byte), and the check that
 // a series of captured images, each placed a fixed step below the previous one,
-// shows every row of the page at its place: no gap, no row out of order. Optional parts: lazily loaded
-// images beside the rows, smooth scrolling.
+// shows every row of the page at its place: no gap, no row out of order.
+// Optional parts: images beside the rows that load late, a script of the page.
 class RowPage
 {
 public:
