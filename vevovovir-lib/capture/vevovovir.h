@@ -379,6 +379,9 @@ private:
     QString _startTitleLeft;
     QString _startTitleRight;
     AutoscrollGuard *_guard = nullptr;
+    // A guarded capture began and has not finished: only then does a renderer
+    // death outside the guard close a capture.
+    bool m_captureOpen = false;
 
     // Full-page loop state.
     double _scrollPositionY = 0;
@@ -389,9 +392,7 @@ private:
     bool _contentChanged = false;
     bool _lastPageReached = false;
     bool _isFacebookHost = false;
-    // True while no capture is open (also before the first), so that nothing
-    // outside a capture, such as a renderer dying, sends a finishing callback.
-    bool _finalizeSent = true;
+    bool _finalizeSent = false;
     QString _sourceBuffer; // longest source of the capture; its finishing text
     QSizeF _savedViewSize;
     QElapsedTimer _captureTimer;
