@@ -1,8 +1,18 @@
 #include "vevovovirlib.h"
 
+#include <QtGlobal>
+
+#include <mutex>
+
+// Q_INIT_RESOURCE must be used outside any namespace.
+static void registerLibraryResources()
+{
+    Q_INIT_RESOURCE(scripts);
+}
+
 extern "C" int initializeVevovovirLibrary()
 {
-    // The library's resources register themselves when it is loaded; nothing
-    // else needs a one-time set-up yet.
+    static std::once_flag once;
+    std::call_once(once, registerLibraryResources);
     return 1;
 }

@@ -1,0 +1,451 @@
+#pragma once
+
+#include "foundation/enums.h"
+#include "vevovovirlib_global.h"
+
+// QQuickWebEngineView is declared only here in Qt 6.4 (see enginebridge/webviewadapter.h).
+#include <QtWebEngineQuick/private/qquickwebengineview_p.h>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+
+class AutoscrollGuard;
+class DomainSettings;
+class JSInterface;
+class JsWaiter;
+class QQmlWebChannel;
+class QQuickItem;
+class QQuickItemGrabResult;
+class SessionInfo;
+class Workflow;
+
+// The page capture engine: drives the browser's web views, talks to the page
+// through the web channel object "vevovovir" in script world 42, and turns a page
+// into evidence (page and element shots, HTML snapshot and MHTML, downloads the
+// page offers). Results leave only through the five callbacks given at
+// construction, each with parent() as its last argument.
+//
+// Every capture runs in a context guarded by an epoch: each deferred step holds
+// the epoch of its start and does nothing once it changed, and the finishing
+// callback is sent exactly once per capture.
+//
+// GUI thread only; the waits are nested event loops bounded by timers.
+class VEVOVOVIRLIB_EXPORT Vevovovir : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList webApps READ webApps CONSTANT)
+    Q_PROPERTY(bool doSource READ doSource WRITE setDoSource NOTIFY doSourceChanged)
+    Q_PROPERTY(bool noEvidence READ noEvidence WRITE setNoEvidence NOTIFY noEvidenceChanged)
+    Q_PROPERTY(bool doScreenshots READ doScreenshots WRITE setDoScreenshots
+                   NOTIFY doScreenshotsChanged)
+    Q_PROPERTY(bool doExpand READ doExpand WRITE setDoExpand NOTIFY doExpandChanged)
+    Q_PROPERTY(bool justScroll READ justScroll WRITE setJustScroll NOTIFY justScrollChanged)
+    Q_PROPERTY(int expanderRetries READ expanderRetries WRITE setExpanderRetries
+                   NOTIFY expanderRetriesChanged)
+    Q_PROPERTY(int expanderRetriesMax READ expanderRetriesMax WRITE setExpanderRetriesMax
+                   NOTIFY expanderRetriesMaxChanged)
+    Q_PROPERTY(bool pageShotCancelled READ pageShotCancelled WRITE setPageShotCancelled
+                   NOTIFY pageShotCancelledChanged)
+    Q_PROPERTY(int pageShotSourceLength READ pageShotSourceLength WRITE setPageShotSourceLength
+                   NOTIFY pageShotSourceLengthChanged)
+    Q_PROPERTY(int pageShotContentLength READ pageShotContentLength
+                   WRITE setPageShotContentLength NOTIFY pageShotContentLengthChanged)
+    Q_PROPERTY(int imagesTaken READ imagesTaken WRITE setImagesTaken NOTIFY imagesTakenChanged)
+    Q_PROPERTY(int pageShotRetries READ pageShotRetries WRITE setPageShotRetries
+                   NOTIFY pageShotRetriesChanged)
+    Q_PROPERTY(int pageShotRetriesMax READ pageShotRetriesMax WRITE setPageShotRetriesMax
+                   NOTIFY pageShotRetriesMaxChanged)
+    Q_PROPERTY(int contentLoadingSpinners READ contentLoadingSpinners
+                   WRITE setContentLoadingSpinners NOTIFY contentLoadingSpinnersChanged)
+    Q_PROPERTY(bool rendererCrashed READ rendererCrashed WRITE setRendererCrashed
+                   NOTIFY rendererCrashedChanged)
+
+    // The page channel object writes the reported scroll state straight into the
+    // engine and calls the engine's channel handlers.
+    friend class JSInterface;
+
+public:
+    // Outcome of the last capture, read by the controller's evidence finalisation.
+    enum EndStatus {
+        CompletedScroll = 0,
+        JavaScriptUnresponsive = 1,
+        RendererCrash = 2,
+        UserCancellation = 3,
+        LackOfSpace = 4,
+        CaptureStopped = 5
+    };
+    Q_ENUM(EndStatus)
+
+    using FinishCallback = void (*)(const QString &text, QObject *context);
+    using PageSourceCallback = void (*)(const QString &html, const bool &isPageShot,
+                                        const bool &isEvidence, const bool &isFullSource,
+                                        QObject *context);
+    using ImageCallback = void (*)(QImage &image, const Enums::EvidenceType &type,
+                                   const int &index, const bool &last, QObject *context);
+    using PreCaptureCallback = void (*)(QObject *context);
+    using SourceUpdateCallback = void (*)(const QString &html, QObject *context);
+    // Prepares the page for a capture and then answers whether it may start.
+    using CaptureStartGate = std::function<void(QQuickItem *, std::function<void(bool)>)>;
+
+    // dataFolder holds domains_settings.json and osint.user.json; both are read
+    // once, here. parent is the acquisition controller, handed to every callback.
+    Vevovovir(const QString &dataFolder, FinishCallback finishCallback,
+              PageSourceCallback pageSourceCallback, ImageCallback imageCallback,
+              PreCaptureCallback preCaptureCallback, SourceUpdateCallback sourceUpdateCallback,
+              SessionInfo *sessionInfo, QObject *parent);
+    ~Vevovovir() override;
+
+    // Read directly by the browser's controller and download handler.
+    Enums::SideTypes _currentSide = Enums::SideTypes::NoSide;
+    Enums::MSHTMLRequestTypes _mshtmlRequestType = Enums::MSHTMLRequestTypes::None;
+    bool _mhtmlDownloadRequested = false; // the save-page download of the request arrived
+
+    // Properties.
+    QStringList webApps() const;
+    bool doSource() const;
+    void setDoSource(const bool &value);
+    bool noEvidence() const;
+    void setNoEvidence(const bool &value);
+    bool doScreenshots() const;
+    void setDoScreenshots(const bool &value);
+    bool doExpand() const;
+    void setDoExpand(const bool &value);
+    int justScroll() const;
+    void setJustScroll(const int &value);
+    int expanderRetries() const;
+    void setExpanderRetries(const int &value);
+    int expanderRetriesMax() const;
+    void setExpanderRetriesMax(const int &value);
+    bool pageShotCancelled() const;
+    void setPageShotCancelled(const bool &value);
+    int pageShotSourceLength() const;
+    void setPageShotSourceLength(const int &value);
+    int pageShotContentLength() const;
+    void setPageShotContentLength(const int &value);
+    int imagesTaken() const;
+    void setImagesTaken(const int &value);
+    int pageShotRetries() const;
+    void setPageShotRetries(const int &value);
+    int pageShotRetriesMax() const;
+    void setPageShotRetriesMax(const int &value);
+    int contentLoadingSpinners() const;
+    void setContentLoadingSpinners(const int &value);
+    bool rendererCrashed() const;
+    void setRendererCrashed(const bool &value);
+
+    // Views. setWebViews makes the left view current; a variant that holds no
+    // web view gives null.
+    void setWebViews(const QVariant &left, const QVariant &right);
+    void switchtWebView();
+    QQuickWebEngineView *getWebView() const;
+    QQuickWebEngineView *getWebViewLeft() const;
+    QQuickWebEngineView *getWebViewRight() const;
+    // Once a capture stopped, the URLs and titles recorded at its start.
+    QUrl urlLeft() const;
+    QUrl urlRight() const;
+    QString pageTitleLeft() const;
+    QString pageTitleRight() const;
+    QUrl url() const;
+
+    // Scripts at the start of a capture, on the current view.
+    void addWebChannel();
+    void addScripts();
+
+    double scaledContentSize(const double &value) const;
+
+    // Capture context.
+    bool captureContextValid();
+    quint64 captureEpoch() const;
+    QString captureStopReason() const;
+    void completeCaptureContext();
+    void resetCaptureContext();
+    EndStatus endStatus() const;
+    void setEndStatus(const EndStatus &status);
+    QString endStatusAsString() const;
+
+    // Full-page capture.
+    void setCaptureStartGate(CaptureStartGate gate);
+
+    // Page source and MHTML.
+    void justTakeSource(const bool &pageShot, const bool &isEvidence);
+    void takeMSHTML(QQuickWebEngineView *view, const Enums::MSHTMLRequestTypes &type);
+
+    // Page-initiated downloads.
+    void downlaoded(const int &left, const bool &done);
+    void endWait();
+    bool doDownload() const;
+    bool IsWaitingForDownload() const;
+    int LeftDownloads() const;
+
+    // Grabbing; a null image on any failure.
+    QImage getScreenShot(QQuickItem *item, const bool &withLoadingCheck);
+    // The page's answer to the loading probe: its number of loading spinners.
+    void isLoading(const int &spinners);
+    // Time the current capture has spent in its fixed delays (after scrolls, in
+    // loading-check steps), apart from the work it does; for measurements.
+    qint64 fixedWaitMs() const;
+
+    // Expander: the page's count of controls one pass clicked.
+    void expand(const int &count);
+
+    // Element capture: the page's reports.
+    void initScrollDiv(const int &scrollTop, const int &scrollHeight, const int &clientHeight,
+                       const int &scrollWidth, const int &clientWidth, const QString &text);
+    void gotDirectionScrollDiv(bool upwards, const int &scrollTop, const int &scrollHeight,
+                               const int &clientHeight, const QString &text);
+    bool isDiv() const;
+
+signals:
+    void noEvidenceChanged();
+    void expanderRetriesMaxChanged();
+    void expanderRetriesChanged();
+    void checkLoading();
+    void restoreShotPosition();
+    void mhtmlSourceSaved();
+    void contentLoadingSpinnersChanged();
+    void pageShotCancelledChanged();
+    void pageShotSourceLengthChanged();
+    void pageShotContentLengthChanged();
+    void pageShotRetriesChanged();
+    void pageShotRetriesMaxChanged();
+    void imagesTakenChanged();
+    void rendererCrashedChanged();
+    void doSourceChanged();
+    void doScreenshotsChanged();
+    void doExpandChanged();
+    void justScrollChanged();
+
+public slots:
+    void saveWebPage(QQuickWebEngineView *view);
+    QString getWebAppUrlByIndex(int index, QString fallbeckurl);
+    QString getWebAppUAByDomain(QString domain);
+    void goScrollDiv(int index, QString clsName);
+    QString getDivsScript();
+    QString getScrollableDivFilterScript();
+    QString getFacebookModalContextScript();
+    bool canDownload(QString url);
+    bool canExpandComment(QString url);
+    // A DomainSettings, or null when the URL's host has none.
+    QObject *getDomainSettings(QString url);
+    void fullPageshot(QVariant webLeft, QVariant webRight, QVariant window);
+    // Goes on with the capture after an expander pass or in its place.
+    void expanderFinished();
+    void setAutoScrollParameters(bool doScreenshots, bool doSource, bool doExpand, bool isDiv,
+                                 bool doDownload, int scrollDirection);
+    void takeSource(QVariant webLeft, QVariant webRight, bool pageShot, bool isEvidence);
+    void setDivScrollInfo(QVariant webLeft, QVariant webRight, QVariant grid, QVariant window,
+                          int x, int y, int w, int h);
+    void scrollDiv(bool first, bool recursive, int scrollTop, int scrollHeight,
+                   int clientHeight, QString innerHTML);
+    void savePageSource(QString html, bool isPageShot, bool isEvidence, bool isFullSource);
+
+private:
+    // Element capture state.
+    struct DivScrollInfo
+    {
+        QVariant grid;              // the item handed to the capture start gate
+        int scrollTop = 0;
+        int scrollHeight = 0;
+        int clientHeight = 0;
+        int previousScrollTop = -1; // of the last step that produced a shot
+        bool first = false;
+        QRect rect;                 // in the view, device pixels
+        double savedWidth = 0;      // view width before the capture widened it
+        QString source;             // latest HTML snapshot of the element
+    };
+
+    // Construction and scripts.
+    void readSettings(const QString &dataFolder);
+    DomainSettings *domainSettingsFor(const QString &url) const;
+    QString expanderSelectorsScript(const QString &selectors) const;
+    void runScript(const QString &script);
+
+    // Capture context.
+    bool beginCaptureGuard(bool elementMode);
+    void stopChangedCapture(const QString &reason);
+    void sendFinalizeCallback(const QString &text);
+    void renderProcessTerminated(QQuickWebEngineView::RenderProcessTerminationStatus status,
+                                 int exitCode);
+    void watchRenderProcess();
+    void scheduleClosingStep();
+    void restoreViewSize();
+
+    // Full-page capture.
+    void fullPageshotPrepared(QVariant window);
+    void scroll2End();
+    void doImageDuringScrollIfNeeded();
+    void finalizeScrollAndShot();
+    void autoScrollPageshot();
+    void restoreAfterPageShot();
+    bool getScrollAndHeight();
+    void scroll(double y);
+    void scheduleCapture(int ms, std::function<void()> fn);
+
+    // Expander.
+    void expand();
+    void runExpanderPhase(const QString &phase, const QString &script, std::function<void()> next);
+
+    // Element capture.
+    void goScrollDivPrepared(const int &index, QString clsName);
+    void scrollDiv();
+    void initDivScroll();
+    void continueDivCapture(); // the element branch of expanderFinished
+
+    // Page source and MHTML.
+    bool takeNativeHtml(QString &html);
+
+    // Page-initiated downloads.
+    void download(const bool &click);
+    // Page-initiated downloads: the steps of the protocol.
+    void clickDownloads(const QString &script);
+    void fetchDownloads();
+    bool downloadPass();
+    void waitForPageReply(int timeoutMs, const QString &script);
+
+    // Grabbing.
+    QImage getElementScreenShot();
+    bool acceptScreenshot(const QImage &image, quint64 epoch);
+    void scheduleShotLoading(int ms, std::function<void()> fn);
+    void isLoading();
+    void onCheckLoading();
+    void onRestoreShotPosition();
+
+    // Configuration, set by the constructor.
+    FinishCallback finishCallback = nullptr;
+    PageSourceCallback pageSourceCallback = nullptr;
+    ImageCallback imageCallback = nullptr;
+    PreCaptureCallback preCaptureCallback = nullptr;
+    SourceUpdateCallback sourceUpdateCallback = nullptr;
+    SessionInfo *_sessionInfo = nullptr;
+    QQmlWebChannel *_webChannel = nullptr;
+    JSInterface *_jsInterface = nullptr;
+    QString _webChannelScript;
+    JsWaiter *_jsWaiter = nullptr;          // scroll, source and download replies
+    JsWaiter *_shotLoadingWaiter = nullptr; // ends a pre-shot loading check
+    Workflow *_workflow = nullptr;
+    QMap<QString, DomainSettings *> _domainSettings;
+    QString _genericExpanderScript;
+    const int _scriptWorldId = 42;
+    const int _maxPageShotHeigth = 3000;
+    const int _pageShotHeigthMargin = 200;
+    const int _pageShotRetriesCap = 60;
+    const int _scrollSettleMs = 3000;
+    const int _pageShotRetriesDefault = 15;
+    const double _contentScale = 1.0;
+
+    // Views.
+    // Guarded: a view the browser closes during a capture reads as null.
+    QPointer<QQuickWebEngineView> _webViewLeft;
+    QPointer<QQuickWebEngineView> _webViewRight;
+    QPointer<QQuickWebEngineView> _autoScrollWebView;
+    QList<QMetaObject::Connection> m_viewConnections; // render-process watch of both views
+
+    // Options and counters behind the properties.
+    bool _doScreenshots = false;
+    bool _doSource = false;
+    bool _doExpand = false;
+    bool _noEvidence = false;
+    bool _justScroll = false;
+    bool _pageShotCancelled = false;
+    bool _rendererCrashed = false;
+    int _imagesTaken = 0;
+    int _pageShotRetries = 0;
+    int _pageShotRetriesMax = 0;
+    int _pageShotSourceLength = 0;
+    int _pageShotContentLength = 0;
+    int _contentLoadingSpinners = 0;
+    int _expanderRetries = 0;
+    int _expanderRetriesMax = 0;
+    bool _isDiv = false;
+    EndStatus _endStatus = CompletedScroll;
+
+    // Capture context.
+    quint64 _captureEpoch = 0;
+    QString _captureStopReason;
+    bool _cancelClosePending = false;
+    QUrl _startUrlLeft;
+    QUrl _startUrlRight;
+    QString _startTitleLeft;
+    QString _startTitleRight;
+    AutoscrollGuard *_guard = nullptr;
+    // A guarded capture began and has not finished: only then does a renderer
+    // death outside the guard close a capture.
+    bool m_captureOpen = false;
+
+    // Full-page loop state.
+    double _scrollPositionY = 0;
+    double _scrollHeight = 0;
+    double initialContenSize = 0;
+    double _lastScrollHeight = 0;
+    bool _pageShotFinalizing = false;
+    bool _contentChanged = false;
+    bool _lastPageReached = false;
+    bool _isFacebookHost = false;
+    bool _finalizeSent = false;
+    QString _sourceBuffer; // longest source of the capture; its finishing text
+    QSizeF _savedViewSize;
+    QElapsedTimer _captureTimer;
+    CaptureStartGate _captureStartGate;
+    int _scrollDirection = 0;
+
+    // Expander.
+    int _expanderLastClickCount = 0;
+
+    // Element capture.
+    DivScrollInfo _divScrollInfo;
+    DivScrollInfo _divScrollInfoAtShot;
+    int _selectedDivIndex = 0;
+    int _divLastHeight = 0;
+    int _divLastTop = 0;
+    const int _divRetriesDefault = 5;
+
+    // Page-initiated downloads.
+    bool _doDownload = false;
+    int _leftDownloads = 0;
+    bool _downloadDone = false;
+    bool _waitingForDownload = false;
+
+    // Grabbing and the pre-shot loading check.
+    QPointer<QObject> _shotLoadingToken;
+    double _positionBeforeShot = 0;
+    double _lastLoadingScroll = 0;
+    int _loadingChecks = 0;
+
+    // Full-page loop and grab steps
+    void runPageScript(const QString &resource, const QString &argument = QString());
+    bool settleScroll(double y);
+    bool measureOrFinalize();
+    void resetCaptureCounters();
+    bool takeStartSources(quint64 epoch);
+    void firstStep();
+    void settleCheck(double h);
+    void bottomCheck(double h);
+    void takeSourceOfBothViews();
+    void restoreCancelled();
+    void countStepWithoutScreenshot();
+    void sizeViewForShot(double pos, double contentHeight);
+    void setViewHeight(double height);
+    void takeShot(double pos);
+    bool coverStep(double pos);
+    void handOverShot(QImage &image);
+    void continueAfterShot();
+    bool waitForShotLoading(const std::function<bool()> &stillCurrent);
+    void waitForGrab(const QSharedPointer<QQuickItemGrabResult> &result,
+                     const QPointer<QQuickItem> &item, bool finalizedAtStart);
+    void verifyShotPosition();
+    void stopWithActiveGuard(const QString &reason);
+    QImage grabElementAttempt(int attempt, quint64 epoch, bool *stable);
+    double m_lastRestoredScroll = -1; // position after the previous restore attempt
+    qint64 m_fixedWaitMs = 0;
+};

@@ -1,0 +1,351 @@
+// Screenshot grabbing: the grab of a view, the loading check before it and the
+// acceptance of a grabbed image by the running capture.
+
+#include "capture/vevovovir.h"
+
+#include "capture/autoscrollguard.h"
+#include "capture/capturelog.h"
+#include "capture/domainsettings.h"
+#include "capture/jswaiter.h"
+#include "foundation/filesystemutil.h"
+
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QQuickItemGrabResult>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+constexpr int ShotLoadingBoundMs = 300000;
+constexpr int GrabBoundMs = 10000;
+constexpr int LoadingStepMs = 1000;
+constexpr int MaxStuckLoadingChecks = 2;
+constexpr int ElementGrabAttempts = 3;
+
+} // namespace
+
+QImage Vevovovir::getScreenShot(QQuickItem *item, const bool &withLoadingCheck)
+{
+    const quint64 epoch = _captureEpoch;
+    const bool finalizedAtStart = _finalizeSent;
+    QPointer<Vevovovir> self(this);
+    const auto stillCurrent = [self, this, epoch, finalizedAtStart] {
+        return self && _captureEpoch == epoch && (finalizedAtStart || !_pageShotCancelled);
+    };
+    if (!captureContextValid() || !stillCurrent())
+        return QImage();
+    if (withLoadingCheck && !waitForShotLoading(stillCurrent))
+        return QImage();
+    QPointer<QQuickItem> target(item);
+    QSharedPointer<QQuickItemGrabResult> result;
+    if (target)
+        result = target->grabToImage(target->size().toSize());
+    if (!result) {
+        stopWithActiveGuard(QStringLiteral("frame-unavailable"));
+        return QImage();
+    }
+    waitForGrab(result, target, finalizedAtStart);
+    if (!stillCurrent() || !captureContextValid())
+        return QImage();
+    const QImage image = result->image();
+    if (image.isNull())
+        stopWithActiveGuard(QStringLiteral("frame-unavailable"));
+    return image;
+}
+
+void Vevovovir::waitForGrab(const QSharedPointer<QQuickItemGrabResult> &result,
+                            const QPointer<QQuickItem> &item, bool finalizedAtStart)
+{
+    QEventLoop loop;
+    connect(result.data(), &QQuickItemGrabResult::ready, &loop, &QEventLoop::quit);
+    QTimer::singleShot(GrabBoundMs, &loop, &QEventLoop::quit);
+    // A view closed during the grab never delivers its frame.
+    if (item)
+        connect(item.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+    connect(this, &Vevovovir::pageShotCancelledChanged, &loop,
+            [this, &loop, finalizedAtStart] {
+                if (_pageShotCancelled && !finalizedAtStart)
+                    loop.quit();
+            });
+    if (result->image().isNull())
+        loop.exec();
+}
+
+bool Vevovovir::waitForShotLoading(const std::function<bool()> &stillCurrent)
+{
+    qCInfo(lcBrowserCapture) << "getScreenShot getScrollAndHeight";
+    if (!getScrollAndHeight() || !stillCurrent())
+        return false;
+    _positionBeforeShot = scaledContentSize(_scrollPositionY);
+    if (_positionBeforeShot == 0)
+        return true;
+    delete _shotLoadingToken.data();
+    QPointer<QObject> token = new QObject(this);
+    _shotLoadingToken = token;
+    m_lastRestoredScroll = -1;
+    {
+        QEventLoop loop;
+        connect(token.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+        connect(_shotLoadingWaiter, &JsWaiter::done, &loop, [this, &loop] {
+            _shotLoadingToken.clear();
+            loop.quit();
+        });
+        _shotLoadingWaiter->start(ShotLoadingBoundMs);
+        scheduleShotLoading(LoadingStepMs, [this] { isLoading(); });
+        qDebug() << "waiting ISLOADING waiter";
+        loop.exec();
+    }
+    delete token.data();
+    if (!stillCurrent())
+        return false;
+    qDebug() << "Vevovovir::getscreenshot ISLOADING waiter passtrough";
+    return true;
+}
+
+void Vevovovir::scheduleShotLoading(int ms, std::function<void()> fn)
+{
+    QObject *token = _shotLoadingToken.data();
+    if (!token)
+        return;
+    const quint64 epoch = _captureEpoch;
+    QPointer<Vevovovir> self(this);
+    QPointer<QObject> tokenGuard(token);
+    QTimer::singleShot(ms, token, [self, tokenGuard, ms, epoch, fn = std::move(fn)] {
+        if (!self || !tokenGuard || self->_shotLoadingToken != tokenGuard
+            || self->_captureEpoch != epoch || self->_finalizeSent
+            || self->_pageShotCancelled)
+            return;
+        self->m_fixedWaitMs += ms;
+        fn();
+    });
+}
+
+void Vevovovir::isLoading()
+{
+    if (_pageShotCancelled) {
+        qDebug() << "Vevovovir::isLoading canceled restoreShotPosition";
+        emit restoreShotPosition();
+        return;
+    }
+    auto *settings = qobject_cast<DomainSettings *>(getDomainSettings(url().toString()));
+    if (!settings || settings->isPageLoadingScript().isEmpty()) {
+        qDebug() << "Vevovovir::isLoading restoreShotPosition";
+        emit restoreShotPosition();
+        return;
+    }
+    qDebug() << "Vevovovir::isLoading runJavaScript";
+    runPageScript(QStringLiteral(":/isloading.js"));
+}
+
+void Vevovovir::runPageScript(const QString &resource, const QString &argument)
+{
+    QString script = QString::fromUtf8(FileSystemUtil::readFile(resource));
+    if (!argument.isNull())
+        script = script.arg(argument);
+    runScript(script);
+}
+
+void Vevovovir::isLoading(const int &spinners)
+{
+    if (!_shotLoadingToken)
+        return;
+    qCInfo(lcBrowserCapture) << "isLoading " << spinners;
+    setContentLoadingSpinners(spinners);
+    if (spinners > 0) {
+        emit checkLoading();
+        return;
+    }
+    qDebug() << "Vevovovir::isLoading(res) restoreShotPosition";
+    emit restoreShotPosition();
+}
+
+void Vevovovir::onCheckLoading()
+{
+    QPointer<QObject> token = _shotLoadingToken;
+    if (!token)
+        return;
+    QPointer<Vevovovir> self(this);
+    qDebug() << "checkLoading getScrollAndHeight";
+    const bool measured = getScrollAndHeight();
+    if (!self || !token)
+        return;
+    if (!measured) {
+        _shotLoadingWaiter->end();
+        return;
+    }
+    const double y = _scrollPositionY;
+    const double viewHeight = _autoScrollWebView ? _autoScrollWebView->height() : 0;
+    // Forward while the page lets us; once stuck, only back to the shot position,
+    // so that a page showing spinners for ever is left after a bounded number of
+    // steps.
+    if (_loadingChecks == 0 && y + viewHeight < _scrollHeight && y != _lastLoadingScroll) {
+        const double forward = std::trunc((y + viewHeight) / _contentScale);
+        qDebug() << "in cheloading curret scroll fwd " << y << "setting to " << forward;
+        scroll(forward);
+    } else if (_loadingChecks <= MaxStuckLoadingChecks) {
+        ++_loadingChecks;
+        qDebug() << "in cheloading curret plus height is more than content or stuck";
+        scroll(_positionBeforeShot);
+    } else {
+        qDebug() << "checkLoading stuck quiting... " << y << _scrollHeight << _loadingChecks;
+        emit restoreShotPosition();
+        return;
+    }
+    _lastLoadingScroll = y;
+    // Ask the page again: it decides when its content has loaded.
+    scheduleShotLoading(LoadingStepMs, [this] { isLoading(); });
+}
+
+void Vevovovir::onRestoreShotPosition()
+{
+    QPointer<QObject> token = _shotLoadingToken;
+    if (!token)
+        return;
+    QPointer<Vevovovir> self(this);
+    _lastLoadingScroll = 0;
+    _loadingChecks = 0;
+    setContentLoadingSpinners(0);
+    qCInfo(lcBrowserCapture) << "in restoreShotPosition setting" << _positionBeforeShot;
+    scroll(_positionBeforeShot);
+    const bool measured = getScrollAndHeight();
+    if (!self || !token || _shotLoadingToken != token)
+        return;
+    if (!measured) {
+        _shotLoadingWaiter->end();
+        return;
+    }
+    scheduleShotLoading(LoadingStepMs, [this] { verifyShotPosition(); });
+}
+
+void Vevovovir::verifyShotPosition()
+{
+    QPointer<QObject> token = _shotLoadingToken;
+    QPointer<Vevovovir> self(this);
+    qCInfo(lcBrowserCapture) << "in restoreShotPosition timer getScrollAndHeight";
+    const bool measured = getScrollAndHeight();
+    if (!self || !token || _shotLoadingToken != token)
+        return;
+    if (!measured) {
+        _shotLoadingWaiter->end();
+        return;
+    }
+    const double wanted = _positionBeforeShot * _contentScale;
+    if (std::abs(_scrollPositionY - wanted) <= 1) {
+        qDebug() << "in restoreShotPosition done " << _scrollPositionY;
+        _shotLoadingWaiter->end();
+        return;
+    }
+    // A page that does not move when scrolled would otherwise be asked again
+    // every second until the check's bound.
+    if (_scrollPositionY == m_lastRestoredScroll) {
+        qWarning() << "restoreShotPosition: the page does not move from" << _scrollPositionY
+                   << "to" << wanted << "; grabbing where it is";
+        _shotLoadingWaiter->end();
+        return;
+    }
+    m_lastRestoredScroll = _scrollPositionY;
+    qDebug() << "in restoreShotPosition  repaeating crollPositionY != _positionBeforeShot"
+             << _scrollPositionY << _positionBeforeShot;
+    emit restoreShotPosition();
+}
+
+bool Vevovovir::acceptScreenshot(const QImage &image, quint64 epoch)
+{
+    if (epoch != _captureEpoch || _finalizeSent || !_captureStopReason.isEmpty())
+        return false;
+    if (_pageShotCancelled) {
+        expanderFinished();
+        return false;
+    }
+    if (image.isNull())
+        return false;
+    QPointer<Vevovovir> self(this);
+    const bool valid = captureContextValid();
+    if (!self || epoch != _captureEpoch || _finalizeSent || !_captureStopReason.isEmpty())
+        return false;
+    if (_pageShotCancelled) {
+        expanderFinished();
+        return false;
+    }
+    return valid;
+}
+
+void Vevovovir::stopWithActiveGuard(const QString &reason)
+{
+    if (_guard && _guard->isActive())
+        stopChangedCapture(reason);
+}
+
+QImage Vevovovir::getElementScreenShot()
+{
+    const quint64 epoch = _captureEpoch;
+    for (int attempt = 1; attempt <= ElementGrabAttempts; ++attempt) {
+        bool stable = false;
+        QImage image = grabElementAttempt(attempt, epoch, &stable);
+        if (stable || image.isNull())
+            return image;
+    }
+    if (epoch == _captureEpoch)
+        stopChangedCapture(QStringLiteral("selected-region-geometry-unstable"));
+    return QImage();
+}
+
+// One grab of the current view, cropped to the guard's element geometry. A null
+// image ends the element grab; *stable tells whether the geometry held still.
+QImage Vevovovir::grabElementAttempt(int attempt, quint64 epoch, bool *stable)
+{
+    QPointer<Vevovovir> self(this);
+    QPointer<QQuickWebEngineView> view = _autoScrollWebView;
+    if (!captureContextValid() || !self || !view || epoch != _captureEpoch)
+        return QImage();
+    if (!_guard || !_guard->isActive())
+        return QImage();
+    const QVariantMap geometry = _guard->geometry();
+    if (geometry.isEmpty()) {
+        stopChangedCapture(QStringLiteral("selected-region-geometry-unavailable"));
+        return QImage();
+    }
+    const QSizeF size = view->size();
+    const qreal zoom = view->zoomFactor();
+    const qreal ratio = view->window() ? view->window()->devicePixelRatio() : 1.0;
+    const QImage frame = getScreenShot(view, false);
+    if (!self || !view || !acceptScreenshot(frame, epoch))
+        return QImage();
+    *stable = _guard && _guard->geometry() == geometry
+        && qFuzzyCompare(view->width(), size.width())
+        && qFuzzyCompare(view->height(), size.height()) && view->zoomFactor() == zoom
+        && (view->window() ? view->window()->devicePixelRatio() : 1.0) == ratio;
+    if (!*stable) {
+        qCInfo(lcBrowserCapture) << "Element capture geometry changed during frame; retry"
+                                 << attempt << "page=" << _imagesTaken;
+        return frame;
+    }
+    const double viewportWidth = geometry.value(QStringLiteral("viewportWidth")).toDouble();
+    const double viewportHeight = geometry.value(QStringLiteral("viewportHeight")).toDouble();
+    QRect crop;
+    if (viewportWidth > 0 && viewportHeight > 0) {
+        const double sx = frame.width() / viewportWidth;
+        const double sy = frame.height() / viewportHeight;
+        crop = QRectF(sx * geometry.value(QStringLiteral("x")).toDouble(),
+                      sy * geometry.value(QStringLiteral("y")).toDouble(),
+                      sx * geometry.value(QStringLiteral("width")).toDouble(),
+                      sy * geometry.value(QStringLiteral("height")).toDouble())
+                   .toAlignedRect()
+                   .intersected(frame.rect());
+    }
+    if (crop.isEmpty()) {
+        stopChangedCapture(QStringLiteral("selected-region-geometry-unstable"));
+        return QImage();
+    }
+    if (crop != _divScrollInfo.rect)
+        qCInfo(lcBrowserCapture) << "Element capture geometry refreshed"
+                                 << "page=" << _imagesTaken << "previous=" << _divScrollInfo.rect
+                                 << "current=" << crop << "frame=" << frame.size()
+                                 << "zoom=" << zoom << "dpr=" << ratio;
+    _divScrollInfo.rect = crop;
+    return frame.copy(crop);
+}
