@@ -379,6 +379,9 @@ private:
     QString _startTitleLeft;
     QString _startTitleRight;
     AutoscrollGuard *_guard = nullptr;
+    // A guarded capture began and has not finished: only then does a renderer
+    // death outside the guard close a capture.
+    bool m_captureOpen = false;
 
     // Full-page loop state.
     double _scrollPositionY = 0;

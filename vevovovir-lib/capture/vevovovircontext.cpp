@@ -30,6 +30,7 @@ QString Vevovovir::captureStopReason() const { return _captureStopReason; }
 void Vevovovir::completeCaptureContext()
 {
     ++_captureEpoch;
+    m_captureOpen = false;
     if (_guard)
         _guard->dispose();
     _pageShotFinalizing = false;
@@ -38,6 +39,7 @@ void Vevovovir::completeCaptureContext()
 void Vevovovir::resetCaptureContext()
 {
     ++_captureEpoch;
+    m_captureOpen = false;
     if (_guard)
         _guard->dispose();
     _captureStopReason.clear();
@@ -118,6 +120,7 @@ bool Vevovovir::beginCaptureGuard(bool elementMode)
     _startTitleLeft = _webViewLeft ? _webViewLeft->title() : QString();
     _startTitleRight = _webViewRight ? _webViewRight->title() : QString();
     _captureStopReason.clear();
+    m_captureOpen = true;
     if (!_guard)
         _guard = new AutoscrollGuard(this);
     QPointer<Vevovovir> self(this);
@@ -177,6 +180,7 @@ void Vevovovir::sendFinalizeCallback(const QString &text)
     if (_finalizeSent)
         return;
     _finalizeSent = true;
+    m_captureOpen = false;
     if (_guard)
         _guard->dispose();
     if (finishCallback)
@@ -214,5 +218,8 @@ void Vevovovir::renderProcessTerminated(
     setRendererCrashed(true);
     if (_autoScrollWebView)
         _autoScrollWebView->reload();
-    restoreAfterPageShot();
+    // Outside a capture there is nothing to close: a finishing callback would
+    // make the controller record a capture that never ran.
+    if (m_captureOpen)
+        restoreAfterPageShot();
 }

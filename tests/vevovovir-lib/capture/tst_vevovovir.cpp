@@ -2,6 +2,7 @@
 
 #include "capture/domainsettings.h"
 #include "capture/expandersettings.h"
+#include "capture/workflow.h"
 #include "captureharness.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
@@ -61,6 +62,7 @@ private slots:
     void staleChannelObjectIsReplaced();
     void scriptsAtCaptureStart();
     void scriptsWithoutSettingsOnlyReset();
+    void beforeShotScriptRunsInThePageWorld();
 };
 
 void TestVevovovir::unusableSettingsGiveDefaults_data()
@@ -351,6 +353,27 @@ void TestVevovovir::scriptsWithoutSettingsOnlyReset()
              QString());
     QCOMPARE(harness.run(harness.left(), QStringLiteral("typeof norvaGetExpanderElements"))
                  .toString(),
+             QStringLiteral("undefined"));
+}
+
+void TestVevovovir::beforeShotScriptRunsInThePageWorld()
+{
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    server.setResponse("/", 200, ExpanderPage, {{"Content-Type", "text/html"}});
+    CaptureHarness harness(settingsFiles());
+    QVERIFY(harness.load(harness.left(), QUrl(server.url())));
+    Workflow *workflow = harness.engine()->findChild<Workflow *>();
+    QVERIFY(workflow);
+    // Another host of the same page's server has no settings: nothing runs.
+    workflow->runBeforePageShot(server.url(QStringLiteral("/"), QStringLiteral("localhost")),
+                                harness.left());
+    workflow->runBeforePageShot(server.url(), nullptr);
+    workflow->runBeforePageShot(server.url(), harness.left());
+    QTRY_COMPARE(harness.run(harness.left(), QStringLiteral("window.beforeShot"), 0).toInt(), 1);
+    QTest::qWait(200);
+    QCOMPARE(harness.run(harness.left(), QStringLiteral("window.beforeShot"), 0).toInt(), 1);
+    QCOMPARE(harness.run(harness.left(), QStringLiteral("typeof window.beforeShot")).toString(),
              QStringLiteral("undefined"));
 }
 
