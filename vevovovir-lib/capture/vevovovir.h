@@ -444,6 +444,7 @@ private:
     void waitForGrab(const QSharedPointer<QQuickItemGrabResult> &result,
                      const QPointer<QQuickItem> &item, bool finalizedAtStart);
     void verifyShotPosition();
+    DomainSettings *loadingProbeSettings(); // null when the domain has no loading probe
     void stopWithActiveGuard(const QString &reason);
     QImage grabElementAttempt(int attempt, quint64 epoch, bool *stable);
     double m_lastRestoredScroll = -1; // position after the previous restore attempt

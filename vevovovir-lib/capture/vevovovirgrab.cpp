@@ -81,7 +81,9 @@ bool Vevovovir::waitForShotLoading(const std::function<bool()> &stillCurrent)
     if (!getScrollAndHeight() || !stillCurrent())
         return false;
     _positionBeforeShot = scaledContentSize(_scrollPositionY);
-    if (_positionBeforeShot == 0)
+    // At the top only a domain's probe can tell: the view was enlarged for the
+    // capture, so content below the first screen may only now be loading.
+    if (_positionBeforeShot == 0 && !loadingProbeSettings())
         return true;
     delete _shotLoadingToken.data();
     QPointer<QObject> token = new QObject(this);
@@ -131,14 +133,19 @@ void Vevovovir::isLoading()
         emit restoreShotPosition();
         return;
     }
-    auto *settings = qobject_cast<DomainSettings *>(getDomainSettings(url().toString()));
-    if (!settings || settings->isPageLoadingScript().isEmpty()) {
+    if (!loadingProbeSettings()) {
         qDebug() << "Vevovovir::isLoading restoreShotPosition";
         emit restoreShotPosition();
         return;
     }
     qDebug() << "Vevovovir::isLoading runJavaScript";
     runPageScript(QStringLiteral(":/isloading.js"));
+}
+
+DomainSettings *Vevovovir::loadingProbeSettings()
+{
+    auto *settings = qobject_cast<DomainSettings *>(getDomainSettings(url().toString()));
+    return settings && !settings->isPageLoadingScript().isEmpty() ? settings : nullptr;
 }
 
 void Vevovovir::runPageScript(const QString &resource, const QString &argument)

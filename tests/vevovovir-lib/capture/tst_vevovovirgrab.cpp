@@ -12,9 +12,12 @@ namespace {
 constexpr int PageHeight = 20000;
 constexpr int ShotRow = 5000;
 
-// Settings of one domain whose loading probe is the given function body.
+// Settings of one domain whose loading probe is the given function body (none
+// when it is empty).
 QByteArray settingsWithProbe(const QString &host, const QByteArray &probeBody)
 {
+    if (probeBody.isEmpty())
+        return R"({"domains":[{")" + host.toUtf8() + R"(":{}}]})";
     return R"({"domains":[{")" + host.toUtf8() + R"(":{"script.ispageloading":)"
         + R"("function isLoading() { )" + probeBody + R"( }"}}]})";
 }
@@ -27,16 +30,18 @@ class TestVevovovirGrab : public QObject
 
 private slots:
     void initTestCase();
-    void grabAtTheTopSkipsTheLoadingCheck();
+    void grabAtTheTopWithoutProbeSkipsTheLoadingCheck();
+    void grabWaitsUntilThePageHasLoaded_data();
     void grabWaitsUntilThePageHasLoaded();
     void pageThatCannotScrollBackIsGrabbedAtOnce();
     void cancelledCaptureGrabsNothing();
 
 private:
-    // A harness on a row page at host scrolled to ShotRow, with the engine's
+    // A harness on a row page at host scrolled to shotRow, with the engine's
     // channel attached and a fresh capture context.
     std::unique_ptr<CaptureHarness> prepare(const QString &host, const QByteArray &probeBody,
-                                            const QByteArray &pageScript = QByteArray());
+                                            const QByteArray &pageScript = QByteArray(),
+                                            int shotRow = ShotRow);
     QImage grab(CaptureHarness &harness, bool withLoadingCheck, qint64 *elapsedMs);
 
     LocalHttpServer m_server;
@@ -49,7 +54,8 @@ void TestVevovovirGrab::initTestCase()
 
 std::unique_ptr<CaptureHarness> TestVevovovirGrab::prepare(const QString &host,
                                                            const QByteArray &probeBody,
-                                                           const QByteArray &pageScript)
+                                                           const QByteArray &pageScript,
+                                                           int shotRow)
 {
     RowPage::Options options;
     options.height = PageHeight;
@@ -60,7 +66,7 @@ std::unique_ptr<CaptureHarness> TestVevovovirGrab::prepare(const QString &host,
         CaptureHarness::Files{settingsWithProbe(host, probeBody), QByteArray()});
     if (!harness->load(harness->left(), QUrl(m_server.url(QString::fromUtf8(path), host))))
         return nullptr;
-    harness->run(harness->left(), QStringLiteral("window.scrollTo(0, %1)").arg(ShotRow), 0);
+    harness->run(harness->left(), QStringLiteral("window.scrollTo(0, %1)").arg(shotRow), 0);
     harness->attachLeft();
     harness->engine()->resetCaptureContext();
     harness->engine()->addScripts();
@@ -77,34 +83,43 @@ QImage TestVevovovirGrab::grab(CaptureHarness &harness, bool withLoadingCheck,
     return image;
 }
 
-void TestVevovovirGrab::grabAtTheTopSkipsTheLoadingCheck()
+void TestVevovovirGrab::grabAtTheTopWithoutProbeSkipsTheLoadingCheck()
 {
-    // A probe that never settles: only skipping the check returns quickly.
-    const auto harness = prepare(QStringLiteral("top.localhost"), "return 1;");
+    const auto harness = prepare(QStringLiteral("top.localhost"), QByteArray(), QByteArray(), 0);
     QVERIFY(harness);
-    harness->run(harness->left(), QStringLiteral("window.scrollTo(0, 0)"), 0);
     qint64 elapsed = 0;
     const QImage image = grab(*harness, true, &elapsed);
     QVERIFY(!image.isNull());
     QCOMPARE(image.size(), harness->left()->size().toSize());
     QCOMPARE(RowPage::rowOf(image.pixel(RowPage::RowsWidth / 2, 0)), 0);
-    QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+    // The check would take a second before its first step.
+    QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
     QCOMPARE(harness->engine()->contentLoadingSpinners(), 0);
+}
+
+void TestVevovovirGrab::grabWaitsUntilThePageHasLoaded_data()
+{
+    QTest::addColumn<int>("shotRow");
+    QTest::newRow("down the page") << ShotRow;
+    // The view is enlarged for a capture: below the first screen the top band
+    // may still be loading.
+    QTest::newRow("at the top") << 0;
 }
 
 void TestVevovovirGrab::grabWaitsUntilThePageHasLoaded()
 {
+    QFETCH(int, shotRow);
     // The page shows a late block over the top of the shot area after four
     // seconds, and reports a spinner until then: a grab that does not wait for
     // the page shows the rows there.
     const QByteArray pageScript =
         "setTimeout(function () { var d = document.createElement('div');"
         " d.id = 'late'; d.style.cssText = 'position:absolute;left:0;top:"
-        + QByteArray::number(ShotRow) + "px;width:64px;height:50px;background:#ff00ff';"
+        + QByteArray::number(shotRow) + "px;width:64px;height:50px;background:#ff00ff';"
         " document.getElementById('rows').appendChild(d); }, 4000);";
     const auto harness = prepare(QStringLiteral("late.localhost"),
                                  "return document.getElementById('late') ? 0 : 2;",
-                                 pageScript);
+                                 pageScript, shotRow);
     QVERIFY(harness);
     qint64 elapsed = 0;
     const QImage image = grab(*harness, true, &elapsed);
@@ -112,7 +127,7 @@ void TestVevovovirGrab::grabWaitsUntilThePageHasLoaded()
     QCOMPARE(image.pixel(RowPage::RowsWidth / 2, 10), qRgb(255, 0, 255));
     // Below the late block, the rows of the shot position: the position was
     // restored after the check scrolled the page.
-    QCOMPARE(RowPage::rowOf(image.pixel(RowPage::RowsWidth / 2, 60)), ShotRow + 60);
+    QCOMPARE(RowPage::rowOf(image.pixel(RowPage::RowsWidth / 2, 60)), shotRow + 60);
     QCOMPARE(harness->engine()->contentLoadingSpinners(), 0);
 }
 
