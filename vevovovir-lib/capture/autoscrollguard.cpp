@@ -106,7 +106,7 @@ bool AutoscrollGuard::evaluate(const QString &script, const QString &operation)
     if (!m_view || !m_active || !m_stopReason.isEmpty())
         return false;
     if (m_request)
-        return waitForReply(m_request);
+        return waitForReply(m_request); // a copy: the reply clears m_request
     auto request = std::make_shared<GuardRequest>();
     request->runId = runId;
     request->operation = operation;
@@ -124,7 +124,7 @@ bool AutoscrollGuard::evaluate(const QString &script, const QString &operation)
     return waitForReply(request);
 }
 
-bool AutoscrollGuard::waitForReply(const std::shared_ptr<GuardRequest> &request)
+bool AutoscrollGuard::waitForReply(std::shared_ptr<GuardRequest> request)
 {
     QPointer<AutoscrollGuard> self(this);
     if (!request->done) {

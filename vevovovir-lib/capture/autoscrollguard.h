@@ -68,7 +68,7 @@ public:
     QString runId;
 
 private:
-    bool waitForReply(const std::shared_ptr<GuardRequest> &request);
+    bool waitForReply(std::shared_ptr<GuardRequest> request);
     bool acceptStatus(const QVariant &status);
     void logEvents(const QVariantMap &status);
     void failPending();
