@@ -397,27 +397,6 @@ void tst_DivScripts::diagnosticsKeepEightSamplesAndTwoRejections()
     QCOMPARE(rejections, 2);
 }
 
-int main(int argc, char *argv[])
-{
-    EngineTestSupport::prepare();
-    // The social sites' names lead to the local https server, whose certificate
-    // the engine takes from this test alone. Qt 6.4 hands the engine only the
-    // arguments after "--webEngineArgs", and none of them at all when
-    // QTWEBENGINE_CHROMIUM_FLAGS is set: its switches move to the arguments.
-    std::vector<QByteArray> switches{"--webEngineArgs", "--ignore-certificate-errors",
-                                     "--host-resolver-rules=MAP www.facebook.com 127.0.0.1,"
-                                     " MAP www.instagram.com 127.0.0.1"};
-    for (const QByteArray &flag : qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' '))
-        if (!flag.isEmpty())
-            switches.push_back(flag);
-    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    std::vector<char *> engineArguments(argv, argv + argc);
-    for (QByteArray &flag : switches)
-        engineArguments.push_back(flag.data());
-    int engineArgc = int(engineArguments.size());
-    const auto app = EngineTestSupport::createApplication(engineArgc, engineArguments.data());
-    tst_DivScripts test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+// The social sites' names lead to the local https server.
+CAPTURE_TEST_MAIN_MAPPING_HOSTS(tst_DivScripts, "www.facebook.com", "www.instagram.com")
 #include "tst_divscripts.moc"
