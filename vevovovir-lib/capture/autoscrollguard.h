@@ -62,11 +62,13 @@ public:
     QVariantMap geometry() const;
     // Whether a request is waiting for its reply.
     bool hasPendingRequest() const;
+    // The bound of one reply (300000 ms unless set).
+    void setResponseDeadline(int ms);
 
     QString runId;
 
 private:
-    bool waitForReply(const std::shared_ptr<GuardRequest> &request);
+    bool waitForReply(std::shared_ptr<GuardRequest> request);
     bool acceptStatus(const QVariant &status);
     void logEvents(const QVariantMap &status);
     void failPending();

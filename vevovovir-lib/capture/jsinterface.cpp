@@ -8,6 +8,32 @@
 #include <QTimer>
 
 #include <cmath>
+#include <limits>
+
+namespace {
+
+// A number the page sent (JSON numbers only: text, null, objects are refused).
+bool readNumber(const QVariant &value, double *number)
+{
+    const int type = value.typeId();
+    if (type != QMetaType::Double && type != QMetaType::Int && type != QMetaType::LongLong
+        && type != QMetaType::UInt && type != QMetaType::ULongLong)
+        return false;
+    *number = value.toDouble();
+    return std::isfinite(*number);
+}
+
+bool readInt(const QVariant &value, int *number)
+{
+    double real = 0;
+    if (!readNumber(value, &real) || real < std::numeric_limits<int>::min()
+        || real > std::numeric_limits<int>::max())
+        return false;
+    *number = int(real);
+    return true;
+}
+
+} // namespace
 
 JSInterface::JSInterface(Vevovovir *engine)
     : QObject(engine)
@@ -34,18 +60,24 @@ void JSInterface::deliver(int ms, std::function<void(Vevovovir *)> call)
     QTimer::singleShot(ms, this, [this, call = std::move(call)] { call(engine()); });
 }
 
-void JSInterface::setScrollAndHeight(double scrollY, double scrollHeight)
+void JSInterface::failWait(const char *report)
 {
-    // A report the channel could not turn into two finite numbers (a string, a
-    // missing argument, NaN) is no measure: the waiting step sees a failed wait
-    // at once instead of taking a made-up position or waiting out its bound.
-    if (!std::isfinite(scrollY) || !std::isfinite(scrollHeight) || scrollHeight < 0) {
-        qWarning() << "JSInterface::setScrollAndHeight malformed report" << scrollY
-                   << scrollHeight;
-        deliverInEpoch(100, [](Vevovovir *vevovovir) {
-            vevovovir->_jsWaiter->ok = false;
-            vevovovir->_jsWaiter->end();
-        });
+    qWarning() << "JSInterface malformed report" << report;
+    deliverInEpoch(100, [](Vevovovir *vevovovir) {
+        vevovovir->_jsWaiter->ok = false;
+        vevovovir->_jsWaiter->end();
+    });
+}
+
+void JSInterface::setScrollAndHeight(QVariant scrollYValue, QVariant scrollHeightValue)
+{
+    // A report without two finite numbers is no measure: the waiting step sees
+    // a failed wait at once instead of taking a made-up position of 0.
+    double scrollY = 0;
+    double scrollHeight = 0;
+    if (!readNumber(scrollYValue, &scrollY) || !readNumber(scrollHeightValue, &scrollHeight)
+        || scrollHeight < 0) {
+        failWait("setScrollAndHeight");
         return;
     }
     Vevovovir *vevovovir = engine();
@@ -95,10 +127,19 @@ void JSInterface::initScrollDiv(int scrollTop, int scrollHeight, int clientHeigh
     });
 }
 
-void JSInterface::scrollDiv(bool first, bool recursive, int scrollTop, int scrollHeight,
-                            int clientHeight, QString innerHTML)
+void JSInterface::scrollDiv(bool first, bool recursive, QVariant scrollTopValue,
+                            QVariant scrollHeightValue, QVariant clientHeightValue,
+                            QString innerHTML)
 {
     qDebug() << "jsinterface scrolldiv";
+    int scrollTop = 0;
+    int scrollHeight = 0;
+    int clientHeight = 0;
+    if (!readInt(scrollTopValue, &scrollTop) || !readInt(scrollHeightValue, &scrollHeight)
+        || !readInt(clientHeightValue, &clientHeight)) {
+        failWait("scrollDiv");
+        return;
+    }
     deliverInEpoch(100, [](Vevovovir *vevovovir) {
         qDebug() << "JSInterface::setScrollAndHeight scrollDiv";
         vevovovir->endWait();

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -21,15 +22,17 @@ class VEVOVOVIRLIB_EXPORT JSInterface : public QObject
 public:
     explicit JSInterface(Vevovovir *engine);
 
-    Q_INVOKABLE void setScrollAndHeight(double scrollY, double scrollHeight);
+    // The numbers of the scroll reports arrive as the page sent them: a report
+    // that holds no finite numbers is refused instead of read as zeros.
+    Q_INVOKABLE void setScrollAndHeight(QVariant scrollY, QVariant scrollHeight);
     Q_INVOKABLE int ping();
     Q_INVOKABLE int saveSource(QString str, bool pageShot, bool isEvidence);
     Q_INVOKABLE void isLoading(int result);
     Q_INVOKABLE void expand(int result);
     Q_INVOKABLE void initScrollDiv(int scrollTop, int scrollHeight, int clientHeight,
                                    int scrollWidth, int clientWidth, QString innerHTML);
-    Q_INVOKABLE void scrollDiv(bool first, bool recursive, int scrollTop, int scrollHeight,
-                               int clientHeight, QString innerHTML);
+    Q_INVOKABLE void scrollDiv(bool first, bool recursive, QVariant scrollTop,
+                               QVariant scrollHeight, QVariant clientHeight, QString innerHTML);
     Q_INVOKABLE void gotDirectionScrollDiv(bool isNegative, int scrollTop, int scrollHeight,
                                            int clientHeight, QString innerHTM);
     Q_INVOKABLE void clickDownload();
@@ -40,4 +43,6 @@ private:
     // Runs call after ms unless the engine's capture epoch changed meanwhile.
     void deliverInEpoch(int ms, std::function<void(Vevovovir *)> call);
     void deliver(int ms, std::function<void(Vevovovir *)> call);
+    // Ends the engine's wait as failed, in the capture of the call.
+    void failWait(const char *report);
 };
