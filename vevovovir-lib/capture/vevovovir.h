@@ -304,6 +304,11 @@ private:
 
     // Page-initiated downloads.
     void download(const bool &click);
+    // Page-initiated downloads: the steps of the protocol.
+    void clickDownloads(const QString &script);
+    void fetchDownloads();
+    bool downloadPass();
+    void waitForPageReply(int timeoutMs, const QString &script);
 
     // Grabbing.
     QImage getElementScreenShot();

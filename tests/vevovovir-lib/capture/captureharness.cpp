@@ -64,6 +64,9 @@ CaptureHarness::~CaptureHarness()
 {
     // The engine first: it disposes its guard in the views it still knows.
     delete m_engine;
+    // The views before their QML engine: a script result still on its way would
+    // otherwise reach a view whose engine is gone.
+    delete m_grid.data();
     m_window.reset();
     m_qmlEngine.reset();
 }
