@@ -54,6 +54,10 @@ function expandElements(elements, regex, analyseChildren) {
     document.body.setAttribute('data-phases', (document.body.getAttribute('data-phases') || '') + mark);
     if (mark === 'R')
         document.body.setAttribute('data-limit', String(expandLimit));
+    if (mark === 'B' && document.body.getAttribute('data-slow')) {
+        var until = Date.now() + 3000;
+        while (Date.now() < until) {}
+    }
     var clicked = [];
     var list = Array.prototype.slice.call(elements);
     for (var i = 0; i < list.length; ++i) {
@@ -128,6 +132,8 @@ private slots:
     void genericExpanderOpensCommentsInPhases();
     void customExpanderStopsAfterPassesWithoutProgress();
     void domainWithoutExpanderGoesStraightOn();
+    void phaseInterrupted_data();
+    void phaseInterrupted();
     void passReportsTheClickCount_data();
     void passReportsTheClickCount();
 
@@ -143,6 +149,10 @@ void TestExpander::initTestCase()
 {
     QVERIFY(m_server.listen());
     m_server.setResponse("/", 200, CommentsPage, {{"Content-Type", "text/html"}});
+    // The first pre-pass takes its time here.
+    m_server.setResponse("/slow", 200,
+                         QByteArray(CommentsPage).replace("<body>", "<body data-slow=\"1\">"),
+                         {{"Content-Type", "text/html"}});
 }
 
 bool TestExpander::captureFirstStep(CaptureHarness &harness)
@@ -220,6 +230,47 @@ void TestExpander::domainWithoutExpanderGoesStraightOn()
                 .toInt()
             > 0);
     QCOMPARE(harness.images.size(), 1);
+}
+
+void TestExpander::phaseInterrupted_data()
+{
+    QTest::addColumn<bool>("closeView");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("cancelled") << false << int(Vevovovir::UserCancellation) << QString();
+    QTest::newRow("view closed") << true << int(Vevovovir::CaptureStopped)
+                                 << QStringLiteral("view-destroyed");
+}
+
+void TestExpander::phaseInterrupted()
+{
+    QFETCH(bool, closeView);
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+    LogCapture log;
+    CaptureHarness harness({genericSettings(), QByteArray()});
+    QVERIFY(harness.load(harness.left(), QUrl(m_server.url(QStringLiteral("/slow")))));
+    ElementCapture capture;
+    capture.expand = true;
+    QVERIFY(capture.start(harness));
+    const auto phaseBegun = [&log] {
+        return !log.messagesContaining(QStringLiteral("Autoscroll phase begin")).isEmpty();
+    };
+    QVERIFY(QTest::qWaitFor(phaseBegun, 30000));
+    Vevovovir *engine = harness.engine();
+    if (closeView)
+        delete harness.left();
+    else
+        engine->setPageShotCancelled(true);
+    // Ended at once, not when the page answers nor at the phase's bound.
+    QVERIFY(harness.waitForFinishes(1, 2000));
+    QCOMPARE(int(engine->endStatus()), status);
+    QCOMPARE(engine->captureStopReason(), reason);
+    QVERIFY(!harness.waitForFinishes(2, 5000));
+    QVERIFY(harness.images.isEmpty());
+    // The page's late answer to the phase goes nowhere.
+    QVERIFY(log.messagesContaining(QStringLiteral("Autoscroll phase complete")).isEmpty());
+    QCOMPARE(log.messagesContaining(QStringLiteral("Autoscroll phase begin")).size(), 1);
 }
 
 void TestExpander::passReportsTheClickCount_data()
