@@ -198,7 +198,10 @@ void CaptureHarness::onPageSource(const QString &html, const bool &isPageShot,
 void CaptureHarness::onImage(QImage &image, const Enums::EvidenceType &type, const int &index,
                              const bool &last, QObject *context)
 {
-    harnessOf(context)->images.append({image, type, index, last});
+    CaptureHarness *harness = harnessOf(context);
+    harness->images.append({image, type, index, last});
+    if (harness->afterImage)
+        harness->afterImage();
 }
 
 void CaptureHarness::onPreCapture(QObject *context)
@@ -209,4 +212,24 @@ void CaptureHarness::onPreCapture(QObject *context)
 void CaptureHarness::onSourceUpdate(const QString &html, QObject *context)
 {
     harnessOf(context)->sourceUpdates.append(html);
+}
+
+std::vector<char *> CaptureHarness::argumentsMappingHosts(int argc, char **argv,
+                                                          const QList<QByteArray> &hosts)
+{
+    QList<QByteArray> rules;
+    for (const QByteArray &host : hosts)
+        rules.append("MAP " + host + " 127.0.0.1");
+    static QList<QByteArray> switches;
+    switches = {"--webEngineArgs", "--ignore-certificate-errors",
+                "--host-resolver-rules=" + rules.join(", ")};
+    for (const QByteArray &flag : qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ')) {
+        if (!flag.isEmpty())
+            switches.append(flag);
+    }
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    std::vector<char *> arguments(argv, argv + argc);
+    for (QByteArray &flag : switches)
+        arguments.push_back(flag.data());
+    return arguments;
 }

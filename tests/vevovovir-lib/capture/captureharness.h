@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QQmlEngine;
 class QQuickItem;
@@ -76,11 +78,23 @@ public:
     // Waits until the finishing callback has been called count times.
     bool waitForFinishes(int count, int timeoutMs = 30000);
 
+    // Runs after each image is recorded, as the controller's image handling.
+    std::function<void()> afterImage;
+
     QStringList finishes;
     QList<Source> sources;
     QList<Image> images;
     int preCaptures = 0;
     QStringList sourceUpdates;
+
+    // The engine's arguments for a test whose pages come from the named hosts:
+    // each is mapped to 127.0.0.1 and any certificate is taken (the local https
+    // server's). Qt 6.4 hands the engine only the arguments after
+    // "--webEngineArgs", and none when QTWEBENGINE_CHROMIUM_FLAGS is set, so
+    // that variable's switches move to the arguments. The texts live as long as
+    // the process.
+    static std::vector<char *> argumentsMappingHosts(int argc, char **argv,
+                                                     const QList<QByteArray> &hosts);
 
 private:
     static CaptureHarness *harnessOf(QObject *context);
@@ -104,3 +118,18 @@ private:
     QPointer<QQuickWebEngineView> m_right;
     Vevovovir *m_engine = nullptr;
 };
+
+// main() of a capture test whose pages come from hosts mapped to the loopback
+// address (see CaptureHarness::argumentsMappingHosts).
+#define CAPTURE_TEST_MAIN_MAPPING_HOSTS(TestClass, ...)                               \
+    int main(int argc, char *argv[])                                                  \
+    {                                                                                 \
+        EngineTestSupport::prepare();                                                 \
+        std::vector<char *> engineArguments =                                         \
+            CaptureHarness::argumentsMappingHosts(argc, argv, {__VA_ARGS__});          \
+        int engineArgc = int(engineArguments.size());                                 \
+        const auto app =                                                              \
+            EngineTestSupport::createApplication(engineArgc, engineArguments.data()); \
+        TestClass test;                                                               \
+        return QTest::qExec(&test, argc, argv);                                       \
+    }

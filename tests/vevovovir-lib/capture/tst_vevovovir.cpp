@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -47,6 +48,7 @@ class TestVevovovir : public QObject
 private slots:
     void unusableSettingsGiveDefaults_data();
     void unusableSettingsGiveDefaults();
+    void unreadableSettingsGiveDefaults();
     void laterEntryWinsAndUserEntriesFillIn();
     void webApplications();
     void downloadAndExpanderFlags();
@@ -89,6 +91,18 @@ void TestVevovovir::unusableSettingsGiveDefaults()
              QStringLiteral("https://fallback/"));
     QCOMPARE(engine->expanderRetriesMax(), 2);
     QCOMPARE(engine->expanderRetries(), 0);
+}
+
+void TestVevovovir::unreadableSettingsGiveDefaults()
+{
+    // Folders where the files should be: opening them fails.
+    QTemporaryDir data;
+    QVERIFY(QDir(data.path()).mkdir(QStringLiteral("domains_settings.json")));
+    QVERIFY(QDir(data.path()).mkdir(QStringLiteral("osint.user.json")));
+    Vevovovir engine(data.path(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    QVERIFY(engine.webApps().isEmpty());
+    QVERIFY(!engine.getDomainSettings(QStringLiteral("https://a.org/")));
+    QVERIFY(!engine.canExpandComment(QStringLiteral("https://a.org/")));
 }
 
 void TestVevovovir::laterEntryWinsAndUserEntriesFillIn()
