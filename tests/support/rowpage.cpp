@@ -33,9 +33,9 @@ QByteArray RowPage::html(const Options &options)
         page += "html{scroll-behavior:smooth}";
     page += "</style></head><body><div id=\"rows\">";
     for (int i = 0; i < options.lazyImageRows.size(); ++i) {
-        page += "<img loading=\"lazy\" width=\"" + QByteArray::number(LazySize) + "\" height=\""
+        page += "<img class=\"lazy\" width=\"" + QByteArray::number(LazySize) + "\" height=\""
             + QByteArray::number(LazySize) + "\" style=\"left:" + QByteArray::number(LazyLeft)
-            + "px;top:" + QByteArray::number(options.lazyImageRows.at(i)) + "px\" src=\""
+            + "px;top:" + QByteArray::number(options.lazyImageRows.at(i)) + "px\" data-src=\""
             + options.lazyPrefix + QByteArray::number(i) + ".png\">";
     }
     page += "</div><script>\n(function () {\n"
@@ -60,6 +60,19 @@ QByteArray RowPage::html(const Options &options)
             "  context.putImageData(data, 0, 0);\n"
             "  rows.appendChild(canvas);\n"
             "}\n"
+            "})();\n"
+            // Lazy images load once they enter the viewport, as script loaders do.
+            "(function () {\n"
+            "var observer = new IntersectionObserver(function (entries) {\n"
+            "  entries.forEach(function (entry) {\n"
+            "    if (!entry.isIntersecting) return;\n"
+            "    entry.target.src = entry.target.dataset.src;\n"
+            "    observer.unobserve(entry.target);\n"
+            "  });\n"
+            "});\n"
+            "document.querySelectorAll('img.lazy').forEach(function (image) {\n"
+            "  observer.observe(image);\n"
+            "});\n"
             "})();\n"
         + options.pageScript + "\n</script></body></html>";
     return page;

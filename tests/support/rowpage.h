@@ -9,16 +9,16 @@
 // A tall test page whose every row of pixels names its own index in colour
 // (red = low byte, green = high byte, blue = a check byte), and the check that
 // a series of captured images, each placed a fixed step below the previous one,
-// shows every row of the page at its place: no gap, no row out of order. Optional parts: lazily loaded
-// images beside the rows, smooth scrolling.
+// shows every row of the page at its place: no gap, no row out of order.
+// Optional parts: images beside the rows that load late, a script of the page.
 class RowPage
 {
 public:
     struct Options
     {
         int height = 40000;
-        // Images with loading="lazy" at these document rows, named "<prefix><n>.png",
-        // LazySize pixels square, left edge at LazyLeft.
+        // Images at these document rows that load once they enter the viewport,
+        // named "<prefix><n>.png", LazySize pixels square, left edge at LazyLeft.
         QList<int> lazyImageRows;
         QByteArray lazyPrefix = "/lazy/";
         bool smoothScrolling = false;

@@ -192,6 +192,9 @@ public:
     QImage getScreenShot(QQuickItem *item, const bool &withLoadingCheck);
     // The page's answer to the loading probe: its number of loading spinners.
     void isLoading(const int &spinners);
+    // Time the current capture has spent in its fixed delays (after scrolls, in
+    // loading-check steps), apart from the work it does; for measurements.
+    qint64 fixedWaitMs() const;
 
     // Expander: the page's count of controls one pass clicked.
     void expand(const int &count);
@@ -431,6 +434,7 @@ private:
     void sizeViewForShot(double pos, double contentHeight);
     void setViewHeight(double height);
     void takeShot(double pos);
+    bool coverStep(double pos);
     void handOverShot(QImage &image);
     void continueAfterShot();
     bool waitForShotLoading(const std::function<bool()> &stillCurrent);
@@ -440,6 +444,7 @@ private:
     void stopWithActiveGuard(const QString &reason);
     QImage grabElementAttempt(int attempt, quint64 epoch, bool *stable);
     double m_lastRestoredScroll = -1; // position after the previous restore attempt
+    qint64 m_fixedWaitMs = 0;
 
     // Expander passes and element capture steps
     static QString pageScript(const QString &resource);

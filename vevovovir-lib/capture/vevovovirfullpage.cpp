@@ -4,32 +4,22 @@
 #include "capture/vevovovir.h"
 
 #include "capture/capturelog.h"
-
-#include "capture/autoscrollguard.h"
 #include "capture/image.h"
-#include "capture/jswaiter.h"
 #include "capture/workflow.h"
 
-#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QQuickWindow>
-#include <QTimer>
 
 #include <cmath>
 
 namespace {
 
-constexpr int MeasureBoundMs = 60000;
-constexpr int MaxMeasureFailures = 5;
 constexpr int FirstStepMs = 3000;
 constexpr int ShotScrollMs = 3000;
 constexpr int BottomRecheckMs = 1000;
 constexpr int AfterWorkflowMs = 100;
 constexpr int FacebookStepMs = 100;
 constexpr int PagesWithoutScreenshots = 50000;
-constexpr int PositionPollMs = 100;
-constexpr int MaxPositionPolls = 100;
 const char FacebookWebHost[] = "www.facebook.com";
 
 } // namespace
@@ -37,79 +27,6 @@ const char FacebookWebHost[] = "www.facebook.com";
 void Vevovovir::setCaptureStartGate(CaptureStartGate gate)
 {
     _captureStartGate = std::move(gate);
-}
-
-void Vevovovir::scheduleCapture(int ms, std::function<void()> fn)
-{
-    const quint64 epoch = _captureEpoch;
-    QTimer::singleShot(ms, this, [this, epoch, fn = std::move(fn)] {
-        if (_captureEpoch == epoch && !_finalizeSent)
-            fn();
-    });
-}
-
-bool Vevovovir::getScrollAndHeight()
-{
-    const quint64 epoch = _captureEpoch;
-    if (!captureContextValid())
-        return false;
-    QPointer<Vevovovir> self(this);
-    qDebug() << "Vevovovir::getScrollAndHeight";
-    {
-        QEventLoop loop;
-        connect(_jsWaiter, &JsWaiter::done, &loop, &QEventLoop::quit);
-        _jsWaiter->start(MeasureBoundMs);
-        runPageScript(QStringLiteral(":/scrollandheight.js"));
-        loop.exec();
-    }
-    if (!self)
-        return false;
-    qDebug() << "Vevovovir::getscrollandheiight waiter passtrough";
-    if (epoch != _captureEpoch || _pageShotCancelled)
-        return false;
-    if (_jsWaiter->ok)
-        return true;
-    if (_jsWaiter->consecutiveFailures <= MaxMeasureFailures)
-        return getScrollAndHeight();
-    qCritical() << "JS FAIL on scroll";
-    if (_guard && _guard->isActive()) {
-        stopChangedCapture(QStringLiteral("scroll-state-unavailable"));
-    } else {
-        _endStatus = JavaScriptUnresponsive;
-        if (_autoScrollWebView)
-            _autoScrollWebView->reload();
-        restoreAfterPageShot();
-    }
-    return false;
-}
-
-void Vevovovir::scroll(double y)
-{
-    if (!captureContextValid())
-        return;
-    // Full precision: a document taller than a million rows must not scroll to
-    // a rounded position.
-    runPageScript(QStringLiteral(":/scrollto.js"),
-                     QString::number(_contentScale * y, 'f', 2));
-}
-
-bool Vevovovir::settleScroll(double y)
-{
-    const double wanted = _contentScale * y;
-    double previous = -1;
-    for (int poll = 0; poll < MaxPositionPolls; ++poll) {
-        if (!getScrollAndHeight())
-            return false;
-        // Arrived, or the page does not move (clamped at its end, or refusing):
-        // either way the position is final, not an intermediate one.
-        if (std::abs(_scrollPositionY - wanted) <= 1 || _scrollPositionY == previous)
-            return true;
-        previous = _scrollPositionY;
-        QEventLoop loop;
-        QTimer::singleShot(PositionPollMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return getScrollAndHeight();
 }
 
 void Vevovovir::setAutoScrollParameters(bool doScreenshots, bool doSource, bool doExpand,
@@ -171,6 +88,7 @@ void Vevovovir::fullPageshotPrepared(QVariant window)
     if (epoch != _captureEpoch)
         return;
     _captureTimer.start();
+    m_fixedWaitMs = 0;
     resetCaptureCounters();
     _contentChanged = false;
     qDebug() << "CurrentSide" << _currentSide;
@@ -427,6 +345,11 @@ void Vevovovir::autoScrollPageshot()
         countStepWithoutScreenshot();
         return;
     }
+    // Nothing of the document is left below the images taken.
+    if (_pageShotFinalizing && pos >= contentHeight) {
+        restoreAfterPageShot();
+        return;
+    }
     qCInfo(lcBrowserCapture) << "Pageshot @ " << pos << " total taken " << _imagesTaken
                       << "content height " << contentHeight << "pos"
                       << scaledContentSize(_scrollPositionY);
@@ -498,6 +421,19 @@ void Vevovovir::sizeViewForShot(double pos, double contentHeight)
     }
 }
 
+bool Vevovovir::coverStep(double pos)
+{
+    // The document may have grown since the view was sized: the image must reach
+    // the next step, or the end of the document.
+    const double needed = qMin(scaledContentSize(_scrollHeight) - pos,
+                               double(_maxPageShotHeigth + _pageShotHeigthMargin));
+    if (!_autoScrollWebView || _autoScrollWebView->height() >= std::trunc(needed))
+        return true;
+    qDebug() << "autoScrollWebView setHeight to cover the step" << needed;
+    setViewHeight(std::trunc(needed));
+    return settleScroll(pos);
+}
+
 void Vevovovir::setViewHeight(double height)
 {
     if (_autoScrollWebView)
@@ -515,11 +451,14 @@ void Vevovovir::takeShot(double pos)
     }
     // The page may still be moving (a page that scrolls smoothly by itself):
     // the image and the end test need the position it comes to rest at.
-    if (!settleScroll(pos)) {
+    if (!settleScroll(pos) || !coverStep(pos)) {
         if (_pageShotCancelled)
             restoreCancelled();
         return;
     }
+    if (std::abs(_scrollPositionY - _contentScale * pos) > 1)
+        qWarning() << "Pageshot: the page rests at" << _scrollPositionY << "instead of"
+                   << _contentScale * pos << "and is shot there";
     qCInfo(lcBrowserCapture) << "autoScrollWebView heigth during screenshot  "
                       << (_autoScrollWebView ? _autoScrollWebView->height() : 0)
                       << _pageShotFinalizing << _lastPageReached;

@@ -3,9 +3,8 @@
 
 #include "capture/vevovovir.h"
 
-#include "capture/capturelog.h"
-
 #include "capture/autoscrollguard.h"
+#include "capture/capturelog.h"
 #include "capture/domainsettings.h"
 #include "capture/jswaiter.h"
 #include "foundation/filesystemutil.h"
@@ -115,11 +114,12 @@ void Vevovovir::scheduleShotLoading(int ms, std::function<void()> fn)
     const quint64 epoch = _captureEpoch;
     QPointer<Vevovovir> self(this);
     QPointer<QObject> tokenGuard(token);
-    QTimer::singleShot(ms, token, [self, tokenGuard, epoch, fn = std::move(fn)] {
+    QTimer::singleShot(ms, token, [self, tokenGuard, ms, epoch, fn = std::move(fn)] {
         if (!self || !tokenGuard || self->_shotLoadingToken != tokenGuard
             || self->_captureEpoch != epoch || self->_finalizeSent
             || self->_pageShotCancelled)
             return;
+        self->m_fixedWaitMs += ms;
         fn();
     });
 }

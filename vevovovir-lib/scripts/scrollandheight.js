@@ -1,8 +1,14 @@
-// Reports the page's scroll position and document height to the engine.
+// Reports the page's scroll position and document height to the engine. A
+// document no taller than the view reports its own height, not the view's.
 (function () {
+    function documentHeight() {
+        var root = document.documentElement;
+        if (root.scrollHeight > window.innerHeight)
+            return root.scrollHeight;
+        return Math.min(root.scrollHeight, Math.ceil(root.getBoundingClientRect().height));
+    }
     function report(channel) {
-        channel.objects.vevovovir.setScrollAndHeight(window.scrollY,
-                                                     document.documentElement.scrollHeight);
+        channel.objects.vevovovir.setScrollAndHeight(window.scrollY, documentHeight());
     }
     var channel = window.webChannel;
     if (channel && channel.objects && channel.objects.vevovovir)

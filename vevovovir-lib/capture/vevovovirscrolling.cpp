@@ -1,0 +1,109 @@
+// Page measure and scrolling of the capture loop: the page's scroll position and
+// document height over the channel, scrolls, and the loop's timed steps.
+
+#include "capture/vevovovir.h"
+
+#include "capture/autoscrollguard.h"
+#include "capture/jswaiter.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+constexpr int MeasureBoundMs = 60000;
+constexpr int MaxMeasureFailures = 5;
+constexpr int PositionPollMs = 100;
+constexpr int MaxPositionPolls = 100;
+
+} // namespace
+
+void Vevovovir::scheduleCapture(int ms, std::function<void()> fn)
+{
+    const quint64 epoch = _captureEpoch;
+    QTimer::singleShot(ms, this, [this, ms, epoch, fn = std::move(fn)] {
+        if (_captureEpoch != epoch || _finalizeSent)
+            return;
+        m_fixedWaitMs += ms;
+        fn();
+    });
+}
+
+qint64 Vevovovir::fixedWaitMs() const
+{
+    return m_fixedWaitMs;
+}
+
+bool Vevovovir::getScrollAndHeight()
+{
+    const quint64 epoch = _captureEpoch;
+    if (!captureContextValid())
+        return false;
+    // Without a view no page can answer: failing now beats six waits of a minute.
+    if (!_autoScrollWebView) {
+        qWarning() << "Vevovovir::getScrollAndHeight without a view";
+        return false;
+    }
+    QPointer<Vevovovir> self(this);
+    qDebug() << "Vevovovir::getScrollAndHeight";
+    {
+        QEventLoop loop;
+        connect(_jsWaiter, &JsWaiter::done, &loop, &QEventLoop::quit);
+        _jsWaiter->start(MeasureBoundMs);
+        runPageScript(QStringLiteral(":/scrollandheight.js"));
+        loop.exec();
+    }
+    if (!self)
+        return false;
+    qDebug() << "Vevovovir::getscrollandheiight waiter passtrough";
+    if (epoch != _captureEpoch || _pageShotCancelled)
+        return false;
+    if (_jsWaiter->ok)
+        return true;
+    if (_jsWaiter->consecutiveFailures <= MaxMeasureFailures)
+        return getScrollAndHeight();
+    qCritical() << "JS FAIL on scroll";
+    if (_guard && _guard->isActive()) {
+        stopChangedCapture(QStringLiteral("scroll-state-unavailable"));
+    } else {
+        _endStatus = JavaScriptUnresponsive;
+        if (_autoScrollWebView)
+            _autoScrollWebView->reload();
+        restoreAfterPageShot();
+    }
+    return false;
+}
+
+void Vevovovir::scroll(double y)
+{
+    if (!captureContextValid())
+        return;
+    // Full precision: a document taller than a million rows must not scroll to
+    // a rounded position.
+    runPageScript(QStringLiteral(":/scrollto.js"),
+                     QString::number(_contentScale * y, 'f', 2));
+}
+
+bool Vevovovir::settleScroll(double y)
+{
+    const double wanted = _contentScale * y;
+    double previous = -1;
+    for (int poll = 0; poll < MaxPositionPolls; ++poll) {
+        if (!getScrollAndHeight())
+            return false;
+        // Arrived, or the page does not move (clamped at its end, or refusing):
+        // either way the position is final, not an intermediate one.
+        if (std::abs(_scrollPositionY - wanted) <= 1 || _scrollPositionY == previous)
+            return true;
+        previous = _scrollPositionY;
+        QEventLoop loop;
+        QTimer::singleShot(PositionPollMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_fixedWaitMs += PositionPollMs;
+    }
+    return getScrollAndHeight();
+}
