@@ -61,12 +61,22 @@ void ControllerDownloads::takeEvidence(QQuickWebEngineDownloadRequest *download)
 {
     download->setDownloadDirectory(m_folder);
     const QString path = QDir(m_folder).filePath(download->downloadFileName());
-    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, path] {
-        evidenceFiles.append(path);
+    m_running.append(download);
+    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, path, download] {
+        if (download->state() == QWebEngineDownloadRequest::DownloadCompleted)
+            evidenceFiles.append(path);
+        // Ended either way: the engine goes on.
         if (m_engine)
             m_engine->downlaoded(m_engine->LeftDownloads(), true);
     });
     download->accept();
+}
+
+void ControllerDownloads::cancelRunning()
+{
+    for (const QPointer<QWebEngineDownloadRequest> &download : std::as_const(m_running))
+        if (download && !download->isFinished())
+            download->cancel();
 }
 
 bool ControllerDownloads::waitForEvidence(int count, int timeoutMs)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
 class QQuickWebEngineDownloadRequest;
+class QWebEngineDownloadRequest;
 class QQuickWebEngineProfile;
 class Vevovovir;
 
@@ -23,7 +25,7 @@ public:
     ControllerDownloads(Vevovovir *engine, QQuickWebEngineProfile *profile,
                         const QString &folder, const QString &evidenceId);
 
-    // Absolute paths of the files written, in the order they were completed.
+    // Absolute paths of the files completed, in the order they were completed.
     QStringList mhtmlFiles;
     QStringList evidenceFiles;
     // File names offered outside a capture's download wait.
@@ -31,8 +33,10 @@ public:
     // Save-page downloads offered, taken or not.
     int savePageOffers = 0;
 
-    // Waits until that many evidence downloads have ended; false on time-out.
+    // Waits until that many evidence downloads have completed; false on time-out.
     bool waitForEvidence(int count, int timeoutMs = 20000);
+    // Cancels the evidence downloads still running.
+    void cancelRunning();
 
 private:
     void onDownload(QQuickWebEngineDownloadRequest *download);
@@ -40,6 +44,7 @@ private:
     void takeEvidence(QQuickWebEngineDownloadRequest *download);
 
     QPointer<Vevovovir> m_engine;
+    QList<QPointer<QWebEngineDownloadRequest>> m_running;
     QString m_folder;
     QString m_evidenceId;
 };

@@ -1,17 +1,11 @@
+#include "captureharness.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 
-#include "capture/vevovovir.h"
-#include "enginebridge/webviewadapter.h"
-#include "session/sessioninfo.h"
-
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 // The scrollable-element discovery scripts that the engine hands to the
 // browser's QML, run the way the QML runs them: in the capture's script world
@@ -47,10 +41,7 @@ private:
     // Live viewport rectangle of the element with the id, in the top document.
     QJsonObject liveRect(const QString &id, const QString &frameId = QString());
 
-    QTemporaryDir m_dataFolder;
-    std::unique_ptr<SessionInfo> m_session;
-    std::unique_ptr<Vevovovir> m_engine;
-    std::unique_ptr<EngineTestSupport::View> m_view;
+    std::unique_ptr<CaptureHarness> m_harness;
     LocalHttpServer m_server;
     LocalHttpServer m_otherOrigin;
     LocalHttpServer m_social;
@@ -139,12 +130,8 @@ const char *const ModalScrollers = R"(
 
 void tst_DivScripts::init()
 {
-    QVERIFY(m_dataFolder.isValid());
-    m_session = std::make_unique<SessionInfo>(QStringLiteral("1.0"), QStringLiteral("2026-01-01"));
-    m_engine = std::make_unique<Vevovovir>(m_dataFolder.path(), nullptr, nullptr, nullptr,
-                                           nullptr, nullptr, m_session.get(), nullptr);
-    m_view = std::make_unique<EngineTestSupport::View>();
-    QVERIFY(m_view->item());
+    m_harness = std::make_unique<CaptureHarness>(CaptureHarness::Files{}, QSize(1024, 768));
+    QVERIFY(m_harness->left());
     if (!m_server.port()) {
         QVERIFY(m_server.listen());
         QVERIFY(m_otherOrigin.listen());
@@ -156,26 +143,12 @@ void tst_DivScripts::init()
 
 void tst_DivScripts::cleanup()
 {
-    m_view.reset();
-    m_engine.reset();
-    m_session.reset();
+    m_harness.reset();
 }
 
 QVariant tst_DivScripts::run(const QString &script)
 {
-    QVariant result;
-    bool answered = false;
-    QEventLoop loop;
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    WebViewAdapter::forView(m_view->item())
-        ->runJavaScript(script, 42, [&](const QVariant &value) {
-            result = value;
-            answered = true;
-            loop.quit();
-        });
-    if (!answered)
-        loop.exec();
-    return result;
+    return m_harness->run(m_harness->left(), script);
 }
 
 QJsonObject tst_DivScripts::readGlobals(const QString &script)
@@ -186,12 +159,12 @@ QJsonObject tst_DivScripts::readGlobals(const QString &script)
 
 QJsonObject tst_DivScripts::collect()
 {
-    return readGlobals(m_engine->getDivsScript());
+    return readGlobals(m_harness->engine()->getDivsScript());
 }
 
 QJsonObject tst_DivScripts::filter()
 {
-    return readGlobals(m_engine->getScrollableDivFilterScript());
+    return readGlobals(m_harness->engine()->getScrollableDivFilterScript());
 }
 
 QJsonObject tst_DivScripts::liveRect(const QString &id, const QString &frameId)
@@ -214,7 +187,7 @@ bool tst_DivScripts::loadSocialPage(const QString &host, const QString &path,
                                     const QByteArray &body)
 {
     m_social.setResponse(path.toUtf8(), 200, body, Html);
-    return m_view->load(QUrl(m_social.url(path, host)));
+    return m_harness->load(m_harness->left(), QUrl(m_social.url(path, host)));
 }
 
 void tst_DivScripts::collectsScrollContainersInFramesAndRecordsReasons()
@@ -222,7 +195,7 @@ void tst_DivScripts::collectsScrollContainersInFramesAndRecordsReasons()
     QByteArray page(PlainPage);
     page.replace("CROSS", m_otherOrigin.url("/frame", "b.localhost").toUtf8());
     m_server.setResponse("/", 200, page, Html);
-    QVERIFY(m_view->load(QUrl(m_server.url("/", "a.localhost"))));
+    QVERIFY(m_harness->load(m_harness->left(), QUrl(m_server.url("/", "a.localhost"))));
 
     const QJsonObject globals = collect();
     const QJsonArray divs = globals.value("divs").toArray();
@@ -259,7 +232,7 @@ void tst_DivScripts::collectsScrollContainersInFramesAndRecordsReasons()
 void tst_DivScripts::filterRejectsCandidatesTheUserCannotSee()
 {
     m_server.setResponse("/", 200, FilterPage, Html);
-    QVERIFY(m_view->load(QUrl(m_server.url("/", "a.localhost"))));
+    QVERIFY(m_harness->load(m_harness->left(), QUrl(m_server.url("/", "a.localhost"))));
     const QJsonArray collected = collect().value("divs").toArray();
     QCOMPARE(collected.size(), 5); // first, covered, unseen, kept, framed
     run(AfterCollection);
@@ -290,13 +263,13 @@ void tst_DivScripts::filterRejectsCandidatesTheUserCannotSee()
 void tst_DivScripts::filterBeforeAnyCollectionLeavesThePageAlone()
 {
     m_server.setResponse("/", 200, FilterPage, Html);
-    QVERIFY(m_view->load(QUrl(m_server.url("/", "a.localhost"))));
-    const QString json = run(m_engine->getScrollableDivFilterScript()
+    QVERIFY(m_harness->load(m_harness->left(), QUrl(m_server.url("/", "a.localhost"))));
+    const QString json = run(m_harness->engine()->getScrollableDivFilterScript()
                              + "\n;JSON.stringify({result: [], defined: typeof collectedDivs})")
                              .toString();
     QCOMPARE(QJsonDocument::fromJson(json.toUtf8()).object().value("defined").toString(),
              QString("undefined"));
-    QCOMPARE(run(m_engine->getScrollableDivFilterScript()).toList(), QVariantList());
+    QCOMPARE(run(m_harness->engine()->getScrollableDivFilterScript()).toList(), QVariantList());
 }
 
 void tst_DivScripts::modalProbeIsInactiveOutsideTheSocialSites()
@@ -304,8 +277,8 @@ void tst_DivScripts::modalProbeIsInactiveOutsideTheSocialSites()
     QByteArray page(ModalPage);
     page.replace("CONTENT", ModalScrollers).replace("DIALOGSTYLE", "");
     m_server.setResponse("/", 200, page, Html);
-    QVERIFY(m_view->load(QUrl(m_server.url("/", "a.localhost"))));
-    QCOMPARE(run(m_engine->getFacebookModalContextScript()).toString(),
+    QVERIFY(m_harness->load(m_harness->left(), QUrl(m_server.url("/", "a.localhost"))));
+    QCOMPARE(run(m_harness->engine()->getFacebookModalContextScript()).toString(),
              QString(R"({"active":false})"));
     // Off those sites the whole page is scanned, dialog or not: the feed and the
     // four scrolling elements in the dialog.
@@ -333,7 +306,7 @@ void tst_DivScripts::openPostDialogOffersItsScrollContainersSmallestFirst()
     QByteArray page(ModalPage);
     page.replace("CONTENT", content.toUtf8()).replace("DIALOGSTYLE", "");
     QVERIFY(loadSocialPage(host, "/post/1", page));
-    QCOMPARE(run(m_engine->getFacebookModalContextScript()).toString(),
+    QCOMPARE(run(m_harness->engine()->getFacebookModalContextScript()).toString(),
              QString(R"({"active":true})"));
 
     const QJsonObject globals = collect();
@@ -410,7 +383,7 @@ void tst_DivScripts::diagnosticsKeepEightSamplesAndTwoRejections()
         body += R"(<div style="width: 300px; height: 100px; overflow: auto">
                    <div style="height: 600px"></div></div>)";
     m_server.setResponse("/", 200, "<!doctype html><html><body>" + body + "</body></html>", Html);
-    QVERIFY(m_view->load(QUrl(m_server.url("/", "a.localhost"))));
+    QVERIFY(m_harness->load(m_harness->left(), QUrl(m_server.url("/", "a.localhost"))));
 
     const QJsonObject diagnostics = collect().value("diagnostics").toObject();
     const QJsonArray samples = diagnostics.value("samples").toArray();

@@ -37,6 +37,7 @@ private slots:
     void cancelledOrViewlessMhtmlRequestStartsNoSave_data();
     void cancelledOrViewlessMhtmlRequestStartsNoSave();
     void mhtmlWaitWithoutADownloadEndsAtItsBound();
+    void stoppedCaptureGivesWayToANewSourceRequestOnly();
 
 private:
     QVariant leftView() const;
@@ -304,6 +305,36 @@ void tst_PageSource::mhtmlWaitWithoutADownloadEndsAtItsBound()
     QVERIFY(elapsedWithin(timer, 40000));
     QCOMPARE(log.messagesContaining("mshtml save faled no downlaod requested").size(), 1);
     QCOMPARE(m_harness->engine()->_mshtmlRequestType, Enums::MSHTMLRequestTypes::None);
+}
+
+void tst_PageSource::stoppedCaptureGivesWayToANewSourceRequestOnly()
+{
+    // A page capture that the page stops by navigating away.
+    Vevovovir *engine = m_harness->engine();
+    m_harness->setGate(true);
+    engine->setAutoScrollParameters(false, true, false, false, false, 0);
+    m_harness->run(m_harness->left(),
+                   "setTimeout(function () { location.href = '/elsewhere'; }, 1500)", 0);
+    engine->fullPageshot(leftView(), QVariant(),
+                         QVariant::fromValue<QObject *>(m_harness->grid()));
+    QVERIFY(m_harness->waitForFinishes(1));
+    QCOMPARE(engine->captureStopReason(), QString("main-frame-navigation-blocked"));
+    engine->completeCaptureContext(); // the controller is done with it
+    const int sources = m_harness->sources.size();
+
+    // Evidence of the stopped capture is refused: its context stays stopped.
+    engine->takeSource(leftView(), QVariant(), false, true);
+    QCOMPARE(m_harness->sources.size(), sources);
+    QCOMPARE(engine->captureStopReason(), QString("main-frame-navigation-blocked"));
+    QCOMPARE(engine->endStatus(), Vevovovir::CaptureStopped);
+
+    // A new source request starts afresh.
+    engine->takeSource(leftView(), QVariant(), false, false);
+    QCOMPARE(m_harness->sources.size(), sources + 1);
+    QVERIFY(m_harness->sources.constLast().html.contains("added by the page after load"));
+    QVERIFY(!m_harness->sources.constLast().isEvidence);
+    QVERIFY(engine->captureStopReason().isEmpty());
+    QCOMPARE(m_harness->finishes.size(), 1);
 }
 
 ENGINE_TEST_MAIN(tst_PageSource)
