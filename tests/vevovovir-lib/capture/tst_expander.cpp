@@ -19,7 +19,7 @@ namespace {
 // control opens what it names and goes away. The list scrolls inside the page.
 const char CommentsPage[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
 body{margin:0}
-#comments{position:absolute;top:20px;left:20px;width:300px;height:200px;overflow-y:auto}
+#comments{margin:20px;width:300px;height:200px;overflow-y:auto}
 .comment{min-height:40px}
 </style></head><body>
 <div id="comments" class="comments">
@@ -132,6 +132,7 @@ private slots:
     void genericExpanderOpensCommentsInPhases();
     void customExpanderStopsAfterPassesWithoutProgress();
     void domainWithoutExpanderGoesStraightOn();
+    void pageCaptureExpandsBeforeItsShot();
     void phaseInterrupted_data();
     void phaseInterrupted();
     void passReportsTheClickCount_data();
@@ -230,6 +231,31 @@ void TestExpander::domainWithoutExpanderGoesStraightOn()
                 .toInt()
             > 0);
     QCOMPARE(harness.images.size(), 1);
+}
+
+void TestExpander::pageCaptureExpandsBeforeItsShot()
+{
+    CaptureHarness harness({genericSettings(), QByteArray()});
+    QVERIFY(harness.load(harness.left(), QUrl(m_server.url())));
+    Vevovovir *engine = harness.engine();
+    QStringList phasesAtShots;
+    connect(engine, &Vevovovir::imagesTakenChanged, this, [&phasesAtShots, &harness] {
+        if (!harness.images.isEmpty())
+            phasesAtShots.append(attribute(harness, QStringLiteral("data-phases")));
+    });
+    harness.setGate(true);
+    engine->setAutoScrollParameters(true, false, true, false, false, 0);
+    engine->fullPageshot(QVariant::fromValue<QObject *>(harness.left()), QVariant(),
+                         QVariant::fromValue<QObject *>(harness.grid()));
+    QVERIFY(harness.waitForFinishes(1, 240000));
+    // A page shorter than one step: its only image after the expander's passes.
+    QCOMPARE(harness.images.size(), 1);
+    QCOMPARE(phasesAtShots.first(), QStringLiteral("BERBERBERBER"));
+    QCOMPARE(harness.run(harness.left(), QStringLiteral("document.querySelectorAll('[hidden]').length"), 0)
+                 .toInt(),
+             0);
+    QCOMPARE(engine->endStatus(), Vevovovir::CompletedScroll);
+    QCOMPARE(engine->expanderRetries(), 0);
 }
 
 void TestExpander::phaseInterrupted_data()
