@@ -108,6 +108,7 @@ private slots:
     void capturedStepByStep();
     void elementAtItsEndEndsAfterSixUnmovedSteps();
     void wideElementWidensTheViewForTheCapture();
+    void growingContentEarnsMorePatience();
     void missingElementEndsAtOnce();
     void stopBeforeTheFirstReportHolds();
     void failingStepEndsWithoutWaitingItsBound();
@@ -127,6 +128,20 @@ void TestElementCapture::initTestCase()
                          chatPage("display:flex;flex-direction:column-reverse", false), html);
     m_server.setResponse("/smooth", 200, chatPage("scroll-behavior:smooth", false), html);
     m_server.setResponse("/wide", 200, chatPage("overflow-x:auto", false, Rows, 520), html);
+    // Three times, reaching the end of the element loads more of its content.
+    m_server.setResponse("/growing", 200,
+                         chatPage("", false).replace(
+                             "</script>",
+                             "var loads = 0;\n"
+                             "chat.addEventListener('scroll', function () {\n"
+                             "  if (loads >= 3 || chat.scrollTop + chat.clientHeight"
+                             " < chat.scrollHeight - 5) return;\n"
+                             "  ++loads;\n"
+                             "  var more = document.createElement('div');\n"
+                             "  more.style.height = '600px';\n"
+                             "  chat.appendChild(more);\n"
+                             "});\n</script>"),
+                         html);
 }
 
 void TestElementCapture::capturedStepByStep_data()
@@ -221,6 +236,22 @@ void TestElementCapture::wideElementWidensTheViewForTheCapture()
     QVERIFY(!harness.images.isEmpty());
     QCOMPARE(widest, width + extra);
     QCOMPARE(harness.left()->width(), width);
+}
+
+void TestElementCapture::growingContentEarnsMorePatience()
+{
+    CaptureHarness harness;
+    QVERIFY(harness.load(harness.left(), QUrl(m_server.url(QStringLiteral("/growing")))));
+    Vevovovir *engine = harness.engine();
+    ElementCapture capture;
+    QVERIFY(capture.start(harness));
+    QVERIFY(harness.waitForFinishes(1, 150000));
+    // One more unmoved step allowed for every step that found the content grown.
+    QCOMPARE(engine->pageShotRetriesMax(), 8);
+    QCOMPARE(engine->pageShotRetries(), 9);
+    QCOMPARE(engine->pageShotContentLength(), Rows + 3 * 600);
+    QCOMPARE(engine->endStatus(), Vevovovir::CompletedScroll);
+    QCOMPARE(rowSpan(harness.images.first().image).first, 0);
 }
 
 void TestElementCapture::missingElementEndsAtOnce()
