@@ -109,6 +109,7 @@ private slots:
     void elementAtItsEndEndsAfterSixUnmovedSteps();
     void wideElementWidensTheViewForTheCapture();
     void growingContentEarnsMorePatience();
+    void classNameReachesThePageAsText();
     void missingElementEndsAtOnce();
     void stopBeforeTheFirstReportHolds();
     void failingStepEndsWithoutWaitingItsBound();
@@ -128,6 +129,14 @@ void TestElementCapture::initTestCase()
                          chatPage("display:flex;flex-direction:column-reverse", false), html);
     m_server.setResponse("/smooth", 200, chatPage("scroll-behavior:smooth", false), html);
     m_server.setResponse("/wide", 200, chatPage("overflow-x:auto", false, Rows, 520), html);
+    // A class name that would end a string and run code if pasted into one.
+    m_server.setResponse("/quoted", 200,
+                         chatPage("", false).replace(
+                             "</script>",
+                             "chat.setAttribute('class', atob("
+                             "'eCIpOyB3aW5kb3cubm9ydmFJbmplY3RlZCA9IHRydWU7ICgiICcgXCB5'));\n"
+                             "</script>"),
+                         html);
     // Three times, reaching the end of the element loads more of its content.
     m_server.setResponse("/growing", 200,
                          chatPage("", false).replace(
@@ -252,6 +261,21 @@ void TestElementCapture::growingContentEarnsMorePatience()
     QCOMPARE(engine->pageShotContentLength(), Rows + 3 * 600);
     QCOMPARE(engine->endStatus(), Vevovovir::CompletedScroll);
     QCOMPARE(rowSpan(harness.images.first().image).first, 0);
+}
+
+void TestElementCapture::classNameReachesThePageAsText()
+{
+    CaptureHarness harness;
+    QVERIFY(harness.load(harness.left(), QUrl(m_server.url(QStringLiteral("/quoted")))));
+    ElementCapture capture;
+    QVERIFY(capture.start(harness));
+    QTRY_VERIFY_WITH_TIMEOUT(!harness.images.isEmpty(), 30000);
+    QCOMPARE(harness.run(harness.left(), QStringLiteral("typeof window.norvaInjected")),
+             QVariant(QStringLiteral("undefined")));
+    QCOMPARE(harness.run(harness.left(), QStringLiteral("className")),
+             QVariant(QStringLiteral("x\"); window.norvaInjected = true; (\" ' \\ y")));
+    harness.engine()->setPageShotCancelled(true);
+    QVERIFY(harness.waitForFinishes(1, 20000));
 }
 
 void TestElementCapture::missingElementEndsAtOnce()
