@@ -458,5 +458,7 @@ private:
     void finishElementCapture();
     void endAfterFailedGrab(quint64 epoch);
     void deliverElementImage(QImage &image, bool last);
+    void watchElementView(quint64 epoch);
     bool m_elementReported = false; // the selected element's first report arrived
+    QMetaObject::Connection m_elementViewWatch; // until then, the view's closing
 };

@@ -98,6 +98,7 @@ void Vevovovir::goScrollDivPrepared(const int &index, QString clsName)
     const quint64 epoch = _captureEpoch;
     QPointer<Vevovovir> self(this);
     m_elementReported = false;
+    watchElementView(epoch);
     // Known before the first report, so that a stop before it restores the width.
     _divScrollInfo.savedWidth = _autoScrollWebView ? _autoScrollWebView->width() : 0;
     _divScrollInfo.source.clear(); // never the finishing text of an earlier capture
@@ -119,6 +120,20 @@ void Vevovovir::goScrollDivPrepared(const int &index, QString clsName)
     scheduleCapture(SetupBoundMs, [this] {
         if (!m_elementReported)
             failElementSetup();
+    });
+}
+
+// Until the element's first report begins the page guard, nothing else watches
+// the view: a view closed before it would leave the capture waiting for a report
+// that cannot come.
+void Vevovovir::watchElementView(quint64 epoch)
+{
+    disconnect(m_elementViewWatch);
+    if (!_autoScrollWebView)
+        return;
+    m_elementViewWatch = connect(_autoScrollWebView, &QObject::destroyed, this, [this, epoch] {
+        if (!m_elementReported && captureLive(epoch))
+            stopChangedCapture(QStringLiteral("view-destroyed"));
     });
 }
 
@@ -211,6 +226,7 @@ void Vevovovir::scrollDiv(bool first, bool recursive, int scrollTop, int scrollH
             return;
     }
     m_elementReported = true;
+    disconnect(m_elementViewWatch);
     _divScrollInfo.scrollTop = scrollTop;
     _divScrollInfo.scrollHeight = scrollHeight;
     _divScrollInfo.clientHeight = clientHeight;

@@ -113,6 +113,7 @@ private slots:
     void missingElementEndsAtOnce();
     void stopBeforeTheFirstReportHolds();
     void failingStepEndsWithoutWaitingItsBound();
+    void viewClosedDuringTheCapture_data();
     void viewClosedDuringTheCapture();
 
 private:
@@ -331,13 +332,22 @@ void TestElementCapture::failingStepEndsWithoutWaitingItsBound()
     QVERIFY(!harness.images.isEmpty());
 }
 
+void TestElementCapture::viewClosedDuringTheCapture_data()
+{
+    QTest::addColumn<bool>("beforeFirstReport");
+    QTest::newRow("after the first image") << false;
+    QTest::newRow("before the element's first report") << true;
+}
+
 void TestElementCapture::viewClosedDuringTheCapture()
 {
+    QFETCH(bool, beforeFirstReport);
     CaptureHarness harness;
     QVERIFY(harness.load(harness.left(), QUrl(m_server.url(QStringLiteral("/top")))));
     ElementCapture capture;
     QVERIFY(capture.start(harness));
-    QTRY_VERIFY_WITH_TIMEOUT(!harness.images.isEmpty(), 30000);
+    if (!beforeFirstReport)
+        QTRY_VERIFY_WITH_TIMEOUT(!harness.images.isEmpty(), 30000);
     const int images = harness.images.size();
     QElapsedTimer elapsed;
     elapsed.start();
