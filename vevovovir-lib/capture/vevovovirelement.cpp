@@ -422,8 +422,8 @@ void Vevovovir::finishElementCapture()
             return;
         }
         if (!_rendererCrashed) {
-            qCInfo(lcBrowserCapture) << "taking div Pageshot _divScrollInfo.rect _pageShotFinalizing "
-                                     << _imagesTaken;
+            qCInfo(lcBrowserCapture)
+                << "taking div Pageshot _divScrollInfo.rect _pageShotFinalizing " << _imagesTaken;
             deliverElementImage(image, true);
         }
     }

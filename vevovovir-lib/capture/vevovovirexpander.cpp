@@ -102,9 +102,9 @@ void Vevovovir::expand()
     const bool isCustom = expander && expander->isCustom();
     // Room for the images already taken plus two more page steps.
     const double limit = double(_imagesTaken + 2) * _maxPageShotHeigth / _contentScale;
+    const QString offsetsAllowed = isCustom ? QStringLiteral("true") : QStringLiteral("false");
     const QString passScript = pageScript(QStringLiteral(":/expanderrun.js"))
-                                   .arg(QString::number(limit, 'g', 6),
-                                        isCustom ? QStringLiteral("true") : QStringLiteral("false"));
+                                   .arg(QString::number(limit, 'g', 6), offsetsAllowed);
     const QString preEnd = isGeneric ? QString::fromLatin1(PreEndScript) : QString();
     runExpanderPhase(QStringLiteral("preBegin"),
                      isGeneric ? QString::fromLatin1(PreBeginScript) : QString(),

@@ -58,7 +58,8 @@ Span rowSpan(const QImage &image)
             return span;
         }
         if (span.first >= 0 && row != span.last + 1) {
-            span.fault = QStringLiteral("line %1 shows row %2 after %3").arg(y).arg(row).arg(span.last);
+            span.fault =
+                QStringLiteral("line %1 shows row %2 after %3").arg(y).arg(row).arg(span.last);
             return span;
         }
         if (span.first < 0)
@@ -92,7 +93,9 @@ QString checkSteps(const QList<CaptureHarness::Image> &images, bool upwards)
         previous = span;
     }
     if (upwards ? previous.first != 0 : previous.last != Rows - 1)
-        return QStringLiteral("the last image ends at rows %1-%2").arg(previous.first).arg(previous.last);
+        return QStringLiteral("the last image ends at rows %1-%2")
+            .arg(previous.first)
+            .arg(previous.last);
     return QString();
 }
 

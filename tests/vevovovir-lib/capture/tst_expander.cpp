@@ -69,7 +69,9 @@ function expandElements(elements, regex, analyseChildren) {
     }
     return clicked;
 }
-function expand() { return expandElements(document.getElementsByTagName(tag), regexComments, false); }
+function expand() {
+    return expandElements(document.getElementsByTagName(tag), regexComments, false);
+}
 )";
 
 // The domain's own expander: passes click 4, 4, 0, 6 and then no controls.
@@ -98,7 +100,8 @@ QByteArray genericSettings()
 {
     const QJsonObject generic{{QStringLiteral("enabled"), true},
                               {QStringLiteral("tag"), QStringLiteral("span")},
-                              {QStringLiteral("pre.regex"), QJsonArray{QStringLiteral("Show earlier")}},
+                              {QStringLiteral("pre.regex"),
+                               QJsonArray{QStringLiteral("Show earlier")}},
                               {QStringLiteral("post.regex"),
                                QJsonArray{QStringLiteral("View \\d+ replies")}},
                               {QStringLiteral("regex"),
@@ -119,6 +122,15 @@ QString attribute(CaptureHarness &harness, const QString &name)
         .run(harness.left(),
              QStringLiteral("String(document.body.getAttribute('%1'))").arg(name), 0)
         .toString();
+}
+
+// Elements of the page that match the selectors.
+int matchCount(CaptureHarness &harness, const QString &selectors)
+{
+    return harness
+        .run(harness.left(),
+             QStringLiteral("document.querySelectorAll('%1').length").arg(selectors), 0)
+        .toInt();
 }
 
 } // namespace
@@ -181,11 +193,7 @@ void TestExpander::genericExpanderOpensCommentsInPhases()
     QVERIFY(captureFirstStep(harness));
 
     // Every hidden comment and reply is open, and no control is left.
-    QCOMPARE(harness.run(harness.left(),
-                         QStringLiteral("document.querySelectorAll('[hidden], [data-open]').length"),
-                         0)
-                 .toInt(),
-             0);
+    QCOMPARE(matchCount(harness, QStringLiteral("[hidden], [data-open]")), 0);
     // Four passes of three phases: the first opens earlier comments, replies
     // and more comments, the second the replies of those, two find nothing.
     QCOMPARE(attribute(harness, QStringLiteral("data-phases")), QStringLiteral("BERBERBERBER"));
@@ -211,7 +219,8 @@ void TestExpander::customExpanderStopsAfterPassesWithoutProgress()
     // the count; the next pass without progress ends the expander.
     QCOMPARE(attribute(harness, QStringLiteral("data-passes")), QStringLiteral("5"));
     QCOMPARE(retries, (QList<int>{1, 2, 0}));
-    const QStringList counts = log.messagesContaining(QStringLiteral("expander dispatched click count"));
+    const QStringList counts =
+        log.messagesContaining(QStringLiteral("expander dispatched click count"));
     QCOMPARE(counts.size(), 5);
     QVERIFY(counts.at(0).endsWith(QStringLiteral(" 4")));
     QVERIFY(counts.at(3).endsWith(QStringLiteral(" 6")));
@@ -227,9 +236,7 @@ void TestExpander::domainWithoutExpanderGoesStraightOn()
     QVERIFY(captureFirstStep(harness));
     QVERIFY(log.messagesContaining(QStringLiteral("expander dispatched click count")).isEmpty());
     // Nothing opened.
-    QVERIFY(harness.run(harness.left(), QStringLiteral("document.querySelectorAll('[hidden]').length"), 0)
-                .toInt()
-            > 0);
+    QVERIFY(matchCount(harness, QStringLiteral("[hidden]")) > 0);
     QCOMPARE(harness.images.size(), 1);
 }
 
@@ -251,9 +258,7 @@ void TestExpander::pageCaptureExpandsBeforeItsShot()
     // A page shorter than one step: its only image after the expander's passes.
     QCOMPARE(harness.images.size(), 1);
     QCOMPARE(phasesAtShots.first(), QStringLiteral("BERBERBERBER"));
-    QCOMPARE(harness.run(harness.left(), QStringLiteral("document.querySelectorAll('[hidden]').length"), 0)
-                 .toInt(),
-             0);
+    QCOMPARE(matchCount(harness, QStringLiteral("[hidden]")), 0);
     QCOMPARE(engine->endStatus(), Vevovovir::CompletedScroll);
     QCOMPARE(engine->expanderRetries(), 0);
 }
