@@ -389,7 +389,9 @@ private:
     bool _contentChanged = false;
     bool _lastPageReached = false;
     bool _isFacebookHost = false;
-    bool _finalizeSent = false;
+    // True while no capture is open (also before the first), so that nothing
+    // outside a capture, such as a renderer dying, sends a finishing callback.
+    bool _finalizeSent = true;
     QString _sourceBuffer; // longest source of the capture; its finishing text
     QSizeF _savedViewSize;
     QElapsedTimer _captureTimer;

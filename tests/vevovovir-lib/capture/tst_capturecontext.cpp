@@ -146,8 +146,10 @@ void TestCaptureContext::rendererCrashWithoutGuard()
     QVERIFY(engine->rendererCrashed());
     QCOMPARE(engine->endStatus(), Vevovovir::RendererCrash);
     QVERIFY(engine->captureStopReason().isEmpty());
-    // The view is reloaded.
+    // The view is reloaded; no capture was open, so none is finished.
     QTRY_VERIFY(server.requests().size() > requests);
+    QTest::qWait(200);
+    QVERIFY(harness.finishes.isEmpty());
 }
 
 ENGINE_TEST_MAIN(TestCaptureContext)

@@ -1,5 +1,7 @@
 #include "capture/vevovovir.h"
 
+#include "capture/autoscrollguard.h"
+
 #include "captureharness.h"
 #include "controllerdownloads.h"
 #include "enginebridge/webviewadapter.h"
@@ -8,6 +10,7 @@
 #include "session/sessioninfo.h"
 
 #include <QQuickWebEngineProfile>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -197,14 +200,30 @@ void TestCaptureEnd::cancellationWhileThePageIsBusy()
     start();
     QVERIFY(waitForGuard());
     Vevovovir *engine = m_harness->engine();
-    // The engine's next check of the page waits for an answer while the stop
-    // button is pressed, twice.
-    m_harness->left()->runJavaScript(busy(6000));
-    QTimer::singleShot(1500, engine, [engine] {
+    AutoscrollGuard *guard = nullptr;
+    for (QObject *child : engine->children()) {
+        if (auto *found = dynamic_cast<AutoscrollGuard *>(child))
+            guard = found;
+    }
+    QVERIFY(guard);
+    // The stop button is pressed, twice, while the engine waits for the busy
+    // page to answer the guard.
+    m_harness->left()->runJavaScript(busy(8000));
+    QElapsedTimer sinceCancel;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, engine, [&] {
+        if (sinceCancel.isValid() || !guard->hasPendingRequest())
+            return;
+        sinceCancel.start();
         engine->setPageShotCancelled(true);
         engine->setPageShotCancelled(true);
     });
+    poll.start(10);
     QVERIFY(m_harness->waitForFinishes(1, 60000));
+    QVERIFY(sinceCancel.isValid());
+    // Closed at once, not after the page's answer.
+    QVERIFY2(sinceCancel.elapsed() < 3000, qPrintable(QString::number(sinceCancel.elapsed())));
+    poll.stop();
     QCOMPARE(engine->endStatus(), Vevovovir::UserCancellation);
     QVERIFY(engine->captureStopReason().isEmpty());
     QVERIFY(staysFinishedOnce(8000));
