@@ -8,16 +8,19 @@
 // Usage: bench_capture [height]
 
 #include "captureharness.h"
+#include "controllerdownloads.h"
 #include "enginebridge/devtoolsclient.h"
 #include "enginebridge/devtoolssessionregistry.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 #include "rowpage.h"
+#include "session/sessioninfo.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonObject>
 #include <QQuickWebEngineProfile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -96,6 +99,10 @@ int main(int argc, char *argv[])
 
     harness.setGate(true);
     Vevovovir *engine = harness.engine();
+    // The controller's download handler writes the MHTML the capture asks for.
+    QTemporaryDir evidence;
+    ControllerDownloads downloads(engine, view->profile(), evidence.path(),
+                                  harness.session()->evidenceId());
     engine->setAutoScrollParameters(true, false, false, false, false, 0);
     QElapsedTimer timer;
     timer.start();

@@ -18,6 +18,8 @@ namespace {
 constexpr int MeasureBoundMs = 60000;
 constexpr int MaxMeasureFailures = 5;
 constexpr int PositionPollMs = 100;
+// The page channel hands a measure to the engine this long after the page sent it.
+constexpr int MeasureDeliveryMs = 100;
 constexpr int MaxPositionPolls = 100;
 
 } // namespace
@@ -62,8 +64,10 @@ bool Vevovovir::getScrollAndHeight()
     qDebug() << "Vevovovir::getscrollandheiight waiter passtrough";
     if (epoch != _captureEpoch || _pageShotCancelled)
         return false;
-    if (_jsWaiter->ok)
+    if (_jsWaiter->ok) {
+        m_fixedWaitMs += MeasureDeliveryMs;
         return true;
+    }
     if (_jsWaiter->consecutiveFailures <= MaxMeasureFailures)
         return getScrollAndHeight();
     qCritical() << "JS FAIL on scroll";
