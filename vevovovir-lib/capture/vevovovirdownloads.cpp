@@ -66,7 +66,8 @@ void Vevovovir::fetchDownloads()
     const qint64 maxPasses = qint64(_leftDownloads) + StalledPassLimit;
     qint64 passes = 0;
     int stalled = 0;
-    while (_leftDownloads > 0 && !_pageShotCancelled) {
+    // A view closed meanwhile leaves no page to answer.
+    while (_leftDownloads > 0 && !_pageShotCancelled && _autoScrollWebView) {
         if (stalled >= StalledPassLimit || passes >= maxPasses) {
             qWarning() << "Vevovovir::download stopped: the page still reports"
                        << _leftDownloads << "downloads after" << passes << "passes";

@@ -231,7 +231,7 @@ void Vevovovir::takeMSHTML(QQuickWebEngineView *view, const Enums::MSHTMLRequest
         if (_pageShotCancelled)
             over();
     });
-    qDebug() << "trigger save" << view;
+    qDebug() << "trigger save" << target.data();
     const quint64 epoch = _captureEpoch;
     QMetaObject::invokeMethod(
         this,

@@ -83,8 +83,9 @@ const char *const FramePage = R"(<!doctype html><html><body style="margin: 0">
 </body></html>)";
 
 // After the collection the page scrolls by 1000 px: the first candidate leaves
-// the viewport, one is covered, one made invisible, one stays visible, and the
-// framed one stays visible through its frame.
+// the viewport, one is covered, one made invisible, one stays visible, the
+// framed one stays visible through its frame, and the one framed near the top
+// of a frame now half out of view is cut off by it.
 const char *const FilterPage = R"(<!doctype html><html><head><style>
 body { margin: 0; height: 4000px }
 .box { position: absolute; left: 0; width: 300px; height: 150px; overflow: auto }
@@ -96,6 +97,13 @@ body { margin: 0; height: 4000px }
 <div id="kept" class="box kept" style="top: 1500px"><div class="tall"></div></div>
 <iframe id="same" src="/frame" style="position: absolute; left: 500px; top: 1200px;
   width: 300px; height: 300px; border: 0"></iframe>
+<iframe id="cut" src="/topframe" style="position: absolute; left: 500px; top: 900px;
+  width: 300px; height: 300px; border: 0"></iframe>
+</body></html>)";
+
+const char *const TopFramePage = R"(<!doctype html><html><body style="margin: 0">
+<div class="near-top" style="position: absolute; left: 20px; top: 20px; width: 200px;
+  height: 60px; overflow-y: scroll"><div style="height: 400px"></div></div>
 </body></html>)";
 
 const char *const AfterCollection = R"(
@@ -138,6 +146,7 @@ void tst_DivScripts::init()
         QVERIFY(m_social.listenTls());
     }
     m_server.setResponse("/frame", 200, FramePage, Html);
+    m_server.setResponse("/topframe", 200, TopFramePage, Html);
     m_otherOrigin.setResponse("/frame", 200, FramePage, Html);
 }
 
@@ -234,7 +243,7 @@ void tst_DivScripts::filterRejectsCandidatesTheUserCannotSee()
     m_server.setResponse("/", 200, FilterPage, Html);
     QVERIFY(m_harness->load(m_harness->left(), QUrl(m_server.url("/", "a.localhost"))));
     const QJsonArray collected = collect().value("divs").toArray();
-    QCOMPARE(collected.size(), 5); // first, covered, unseen, kept, framed
+    QCOMPARE(collected.size(), 6); // first, covered, unseen, kept, framed, near-top
     run(AfterCollection);
 
     const QJsonObject globals = filter();
@@ -250,9 +259,10 @@ void tst_DivScripts::filterRejectsCandidatesTheUserCannotSee()
     const QJsonObject diagnostics = globals.value("diagnostics").toObject();
     QCOMPARE(diagnostics.value("phase").toString(), QString("filter"));
     QCOMPARE(diagnostics.value("counts").toObject(),
-             QJsonObject({{"input", 5}, {"accepted", 2}}));
+             QJsonObject({{"input", 6}, {"accepted", 2}}));
     QCOMPARE(diagnostics.value("rejected").toObject(),
-             QJsonObject({{"offscreen", 1}, {"occluded", 1}, {"visibility", 1}}));
+             QJsonObject({{"offscreen", 1}, {"occluded", 1}, {"visibility", 1},
+                          {"frame-clipped", 1}}));
     bool framedSample = false;
     for (const QJsonValue &sample : diagnostics.value("samples").toArray())
         framedSample |= sample.toObject().value("frameDepth").toInt() == 1;
@@ -397,27 +407,6 @@ void tst_DivScripts::diagnosticsKeepEightSamplesAndTwoRejections()
     QCOMPARE(rejections, 2);
 }
 
-int main(int argc, char *argv[])
-{
-    EngineTestSupport::prepare();
-    // The social sites' names lead to the local https server, whose certificate
-    // the engine takes from this test alone. Qt 6.4 hands the engine only the
-    // arguments after "--webEngineArgs", and none of them at all when
-    // QTWEBENGINE_CHROMIUM_FLAGS is set: its switches move to the arguments.
-    std::vector<QByteArray> switches{"--webEngineArgs", "--ignore-certificate-errors",
-                                     "--host-resolver-rules=MAP www.facebook.com 127.0.0.1,"
-                                     " MAP www.instagram.com 127.0.0.1"};
-    for (const QByteArray &flag : qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' '))
-        if (!flag.isEmpty())
-            switches.push_back(flag);
-    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    std::vector<char *> engineArguments(argv, argv + argc);
-    for (QByteArray &flag : switches)
-        engineArguments.push_back(flag.data());
-    int engineArgc = int(engineArguments.size());
-    const auto app = EngineTestSupport::createApplication(engineArgc, engineArguments.data());
-    tst_DivScripts test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+// The social sites' names lead to the local https server.
+CAPTURE_TEST_MAIN_MAPPING_HOSTS(tst_DivScripts, "www.facebook.com", "www.instagram.com")
 #include "tst_divscripts.moc"
