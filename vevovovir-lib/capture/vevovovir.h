@@ -449,4 +449,20 @@ private:
     QImage grabElementAttempt(int attempt, quint64 epoch, bool *stable);
     double m_lastRestoredScroll = -1; // position after the previous restore attempt
     qint64 m_fixedWaitMs = 0;
+
+    // Expander passes and element capture steps
+    static QString pageScript(const QString &resource);
+    bool captureLive(quint64 epoch) const;
+    bool waitForPageReport(const QString &script);
+    void runExpanderPass(const QString &script);
+    void advanceExpander(const std::function<void()> &next);
+    void runElementScript(const QString &script, const std::function<void()> &onFailure);
+    void failElementSetup();
+    void takeElementShot();
+    void finishElementCapture();
+    void endAfterFailedGrab(quint64 epoch);
+    void deliverElementImage(QImage &image, bool last);
+    void watchElementView(quint64 epoch);
+    bool m_elementReported = false; // the selected element's first report arrived
+    QMetaObject::Connection m_elementViewWatch; // until then, the view's closing
 };
