@@ -138,3 +138,19 @@ void EngineTestSupport::runEventLoop(int milliseconds)
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+std::vector<char *> EngineTestSupport::engineArguments(int argc, char **argv,
+                                                       const QList<QByteArray> &switches)
+{
+    static QList<QByteArray> kept;
+    kept = QList<QByteArray>{"--webEngineArgs"} + switches;
+    for (const QByteArray &flag : qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ')) {
+        if (!flag.isEmpty())
+            kept.append(flag);
+    }
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    std::vector<char *> arguments(argv, argv + argc);
+    for (QByteArray &flag : kept)
+        arguments.push_back(flag.data());
+    return arguments;
+}

@@ -5,12 +5,14 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QList>
 #include <QPointer>
 #include <QSize>
 #include <QTimer>
 #include <QUrl>
 
 #include <memory>
+#include <vector>
 
 class QQmlEngine;
 class QQuickWindow;
@@ -58,6 +60,13 @@ public:
 
     // Turns the event loop for a while (room for events that must not come).
     static void runEventLoop(int milliseconds);
+
+    // The program's arguments followed by engine switches. Qt 6.4 hands the engine
+    // only the arguments after "--webEngineArgs", and none when
+    // QTWEBENGINE_CHROMIUM_FLAGS is set, so that variable's switches move to the
+    // arguments. The texts live as long as the process.
+    static std::vector<char *> engineArguments(int argc, char **argv,
+                                               const QList<QByteArray> &switches);
 };
 
 // main() of a QtTest class that drives web pages.

@@ -1,5 +1,7 @@
 #include "captureharness.h"
 
+#include "enginetestsupport.h"
+
 #include "enginebridge/webviewadapter.h"
 #include "foundation/filesystemutil.h"
 #include "session/sessioninfo.h"
@@ -220,16 +222,6 @@ std::vector<char *> CaptureHarness::argumentsMappingHosts(int argc, char **argv,
     QList<QByteArray> rules;
     for (const QByteArray &host : hosts)
         rules.append("MAP " + host + " 127.0.0.1");
-    static QList<QByteArray> switches;
-    switches = {"--webEngineArgs", "--ignore-certificate-errors",
-                "--host-resolver-rules=" + rules.join(", ")};
-    for (const QByteArray &flag : qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ')) {
-        if (!flag.isEmpty())
-            switches.append(flag);
-    }
-    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    std::vector<char *> arguments(argv, argv + argc);
-    for (QByteArray &flag : switches)
-        arguments.push_back(flag.data());
-    return arguments;
+    return EngineTestSupport::engineArguments(
+        argc, argv, {"--ignore-certificate-errors", "--host-resolver-rules=" + rules.join(", ")});
 }

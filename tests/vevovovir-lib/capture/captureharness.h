@@ -89,10 +89,7 @@ public:
 
     // The engine's arguments for a test whose pages come from the named hosts:
     // each is mapped to 127.0.0.1 and any certificate is taken (the local https
-    // server's). Qt 6.4 hands the engine only the arguments after
-    // "--webEngineArgs", and none when QTWEBENGINE_CHROMIUM_FLAGS is set, so
-    // that variable's switches move to the arguments. The texts live as long as
-    // the process.
+    // server's); see EngineTestSupport::engineArguments.
     static std::vector<char *> argumentsMappingHosts(int argc, char **argv,
                                                      const QList<QByteArray> &hosts);
 

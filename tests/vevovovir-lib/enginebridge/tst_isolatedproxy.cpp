@@ -1,5 +1,6 @@
 #include "enginebridge/isolatedproxy.h"
 
+#include "enginetestsupport.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
 
@@ -120,11 +121,9 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    // The engine reads its switches from the application's arguments too; this
-    // one holds blanks, which QTWEBENGINE_CHROMIUM_FLAGS cannot carry.
-    char resolverRules[] = "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1";
-    std::vector<char *> engineArguments(argv, argv + argc);
-    engineArguments.push_back(resolverRules);
+    // This switch holds blanks, which QTWEBENGINE_CHROMIUM_FLAGS cannot carry.
+    std::vector<char *> engineArguments = EngineTestSupport::engineArguments(
+        argc, argv, {"--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"});
     int engineArgc = int(engineArguments.size());
     QtWebEngineQuick::initialize();
     QGuiApplication app(engineArgc, engineArguments.data());
