@@ -33,9 +33,10 @@ public:
         return true;
     }
 
-    void captureFinished(const BodyCaptureInfo &, BodyCaptureEndReason reason, qint64 netError,
+    void captureFinished(const BodyCaptureInfo &info, BodyCaptureEndReason reason, qint64 netError,
                          quint64 totalBytes, bool finished, const QString &errorText) override
     {
+        m_body->endInfo = info;
         m_body->ended = true;
         m_body->reason = reason;
         m_body->netError = netError;

@@ -23,6 +23,8 @@ public:
         qint64 requestId = 0;
         QUrl url;
         BodyCaptureInfo startInfo;
+        // At the end: marks found while the body streamed are added only here.
+        BodyCaptureInfo endInfo;
         QByteArray bytes;
         qint64 chunks = 0;
         bool chunksInOrder = true;

@@ -257,10 +257,14 @@ void BodyFetcher::finishResponse(const TrackedResponse &response, BodySinkWriter
     const qint64 given = writer.written();
     if (!result.value(QStringLiteral("base64Encoded")).toBool()) {
         // Text the engine decoded and wrote as UTF-8: not the bytes the server sent.
-        writer.write(result.value(QStringLiteral("body")).toString().toUtf8());
+        // Empty text is what the engine answers when it kept nothing, even for a
+        // body the page did receive (seen for a service worker's own fetch).
+        const QByteArray text = result.value(QStringLiteral("body")).toString().toUtf8();
+        writer.write(text);
         writer.addFidelity(EngineFidelity::BodyUnavailable);
         writer.finish(BodyCaptureEndReason::SourceError, 0, 0, false,
-                      QStringLiteral("the engine gave the body as re-encoded text"));
+                      text.isEmpty() ? QStringLiteral("the engine kept no body for this response")
+                                     : QStringLiteral("the engine gave the body as re-encoded text"));
     } else if (received > 0 && received != given) {
         // The engine no longer holds what the page received (Blink drops the data
         // of an image it cannot decode): never pass a shorter body as complete.

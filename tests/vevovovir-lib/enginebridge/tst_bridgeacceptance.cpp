@@ -249,7 +249,7 @@ void tst_BridgeAcceptance::verifyBody(const LocalHttpServer::SentResponse &answe
     QCOMPARE(body->startInfo.fidelity.contains(EngineFidelity::BodyDecoded), gzip);
     if (gzip)
         QVERIFY(answer.bodySha256 != answer.plainSha256); // the wire bytes were not these
-    QVERIFY(!body->startInfo.fidelity.contains(EngineFidelity::BodyUnavailable));
+    QVERIFY(!body->endInfo.fidelity.contains(EngineFidelity::BodyUnavailable));
 }
 
 void tst_BridgeAcceptance::verifyRedirectChain()
@@ -347,7 +347,7 @@ void tst_BridgeAcceptance::navigationBecomingADownload()
     }
     QVERIFY(!body->finished);
     QVERIFY(!body->errorText.isEmpty());
-    QVERIFY(body->startInfo.fidelity.contains(EngineFidelity::BodyUnavailable));
+    QVERIFY(body->endInfo.fidelity.contains(EngineFidelity::BodyUnavailable));
     QCOMPARE(body->totalBytes, quint64(body->bytes.size()));
 }
 

@@ -218,7 +218,7 @@ void tst_BridgeFaults::serviceWorkerResponsesAreMarked()
         }
         QVERIFY(!body->finished);
         QVERIFY(!body->errorText.isEmpty());
-        QVERIFY(body->startInfo.fidelity.contains(EngineFidelity::BodyUnavailable));
+        QVERIFY(body->endInfo.fidelity.contains(EngineFidelity::BodyUnavailable));
     }
 }
 
@@ -317,7 +317,7 @@ void tst_BridgeFaults::verifyEndedIncomplete(const QUrl &url, const QByteArray &
              qPrintable(bodyCaptureEndReasonText(ended->reason)));
     QVERIFY(!ended->finished);
     QVERIFY(!ended->errorText.isEmpty());
-    QVERIFY(ended->startInfo.fidelity.contains(EngineFidelity::BodyUnavailable));
+    QVERIFY(ended->endInfo.fidelity.contains(EngineFidelity::BodyUnavailable));
     QVERIFY(ended->bytes.size() < body.size());
     QCOMPARE(m_interceptor->bodiesFor(url, true).size(), 1);
     qInfo().noquote() << QTest::currentTestFunction() << QTest::currentDataTag() << ":"

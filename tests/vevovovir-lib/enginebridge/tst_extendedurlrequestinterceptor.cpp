@@ -271,7 +271,7 @@ void tst_ExtendedUrlRequestInterceptor::firstDocumentOfANewViewComesByteExact()
              qPrintable(body->errorText));
     QCOMPARE(body->bytes, latin);
     QCOMPARE(body->totalBytes, quint64(latin.size()));
-    QVERIFY(!body->startInfo.fidelity.contains(EngineFidelity::BodyUnavailable));
+    QVERIFY(!body->endInfo.fidelity.contains(EngineFidelity::BodyUnavailable));
 }
 
 void tst_ExtendedUrlRequestInterceptor::pausedTextBodiesStayExact_data()
@@ -343,7 +343,7 @@ void tst_ExtendedUrlRequestInterceptor::pausedTextBodiesStayExact()
     QVERIFY(body->chunksInOrder);
     QCOMPARE(body->totalBytes, quint64(answer->plainSize));
     QCOMPARE(TestBodies::sha256(body->bytes), answer->plainSha256);
-    QVERIFY(!body->startInfo.fidelity.contains(EngineFidelity::BodyUnavailable));
+    QVERIFY(!body->endInfo.fidelity.contains(EngineFidelity::BodyUnavailable));
 }
 
 ENGINE_TEST_MAIN(tst_ExtendedUrlRequestInterceptor)
