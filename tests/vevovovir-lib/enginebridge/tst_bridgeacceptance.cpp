@@ -2,6 +2,7 @@
 #include "signalwait.h"
 #include "generatedbody.h"
 #include "localhttpserver.h"
+#include "mixedpage.h"
 #include "recordedprofile.h"
 #include "testbodies.h"
 
@@ -20,41 +21,21 @@
 // into a download is never reported as a complete body it does not have.
 namespace {
 
-constexpr int kScripts = 96;
-constexpr int kImages = 96;
-// The page, its scripts and images, three redirect hops, the upload, the
-// ISO-8859-1 text, the gzip text and the large body.
-constexpr int kResources = 1 + kScripts + kImages + 3 + 1 + 3;
-static_assert(kResources == 200, "the page has 200 resources");
-constexpr int kUploadSize = 1024 * 1024;
-constexpr qint64 kLargeSize = 50LL * 1024 * 1024;
+MixedPage::Options pageOptions()
+{
+    MixedPage::Options options;
+    options.scripts = 96;
+    options.images = 96;
+    options.largeSize = 50LL * 1024 * 1024;
+    options.largeSeed = 11;
+    options.gzipRepeats = 4000;
+    options.latin = "caf\xe9 na\xefve \xa9 \xff\x80\x9f Stra\xdf" "e \xbd end";
+    return options;
+}
+
+const MixedPage::Options kPage = pageOptions();
 constexpr qint64 kDownloadSize = 6LL * 1024 * 1024;
 constexpr int kSlowMs = 90000;
-
-const QByteArray kLatin = "caf\xe9 na\xefve \xa9 \xff\x80\x9f Stra\xdf" "e \xbd end";
-
-QByteArray pageHtml()
-{
-    QByteArray html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\">";
-    for (int i = 0; i < kScripts; ++i)
-        html += "<script src=\"/s" + QByteArray::number(i) + ".js\"></script>";
-    html += "</head><body>";
-    for (int i = 0; i < kImages; ++i)
-        html += "<img src=\"/i" + QByteArray::number(i) + ".png\">";
-    html += "<img src=\"/r1\"><script>\n"
-            "async function run() {\n"
-            "  const post = " + TestBodies::patternScript(kUploadSize) + ";\n"
-            "  await (await fetch('/post', {method: 'POST', body: post.buffer,\n"
-            "    headers: {'Content-Type': 'application/octet-stream'}})).text();\n"
-            "  await (await fetch('/latin.txt')).arrayBuffer();\n"
-            "  await (await fetch('/gzip.txt')).text();\n"
-            "  const large = await (await fetch('/large.bin')).arrayBuffer();\n"
-            "  document.title = 'done ' + large.byteLength;\n"
-            "}\n"
-            "run().catch(e => { document.title = 'error ' + e; });\n"
-            "</script></body></html>";
-    return html;
-}
 
 } // namespace
 
@@ -108,31 +89,9 @@ void tst_BridgeAcceptance::initTestCase()
 
 void tst_BridgeAcceptance::serve()
 {
-    const LocalHttpServer::Headers js{{"Content-Type", "application/javascript"}};
-    const LocalHttpServer::Headers png{{"Content-Type", "image/png"}};
     m_server.setResponse("/warm", 200, "<html><body>warm</body></html>",
                          {{"Content-Type", "text/html"}});
-    m_server.setResponse("/", 200, pageHtml(), {{"Content-Type", "text/html; charset=utf-8"}});
-    for (int i = 0; i < kScripts; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        m_server.setResponse("/s" + n + ".js", 200, "var s" + n + " = '\xc3\xa9" + n + "';", js);
-    }
-    for (int i = 0; i < kImages; ++i)
-        m_server.setResponse("/i" + QByteArray::number(i) + ".png", 200, TestBodies::png(i), png);
-    m_server.setRedirect("/r1", m_server.url("/r2"));
-    m_server.setRedirect("/r2", m_server.url("/r3"));
-    m_server.setResponse("/r3", 200, TestBodies::png(200), png);
-    m_server.setResponse("/post", 200, "ok", {{"Content-Type", "text/plain"}});
-    m_server.setResponse("/latin.txt", 200, kLatin,
-                         {{"Content-Type", "text/plain; charset=iso-8859-1"}});
-    LocalHttpServer::Response gzip;
-    gzip.body = QByteArray("gzip text, repeated. ").repeated(4000);
-    gzip.gzip = true;
-    gzip.headers = {{"Content-Type", "text/plain; charset=utf-8"}};
-    m_server.setResponse("/gzip.txt", gzip);
-    LocalHttpServer::Response large = LocalHttpServer::Response::generated(kLargeSize, 11);
-    large.headers = {{"Content-Type", "application/octet-stream"}};
-    m_server.setResponse("/large.bin", large);
+    MixedPage::serve(m_server, kPage);
     LocalHttpServer::Response download = LocalHttpServer::Response::generated(kDownloadSize, 13);
     download.headers = {{"Content-Type", "application/octet-stream"},
                         {"Content-Disposition", "attachment; filename=\"evidence.bin\""}};
@@ -143,7 +102,7 @@ void tst_BridgeAcceptance::pageOfTwoHundredResources()
 {
     const qint64 loadStartMs = QDateTime::currentMSecsSinceEpoch();
     QVERIFY(m_view->load(url("/"), kSlowMs));
-    const QString done = QStringLiteral("done %1").arg(kLargeSize);
+    const QString done = QString::fromLatin1(MixedPage::doneTitle(kPage));
     QVERIFY2(SignalWait::until(
                  m_view->item(), &QQuickWebEngineView::titleChanged,
                  [&] { return m_view->item()->title() == done; }, kSlowMs),
@@ -157,7 +116,8 @@ void tst_BridgeAcceptance::pageOfTwoHundredResources()
     EngineTestSupport::runEventLoop(1500); // late events would show up as duplicates
 
     const QList<LocalHttpServer::SentResponse> sent = m_server.sentResponses();
-    QVERIFY2(sent.size() >= kResources, qPrintable(QString::number(sent.size())));
+    QCOMPARE(MixedPage::resources(kPage), 200);
+    QVERIFY2(sent.size() >= MixedPage::resources(kPage), qPrintable(QString::number(sent.size())));
     // Nothing was recorded that the server did not answer, nor twice.
     const QString origin = m_server.url(QStringLiteral("/"));
     int recordedHere = 0;
@@ -281,7 +241,7 @@ void tst_BridgeAcceptance::verifyUpload()
         if (request.method == "POST" && request.target == "/post")
             received = request.body;
     }
-    QCOMPARE(received.size(), kUploadSize);
+    QCOMPARE(received.size(), kPage.uploadSize);
     const auto uploads = m_interceptor->bodiesFor(url("/post"), false);
     QCOMPARE(uploads.size(), 1);
     const auto &upload = uploads.first();
@@ -291,10 +251,10 @@ void tst_BridgeAcceptance::verifyUpload()
     QCOMPARE(upload->startInfo.direction, false);
     QCOMPARE(upload->captureId, m_interceptor->recordedFor(url("/post")).first().captureId);
     QCOMPARE(TestBodies::sha256(upload->bytes), TestBodies::sha256(received));
-    QCOMPARE(TestBodies::sha256(upload->bytes), TestBodies::sha256(TestBodies::pattern(kUploadSize)));
+    QCOMPARE(TestBodies::sha256(upload->bytes), TestBodies::sha256(TestBodies::pattern(kPage.uploadSize)));
     // The ISO-8859-1 text kept its bytes above 0x7F: they are what the page got.
     const auto latin = m_interceptor->bodiesFor(url("/latin.txt"), true).first();
-    QCOMPARE(latin->bytes, kLatin);
+    QCOMPARE(latin->bytes, kPage.latin);
 }
 
 // The response of a navigation that becomes a download goes to the download,

@@ -1,6 +1,7 @@
 #include "enginetestsupport.h"
 #include "generatedbody.h"
 #include "localhttpserver.h"
+#include "mixedpage.h"
 #include "recordedprofile.h"
 #include "recordinginterceptor.h"
 #include "signalwait.h"
@@ -15,34 +16,7 @@
 // byte for byte as the server sent it (decoded for gzip, and marked so).
 namespace {
 
-constexpr int kScripts = 20;
-constexpr int kImages = 20;
-constexpr int kUploadSize = 1024 * 1024;
-constexpr qint64 kLargeSize = 20 * 1024 * 1024;
-
-QByteArray pageHtml()
-{
-    QByteArray html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\">";
-    for (int i = 0; i < kScripts; ++i)
-        html += "<script src=\"/s" + QByteArray::number(i) + ".js\"></script>";
-    html += "</head><body>";
-    for (int i = 0; i < kImages; ++i)
-        html += "<img src=\"/i" + QByteArray::number(i) + ".png\">";
-    html += "<img src=\"/r1\"><script>\n"
-            "async function run() {\n"
-            "  const post = new Uint8Array(" + QByteArray::number(kUploadSize) + ");\n"
-            "  for (let i = 0; i < post.length; i++) post[i] = (i * 31 + 7) % 251;\n"
-            "  await (await fetch('/post', {method: 'POST', body: post,\n"
-            "    headers: {'Content-Type': 'application/octet-stream'}})).text();\n"
-            "  await (await fetch('/latin.txt')).arrayBuffer();\n"
-            "  await (await fetch('/gzip.txt')).text();\n"
-            "  await (await fetch('/large.bin')).arrayBuffer();\n"
-            "  document.title = 'done';\n"
-            "}\n"
-            "run().catch(e => { document.title = 'error ' + e; });\n"
-            "</script></body></html>";
-    return html;
-}
+const MixedPage::Options kPage;
 
 } // namespace
 
@@ -89,31 +63,7 @@ void tst_ExtendedUrlRequestInterceptor::initTestCase()
 
 void tst_ExtendedUrlRequestInterceptor::serve()
 {
-    const LocalHttpServer::Headers js{{"Content-Type", "application/javascript"}};
-    const LocalHttpServer::Headers png{{"Content-Type", "image/png"}};
-    m_server.setResponse("/", 200, pageHtml(), {{"Content-Type", "text/html; charset=utf-8"}});
-    for (int i = 0; i < kScripts; ++i)
-        m_server.setResponse("/s" + QByteArray::number(i) + ".js", 200,
-                             "var s" + QByteArray::number(i) + " = " + QByteArray::number(i) + ";",
-                             js);
-    for (int i = 0; i < kImages; ++i)
-        m_server.setResponse("/i" + QByteArray::number(i) + ".png", 200,
-                             TestBodies::png(i), png);
-    m_server.setRedirect("/r1", m_server.url("/r2"));
-    m_server.setRedirect("/r2", m_server.url("/r3"));
-    m_server.setResponse("/r3", 200, TestBodies::png(99), png);
-    m_server.setResponse("/post", 200, "ok", {{"Content-Type", "text/plain"}});
-    QByteArray latin = "caf\xe9 na\xefve \xa9 \xff\x80\x9f end";
-    m_server.setResponse("/latin.txt", 200, latin,
-                         {{"Content-Type", "text/plain; charset=iso-8859-1"}});
-    LocalHttpServer::Response gzip;
-    gzip.body = QByteArray("gzip text, repeated. ").repeated(2000);
-    gzip.gzip = true;
-    gzip.headers = {{"Content-Type", "text/plain; charset=utf-8"}};
-    m_server.setResponse("/gzip.txt", gzip);
-    LocalHttpServer::Response large = LocalHttpServer::Response::generated(kLargeSize, 7);
-    large.headers = {{"Content-Type", "application/octet-stream"}};
-    m_server.setResponse("/large.bin", large);
+    MixedPage::serve(m_server, kPage);
     m_server.setResponse("/big.bin", LocalHttpServer::Response::generated(3 * 1024 * 1024, 9));
 }
 
@@ -138,12 +88,12 @@ bool tst_ExtendedUrlRequestInterceptor::loadAndSettle(const QString &path, int e
 
 void tst_ExtendedUrlRequestInterceptor::pageExchangesAreObservedOnceWithExactBodies()
 {
-    // Bodies: the page, scripts, images, 3 redirect hops, upload and its answer,
-    // latin, gzip, large.
-    const int expected = 1 + kScripts + kImages + 3 + 2 + 3;
+    // Bodies: one per resource, and the upload's besides its answer.
+    const int expected = MixedPage::resources(kPage) + 1;
     QVERIFY(loadAndSettle("/", expected));
+    const QString done = QString::fromLatin1(MixedPage::doneTitle(kPage));
     QVERIFY(SignalWait::until(m_view->item(), &QQuickWebEngineView::titleChanged,
-                              [&] { return m_view->item()->property("title") == "done"; }, 30000));
+                              [&] { return m_view->item()->title() == done; }, 30000));
     // The count above may include bodies beyond the page's (the favicon's): every answer's
     // body must have ended, the large one read through DevTools last of all.
     const auto everyBodyEnded = [&] {
@@ -221,9 +171,9 @@ void tst_ExtendedUrlRequestInterceptor::pageExchangesAreObservedOnceWithExactBod
     const auto uploads = m_interceptor->bodiesFor(QUrl(m_server.url("/post")), false);
     QCOMPARE(uploads.size(), 1);
     QCOMPARE(uploads.first()->reason, BodyCaptureEndReason::Complete);
-    QCOMPARE(uploads.first()->bytes.size(), kUploadSize);
+    QCOMPARE(uploads.first()->bytes.size(), kPage.uploadSize);
     QCOMPARE(TestBodies::sha256(uploads.first()->bytes),
-             TestBodies::sha256(TestBodies::pattern(kUploadSize)));
+             TestBodies::sha256(TestBodies::pattern(kPage.uploadSize)));
     QCOMPARE(uploads.first()->startInfo.delivery, BodyCaptureDelivery::Upload);
 }
 
