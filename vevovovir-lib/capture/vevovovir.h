@@ -77,7 +77,8 @@ class VEVOVOVIRLIB_EXPORT Vevovovir : public QObject
 
 public:
     // Outcome of the last capture, read by the controller's evidence finalisation.
-    enum EndStatus {
+    // Fixed underlying type: a status read back from elsewhere may be any int.
+    enum EndStatus : int {
         CompletedScroll = 0,
         JavaScriptUnresponsive = 1,
         RendererCrash = 2,
