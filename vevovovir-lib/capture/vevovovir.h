@@ -454,6 +454,9 @@ private:
     // Expander passes and element capture steps
     static QString pageScript(const QString &resource);
     bool captureLive(quint64 epoch) const;
+    // An element step that must not go on: the capture ended, or was cancelled
+    // and is closed here.
+    bool elementStepEnds();
     bool waitForPageReport(const QString &script);
     void runExpanderPass(const QString &script);
     void advanceExpander(const std::function<void()> &next);

@@ -165,18 +165,25 @@ void Vevovovir::failElementSetup()
     expanderFinished();
 }
 
+bool Vevovovir::elementStepEnds()
+{
+    if (_finalizeSent || !_captureStopReason.isEmpty())
+        return true;
+    if (!_pageShotCancelled)
+        return false;
+    // Cancelled: the capture closes here.
+    _pageShotFinalizing = true;
+    expanderFinished();
+    return true;
+}
+
 void Vevovovir::initScrollDiv(const int &, const int &, const int &, const int &scrollWidth,
                               const int &clientWidth, const QString &)
 {
-    if (_finalizeSent || !_captureStopReason.isEmpty())
-        return;
     // A stop asked for before the element's first report: the first report would
     // otherwise clear it.
-    if (_pageShotCancelled) {
-        _pageShotFinalizing = true;
-        expanderFinished();
+    if (elementStepEnds())
         return;
-    }
     _currentSide = Enums::SideTypes::NoSide;
     const QString script = pageScript(QStringLiteral(":/divdirection.js"));
     qDebug() << "initScrollDiv js" << script;
@@ -197,13 +204,8 @@ void Vevovovir::gotDirectionScrollDiv(bool upwards, const int &scrollTop,
                                       const QString &text)
 {
     qDebug() << "gotDirectionScrollDiv";
-    if (_finalizeSent || !_captureStopReason.isEmpty())
+    if (elementStepEnds())
         return;
-    if (_pageShotCancelled) {
-        _pageShotFinalizing = true;
-        expanderFinished();
-        return;
-    }
     if (_scrollDirection == 0)
         _scrollDirection = upwards ? -1 : 1;
     runScript(pageScript(QStringLiteral(":/divstepdefinition.js")).arg(_scrollDirection));
@@ -309,13 +311,8 @@ void Vevovovir::scrollDiv(bool first, bool recursive, int scrollTop, int scrollH
 
 void Vevovovir::scrollDiv()
 {
-    if (_finalizeSent || !_captureStopReason.isEmpty())
+    if (elementStepEnds())
         return;
-    if (_pageShotCancelled) {
-        _pageShotFinalizing = true;
-        expanderFinished();
-        return;
-    }
     const quint64 epoch = _captureEpoch;
     QPointer<Vevovovir> self(this);
     const bool valid = captureContextValid();
