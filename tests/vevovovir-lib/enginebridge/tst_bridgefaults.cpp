@@ -191,6 +191,10 @@ void tst_BridgeFaults::serviceWorkerResponsesAreMarked()
     // the worker's own request went to the server and is observed with raw
     // headers, its body exact or said to be missing.
     const QUrl passedUrl = url("/sw/passed.bin");
+    // The worker's own exchange may be recorded after the page's.
+    SignalWait::until(
+        m_interceptor, &RecordingInterceptor::exchangeRecorded,
+        [&] { return m_interceptor->responsesFor(passedUrl).size() >= 2; }, kSlowMs);
     const auto passedResponses = m_interceptor->responsesFor(passedUrl);
     QCOMPARE(passedResponses.size(), 2);
     QVERIFY(SignalWait::until(
