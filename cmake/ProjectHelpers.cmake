@@ -78,7 +78,8 @@ function(add_project_test name)
     target_compile_definitions(${name} PRIVATE
         TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
     project_warnings(${name})
-    add_test(NAME ${name} COMMAND ${name})
+    # All of a failing test's messages, not the first 2,000 only.
+    add_test(NAME ${name} COMMAND ${name} -maxwarnings 0)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()

@@ -203,8 +203,13 @@ void Vevovovir::onCheckLoading()
         return;
     }
     _lastLoadingScroll = y;
-    // Ask the page again: it decides when its content has loaded.
-    scheduleShotLoading(LoadingStepMs, [this] { isLoading(); });
+    // Ask the page again, back at the band to be grabbed: the probe counts the
+    // spinners in view, and a band further down that has loaded says nothing
+    // of the one the grab takes.
+    scheduleShotLoading(LoadingStepMs, [this] {
+        scroll(_positionBeforeShot);
+        isLoading();
+    });
 }
 
 void Vevovovir::onRestoreShotPosition()

@@ -100,15 +100,20 @@ void TestVevovovirGrab::grabAtTheTopWithoutProbeSkipsTheLoadingCheck()
 void TestVevovovirGrab::grabWaitsUntilThePageHasLoaded_data()
 {
     QTest::addColumn<int>("shotRow");
-    QTest::newRow("down the page") << ShotRow;
+    QTest::addColumn<bool>("spinnerInShotBandOnly");
+    QTest::newRow("down the page") << ShotRow << false;
     // The view is enlarged for a capture: below the first screen the top band
     // may still be loading.
-    QTest::newRow("at the top") << 0;
+    QTest::newRow("at the top") << 0 << false;
+    // The band below, where the check steps forward, has loaded: only the
+    // probe asked at the shot position sees the spinner.
+    QTest::newRow("spinner in the shot band only") << ShotRow << true;
 }
 
 void TestVevovovirGrab::grabWaitsUntilThePageHasLoaded()
 {
     QFETCH(int, shotRow);
+    QFETCH(bool, spinnerInShotBandOnly);
     // The page shows a late block over the top of the shot area after four
     // seconds, and reports a spinner until then: a grab that does not wait for
     // the page shows the rows there.
@@ -117,9 +122,11 @@ void TestVevovovirGrab::grabWaitsUntilThePageHasLoaded()
         " d.id = 'late'; d.style.cssText = 'position:absolute;left:0;top:"
         + QByteArray::number(shotRow) + "px;width:64px;height:50px;background:#ff00ff';"
         " document.getElementById('rows').appendChild(d); }, 4000);";
-    const auto harness = prepare(QStringLiteral("late.localhost"),
-                                 "return document.getElementById('late') ? 0 : 2;",
-                                 pageScript, shotRow);
+    const QByteArray probe = spinnerInShotBandOnly
+        ? "return !document.getElementById('late') && window.scrollY < "
+            + QByteArray::number(shotRow + 100) + " ? 2 : 0;"
+        : QByteArray("return document.getElementById('late') ? 0 : 2;");
+    const auto harness = prepare(QStringLiteral("late.localhost"), probe, pageScript, shotRow);
     QVERIFY(harness);
     qint64 elapsed = 0;
     const QImage image = grab(*harness, true, &elapsed);
@@ -133,11 +140,13 @@ void TestVevovovirGrab::grabWaitsUntilThePageHasLoaded()
 
 void TestVevovovirGrab::pageThatCannotScrollBackIsGrabbedAtOnce()
 {
-    // Once scrolled past 6000 the page pins itself there (as pages do under a
-    // paywall or a modal), so the check's scroll back to 5000 cannot move it.
+    // Once scrolled below the shot position the page pins itself there (as
+    // pages do under a paywall or a modal), so the check's scroll back to the
+    // shot position cannot move it.
     const QByteArray pageScript =
         "var pinned = -1; window.addEventListener('scroll', function () {"
-        " if (pinned < 0 && window.scrollY > 6000) pinned = window.scrollY;"
+        " if (pinned < 0 && window.scrollY > " + QByteArray::number(ShotRow)
+        + ") pinned = window.scrollY;"
         " if (pinned >= 0 && window.scrollY !== pinned) window.scrollTo(0, pinned); });";
     // A probe that never settles, so the check scrolls and then restores.
     const auto harness = prepare(QStringLiteral("pinned.localhost"), "return 1;", pageScript);
@@ -148,7 +157,7 @@ void TestVevovovirGrab::pageThatCannotScrollBackIsGrabbedAtOnce()
     // Far below the check's 300-second bound.
     QVERIFY2(elapsed < 60000, qPrintable(QString::number(elapsed)));
     const int shown = RowPage::rowOf(image.pixel(RowPage::RowsWidth / 2, 0));
-    QVERIFY2(shown > 6000, qPrintable(QString::number(shown)));
+    QVERIFY2(shown > ShotRow, qPrintable(QString::number(shown)));
 }
 
 void TestVevovovirGrab::cancelledCaptureGrabsNothing()
