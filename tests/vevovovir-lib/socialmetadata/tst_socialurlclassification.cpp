@@ -93,9 +93,9 @@ void TestSocialUrlClassification::classifiesPosts_data()
     QTest::newRow("facebook reel") << Fb + "/reel/123456"
                                    << classified("direct", Fb + "/reel/123456",
                                                  {{"type", "reel"}, {"id", "123456"}});
-    QTest::newRow("page video") << "https://m.facebook.com/Some.Page/videos/99"
-                                << classified("direct", "https://m.facebook.com/Some.Page/videos/99",
-                                              {{"type", "video"}, {"id", "99"}});
+    const QString mobile = QStringLiteral("https://m.facebook.com/Some.Page/videos/99");
+    QTest::newRow("page video on the mobile host")
+        << mobile << classified("direct", mobile, {{"type", "video"}, {"id", "99"}});
     QTest::newRow("instagram reel") << Ig + "/reel/Cx1_a-b"
                                     << classified("direct", Ig + "/reel/Cx1_a-b",
                                                   {{"type", "reel"}, {"shortcode", "Cx1_a-b"}});
@@ -144,7 +144,8 @@ void TestSocialUrlClassification::classifiesSharesAndProfiles_data()
         << classified("unsupported", Fb + "/permalink.php?story_fbid=1%262");
     QTest::newRow("watch without a video") << Fb + "/watch"
                                            << classified("unsupported", Fb + "/watch");
-    QTest::newRow("facebook share") << Fb + "/share/p/xyz" << classified("share", Fb + "/share/p/xyz");
+    QTest::newRow("facebook share") << Fb + "/share/p/xyz"
+                                    << classified("share", Fb + "/share/p/xyz");
     QTest::newRow("instagram share") << Ig + "/share/abc" << classified("share", Ig + "/share/abc");
     QTest::newRow("tiktok short link") << Tt + "/t/ZT8abc" << classified("share", Tt + "/t/ZT8abc");
     QTest::newRow("tiktok t with two more segments")
