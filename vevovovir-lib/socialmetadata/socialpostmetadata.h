@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class QRegularExpression;
 class QUrlQuery;
 
 // The metadata of one social-media post or profile, read from the data the page
@@ -118,6 +119,10 @@ private:
     static bool isPositiveDecimal(const QString &text);
     // Whether two classifications name the same post or profile.
     static bool sameTarget(const QJsonObject &a, const QJsonObject &b);
+    // The pattern anchored at both ends of the whole text (a final line break
+    // included) and compiled now. Keep the result in a function-local static:
+    // threads then only read it.
+    static QRegularExpression anchoredPattern(const char *pattern);
 
     // The Facebook identifier items of the query, each written once and encoded;
     // false when one of them repeats with different values.
