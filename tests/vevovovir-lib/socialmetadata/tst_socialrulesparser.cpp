@@ -98,7 +98,8 @@ void TestSocialRulesParser::nestingIgnoresStringContents()
         QJsonObject{{QStringLiteral("path"), QJsonArray{QStringLiteral("caption")}},
                     {QStringLiteral("op"), QStringLiteral("equals")},
                     {QStringLiteral("value"), brackets}});
-    QVERIFY(document.count('[') > 80);
+    // The text holds the escapes \" and \\\" before the brackets.
+    QVERIFY(document.contains(R"(\"[{\\\")" + QByteArray(40, '[')));
     QCOMPARE(rulesRefusal(document), QString());
 }
 
