@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <cmath>
 
 bool SocialPostMetadata::parseRules(const QByteArray &document, QJsonObject *rules,

@@ -131,7 +131,8 @@ void TestSocialRulesFuzz::check(const QByteArray &bytes, const char *expected)
     if (expected)
         QVERIFY2(code == QLatin1String(expected), context(expected).constData());
     if (bytes.size() > RulesBytes)
-        QVERIFY2(code == QLatin1String("rules_limit"), context("oversized but not refused").constData());
+        QVERIFY2(code == QLatin1String("rules_limit"),
+                 context("oversized but not refused").constData());
     // What the reference parser makes of it must agree with the stage reached.
     QJsonParseError error;
     const QJsonDocument parsed = QJsonDocument::fromJson(bytes, &error);
