@@ -155,6 +155,11 @@ private:
 
     // The first refusal of parseRules' stages, or empty with `rules` set.
     static QString rulesRefusal(const QByteArray &document, QJsonObject *rules);
+    // The bounds a rules object is held to wherever it comes from: at most
+    // MaximumNodes values within MaximumDepth, and a compact serialisation within
+    // the byte and nesting bounds of a rules document. The parser applies them
+    // too, so that nothing it accepts is refused by the extraction.
+    static bool isRulesObjectWithinLimits(const QJsonObject &rules);
     // An array of 1 to 16 steps: keys of 1 to 128 UTF-16 units, indexes 0 to 100000,
     // and, only when allowed, at most two "*" steps.
     static bool isValidRulePath(const QJsonValue &path, bool allowWildcards);

@@ -1,4 +1,5 @@
 #include "peakresident.h"
+#include "socialpostmetadataprobe.h"
 #include "socialrulesfixture.h"
 #include "testfiles.h"
 
@@ -142,6 +143,13 @@ void TestSocialRulesFuzz::check(const QByteArray &bytes, const char *expected)
     if (code == QLatin1String("rules_malformed"))
         QVERIFY2(!object, context("refused as malformed but parses as an object").constData());
     QVERIFY2(rulesRefusal(bytes) == code, context("a second call differs").constData());
+    // The extraction checks an accepted object again by its node count and the size
+    // of its compact form.
+    int nodes = 0;
+    if (code.isEmpty())
+        QVERIFY2(SocialPostMetadataProbe::countJsonNodes(parsed.object(), 0, &nodes)
+                     && compactJson(parsed.object()).size() <= RulesBytes,
+                 context("accepted beyond the extraction's bounds").constData());
 }
 
 QByteArray TestSocialRulesFuzz::randomTokenText(int tokens)
@@ -338,11 +346,11 @@ void TestSocialRulesFuzz::memoryStaysBounded()
     const QByteArray manyObjects = filled("{}");
     const QByteArray longString =
         "{\"version\":\"" + QByteArray(RulesBytes - 16, 'v') + "\"}";
-    check(manyValues, "rules_invalid"); // warm-up outside the measured peak
+    check(manyObjects, "rules_invalid"); // warm-up outside the measured peak
     resetPeakResident();
     const qint64 before = peakResidentKiB();
     for (int round = 0; round < 10 && !QTest::currentTestFailed(); ++round) {
-        check(manyValues, "rules_invalid");
+        check(manyValues, "rules_limit"); // more values than a rules object may hold
         check(manyObjects, "rules_invalid");
         check(longString, "rules_invalid");
     }

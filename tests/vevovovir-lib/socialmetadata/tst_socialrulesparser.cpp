@@ -18,6 +18,8 @@ private slots:
     void sizeBound();
     void nestingBound();
     void nestingIgnoresStringContents();
+    void treeBounds_data();
+    void treeBounds();
     void malformedDocuments_data();
     void malformedDocuments();
     void invalidDocumentLeavesNothing();
@@ -101,6 +103,41 @@ void TestSocialRulesParser::nestingIgnoresStringContents()
     // The text holds the escapes \" and \\\" before the brackets.
     QVERIFY(document.contains(R"(\"[{\\\")" + QByteArray(40, '[')));
     QCOMPARE(rulesRefusal(document), QString());
+}
+
+// The extraction holds a rules object to a node count and to the bounds of its
+// compact form; what the parser accepts must pass them too.
+void TestSocialRulesParser::treeBounds_data()
+{
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("99000 values") << QByteArray("0") << 99000 << QString();
+    QTest::newRow("100001 values") << QByteArray("0") << 100001 << QStringLiteral("rules_limit");
+    // Each "1E9" is written back as 1000000000: 160000 bytes grow to 440000.
+    QTest::newRow("numbers that stay short") << QByteArray("1E9") << 10000 << QString();
+    QTest::newRow("numbers that grow") << QByteArray("1E9") << 40000
+                                       << QStringLiteral("rules_limit");
+}
+
+void TestSocialRulesParser::treeBounds()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(int, count);
+    QFETCH(QString, refusal);
+    // An "object" guard's value, which validation does not look into.
+    const QByteArray marker = "\"SPREAD\"";
+    const QByteArray document = changedAdapter(
+        QStringLiteral("instagram.post"), {QStringLiteral("guards"), 0},
+        QJsonObject{{QStringLiteral("path"), QJsonArray{QStringLiteral("a")}},
+                    {QStringLiteral("op"), QStringLiteral("object")},
+                    {QStringLiteral("value"), QJsonArray{QStringLiteral("SPREAD")}}});
+    QByteArray elements = element;
+    for (int i = 1; i < count; ++i)
+        elements.append(',').append(element);
+    const QByteArray spread = QByteArray(document).replace(marker, elements);
+    QVERIFY(spread.size() <= 262144);
+    QCOMPARE(rulesRefusal(spread), refusal);
 }
 
 void TestSocialRulesParser::malformedDocuments_data()
