@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-class QUrl;
 class QUrlQuery;
 
 // The metadata of one social-media post or profile, read from the data the page
