@@ -5,6 +5,10 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 // The rules parser: its byte and nesting bounds, JSON syntax, the one diagnostic of
 // a refusal, and the rule paths, adapter names and field definitions a document is
 // made of.
@@ -25,6 +29,7 @@ private slots:
     void invalidDocumentLeavesNothing();
     void acceptedDocumentIsReturnedUnchanged();
     void nullPointersAreAccepted();
+    void concurrentCalls();
 
     void rulePaths_data();
     void rulePaths();
@@ -190,6 +195,34 @@ void TestSocialRulesParser::nullPointersAreAccepted()
     QJsonObject rules;
     QVERIFY(!SocialPostMetadata::parseRules("{}", &rules, nullptr));
     QVERIFY(rules.isEmpty());
+}
+
+// The package loader validates on the main thread while extractions run on workers;
+// the compiled patterns are shared by all of them.
+void TestSocialRulesParser::concurrentCalls()
+{
+    QJsonObject badVersion = m_accepted;
+    badVersion.insert(QStringLiteral("version"), QStringLiteral("1.0.0.65536"));
+    const QByteArray refused = compactJson(badVersion);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t]() {
+            for (int i = 0; i < 200; ++i) {
+                const bool accept = (i + t) % 2 == 0;
+                QJsonObject rules;
+                QJsonArray diagnostics;
+                const bool accepted = SocialPostMetadata::parseRules(
+                    accept ? m_acceptedBytes : refused, &rules, &diagnostics);
+                if (accepted != accept || (accept && rules != m_accepted)
+                    || diagnostics.size() != (accept ? 0 : 1))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(wrong.load(), 0);
 }
 
 void TestSocialRulesParser::rulePaths_data()
