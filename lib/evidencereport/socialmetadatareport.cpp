@@ -299,7 +299,8 @@ void SocialMetadataReport::appendCollectionRows(const QJsonObject &form, const b
                                            .value(name)
                                            .toInteger();
     if (omittedObservations > 0)
-        appendRow(rows, key(collection.omittedObservationsLabel), QString::number(omittedObservations));
+        appendRow(rows, key(collection.omittedObservationsLabel),
+                  QString::number(omittedObservations));
 }
 
 QString SocialMetadataReport::fieldReportText(const QJsonObject &field)
@@ -329,7 +330,8 @@ QString SocialMetadataReport::candidatesText(const QJsonObject &field)
         if (!isBlank(text))
             texts.append(text);
     }
-    const QString ownRaw = SocialMetadataFields::scalarText(field.value(QStringLiteral("rawValue")));
+    const QString ownRaw =
+        SocialMetadataFields::scalarText(field.value(QStringLiteral("rawValue")));
     if (texts.isEmpty() && !isBlank(ownRaw))
         texts.append(ownRaw);
     if (texts.isEmpty())

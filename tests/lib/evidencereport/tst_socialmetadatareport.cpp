@@ -307,16 +307,14 @@ void TestSocialMetadataReport::publicationRawValue()
 
 void TestSocialMetadataReport::publicationRawRowWithoutPublicationRow()
 {
+    const QJsonObject candidate{{"rawValue", "soon"},
+                                {"status", "unresolved"},
+                                {"unit", "unknown"},
+                                {"precision", "unknown"}};
+    const QJsonObject published{
+        {"status", "found"}, {"value", ""}, {"candidates", QJsonArray{candidate}}};
     const QJsonObject form{
-        {"fields",
-         QJsonObject{{"publishedAt",
-                      QJsonObject{{"status", "found"},
-                                  {"value", ""},
-                                  {"candidates", QJsonArray{QJsonObject{{"rawValue", "soon"},
-                                                                        {"status", "unresolved"},
-                                                                        {"unit", "unknown"},
-                                                                        {"precision", "unknown"}}}}}},
-                     {"postId", found("1")}}}};
+        {"fields", QJsonObject{{"publishedAt", published}, {"postId", found("1")}}}};
     const Rows expected = {{"Post ID", "1"},
                            {"Publication raw value", "soon (unresolved, unknown, unknown)"}};
     QCOMPARE(SocialMetadataReport::buildSocialMetadataRows(form), expected);
@@ -327,8 +325,9 @@ void TestSocialMetadataReport::longTextsAreCutWithoutSplittingPairs_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
     const QString longText(1500, QLatin1Char('a'));
-    const QString pairAtCut = QString(1023, QLatin1Char('b')) + Pair + QString(50, QLatin1Char('c'));
-    const QString pairBeforeCut = QString(1022, QLatin1Char('d')) + Pair + QString(50, QLatin1Char('e'));
+    const QString tail(50, QLatin1Char('c'));
+    const QString pairAtCut = QString(1023, QLatin1Char('b')) + Pair + tail;
+    const QString pairBeforeCut = QString(1022, QLatin1Char('d')) + Pair + tail;
     const QString exact(1024, QLatin1Char('f'));
     QTest::newRow("1500 characters") << longText << longText.left(1024) + Marker;
     QTest::newRow("pair across the cut") << pairAtCut << pairAtCut.left(1023) + Marker;
