@@ -25,11 +25,6 @@ bool hasNonBlankScalar(const QJsonObject &object, const char *key)
     return !SocialMetadataFields::scalarText(object.value(text(key))).trimmed().isEmpty();
 }
 
-qint64 integerOf(const QJsonValue &value)
-{
-    return value.isDouble() ? static_cast<qint64>(value.toDouble()) : 0;
-}
-
 } // namespace
 
 const QString SocialMetadataFields::TruncationMarker =
@@ -255,20 +250,32 @@ QJsonObject SocialMetadataFields::compactProvenanceEntry(const QJsonObject &entr
             compact.insert(text(key), truncate(entry.value(text(key)), ProvenanceTextLimit));
     }
     for (const char *key : numberKeys) {
-        if (entry.value(text(key)).isDouble())
-            compact.insert(text(key), integerOf(entry.value(text(key))));
+        qint64 integer = 0;
+        if (wholeInteger(entry.value(text(key)), &integer))
+            compact.insert(text(key), integer);
     }
     QJsonArray path;
     const QJsonArray source = entry.value(QStringLiteral("jsonPath")).toArray();
     for (int i = 0; i < source.size() && i < PathElementLimit; ++i) {
         if (source.at(i).isString())
             path.append(truncate(source.at(i), PathTextLimit));
-        else if (source.at(i).isDouble())
-            path.append(integerOf(source.at(i)));
+        else if (qint64 index = 0; wholeInteger(source.at(i), &index))
+            path.append(index);
     }
     if (!path.isEmpty())
         compact.insert(QStringLiteral("jsonPath"), path);
     return compact;
+}
+
+bool SocialMetadataFields::wholeInteger(const QJsonValue &value, qint64 *integer)
+{
+    const double number = value.toDouble();
+    // Converting a fraction, NaN or a number beyond 64 bits would change or lose it.
+    if (!value.isDouble() || std::trunc(number) != number || number < -9223372036854775808.0
+        || number >= 9223372036854775808.0)
+        return false;
+    *integer = static_cast<qint64>(number);
+    return true;
 }
 
 QJsonObject SocialMetadataFields::normalize(const QVector<SocialMetadataField> &specs,
@@ -352,9 +359,9 @@ QJsonObject SocialMetadataFields::normalizeCandidate(const QJsonObject &candidat
 
 void SocialMetadataFields::addCommonCounts(const QJsonObject &source, QJsonObject *target)
 {
-    if (source.contains(QStringLiteral("fractionalDigits")))
-        target->insert(QStringLiteral("fractionalDigits"),
-                       integerOf(source.value(QStringLiteral("fractionalDigits"))));
+    if (qint64 digits = 0;
+        wholeInteger(source.value(QStringLiteral("fractionalDigits")), &digits))
+        target->insert(QStringLiteral("fractionalDigits"), digits);
     const int sources = source.value(QStringLiteral("provenance")).toArray().size();
     if (sources > MaxEntries)
         target->insert(QStringLiteral("omittedSourceCount"), sources - MaxEntries);

@@ -52,6 +52,8 @@ public:
     // never splitting a surrogate pair, followed by the marker when cut.
     static QString truncate(const QJsonValue &value, const int maximum);
     static QString truncateText(const QString &text, const int maximum);
+    // A whole JSON number that fits in 64 bits, into integer; false for anything else.
+    static bool wholeInteger(const QJsonValue &value, qint64 *integer);
     // The first four entries reduced to their known members, texts cut.
     static QJsonArray compactProvenance(const QJsonArray &provenance);
 

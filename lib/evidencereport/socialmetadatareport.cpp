@@ -59,17 +59,6 @@ bool isProfileTarget(const QJsonObject &target)
     return textOf(target, "type") == QLatin1String("profile");
 }
 
-// A whole JSON number that fits in 64 bits; anything else is no integer.
-bool integerOf(const QJsonValue &value, qint64 *integer)
-{
-    const double number = value.toDouble();
-    if (!value.isDouble() || std::trunc(number) != number || number < -9223372036854775808.0
-        || number >= 9223372036854775808.0)
-        return false;
-    *integer = static_cast<qint64>(number);
-    return true;
-}
-
 void insertCutText(QJsonObject *object, const QJsonObject &source, const char *name)
 {
     const QString text = textOf(source, name);
@@ -169,7 +158,7 @@ void SocialMetadataReport::addCollection(const QJsonObject &document, const bool
         form->insert(QStringLiteral("collectionOmittedItemCount"),
                      QJsonObject{{name, items.size() - MaxCollectionItems}});
     qint64 observations = 0;
-    if (integerOf(document.value(QStringLiteral("collectionOmittedObservations"))
+    if (SocialMetadataFields::wholeInteger(document.value(QStringLiteral("collectionOmittedObservations"))
                       .toObject()
                       .value(name),
                   &observations)
@@ -212,7 +201,7 @@ void SocialMetadataReport::addDiagnostics(const QJsonObject &document, const QSt
                                                             CodeLimit)}};
         for (const char *number : DiagnosticNumbers) {
             qint64 integer = 0;
-            if (integerOf(entry.value(key(number)), &integer))
+            if (SocialMetadataFields::wholeInteger(entry.value(key(number)), &integer))
                 compact.insert(key(number), integer);
         }
         kept.append(compact);

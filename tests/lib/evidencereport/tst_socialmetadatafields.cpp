@@ -185,6 +185,17 @@ void TestSocialMetadataFields::provenanceKeepsKnownMembers()
     QVERIFY(!entry.contains("segmentIndex"));
     QVERIFY(!entry.contains("secret"));
     QCOMPARE(entry.value("jsonPath").toArray().size(), 64);
+
+    // Numbers no 64-bit integer holds are left out, not converted.
+    const QJsonObject odd = SocialMetadataFields::compactProvenance(QJsonArray{QJsonObject{
+        {"kind", "script"}, {"scriptIndex", 1e300}, {"segmentIndex", 2.5},
+        {"segmentByteOffset", -1e19}, {"jsonPath", QJsonArray{1e300, 7, 0.5}}}})
+                                .at(0)
+                                .toObject();
+    QVERIFY(!odd.contains("scriptIndex"));
+    QVERIFY(!odd.contains("segmentIndex"));
+    QVERIFY(!odd.contains("segmentByteOffset"));
+    QCOMPARE(odd.value("jsonPath").toArray(), QJsonArray{7});
 }
 
 void TestSocialMetadataFields::catalogueRows_data()
