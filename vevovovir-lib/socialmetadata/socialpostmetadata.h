@@ -9,6 +9,10 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+class QUrl;
+class QUrlQuery;
 
 // The metadata of one social-media post or profile, read from the data the page
 // itself loaded, under a versioned and validated rule set. Static members only:
@@ -19,7 +23,24 @@ class VEVOVOVIRLIB_EXPORT SocialPostMetadata
 public:
     // --- document, catalogue and typed values ---
 
+    SocialPostMetadata() = delete;
+
+    static constexpr qint64 MaximumSnapshotBytes = 8388608;
+    static constexpr qint64 MaximumScriptBytes = 2097152;
+    static constexpr int MaximumScripts = 128;
+    static constexpr int MaximumNodes = 100000;
+    static constexpr int MaximumDepth = 64;
+
+    // The kind of a catalogue field, stored in the catalogue as its code; it fixes
+    // the formats a field rule may give.
+    enum class FieldKind : int { Identity = 0, Time, Text, Identifier, Count, Flag };
+
     // --- URL classification ---
+
+    // Whether the URL names one post ("direct"), a share link ("share") or a
+    // profile ("profile") of a supported site, with the identifiers it carries;
+    // anything else is "unsupported". Never fails.
+    static QJsonObject classifyUrl(const QString &url);
 
     // --- rules document, parser and validation ---
 
@@ -30,9 +51,89 @@ public:
     // --- extraction engine ---
 
 private:
+    // Tests reach the internal operations through a derived probe of their own
+    // (tests/support/socialpostmetadataprobe.h).
+    friend struct SocialPostMetadataProbe;
+
     // --- document, catalogue and typed values (private) ---
 
+    // Catalogue field names in catalogue order, built once.
+    static const QStringList &catalogueNames();
+    static bool isMediaField(const QString &name);
+    // Starts with "profile" and is not "profileUrl".
+    static bool isProfileField(const QString &name);
+    // Whether a post document (profile false) or a profile document carries it.
+    static bool isDocumentField(const QString &name, bool profile);
+    // The kind of a field of the catalogue (empty collection) or of a
+    // collection's item catalogue; false when the name or collection is unknown.
+    static bool catalogueKind(const QString &collection, const QString &name, FieldKind *kind);
+    // Whether a field rule of that kind may give the format.
+    static bool isFormatAdmitted(FieldKind kind, const QString &format);
+
+    // The document with every field of its field set "not_found".
+    static QJsonObject emptyDocument(const QString &status, bool profile);
+    // The typed candidate of a raw page value under a field rule ({name, format});
+    // empty when the value does not qualify. platform: the document target's.
+    static QJsonObject typedCandidate(const QJsonValue &raw, const QJsonObject &rule,
+                                      const QJsonObject &provenance, const QString &platform);
+    // A string's text or an integral number in decimal; else empty.
+    static QString scalarText(const QJsonValue &value);
+    // ISO-8601 with an explicit offset to "yyyy-MM-ddTHH:mm:ss.fffZ" (longer
+    // fractions kept); empty when not an exact time.
+    static QString normalizeIsoUtc(const QString &text);
+    // Adds a candidate to the field's array of the map, merged into an equal one.
+    static void addFieldCandidate(QJsonObject *candidates, const QString &field,
+                                  const QJsonObject &candidate);
+    static void addUrlCandidate(QJsonObject *candidates, const QJsonObject &provenance,
+                                const QString &field, const QJsonValue &value);
+    static QJsonObject resolveField(const QJsonArray &candidates);
+    // scriptIndex -1: a diagnostic of the whole snapshot.
+    static void appendDiagnostic(QJsonArray *diagnostics, const QString &code, int scriptIndex);
+    // One pass over the raw bytes, before any parse: arrays and objects nest at
+    // most limit deep (brackets inside strings do not count).
+    static bool jsonNestingWithin(const QByteArray &json, int limit);
+    // At most MaximumDepth levels and, with the count carried in, at most
+    // MaximumNodes values; call with depth 0.
+    static bool countJsonNodes(const QJsonValue &value, int depth, int *count);
+
+    static bool passesFormatGate(const QJsonValue &raw, const QString &format, QString *text);
+    static QJsonObject publicationCandidate(const QString &text, const QString &format,
+                                            const QJsonObject &provenance);
+    static QString unixSecondsUtc(const QString &text);
+    static bool qualifiesAsIdentifier(const QString &text, const QString &format);
+    static QString profileUrlText(const QString &url, const QString &platform);
+    static bool sameCandidate(const QJsonObject &a, const QJsonObject &b);
+    static void appendNewProvenance(QJsonArray *target, const QJsonArray &source);
+
     // --- URL classification (private) ---
+
+    // The URL parsed strictly, on a supported host with a web scheme and port,
+    // without user info or fragment, its query reduced to the Facebook
+    // identifier items (keepIdentifiers) or dropped; empty when refused.
+    static QString normalizeUrl(const QString &url, bool keepIdentifiers);
+    // "facebook", "instagram", "tiktok" for the main web domain or a subdomain.
+    static QString platformForHost(const QString &host);
+    static bool isValidUsername(const QString &name, const QString &platform);
+    static bool isSafeToken(const QString &text);
+    static bool isDigits(const QString &text);
+    static bool isPositiveDecimal(const QString &text);
+    // Whether two classifications name the same post or profile.
+    static bool sameTarget(const QJsonObject &a, const QJsonObject &b);
+
+    // The Facebook identifier items of the query, each written once; false when
+    // one of them repeats with different values.
+    static bool facebookIdentifierQuery(const QUrlQuery &source, QUrlQuery *target);
+    // The direct-URL patterns: fills the identifiers into the classification.
+    static void classifyDirect(const QUrl &url, const QStringList &segments,
+                               QJsonObject *classification);
+    static void classifyFacebookDirect(const QUrlQuery &query, const QStringList &segments,
+                                       QJsonObject *classification);
+    static bool isFacebookPostId(const QString &id);
+    // "share" and the profile patterns, for a URL that names no post.
+    static void classifyShareOrProfile(const QUrl &url, const QStringList &segments,
+                                       QJsonObject *classification);
+    static bool isNamedProfile(const QString &segment, const QString &platform,
+                               const QUrlQuery &query);
 
     // --- rules document, parser and validation (private) ---
 
