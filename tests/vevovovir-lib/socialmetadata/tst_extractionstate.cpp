@@ -191,7 +191,8 @@ void TestExtractionState::guardHolds_data()
     QTest::addColumn<QJsonObject>("guard");
     QTest::addColumn<bool>("holds");
 
-    const QJsonObject story = jsonObject(R"({"path":["__typename"],"op":"equals","value":"Story"})");
+    const QJsonObject story =
+        jsonObject(R"({"path":["__typename"],"op":"equals","value":"Story"})");
     const QJsonObject postOrVideo =
         jsonObject(R"({"path":["__typename"],"op":"oneOf","value":["Post","Video"]})");
     const QJsonObject author = jsonObject(R"({"path":["author"],"op":"object"})");
