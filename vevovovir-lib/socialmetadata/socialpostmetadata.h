@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-class QUrl;
 class QUrlQuery;
 
 // The metadata of one social-media post or profile, read from the data the page

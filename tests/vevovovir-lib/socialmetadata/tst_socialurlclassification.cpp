@@ -25,6 +25,32 @@ QJsonObject classified(const QString &status, const QString &url, const QJsonObj
     return object;
 }
 
+// A URL assembled from parts that the patterns look at, with odd ones mixed in.
+QString randomUrl(QRandomGenerator &random)
+{
+    static const QStringList hosts = {"https://www.facebook.com", "http://m.facebook.com:80",
+                                      "https://www.instagram.com", "https://www.tiktok.com:443",
+                                      "https://example.com", "https://www.facebook.com:8080"};
+    static const QStringList segments = {
+        "p",     "reel",   "tv",   "posts",   "groups", "permalink",  "permalink.php",
+        "video", "videos", "watch", "video.php", "share", "t",        "profile.php",
+        "@Some.User", "@",  "Some.Page", "12345", "pfbid0aB", "pfbid~x", "photo",
+        "%2F",   "%26",    "..",   "caf%C3%A9", "",      "a b",        "MarketPlace"};
+    static const QStringList keys = {"story_fbid", "v", "id", "x"};
+    static const QStringList values = {"10", "042", "1%262", "", "abc", "10"};
+    QString url = hosts.at(random.bounded(hosts.size()));
+    for (int n = random.bounded(5); n > 0; --n)
+        url += "/" + segments.at(random.bounded(segments.size()));
+    if (random.bounded(3) == 0)
+        url += "/";
+    for (int n = random.bounded(4); n > 0; --n)
+        url += (url.contains('?') ? "&" : "?") + keys.at(random.bounded(keys.size())) + "="
+               + values.at(random.bounded(values.size()));
+    if (random.bounded(4) == 0)
+        url += "#frag";
+    return url;
+}
+
 } // namespace
 
 class TestSocialUrlClassification : public QObject
@@ -48,6 +74,7 @@ private slots:
     void sameTarget_data();
     void sameTarget();
     void classifiesOnSeveralThreadsAtOnce();
+    void randomUrlsKeepTheClassificationRules();
 };
 
 void TestSocialUrlClassification::classifiesPosts_data()
@@ -93,9 +120,9 @@ void TestSocialUrlClassification::classifiesPosts_data()
     QTest::newRow("facebook reel") << Fb + "/reel/123456"
                                    << classified("direct", Fb + "/reel/123456",
                                                  {{"type", "reel"}, {"id", "123456"}});
-    QTest::newRow("page video") << "https://m.facebook.com/Some.Page/videos/99"
-                                << classified("direct", "https://m.facebook.com/Some.Page/videos/99",
-                                              {{"type", "video"}, {"id", "99"}});
+    const QString mobile = QStringLiteral("https://m.facebook.com/Some.Page/videos/99");
+    QTest::newRow("page video on the mobile host")
+        << mobile << classified("direct", mobile, {{"type", "video"}, {"id", "99"}});
     QTest::newRow("instagram reel") << Ig + "/reel/Cx1_a-b"
                                     << classified("direct", Ig + "/reel/Cx1_a-b",
                                                   {{"type", "reel"}, {"shortcode", "Cx1_a-b"}});
@@ -144,7 +171,8 @@ void TestSocialUrlClassification::classifiesSharesAndProfiles_data()
         << classified("unsupported", Fb + "/permalink.php?story_fbid=1%262");
     QTest::newRow("watch without a video") << Fb + "/watch"
                                            << classified("unsupported", Fb + "/watch");
-    QTest::newRow("facebook share") << Fb + "/share/p/xyz" << classified("share", Fb + "/share/p/xyz");
+    QTest::newRow("facebook share") << Fb + "/share/p/xyz"
+                                    << classified("share", Fb + "/share/p/xyz");
     QTest::newRow("instagram share") << Ig + "/share/abc" << classified("share", Ig + "/share/abc");
     QTest::newRow("tiktok short link") << Tt + "/t/ZT8abc" << classified("share", Tt + "/t/ZT8abc");
     QTest::newRow("tiktok t with two more segments")
@@ -406,6 +434,36 @@ void TestSocialUrlClassification::classifiesOnSeveralThreadsAtOnce()
         delete thread;
     }
     QCOMPARE(mismatches.load(), 0);
+}
+
+void TestSocialUrlClassification::randomUrlsKeepTheClassificationRules()
+{
+    const QSet<QString> keys = {"status", "platform", "url", "type", "id", "shortcode", "username"};
+    QRandomGenerator random(20240501);
+    for (int i = 0; i < 20000; ++i) {
+        const QString url = randomUrl(random);
+        const QJsonObject classification = SocialPostMetadata::classifyUrl(url);
+        const QString status = classification.value("status").toString();
+        const QString normalized = classification.value("url").toString();
+        const QString platform = classification.value("platform").toString();
+        const bool named = !classification.value("id").toString().isEmpty()
+                           || !classification.value("shortcode").toString().isEmpty()
+                           || !classification.value("username").toString().isEmpty();
+        for (const QString &key : classification.keys())
+            QVERIFY2(keys.contains(key), qPrintable(url + " " + key));
+        QVERIFY2(status == "direct" || status == "share" || status == "profile"
+                     || status == "unsupported",
+                 qPrintable(url));
+        QVERIFY2((status == "direct" || status == "profile") == classification.contains("type"),
+                 qPrintable(url));
+        QVERIFY2((status == "direct" || status == "profile") == named, qPrintable(url));
+        QVERIFY2(!normalized.contains('#'), qPrintable(url));
+        QVERIFY2(platform == "facebook" || !normalized.contains('?'), qPrintable(url));
+        // The URL a classification gives classifies the same way again.
+        if (!normalized.isEmpty())
+            QVERIFY2(SocialPostMetadata::classifyUrl(normalized) == classification,
+                     qPrintable(url));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSocialUrlClassification)
