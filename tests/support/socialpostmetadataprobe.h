@@ -34,6 +34,8 @@ struct SocialPostMetadataProbe : SocialPostMetadata
     using SocialPostMetadata::sameTarget;
 
     // rules document, parser and validation
+    using SocialPostMetadata::isValidFieldDefinition;
+    using SocialPostMetadata::isValidRulePath;
 
     // snapshot intake
     using SocialPostMetadata::Segment;
