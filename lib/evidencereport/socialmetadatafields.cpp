@@ -49,6 +49,21 @@ const QVector<SocialMetadataField> &SocialMetadataFields::reactionFields()
     return table;
 }
 
+const QVector<SocialMetadataField> &SocialMetadataFields::mediaItemFields()
+{
+    static const QVector<SocialMetadataField> table = {
+        {"mediaId", "ID", 3},
+        {"mediaType", "Type (raw platform name)", 2},
+        {"mediaTypeCode", "Type (raw platform code)", 4},
+        {"accessibilityCaption", "Accessibility caption", 2},
+        {"width", "Image width (pixels)", 4},
+        {"height", "Image height (pixels)", 4},
+        {"originalWidth", "Source width (pixels)", 4},
+        {"originalHeight", "Source height (pixels)", 4},
+        {"ownerId", "Owner ID", 3}};
+    return table;
+}
+
 const QVector<SocialMetadataField> &SocialMetadataFields::targetFields()
 {
     static const QVector<SocialMetadataField> table = {
@@ -97,7 +112,7 @@ const QVector<SocialMetadataField> &SocialMetadataFields::targetFields()
         {"musicAuthor", "Music author", 2},
         {"musicDuration", "Music duration (seconds)", 4},
         {"musicOriginal", "Original music", 5},
-        {"musicCopyrighted", "Music copyrighted", 5},
+        {"musicCopyrighted", "Copyrighted music", 5},
         {"audience", "Audience", 2},
         {"reactionCount", "Post reactions (count)", 4},
         {"attachmentCount", "Attachments reported by platform (count)", 4},
@@ -149,6 +164,43 @@ bool SocialMetadataFields::isMediaField(const QString &key)
         "originalHeight", "attachmentCount", "carouselMediaCount", "mediaTypeCode",
         "productType", "accessibilityCaption", "mediaSharingDisabled"};
     return keys.contains(key);
+}
+
+bool SocialMetadataFields::isProfileField(const QString &key)
+{
+    return key.startsWith(QLatin1String("profile")) && key != QLatin1String("profileUrl");
+}
+
+bool SocialMetadataFields::isDocumentField(const QString &key, const bool profile)
+{
+    if (isMediaField(key))
+        return false;
+    if (!profile)
+        return !isProfileField(key);
+    return isProfileField(key) || key == QLatin1String("username")
+           || key == QLatin1String("displayName") || key == QLatin1String("profileUrl");
+}
+
+const QVector<SocialMetadataField> *
+SocialMetadataFields::collectionFields(const QString &collection)
+{
+    if (collection == QLatin1String("media"))
+        return &mediaItemFields();
+    if (collection == QLatin1String("reactions"))
+        return &reactionFields();
+    if (collection == QLatin1String("profileDetails"))
+        return &profileDetailFields();
+    return nullptr;
+}
+
+const SocialMetadataField *SocialMetadataFields::find(const QVector<SocialMetadataField> &specs,
+                                                      const QString &key)
+{
+    for (const SocialMetadataField &spec : specs) {
+        if (key == QLatin1String(spec.key))
+            return &spec;
+    }
+    return nullptr;
 }
 
 QString SocialMetadataFields::scalarText(const QJsonValue &value)

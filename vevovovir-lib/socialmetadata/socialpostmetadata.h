@@ -4,9 +4,15 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+class QUrl;
+class QUrlQuery;
 
 // The metadata of one social-media post or profile, read from the data the page
 // itself loaded, under a versioned and validated rule set. Static members only:
@@ -17,7 +23,24 @@ class VEVOVOVIRLIB_EXPORT SocialPostMetadata
 public:
     // --- document, catalogue and typed values ---
 
+    SocialPostMetadata() = delete;
+
+    static constexpr qint64 MaximumSnapshotBytes = 8388608;
+    static constexpr qint64 MaximumScriptBytes = 2097152;
+    static constexpr int MaximumScripts = 128;
+    static constexpr int MaximumNodes = 100000;
+    static constexpr int MaximumDepth = 64;
+
+    // The kind of a catalogue field, stored in the catalogue as its code; it fixes
+    // the formats a field rule may give.
+    enum class FieldKind : int { Identity = 0, Time, Text, Identifier, Count, Flag };
+
     // --- URL classification ---
+
+    // Whether the URL names one post ("direct"), a share link ("share") or a
+    // profile ("profile") of a supported site, with the identifiers it carries;
+    // anything else is "unsupported". Never fails.
+    static QJsonObject classifyUrl(const QString &url);
 
     // --- rules document, parser and validation ---
 
@@ -37,15 +60,206 @@ public:
     static QJsonObject extractSnapshot(const QJsonObject &rules, const QByteArray &snapshot);
 
 private:
+    // Tests reach the internal operations through a derived probe of their own
+    // (tests/support/socialpostmetadataprobe.h).
+    friend struct SocialPostMetadataProbe;
+
     // --- document, catalogue and typed values (private) ---
 
+    // Catalogue field names in catalogue order, built once.
+    static const QStringList &catalogueNames();
+    static bool isMediaField(const QString &name);
+    // Starts with "profile" and is not "profileUrl".
+    static bool isProfileField(const QString &name);
+    // Whether a post document (profile false) or a profile document carries it.
+    static bool isDocumentField(const QString &name, bool profile);
+    // The kind of a field of the catalogue (empty collection) or of a
+    // collection's item catalogue; false when the name or collection is unknown.
+    static bool catalogueKind(const QString &collection, const QString &name, FieldKind *kind);
+    // Whether a field rule of that kind may give the format.
+    static bool isFormatAdmitted(FieldKind kind, const QString &format);
+
+    // The document with every field of its field set "not_found".
+    static QJsonObject emptyDocument(const QString &status, bool profile);
+    // The typed candidate of a raw page value under a field rule ({name, format});
+    // empty when the value does not qualify. platform: the document target's.
+    static QJsonObject typedCandidate(const QJsonValue &raw, const QJsonObject &rule,
+                                      const QJsonObject &provenance, const QString &platform);
+    // A string's text or an integral number in decimal; else empty.
+    static QString scalarText(const QJsonValue &value);
+    // ISO-8601 with an explicit offset to "yyyy-MM-ddTHH:mm:ss.fffZ" (longer
+    // fractions kept); empty when not an exact time.
+    static QString normalizeIsoUtc(const QString &text);
+    // Adds a candidate to the field's array of the map, merged into an equal one.
+    static void addFieldCandidate(QJsonObject *candidates, const QString &field,
+                                  const QJsonObject &candidate);
+    static void addUrlCandidate(QJsonObject *candidates, const QJsonObject &provenance,
+                                const QString &field, const QJsonValue &value);
+    static QJsonObject resolveField(const QJsonArray &candidates);
+    // scriptIndex -1: a diagnostic of the whole snapshot.
+    static void appendDiagnostic(QJsonArray *diagnostics, const QString &code, int scriptIndex);
+    // One pass over the raw bytes, before any parse: arrays and objects nest at
+    // most limit deep (brackets inside strings do not count).
+    static bool jsonNestingWithin(const QByteArray &json, int limit);
+    // At most MaximumDepth levels and, with the count carried in, at most
+    // MaximumNodes values; call with depth 0.
+    static bool countJsonNodes(const QJsonValue &value, int depth, int *count);
+
+    static bool passesFormatGate(const QJsonValue &raw, const QString &format, QString *text);
+    static QJsonObject publicationCandidate(const QString &text, const QString &format,
+                                            const QJsonObject &provenance);
+    static QString unixSecondsUtc(const QString &text);
+    static bool qualifiesAsIdentifier(const QString &text, const QString &format);
+    static QString profileUrlText(const QString &url, const QString &platform);
+    static bool sameCandidate(const QJsonObject &a, const QJsonObject &b);
+    static void appendNewProvenance(QJsonArray *target, const QJsonArray &source);
+
     // --- URL classification (private) ---
+
+    // The URL parsed strictly, on a supported host with a web scheme and port,
+    // without user info or fragment, its query reduced to the Facebook
+    // identifier items (keepIdentifiers) or dropped; empty when refused.
+    static QString normalizeUrl(const QString &url, bool keepIdentifiers);
+    // "facebook", "instagram", "tiktok" for the main web domain or a subdomain.
+    static QString platformForHost(const QString &host);
+    static bool isValidUsername(const QString &name, const QString &platform);
+    static bool isSafeToken(const QString &text);
+    static bool isDigits(const QString &text);
+    static bool isPositiveDecimal(const QString &text);
+    // Whether two classifications name the same post or profile.
+    static bool sameTarget(const QJsonObject &a, const QJsonObject &b);
+
+    // The Facebook identifier items of the query, each written once; false when
+    // one of them repeats with different values.
+    static bool facebookIdentifierQuery(const QUrlQuery &source, QUrlQuery *target);
+    // The direct-URL patterns: fills the identifiers into the classification.
+    static void classifyDirect(const QUrl &url, const QStringList &segments,
+                               QJsonObject *classification);
+    static void classifyFacebookDirect(const QUrlQuery &query, const QStringList &segments,
+                                       QJsonObject *classification);
+    static bool isFacebookPostId(const QString &id);
+    // "share" and the profile patterns, for a URL that names no post.
+    static void classifyShareOrProfile(const QUrl &url, const QStringList &segments,
+                                       QJsonObject *classification);
+    static bool isNamedProfile(const QString &segment, const QString &platform,
+                               const QUrlQuery &query);
 
     // --- rules document, parser and validation (private) ---
 
     // --- snapshot intake (private) ---
 
+    // One JSON value cut from a source of the snapshot: the unit the adapter
+    // scan walks. The descriptor is the source entry plus segmentIndex and
+    // segmentByteOffset (offset of the JSON in the UTF-8 text, after any
+    // removed anti-hijacking prefix).
+    struct Segment
+    {
+        QJsonValue root; // an object or an array
+        QJsonObject descriptor;
+        int scriptIndex = 0;
+    };
+    using SegmentList = QList<Segment>;
+
+    // Checks the parsed snapshot object: its node count (charged to
+    // nodeBudget, which starts at 0 and stays charged), its compact size and
+    // its url and scripts members. Returns "snapshot_limit", "snapshot_shape"
+    // or an empty string when the snapshot may be read.
+    static QString checkSnapshot(const QJsonObject &snapshot, int &nodeBudget);
+    // Cuts every acceptable source of the snapshot's scripts into segments,
+    // charging their values to nodeBudget. A source from another platform than
+    // the target's is left out. Returns false when a source was skipped or
+    // cut short, or gave a warning that makes the result partial.
+    static bool intakeScripts(const QJsonObject &snapshot, const QString &platform,
+                              QJsonArray &diagnostics, SegmentList &segments,
+                              int &nodeBudget);
+    // One source's text, whole or as JSON lines for captured responses.
+    // Returns true when the whole source became segments.
+    static bool splitScriptSegments(const QByteArray &text, const QJsonObject &entry,
+                                    int scriptIndex, SegmentList &segments,
+                                    int &nodeBudget, QJsonArray &diagnostics);
+    // Parses one segment's text and adds it to the list when it is an object
+    // or an array within the depth limit and the node budget.
+    static bool acceptSegment(const QByteArray &text, quint64 byteOffset,
+                              unsigned int segmentIndex, const QJsonObject &entry,
+                              int scriptIndex, SegmentList &segments, int &nodeBudget,
+                              QJsonArray &diagnostics);
+    // The string unchanged when it is a relative name that stays below its
+    // folder (1 to 512 UTF-16 units, no leading "/", no "..", no "\", ":",
+    // "?", "#" or control characters); otherwise, and for non-strings, "".
+    static QString safeRelativeName(const QJsonValue &value);
+    // A captured response's URL without query and fragment, normalised
+    // without identifier items; empty when it is no supported platform URL.
+    static QString capturedSourceUrl(const QJsonValue &sourceUrl);
+    // One entry of scripts: checked, then cut; false when partial.
+    static bool intakeScript(const QJsonValue &value, int scriptIndex, const QString &platform,
+                             QJsonArray &diagnostics, SegmentList &segments, int &nodeBudget);
+    // The code that makes the intake skip an entry (shape, kind, origin), or "".
+    static QString sourceRefusal(const QJsonValue &value, const QString &platform);
+    // A captured response's body from byte 'start' on, read as JSON lines.
+    static bool splitJsonLines(const QByteArray &text, qsizetype start, const QJsonObject &entry,
+                               int scriptIndex, SegmentList &segments, int &nodeBudget,
+                               QJsonArray &diagnostics);
+    // Charges a parsed segment to the node budget and adds it to the list.
+    static bool admitSegment(const QJsonDocument &document, quint64 byteOffset,
+                             unsigned int segmentIndex, const QJsonObject &entry,
+                             int scriptIndex, SegmentList &segments, int &nodeBudget,
+                             QJsonArray &diagnostics);
+    static void appendSegmentDiagnostic(QJsonArray &diagnostics, const QString &code,
+                                        int scriptIndex, unsigned int segmentIndex,
+                                        quint64 byteOffset);
+
     // --- extraction state, field and collection extraction, adapter scan (private) ---
+
+    // The working record of one extraction. The engine runs each segment's
+    // scan on a copy, so that a segment over the limits leaves no trace.
+    struct ExtractionState
+    {
+        QJsonObject fieldCandidates;     // field name -> array of candidates
+        QJsonObject collections;         // name -> array of {identity, fields}
+        QJsonObject collectionOmissions; // name -> sightings left out of a full one
+        QJsonArray matchList;            // match records, in scan order
+        QJsonArray identityEvidence;
+        QJsonArray adapterList;          // the rules document's adapters
+        QJsonObject documentTarget;      // the chosen URL classification
+        QJsonObject snapshot;
+        int matchCount = 0;
+        int fieldCandidateCount = 0;
+        bool abortFlag = false;          // a match or candidate limit was passed
+        bool skippedKeyFlag = false;     // a member key was too long or held controls
+        bool pathLimitFlag = false;      // a wildcard expansion was cut
+        bool collectionLimitFlag = false; // an item was left out of a full collection
+    };
+    // A value that a rule path reached, with the concrete path taken to it.
+    struct PathValue
+    {
+        QJsonValue value;
+        QJsonArray path;
+    };
+    using PathValueList = QList<PathValue>;
+
+    // The value at a concrete path of member keys and array indexes; an
+    // undefined value when a step does not resolve. JSON null is a value.
+    static QJsonValue valueAtPath(const QJsonValue &value, const QJsonArray &path);
+    // Every value a rule path reaches, "*" standing for each element of an
+    // array. One call takes at most 128 elements through its wildcards in
+    // all; an expansion cut there sets pathLimitFlag.
+    static PathValueList expandPath(const QJsonValue &value, const QJsonArray &rulePath,
+                                    bool &pathLimitFlag);
+    // Whether one guard of an adapter ("object", "equals", "oneOf") holds.
+    static bool guardHolds(const QJsonObject &object, const QJsonObject &guard);
+    // Whether one identity of an adapter names the document target.
+    static bool identityHolds(const QJsonObject &object, const QJsonObject &identity,
+                              const QJsonObject &target);
+    // The provenance entry of a value read from page data.
+    static QJsonObject pageProvenance(const QJsonObject &snapshot, unsigned int scriptIndex,
+                                      const QJsonObject &descriptor, const QString &adapter,
+                                      const QJsonArray &path);
+    // One step of a concrete path, as valueAtPath takes it.
+    static QJsonValue valueAtStep(const QJsonValue &value, const QJsonValue &step);
+    static bool postIdentityHolds(const QJsonValue &value, const QString &kind,
+                                  const QJsonObject &target);
+    static bool profileIdentityHolds(const QJsonValue &value, const QString &kind,
+                                     const QJsonObject &target);
 
     // Field and collection extraction, adapter scan.
 

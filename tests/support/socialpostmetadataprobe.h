@@ -1,0 +1,43 @@
+#pragma once
+
+#include "socialmetadata/socialpostmetadata.h"
+
+// Opens SocialPostMetadata's internal operations to the tests. A friend of the
+// class; never instantiated. One block per subject, in the header's order.
+struct SocialPostMetadataProbe : SocialPostMetadata
+{
+    // document, catalogue and typed values
+    using SocialPostMetadata::addFieldCandidate;
+    using SocialPostMetadata::addUrlCandidate;
+    using SocialPostMetadata::appendDiagnostic;
+    using SocialPostMetadata::catalogueKind;
+    using SocialPostMetadata::catalogueNames;
+    using SocialPostMetadata::countJsonNodes;
+    using SocialPostMetadata::emptyDocument;
+    using SocialPostMetadata::isDocumentField;
+    using SocialPostMetadata::isFormatAdmitted;
+    using SocialPostMetadata::isMediaField;
+    using SocialPostMetadata::isProfileField;
+    using SocialPostMetadata::jsonNestingWithin;
+    using SocialPostMetadata::normalizeIsoUtc;
+    using SocialPostMetadata::resolveField;
+    using SocialPostMetadata::scalarText;
+    using SocialPostMetadata::typedCandidate;
+
+    // URL classification
+    using SocialPostMetadata::isDigits;
+    using SocialPostMetadata::isPositiveDecimal;
+    using SocialPostMetadata::isSafeToken;
+    using SocialPostMetadata::isValidUsername;
+    using SocialPostMetadata::normalizeUrl;
+    using SocialPostMetadata::platformForHost;
+    using SocialPostMetadata::sameTarget;
+
+    // rules document, parser and validation
+
+    // snapshot intake
+
+    // extraction state, field and collection extraction, adapter scan
+
+    // extraction engine
+};
