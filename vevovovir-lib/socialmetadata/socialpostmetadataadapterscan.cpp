@@ -4,10 +4,15 @@ namespace {
 
 const QString ProfileText = QStringLiteral("profile");
 
+const QJsonArray &itemListLocation()
+{
+    static const QJsonArray location{QLatin1String("itemList"), QLatin1String("*")};
+    return location;
+}
+
 bool isItemListLocation(const QJsonArray &locations)
 {
-    static const QJsonArray itemList{QLatin1String("itemList"), QLatin1String("*")};
-    return locations.size() == 1 && locations.at(0).toArray() == itemList;
+    return locations.size() == 1 && locations.at(0).toArray() == itemListLocation();
 }
 
 } // namespace
@@ -109,9 +114,12 @@ bool SocialPostMetadata::adapterApplies(const QJsonArray &path, const QJsonObjec
 bool SocialPostMetadata::locationPatternMatches(const QJsonArray &path,
                                                 const QJsonArray &pattern)
 {
-    // The pattern is a suffix of the path, "*" standing for any one step.
+    // The pattern is a suffix of the path, "*" standing for any one step; the
+    // item list's "*" stands for its elements only, not for an object's members.
     const qsizetype offset = path.size() - pattern.size();
     if (offset < 0)
+        return false;
+    if (pattern == itemListLocation() && !path.last().isDouble())
         return false;
     for (qsizetype index = 0; index < pattern.size(); ++index) {
         const QJsonValue step = pattern.at(index);
