@@ -108,11 +108,13 @@ private:
     static bool passesFormatGate(const QJsonValue &raw, const QString &format, QString *text);
     static QJsonObject publicationCandidate(const QString &text, const QString &format,
                                             const QJsonObject &provenance);
+    static void addIsoPrecision(const QString &text, QJsonObject *candidate);
     static QString unixSecondsUtc(const QString &text);
     static bool qualifiesAsIdentifier(const QString &text, const QString &format);
     static QString profileUrlText(const QString &url, const QString &platform);
     static bool sameCandidate(const QJsonObject &a, const QJsonObject &b);
     static void appendNewProvenance(QJsonArray *target, const QJsonArray &source);
+    static void copyTimeDetails(const QJsonObject &candidate, QJsonObject *entry);
 
     // --- URL classification (private) ---
 
@@ -129,20 +131,24 @@ private:
     // Whether two classifications name the same post or profile.
     static bool sameTarget(const QJsonObject &a, const QJsonObject &b);
 
-    // The Facebook identifier items of the query, each written once; false when
-    // one of them repeats with different values.
-    static bool facebookIdentifierQuery(const QUrlQuery &source, QUrlQuery *target);
-    // The direct-URL patterns: fills the identifiers into the classification.
-    static void classifyDirect(const QUrl &url, const QStringList &segments,
-                               QJsonObject *classification);
-    static void classifyFacebookDirect(const QUrlQuery &query, const QStringList &segments,
-                                       QJsonObject *classification);
+    // The Facebook identifier items of the query, each written once and encoded;
+    // false when one of them repeats with different values.
+    static bool facebookIdentifierQuery(const QUrlQuery &source, QString *query);
+    // The direct-URL patterns: on a match with a surviving identifier, writes
+    // "direct", `type` and the identifiers and returns true.
+    static bool classifyDirect(const QString &platform, const QStringList &segments,
+                               const QUrlQuery &query, QJsonObject *classification);
+    // The id and type of a Facebook post URL; an empty id when none matches.
+    static QString facebookDirectId(const QStringList &segments, const QUrlQuery &query,
+                                    QString *type);
     static bool isFacebookPostId(const QString &id);
     // "share" and the profile patterns, for a URL that names no post.
-    static void classifyShareOrProfile(const QUrl &url, const QStringList &segments,
+    static void classifyShareOrProfile(const QString &platform, const QString &path,
+                                       const QStringList &segments, const QUrlQuery &query,
                                        QJsonObject *classification);
     static bool isNamedProfile(const QString &segment, const QString &platform,
                                const QUrlQuery &query);
+    static bool isReservedFirstSegment(const QString &first, const QString &platform);
 
     // --- rules document, parser and validation (private) ---
 

@@ -35,6 +35,13 @@ private slots:
     void scalarText_data();
     void scalarText();
     void provenanceKeepsKnownMembers();
+    void catalogueRows_data();
+    void catalogueRows();
+    void itemRows_data();
+    void itemRows();
+    void unknownCollectionsAndNames();
+    void profileFields_data();
+    void profileFields();
 };
 
 void TestSocialMetadataFields::tablesHaveTheirRows()
@@ -178,6 +185,198 @@ void TestSocialMetadataFields::provenanceKeepsKnownMembers()
     QVERIFY(!entry.contains("segmentIndex"));
     QVERIFY(!entry.contains("secret"));
     QCOMPARE(entry.value("jsonPath").toArray().size(), 64);
+}
+
+void TestSocialMetadataFields::catalogueRows_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("documents"); // "post", "profile", both, or "never"
+    int index = 0;
+    const auto row = [&index](const char *name, const char *label, int kind,
+                              const char *documents) {
+        QTest::newRow(name) << index++ << QString(name) << QString(label) << kind
+                            << QString(documents);
+    };
+    row("postId", "Post ID", 0, "post");
+    row("postShortcode", "Post shortcode", 0, "post");
+    row("authorId", "Author ID", 0, "post");
+    row("authorSecondaryId", "Author secondary ID", 0, "post");
+    row("username", "Username", 0, "post, profile");
+    row("displayName", "Display name", 0, "post, profile");
+    row("profileUrl", "Profile URL", 0, "post, profile");
+    row("publishedAt", "Publication UTC", 1, "post");
+    row("postText", "Post text", 2, "post");
+    row("textLanguage", "Text language", 2, "post");
+    row("isAd", "Advertisement", 5, "post");
+    row("privateItem", "Private post", 5, "post");
+    row("duetEnabled", "Duet enabled", 5, "post");
+    row("stitchEnabled", "Stitch enabled", 5, "post");
+    row("shareEnabled", "Sharing enabled", 5, "post");
+    row("authorSignature", "Author signature", 2, "post");
+    row("authorVerified", "Author verified", 5, "post");
+    row("authorPrivate", "Author private account", 5, "post");
+    row("likeCount", "Post likes (count)", 4, "post");
+    row("commentCount", "Post comments (count)", 4, "post");
+    row("shareCount", "Post shares (count)", 4, "post");
+    row("viewCount", "Post views (count)", 4, "post");
+    row("saveCount", "Post saves (count)", 4, "post");
+    row("repostCount", "Post reposts (count)", 4, "post");
+    row("authorFollowerCount", "Author followers (count)", 4, "post");
+    row("authorFollowingCount", "Author following (count)", 4, "post");
+    row("authorFriendCount", "Author friends (count)", 4, "post");
+    row("authorReceivedLikeCount", "Author received likes (count)", 4, "post");
+    row("authorVideoCount", "Author videos (count)", 4, "post");
+    row("authorLikedPostCount", "Author liked posts (count)", 4, "post");
+    row("videoId", "Video ID", 3, "never");
+    row("videoDuration", "Video duration (seconds)", 4, "never");
+    row("videoWidth", "Video width (pixels)", 4, "never");
+    row("videoHeight", "Video height (pixels)", 4, "never");
+    row("videoFormat", "Video format", 2, "never");
+    row("videoCodec", "Video codec", 2, "never");
+    row("videoBitrate", "Video bitrate (bits/second)", 4, "never");
+    row("videoRatio", "Video ratio", 2, "never");
+    row("videoQuality", "Video quality", 2, "never");
+    row("videoSize", "Video size (bytes)", 4, "never");
+    row("musicId", "Music ID", 3, "never");
+    row("musicTitle", "Music title", 2, "never");
+    row("musicAuthor", "Music author", 2, "never");
+    row("musicDuration", "Music duration (seconds)", 4, "never");
+    row("musicOriginal", "Original music", 5, "never");
+    row("musicCopyrighted", "Copyrighted music", 5, "never");
+    row("audience", "Audience", 2, "post");
+    row("reactionCount", "Post reactions (count)", 4, "post");
+    row("attachmentCount", "Attachments reported by platform (count)", 4, "never");
+    row("originalWidth", "Post source width (pixels)", 4, "never");
+    row("originalHeight", "Post source height (pixels)", 4, "never");
+    row("carouselMediaCount", "Carousel media (count)", 4, "never");
+    row("mediaTypeCode", "Media type (raw platform code)", 4, "never");
+    row("productType", "Product type", 2, "never");
+    row("accessibilityCaption", "Accessibility caption", 2, "never");
+    row("captionEdited", "Caption edited", 5, "post");
+    row("paidPartnership", "Paid partnership", 5, "post");
+    row("shareCountDisabled", "Share count disabled", 5, "post");
+    row("mediaSharingDisabled", "Media sharing disabled", 5, "never");
+    row("likeAndViewCountsDisabled", "Like and view counts disabled", 5, "post");
+    row("profileId", "Profile ID", 3, "profile");
+    row("profileSecondaryId", "Profile secondary ID", 3, "profile");
+    row("profileBiography", "Biography", 2, "profile");
+    row("profileVerified", "Profile verified", 5, "profile");
+    row("profilePrivate", "Private profile", 5, "profile");
+    row("profileFollowerCount", "Profile followers (count)", 4, "profile");
+    row("profileFollowingCount", "Profile following (count)", 4, "profile");
+    row("profileFriendCount", "Profile friends (count)", 4, "profile");
+    row("profileReceivedLikeCount", "Profile received likes (count)", 4, "profile");
+    row("profileVideoCount", "Profile videos (count)", 4, "profile");
+    row("profileLikedPostCount", "Profile liked posts (count)", 4, "profile");
+    row("profileFavoritesPublic", "Favorites visibility flag", 5, "profile");
+    row("profilePostCount", "Profile posts (count)", 4, "profile");
+    row("profileReelCount", "Profile reels (count)", 4, "profile");
+    row("profileAccountType", "Profile account type (raw platform code)", 4, "profile");
+    row("profileBusiness", "Business profile", 5, "profile");
+    row("profileProfessional", "Professional profile", 5, "profile");
+    row("profileCategory", "Profile category", 2, "profile");
+    row("profileExternalUrl", "External website (observed text)", 2, "profile");
+    row("profileStreet", "Profile street", 2, "profile");
+    row("profileCity", "Profile city", 2, "profile");
+    row("profilePostalCode", "Profile postal code", 2, "profile");
+    row("profileAlternateName", "Alternate name", 2, "profile");
+    row("profileStatusText", "Profile status", 2, "profile");
+}
+
+void TestSocialMetadataFields::catalogueRows()
+{
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(QString, label);
+    QFETCH(int, kind);
+    QFETCH(QString, documents);
+    const SocialMetadataField &field = SocialMetadataFields::targetFields().at(index);
+    QCOMPARE(QString::fromLatin1(field.key), name);
+    QCOMPARE(QString::fromLatin1(field.label), label);
+    QCOMPARE(field.kind, kind);
+    QCOMPARE(SocialMetadataFields::find(SocialMetadataFields::targetFields(), name), &field);
+    QCOMPARE(SocialMetadataFields::isMediaField(name), documents == "never");
+    QCOMPARE(SocialMetadataFields::isDocumentField(name, false), documents.contains("post"));
+    QCOMPARE(SocialMetadataFields::isDocumentField(name, true), documents.contains("profile"));
+}
+
+void TestSocialMetadataFields::itemRows_data()
+{
+    QTest::addColumn<QString>("collection");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("kind");
+    const auto row = [](const char *collection, int index, const char *name, const char *label,
+                        int kind) {
+        QTest::addRow("%s %s", collection, name)
+            << QString(collection) << index << QString(name) << QString(label) << kind;
+    };
+    row("media", 0, "mediaId", "ID", 3);
+    row("media", 1, "mediaType", "Type (raw platform name)", 2);
+    row("media", 2, "mediaTypeCode", "Type (raw platform code)", 4);
+    row("media", 3, "accessibilityCaption", "Accessibility caption", 2);
+    row("media", 4, "width", "Image width (pixels)", 4);
+    row("media", 5, "height", "Image height (pixels)", 4);
+    row("media", 6, "originalWidth", "Source width (pixels)", 4);
+    row("media", 7, "originalHeight", "Source height (pixels)", 4);
+    row("media", 8, "ownerId", "Owner ID", 3);
+    row("reactions", 0, "reactionId", "ID", 3);
+    row("reactions", 1, "name", "Name", 2);
+    row("reactions", 2, "count", "Count", 4);
+    row("profileDetails", 0, "kind", "Kind (raw platform name)", 2);
+    row("profileDetails", 1, "text", "Text", 2);
+}
+
+void TestSocialMetadataFields::itemRows()
+{
+    QFETCH(QString, collection);
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(QString, label);
+    QFETCH(int, kind);
+    const QVector<SocialMetadataField> *rows = SocialMetadataFields::collectionFields(collection);
+    QVERIFY(rows);
+    QVERIFY(index < rows->size());
+    const SocialMetadataField &field = rows->at(index);
+    QCOMPARE(QString::fromLatin1(field.key), name);
+    QCOMPARE(QString::fromLatin1(field.label), label);
+    QCOMPARE(field.kind, kind);
+    QCOMPARE(SocialMetadataFields::find(*rows, name), &field);
+}
+
+void TestSocialMetadataFields::unknownCollectionsAndNames()
+{
+    QCOMPARE(SocialMetadataFields::mediaItemFields().size(), 9);
+    QCOMPARE(SocialMetadataFields::collectionFields("media"),
+             &SocialMetadataFields::mediaItemFields());
+    QCOMPARE(SocialMetadataFields::collectionFields("Media"), nullptr);
+    QCOMPARE(SocialMetadataFields::collectionFields(""), nullptr);
+    QCOMPARE(SocialMetadataFields::find(SocialMetadataFields::targetFields(), "postid"), nullptr);
+    QCOMPARE(SocialMetadataFields::find(SocialMetadataFields::reactionFields(), "likeCount"),
+             nullptr);
+}
+
+void TestSocialMetadataFields::profileFields_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("profile");
+    QTest::newRow("profile id") << "profileId" << true;
+    QTest::newRow("profile URL") << "profileUrl" << false;
+    QTest::newRow("longer than profileUrl") << "profileUrlText" << true;
+    QTest::newRow("upper-case P") << "ProfileId" << false;
+    QTest::newRow("username") << "username" << false;
+    QTest::newRow("author field") << "authorPrivate" << false;
+}
+
+void TestSocialMetadataFields::profileFields()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, profile);
+    QCOMPARE(SocialMetadataFields::isProfileField(name), profile);
 }
 
 QTEST_GUILESS_MAIN(TestSocialMetadataFields)
