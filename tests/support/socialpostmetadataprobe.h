@@ -34,6 +34,10 @@ struct SocialPostMetadataProbe : SocialPostMetadata
     using SocialPostMetadata::sameTarget;
 
     // rules document, parser and validation
+    using SocialPostMetadata::isValidFieldDefinition;
+    using SocialPostMetadata::isValidRulePath;
+    using SocialPostMetadata::validateProfileAdapter;
+    using SocialPostMetadata::validateRulesDocument;
 
     // snapshot intake
 

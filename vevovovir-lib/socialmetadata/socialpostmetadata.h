@@ -44,6 +44,14 @@ public:
 
     // --- rules document, parser and validation ---
 
+    // Reads a rules document: true when it is within its limits, is a JSON object and
+    // passes validation. `rules`, when given, receives the object, or an empty object
+    // on refusal; `diagnostics`, when given, is replaced by this call's entries: none
+    // on success, else one {code} of "rules_limit", "rules_malformed" or
+    // "rules_invalid", naming the first stage that failed.
+    static bool parseRules(const QByteArray &document, QJsonObject *rules,
+                           QJsonArray *diagnostics);
+
     // --- snapshot intake ---
 
     // --- extraction state, field and collection extraction, adapter scan ---
@@ -151,6 +159,51 @@ private:
     static bool isReservedFirstSegment(const QString &first, const QString &platform);
 
     // --- rules document, parser and validation (private) ---
+
+    // Bounds of a serialised rules document, tested before it is parsed.
+    static constexpr qint64 m_maximumRulesBytes = 262144;
+    static constexpr int m_maximumRulesDepth = 20;
+
+    // The first refusal of parseRules' stages, or empty with `rules` set.
+    static QString rulesRefusal(const QByteArray &document, QJsonObject *rules);
+    // An array of 1 to 16 steps: keys of 1 to 128 UTF-16 units, indexes 0 to 100000,
+    // and, only when allowed, at most two "*" steps.
+    static bool isValidRulePath(const QJsonValue &path, bool allowWildcards);
+    // A {name, path, format, fallbackUnless} entry whose name suits the adapter (or
+    // the named collection's item catalogue) and whose format suits the name's kind.
+    static bool isValidFieldDefinition(const QJsonValue &definition, const QString &platform,
+                                       const QString &collection, bool profile);
+    static bool isFieldNameForAdapter(const QString &name, bool profile);
+    static bool areValidFieldDefinitions(const QJsonValue &fields, int minimum, int maximum,
+                                         const QString &platform, const QString &collection,
+                                         bool profile);
+    // An object whose every key is one of `allowed`.
+    static bool hasOnlyKeys(const QJsonObject &object,
+                            std::initializer_list<const char *> allowed);
+    static bool isArrayWithin(const QJsonValue &value, int minimum, int maximum);
+
+    // True when the whole rules document is acceptable; gives no reason.
+    static bool validateRulesDocument(const QJsonObject &document);
+    static bool isValidRulesVersion(const QJsonValue &version);
+    // names: those of the adapters before it, which it joins.
+    static bool validateAdapter(const QJsonValue &value, QStringList *names);
+    // Post adapters: anchored by a native identity, a type guard or TikTok item
+    // locations, so that an adapter cannot match any object of a page.
+    static bool validatePostAdapter(const QJsonObject &adapter);
+    static bool validatePostIdentities(const QJsonArray &identities, const QString &platform,
+                                       bool *native);
+    static bool validatePostGuards(const QJsonArray &guards, bool *typeGuard);
+    static bool validatePostLocations(const QJsonObject &adapter, bool *itemLocations);
+    static bool isValidItemListAdapter(const QJsonObject &adapter, const QJsonArray &location);
+    static bool validatePostCollections(const QJsonValue &collections,
+                                        const QString &platform);
+    // Profile adapters: only the fixed locations, identities and guards of their
+    // platform.
+    static bool validateProfileAdapter(const QJsonObject &adapter);
+    static bool validateProfileIdentities(const QJsonArray &identities,
+                                          const QString &platform);
+    static bool validateProfileGuards(const QJsonArray &guards, const QString &platform);
+    static bool validateProfileCollections(const QJsonObject &adapter);
 
     // --- snapshot intake (private) ---
 
