@@ -40,8 +40,23 @@ struct SocialPostMetadataProbe : SocialPostMetadata
     using SocialPostMetadata::validateRulesDocument;
 
     // snapshot intake
+    using SocialPostMetadata::Segment;
+    using SocialPostMetadata::SegmentList;
+    using SocialPostMetadata::acceptSegment;
+    using SocialPostMetadata::checkSnapshot;
+    using SocialPostMetadata::intakeScripts;
+    using SocialPostMetadata::safeRelativeName;
+    using SocialPostMetadata::splitScriptSegments;
 
     // extraction state, field and collection extraction, adapter scan
+    using SocialPostMetadata::ExtractionState;
+    using SocialPostMetadata::PathValue;
+    using SocialPostMetadata::PathValueList;
+    using SocialPostMetadata::expandPath;
+    using SocialPostMetadata::guardHolds;
+    using SocialPostMetadata::identityHolds;
+    using SocialPostMetadata::pageProvenance;
+    using SocialPostMetadata::valueAtPath;
 
     // extraction engine
 };

@@ -223,25 +223,25 @@ private:
     // nodeBudget, which starts at 0 and stays charged), its compact size and
     // its url and scripts members. Returns "snapshot_limit", "snapshot_shape"
     // or an empty string when the snapshot may be read.
-    static QString checkSnapshot(const QJsonObject &snapshot, int &nodeBudget);
+    static QString checkSnapshot(const QJsonObject &snapshot, int *nodeBudget);
     // Cuts every acceptable source of the snapshot's scripts into segments,
     // charging their values to nodeBudget. A source from another platform than
     // the target's is left out. Returns false when a source was skipped or
     // cut short, or gave a warning that makes the result partial.
     static bool intakeScripts(const QJsonObject &snapshot, const QString &platform,
-                              QJsonArray &diagnostics, SegmentList &segments,
-                              int &nodeBudget);
+                              QJsonArray *diagnostics, SegmentList *segments,
+                              int *nodeBudget);
     // One source's text, whole or as JSON lines for captured responses.
     // Returns true when the whole source became segments.
     static bool splitScriptSegments(const QByteArray &text, const QJsonObject &entry,
-                                    int scriptIndex, SegmentList &segments,
-                                    int &nodeBudget, QJsonArray &diagnostics);
+                                    int scriptIndex, SegmentList *segments,
+                                    int *nodeBudget, QJsonArray *diagnostics);
     // Parses one segment's text and adds it to the list when it is an object
     // or an array within the depth limit and the node budget.
     static bool acceptSegment(const QByteArray &text, quint64 byteOffset,
                               unsigned int segmentIndex, const QJsonObject &entry,
-                              int scriptIndex, SegmentList &segments, int &nodeBudget,
-                              QJsonArray &diagnostics);
+                              int scriptIndex, SegmentList *segments, int *nodeBudget,
+                              QJsonArray *diagnostics);
     // The string unchanged when it is a relative name that stays below its
     // folder (1 to 512 UTF-16 units, no leading "/", no "..", no "\", ":",
     // "?", "#" or control characters); otherwise, and for non-strings, "".
@@ -251,19 +251,19 @@ private:
     static QString capturedSourceUrl(const QJsonValue &sourceUrl);
     // One entry of scripts: checked, then cut; false when partial.
     static bool intakeScript(const QJsonValue &value, int scriptIndex, const QString &platform,
-                             QJsonArray &diagnostics, SegmentList &segments, int &nodeBudget);
+                             QJsonArray *diagnostics, SegmentList *segments, int *nodeBudget);
     // The code that makes the intake skip an entry (shape, kind, origin), or "".
     static QString sourceRefusal(const QJsonValue &value, const QString &platform);
     // A captured response's body from byte 'start' on, read as JSON lines.
     static bool splitJsonLines(const QByteArray &text, qsizetype start, const QJsonObject &entry,
-                               int scriptIndex, SegmentList &segments, int &nodeBudget,
-                               QJsonArray &diagnostics);
+                               int scriptIndex, SegmentList *segments, int *nodeBudget,
+                               QJsonArray *diagnostics);
     // Charges a parsed segment to the node budget and adds it to the list.
     static bool admitSegment(const QJsonDocument &document, quint64 byteOffset,
                              unsigned int segmentIndex, const QJsonObject &entry,
-                             int scriptIndex, SegmentList &segments, int &nodeBudget,
-                             QJsonArray &diagnostics);
-    static void appendSegmentDiagnostic(QJsonArray &diagnostics, const QString &code,
+                             int scriptIndex, SegmentList *segments, int *nodeBudget,
+                             QJsonArray *diagnostics);
+    static void appendSegmentDiagnostic(QJsonArray *diagnostics, const QString &code,
                                         int scriptIndex, unsigned int segmentIndex,
                                         quint64 byteOffset);
 
@@ -303,7 +303,7 @@ private:
     // array. One call takes at most 128 elements through its wildcards in
     // all; an expansion cut there sets pathLimitFlag.
     static PathValueList expandPath(const QJsonValue &value, const QJsonArray &rulePath,
-                                    bool &pathLimitFlag);
+                                    bool *pathLimitFlag);
     // Whether one guard of an adapter ("object", "equals", "oneOf") holds.
     static bool guardHolds(const QJsonObject &object, const QJsonObject &guard);
     // Whether one identity of an adapter names the document target.

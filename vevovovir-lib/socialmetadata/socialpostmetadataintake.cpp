@@ -78,9 +78,9 @@ bool isControlCharacter(QChar character)
 
 } // namespace
 
-QString SocialPostMetadata::checkSnapshot(const QJsonObject &snapshot, int &nodeBudget)
+QString SocialPostMetadata::checkSnapshot(const QJsonObject &snapshot, int *nodeBudget)
 {
-    nodeBudget = 0;
+    *nodeBudget = 0;
     if (!countJsonNodes(snapshot, 0, nodeBudget)
         || textLengthBound(snapshot) > MaximumSnapshotBytes
         || QJsonDocument(snapshot).toJson(QJsonDocument::Compact).size()
@@ -96,8 +96,8 @@ QString SocialPostMetadata::checkSnapshot(const QJsonObject &snapshot, int &node
 }
 
 bool SocialPostMetadata::intakeScripts(const QJsonObject &snapshot, const QString &platform,
-                                       QJsonArray &diagnostics, SegmentList &segments,
-                                       int &nodeBudget)
+                                       QJsonArray *diagnostics, SegmentList *segments,
+                                       int *nodeBudget)
 {
     const QJsonArray scripts = snapshot.value(QLatin1String("scripts")).toArray();
     bool complete = true;
@@ -109,8 +109,8 @@ bool SocialPostMetadata::intakeScripts(const QJsonObject &snapshot, const QStrin
 }
 
 bool SocialPostMetadata::intakeScript(const QJsonValue &value, int scriptIndex,
-                                      const QString &platform, QJsonArray &diagnostics,
-                                      SegmentList &segments, int &nodeBudget)
+                                      const QString &platform, QJsonArray *diagnostics,
+                                      SegmentList *segments, int *nodeBudget)
 {
     const QString refusal = sourceRefusal(value, platform);
     if (!refusal.isEmpty()) {
@@ -161,8 +161,8 @@ QString SocialPostMetadata::sourceRefusal(const QJsonValue &value, const QString
 }
 
 bool SocialPostMetadata::splitScriptSegments(const QByteArray &text, const QJsonObject &entry,
-                                             int scriptIndex, SegmentList &segments,
-                                             int &nodeBudget, QJsonArray &diagnostics)
+                                             int scriptIndex, SegmentList *segments,
+                                             int *nodeBudget, QJsonArray *diagnostics)
 {
     const qsizetype start = prefixLength(text);
     const QByteArray body = rawSlice(text, start, text.size());
@@ -186,8 +186,8 @@ bool SocialPostMetadata::splitScriptSegments(const QByteArray &text, const QJson
 
 bool SocialPostMetadata::splitJsonLines(const QByteArray &text, qsizetype start,
                                         const QJsonObject &entry, int scriptIndex,
-                                        SegmentList &segments, int &nodeBudget,
-                                        QJsonArray &diagnostics)
+                                        SegmentList *segments, int *nodeBudget,
+                                        QJsonArray *diagnostics)
 {
     const qsizetype first = firstNonBlank(text, start);
     if (first == text.size() || (text.at(first) != '{' && text.at(first) != '[')) {
@@ -225,8 +225,8 @@ bool SocialPostMetadata::splitJsonLines(const QByteArray &text, qsizetype start,
 
 bool SocialPostMetadata::acceptSegment(const QByteArray &text, quint64 byteOffset,
                                        unsigned int segmentIndex, const QJsonObject &entry,
-                                       int scriptIndex, SegmentList &segments, int &nodeBudget,
-                                       QJsonArray &diagnostics)
+                                       int scriptIndex, SegmentList *segments, int *nodeBudget,
+                                       QJsonArray *diagnostics)
 {
     if (!jsonNestingWithin(text, MaximumDepth)) {
         appendSegmentDiagnostic(diagnostics, QStringLiteral("segment_too_deep"), scriptIndex,
@@ -246,35 +246,35 @@ bool SocialPostMetadata::acceptSegment(const QByteArray &text, quint64 byteOffse
 
 bool SocialPostMetadata::admitSegment(const QJsonDocument &document, quint64 byteOffset,
                                       unsigned int segmentIndex, const QJsonObject &entry,
-                                      int scriptIndex, SegmentList &segments, int &nodeBudget,
-                                      QJsonArray &diagnostics)
+                                      int scriptIndex, SegmentList *segments, int *nodeBudget,
+                                      QJsonArray *diagnostics)
 {
     const QJsonValue root = document.isObject() ? QJsonValue(document.object())
                                                 : QJsonValue(document.array());
     // Counting on from the budget fails exactly when the budget plus the
     // segment's own count would pass the limit, and stops as soon as it does.
-    int count = nodeBudget;
-    if (!countJsonNodes(root, 0, count)) {
+    int count = *nodeBudget;
+    if (!countJsonNodes(root, 0, &count)) {
         appendDiagnostic(diagnostics, QStringLiteral("segment_node_limit"), scriptIndex);
         return false;
     }
     QJsonObject descriptor = entry;
     descriptor.insert(QLatin1String("segmentIndex"), int(segmentIndex));
     descriptor.insert(QLatin1String("segmentByteOffset"), qint64(byteOffset));
-    segments.append(Segment{root, descriptor, scriptIndex});
-    nodeBudget = count;
+    segments->append(Segment{root, descriptor, scriptIndex});
+    *nodeBudget = count;
     return true;
 }
 
-void SocialPostMetadata::appendSegmentDiagnostic(QJsonArray &diagnostics, const QString &code,
+void SocialPostMetadata::appendSegmentDiagnostic(QJsonArray *diagnostics, const QString &code,
                                                  int scriptIndex, unsigned int segmentIndex,
                                                  quint64 byteOffset)
 {
     appendDiagnostic(diagnostics, code, scriptIndex);
-    QJsonObject entry = diagnostics.last().toObject();
+    QJsonObject entry = diagnostics->last().toObject();
     entry.insert(QLatin1String("segmentIndex"), int(segmentIndex));
     entry.insert(QLatin1String("segmentByteOffset"), qint64(byteOffset));
-    diagnostics.replace(diagnostics.size() - 1, entry);
+    diagnostics->replace(diagnostics->size() - 1, entry);
 }
 
 QString SocialPostMetadata::safeRelativeName(const QJsonValue &value)

@@ -49,7 +49,7 @@ QJsonValue SocialPostMetadata::valueAtPath(const QJsonValue &value, const QJsonA
 
 SocialPostMetadata::PathValueList SocialPostMetadata::expandPath(const QJsonValue &value,
                                                                  const QJsonArray &rulePath,
-                                                                 bool &pathLimitFlag)
+                                                                 bool *pathLimitFlag)
 {
     PathValueList current{PathValue{value, QJsonArray()}};
     int wildcardElements = 0;
@@ -65,7 +65,7 @@ SocialPostMetadata::PathValueList SocialPostMetadata::expandPath(const QJsonValu
             const QJsonArray elements = pair.value.toArray();
             for (qsizetype index = 0; index < elements.size(); ++index) {
                 if (wildcardElements == MaximumWildcardElements) {
-                    pathLimitFlag = true;
+                    *pathLimitFlag = true;
                     break;
                 }
                 ++wildcardElements;

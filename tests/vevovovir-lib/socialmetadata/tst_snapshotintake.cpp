@@ -1,6 +1,6 @@
 // Snapshot intake: the snapshot checks, the source checks and the cutting of
 // page scripts and captured responses into JSON segments.
-#include "socialmetadata/socialpostmetadata.h"
+#include "socialpostmetadataprobe.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -97,7 +97,7 @@ private:
         QStringList segments; // "script:segment:offset"
         bool complete = true;
         int nodeBudget = 0;
-        SocialPostMetadata::SegmentList list;
+        SocialPostMetadataProbe::SegmentList list;
     };
     static Intake runIntake(const QJsonObject &snapshot, const QString &platform);
 };
@@ -106,12 +106,12 @@ TestSnapshotIntake::Intake TestSnapshotIntake::runIntake(const QJsonObject &snap
                                                          const QString &platform)
 {
     Intake intake;
-    intake.check = SocialPostMetadata::checkSnapshot(snapshot, intake.nodeBudget);
+    intake.check = SocialPostMetadataProbe::checkSnapshot(snapshot, &intake.nodeBudget);
     if (!intake.check.isEmpty())
         return intake;
-    intake.complete = SocialPostMetadata::intakeScripts(snapshot, platform, intake.diagnostics,
-                                                        intake.list, intake.nodeBudget);
-    for (const SocialPostMetadata::Segment &segment : qAsConst(intake.list)) {
+    intake.complete = SocialPostMetadataProbe::intakeScripts(
+        snapshot, platform, &intake.diagnostics, &intake.list, &intake.nodeBudget);
+    for (const SocialPostMetadataProbe::Segment &segment : qAsConst(intake.list)) {
         intake.segments.append(
             QStringLiteral("%1:%2:%3")
                 .arg(segment.scriptIndex)
@@ -153,7 +153,7 @@ void TestSnapshotIntake::safeRelativeName()
 {
     QFETCH(QJsonValue, value);
     QFETCH(bool, safe);
-    QCOMPARE(SocialPostMetadata::safeRelativeName(value), safe ? value.toString() : QString());
+    QCOMPARE(SocialPostMetadataProbe::safeRelativeName(value), safe ? value.toString() : QString());
 }
 
 void TestSnapshotIntake::snapshotChecks_data()
@@ -196,7 +196,7 @@ void TestSnapshotIntake::snapshotChecks()
     QFETCH(QJsonObject, snapshot);
     QFETCH(QString, code);
     int budget = -1;
-    QCOMPARE(SocialPostMetadata::checkSnapshot(snapshot, budget), code);
+    QCOMPARE(SocialPostMetadataProbe::checkSnapshot(snapshot, &budget), code);
 }
 
 void TestSnapshotIntake::snapshotCompactSize_data()
@@ -230,20 +230,20 @@ void TestSnapshotIntake::snapshotCompactSize()
     QCOMPARE(QJsonDocument(snapshot).toJson(QJsonDocument::Compact).size(),
              SocialPostMetadata::MaximumSnapshotBytes + extraBytes);
     int budget = 0;
-    QCOMPARE(SocialPostMetadata::checkSnapshot(snapshot, budget), code);
+    QCOMPARE(SocialPostMetadataProbe::checkSnapshot(snapshot, &budget), code);
 }
 
 void TestSnapshotIntake::snapshotChargesBudget()
 {
     int budget = -1;
     const QJsonObject snapshot = snapshotOf({pageScript("[1,2]")});
-    QCOMPARE(SocialPostMetadata::checkSnapshot(snapshot, budget), QString());
+    QCOMPARE(SocialPostMetadataProbe::checkSnapshot(snapshot, &budget), QString());
     // Object, url, scripts, the entry and its id, type and text.
     QCOMPARE(budget, 7);
     QJsonArray diagnostics;
-    SocialPostMetadata::SegmentList segments;
-    QVERIFY(SocialPostMetadata::intakeScripts(snapshot, "instagram", diagnostics, segments,
-                                              budget));
+    SocialPostMetadataProbe::SegmentList segments;
+    QVERIFY(SocialPostMetadataProbe::intakeScripts(snapshot, "instagram", &diagnostics,
+                                                   &segments, &budget));
     QCOMPARE(budget, 10);
 }
 
@@ -439,7 +439,7 @@ void TestSnapshotIntake::segmentation()
     QCOMPARE(intake.segments, segments);
     QCOMPARE(intake.diagnostics, diagnostics);
     QCOMPARE(intake.complete, diagnostics.isEmpty());
-    for (const SocialPostMetadata::Segment &segment : intake.list)
+    for (const SocialPostMetadataProbe::Segment &segment : intake.list)
         QVERIFY(segment.root.isObject() || segment.root.isArray());
 }
 
@@ -529,7 +529,7 @@ void TestSnapshotIntake::descriptorIsEntryWithSegmentMembers()
     const Intake intake = runIntake(snapshotOf({pageScript("{}"), entry}), "instagram");
     QCOMPARE(intake.list.size(), 3);
     for (int line = 0; line < 2; ++line) {
-        const SocialPostMetadata::Segment &segment = intake.list.at(1 + line);
+        const SocialPostMetadataProbe::Segment &segment = intake.list.at(1 + line);
         QCOMPARE(segment.scriptIndex, 1);
         QJsonObject expected = entry;
         expected.insert("segmentIndex", line);
