@@ -329,14 +329,14 @@ private:
     static void evaluateFieldRules(const QJsonObject &object, const QJsonArray &objectPath,
                                    const QJsonArray &fieldRules, int scriptIndex,
                                    const QJsonObject &descriptor, const QString &adapterName,
-                                   QJsonObject &candidates, ExtractionState &state,
+                                   QJsonObject *candidates, ExtractionState *state,
                                    bool adapterFields);
     // Reads the adapter's collections (never "media") into the state's items, in
     // first-seen order and at most 64 per collection; returns at once when an
     // item's fields set the abort flag.
     static void evaluateCollections(const QJsonObject &object, const QJsonArray &objectPath,
                                     const QJsonObject &adapter, int scriptIndex,
-                                    const QJsonObject &descriptor, ExtractionState &state);
+                                    const QJsonObject &descriptor, ExtractionState *state);
     // Whether the object is the very profile that the document target names.
     static bool profileUserMatchesTarget(const QJsonObject &object, const QJsonObject &target);
     // False for a rule path under header_top_row.profile_user when that user is
@@ -346,7 +346,7 @@ private:
     // the object's members, and extracts what each match yields. Returns at once
     // when the abort flag is set.
     static void scanAdapters(const QJsonValue &value, const QJsonArray &path, int scriptIndex,
-                             const QJsonObject &descriptor, ExtractionState &state);
+                             const QJsonObject &descriptor, ExtractionState *state);
 
     static constexpr int m_maximumMatches = 256;
     static constexpr int m_maximumFieldCandidates = 2048;
@@ -357,18 +357,18 @@ private:
     static void evaluateFieldRule(const QJsonObject &object, const QJsonArray &objectPath,
                                   const QJsonObject &rule, int scriptIndex,
                                   const QJsonObject &descriptor, const QString &adapterName,
-                                  QJsonObject &candidates, ExtractionState &state,
+                                  QJsonObject *candidates, ExtractionState *state,
                                   bool adapterFields);
     // Whether a numeric identifier stands at the rule's fallbackUnless path.
     static bool fallbackSuppressed(const QJsonObject &object, const QJsonObject &rule,
                                    const QString &platform);
     // Records a value of an "instagramMediaId" rule once; false past the limit.
     static bool addIdentityEvidence(const QJsonValue &value, const QJsonObject &provenance,
-                                    ExtractionState &state);
+                                    ExtractionState *state);
     static void evaluateCollection(const QJsonObject &object, const QJsonArray &objectPath,
                                    const QJsonObject &collection, const QString &adapterName,
                                    int scriptIndex, const QJsonObject &descriptor,
-                                   ExtractionState &state);
+                                   ExtractionState *state);
     // The item's identifier text at identityPath, or empty.
     static QString collectionItemIdentity(const QJsonObject &item, const QJsonArray &identityPath,
                                           const QString &platform);
@@ -385,7 +385,7 @@ private:
 
     static void tryAdapter(const QJsonObject &object, const QJsonArray &path,
                            const QJsonObject &adapter, int scriptIndex,
-                           const QJsonObject &descriptor, ExtractionState &state);
+                           const QJsonObject &descriptor, ExtractionState *state);
     // Kind, platform and location: the cheap tests, before guards and identities.
     static bool adapterApplies(const QJsonArray &path, const QJsonObject &adapter,
                                const QJsonObject &target);
@@ -417,23 +417,23 @@ private:
     // Node count, compact size, nesting and validation of a rules object.
     static bool rulesAcceptable(const QJsonObject &rules);
     // The document with the diagnostics so far, as a refusal returns it.
-    static QJsonObject endedDocument(ExtractionCall &call, const QString &code);
+    static QJsonObject endedDocument(ExtractionCall *call, const QString &code);
     // Chooses the target from the page URL and its canonical URLs; false when
     // the extraction ends there ("conflict" or "unsupported").
-    static bool chooseTarget(const QJsonObject &snapshot, ExtractionCall &call);
-    static void collectCanonicalCandidates(const QJsonObject &snapshot, ExtractionCall &call);
+    static bool chooseTarget(const QJsonObject &snapshot, ExtractionCall *call);
+    static void collectCanonicalCandidates(const QJsonObject &snapshot, ExtractionCall *call);
     static void weighCanonicalUrl(const QString &key, const QJsonObject &canonical,
-                                  ExtractionCall &call);
-    static void setTarget(const QJsonObject &snapshot, ExtractionCall &call);
+                                  ExtractionCall *call);
+    static void setTarget(const QJsonObject &snapshot, ExtractionCall *call);
     // The adapters that can run for the target, in document order.
     static QJsonArray applicableAdapters(const QJsonArray &adapters, const QJsonObject &target);
-    static void addUrlCandidates(ExtractionCall &call, ExtractionState &state);
+    static void addUrlCandidates(const ExtractionCall &call, ExtractionState *state);
     // Runs each segment's scan on a copy of the state, kept only below the limits.
-    static void scanSegments(ExtractionCall &call, ExtractionState &state);
-    static void reportStateFlags(const ExtractionState &state, ExtractionCall &call);
-    static QJsonObject resolvedFields(const QJsonObject &candidates, ExtractionCall &call);
-    static QJsonObject resolvedItemFields(const QJsonObject &candidates, ExtractionCall &call);
-    static QJsonObject resolvedCollections(const QJsonObject &collections, ExtractionCall &call);
-    static void finishDocument(const ExtractionState &state, ExtractionCall &call);
-    static void setFromValue(QJsonObject &object, const QString &key, const QJsonValue &value);
+    static void scanSegments(ExtractionCall *call, ExtractionState *state);
+    static void reportStateFlags(const ExtractionState &state, ExtractionCall *call);
+    static QJsonObject resolvedFields(const QJsonObject &candidates, ExtractionCall *call);
+    static QJsonObject resolvedItemFields(const QJsonObject &candidates, ExtractionCall *call);
+    static QJsonObject resolvedCollections(const QJsonObject &collections, ExtractionCall *call);
+    static void finishDocument(const ExtractionState &state, ExtractionCall *call);
+    static void setFromValue(QJsonObject *object, const QString &key, const QJsonValue &value);
 };

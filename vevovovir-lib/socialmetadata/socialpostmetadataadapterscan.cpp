@@ -19,27 +19,27 @@ bool isItemListLocation(const QJsonArray &locations)
 
 void SocialPostMetadata::scanAdapters(const QJsonValue &value, const QJsonArray &path,
                                       int scriptIndex, const QJsonObject &descriptor,
-                                      ExtractionState &state)
+                                      ExtractionState *state)
 {
-    if (state.abortFlag)
+    if (state->abortFlag)
         return;
     if (value.isObject()) {
         const QJsonObject object = value.toObject();
-        for (const QJsonValue &adapter : std::as_const(state.adapterList)) {
+        for (const QJsonValue &adapter : std::as_const(state->adapterList)) {
             tryAdapter(object, path, adapter.toObject(), scriptIndex, descriptor, state);
-            if (state.abortFlag)
+            if (state->abortFlag)
                 return;
         }
         for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
             const QString key = member.key();
             if (!isScannableKey(key)) {
-                state.skippedKeyFlag = true;
+                state->skippedKeyFlag = true;
                 continue;
             }
             QJsonArray memberPath = path;
             memberPath.append(key);
             scanAdapters(member.value(), memberPath, scriptIndex, descriptor, state);
-            if (state.abortFlag)
+            if (state->abortFlag)
                 return;
         }
     } else if (value.isArray()) {
@@ -48,7 +48,7 @@ void SocialPostMetadata::scanAdapters(const QJsonValue &value, const QJsonArray 
             QJsonArray elementPath = path;
             elementPath.append(index);
             scanAdapters(array.at(index), elementPath, scriptIndex, descriptor, state);
-            if (state.abortFlag)
+            if (state->abortFlag)
                 return;
         }
     }
@@ -56,9 +56,9 @@ void SocialPostMetadata::scanAdapters(const QJsonValue &value, const QJsonArray 
 
 void SocialPostMetadata::tryAdapter(const QJsonObject &object, const QJsonArray &path,
                                     const QJsonObject &adapter, int scriptIndex,
-                                    const QJsonObject &descriptor, ExtractionState &state)
+                                    const QJsonObject &descriptor, ExtractionState *state)
 {
-    const QJsonObject &target = state.documentTarget;
+    const QJsonObject &target = state->documentTarget;
     if (!adapterApplies(path, adapter, target))
         return;
     for (const QJsonValue &guard : adapter.value(QLatin1String("guards")).toArray()) {
@@ -74,19 +74,19 @@ void SocialPostMetadata::tryAdapter(const QJsonObject &object, const QJsonArray 
     const QJsonArray identityPaths = heldIdentityPaths(object, path, adapter, target);
     if (identityPaths.isEmpty())
         return;
-    if (++state.matchCount > m_maximumMatches) {
-        state.abortFlag = true;
+    if (++state->matchCount > m_maximumMatches) {
+        state->abortFlag = true;
         return;
     }
     const QString name = adapter.value(QLatin1String("name")).toString();
-    QJsonObject record = pageProvenance(state.snapshot,
+    QJsonObject record = pageProvenance(state->snapshot,
                                         static_cast<unsigned int>(qMax(scriptIndex, 0)),
                                         descriptor, name, path);
     record.insert(QLatin1String("identityPaths"), identityPaths);
-    state.matchList.append(record);
+    state->matchList.append(record);
     evaluateFieldRules(object, path, adapter.value(QLatin1String("fields")).toArray(),
-                       scriptIndex, descriptor, name, state.fieldCandidates, state, true);
-    if (state.abortFlag)
+                       scriptIndex, descriptor, name, &state->fieldCandidates, state, true);
+    if (state->abortFlag)
         return;
     evaluateCollections(object, path, adapter, scriptIndex, descriptor, state);
 }

@@ -20,13 +20,13 @@ void SocialPostMetadata::evaluateFieldRules(const QJsonObject &object,
                                             const QJsonArray &objectPath,
                                             const QJsonArray &fieldRules, int scriptIndex,
                                             const QJsonObject &descriptor,
-                                            const QString &adapterName, QJsonObject &candidates,
-                                            ExtractionState &state, bool adapterFields)
+                                            const QString &adapterName, QJsonObject *candidates,
+                                            ExtractionState *state, bool adapterFields)
 {
     for (const QJsonValue &rule : fieldRules) {
         evaluateFieldRule(object, objectPath, rule.toObject(), scriptIndex, descriptor,
                           adapterName, candidates, state, adapterFields);
-        if (state.abortFlag)
+        if (state->abortFlag)
             return;
     }
 }
@@ -35,29 +35,29 @@ void SocialPostMetadata::evaluateFieldRule(const QJsonObject &object,
                                            const QJsonArray &objectPath,
                                            const QJsonObject &rule, int scriptIndex,
                                            const QJsonObject &descriptor,
-                                           const QString &adapterName, QJsonObject &candidates,
-                                           ExtractionState &state, bool adapterFields)
+                                           const QString &adapterName, QJsonObject *candidates,
+                                           ExtractionState *state, bool adapterFields)
 {
     const QString name = rule.value(QLatin1String("name")).toString();
     const QJsonArray rulePath = rule.value(QLatin1String("path")).toArray();
-    const bool profile = isProfileTarget(state.documentTarget);
+    const bool profile = isProfileTarget(state->documentTarget);
     // Rules that cannot apply are left before any path is resolved.
     if (adapterFields && isMediaField(name))
         return;
     if (profile && !profileDetailsOwnedBy(object, rulePath))
         return;
-    const QString platform = targetPlatform(state.documentTarget);
+    const QString platform = targetPlatform(state->documentTarget);
     const bool suppressed = fallbackSuppressed(object, rule, platform);
     const bool evidence = adapterFields
                           && rule.value(QLatin1String("format")).toString()
                                  == QLatin1String("instagramMediaId");
     const unsigned int sourceIndex = static_cast<unsigned int>(qMax(scriptIndex, 0));
-    for (const PathValue &found : expandPath(object, rulePath, state.pathLimitFlag)) {
-        const QJsonObject provenance = pageProvenance(state.snapshot, sourceIndex, descriptor,
+    for (const PathValue &found : expandPath(object, rulePath, &state->pathLimitFlag)) {
+        const QJsonObject provenance = pageProvenance(state->snapshot, sourceIndex, descriptor,
                                                       adapterName,
                                                       concatenatedPath(objectPath, found.path));
         if (evidence && !addIdentityEvidence(found.value, provenance, state)) {
-            state.abortFlag = true;
+            state->abortFlag = true;
             return;
         }
         if (suppressed)
@@ -68,11 +68,11 @@ void SocialPostMetadata::evaluateFieldRule(const QJsonObject &object,
         if (profile && name == QLatin1String("username"))
             candidate.insert(QLatin1String("value"),
                              candidate.value(QLatin1String("value")).toString().toLower());
-        if (++state.fieldCandidateCount > m_maximumFieldCandidates) {
-            state.abortFlag = true;
+        if (++state->fieldCandidateCount > m_maximumFieldCandidates) {
+            state->abortFlag = true;
             return;
         }
-        addFieldCandidate(&candidates, name, candidate);
+        addFieldCandidate(candidates, name, candidate);
     }
 }
 
@@ -92,7 +92,7 @@ bool SocialPostMetadata::fallbackSuppressed(const QJsonObject &object, const QJs
 
 bool SocialPostMetadata::addIdentityEvidence(const QJsonValue &value,
                                              const QJsonObject &provenance,
-                                             ExtractionState &state)
+                                             ExtractionState *state)
 {
     const QString text = scalarText(value);
     if (text.isEmpty() || text.size() > 4096)
@@ -103,11 +103,11 @@ bool SocialPostMetadata::addIdentityEvidence(const QJsonValue &value,
     if (text.contains(QLatin1Char('_')))
         entry.insert(QLatin1String("interpretation"),
                      QLatin1String("composite_not_numeric_media_id"));
-    if (state.identityEvidence.contains(entry))
+    if (state->identityEvidence.contains(entry))
         return true;
-    if (state.identityEvidence.size() >= m_maximumIdentityEvidence)
+    if (state->identityEvidence.size() >= m_maximumIdentityEvidence)
         return false;
-    state.identityEvidence.append(entry);
+    state->identityEvidence.append(entry);
     return true;
 }
 
@@ -115,10 +115,10 @@ void SocialPostMetadata::evaluateCollections(const QJsonObject &object,
                                              const QJsonArray &objectPath,
                                              const QJsonObject &adapter, int scriptIndex,
                                              const QJsonObject &descriptor,
-                                             ExtractionState &state)
+                                             ExtractionState *state)
 {
     const QString adapterName = adapter.value(QLatin1String("name")).toString();
-    const bool profile = isProfileTarget(state.documentTarget);
+    const bool profile = isProfileTarget(state->documentTarget);
     for (const QJsonValue &value : adapter.value(QLatin1String("collections")).toArray()) {
         const QJsonObject collection = value.toObject();
         if (collection.value(QLatin1String("name")).toString() == QLatin1String("media"))
@@ -129,7 +129,7 @@ void SocialPostMetadata::evaluateCollections(const QJsonObject &object,
             continue;
         evaluateCollection(object, objectPath, collection, adapterName, scriptIndex,
                            descriptor, state);
-        if (state.abortFlag)
+        if (state->abortFlag)
             return;
     }
 }
@@ -139,15 +139,15 @@ void SocialPostMetadata::evaluateCollection(const QJsonObject &object,
                                             const QJsonObject &collection,
                                             const QString &adapterName, int scriptIndex,
                                             const QJsonObject &descriptor,
-                                            ExtractionState &state)
+                                            ExtractionState *state)
 {
     const QString name = collection.value(QLatin1String("name")).toString();
     const QJsonArray identityPath = collection.value(QLatin1String("identityPath")).toArray();
     const QJsonArray itemRules = collection.value(QLatin1String("fields")).toArray();
-    const QString platform = targetPlatform(state.documentTarget);
-    QJsonArray items = state.collections.value(name).toArray();
+    const QString platform = targetPlatform(state->documentTarget);
+    QJsonArray items = state->collections.value(name).toArray();
     const QJsonArray path = collection.value(QLatin1String("path")).toArray();
-    for (const PathValue &found : expandPath(object, path, state.pathLimitFlag)) {
+    for (const PathValue &found : expandPath(object, path, &state->pathLimitFlag)) {
         if (!found.value.isObject())
             continue;
         const QJsonObject item = found.value.toObject();
@@ -160,9 +160,9 @@ void SocialPostMetadata::evaluateCollection(const QJsonObject &object,
                       != identity)
             ++index;
         if (index == items.size() && items.size() >= m_maximumCollectionItems) {
-            state.collectionLimitFlag = true;
-            state.collectionOmissions.insert(name,
-                                             state.collectionOmissions.value(name).toInt() + 1);
+            state->collectionLimitFlag = true;
+            state->collectionOmissions.insert(name,
+                                             state->collectionOmissions.value(name).toInt() + 1);
             continue;
         }
         QJsonObject fields = index < items.size()
@@ -170,8 +170,8 @@ void SocialPostMetadata::evaluateCollection(const QJsonObject &object,
                                        .toObject()
                                  : QJsonObject();
         evaluateFieldRules(item, concatenatedPath(objectPath, found.path), itemRules,
-                           scriptIndex, descriptor, adapterName, fields, state, false);
-        if (state.abortFlag)
+                           scriptIndex, descriptor, adapterName, &fields, state, false);
+        if (state->abortFlag)
             return;
         const QJsonObject stored{{QLatin1String("identity"), identity},
                                  {QLatin1String("fields"), fields}};
@@ -180,7 +180,7 @@ void SocialPostMetadata::evaluateCollection(const QJsonObject &object,
         else
             items.append(stored);
     }
-    state.collections.insert(name, items);
+    state->collections.insert(name, items);
 }
 
 QString SocialPostMetadata::collectionItemIdentity(const QJsonObject &item,

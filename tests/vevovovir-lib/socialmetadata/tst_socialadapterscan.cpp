@@ -57,7 +57,7 @@ State scanned(const QJsonObject &target, const QJsonArray &adapters, const QJson
     state.adapterList = adapters;
     state.snapshot = QJsonObject{{"url", "u"}};
     state.matchCount = matchCount;
-    Probe::scanAdapters(segment, QJsonArray(), 4, Descriptor, state);
+    Probe::scanAdapters(segment, QJsonArray(), 4, Descriptor, &state);
     return state;
 }
 
@@ -116,7 +116,7 @@ void TestSocialAdapterScan::locations_data()
         << PostTarget << postAdapter("p", json(R"([["media", "*"]])"))
         << QByteArray(R"({"media": {"x": {"post_id": "5"}},
                           "list": [{"media": [{"post_id": "5"}]}]})")
-        << QByteArray(R"([["media", "x"], ["list", 0, "media", 0]])");
+        << QByteArray(R"([["list", 0, "media", 0], ["media", "x"]])");
     QTest::newRow("whole-path location matches as a suffix")
         << PostTarget << postAdapter("p", json(R"([["node"]])"))
         << QByteArray(R"({"node": {"post_id": "5", "node": {"post_id": "5"}}})")
@@ -317,7 +317,7 @@ void TestSocialAdapterScan::candidateLimitStopsTheWalk()
     state.fieldCandidateCount = 2047;
     Probe::scanAdapters(json(R"([{"post_id": "5", "likes": 1, "r": {"id": "r1", "n": 1}},
                                  {"post_id": "5", "likes": 2}])"),
-                        QJsonArray(), 0, Descriptor, state);
+                        QJsonArray(), 0, Descriptor, &state);
     QVERIFY(state.abortFlag);
     QCOMPARE(state.matchList.size(), 1);
     QCOMPARE(likeValues(state), QStringList{"1"});

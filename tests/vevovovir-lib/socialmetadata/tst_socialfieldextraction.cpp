@@ -57,7 +57,7 @@ QJsonObject adapterCandidates(State &state, const QJsonObject &matched, const QJ
 {
     QJsonObject candidates;
     Probe::evaluateFieldRules(matched, QJsonArray{"data", 0}, rules, 3, Descriptor, "a.one",
-                              candidates, state, true);
+                              &candidates, &state, true);
     return candidates;
 }
 
@@ -253,7 +253,7 @@ void TestSocialFieldExtraction::identityEvidence()
     State items = stateFor(state.documentTarget);
     QJsonObject itemCandidates;
     Probe::evaluateFieldRules(matched, QJsonArray(), rules, 0, Descriptor, "a.one",
-                              itemCandidates, items, false);
+                              &itemCandidates, &items, false);
     QVERIFY(items.identityEvidence.isEmpty());
 }
 
@@ -283,7 +283,7 @@ void TestSocialFieldExtraction::collectionItems()
         {"id": "9", "reaction_count": 5}, {"id": "7", "reaction_count": 3},
         {"id": "7", "reaction_count": 6}, {"id": " ", "reaction_count": 1}, "7"]})");
     Probe::evaluateCollections(matched, QJsonArray{"root"}, collectionAdapter(ReactionCollection),
-                               1, Descriptor, state);
+                               1, Descriptor, &state);
 
     const QJsonArray items = state.collections.value("reactions").toArray();
     QCOMPARE(items.size(), 2);
@@ -307,7 +307,7 @@ void TestSocialFieldExtraction::collectionLimit()
     State state = stateFor(postTarget("facebook"));
     const QJsonObject adapter = collectionAdapter(ReactionCollection);
     Probe::evaluateCollections(QJsonObject{{"edges", reactionSightings(0, 64, "1")}}, QJsonArray(),
-                               adapter, 0, Descriptor, state);
+                               adapter, 0, Descriptor, &state);
     QCOMPARE(state.collections.value("reactions").toArray().size(), 64);
     QVERIFY(!state.collectionLimitFlag);
 
@@ -317,7 +317,7 @@ void TestSocialFieldExtraction::collectionLimit()
     later.append(reactionSightings(0, 1, "2").at(0));
     later.append(later.at(0));
     Probe::evaluateCollections(QJsonObject{{"edges", later}}, QJsonArray(), adapter, 0,
-                               Descriptor, state);
+                               Descriptor, &state);
     const QJsonArray items = state.collections.value("reactions").toArray();
     QCOMPARE(items.size(), 64);
     QVERIFY(state.collectionLimitFlag);
@@ -358,7 +358,7 @@ void TestSocialFieldExtraction::collectionsLeftOut()
     State state = stateFor(target);
     Probe::evaluateCollections(matched, QJsonArray(),
                                collectionAdapter(collections.toUtf8().constData()), 0,
-                               Descriptor, state);
+                               Descriptor, &state);
     QVERIFY(!state.collections.contains(name));
     QCOMPARE(state.fieldCandidateCount, 0);
 }
@@ -368,7 +368,7 @@ void TestSocialFieldExtraction::collectionAbortStopsAtOnce()
     State state = stateFor(postTarget("facebook"));
     state.fieldCandidateCount = 2048;
     Probe::evaluateCollections(QJsonObject{{"edges", reactionSightings(0, 2, "1")}}, QJsonArray(),
-                               collectionAdapter(ReactionCollection), 0, Descriptor, state);
+                               collectionAdapter(ReactionCollection), 0, Descriptor, &state);
     QVERIFY(state.abortFlag);
     QVERIFY(state.collections.value("reactions").toArray().isEmpty());
 }
