@@ -383,6 +383,11 @@ private:
                                           const QString &id, const QString &userName);
     static QJsonArray concatenatedPath(const QJsonArray &head, const QJsonArray &tail);
 
+    static void scanValue(const QJsonValue &value, QJsonArray *path, int scriptIndex,
+                          const QJsonObject &descriptor, ExtractionState *state);
+    static void scanChild(const QJsonValue &child, const QJsonValue &step, QJsonArray *path,
+                          int scriptIndex, const QJsonObject &descriptor,
+                          ExtractionState *state);
     static void tryAdapter(const QJsonObject &object, const QJsonArray &path,
                            const QJsonObject &adapter, int scriptIndex,
                            const QJsonObject &descriptor, ExtractionState *state);

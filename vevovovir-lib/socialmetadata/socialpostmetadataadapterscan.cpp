@@ -21,12 +21,19 @@ void SocialPostMetadata::scanAdapters(const QJsonValue &value, const QJsonArray 
                                       int scriptIndex, const QJsonObject &descriptor,
                                       ExtractionState *state)
 {
+    QJsonArray walked = path;
+    scanValue(value, &walked, scriptIndex, descriptor, state);
+}
+
+void SocialPostMetadata::scanValue(const QJsonValue &value, QJsonArray *path, int scriptIndex,
+                                   const QJsonObject &descriptor, ExtractionState *state)
+{
     if (state->abortFlag)
         return;
     if (value.isObject()) {
         const QJsonObject object = value.toObject();
         for (const QJsonValue &adapter : std::as_const(state->adapterList)) {
-            tryAdapter(object, path, adapter.toObject(), scriptIndex, descriptor, state);
+            tryAdapter(object, *path, adapter.toObject(), scriptIndex, descriptor, state);
             if (state->abortFlag)
                 return;
         }
@@ -36,22 +43,32 @@ void SocialPostMetadata::scanAdapters(const QJsonValue &value, const QJsonArray 
                 state->skippedKeyFlag = true;
                 continue;
             }
-            QJsonArray memberPath = path;
-            memberPath.append(key);
-            scanAdapters(member.value(), memberPath, scriptIndex, descriptor, state);
+            scanChild(member.value(), key, path, scriptIndex, descriptor, state);
             if (state->abortFlag)
                 return;
         }
     } else if (value.isArray()) {
         const QJsonArray array = value.toArray();
         for (qsizetype index = 0; index < array.size(); ++index) {
-            QJsonArray elementPath = path;
-            elementPath.append(index);
-            scanAdapters(array.at(index), elementPath, scriptIndex, descriptor, state);
+            scanChild(array.at(index), index, path, scriptIndex, descriptor, state);
             if (state->abortFlag)
                 return;
         }
     }
+}
+
+void SocialPostMetadata::scanChild(const QJsonValue &child, const QJsonValue &step,
+                                   QJsonArray *path, int scriptIndex,
+                                   const QJsonObject &descriptor, ExtractionState *state)
+{
+    // Strings, numbers, booleans and null end the walk: no path is made for them.
+    if (!child.isObject() && !child.isArray())
+        return;
+    // One path for the whole walk, one step longer while a child is scanned;
+    // records that keep it share it until the next change copies it.
+    path->append(step);
+    scanValue(child, path, scriptIndex, descriptor, state);
+    path->removeLast();
 }
 
 void SocialPostMetadata::tryAdapter(const QJsonObject &object, const QJsonArray &path,
