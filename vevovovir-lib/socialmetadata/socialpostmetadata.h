@@ -426,10 +426,16 @@ private:
     // Chooses the target from the page URL and its canonical URLs; false when
     // the extraction ends there ("conflict" or "unsupported").
     static bool chooseTarget(const QJsonObject &snapshot, ExtractionCall *call);
+    // Ends the extraction of a share link whose canonical URLs name two targets.
+    static bool endWithTargetConflict(ExtractionCall *call);
     static void collectCanonicalCandidates(const QJsonObject &snapshot, ExtractionCall *call);
     static void weighCanonicalUrl(const QString &key, const QJsonObject &canonical,
                                   ExtractionCall *call);
     static void setTarget(const QJsonObject &snapshot, ExtractionCall *call);
+    // Reads the chosen target's fields and collections out of the snapshot's
+    // segments and completes the document.
+    static void extractTarget(const QJsonObject &rules, const QJsonObject &snapshot,
+                              ExtractionCall *call);
     // The adapters that can run for the target, in document order.
     static QJsonArray applicableAdapters(const QJsonArray &adapters, const QJsonObject &target);
     static void addUrlCandidates(const ExtractionCall &call, ExtractionState *state);

@@ -63,26 +63,34 @@ QJsonObject SocialPostMetadata::extract(const QJsonObject &rules, const QJsonObj
     if (!chooseTarget(snapshot, &call))
         return endedDocument(&call, QString());
     setTarget(snapshot, &call);
+    extractTarget(rules, snapshot, &call);
+    return call.document;
+}
 
+void SocialPostMetadata::extractTarget(const QJsonObject &rules, const QJsonObject &snapshot,
+                                       ExtractionCall *call)
+{
     ExtractionState state;
     state.adapterList = applicableAdapters(rules.value(QLatin1String("adapters")).toArray(),
-                                           call.target);
-    state.documentTarget = call.target;
+                                           call->target);
+    state.documentTarget = call->target;
     state.snapshot = snapshot;
-    addUrlCandidates(call, &state);
-    if (!intakeScripts(snapshot, text(call.target, "platform"), &call.diagnostics, &call.segments,
-                       &call.nodeBudget))
-        call.partial = true;
-    scanSegments(&call, &state);
+    addUrlCandidates(*call, &state);
+    if (!intakeScripts(snapshot, text(call->target, "platform"), &call->diagnostics,
+                       &call->segments, &call->nodeBudget))
+        call->partial = true;
+    scanSegments(call, &state);
     const QJsonValue dom = snapshot.value(QLatin1String("dom"));
     if (dom.isArray() && !dom.toArray().isEmpty())
-        appendDiagnostic(&call.diagnostics, QStringLiteral("dom_fallback_not_enabled"), -1);
-    reportStateFlags(state, &call);
-    if (!call.profile && state.fieldCandidates.value(QLatin1String("postId")).toArray().isEmpty())
-        addUrlCandidate(&state.fieldCandidates, call.urlProvenance, QStringLiteral("postId"),
-                        call.target.value(QLatin1String("id")));
-    finishDocument(state, &call);
-    return call.document;
+        appendDiagnostic(&call->diagnostics, QStringLiteral("dom_fallback_not_enabled"), -1);
+    reportStateFlags(state, call);
+    // A post identifier read from page data always takes precedence; the URL's
+    // is a fallback only, so that it never makes a conflict with the page.
+    if (!call->profile
+        && state.fieldCandidates.value(QLatin1String("postId")).toArray().isEmpty())
+        addUrlCandidate(&state.fieldCandidates, call->urlProvenance, QStringLiteral("postId"),
+                        call->target.value(QLatin1String("id")));
+    finishDocument(state, call);
 }
 
 bool SocialPostMetadata::rulesAcceptable(const QJsonObject &rules)
@@ -108,20 +116,17 @@ bool SocialPostMetadata::chooseTarget(const QJsonObject &snapshot, ExtractionCal
     call->target = call->page;
     call->targetSource = QStringLiteral("url");
     collectCanonicalCandidates(snapshot, call);
-    if (text(call->page, "status") == QLatin1String("share") && !call->canonicalCandidates.isEmpty()) {
+    const bool share = text(call->page, "status") == QLatin1String("share");
+    if (share && !call->canonicalCandidates.isEmpty()) {
+        // A share link names no post itself: the page's canonical URLs do, and
+        // they must all name the same one.
         const QJsonObject first = call->canonicalCandidates.first().toObject();
         call->target = first.value(QLatin1String("target")).toObject();
         call->targetSource = text(first, "source");
         for (const QJsonValue &candidate : std::as_const(call->canonicalCandidates)) {
-            if (sameTarget(call->target, candidate.toObject().value(QLatin1String("target"))
-                                            .toObject()))
-                continue;
-            call->document.insert(QLatin1String("status"), QLatin1String("conflict"));
-            setFromValue(&call->document, QStringLiteral("platform"),
-                         call->page.value(QLatin1String("platform")));
-            call->document.insert(QLatin1String("targetCandidates"), call->canonicalCandidates);
-            appendDiagnostic(&call->diagnostics, QStringLiteral("canonical_target_conflict"), -1);
-            return false;
+            const QJsonValue named = candidate.toObject().value(QLatin1String("target"));
+            if (!sameTarget(call->target, named.toObject()))
+                return endWithTargetConflict(call);
         }
     }
     const QString status = text(call->target, "status");
@@ -131,6 +136,16 @@ bool SocialPostMetadata::chooseTarget(const QJsonObject &snapshot, ExtractionCal
     setFromValue(&call->document, QStringLiteral("platform"),
                  call->page.value(QLatin1String("platform")));
     appendDiagnostic(&call->diagnostics, QStringLiteral("unsupported_document_url"), -1);
+    return false;
+}
+
+bool SocialPostMetadata::endWithTargetConflict(ExtractionCall *call)
+{
+    call->document.insert(QLatin1String("status"), QLatin1String("conflict"));
+    setFromValue(&call->document, QStringLiteral("platform"),
+                 call->page.value(QLatin1String("platform")));
+    call->document.insert(QLatin1String("targetCandidates"), call->canonicalCandidates);
+    appendDiagnostic(&call->diagnostics, QStringLiteral("canonical_target_conflict"), -1);
     return false;
 }
 
@@ -172,13 +187,14 @@ void SocialPostMetadata::setTarget(const QJsonObject &snapshot, ExtractionCall *
 {
     if (!call->canonicalCandidates.isEmpty())
         call->document.insert(QLatin1String("canonicalCandidates"), call->canonicalCandidates);
+    const QJsonValue url = call->target.value(QLatin1String("url"));
     call->urlProvenance = QJsonObject{{QLatin1String("kind"), QLatin1String("url")},
-                                     {QLatin1String("snapshotProperty"), call->targetSource},
-                                     {QLatin1String("url"), call->target.value(QLatin1String("url"))}};
+                                      {QLatin1String("snapshotProperty"), call->targetSource},
+                                      {QLatin1String("url"), url}};
     const QString snapshotFile = safeRelativeName(snapshot.value(QLatin1String("snapshotFile")));
     if (!snapshotFile.isEmpty())
         call->urlProvenance.insert(QLatin1String("snapshotFile"), snapshotFile);
-    QJsonObject target{{QLatin1String("url"), call->target.value(QLatin1String("url"))},
+    QJsonObject target{{QLatin1String("url"), url},
                        {QLatin1String("type"), call->target.value(QLatin1String("type"))},
                        {QLatin1String("source"), call->targetSource},
                        {QLatin1String("provenance"), QJsonArray{call->urlProvenance}}};

@@ -112,6 +112,12 @@ QJsonArray reactionEdges(int count, bool distinct)
     return edges;
 }
 
+QJsonObject storyWithReactions(const QJsonArray &edges)
+{
+    const QJsonObject reactions{{"top_reactions", QJsonObject{{"edges", edges}}}};
+    return facebookStory(QJsonObject{{"feedback", reactions}});
+}
+
 } // namespace
 
 class TestSocialExtraction : public QObject
@@ -647,10 +653,8 @@ void TestSocialExtraction::limitFlags_data()
     QTest::addColumn<QJsonArray>("scripts");
     QTest::addColumn<QStringList>("diagnostics");
 
-    const QJsonObject distinct = facebookStory(QJsonObject{
-        {"feedback", QJsonObject{{"top_reactions", QJsonObject{{"edges", reactionEdges(65, true)}}}}}});
-    const QJsonObject repeated = facebookStory(QJsonObject{
-        {"feedback", QJsonObject{{"top_reactions", QJsonObject{{"edges", reactionEdges(129, false)}}}}}});
+    const QJsonObject distinct = storyWithReactions(reactionEdges(65, true));
+    const QJsonObject repeated = storyWithReactions(reactionEdges(129, false));
     const QJsonObject longKey{{QString(257, 'k'), facebookStory()}, {"n", facebookStory()}};
     QTest::newRow("collection full") << QJsonArray{script(distinct)}
                                      << QStringList{"collection_limit"};
