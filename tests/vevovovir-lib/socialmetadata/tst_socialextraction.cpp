@@ -2,8 +2,11 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -118,6 +121,96 @@ QJsonObject storyWithReactions(const QJsonArray &edges)
     return facebookStory(QJsonObject{{"feedback", reactions}});
 }
 
+// Random damage for the seeded robustness test: values that the engine's tests
+// and limits care about, in shapes it must take without harm.
+QJsonValue randomValue(QRandomGenerator *random)
+{
+    static const QStringList texts{
+        "", "5", "0", "-1", "1234567890", "100000000000001", "3141592653_42", "Story", "User",
+        "Cx1abc", "some.person", "https://www.facebook.com/profile.php?id=100000000000001",
+        "https://www.facebook.com/SomePage/posts/1234567890", "\x01\n", "for (;;);{}",
+        QString(5000, 'x'), QString(300, QChar(0x00e9))};
+    static const QStringList keys{"post_id", "__typename", "id", "feedback", "top_reactions",
+                                  "edges", "node", "url", "name", "header_top_row",
+                                  "profile_user", "result", "data", "user", "actors",
+                                  QString(257, 'k'), "a\tb"};
+    switch (random->bounded(7)) {
+    case 0:
+        return QJsonValue();
+    case 1:
+        return random->bounded(2) == 1;
+    case 2:
+        return (random->bounded(2.0) - 1.0) * std::pow(10.0, random->bounded(20));
+    case 3:
+        return texts.at(random->bounded(texts.size()));
+    case 4: {
+        QJsonValue nested = QJsonArray{texts.at(random->bounded(texts.size()))};
+        for (int level = random->bounded(70); level > 0; --level)
+            nested = QJsonArray{nested};
+        return nested;
+    }
+    case 5: {
+        QJsonArray array;
+        for (int index = random->bounded(150); index > 0; --index)
+            array.append(QJsonObject{{keys.at(random->bounded(keys.size())),
+                                      texts.at(random->bounded(texts.size()))}});
+        return array;
+    }
+    default: {
+        QJsonObject object;
+        for (int index = random->bounded(6); index > 0; --index)
+            object.insert(keys.at(random->bounded(keys.size())),
+                          texts.at(random->bounded(texts.size())));
+        return object;
+    }
+    }
+}
+
+// The value with one place replaced, added or removed; a string holding JSON
+// (a script's text) may be damaged inside. The top two levels are kept, so
+// that most damage reaches the scripts rather than the snapshot's shape.
+QJsonValue damaged(const QJsonValue &value, QRandomGenerator *random, int depth = 0)
+{
+    if (depth > 1 && random->bounded(5) == 0)
+        return randomValue(random);
+    if (value.isString()) {
+        const QJsonDocument inner = QJsonDocument::fromJson(value.toString().toUtf8());
+        if (inner.isNull())
+            return value;
+        const QJsonValue root = inner.isObject() ? QJsonValue(inner.object())
+                                                 : QJsonValue(inner.array());
+        const QJsonValue changed = damaged(root, random, depth + 1);
+        return QString::fromUtf8(changed.isObject()
+                                     ? QJsonDocument(changed.toObject()).toJson()
+                                     : QJsonDocument(changed.toArray()).toJson());
+    }
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        const QStringList names = object.keys();
+        if (names.isEmpty() || random->bounded(6) == 0) {
+            object.insert(QString("k%1").arg(random->bounded(3)), randomValue(random));
+        } else {
+            const QString name = names.at(random->bounded(names.size()));
+            if (depth > 1 && random->bounded(8) == 0)
+                object.remove(name);
+            else
+                object.insert(name, damaged(object.value(name), random, depth + 1));
+        }
+        return object;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        if (array.isEmpty() || random->bounded(6) == 0) {
+            array.append(randomValue(random));
+        } else {
+            const qsizetype index = random->bounded(array.size());
+            array.replace(index, damaged(array.at(index), random, depth + 1));
+        }
+        return array;
+    }
+    return value;
+}
+
 } // namespace
 
 class TestSocialExtraction : public QObject
@@ -149,6 +242,7 @@ private slots:
     void limitFlags_data();
     void limitFlags();
     void concurrentExtractions();
+    void randomDamageKeepsTheDocumentSound();
 };
 
 void TestSocialExtraction::capturedPost()
@@ -708,6 +802,50 @@ void TestSocialExtraction::concurrentExtractions()
     for (std::thread &thread : threads)
         thread.join();
     QCOMPARE(mismatches, std::vector<int>(4, 0));
+}
+
+void TestSocialExtraction::randomDamageKeepsTheDocumentSound()
+{
+    static const QSet<QString> statuses{"invalid_rules", "invalid_snapshot", "unsupported",
+                                        "conflict",      "partial",          "matched",
+                                        "not_found"};
+    static const QSet<QString> fieldStatuses{"not_found", "found", "conflict", "unresolved"};
+    const QList<QJsonObject> captured{fixture("captured-facebook-post.json"),
+                                      fixture("captured-facebook-profile.json")};
+    QRandomGenerator random(20240501);
+    for (int round = 0; round < 400; ++round) {
+        QJsonValue snapshot = captured.at(round % 2);
+        for (int change = random.bounded(1, 8); change > 0; --change)
+            snapshot = damaged(snapshot, &random);
+        const QByteArray bytes = QJsonDocument(snapshot.toObject()).toJson();
+        const QJsonObject document = SocialPostMetadata::extractSnapshot(
+            rules(), snapshot.isObject() ? bytes : QByteArray("[]"));
+
+        const QString context = QString("round %1: %2").arg(round).arg(
+            QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact).left(300)));
+        QVERIFY2(statuses.contains(document.value("status").toString()), qPrintable(context));
+        const QJsonObject fields = document.value("fields").toObject();
+        QVERIFY2(fields.size() == 27 || fields.size() == 36, qPrintable(context));
+        int candidates = 0;
+        for (const QJsonValue &entry : fields) {
+            QVERIFY2(fieldStatuses.contains(entry.toObject().value("status").toString()),
+                     qPrintable(context));
+            candidates += int(entry.toObject().value("candidates").toArray().size());
+        }
+        QVERIFY2(candidates <= 2048 + 3, qPrintable(context));
+        QVERIFY2(document.value("matchedSources").toArray().size() <= 256, qPrintable(context));
+        for (const QJsonValue &items : document.value("collections").toObject())
+            QVERIFY2(items.toArray().size() <= 64, qPrintable(context));
+        for (const QJsonValue &entry : document.value("diagnostics").toArray()) {
+            const QString code = entry.toObject().value("code").toString();
+            QVERIFY2(QRegularExpression("^[a-z]+(_[a-z]+)*$").match(code).hasMatch(),
+                     qPrintable(context));
+        }
+        if (document.contains("sourceStatus"))
+            QVERIFY2(document.value("sourceStatus") == QLatin1String("partial")
+                         || document.value("status") != QLatin1String("partial"),
+                     qPrintable(context));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSocialExtraction)
