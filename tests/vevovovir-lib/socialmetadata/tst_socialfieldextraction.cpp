@@ -91,6 +91,7 @@ private slots:
     void provenanceOfCandidates();
     void identityEvidence();
     void candidateLimit();
+    void identityEvidenceLimit();
     void collectionItems();
     void collectionLimit();
     void collectionsLeftOut_data();
@@ -273,6 +274,26 @@ void TestSocialFieldExtraction::candidateLimit()
     QCOMPARE(candidateValues(candidates, "likeCount"), QStringList{"1"});
     QVERIFY(!candidates.contains("shareCount"));
     QVERIFY(!candidates.contains("viewCount"));
+}
+
+void TestSocialFieldExtraction::identityEvidenceLimit()
+{
+    // Composite identifiers are no candidates, so the candidate limit does not
+    // bound them: the evidence has a bound of its own.
+    State state = stateFor(QJsonObject{{"status", "direct"}, {"platform", "instagram"},
+                                       {"shortcode", "Cx1"}});
+    const QJsonArray rules = json(R"([{"name": "postId", "path": ["ids", "*"],
+        "format": "instagramMediaId"}])").toArray();
+    // One object per 128 identifiers, the wildcard's budget.
+    for (int from = 0; from < 2049 && !state.abortFlag; from += 128) {
+        QJsonArray ids;
+        for (int index = from; index < qMin(from + 128, 2049); ++index)
+            ids.append(QString("%1_1").arg(index));
+        adapterCandidates(state, QJsonObject{{"ids", ids}}, rules);
+    }
+    QVERIFY(state.abortFlag);
+    QCOMPARE(state.identityEvidence.size(), 2048);
+    QCOMPARE(state.fieldCandidateCount, 0);
 }
 
 void TestSocialFieldExtraction::collectionItems()
