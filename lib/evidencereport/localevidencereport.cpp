@@ -3,6 +3,7 @@
 #include "evidencereport/evidencereportcontext.h"
 #include "evidencereport/evidencereportdata.h"
 #include "evidencereport/persistedevidencereader.h"
+#include "evidencereport/socialmetadatareport.h"
 #include "report/report.h"
 #include "report/reportdisplayzone.h"
 #include "session/fileinfo.h"
@@ -100,6 +101,9 @@ QJsonObject LocalEvidenceReport::data(const Input &input, PersistedEvidence *det
     package.insert(QStringLiteral("creationDate"), ReportDisplayZone::utcTimeText(created, false));
     package.insert(QStringLiteral("creationDateDisplay"), zone.displayTimeText(created));
     data.insert(QStringLiteral("displayTimeZone"), zone.label);
+    const QJsonArray social = SocialMetadataReport::compactSocialMetadata(input.socialMetadata);
+    if (!social.isEmpty())
+        data.insert(QStringLiteral("socialPostMetadata"), social);
     *details = evidence(input);
     if (input.investigator)
         details->investigator =
@@ -162,6 +166,7 @@ void LocalEvidenceReport::insertSections(LocalEvidenceDocument *document,
     insertDetailsSections(document, evidence.details, evidence);
     insertDownloadSections(document, evidence.details, type);
     insertPackageSection(document, data);
+    insertSocialSections(document, data, evidence.details);
 }
 
 void LocalEvidenceReport::insertSummarySections(LocalEvidenceDocument *document,
@@ -285,6 +290,29 @@ void LocalEvidenceReport::insertPackageSection(LocalEvidenceDocument *document,
         tr("The entire evidence content has been included into an archive (.zip file), saved "
            "and hashed as below:"),
         QImage());
+}
+
+void LocalEvidenceReport::insertSocialSections(LocalEvidenceDocument *document,
+                                               const QJsonObject &data,
+                                               const QJsonObject &details) const
+{
+    const bool dualView = !textOf(details.value(QStringLiteral("right")).toObject(), "url")
+                               .trimmed()
+                               .isEmpty();
+    for (const QJsonValue &value : data.value(QStringLiteral("socialPostMetadata")).toArray()) {
+        const QJsonObject item = value.toObject();
+        const bool profile = textOf(item.value(QStringLiteral("target")).toObject(), "type")
+                             == QLatin1String("profile");
+        QString title = profile ? tr("SOCIAL PROFILE METADATA") : tr("SOCIAL POST METADATA");
+        const QString side = textOf(item, "side");
+        if (dualView && side == QLatin1String("left"))
+            title += tr(" - LEFT BROWSER");
+        else if (dualView && side == QLatin1String("right"))
+            title += tr(" - RIGHT BROWSER");
+        // A section even without rows: the reader sees that metadata was captured.
+        document->insertSectionTable(title, SocialMetadataReport::buildSocialMetadataRows(item),
+                                     QString(), QImage());
+    }
 }
 
 bool LocalEvidenceReport::isVideoFile(const QString &fileName)

@@ -78,6 +78,8 @@ private:
                                    const QJsonObject &item) const;
     void insertVideoSection(LocalEvidenceDocument *document, const QJsonObject &item) const;
     void insertPackageSection(LocalEvidenceDocument *document, const QJsonObject &data) const;
+    void insertSocialSections(LocalEvidenceDocument *document, const QJsonObject &data,
+                              const QJsonObject &details) const;
     bool writeFiles(const QString &pdfPath, const QString &jsonPath, const QJsonObject &data,
                     const PersistedEvidence &evidence, const Enums::EvidenceType type,
                     const ReportCustomization &customization) const;

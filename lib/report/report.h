@@ -10,7 +10,9 @@
 #include <QFont>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QRect>
 #include <QSharedPointer>
 #include <QString>
@@ -138,6 +140,11 @@ public:
                                          const ReportCustomization &customization);
     void CreateSampleReport(const QString &path, const QString &logo, const QString &title,
                             const QString &subtitle);
+
+    // Bounded (label, value) rows of one social metadata document, as the local
+    // evidence report and the social information dialog show them; defined in
+    // lib/reportcatalogue.
+    static QList<QPair<QString, QString>> socialMetadataRows(const QJsonObject &document);
 
     // Header frame of a text-document report (70 points high); the page painter
     // fills its area with the header band.

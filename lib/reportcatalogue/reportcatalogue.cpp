@@ -1,11 +1,13 @@
-// Report's entry points for the evidence, case and cloud reports, kept apart from
-// its page toolkit because those reports draw with that toolkit.
+// Report's entry points for the evidence, case and cloud reports and the social
+// metadata rows, kept apart from its page toolkit because those reports draw
+// with that toolkit.
 #include "report/report.h"
 
 #include "evidencereport/casereportrequest.h"
 #include "evidencereport/cloudevidencereport.h"
 #include "evidencereport/localevidencereport.h"
 #include "evidencereport/reportsample.h"
+#include "evidencereport/socialmetadatareport.h"
 
 namespace {
 
@@ -139,4 +141,10 @@ void Report::CreateSampleReport(const QString &path, const QString &logo, const 
                                 const QString &subtitle)
 {
     ReportSample::createSample(*this, path, logo, title, subtitle);
+}
+
+QList<QPair<QString, QString>> Report::socialMetadataRows(const QJsonObject &document)
+{
+    const QJsonArray forms = SocialMetadataReport::compactSocialMetadata(QJsonArray{document});
+    return SocialMetadataReport::buildSocialMetadataRows(forms.at(0).toObject());
 }

@@ -36,8 +36,6 @@ struct SocialPostMetadataProbe : SocialPostMetadata
     // rules document, parser and validation
     using SocialPostMetadata::isValidFieldDefinition;
     using SocialPostMetadata::isValidRulePath;
-    using SocialPostMetadata::validateProfileAdapter;
-    using SocialPostMetadata::validateRulesDocument;
 
     // snapshot intake
     using SocialPostMetadata::Segment;

@@ -34,12 +34,13 @@ QJsonValue jsonReplaced(const QJsonValue &root, const QJsonArray &path, const QJ
     }
     QJsonArray array = root.toArray();
     const int index = step.toInt();
-    const QJsonValue child = jsonReplaced(array.at(index), rest, value);
-    if (index == array.size())
+    const bool inside = index >= 0 && index < array.size();
+    const QJsonValue child = jsonReplaced(inside ? array.at(index) : QJsonValue(), rest, value);
+    if (!inside && !child.isUndefined())
         array.append(child);
-    else if (child.isUndefined())
+    else if (inside && child.isUndefined())
         array.removeAt(index);
-    else
+    else if (inside)
         array.replace(index, child);
     return array;
 }

@@ -14,7 +14,7 @@
 QJsonValue jsonFromText(const QString &text);
 
 // The root with the value at `path` (keys and indexes) replaced; an undefined value
-// removes the member or element, and an index one past the end appends.
+// removes the member or element, and an index outside the array appends.
 QJsonValue jsonReplaced(const QJsonValue &root, const QJsonArray &path, const QJsonValue &value);
 
 // The adapter of that name in a rules object, or an empty object.

@@ -1,9 +1,9 @@
 #include "generatedbody.h"
 #include "localhttpserver.h"
+#include "peakresident.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -31,26 +31,6 @@ struct Fetched
 QByteArray sha256(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-}
-
-// Starts the peak resident size (VmHWM) afresh from the current one.
-void resetPeakResident()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    QVERIFY(clearRefs.open(QIODevice::WriteOnly));
-    QVERIFY(clearRefs.write("5") == 1);
-}
-
-qint64 peakResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
 }
 
 // Decoded by the gzip tool, independently of the server's encoder.

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-class QUrl;
+class QRegularExpression;
 class QUrlQuery;
 
 // The metadata of one social-media post or profile, read from the data the page
@@ -138,6 +138,10 @@ private:
     static bool isPositiveDecimal(const QString &text);
     // Whether two classifications name the same post or profile.
     static bool sameTarget(const QJsonObject &a, const QJsonObject &b);
+    // The pattern anchored at both ends of the whole text (a final line break
+    // included) and compiled now. Keep the result in a function-local static:
+    // threads then only read it.
+    static QRegularExpression anchoredPattern(const char *pattern);
 
     // The Facebook identifier items of the query, each written once and encoded;
     // false when one of them repeats with different values.
@@ -166,6 +170,11 @@ private:
 
     // The first refusal of parseRules' stages, or empty with `rules` set.
     static QString rulesRefusal(const QByteArray &document, QJsonObject *rules);
+    // The bounds a rules object is held to wherever it comes from: at most
+    // MaximumNodes values within MaximumDepth, and a compact serialisation within
+    // the byte and nesting bounds of a rules document. The parser applies them
+    // too, so that nothing it accepts is refused by the extraction.
+    static bool isRulesObjectWithinLimits(const QJsonObject &rules);
     // An array of 1 to 16 steps: keys of 1 to 128 UTF-16 units, indexes 0 to 100000,
     // and, only when allowed, at most two "*" steps.
     static bool isValidRulePath(const QJsonValue &path, bool allowWildcards);
@@ -419,8 +428,6 @@ private:
         int nodeBudget = 0;
     };
 
-    // Node count, compact size, nesting and validation of a rules object.
-    static bool rulesAcceptable(const QJsonObject &rules);
     // The document with the diagnostics so far, as a refusal returns it.
     static QJsonObject endedDocument(ExtractionCall *call, const QString &code);
     // Chooses the target from the page URL and its canonical URLs; false when

@@ -48,7 +48,7 @@ QJsonObject SocialPostMetadata::extract(const QJsonObject &rules, const QJsonObj
     call.page = classifyUrl(documentUrl);
     call.profile = text(call.page, "status") == ProfileText;
     call.document = emptyDocument(QStringLiteral("invalid_rules"), call.profile);
-    if (!rulesAcceptable(rules))
+    if (!isRulesObjectWithinLimits(rules) || !validateRulesDocument(rules))
         return endedDocument(&call, QStringLiteral("rules_invalid"));
     call.document.insert(QLatin1String("ruleVersion"), rules.value(QLatin1String("version")));
     call.document.insert(QLatin1String("status"), QLatin1String("invalid_snapshot"));
@@ -91,16 +91,6 @@ void SocialPostMetadata::extractTarget(const QJsonObject &rules, const QJsonObje
         addUrlCandidate(&state.fieldCandidates, call->urlProvenance, QStringLiteral("postId"),
                         call->target.value(QLatin1String("id")));
     finishDocument(state, call);
-}
-
-bool SocialPostMetadata::rulesAcceptable(const QJsonObject &rules)
-{
-    int nodes = 0;
-    if (!countJsonNodes(rules, 0, &nodes))
-        return false;
-    const QByteArray compact = QJsonDocument(rules).toJson(QJsonDocument::Compact);
-    return compact.size() <= m_maximumRulesBytes
-           && jsonNestingWithin(compact, m_maximumRulesDepth) && validateRulesDocument(rules);
 }
 
 QJsonObject SocialPostMetadata::endedDocument(ExtractionCall *call, const QString &code)

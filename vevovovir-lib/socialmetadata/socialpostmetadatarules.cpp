@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <cmath>
 
 bool SocialPostMetadata::parseRules(const QByteArray &document, QJsonObject *rules,
@@ -30,11 +31,24 @@ QString SocialPostMetadata::rulesRefusal(const QByteArray &document, QJsonObject
     if (error.error != QJsonParseError::NoError || !parsed.isObject())
         return QStringLiteral("rules_malformed");
     const QJsonObject object = parsed.object();
+    // Written compactly, numbers such as 1E9 grow; the extraction bounds that form.
+    if (!isRulesObjectWithinLimits(object))
+        return QStringLiteral("rules_limit");
     if (!validateRulesDocument(object))
         return QStringLiteral("rules_invalid");
     if (rules)
         *rules = object;
     return QString();
+}
+
+bool SocialPostMetadata::isRulesObjectWithinLimits(const QJsonObject &rules)
+{
+    int nodes = 0;
+    if (!countJsonNodes(rules, 0, &nodes))
+        return false;
+    const QByteArray compact = QJsonDocument(rules).toJson(QJsonDocument::Compact);
+    return compact.size() <= m_maximumRulesBytes
+        && jsonNestingWithin(compact, m_maximumRulesDepth);
 }
 
 bool SocialPostMetadata::isValidRulePath(const QJsonValue &path, bool allowWildcards)

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 bool isOneOf(const QString &text, std::initializer_list<const char *> names)
@@ -100,10 +102,14 @@ bool isProfileIdentity(const QJsonObject &identity, const QString &platform)
         QStringList path;
     };
     static const QVector<Allowed> allowed = {
-        {"tiktok", "profileId", {"user", "id"}},  {"tiktok", "username", {"user", "uniqueId"}},
-        {"facebook", "profileId", {"id"}},        {"instagram", "profileId", {"id"}},
-        {"instagram", "profileId", {"pk"}},       {"facebook", "username", {"username_for_profile"}},
-        {"instagram", "username", {"username"}}, {"facebook", "profileUrl", {"url"}}};
+        {"tiktok", "profileId", {"user", "id"}},
+        {"tiktok", "username", {"user", "uniqueId"}},
+        {"facebook", "profileId", {"id"}},
+        {"instagram", "profileId", {"id"}},
+        {"instagram", "profileId", {"pk"}},
+        {"facebook", "username", {"username_for_profile"}},
+        {"instagram", "username", {"username"}},
+        {"facebook", "profileUrl", {"url"}}};
     const QString kind = member(identity, "kind");
     const QJsonValue path = identity.value(QLatin1String("path"));
     return std::any_of(allowed.begin(), allowed.end(), [&](const Allowed &entry) {
@@ -275,12 +281,14 @@ bool SocialPostMetadata::isValidItemListAdapter(const QJsonObject &adapter,
 {
     const QJsonArray guards = adapter.value(QLatin1String("guards")).toArray();
     const QJsonArray identities = adapter.value(QLatin1String("identities")).toArray();
-    const QJsonObject identity = identities.first().toObject();
+    if (identities.size() != 1)
+        return false;
+    const QJsonObject identity = identities.at(0).toObject();
     return isPath(location, {QStringLiteral("itemList"), QStringLiteral("*")})
         && member(adapter, "platform") == QLatin1String("tiktok")
         && adapter.value(QLatin1String("locations")).toArray().size() == 1
         && isPathOfGuard(guards, "author", "object") && isPathOfGuard(guards, "video", "object")
-        && identities.size() == 1 && member(identity, "kind") == QLatin1String("id")
+        && member(identity, "kind") == QLatin1String("id")
         && isPath(identity.value(QLatin1String("path")), {QStringLiteral("id")});
 }
 
@@ -293,7 +301,8 @@ bool SocialPostMetadata::validatePostCollections(const QJsonValue &collections,
     for (const QJsonValue &value : entries) {
         const QJsonObject collection = value.toObject();
         const QString name = member(collection, "name");
-        if (!value.isObject() || !hasOnlyKeys(collection, {"name", "path", "identityPath", "fields"})
+        if (!value.isObject()
+            || !hasOnlyKeys(collection, {"name", "path", "identityPath", "fields"})
             || !isOneOf(name, {"media", "reactions"})
             || !isValidRulePath(collection.value(QLatin1String("path")), true)
             || !isValidRulePath(collection.value(QLatin1String("identityPath")), false)
@@ -365,7 +374,8 @@ bool SocialPostMetadata::validateProfileCollections(const QJsonObject &adapter)
     const QJsonArray entries = collections.toArray();
     for (const QJsonValue &value : entries) {
         const QJsonObject collection = value.toObject();
-        if (!value.isObject() || !hasOnlyKeys(collection, {"name", "path", "identityPath", "fields"})
+        if (!value.isObject()
+            || !hasOnlyKeys(collection, {"name", "path", "identityPath", "fields"})
             || member(collection, "name") != QLatin1String("profileDetails")
             || !isPath(collection.value(QLatin1String("path")), itemsPath)
             || !isPath(collection.value(QLatin1String("identityPath")),

@@ -1,5 +1,6 @@
 #include "socialmetadata/socialpostmetadata.h"
 
+#include <QHash>
 #include <QSet>
 #include <QUrl>
 #include <QUrlQuery>

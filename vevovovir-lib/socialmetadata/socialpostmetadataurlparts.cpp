@@ -20,36 +20,20 @@ bool isTokenCharacter(const QChar c)
            || c == QLatin1Char('.') || c == QLatin1Char('-');
 }
 
-// Compiled on first use, under the thread-safe initialisation of statics, so
-// that matching from several threads only reads it.
-QRegularExpression compiled(const char *pattern)
-{
-    QRegularExpression expression(QRegularExpression::anchoredPattern(
-        QString::fromLatin1(pattern)));
-    expression.optimize();
-    return expression;
-}
-
-bool isFacebookName(const QString &name)
-{
-    static const QRegularExpression pattern =
-        compiled("[A-Za-z0-9](?:[A-Za-z0-9.]{0,62}[A-Za-z0-9])?");
-    return name.size() <= MaximumFacebookName && pattern.match(name).hasMatch();
-}
-
-bool isInstagramName(const QString &name)
-{
-    static const QRegularExpression pattern =
-        compiled("[A-Za-z0-9_](?:[A-Za-z0-9_.]{0,28}[A-Za-z0-9_])?");
-    return name.size() <= MaximumInstagramName && pattern.match(name).hasMatch();
-}
-
 bool isWebPort(const int port)
 {
     return port == -1 || port == 80 || port == 443;
 }
 
 } // namespace
+
+QRegularExpression SocialPostMetadata::anchoredPattern(const char *pattern)
+{
+    QRegularExpression expression(
+        QRegularExpression::anchoredPattern(QString::fromLatin1(pattern)));
+    expression.optimize();
+    return expression;
+}
 
 bool SocialPostMetadata::isSafeToken(const QString &text)
 {
@@ -91,14 +75,19 @@ QString SocialPostMetadata::platformForHost(const QString &host)
 
 bool SocialPostMetadata::isValidUsername(const QString &name, const QString &platform)
 {
+    static const QRegularExpression facebook =
+        anchoredPattern("[A-Za-z0-9](?:[A-Za-z0-9.]{0,62}[A-Za-z0-9])?");
+    static const QRegularExpression instagram =
+        anchoredPattern("[A-Za-z0-9_](?:[A-Za-z0-9_.]{0,28}[A-Za-z0-9_])?");
     if (platform == QLatin1String("tiktok"))
         return isSafeToken(name);
     if (name.contains(QLatin1String("..")))
         return false;
     if (platform == QLatin1String("facebook"))
-        return !isDigits(name) && isFacebookName(name);
+        return !isDigits(name) && name.size() <= MaximumFacebookName
+               && facebook.match(name).hasMatch();
     if (platform == QLatin1String("instagram"))
-        return isInstagramName(name);
+        return name.size() <= MaximumInstagramName && instagram.match(name).hasMatch();
     return false;
 }
 

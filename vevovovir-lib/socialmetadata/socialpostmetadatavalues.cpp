@@ -11,31 +11,9 @@ namespace {
 
 const int MaximumValueLength = 4096;
 const int MaximumIdentifierLength = 256;
-const int MaximumDigits = 128;
 const double MaximumExactInteger = 9007199254740991.0; // 2^53 - 1
 const qint64 FirstUnixSecond = -62135596800;           // 0001-01-01T00:00:00Z
 const qint64 LastUnixSecond = 253402300799;            // 9999-12-31T23:59:59Z
-
-// Compiled on first use, under the thread-safe initialisation of statics, so
-// that matching from several threads only reads it.
-QRegularExpression compiled(const char *pattern)
-{
-    QRegularExpression expression(QRegularExpression::anchoredPattern(
-        QString::fromLatin1(pattern)));
-    expression.optimize();
-    return expression;
-}
-
-bool isAsciiDigits(const QString &text, const int maximum)
-{
-    if (text.isEmpty() || text.size() > maximum)
-        return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
 
 bool isOnlyZeros(const QString &text)
 {
@@ -83,7 +61,7 @@ QString SocialPostMetadata::scalarText(const QJsonValue &value)
 
 QString SocialPostMetadata::normalizeIsoUtc(const QString &text)
 {
-    static const QRegularExpression pattern = compiled(
+    static const QRegularExpression pattern = anchoredPattern(
         "([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2})(?:\\.([0-9]{1,9}))?"
         "(Z|[+-][0-9]{2}:[0-9]{2})");
     const QRegularExpressionMatch match = pattern.match(text);
@@ -142,7 +120,7 @@ bool SocialPostMetadata::passesFormatGate(const QJsonValue &raw, const QString &
     }
     if (raw.isString()) {
         *text = raw.toString();
-        return isAsciiDigits(*text, MaximumDigits)
+        return isDigits(*text)
                && (text->size() == 1 || !text->startsWith(QLatin1Char('0')));
     }
     const double number = raw.toDouble(-1.0);
@@ -162,7 +140,7 @@ bool SocialPostMetadata::qualifiesAsIdentifier(const QString &text, const QStrin
     if (text.size() > MaximumIdentifierLength || text.startsWith(QLatin1Char('-'))
         || isOnlyZeros(text) || hasWhiteSpace(text))
         return false;
-    return !numeric || isAsciiDigits(text, MaximumDigits);
+    return !numeric || isDigits(text);
 }
 
 QJsonObject SocialPostMetadata::publicationCandidate(const QString &text, const QString &format,
@@ -215,7 +193,7 @@ QString SocialPostMetadata::unixSecondsUtc(const QString &text)
     // Digits alone, so that the conversion's own tolerance (blanks, a plus sign)
     // never admits a text the page did not write as plain seconds.
     const QString digits = text.startsWith(QLatin1Char('-')) ? text.mid(1) : text;
-    if (!isAsciiDigits(digits, MaximumDigits))
+    if (!isDigits(digits))
         return QString();
     bool ok = false;
     const qint64 seconds = text.toLongLong(&ok);
@@ -237,7 +215,7 @@ QString SocialPostMetadata::profileUrlText(const QString &url, const QString &pl
         return normalized;
     const QStringList ids = QUrlQuery(given).allQueryItemValues(QStringLiteral("id"),
                                                                 QUrl::FullyDecoded);
-    if (ids.isEmpty() || !isAsciiDigits(ids.first(), MaximumDigits) || isOnlyZeros(ids.first()))
+    if (ids.isEmpty() || !isDigits(ids.first()) || isOnlyZeros(ids.first()))
         return QString();
     for (const QString &id : ids) {
         if (id != ids.first())

@@ -1,6 +1,7 @@
 #include "evidencereport/evidencereportcontext.h"
 #include "evidencereport/localevidencedocument.h"
 #include "evidencereport/localevidencereport.h"
+#include "evidencereport/socialmetadatafields.h"
 #include "foundation/filesystemutil.h"
 #include "foundation/timestamp.h"
 #include "report/report.h"
@@ -10,6 +11,7 @@
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 #include "foundation/systemvars.h"
+#include "pdftext.h"
 
 #include <QJsonDocument>
 #include <QPdfDocument>
@@ -43,6 +45,47 @@ QString flat(const QString &text)
     return out;
 }
 
+QJsonObject foundField(const QString &value)
+{
+    return QJsonObject{{"status", "found"},
+                       {"value", value},
+                       {"provenance", QJsonArray{QJsonObject{{"kind", "script_json"}}}}};
+}
+
+QJsonObject socialDocument(const QString &type, const QString &side, const QJsonObject &fields)
+{
+    const QString url = type == QLatin1String("profile")
+                            ? QStringLiteral("https://www.instagram.com/ann.example/")
+                            : QStringLiteral("https://www.instagram.com/p/Cabc123/");
+    return QJsonObject{{"schemaVersion", 1},
+                       {"platform", "instagram"},
+                       {"side", side},
+                       {"documentUrl", url},
+                       {"target", QJsonObject{{"type", type}, {"url", url}}},
+                       {"status", "matched"},
+                       {"ruleVersion", "2026.1"},
+                       {"fields", fields}};
+}
+
+// A letter no other text of the report holds, so that the long post text can
+// be counted across the page break that repeats the section title.
+const QChar LongTextLetter(0x0436);
+
+// A post captured in one view and its author's profile in the other.
+QJsonArray postAndProfile(const QString &postSide, const QString &profileSide)
+{
+    return QJsonArray{
+        socialDocument("post", postSide,
+                       {{"postText", foundField(QString(1500, LongTextLetter))},
+                        {"likeCount", foundField("321")},
+                        {"videoFormat", foundField("hiddenmediaformat")},
+                        {"profileBiography", foundField("hiddenbiography")}}),
+        socialDocument("profile", profileSide,
+                       {{"username", foundField("ann.example")},
+                        {"profileBiography", foundField("Shown biography")},
+                        {"postText", foundField("hiddenposttext")}})};
+}
+
 } // namespace
 
 class TestLocalEvidenceReport : public QObject
@@ -62,8 +105,16 @@ private slots:
     void browserRowsLabels();
     void persistedEvidenceFillsDownloadsAndDeviceId();
 
+    void socialSectionsFollowThePackage();
+    void socialTitlesInDualView_data();
+    void socialTitlesInDualView();
+
 private:
     LocalEvidenceReport::Input input(const EvidenceReportContext *context) const;
+    // An acquisition database of Evidence rows of this evidence, with the
+    // columns after the scope columns, plus further statements.
+    void writeAcquisitionDatabase(const QString &columnDefinitions, const QString &columns,
+                                  const QStringList &rows, const QStringList &statements);
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
@@ -98,6 +149,34 @@ void TestLocalEvidenceReport::init()
 {
     QFile::remove(path("r.pdf"));
     QFile::remove(path("r.json"));
+    QFile::remove(m_storage->AcquisitionDbFile());
+}
+
+void TestLocalEvidenceReport::writeAcquisitionDatabase(const QString &columnDefinitions,
+                                                       const QString &columns,
+                                                       const QStringList &rows,
+                                                       const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "writer");
+        db.setDatabaseName(m_storage->AcquisitionDbFile());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE Evidence (ID INTEGER PRIMARY KEY, "
+                                          "Evidence_ID TEXT, Acquisition_ID TEXT, Case_ID TEXT, "
+                                          "%1)")
+                               .arg(columnDefinitions)));
+        for (const QString &row : rows)
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO Evidence (Evidence_ID, "
+                                              "Acquisition_ID, Case_ID, %1) VALUES ('%2', "
+                                              "'%3', '%4', %5)")
+                                   .arg(columns, EvidenceId, m_session.acquisitionId(),
+                                        m_session.caseId(), row)));
+        for (const QString &statement : statements)
+            QVERIFY2(query.exec(statement), qPrintable(statement));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("writer");
 }
 
 LocalEvidenceReport::Input TestLocalEvidenceReport::input(
@@ -273,29 +352,14 @@ void TestLocalEvidenceReport::browserRowsLabels()
 
 void TestLocalEvidenceReport::persistedEvidenceFillsDownloadsAndDeviceId()
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "writer");
-        db.setDatabaseName(m_storage->AcquisitionDbFile());
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        QVERIFY(query.exec("CREATE TABLE Evidence (ID INTEGER PRIMARY KEY, Evidence_ID TEXT, "
-                           "Acquisition_ID TEXT, Case_ID TEXT, Type TEXT, URL TEXT, "
-                           "FileName TEXT, SHA2_256 TEXT)"));
-        QVERIFY(query.exec("CREATE TABLE AcquisitionMeta (AcquisitionID TEXT, Operator TEXT, "
-                           "Type TEXT)"));
-        const QStringList rows = {"'FileDownload', 'device-77', 'first.bin', 'aa11'",
-                                  "'FileDownload', NULL, 'second.bin', 'bb22'"};
-        for (const QString &row : rows)
-            QVERIFY(query.exec(QStringLiteral("INSERT INTO Evidence (Evidence_ID, "
-                                              "Acquisition_ID, Case_ID, Type, URL, FileName, "
-                                              "SHA2_256) VALUES ('%1', '%2', '%3', %4)")
-                                   .arg(EvidenceId, m_session.acquisitionId(),
-                                        m_session.caseId(), row)));
-        QVERIFY(query.exec(QStringLiteral("INSERT INTO AcquisitionMeta VALUES ('%1', 'Ann', '1')")
-                               .arg(m_session.acquisitionId())));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("writer");
+    writeAcquisitionDatabase(
+        "Type TEXT, URL TEXT, FileName TEXT, SHA2_256 TEXT", "Type, URL, FileName, SHA2_256",
+        {"'FileDownload', 'device-77', 'first.bin', 'aa11'",
+         "'FileDownload', NULL, 'second.bin', 'bb22'"},
+        {"CREATE TABLE AcquisitionMeta (AcquisitionID TEXT, Operator TEXT, Type TEXT)",
+         QStringLiteral("INSERT INTO AcquisitionMeta VALUES ('%1', 'Ann', '1')")
+             .arg(m_session.acquisitionId())});
+    QVERIFY(!QTest::currentTestFailed());
     Report report(m_storage, &m_session);
     LocalEvidenceReport::Input in = input(nullptr);
     in.type = Enums::EvidenceType::FileDownload;
@@ -312,6 +376,85 @@ void TestLocalEvidenceReport::persistedEvidenceFillsDownloadsAndDeviceId()
     QCOMPARE(data.value("evidenceDetails").toObject().value("downloads").toArray().size(), 2);
     QCOMPARE(data.value("evidenceSummary").toObject().value("investigator").toString(),
              QStringLiteral("Ann"));
+}
+
+void TestLocalEvidenceReport::socialSectionsFollowThePackage()
+{
+    LocalEvidenceReport::Input in = input(&m_context);
+    in.socialMetadata = postAndProfile("left", "right");
+    in.socialMetadata.append(socialDocument("post", "left", {{"postId", foundField("third")}}));
+    Report report(m_storage, &m_session);
+    QVERIFY(LocalEvidenceReport(report, m_storage, &m_session)
+                .create(path("r.pdf"), path("r.json"), in, ReportCustomization()));
+    const QJsonArray social = QJsonDocument::fromJson(FileSystemUtil::readFile(path("r.json")))
+                                  .object()
+                                  .value("socialPostMetadata")
+                                  .toArray();
+    QCOMPARE(social.size(), 2);
+    QCOMPARE(social.at(1).toObject().value("side").toString(), QStringLiteral("right"));
+    const PdfText pdf(path("r.pdf"));
+    QVERIFY(pdf.loaded());
+    const QString text = pdf.compactAll();
+    const int package = text.indexOf("EVIDENCEPACKAGEDETAILS&HASHVALUES");
+    const int post = text.indexOf("SOCIALPOSTMETADATA");
+    const int profile = text.indexOf("SOCIALPROFILEMETADATA");
+    QVERIFY(package >= 0);
+    QVERIFY(post > package);
+    QVERIFY(profile > post);
+    // A capture with one view names no browser side.
+    QCOMPARE(pdf.count("BROWSER"), 0);
+    const QString postRows = text.mid(post, profile - post);
+    QVERIFY(postRows.contains("Platform:instagram"));
+    QVERIFY(postRows.contains("Posttext:" + QString(LongTextLetter)));
+    QCOMPARE(postRows.count(LongTextLetter), 1024);
+    QCOMPARE(postRows.count(QString(LongTextLetter) + flat(SocialMetadataFields::TruncationMarker)),
+             1);
+    QVERIFY(postRows.contains("Postlikes(count):321"));
+    const QString profileRows = text.mid(profile);
+    QVERIFY(profileRows.contains("Username:ann.example"));
+    QVERIFY(profileRows.contains("Biography:Shownbiography"));
+    for (const char *hidden : {"hiddenmediaformat", "hiddenbiography", "hiddenposttext", "third"})
+        QVERIFY2(!text.contains(QLatin1String(hidden)), hidden);
+}
+
+void TestLocalEvidenceReport::socialTitlesInDualView_data()
+{
+    QTest::addColumn<QString>("postSide");
+    QTest::addColumn<QString>("profileSide");
+    QTest::addColumn<QString>("postTitle");
+    QTest::addColumn<QString>("profileTitle");
+    QTest::newRow("left and right") << "left" << "right" << "SOCIAL POST METADATA - LEFT BROWSER"
+                                    << "SOCIAL PROFILE METADATA - RIGHT BROWSER";
+    QTest::newRow("right and left") << "right" << "left" << "SOCIAL POST METADATA - RIGHT BROWSER"
+                                    << "SOCIAL PROFILE METADATA - LEFT BROWSER";
+    QTest::newRow("other sides") << "Left" << "" << "SOCIAL POST METADATA"
+                                 << "SOCIAL PROFILE METADATA";
+}
+
+void TestLocalEvidenceReport::socialTitlesInDualView()
+{
+    QFETCH(QString, postSide);
+    QFETCH(QString, profileSide);
+    QFETCH(QString, postTitle);
+    QFETCH(QString, profileTitle);
+    writeAcquisitionDatabase("Type TEXT, URL TEXT, URL2 TEXT", "Type, URL, URL2",
+                             {"'Screenshot', 'https://left.example/', 'https://right.example/'"},
+                             {});
+    QVERIFY(!QTest::currentTestFailed());
+    LocalEvidenceReport::Input in = input(nullptr);
+    in.socialMetadata = postAndProfile(postSide, profileSide);
+    Report report(m_storage, &m_session);
+    QVERIFY(LocalEvidenceReport(report, m_storage, &m_session)
+                .create(path("r.pdf"), path("r.json"), in, ReportCustomization()));
+    const PdfText pdf(path("r.pdf"));
+    QVERIFY(pdf.compactAll().contains("URLRightBrowser:https://right.example/"));
+    // The title row repeats on every page a section spans, suffix included.
+    QVERIFY(pdf.count(flat(postTitle)) >= 1);
+    QCOMPARE(pdf.count(flat(postTitle)), pdf.count("SOCIALPOSTMETADATA"));
+    QCOMPARE(pdf.count(flat(profileTitle)), 1);
+    QCOMPARE(pdf.count("SOCIALPROFILEMETADATA"), 1);
+    if (!postTitle.contains("BROWSER"))
+        QCOMPARE(pdf.count("BROWSER"), 0);
 }
 
 QTEST_MAIN(TestLocalEvidenceReport)

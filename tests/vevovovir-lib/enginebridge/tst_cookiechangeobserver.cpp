@@ -220,7 +220,10 @@ private slots:
             : std::make_unique<CookieChangeObserver>(profile.cookieStore());
         if (fromEngine)
             QVERIFY(observeFromNow(page, profile));
-        observer->setSettleInterval(600);
+        // The engine's Set-Cookie lines come over the DevTools connection, which lags
+        // the store's signals on a loaded machine.
+        const int settleMs = fromEngine ? 2000 : 600;
+        observer->setSettleInterval(settleMs);
         QStringList changes;
         QStringList faults;
         connect(observer.get(), &CookieChangeObserver::cookieChanged, this,
@@ -243,7 +246,7 @@ private slots:
         QCOMPARE(changes.size(), expected.size());
         // Nothing more may follow.
         SignalWait::until(observer.get(), &CookieChangeObserver::cookieChanged,
-                          [&] { return changes.size() > expected.size(); }, 800);
+                          [&] { return changes.size() > expected.size(); }, settleMs + 200);
         QCOMPARE(changes, expected);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

@@ -5,6 +5,10 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 // The rules parser: its byte and nesting bounds, JSON syntax, the one diagnostic of
 // a refusal, and the rule paths, adapter names and field definitions a document is
 // made of.
@@ -18,11 +22,14 @@ private slots:
     void sizeBound();
     void nestingBound();
     void nestingIgnoresStringContents();
+    void treeBounds_data();
+    void treeBounds();
     void malformedDocuments_data();
     void malformedDocuments();
     void invalidDocumentLeavesNothing();
     void acceptedDocumentIsReturnedUnchanged();
     void nullPointersAreAccepted();
+    void concurrentCalls();
 
     void rulePaths_data();
     void rulePaths();
@@ -98,8 +105,44 @@ void TestSocialRulesParser::nestingIgnoresStringContents()
         QJsonObject{{QStringLiteral("path"), QJsonArray{QStringLiteral("caption")}},
                     {QStringLiteral("op"), QStringLiteral("equals")},
                     {QStringLiteral("value"), brackets}});
-    QVERIFY(document.count('[') > 80);
+    // The text holds the escapes \" and \\\" before the brackets.
+    QVERIFY(document.contains(R"(\"[{\\\")" + QByteArray(40, '[')));
     QCOMPARE(rulesRefusal(document), QString());
+}
+
+// The extraction holds a rules object to a node count and to the bounds of its
+// compact form; what the parser accepts must pass them too.
+void TestSocialRulesParser::treeBounds_data()
+{
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("99000 values") << QByteArray("0") << 99000 << QString();
+    QTest::newRow("100001 values") << QByteArray("0") << 100001 << QStringLiteral("rules_limit");
+    // Each "1E9" is written back as 1000000000: 160000 bytes grow to 440000.
+    QTest::newRow("numbers that stay short") << QByteArray("1E9") << 10000 << QString();
+    QTest::newRow("numbers that grow") << QByteArray("1E9") << 40000
+                                       << QStringLiteral("rules_limit");
+}
+
+void TestSocialRulesParser::treeBounds()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(int, count);
+    QFETCH(QString, refusal);
+    // An "object" guard's value, which validation does not look into.
+    const QByteArray marker = "\"SPREAD\"";
+    const QByteArray document = changedAdapter(
+        QStringLiteral("instagram.post"), {QStringLiteral("guards"), 0},
+        QJsonObject{{QStringLiteral("path"), QJsonArray{QStringLiteral("a")}},
+                    {QStringLiteral("op"), QStringLiteral("object")},
+                    {QStringLiteral("value"), QJsonArray{QStringLiteral("SPREAD")}}});
+    QByteArray elements = element;
+    for (int i = 1; i < count; ++i)
+        elements.append(',').append(element);
+    const QByteArray spread = QByteArray(document).replace(marker, elements);
+    QVERIFY(spread.size() <= 262144);
+    QCOMPARE(rulesRefusal(spread), refusal);
 }
 
 void TestSocialRulesParser::malformedDocuments_data()
@@ -152,6 +195,34 @@ void TestSocialRulesParser::nullPointersAreAccepted()
     QJsonObject rules;
     QVERIFY(!SocialPostMetadata::parseRules("{}", &rules, nullptr));
     QVERIFY(rules.isEmpty());
+}
+
+// The package loader validates on the main thread while extractions run on workers;
+// the compiled patterns are shared by all of them.
+void TestSocialRulesParser::concurrentCalls()
+{
+    QJsonObject badVersion = m_accepted;
+    badVersion.insert(QStringLiteral("version"), QStringLiteral("1.0.0.65536"));
+    const QByteArray refused = compactJson(badVersion);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t]() {
+            for (int i = 0; i < 200; ++i) {
+                const bool accept = (i + t) % 2 == 0;
+                QJsonObject rules;
+                QJsonArray diagnostics;
+                const bool accepted = SocialPostMetadata::parseRules(
+                    accept ? m_acceptedBytes : refused, &rules, &diagnostics);
+                if (accepted != accept || (accept && rules != m_accepted)
+                    || diagnostics.size() != (accept ? 0 : 1))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(wrong.load(), 0);
 }
 
 void TestSocialRulesParser::rulePaths_data()

@@ -25,6 +25,32 @@ QJsonObject classified(const QString &status, const QString &url, const QJsonObj
     return object;
 }
 
+// A URL assembled from parts that the patterns look at, with odd ones mixed in.
+QString randomUrl(QRandomGenerator &random)
+{
+    static const QStringList hosts = {"https://www.facebook.com", "http://m.facebook.com:80",
+                                      "https://www.instagram.com", "https://www.tiktok.com:443",
+                                      "https://example.com", "https://www.facebook.com:8080"};
+    static const QStringList segments = {
+        "p",     "reel",   "tv",   "posts",   "groups", "permalink",  "permalink.php",
+        "video", "videos", "watch", "video.php", "share", "t",        "profile.php",
+        "@Some.User", "@",  "Some.Page", "12345", "pfbid0aB", "pfbid~x", "photo",
+        "%2F",   "%26",    "..",   "caf%C3%A9", "",      "a b",        "MarketPlace"};
+    static const QStringList keys = {"story_fbid", "v", "id", "x"};
+    static const QStringList values = {"10", "042", "1%262", "", "abc", "10"};
+    QString url = hosts.at(random.bounded(hosts.size()));
+    for (int n = random.bounded(5); n > 0; --n)
+        url += "/" + segments.at(random.bounded(segments.size()));
+    if (random.bounded(3) == 0)
+        url += "/";
+    for (int n = random.bounded(4); n > 0; --n)
+        url += (url.contains('?') ? "&" : "?") + keys.at(random.bounded(keys.size())) + "="
+               + values.at(random.bounded(values.size()));
+    if (random.bounded(4) == 0)
+        url += "#frag";
+    return url;
+}
+
 } // namespace
 
 class TestSocialUrlClassification : public QObject
@@ -48,6 +74,7 @@ private slots:
     void sameTarget_data();
     void sameTarget();
     void classifiesOnSeveralThreadsAtOnce();
+    void randomUrlsKeepTheClassificationRules();
 };
 
 void TestSocialUrlClassification::classifiesPosts_data()
@@ -407,6 +434,36 @@ void TestSocialUrlClassification::classifiesOnSeveralThreadsAtOnce()
         delete thread;
     }
     QCOMPARE(mismatches.load(), 0);
+}
+
+void TestSocialUrlClassification::randomUrlsKeepTheClassificationRules()
+{
+    const QSet<QString> keys = {"status", "platform", "url", "type", "id", "shortcode", "username"};
+    QRandomGenerator random(20240501);
+    for (int i = 0; i < 20000; ++i) {
+        const QString url = randomUrl(random);
+        const QJsonObject classification = SocialPostMetadata::classifyUrl(url);
+        const QString status = classification.value("status").toString();
+        const QString normalized = classification.value("url").toString();
+        const QString platform = classification.value("platform").toString();
+        const bool named = !classification.value("id").toString().isEmpty()
+                           || !classification.value("shortcode").toString().isEmpty()
+                           || !classification.value("username").toString().isEmpty();
+        for (const QString &key : classification.keys())
+            QVERIFY2(keys.contains(key), qPrintable(url + " " + key));
+        QVERIFY2(status == "direct" || status == "share" || status == "profile"
+                     || status == "unsupported",
+                 qPrintable(url));
+        QVERIFY2((status == "direct" || status == "profile") == classification.contains("type"),
+                 qPrintable(url));
+        QVERIFY2((status == "direct" || status == "profile") == named, qPrintable(url));
+        QVERIFY2(!normalized.contains('#'), qPrintable(url));
+        QVERIFY2(platform == "facebook" || !normalized.contains('?'), qPrintable(url));
+        // The URL a classification gives classifies the same way again.
+        if (!normalized.isEmpty())
+            QVERIFY2(SocialPostMetadata::classifyUrl(normalized) == classification,
+                     qPrintable(url));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSocialUrlClassification)
