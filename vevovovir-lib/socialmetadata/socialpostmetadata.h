@@ -234,9 +234,10 @@ private:
     // or an empty string when the snapshot may be read.
     static QString checkSnapshot(const QJsonObject &snapshot, int *nodeBudget);
     // Cuts every acceptable source of the snapshot's scripts into segments,
-    // charging their values to nodeBudget. A source from another platform than
-    // the target's is left out. Returns false when a source was skipped or
-    // cut short, or gave a warning that makes the result partial.
+    // charging their values to nodeBudget; a captured response loaded from
+    // another platform than the target's (platform) is left out. Returns false
+    // when a source was skipped or cut short, or its capture time is inexact:
+    // the result is then partial.
     static bool intakeScripts(const QJsonObject &snapshot, const QString &platform,
                               QJsonArray *diagnostics, SegmentList *segments,
                               int *nodeBudget);

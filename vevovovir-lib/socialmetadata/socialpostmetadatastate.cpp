@@ -54,9 +54,10 @@ SocialPostMetadata::PathValueList SocialPostMetadata::expandPath(const QJsonValu
     PathValueList current{PathValue{value, QJsonArray()}};
     int wildcardElements = 0;
     for (const QJsonValue &step : rulePath) {
+        const bool wildcard = step == QJsonValue(Wildcard);
         PathValueList next;
         for (const PathValue &pair : current) {
-            if (step != QJsonValue(Wildcard)) {
+            if (!wildcard) {
                 const QJsonValue reached = valueAtStep(pair.value, step);
                 if (!reached.isUndefined())
                     next.append(PathValue{reached, extended(pair.path, step)});
