@@ -360,6 +360,8 @@ private:
 
     static constexpr int m_maximumMatches = 256;
     static constexpr int m_maximumFieldCandidates = 2048;
+    // Composite media identifiers are no candidates, so the candidate limit does
+    // not bound their evidence entries: they have a bound of their own.
     static constexpr int m_maximumIdentityEvidence = 2048;
     static constexpr int m_maximumCollectionItems = 64;
     static constexpr int m_maximumScannedKeyLength = 256;
@@ -420,8 +422,8 @@ private:
         bool profile = false;
         bool partial = false;
         bool conflict = false;
-        QJsonObject page;   // the classification of the document URL
-        QJsonObject target; // the chosen classification
+        QJsonObject page;     // the classification of the document URL
+        QJsonObject target;   // the chosen classification
         QString targetSource; // "url", "canonicalUrl" or "ogUrl"
         QJsonArray canonicalCandidates;
         QJsonObject urlProvenance;
