@@ -55,6 +55,12 @@ struct SocialPostMetadataProbe : SocialPostMetadata
     using SocialPostMetadata::identityHolds;
     using SocialPostMetadata::pageProvenance;
     using SocialPostMetadata::valueAtPath;
+    // field and collection extraction, adapter scan
+    using SocialPostMetadata::evaluateCollections;
+    using SocialPostMetadata::evaluateFieldRules;
+    using SocialPostMetadata::profileDetailsOwnedBy;
+    using SocialPostMetadata::profileUserMatchesTarget;
+    using SocialPostMetadata::scanAdapters;
 
     // extraction engine
 };
