@@ -52,10 +52,6 @@ public:
     static bool parseRules(const QByteArray &document, QJsonObject *rules,
                            QJsonArray *diagnostics);
 
-    // --- snapshot intake ---
-
-    // --- extraction state, field and collection extraction, adapter scan ---
-
     // --- extraction engine ---
 
     // The metadata document of one page snapshot under a rules object (as
