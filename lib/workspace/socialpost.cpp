@@ -1,0 +1,6 @@
+#include "workspace/socialpost.h"
+
+SocialPost::SocialPost(QObject *parent)
+    : QObject(parent)
+{
+}
