@@ -92,6 +92,7 @@ private slots:
     void newFileGetsAllTablesSilently();
     void olderFileGainsTypeColumn();
     void instancesHaveOwnConnections();
+    void oddPathAndEvidenceTextsAreKept();
 
     void postsReadBackExactly_data();
     void postsReadBackExactly();
@@ -190,6 +191,27 @@ void TestTargetDatabase::instancesHaveOwnConnections()
              QStringList({"e1|/cases/e1", "e2|/cases/e2"}));
     QCOMPARE(runSqlite3(databasePath(), "SELECT evidence, uid FROM post ORDER BY id"),
              QStringList({"e1|p1", "e2|p2"}));
+}
+
+void TestTargetDatabase::oddPathAndEvidenceTextsAreKept()
+{
+    const QString folder = m_dir->filePath("it's a \"case\";\nfolder");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/target 1.sqlite";
+    const QString id = "it's \"e1\"; DROP TABLE post; --\n";
+    const QString packagePath = "/cases/it's\r\nhere";
+    LogCapture log;
+    {
+        TargetDatabase database(path);
+        database.addEvidence(id, packagePath);
+        database.addPosts({{"a", makePost("p1")}});
+    }
+    QCOMPARE(log.messages(), QStringList());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"target 1.sqlite"});
+    const QString hex = QString::fromLatin1(id.toUtf8().toHex().toUpper());
+    QCOMPARE(runSqlite3(path, "SELECT hex(id), hex(path) FROM evidence"),
+             QStringList{hex + '|' + QString::fromLatin1(packagePath.toUtf8().toHex().toUpper())});
+    QCOMPARE(runSqlite3(path, "SELECT hex(evidence), uid FROM post"), QStringList{hex + "|p1"});
 }
 
 void TestTargetDatabase::postsReadBackExactly_data()
