@@ -26,6 +26,11 @@ public:
     // other value counts as Video.
     enum class Group { Tor = 0, Video = 1 };
 
+    // Where a runtime folder comes from. The product copy alone may hold a script
+    // whose interpreter is an existing absolute path (Linux packages ship yt-dlp
+    // as a Python script); an installed or downloaded runtime never may.
+    enum class Origin { Installed, Product };
+
     // The three places of one group; all empty when they cannot be formed.
     struct Paths
     {
@@ -95,7 +100,7 @@ public:
     // Inspection, selection and refresh. inspect and select never throw; with
     // validate off no process is started.
     static Runtime inspect(const QString &directory, Group group, const QString &platform,
-                           bool validate);
+                           bool validate, Origin origin = Origin::Installed);
     static Runtime select(const Paths &paths, Group group, bool validate);
     static bool needsUpdate(const Runtime &runtime, const Release &release);
     // Blocks for network and installation: run it on a worker thread. Never throws.
@@ -103,6 +108,8 @@ public:
 
     // Building blocks of the operations above, shared by their source files and
     // reached by the tests. All of them throw std::runtime_error on failure.
+    // Throws std::runtime_error carrying the message as UTF-8.
+    [[noreturn]] static void fail(const QString &message);
     static QString groupName(Group group);
     static QString groupDirectoryName(Group group);
     static QStringList toolNames(Group group);
@@ -128,6 +135,9 @@ public:
                               const QString &libraryDir = QString());
     // ELF or Mach-O of the tag's processor, else throws.
     static void checkExecutableFormat(const QString &path, const QString &platform);
+    // As checkExecutableFormat, but a "#!" script passes when its interpreter is
+    // an existing absolute path.
+    static void checkProductExecutableFormat(const QString &path, const QString &platform);
     // Runs the tool with "--version" and returns the version it reports.
     static QString probeVersion(const QString &executable, const QString &tool);
 };
