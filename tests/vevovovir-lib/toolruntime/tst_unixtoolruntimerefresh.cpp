@@ -12,6 +12,10 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
 
 using Fixture = ToolRuntimeFixture;
 using Group = UnixToolRuntime::Group;
@@ -55,6 +59,7 @@ private slots:
     void installsWhenNoCopyIsUsable();
     void failedLookupKeepsTheRuntime();
     void failedDownloadKeepsTheRelease();
+    void runsOnTheGlobalThreadPool();
 
 private:
     void layProductCopy(bool newer);
@@ -202,6 +207,30 @@ void TestUnixToolRuntimeRefresh::failedDownloadKeepsTheRelease()
              ToolRuntimeFolder::videoVersions(Fixture::YtDlpNew, Fixture::DenoNew));
     QVERIFY(result.updateAvailable);
     QVERIFY(!QFileInfo::exists(m_paths.userDir + "/current.json"));
+}
+
+// As the yt-dlp updater runs it: a task of the global pool, while the GUI
+// thread (here the release server's) keeps turning its event loop.
+void TestUnixToolRuntimeRefresh::runsOnTheGlobalThreadPool()
+{
+    layProductCopy(false);
+    m_server->publish(Fixture::videoRelease(true));
+    // Shared with the task, which may outlive a failed wait.
+    struct Outcome
+    {
+        UnixToolRuntime::Result result;
+        std::atomic<bool> done = false;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    QThreadPool::globalInstance()->start([outcome, paths = m_paths] {
+        outcome->result = UnixToolRuntime::refresh(paths, Group::Video, true);
+        outcome->done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 120000);
+    const UnixToolRuntime::Result &result = outcome->result;
+    QCOMPARE(result.error, QString());
+    QCOMPARE(result.runtime.versions, result.release.versions);
+    QCOMPARE(QFileInfo(result.runtime.directory).path(), m_paths.userDir);
 }
 
 QTEST_GUILESS_MAIN(TestUnixToolRuntimeRefresh)
