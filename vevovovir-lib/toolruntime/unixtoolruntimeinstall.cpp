@@ -177,7 +177,9 @@ void UnixToolRuntime::extractTorArchive(const QString &archive, const QString &p
             fail(QStringLiteral("Tor archive links are not permitted"));
     }
     runTool(Tar,
-            {QStringLiteral("-xzf"), archive, QStringLiteral("-C"), stagingDir,
+            // Run as root, tar would keep the archive's owners and set-id bits.
+            {QStringLiteral("-xzf"), archive, QStringLiteral("--no-same-owner"),
+             QStringLiteral("--no-same-permissions"), QStringLiteral("-C"), stagingDir,
              QStringLiteral("tor"), QStringLiteral("data"), QStringLiteral("docs")},
             QString(), ExtractionTimeoutMs);
     if (!QDir().rename(stagingDir + QStringLiteral("/tor"), payloadDir))

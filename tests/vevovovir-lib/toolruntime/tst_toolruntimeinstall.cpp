@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 
 using Group = UnixToolRuntime::Group;
 using Member = TestArchive::Member;
@@ -119,6 +120,7 @@ private slots:
     void unwrittenPointerRemovesNewRuntime();
 
     void installsTorRuntime();
+    void installedTorKeepsNoSetIdBit();
     void refusesTorBundle_data();
     void refusesTorBundle();
     void isSafeArchivePath_data();
@@ -490,6 +492,25 @@ void TestToolRuntimeInstall::installsTorRuntime()
                                  "pluggable_transports/pt_config.json", "tor"}));
     QVERIFY(QFileInfo::exists(previous + QStringLiteral("/tor")));
     QCOMPARE(Fixture::state(m_tor.userDir).entries.size(), 3);
+}
+
+void TestToolRuntimeInstall::installedTorKeepsNoSetIdBit()
+{
+    // The tests run as root, where tar would otherwise restore the bit.
+    QList<Member> bundle = Fixture::torBundle(Fixture::tor(true));
+    bundle[1] = Member::file("tor/tor", Fixture::tor(true), 04755);
+    m_server->publish(Fixture::torRelease(true, bundle));
+    UnixToolRuntime::Runtime runtime;
+    QCOMPARE(runtimeFailure([&] {
+                 QList<QByteArray> files;
+                 const auto release = Fixture::lookUp(Group::Tor, m_tor.platform, &files);
+                 runtime = UnixToolRuntime::install(m_tor, release, files);
+             }),
+             QString());
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(runtime.executable).constData(), &info), 0);
+    QCOMPARE(info.st_mode & (S_ISUID | S_ISGID), mode_t(0));
+    QVERIFY(info.st_mode & S_IXUSR);
 }
 
 void TestToolRuntimeInstall::refusesTorBundle_data()
