@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineCookieStore>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 
 namespace {
@@ -314,6 +315,9 @@ void TestCookieExporter::attachCookieStoreMirrorsTheProfile()
     QVERIFY(!exporter.tryGenerateCookiesTxtFromDb(outputPath()));
 
     QWebEngineProfile profile;
+    // The profile's cookie store reports changes once a page has loaded in it.
+    QWebEnginePage page(&profile);
+    QVERIFY(EngineTestSupport::loadPage(page, QUrl(QStringLiteral("about:blank"))));
     QWebEngineCookieStore *store = profile.cookieStore();
     const QUrl origin(QStringLiteral("http://localhost/"));
     store->setCookie(QNetworkCookie("early", "1"), origin);
@@ -323,8 +327,9 @@ void TestCookieExporter::attachCookieStoreMirrorsTheProfile()
             && readText(outputPath()).contains(line);
     };
     // Cookies set before the attachment arrive through loadAllCookies.
-    QVERIFY(SignalWait::until(store, &QWebEngineCookieStore::cookieAdded,
-                              [&] { return exported(QStringLiteral("\tearly\t1\n")); }, 30000));
+    QVERIFY2(SignalWait::until(store, &QWebEngineCookieStore::cookieAdded,
+                               [&] { return exported(QStringLiteral("\tearly\t1\n")); }, 30000),
+             qPrintable(readText(outputPath())));
 
     exporter.attachCookieStore(store);
     store->setCookie(QNetworkCookie("late", "2"), origin);
