@@ -3,6 +3,7 @@
 #include "enginetestsupport.h"
 #include "logcapture.h"
 #include "signalwait.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -74,16 +75,9 @@ QNetworkCookie cookie(const QByteArray &name, const QByteArray &value, const QSt
     return made;
 }
 
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QString readText(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return QString::fromUtf8(readFile(path));
 }
 
 } // namespace
@@ -173,7 +167,7 @@ void TestCookieExporter::liveCookieWinsOverDatabaseRowOfOtherCase()
 
 void TestCookieExporter::missingDatabaseWithoutMirrorFails()
 {
-    QVERIFY(writeBytes(outputPath(), "stale"));
+    QVERIFY(writeFile(outputPath(), "stale"));
     CookieExporter exporter(folder->path());
     LogCapture log;
     QString error;
@@ -217,7 +211,7 @@ void TestCookieExporter::unreadableDatabase()
     QFETCH(QByteArray, content);
     QFETCH(bool, withTable);
     if (!content.isEmpty()) {
-        QVERIFY(writeBytes(databasePath(), content));
+        QVERIFY(writeFile(databasePath(), content));
     } else if (withTable) {
         QList<DatabaseRow> rows;
         for (int i = 0; i < 2000; ++i)
@@ -284,7 +278,7 @@ void TestCookieExporter::emptyDatabaseGivesHeaderOnly()
 
 void TestCookieExporter::fileIsOwnerOnlyAndReplaced()
 {
-    QVERIFY(writeBytes(outputPath(), "stale"));
+    QVERIFY(writeFile(outputPath(), "stale"));
     QVERIFY(QFile::setPermissions(outputPath(), QFile::ReadOwner | QFile::WriteOwner
                                                     | QFile::ReadGroup | QFile::ReadOther));
     QVERIFY(writeDatabase(databasePath(), {{"site.example", "sid", "s", "/", 0, 0}}));

@@ -3,6 +3,7 @@
 
 #include "foundation/childprocessenvironment.h"
 #include "logcapture.h"
+#include "testfiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,12 +20,6 @@ namespace {
 
 constexpr int ProcessMs = 120000;
 const QString FacebookVideo = QStringLiteral("https://www.facebook.com/watch/?v=1234567890");
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString pluginFile(const QString &root)
 {
@@ -110,13 +105,13 @@ void TestYtDlpFacebookPlugin::deploysTheResourceOnce()
     QVERIFY(facebookPluginArguments(QStringLiteral("https://example.com/"), cache->path()).isEmpty());
     QVERIFY(QDir(cache->path()).isEmpty());
 
-    const QByteArray source = readBytes(QStringLiteral(":/yt-dlp/sablonet_facebook.py"));
+    const QByteArray source = readFile(QStringLiteral(":/yt-dlp/sablonet_facebook.py"));
     QVERIFY(source.contains("class _SablonetFacebookIE(FacebookIE, plugin_name='sablonet_facebook')"));
     const QString root = cache->path() + QStringLiteral("/sablonet-yt-dlp/")
         + QString::fromLatin1(QCryptographicHash::hash(source, QCryptographicHash::Sha256).toHex());
     const QStringList arguments = facebookPluginArguments(FacebookVideo, cache->path());
     QCOMPARE(arguments, (QStringList{"--no-plugin-dirs", "--plugin-dirs", root}));
-    QCOMPARE(readBytes(pluginFile(root)), source);
+    QCOMPARE(readFile(pluginFile(root)), source);
 
     // Unchanged bytes are not written again; changed ones are replaced.
     QFile deployed(pluginFile(root));
@@ -130,7 +125,7 @@ void TestYtDlpFacebookPlugin::deploysTheResourceOnce()
     deployed.write("tampered");
     deployed.close();
     QCOMPARE(facebookPluginArguments(FacebookVideo, cache->path()), arguments);
-    QCOMPARE(readBytes(pluginFile(root)), source);
+    QCOMPARE(readFile(pluginFile(root)), source);
 }
 
 void TestYtDlpFacebookPlugin::emptyCacheFolderMeansTheCacheLocation()
@@ -274,7 +269,7 @@ void TestYtDlpFacebookPlugin::normalizeWebpage()
     QCOMPARE(result.value(QStringLiteral("count")).toInt(-1), count);
     const QString file = expected.isEmpty() ? page : expected;
     QCOMPARE(result.value(QStringLiteral("page")).toString(),
-             QString::fromUtf8(readBytes(data + file)));
+             QString::fromUtf8(readFile(data + file)));
 }
 
 QTEST_GUILESS_MAIN(TestYtDlpFacebookPlugin)
