@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkCookie>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -75,6 +76,34 @@ QNetworkCookie cookie(const QByteArray &name, const QByteArray &value, const QSt
     return made;
 }
 
+// The web engine's own database: a child run of this program that sets a cookie in a
+// persistent profile and ends, so that the engine writes it to the disk.
+const char *const WriterFolder = "COOKIE_EXPORTER_WRITER_FOLDER";
+
+int runWriter(int argc, char *argv[])
+{
+    const auto app = EngineTestSupport::createApplication(argc, argv);
+    {
+        QWebEngineProfile profile(QStringLiteral("export"));
+        profile.setPersistentStoragePath(qEnvironmentVariable(WriterFolder));
+        profile.setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+        QWebEnginePage page(&profile);
+        if (!EngineTestSupport::loadPage(page, QUrl(QStringLiteral("about:blank"))))
+            return 2;
+        QNetworkCookie saved("disk", "saved value");
+        saved.setExpirationDate(QDateTime::fromSecsSinceEpoch(4000000000, Qt::UTC));
+        bool added = false;
+        QWebEngineCookieStore *store = profile.cookieStore();
+        QObject::connect(store, &QWebEngineCookieStore::cookieAdded, [&added] { added = true; });
+        store->setCookie(saved, QUrl(QStringLiteral("http://localhost/")));
+        if (!SignalWait::until(store, &QWebEngineCookieStore::cookieAdded, [&] { return added; },
+                               30000))
+            return 3;
+    }
+    QTest::qWait(500);
+    return 0;
+}
+
 QString readText(const QString &path)
 {
     return QString::fromUtf8(readFile(path));
@@ -100,6 +129,7 @@ private slots:
     void fileIsOwnerOnlyAndReplaced();
     void unwritableOutputLeavesNoFile();
     void attachCookieStoreMirrorsTheProfile();
+    void databaseWrittenByTheWebEngine();
 
 private:
     QString databasePath() const { return folder->filePath(QStringLiteral("Cookies")); }
@@ -336,8 +366,29 @@ void TestCookieExporter::attachCookieStoreMirrorsTheProfile()
     }, 30000));
 }
 
+void TestCookieExporter::databaseWrittenByTheWebEngine()
+{
+    QProcess writer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(WriterFolder), folder->path());
+    writer.setProcessEnvironment(environment);
+    writer.setProcessChannelMode(QProcess::ForwardedChannels);
+    writer.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(writer.waitForFinished(120000));
+    QCOMPARE(writer.exitCode(), 0);
+    QVERIFY(QFile::exists(databasePath()));
+
+    CookieExporter exporter(folder->path());
+    QString error;
+    QVERIFY2(exporter.tryGenerateCookiesTxtFromDb(outputPath(), &error), qPrintable(error));
+    QCOMPARE(readText(outputPath()),
+             Header + "localhost\tFALSE\t/\tFALSE\t4000000000\tdisk\tsaved value\n");
+}
+
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsSet(WriterFolder))
+        return runWriter(argc, argv);
     EngineTestSupport::prepare();
     const auto app = EngineTestSupport::createApplication(argc, argv);
     TestCookieExporter test;
