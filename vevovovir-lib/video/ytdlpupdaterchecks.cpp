@@ -2,6 +2,7 @@
 // for the newest one, and yt-dlp's self-update.
 #include "video/ytdlpupdater.h"
 
+#include "video/diagnosticsredaction.h"
 #include "video/ytdlpupdaterlog.h"
 
 #include "foundation/childprocessenvironment.h"
@@ -31,7 +32,7 @@ QUrl latestReleaseUrl()
     return QUrl(api + QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest"));
 }
 
-QProcess *startYtDlp(QObject *owner, const QString &program, const QString &argument)
+QProcess *ytDlpProcess(QObject *owner, const QString &program, const QString &argument)
 {
     auto *process = new QProcess(owner);
     process->setProcessEnvironment(ChildProcessEnvironment::sanitized());
@@ -45,31 +46,33 @@ QString trimmedUtf8(const QByteArray &bytes)
     return QString::fromUtf8(bytes).trimmed();
 }
 
-// One line per non-empty chunk of the self-update's output, also to the debug log.
+// One line per non-empty chunk of the self-update's output; the debug log gets
+// it redacted, as every line of yt-dlp output.
 void appendChunk(QString &log, const QByteArray &bytes)
 {
     const QString chunk = trimmedUtf8(bytes);
     if (chunk.isEmpty())
         return;
     log += chunk + QLatin1Char('\n');
-    qCDebug(lcYtDlpUpdater) << "yt-dlp -U:" << chunk;
+    qCDebug(lcYtDlpUpdater) << "yt-dlp -U:" << redactDiagnostics(chunk);
 }
 
 } // namespace
 
 void YtDlpUpdater::fetchInstalledVersion()
 {
-    QProcess *process = startYtDlp(this, m_ytDlpPath, QStringLiteral("--version"));
+    QProcess *process = ytDlpProcess(this, m_ytDlpPath, QStringLiteral("--version"));
     auto *timer = new QTimer(process);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, process, &QProcess::kill);
-    connect(process, &QProcess::errorOccurred, this, [this, process, timer](QProcess::ProcessError error) {
+    const auto failedToStart = [this, process, timer](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
         timer->stop();
         failInstalledVersion(process->errorString());
         process->deleteLater();
-    });
+    };
+    connect(process, &QProcess::errorOccurred, this, failedToStart);
     connect(process, &QProcess::finished, this, [this, process, timer] {
         timer->stop();
         finishInstalledVersion(process);
@@ -143,7 +146,8 @@ void YtDlpUpdater::finishLatestVersion(QNetworkReply *reply)
         setBusy(false);
         return;
     }
-    setLatestVersion(normalizeVersion(document.object().value(QLatin1String("tag_name")).toString()));
+    const QString tag = document.object().value(QLatin1String("tag_name")).toString();
+    setLatestVersion(normalizeVersion(tag));
     setStatusText(m_updateAvailable ? tr("Update available") : tr("Already up to date"));
     setBusy(false);
 }
@@ -152,7 +156,7 @@ void YtDlpUpdater::startSelfUpdate()
 {
     m_updateOutput.clear();
     m_updateErrors.clear();
-    QProcess *process = startYtDlp(this, m_ytDlpPath, QStringLiteral("-U"));
+    QProcess *process = ytDlpProcess(this, m_ytDlpPath, QStringLiteral("-U"));
     connect(process, &QProcess::readyReadStandardOutput, this,
             [this, process] { appendChunk(m_updateOutput, process->readAllStandardOutput()); });
     connect(process, &QProcess::readyReadStandardError, this,

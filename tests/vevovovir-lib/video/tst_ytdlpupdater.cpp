@@ -9,6 +9,7 @@
 #include "foundation/systemvars.h"
 
 #include "localhttpserver.h"
+#include "logcapture.h"
 #include "signalwait.h"
 #include "testfiles.h"
 #include "toolreleaseserver.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,6 +107,7 @@ private slots:
     void updateNeedsKnownRelease();
     void selfUpdate_data();
     void selfUpdate();
+    void selfUpdateOutputIsLoggedRedacted();
 
     void productCopyPassesValidation();
     void toolRuntimeCheckThenUpdate();
@@ -134,6 +137,8 @@ void TestYtDlpUpdater::initTestCase()
     m_appData = FileSystemUtil::AppDataDir;
     m_domain = SystemVars::GetInstance()->domainName;
     m_installData = FileSystemUtil::InstallDataDir;
+    // The self-update's output goes to the debug log, which one case reads.
+    QLoggingCategory::setFilterRules(QStringLiteral("sablonet.video.updater.debug=true"));
     ToolReleaseServer::useSettingsFolder(m_settings.path());
     QVERIFY(m_releases.start());
     m_githubApi = QSettings().value(QStringLiteral("ToolRuntime/githubApi")).toString();
@@ -334,7 +339,8 @@ void TestYtDlpUpdater::selfUpdate_data()
     QTest::addColumn<QString>("version"); // current and latest afterwards
     QTest::addColumn<bool>("available");
     QTest::newRow("output names the version")
-        << QByteArray("echo 'Current version: stable@2025.01.02'; echo 'Updating to stable@2025.02.05'")
+        << QByteArray("echo 'Current version: stable@2025.01.02';"
+                      " echo 'Updating to stable@2025.02.05'")
         << "Update finished" << "2025.02.05" << false;
     QTest::newRow("version on standard error only")
         << QByteArray("echo 'Updated yt-dlp to stable@2025.02.03' >&2")
@@ -370,6 +376,23 @@ void TestYtDlpUpdater::selfUpdate()
     QCOMPARE(updater->latestVersion(), latest);
     QCOMPARE(readFile(copies.cache()), current.toUtf8() + '\n');
     QCOMPARE(copies.calls(), QStringList({QStringLiteral("--version"), QStringLiteral("-U")}));
+}
+
+void TestYtDlpUpdater::selfUpdateOutputIsLoggedRedacted()
+{
+    Copies copies;
+    YtDlpUpdater *updater = nullptr;
+    QVERIFY(checkedCopy(copies, updater,
+                        "echo 'Downloading https://127.0.0.1/yt-dlp/2025.02.05/yt-dlp?token=S3CRET'"));
+    const std::unique_ptr<YtDlpUpdater> owned(updater);
+    LogCapture log;
+    updater->update();
+    QVERIFY(settle(*updater));
+    QCOMPARE(updater->statusText(), QStringLiteral("Update finished"));
+    // The raw output still names the version; the log line carries no address.
+    QCOMPARE(updater->currentVersion(), QStringLiteral("2025.02.05"));
+    QCOMPARE(log.messagesContaining(QStringLiteral("yt-dlp -U:")).size(), 1);
+    QVERIFY(log.messagesContaining(QStringLiteral("S3CRET")).isEmpty());
 }
 
 void TestYtDlpUpdater::productCopyPassesValidation()
