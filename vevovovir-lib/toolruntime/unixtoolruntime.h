@@ -128,8 +128,8 @@ public:
     static bool isSafeArchivePath(const QString &path);
 
     // Runs a program with LC_ALL=C in the sanitized environment, bounded by the
-    // time-out; returns its standard output. libraryDir is accepted for Tor and
-    // not used on Linux.
+    // time-out; returns its standard output. A libraryDir (Tor's own folder) is
+    // searched first for shared libraries.
     static QByteArray runTool(const QString &program, const QStringList &arguments,
                               const QString &workingDir, int timeoutMs,
                               const QString &libraryDir = QString());

@@ -13,21 +13,30 @@ namespace {
 constexpr int StartTimeoutMs = 5000;
 constexpr int KillTimeoutMs = 5000;
 
+// The Tor bundle keeps its libraries beside the executable; they are found first.
+void addLibraryFolder(QProcessEnvironment *environment, const QString &libraryDir)
+{
+    if (libraryDir.isEmpty())
+        return;
+    const QString name = QStringLiteral("LD_LIBRARY_PATH");
+    const QString inherited = environment->value(name);
+    environment->insert(name, inherited.isEmpty() ? libraryDir
+                                                  : libraryDir + QLatin1Char(':') + inherited);
+}
+
 } // namespace
 
-// libraryDir is not needed on Linux: the Tor bundle's executable finds its
-// libraries by its own run path.
 QByteArray UnixToolRuntime::runTool(const QString &program, const QStringList &arguments,
                                     const QString &workingDir, int timeoutMs,
                                     const QString &libraryDir)
 {
-    Q_UNUSED(libraryDir)
     QProcess process;
     if (!workingDir.isEmpty())
         process.setWorkingDirectory(workingDir);
     // The output patterns expect untranslated, plain-ASCII messages.
     QProcessEnvironment environment = ChildProcessEnvironment::sanitized();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    addLibraryFolder(&environment, libraryDir);
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForStarted(StartTimeoutMs))

@@ -35,6 +35,7 @@ private slots:
     void missingProgramCannotStart();
     void timedOutChildIsKilled();
     void childEnvironment();
+    void libraryFolderIsSearchedFirst();
     void startsInTheWorkingFolder();
 };
 
@@ -105,6 +106,24 @@ void TestUnixToolRuntimeProcess::childEnvironment()
     qunsetenv("RUNTIME_TEST_MARK");
     qunsetenv(secret.toLatin1());
     QCOMPARE(output, QByteArray("C|seen|unset\n"));
+}
+
+void TestUnixToolRuntimeProcess::libraryFolderIsSearchedFirst()
+{
+    const QStringList arguments{QStringLiteral("-c"), QStringLiteral("echo \"$LD_LIBRARY_PATH\"")};
+    const QByteArray inherited = qgetenv("LD_LIBRARY_PATH");
+    qputenv("LD_LIBRARY_PATH", "/opt/inherited");
+    const QByteArray both =
+        UnixToolRuntime::runTool(Shell, arguments, QString(), 30000, QStringLiteral("/opt/tor"));
+    const QByteArray none = UnixToolRuntime::runTool(Shell, arguments, QString(), 30000);
+    qunsetenv("LD_LIBRARY_PATH");
+    const QByteArray alone =
+        UnixToolRuntime::runTool(Shell, arguments, QString(), 30000, QStringLiteral("/opt/tor"));
+    if (!inherited.isNull())
+        qputenv("LD_LIBRARY_PATH", inherited);
+    QCOMPARE(both, QByteArray("/opt/tor:/opt/inherited\n"));
+    QCOMPARE(none, QByteArray("/opt/inherited\n"));
+    QCOMPARE(alone, QByteArray("/opt/tor\n"));
 }
 
 void TestUnixToolRuntimeProcess::startsInTheWorkingFolder()
