@@ -57,7 +57,7 @@ void insertPosts(QSqlDatabase &db, const QMap<QString, SocialPost::data> &posts)
                             TargetDatabase::FieldThumb));
     // One transaction: a commit per post would hold the GUI thread for long
     // on a page with many posts.
-    db.transaction();
+    const bool inTransaction = db.transaction();
     for (const SocialPost::data &post : posts) {
         insert.bindValue(0, post.id);
         insert.bindValue(1, post.url);
@@ -66,7 +66,7 @@ void insertPosts(QSqlDatabase &db, const QMap<QString, SocialPost::data> &posts)
         if (!insert.exec())
             qCritical().noquote() << "Scrapper::dump insert " + insert.lastError().text();
     }
-    if (!db.commit())
+    if (inTransaction && !db.commit())
         qCritical().noquote() << "Scrapper::dump commit " + db.lastError().text();
 }
 
