@@ -1,0 +1,56 @@
+#pragma once
+
+#include "osint/scrapper.h"
+
+// Opens Scrapper's collections, memo and text functions to the tests. A
+// friend of the class; never instantiated.
+struct ScrapperProbe
+{
+    // The contact lists, in the class's order.
+    enum class List { TelegramSubscribers, InstagramFollowers, FacebookFriends, FacebookGroups,
+                      FacebookLikes };
+
+    static Scrapper::data &list(Scrapper &scrapper, List which)
+    {
+        switch (which) {
+        case List::TelegramSubscribers:
+            return scrapper.telegramSubscribers;
+        case List::InstagramFollowers:
+            return scrapper.instagramFollowers;
+        case List::FacebookFriends:
+            return scrapper.facebookFriends;
+        case List::FacebookGroups:
+            return scrapper.facebookGroups;
+        case List::FacebookLikes:
+            break;
+        }
+        return scrapper.facebookLikes;
+    }
+    static QMap<QString, SocialPost::data> &posts(Scrapper &scrapper) { return scrapper.posts; }
+
+    // the memo of the last page
+    static void setLast(Scrapper &scrapper, const QString &html, const QString &url)
+    {
+        scrapper.lastHtml = html;
+        scrapper.lastUrl = url;
+        scrapper.hasLast = true;
+    }
+    static bool hasLast(const Scrapper &scrapper) { return scrapper.hasLast; }
+    static QString lastHtml(const Scrapper &scrapper) { return scrapper.lastHtml; }
+    static QString lastUrl(const Scrapper &scrapper) { return scrapper.lastUrl; }
+
+    static QString outputBase(const Scrapper &scrapper) { return scrapper.outputBase; }
+    static QObject *hiddenView(const Scrapper &scrapper) { return scrapper.hiddenView; }
+    static bool hasRequest(const Scrapper &scrapper) { return !scrapper.request.isNull(); }
+    static bool hasNetworkGetter(const Scrapper &scrapper)
+    {
+        return bool(scrapper.networkGetter);
+    }
+
+    // text functions
+    static void fixTag(QStringView html, const QString &tag, int &length)
+    {
+        Scrapper::fixTag(html, tag, length);
+    }
+    static QString idFromHref(const QString &href) { return Scrapper::idFromHref(href); }
+};
