@@ -40,8 +40,9 @@ DownloadProcessTree::DownloadProcessTree(QProcess *process)
             ::_exit(127);
     });
     connect(process, &QProcess::started, this, &DownloadProcessTree::onStarted);
+    // Started too early: its program may already have run outside any group.
     if (process->state() != QProcess::NotRunning)
-        isolated = false;
+        refuse();
 }
 
 DownloadProcessTree::~DownloadProcessTree()
@@ -54,12 +55,22 @@ void DownloadProcessTree::onStarted()
     group = process->processId();
     if (isolated && group > 0 && ::getpgid(static_cast<pid_t>(group)) == group)
         return;
+    refuse();
+}
+
+void DownloadProcessTree::refuse()
+{
     qCWarning(lcVideo) << "Cannot isolate cancellable video downloader; refusing to start it";
+    // Its group, if any, is not one this tree may end.
+    isolated = false;
+    group = 0;
     process->kill();
 }
 
 void DownloadProcessTree::terminate()
 {
+    if (!isolated)
+        return;
     if (process && process->processId() > 0)
         group = process->processId();
     if (group <= 0)

@@ -20,7 +20,7 @@ class VEVOVOVIRLIB_EXPORT DownloadProcessTree : public QObject
 {
 public:
     // Must run before the process is started; replaces its child process modifier.
-    // A process that cannot be isolated is killed when it starts, with a warning.
+    // A process that cannot be isolated (or runs already) is killed, with a warning.
     explicit DownloadProcessTree(QProcess *process);
     ~DownloadProcessTree() override;
 
@@ -33,6 +33,7 @@ private:
     Q_DISABLE_COPY_MOVE(DownloadProcessTree)
 
     void onStarted();
+    void refuse();
     // Reaps this program's ended members; true while any member is alive.
     bool reapMembers();
 
