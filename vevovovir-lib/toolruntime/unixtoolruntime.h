@@ -108,6 +108,8 @@ public:
 
     // Building blocks of the operations above, shared by their source files and
     // reached by the tests. All of them throw std::runtime_error on failure.
+    // Throws std::runtime_error carrying the message as UTF-8.
+    [[noreturn]] static void fail(const QString &message);
     static QString groupName(Group group);
     static QString groupDirectoryName(Group group);
     static QStringList toolNames(Group group);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Real tar.gz and ZIP archives for tests, written by Python's tarfile and zipfile
+// (tests/support/makearchive.py) so that members the archive programs refuse to
+// write (absolute or climbing paths, backslashes, links) can be laid out too.
+class TestArchive
+{
+public:
+    enum class Type { File, Directory, SymbolicLink, HardLink };
+
+    struct Member
+    {
+        QString name;    // written exactly as given
+        Type type = Type::File;
+        QByteArray data; // a file's content
+        QString target;  // a link's target
+        int mode = -1;   // -1: 0644 for files and links, 0755 for folders
+
+        static Member file(const QString &name, const QByteArray &data, int mode = -1);
+        static Member directory(const QString &name);
+        static Member symbolicLink(const QString &name, const QString &target);
+        static Member hardLink(const QString &name, const QString &target); // tar only
+    };
+
+    // The archive's bytes; a test cannot go on without them, so a failure stops
+    // the test program.
+    static QByteArray tarGz(const QList<Member> &members);
+    static QByteArray zip(const QList<Member> &members);
+};
