@@ -117,6 +117,15 @@ void Video::setFinishTimeout(int timeoutMs)
     finishTimeoutMs = timeoutMs;
 }
 
+int Video::finishTimeout() const
+{
+    if (finishTimeoutMs >= 0)
+        return finishTimeoutMs;
+    const QCoreApplication *application = QCoreApplication::instance();
+    const bool guiThread = application && QThread::currentThread() == application->thread();
+    return guiThread ? GuiThreadFinishTimeoutMs : -1;
+}
+
 void Video::onObjectThread(const std::function<void()> &call)
 {
     if (QThread::currentThread() == thread())

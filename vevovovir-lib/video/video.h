@@ -54,8 +54,10 @@ public:
         QList<QJsonObject> records;
     };
 
-    // ytdFinish's default bound on the main and optional stages together.
-    static constexpr int DefaultFinishTimeoutMs = 900000;
+    // ytdFinish's bound on the main and optional stages together on the GUI thread,
+    // which it must not block without limit; elsewhere (a pool thread with a
+    // cancellation flag) only the optional stages have a limit.
+    static constexpr int GuiThreadFinishTimeoutMs = 600000;
     static constexpr int OptionalStageTimeoutMs = 120000;
 
     explicit Video(QObject *parent = nullptr);
@@ -73,8 +75,11 @@ public:
     void setProgress(const int &value);
 
     void setDownloadCancellation(const Cancellation &flag);
-    // ytdFinish stops waiting (ending yt-dlp and its children) after this long.
+    // ytdFinish stops waiting (ending yt-dlp and its children) after this long;
+    // -1 restores the default of the calling thread.
     void setFinishTimeout(int timeoutMs);
+    // The bound ytdFinish applies when called on this thread; -1 for none.
+    int finishTimeout() const;
 
     // One synchronous yt-dlp probe in the calling thread.
     bool isVideoDownloadable(const QString &cookieFile, const QString &url,
@@ -188,7 +193,7 @@ private:
     QString outputBaseName;
     QByteArray stdoutLog;
     QByteArray stderrLog;
-    int finishTimeoutMs = DefaultFinishTimeoutMs;
+    int finishTimeoutMs = -1;
 
     QMutex checkMutex;
     QMutex processMutex;

@@ -51,9 +51,18 @@ bool folderHasEntryStartingWith(const QString &folder, const QString &prefix)
                        [&prefix](const QString &entry) { return entry.startsWith(prefix); });
 }
 
+// What is left of the bound (-1 without one).
 int remainingMs(const QElapsedTimer &clock, int limitMs)
 {
-    return static_cast<int>(std::max<qint64>(0, limitMs - clock.elapsed()));
+    return limitMs < 0 ? -1 : static_cast<int>(std::max<qint64>(0, limitMs - clock.elapsed()));
+}
+
+// The optional stages share what is left of the bound.
+int optionalStageLimit(int remaining)
+{
+    constexpr int stages = 5;
+    return remaining < 0 ? Video::OptionalStageTimeoutMs
+                         : std::min(Video::OptionalStageTimeoutMs, remaining / stages);
 }
 
 } // namespace
@@ -63,7 +72,7 @@ void Video::ytdFinish()
     if (!downloadProcess)
         return;
     if (downloadStarted)
-        finishStages(finishTimeoutMs);
+        finishStages(finishTimeout());
     disposeDownload();
 }
 
@@ -82,15 +91,15 @@ void Video::finishStages(int timeoutMs)
         attachStageDiagnostics(record, stderrLog);
     }
     OptionalStages stages;
-    const int left = remainingMs(clock, timeoutMs);
-    if (left > 0) {
+    const int stageLimit = optionalStageLimit(remainingMs(clock, timeoutMs));
+    if (stageLimit > 0) {
         stages = runOptionalStages(downloadProcess->program(), downloadProcess->arguments(),
-                                   downloadProcess->processEnvironment(),
-                                   std::min(OptionalStageTimeoutMs, left), cancel);
+                                   downloadProcess->processEnvironment(), stageLimit, cancel);
     }
     if (cancel && cancel->load())
         return;
-    if (record.value(QStringLiteral("Timed out")).toBool() || remainingMs(clock, timeoutMs) == 0)
+    if (record.value(QStringLiteral("Timed out")).toBool() || stageLimit == 0
+        || remainingMs(clock, timeoutMs) == 0)
         qCWarning(lcVideo) << "yt-dlp download finish reached its time limit; limitMs=" << timeoutMs;
     {
         QMutexLocker locker(&bufferMutex);
