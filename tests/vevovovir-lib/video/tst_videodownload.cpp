@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <atomic>
@@ -271,6 +272,11 @@ void tst_VideoDownload::cancellationEndsYtDlpMidDownload()
         video.ytdFinish();
         finished = true;
     }));
+    // However the test ends, the download ends before the objects it uses.
+    const auto stop = qScopeGuard([&] {
+        *cancel = true;
+        worker->wait();
+    });
     worker->start();
     // Cancel once the clip has begun to arrive.
     QVERIFY(SignalWait::until(&video, &Video::progressChanged, [&] { return video.progress() > 0; },
@@ -289,6 +295,7 @@ void tst_VideoDownload::cancellationEndsYtDlpMidDownload()
     QCOMPARE(readFile(directory + "/ev5.yt-dlp-status.json"), QByteArray("{}"));
     QVERIFY(QDir(directory).entryList({"*.yt-dlp-dump.json"}).isEmpty());
     QCOMPARE(m_log->messagesContaining("yt-dlp stage cancelled; stage= video").size(), 1);
+    QVERIFY(m_log->messagesContaining("yt-dlp optional stage").isEmpty());
 }
 
 QTEST_MAIN(tst_VideoDownload)

@@ -8,9 +8,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -37,6 +39,8 @@ private slots:
     void proxyArguments();
     void metadataStagesKeepTheDumpWithoutCookieValues();
     void finishIsBoundedAndReportsTheTimeOut();
+    void finishBoundFollowsTheThread();
+    void setCancellationRefusesTheStart();
     void failureDiagnosticsAreRedactedInTheLog();
     void cancellationEndsYtDlpsChildren();
     void programThatCannotStartIsRecorded();
@@ -215,7 +219,33 @@ void tst_VideoStages::finishIsBoundedAndReportsTheTimeOut()
     QVERIFY(!main.value("Completed successfully").toBool());
     QVERIFY(main.contains("Process error"));
     QCOMPARE(m_log->messagesContaining("finish reached its time limit").size(), 1);
-    QVERIFY(processesMentioning("sleep 373").isEmpty());
+    QVERIFY(processesMentioning(m_world->root()).isEmpty());
+}
+
+void tst_VideoStages::finishBoundFollowsTheThread()
+{
+    Video video;
+    QCOMPARE(video.finishTimeout(), Video::GuiThreadFinishTimeoutMs);
+    int elsewhere = 0;
+    std::unique_ptr<QThread> worker(QThread::create([&] { elsewhere = video.finishTimeout(); }));
+    worker->start();
+    QVERIFY(worker->wait(30000));
+    QCOMPARE(elsewhere, -1);
+    video.setFinishTimeout(2500);
+    QCOMPARE(video.finishTimeout(), 2500);
+}
+
+void tst_VideoStages::setCancellationRefusesTheStart()
+{
+    auto cancel = std::make_shared<std::atomic<bool>>(true);
+    Video video;
+    video.setDownloadCancellation(cancel);
+    const QString directory = freshDirectory();
+    QVERIFY(!video.ytdDownload(m_exporter.get(), "https://example.test/ok", directory, QString(),
+                               "ev"));
+    video.ytdFinish();
+    QVERIFY(!QFileInfo::exists(directory));
+    QVERIFY(m_log->messagesContaining("yt-dlp download").isEmpty());
 }
 
 void tst_VideoStages::failureDiagnosticsAreRedactedInTheLog()
@@ -239,17 +269,20 @@ void tst_VideoStages::cancellationEndsYtDlpsChildren()
                           "ev");
         video.ytdFinish();
     }));
+    // However the test ends, the download ends before the objects it uses.
+    const auto stop = qScopeGuard([&] {
+        *cancel = true;
+        worker->wait();
+    });
     worker->start();
-    // The stand-in carries the folder in its arguments, the sleep it started is
-    // found by its own command line.
-    QVERIFY(QTest::qWaitFor([&] { return processesMentioning("sleep 371").size() >= 1; }, 60000));
-    const QList<qint64> before = processesMentioning(directory);
-    QVERIFY(!before.isEmpty());
+    // The stand-in and the child it started both name the test's folder.
+    QVERIFY(QTest::qWaitFor([&] { return processesMentioning(m_world->root()).size() >= 2; },
+                            60000));
     *cancel = true;
     QVERIFY(worker->wait(60000));
-    QVERIFY(processesMentioning(directory).isEmpty());
-    QVERIFY(processesMentioning("sleep 371").isEmpty());
+    QVERIFY(processesMentioning(m_world->root()).isEmpty());
     QCOMPARE(readFile(directory + "/ev.yt-dlp-status.json"), QByteArray("{}"));
+    QVERIFY(m_log->messagesContaining("yt-dlp optional stage").isEmpty());
 }
 
 void tst_VideoStages::programThatCannotStartIsRecorded()

@@ -1,4 +1,9 @@
 #!/bin/sh
+# A child of its own that keeps this script's path, and so the test's folder, in
+# its command line.
+if [ "$1" = "--child" ]; then
+    while :; do sleep 1; done
+fi
 for last; do :; done
 case "$*" in
 *--dump-json*)
@@ -16,8 +21,8 @@ esac
 case "$last" in
 */split) printf '[download]  10.0%% of 1MiB\n[down'; sleep 1; printf 'load]  42.7%% of 1MiB\n' ;;
 */stderr) printf '[download]  10.0%% of 1MiB\n'; sleep 1; printf '[download]  80.0%% of 1MiB\n' >&2 ;;
-*/sleep) exec sleep 373 ;;
-*/children) sleep 371 & wait ;;
+*/sleep) while :; do sleep 1; done ;;
+*/children) "$0" --child & wait ;;
 */fail) echo 'ERROR: Cookie: sess=S3ssionSecretValue42' >&2; exit 1 ;;
 esac
 exit 0
