@@ -3,17 +3,20 @@
 #include "enginetestsupport.h"
 #include "logcapture.h"
 #include "signalwait.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkCookie>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineCookieStore>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 
 namespace {
@@ -73,16 +76,37 @@ QNetworkCookie cookie(const QByteArray &name, const QByteArray &value, const QSt
     return made;
 }
 
-bool writeBytes(const QString &path, const QByteArray &bytes)
+// The web engine's own database: a child run of this program that sets a cookie in a
+// persistent profile and ends, so that the engine writes it to the disk.
+const char *const WriterFolder = "COOKIE_EXPORTER_WRITER_FOLDER";
+
+int runWriter(int argc, char *argv[])
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    const auto app = EngineTestSupport::createApplication(argc, argv);
+    {
+        QWebEngineProfile profile(QStringLiteral("export"));
+        profile.setPersistentStoragePath(qEnvironmentVariable(WriterFolder));
+        profile.setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+        QWebEnginePage page(&profile);
+        if (!EngineTestSupport::loadPage(page, QUrl(QStringLiteral("about:blank"))))
+            return 2;
+        QNetworkCookie saved("disk", "saved value");
+        saved.setExpirationDate(QDateTime::fromSecsSinceEpoch(4000000000, Qt::UTC));
+        bool added = false;
+        QWebEngineCookieStore *store = profile.cookieStore();
+        QObject::connect(store, &QWebEngineCookieStore::cookieAdded, [&added] { added = true; });
+        store->setCookie(saved, QUrl(QStringLiteral("http://localhost/")));
+        if (!SignalWait::until(store, &QWebEngineCookieStore::cookieAdded, [&] { return added; },
+                               30000))
+            return 3;
+    }
+    QTest::qWait(500);
+    return 0;
 }
 
 QString readText(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return QString::fromUtf8(readFile(path));
 }
 
 } // namespace
@@ -105,6 +129,7 @@ private slots:
     void fileIsOwnerOnlyAndReplaced();
     void unwritableOutputLeavesNoFile();
     void attachCookieStoreMirrorsTheProfile();
+    void databaseWrittenByTheWebEngine();
 
 private:
     QString databasePath() const { return folder->filePath(QStringLiteral("Cookies")); }
@@ -172,7 +197,7 @@ void TestCookieExporter::liveCookieWinsOverDatabaseRowOfOtherCase()
 
 void TestCookieExporter::missingDatabaseWithoutMirrorFails()
 {
-    QVERIFY(writeBytes(outputPath(), "stale"));
+    QVERIFY(writeFile(outputPath(), "stale"));
     CookieExporter exporter(folder->path());
     LogCapture log;
     QString error;
@@ -216,7 +241,7 @@ void TestCookieExporter::unreadableDatabase()
     QFETCH(QByteArray, content);
     QFETCH(bool, withTable);
     if (!content.isEmpty()) {
-        QVERIFY(writeBytes(databasePath(), content));
+        QVERIFY(writeFile(databasePath(), content));
     } else if (withTable) {
         QList<DatabaseRow> rows;
         for (int i = 0; i < 2000; ++i)
@@ -283,7 +308,7 @@ void TestCookieExporter::emptyDatabaseGivesHeaderOnly()
 
 void TestCookieExporter::fileIsOwnerOnlyAndReplaced()
 {
-    QVERIFY(writeBytes(outputPath(), "stale"));
+    QVERIFY(writeFile(outputPath(), "stale"));
     QVERIFY(QFile::setPermissions(outputPath(), QFile::ReadOwner | QFile::WriteOwner
                                                     | QFile::ReadGroup | QFile::ReadOther));
     QVERIFY(writeDatabase(databasePath(), {{"site.example", "sid", "s", "/", 0, 0}}));
@@ -314,6 +339,9 @@ void TestCookieExporter::attachCookieStoreMirrorsTheProfile()
     QVERIFY(!exporter.tryGenerateCookiesTxtFromDb(outputPath()));
 
     QWebEngineProfile profile;
+    // The profile's cookie store reports changes once a page has loaded in it.
+    QWebEnginePage page(&profile);
+    QVERIFY(EngineTestSupport::loadPage(page, QUrl(QStringLiteral("about:blank"))));
     QWebEngineCookieStore *store = profile.cookieStore();
     const QUrl origin(QStringLiteral("http://localhost/"));
     store->setCookie(QNetworkCookie("early", "1"), origin);
@@ -323,8 +351,9 @@ void TestCookieExporter::attachCookieStoreMirrorsTheProfile()
             && readText(outputPath()).contains(line);
     };
     // Cookies set before the attachment arrive through loadAllCookies.
-    QVERIFY(SignalWait::until(store, &QWebEngineCookieStore::cookieAdded,
-                              [&] { return exported(QStringLiteral("\tearly\t1\n")); }, 30000));
+    QVERIFY2(SignalWait::until(store, &QWebEngineCookieStore::cookieAdded,
+                               [&] { return exported(QStringLiteral("\tearly\t1\n")); }, 30000),
+             qPrintable(readText(outputPath())));
 
     exporter.attachCookieStore(store);
     store->setCookie(QNetworkCookie("late", "2"), origin);
@@ -337,8 +366,29 @@ void TestCookieExporter::attachCookieStoreMirrorsTheProfile()
     }, 30000));
 }
 
+void TestCookieExporter::databaseWrittenByTheWebEngine()
+{
+    QProcess writer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(WriterFolder), folder->path());
+    writer.setProcessEnvironment(environment);
+    writer.setProcessChannelMode(QProcess::ForwardedChannels);
+    writer.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(writer.waitForFinished(120000));
+    QCOMPARE(writer.exitCode(), 0);
+    QVERIFY(QFile::exists(databasePath()));
+
+    CookieExporter exporter(folder->path());
+    QString error;
+    QVERIFY2(exporter.tryGenerateCookiesTxtFromDb(outputPath(), &error), qPrintable(error));
+    QCOMPARE(readText(outputPath()),
+             Header + "localhost\tFALSE\t/\tFALSE\t4000000000\tdisk\tsaved value\n");
+}
+
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsSet(WriterFolder))
+        return runWriter(argc, argv);
     EngineTestSupport::prepare();
     const auto app = EngineTestSupport::createApplication(argc, argv);
     TestCookieExporter test;

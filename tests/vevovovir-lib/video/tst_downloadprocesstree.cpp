@@ -1,6 +1,7 @@
 #include "video/downloadprocesstree.h"
 
 #include "logcapture.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,10 +68,7 @@ QStringList groupProcesses(qint64 group)
 
 QStringList readPids(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromLatin1(readFile(path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // Run as "--tree-parent": starts a guarded sleeper, prints its pid and waits to be killed.

@@ -2,7 +2,10 @@
 #include "video/ytdlppluginlaunch.h"
 
 #include "foundation/childprocessenvironment.h"
+#include "localhttpserver.h"
 #include "logcapture.h"
+#include "signalwait.h"
+#include "testfiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,12 +22,6 @@ namespace {
 
 constexpr int ProcessMs = 120000;
 const QString FacebookVideo = QStringLiteral("https://www.facebook.com/watch/?v=1234567890");
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString pluginFile(const QString &root)
 {
@@ -110,13 +107,13 @@ void TestYtDlpFacebookPlugin::deploysTheResourceOnce()
     QVERIFY(facebookPluginArguments(QStringLiteral("https://example.com/"), cache->path()).isEmpty());
     QVERIFY(QDir(cache->path()).isEmpty());
 
-    const QByteArray source = readBytes(QStringLiteral(":/yt-dlp/sablonet_facebook.py"));
+    const QByteArray source = readFile(QStringLiteral(":/yt-dlp/sablonet_facebook.py"));
     QVERIFY(source.contains("class _SablonetFacebookIE(FacebookIE, plugin_name='sablonet_facebook')"));
     const QString root = cache->path() + QStringLiteral("/sablonet-yt-dlp/")
         + QString::fromLatin1(QCryptographicHash::hash(source, QCryptographicHash::Sha256).toHex());
     const QStringList arguments = facebookPluginArguments(FacebookVideo, cache->path());
     QCOMPARE(arguments, (QStringList{"--no-plugin-dirs", "--plugin-dirs", root}));
-    QCOMPARE(readBytes(pluginFile(root)), source);
+    QCOMPARE(readFile(pluginFile(root)), source);
 
     // Unchanged bytes are not written again; changed ones are replaced.
     QFile deployed(pluginFile(root));
@@ -130,7 +127,7 @@ void TestYtDlpFacebookPlugin::deploysTheResourceOnce()
     deployed.write("tampered");
     deployed.close();
     QCOMPARE(facebookPluginArguments(FacebookVideo, cache->path()), arguments);
-    QCOMPARE(readBytes(pluginFile(root)), source);
+    QCOMPARE(readFile(pluginFile(root)), source);
 }
 
 void TestYtDlpFacebookPlugin::emptyCacheFolderMeansTheCacheLocation()
@@ -206,31 +203,35 @@ void TestYtDlpFacebookPlugin::debianYtDlpLoadsOnlyThePlugin()
         QSKIP("yt-dlp is not installed");
     // A plug-in of the user's own that must not load beside ours.
     const QString userHome = cache->filePath(QStringLiteral("user"));
-    const QString rogue = userHome + "/.yt-dlp/plugins/rogue/yt_dlp_plugins/extractor";
-    QVERIFY(QDir().mkpath(rogue));
-    QFile plugin(rogue + QStringLiteral("/rogue.py"));
-    QVERIFY(plugin.open(QIODevice::WriteOnly));
-    plugin.write("from yt_dlp.extractor.common import InfoExtractor\n"
-                 "class RogueIE(InfoExtractor):\n    _VALID_URL = r'rogue:'\n");
-    plugin.close();
+    QVERIFY(putFile(userHome + "/.yt-dlp/plugins/rogue/yt_dlp_plugins/extractor/rogue.py",
+                    "from yt_dlp.extractor.common import InfoExtractor\n"
+                    "class RogueIE(InfoExtractor):\n    _VALID_URL = r'rogue:'\n"));
     QProcessEnvironment base = ChildProcessEnvironment::sanitized();
     base.insert(QStringLiteral("HOME"), userHome);
     base.insert(QStringLiteral("XDG_CONFIG_HOME"), userHome + QStringLiteral("/.config"));
 
-    const YtDlpPluginLaunch launch =
-        YtDlpPluginLaunch::forUrl(FacebookVideo, cache->path(), ytDlp, base);
+    // The Facebook page comes from this test's server, yt-dlp's proxy.
+    const QString page = QStringLiteral("http://www.facebook.com/watch/?v=1234567890");
+    LocalHttpServer proxy;
+    QVERIFY(proxy.listen());
+    proxy.setResponse(page.toUtf8(), 200, readFile(TESTDATA_DIR "/facebook/relay-direct.html"),
+                      {{"Content-Type", "text/html; charset=utf-8"}});
+
+    const YtDlpPluginLaunch launch = YtDlpPluginLaunch::forUrl(page, cache->path(), ytDlp, base);
     QVERIFY(launch.arguments.isEmpty()); // Debian's yt-dlp has no --plugin-dirs
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setProcessEnvironment(launch.environment);
-    // A refused proxy ends the run after the extractor is chosen, without the Internet.
-    process.start(ytDlp, {"-v", "--ignore-config", "--simulate", "--proxy", "http://127.0.0.1:9",
-                          "--socket-timeout", "5", "--retries", "0", FacebookVideo});
-    QVERIFY(process.waitForFinished(ProcessMs));
+    process.start(ytDlp, {"-v", "--ignore-config", "--simulate", "--proxy",
+                          proxy.url().chopped(1), "--socket-timeout", "5", "--retries", "0", page});
+    QVERIFY(SignalWait::until(&process, &QProcess::finished,
+                              [&] { return process.state() == QProcess::NotRunning; }, ProcessMs));
     const QString log = QString::fromUtf8(process.readAllStandardOutput());
     QVERIFY2(log.contains("[debug] Extractor Plugins: sablonet_facebook (FacebookIE)"),
              qPrintable(log));
-    QVERIFY2(log.contains("[facebook+sablonet_facebook] Extracting URL: " + FacebookVideo),
+    QVERIFY2(log.contains("[facebook+sablonet_facebook] Extracting URL: " + page), qPrintable(log));
+    QVERIFY2(log.contains("[debug] [facebook+sablonet_facebook] Sablonet Facebook compatibility: "
+                          "normalized 1 matching video fragment(s)"),
              qPrintable(log));
     QVERIFY2(!log.contains("Rogue"), qPrintable(log));
 }
@@ -274,7 +275,7 @@ void TestYtDlpFacebookPlugin::normalizeWebpage()
     QCOMPARE(result.value(QStringLiteral("count")).toInt(-1), count);
     const QString file = expected.isEmpty() ? page : expected;
     QCOMPARE(result.value(QStringLiteral("page")).toString(),
-             QString::fromUtf8(readBytes(data + file)));
+             QString::fromUtf8(readFile(data + file)));
 }
 
 QTEST_GUILESS_MAIN(TestYtDlpFacebookPlugin)
