@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -50,7 +49,7 @@ void collectBounded(QNetworkReply *reply, qint64 limit, QByteArray &body)
 QByteArray UnixToolRuntime::download(const QUrl &url, qint64 limit)
 {
     if (url.scheme() != QLatin1String("https"))
-        throw std::runtime_error("Downloads require HTTPS");
+        fail(QStringLiteral("Downloads require HTTPS"));
 
     QNetworkAccessManager manager;
     std::unique_ptr<QNetworkReply> reply(manager.get(runtimeRequest(url)));
@@ -68,10 +67,9 @@ QByteArray UnixToolRuntime::download(const QUrl &url, qint64 limit)
         loop.exec();
 
     if (running->error() != QNetworkReply::NoError)
-        throw std::runtime_error(
-            QStringLiteral("Download failed: %1").arg(running->errorString()).toStdString());
+        fail(QStringLiteral("Download failed: ") + running->errorString());
     body += running->readAll();
     if (body.isEmpty() || body.size() > limit)
-        throw std::runtime_error("Invalid download size");
+        fail(QStringLiteral("Invalid download size"));
     return body;
 }

@@ -7,8 +7,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 
-#include <stdexcept>
-
 namespace {
 
 constexpr qint64 TorPageLimit = 2097152;
@@ -76,13 +74,14 @@ TorHeading stableTorHeading(const QString &page)
 {
     static const QRegularExpression heading(QStringLiteral(
         "<th\\b[^>]*>\\s*(\\d+\\.\\d+(?:\\.\\d+)*)[\\s\\x{200e}\\x{200f}]*"
-        "\\(tor\\s+(\\d+\\.\\d+\\.\\d+\\.\\d+)\\)\\s*<span\\b[^>]*>\\s*Stable\\s*</span>\\s*</th>"));
+        "\\(tor\\s+(\\d+\\.\\d+\\.\\d+\\.\\d+)\\)"
+        "\\s*<span\\b[^>]*>\\s*Stable\\s*</span>\\s*</th>"));
     auto matches = heading.globalMatch(page);
     if (!matches.hasNext())
-        throw std::runtime_error("Cannot find stable Tor release");
+        UnixToolRuntime::fail(QStringLiteral("Cannot find stable Tor release"));
     const QRegularExpressionMatch match = matches.next();
     if (matches.hasNext())
-        throw std::runtime_error("Ambiguous stable Tor release");
+        UnixToolRuntime::fail(QStringLiteral("Ambiguous stable Tor release"));
     return {match.captured(1), match.captured(2)};
 }
 
@@ -121,7 +120,7 @@ QString stableTag(const VideoProject &project)
     // Anchored at the very end: a tag with a trailing line feed is not a version.
     const QRegularExpression accepted(QRegularExpression::anchoredPattern(project.tagPattern));
     if (!accepted.match(tag).hasMatch())
-        throw std::runtime_error("Invalid stable release version");
+        UnixToolRuntime::fail(QStringLiteral("Invalid stable release version"));
     return tag;
 }
 
@@ -164,7 +163,7 @@ UnixToolRuntime::Release UnixToolRuntime::latest(Group group, const QString &pla
 QStringList UnixToolRuntime::assetNames(const QString &platform, const QString &torVersion)
 {
     if (!AcceptedPlatforms.contains(platform))
-        throw std::runtime_error("Unsupported tool platform");
+        fail(QStringLiteral("Unsupported tool platform"));
     const bool macos = platform.startsWith(QLatin1String("macos"));
     const QString processor = platform.endsWith(QLatin1String("arm64"))
                                   ? QStringLiteral("aarch64")
@@ -190,9 +189,9 @@ QString UnixToolRuntime::checksum(const QByteArray &sums, const QString &assetNa
                                   QRegularExpression::MultilineOption);
     auto matches = line.globalMatch(QString::fromUtf8(sums));
     if (!matches.hasNext())
-        throw std::runtime_error("Missing package checksum");
+        fail(QStringLiteral("Missing package checksum"));
     const QString hash = matches.next().captured(1).toLower();
     if (matches.hasNext())
-        throw std::runtime_error("Ambiguous package checksum");
+        fail(QStringLiteral("Ambiguous package checksum"));
     return hash;
 }

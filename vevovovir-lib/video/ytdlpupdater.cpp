@@ -13,8 +13,6 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-QUrl YtDlpUpdater::ReleasesApi(QStringLiteral("https://api.github.com"));
-
 YtDlpUpdater::YtDlpUpdater(QObject *parent)
     : QObject(parent)
 {

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QUrl>
 
 class QNetworkReply;
 class QProcess;
@@ -45,10 +44,6 @@ public:
     bool busy() const;
     bool updating() const;
     QString statusText() const;
-
-    // Base address of the releases API asked for the newest yt-dlp (HTTPS only).
-    // Assigned at start-up or by a test, before an updater is created.
-    static QUrl ReleasesApi;
 
     // Version rules: the bare version without channel, name or "v" prefix; the last
     // date-like version in a text; a numeric comparison part by part.

@@ -12,12 +12,24 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QSettings>
 #include <QTimer>
 
 namespace {
 
 constexpr int VersionReadMs = 20000;
-const QString LatestReleasePath = QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest");
+
+// The releases API's address is the tool runtime's setting of the same name, so
+// one setting moves both to a mirror or a test server.
+QUrl latestReleaseUrl()
+{
+    QSettings settings;
+    QString api = settings.value(QStringLiteral("ToolRuntime/githubApi"),
+                                 QStringLiteral("https://api.github.com")).toString().trimmed();
+    while (api.endsWith(QLatin1Char('/')))
+        api.chop(1);
+    return QUrl(api + QStringLiteral("/repos/yt-dlp/yt-dlp/releases/latest"));
+}
 
 QProcess *startYtDlp(QObject *owner, const QString &program, const QString &argument)
 {
@@ -95,9 +107,7 @@ void YtDlpUpdater::failInstalledVersion(const QString &detail)
 
 void YtDlpUpdater::fetchLatestVersion()
 {
-    QUrl url = ReleasesApi;
-    url.setPath(url.path().chopped(url.path().endsWith(QLatin1Char('/')) ? 1 : 0)
-                + LatestReleasePath);
+    const QUrl url = latestReleaseUrl();
     // The version shown decides whether the investigator updates: no plain http.
     if (url.scheme() != QLatin1String("https")) {
         setStatusText(tr("Failed to fetch latest version: %1")

@@ -1,8 +1,8 @@
 #include "toolruntime/unixtoolruntime.h"
 
-#include "runtimeerror.h"
 #include "signalwait.h"
 #include "toolreleaseserver.h"
+#include "toolruntimefolder.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -170,7 +170,7 @@ void TestToolRuntimeReleases::assetNames()
     QFETCH(QString, error);
 
     QStringList result;
-    QCOMPARE(runtimeError([&] {
+    QCOMPARE(runtimeFailure([&] {
                  result = UnixToolRuntime::assetNames(platform, QStringLiteral("14.5.1"));
              }),
              error);
@@ -225,7 +225,7 @@ void TestToolRuntimeReleases::checksum()
     QFETCH(QString, error);
 
     QString result;
-    QCOMPARE(runtimeError([&] { result = UnixToolRuntime::checksum(sums, name); }), error);
+    QCOMPARE(runtimeFailure([&] { result = UnixToolRuntime::checksum(sums, name); }), error);
     QCOMPARE(result, hash);
 }
 
@@ -235,7 +235,7 @@ void TestToolRuntimeReleases::downloadRefusesPlainHttp()
     QVERIFY(plain.listen());
     plain.setResponse("/file", 200, "content");
 
-    QCOMPARE(runtimeError([&] { UnixToolRuntime::download(QUrl(plain.url("/file")), 1000); }),
+    QCOMPARE(runtimeFailure([&] { UnixToolRuntime::download(QUrl(plain.url("/file")), 1000); }),
              QStringLiteral("Downloads require HTTPS"));
     // Nothing may reach the server, even late.
     QVERIFY(!SignalWait::until(
@@ -249,7 +249,7 @@ void TestToolRuntimeReleases::downloadReturnsBodyUpToLimit()
     http().setResponse("/file", withBody(body));
 
     QByteArray result;
-    QCOMPARE(runtimeError([&] { result = UnixToolRuntime::download(serverUrl("/file"), 4096); }),
+    QCOMPARE(runtimeFailure([&] { result = UnixToolRuntime::download(serverUrl("/file"), 4096); }),
              QString());
     QCOMPARE(result, body);
     QCOMPARE(http().requests().size(), 1);
@@ -287,7 +287,7 @@ void TestToolRuntimeReleases::downloadFailures()
 
     http().setResponse("/file", response);
     QByteArray result;
-    const QString message = runtimeError(
+    const QString message = runtimeFailure(
         [&] { result = UnixToolRuntime::download(serverUrl("/file"), limit); });
     QVERIFY2(message.startsWith(error), qPrintable(message));
     QVERIFY(result.isEmpty());
@@ -308,7 +308,7 @@ void TestToolRuntimeReleases::downloadCutsOversizeWhileStreaming()
     response.chunkedEncoding = !announced;
     http().setResponse("/big", response);
 
-    QCOMPARE(runtimeError([&] { UnixToolRuntime::download(serverUrl("/big"), 1024 * 1024); }),
+    QCOMPARE(runtimeFailure([&] { UnixToolRuntime::download(serverUrl("/big"), 1024 * 1024); }),
              Canceled);
     QVERIFY(SignalWait::until(
         &http(), &LocalHttpServer::responseSent,
@@ -328,11 +328,11 @@ void TestToolRuntimeReleases::downloadFollowsOnlySafeRedirects()
     http().setRedirect("/downgraded", plain.url(QStringLiteral("/file")));
 
     QByteArray result;
-    QCOMPARE(runtimeError([&] { result = UnixToolRuntime::download(serverUrl("/moved"), 100); }),
+    QCOMPARE(runtimeFailure([&] { result = UnixToolRuntime::download(serverUrl("/moved"), 100); }),
              QString());
     QCOMPARE(result, QByteArray("secure content"));
 
-    const QString message = runtimeError(
+    const QString message = runtimeFailure(
         [&] { UnixToolRuntime::download(serverUrl("/downgraded"), 100); });
     QVERIFY2(message.startsWith(QStringLiteral("Download failed: ")), qPrintable(message));
     QVERIFY(plain.requests().isEmpty());
@@ -344,7 +344,7 @@ void TestToolRuntimeReleases::latestVideo()
     m_server->publish(published);
 
     UnixToolRuntime::Release release;
-    QCOMPARE(runtimeError([&] {
+    QCOMPARE(runtimeFailure([&] {
                  release = UnixToolRuntime::latest(UnixToolRuntime::Group::Video, "linux-x64");
              }),
              QString());
@@ -436,7 +436,7 @@ void TestToolRuntimeReleases::latestVideoFailures()
     http().setResponse(target, response);
 
     UnixToolRuntime::Release release;
-    const QString message = runtimeError([&] {
+    const QString message = runtimeFailure([&] {
         release = UnixToolRuntime::latest(UnixToolRuntime::Group::Video, "linux-x64");
     });
     QVERIFY2(message.startsWith(error), qPrintable(message));
@@ -465,7 +465,7 @@ void TestToolRuntimeReleases::latestRefusesUnsupportedPlatform()
 
     m_server->publish(videoRelease());
     m_server->publish(torRelease());
-    QCOMPARE(runtimeError([&] {
+    QCOMPARE(runtimeFailure([&] {
                  UnixToolRuntime::latest(UnixToolRuntime::Group(group), platform);
              }),
              QStringLiteral("Unsupported tool platform"));
@@ -492,7 +492,7 @@ void TestToolRuntimeReleases::latestTor()
     m_server->publish(published);
 
     UnixToolRuntime::Release release;
-    QCOMPARE(runtimeError([&] {
+    QCOMPARE(runtimeFailure([&] {
                  release = UnixToolRuntime::latest(UnixToolRuntime::Group::Tor, platform);
              }),
              QString());
@@ -550,7 +550,7 @@ void TestToolRuntimeReleases::latestTorPages()
     http().setResponse(ToolReleaseServer::torPageTarget(), 200, page);
 
     UnixToolRuntime::Release release;
-    QCOMPARE(runtimeError([&] {
+    QCOMPARE(runtimeFailure([&] {
                  release = UnixToolRuntime::latest(UnixToolRuntime::Group::Tor, "linux-x64");
              }),
              error);
@@ -599,7 +599,7 @@ void TestToolRuntimeReleases::documentLimits()
     m_server->publish(torRelease());
     // Trailing white space leaves both the page and the JSON document as they were.
     http().setResponse(target, 200, document + QByteArray(size - document.size(), ' '));
-    QCOMPARE(runtimeError([&] {
+    QCOMPARE(runtimeFailure([&] {
                  UnixToolRuntime::latest(UnixToolRuntime::Group(group), "linux-x64");
              }),
              error);

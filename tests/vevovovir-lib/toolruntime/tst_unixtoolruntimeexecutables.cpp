@@ -66,16 +66,17 @@ class TestUnixToolRuntimeExecutables : public QObject
 
 private slots:
     void initTestCase();
-    void elf_data();
-    void elf();
-    void machO_data();
-    void machO();
+    void format_data();
+    void format();
+    void missingFileCannotBeInspected();
     void productCopyMayBeAScript_data();
     void productCopyMayBeAScript();
     void probeVersion_data();
     void probeVersion();
 
 private:
+    static void addElfRows();
+    static void addMachORows();
     QString file(const QByteArray &bytes, bool executable = false);
 
     QTemporaryDir m_dir;
@@ -96,12 +97,37 @@ QString TestUnixToolRuntimeExecutables::file(const QByteArray &bytes, bool execu
     return path;
 }
 
-void TestUnixToolRuntimeExecutables::elf_data()
+void TestUnixToolRuntimeExecutables::format_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("platform");
     QTest::addColumn<QString>("failure");
+    addElfRows();
+    addMachORows();
+}
 
+void TestUnixToolRuntimeExecutables::format()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, platform);
+    QFETCH(QString, failure);
+    const QString path = file(bytes);
+    QCOMPARE(runtimeFailure([&] { UnixToolRuntime::checkExecutableFormat(path, platform); }),
+             failure);
+}
+
+void TestUnixToolRuntimeExecutables::missingFileCannotBeInspected()
+{
+    for (const QString &platform : {Native, QStringLiteral("macos-arm64")}) {
+        QCOMPARE(runtimeFailure([&] {
+                     UnixToolRuntime::checkExecutableFormat(m_dir.filePath("missing"), platform);
+                 }),
+                 QStringLiteral("Cannot inspect executable"));
+    }
+}
+
+void TestUnixToolRuntimeExecutables::addElfRows()
+{
     const QByteArray elf = nativeElf();
     const char otherMachine = Native == QLatin1String("linux-arm64") ? char(0x3E) : char(0xB7);
     const QString wrong = QStringLiteral("Wrong ELF architecture");
@@ -122,26 +148,8 @@ void TestUnixToolRuntimeExecutables::elf_data()
                                      << Native << wrong;
 }
 
-void TestUnixToolRuntimeExecutables::elf()
+void TestUnixToolRuntimeExecutables::addMachORows()
 {
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, platform);
-    QFETCH(QString, failure);
-    const QString path = file(bytes);
-    QCOMPARE(runtimeFailure([&] { UnixToolRuntime::checkExecutableFormat(path, platform); }),
-             failure);
-    QCOMPARE(runtimeFailure([&] {
-                 UnixToolRuntime::checkExecutableFormat(m_dir.filePath("missing"), platform);
-             }),
-             QStringLiteral("Cannot inspect executable"));
-}
-
-void TestUnixToolRuntimeExecutables::machO_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("platform");
-    QTest::addColumn<QString>("failure");
-
     const QString wrong = QStringLiteral("Wrong Mach-O architecture");
     const QString invalid = QStringLiteral("Invalid universal Mach-O header");
     const QByteArray thinX64 = QByteArray::fromHex("cffaedfe") + littleEndian(CpuX86_64);
@@ -164,16 +172,6 @@ void TestUnixToolRuntimeExecutables::machO_data()
         << universal("cafebabe", 2, {CpuX86_64}, 20) << "macos-x64" << invalid;
     QTest::newRow("7 bytes") << thinX64.left(7) << "macos-x64" << "Truncated Mach-O header";
     QTest::newRow("elf on macos") << nativeElf() << "macos-x64" << wrong;
-}
-
-void TestUnixToolRuntimeExecutables::machO()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, platform);
-    QFETCH(QString, failure);
-    const QString path = file(bytes);
-    QCOMPARE(runtimeFailure([&] { UnixToolRuntime::checkExecutableFormat(path, platform); }),
-             failure);
 }
 
 // Only the product copy's test lets a script with an existing absolute

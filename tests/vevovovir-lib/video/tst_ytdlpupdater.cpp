@@ -1,18 +1,27 @@
-// The yt-dlp updater on a per-user copy: preparation, version reading, the
-// releases API on a local HTTPS server, and yt-dlp's self-update, with shell
-// scripts standing in for yt-dlp.
+// The yt-dlp updater on a per-user copy (preparation, version reading, the
+// releases API, yt-dlp's self-update, with shell scripts standing in for
+// yt-dlp), and on the tool runtime (check and update of its video group), against
+// the publishers' sites stood in for by a local HTTPS server.
 #include "video/ytdlpupdater.h"
+#include "video/ytdlpusercopy.h"
+
+#include "foundation/filesystemutil.h"
+#include "foundation/systemvars.h"
 
 #include "localhttpserver.h"
-#include "selfsignedcertificate.h"
 #include "signalwait.h"
+#include "testarchive.h"
 #include "testfiles.h"
+#include "toolreleaseserver.h"
+#include "toolruntimefolder.h"
 #include "ytdlpfixtures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSslConfiguration>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,7 +29,11 @@ using namespace YtDlpFixtures;
 
 namespace {
 
-const QByteArray LatestTarget = "/repos/yt-dlp/yt-dlp/releases/latest";
+// A function: the server's names are statics of another file.
+QByteArray latestTarget()
+{
+    return ToolReleaseServer::latestReleaseTarget(ToolReleaseServer::YtDlpRepository);
+}
 constexpr int SettleMs = 120000;
 
 // A yt-dlp stand-in that logs its argument beside itself and runs the given
@@ -36,7 +49,7 @@ QByteArray ytDlpScript(const QByteArray &onVersion, const QByteArray &onUpdate =
 
 QByteArray release(const QByteArray &tag)
 {
-    return "{\"tag_name\": \"" + tag + "\", \"name\": \"yt-dlp " + tag + "\"}";
+    return ToolReleaseServer::latestReleaseDocument(QString::fromUtf8(tag));
 }
 
 struct Copies
@@ -58,7 +71,9 @@ bool isTransient(const QString &status)
 {
     return status == QStringLiteral("Preparing yt-dlp...")
         || status == QStringLiteral("Checking yt-dlp...")
-        || status == QStringLiteral("Updating yt-dlp...");
+        || status == QStringLiteral("Updating yt-dlp...")
+        || status == QStringLiteral("Checking yt-dlp and Deno...")
+        || status == QStringLiteral("Updating yt-dlp and Deno...");
 }
 
 // Until the running check or update, and a preparation it waits for, has ended.
@@ -91,29 +106,47 @@ private slots:
     void selfUpdate_data();
     void selfUpdate();
 
+    void productCopyPassesValidation();
+    void toolRuntimeCheckThenUpdate();
+    void toolRuntimeFailuresAreStatus_data();
+    void toolRuntimeFailuresAreStatus();
+
 private:
+    // Points the tool runtime's folders into the test's folder: a product copy of
+    // the older fixtures in the installation's data folder and an empty user folder.
+    void useRuntimeFolders(const QTemporaryDir &dir);
+    void publishNewerVideoRelease();
+
     // A per-user copy answering "--version" with 2025.01.02 and a finished check
     // against the release tag.
     bool checkedCopy(Copies &copies, YtDlpUpdater *&updater, const QByteArray &onUpdate);
 
-    LocalHttpServer m_server;
+    QString m_appData;
+    QString m_domain;
+    QString m_installData;
+    QTemporaryDir m_settings;
+    QString m_githubApi; // as the release server set it
+    ToolReleaseServer m_releases;
+    LocalHttpServer &m_server = m_releases.http();
 };
 
 void TestYtDlpUpdater::initTestCase()
 {
-    const SelfSignedCertificate certificate = SelfSignedCertificate::create();
-    QVERIFY(!certificate.isNull());
-    m_server.setCertificate(certificate);
-    QVERIFY(m_server.listenTls());
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificate(certificate.certificate());
-    QSslConfiguration::setDefaultConfiguration(tls);
+    m_appData = FileSystemUtil::AppDataDir;
+    m_domain = SystemVars::GetInstance()->domainName;
+    m_installData = FileSystemUtil::InstallDataDir;
+    ToolReleaseServer::useSettingsFolder(m_settings.path());
+    QVERIFY(m_releases.start());
+    m_githubApi = QSettings().value(QStringLiteral("ToolRuntime/githubApi")).toString();
 }
 
 void TestYtDlpUpdater::init()
 {
-    YtDlpUpdater::ReleasesApi = QUrl(m_server.url());
-    m_server.setResponse(LatestTarget, 200, release("2025.02.01"));
+    FileSystemUtil::AppDataDir = m_appData;
+    SystemVars::GetInstance()->domainName = m_domain;
+    FileSystemUtil::InstallDataDir = m_installData;
+    ToolReleaseServer::setEndpoint(QStringLiteral("githubApi"), m_githubApi);
+    m_server.setResponse(latestTarget(), 200, release("2025.02.01"));
     m_server.clearRequests();
 }
 
@@ -179,7 +212,7 @@ void TestYtDlpUpdater::checkOutcomes()
     QFETCH(QString, current);
     QFETCH(QString, latest);
     QFETCH(bool, available);
-    m_server.setResponse(LatestTarget, replyStatus, replyBody);
+    m_server.setResponse(latestTarget(), replyStatus, replyBody);
     Copies copies;
     QVERIFY(writeScript(copies.user(), ytDlpScript(onVersion)));
     YtDlpUpdater updater(copies.shipped(), copies.user());
@@ -257,8 +290,8 @@ void TestYtDlpUpdater::plainHttpReleasesApiIsRefused()
 {
     LocalHttpServer plain;
     QVERIFY(plain.listen());
-    plain.setResponse(LatestTarget, 200, release("2025.02.01"));
-    YtDlpUpdater::ReleasesApi = QUrl(plain.url());
+    plain.setResponse(latestTarget(), 200, release("2025.02.01"));
+    ToolReleaseServer::setEndpoint(QStringLiteral("githubApi"), plain.url());
     Copies copies;
     QVERIFY(writeScript(copies.user(), ytDlpScript("echo 2025.01.02")));
     YtDlpUpdater updater(copies.shipped(), copies.user());
@@ -338,6 +371,125 @@ void TestYtDlpUpdater::selfUpdate()
     QCOMPARE(updater->latestVersion(), latest);
     QCOMPARE(readFile(copies.cache()), current.toUtf8() + '\n');
     QCOMPARE(copies.calls(), QStringList({QStringLiteral("--version"), QStringLiteral("-U")}));
+}
+
+void TestYtDlpUpdater::productCopyPassesValidation()
+{
+    // The build's product copy, as the build laid it out: Debian's yt-dlp script
+    // and Deno from the npm registry, with a manifest the runtime accepts.
+    const QString product = FileSystemUtil::InstallDataDir + QStringLiteral("/YT-DLP");
+    const UnixToolRuntime::Runtime runtime = UnixToolRuntime::inspect(
+        product, UnixToolRuntime::Group::Video, UnixToolRuntime::platformTag(), true,
+        UnixToolRuntime::Origin::Product);
+    QCOMPARE(runtime.executable, product + QStringLiteral("/yt-dlp"));
+    QCOMPARE(readFile(runtime.executable), readFile(QStringLiteral("/usr/bin/yt-dlp")));
+    QCOMPARE(runtime.versions.value(QStringLiteral("yt-dlp")).toString(),
+             probeYtDlpVersion(QStringLiteral("/usr/bin/yt-dlp")));
+    QCOMPARE(runtime.versions.value(QStringLiteral("deno")).toString(),
+             probeDenoVersion(runtime.companion));
+    const QJsonObject files = QJsonDocument::fromJson(
+        readFile(product + QStringLiteral("/manifest.json"))).object().value("files").toObject();
+    QCOMPARE(files.keys(), QStringList({QStringLiteral("deno"), QStringLiteral("yt-dlp")}));
+    for (const QString &name : files.keys())
+        QCOMPARE(files.value(name).toString(), sha256sum(product + QLatin1Char('/') + name));
+}
+
+void TestYtDlpUpdater::useRuntimeFolders(const QTemporaryDir &dir)
+{
+    FileSystemUtil::AppDataDir = dir.filePath(QStringLiteral("appdata"));
+    FileSystemUtil::InstallDataDir = dir.filePath(QStringLiteral("install"));
+    SystemVars::GetInstance()->domainName = QStringLiteral("example.test");
+    ToolRuntimeFolder::layVideo(FileSystemUtil::InstallDataDir + QStringLiteral("/YT-DLP"),
+                                QStringLiteral(TOOLFIXTURE_YTDLP_OLD_PATH),
+                                QStringLiteral(TOOLFIXTURE_YTDLP_OLD_VERSION),
+                                QStringLiteral(TOOLFIXTURE_DENO_OLD_PATH),
+                                QStringLiteral(TOOLFIXTURE_DENO_OLD_VERSION));
+}
+
+void TestYtDlpUpdater::publishNewerVideoRelease()
+{
+    ToolReleaseServer::VideoRelease release;
+    release.ytDlpTag = QStringLiteral(TOOLFIXTURE_YTDLP_NEW_VERSION);
+    release.denoTag = QStringLiteral("v" TOOLFIXTURE_DENO_NEW_VERSION);
+    release.ytDlp = readFile(QStringLiteral(TOOLFIXTURE_YTDLP_NEW_PATH));
+    release.denoArchive = TestArchive::zip({TestArchive::Member::file(
+        QStringLiteral("deno"), readFile(QStringLiteral(TOOLFIXTURE_DENO_NEW_PATH)), 0755)});
+    m_releases.publish(release);
+}
+
+void TestYtDlpUpdater::toolRuntimeCheckThenUpdate()
+{
+    QTemporaryDir dir;
+    useRuntimeFolders(dir);
+    publishNewerVideoRelease();
+    const UnixToolRuntime::Paths paths = UnixToolRuntime::paths(UnixToolRuntime::Group::Video);
+    const QString older = QStringLiteral("yt-dlp " TOOLFIXTURE_YTDLP_OLD_VERSION
+                                         " / Deno " TOOLFIXTURE_DENO_OLD_VERSION);
+    const QString newer = QStringLiteral("yt-dlp " TOOLFIXTURE_YTDLP_NEW_VERSION
+                                         " / Deno " TOOLFIXTURE_DENO_NEW_VERSION);
+    YtDlpUpdater updater;
+    QVERIFY(updater.statusText().isEmpty());
+    updater.checkForUpdate();
+    QCOMPARE(updater.statusText(), QStringLiteral("Checking yt-dlp and Deno..."));
+    QVERIFY(updater.busy() && !updater.updating());
+    QVERIFY(settle(updater));
+    QCOMPARE(updater.statusText(), QStringLiteral("Update available"));
+    QCOMPARE(updater.currentVersion(), older);
+    QCOMPARE(updater.latestVersion(), newer);
+    QVERIFY(updater.updateAvailable());
+    QVERIFY2(!QFileInfo::exists(paths.userDir), "a check wrote to the user's folder");
+
+    updater.update();
+    QCOMPARE(updater.statusText(), QStringLiteral("Updating yt-dlp and Deno..."));
+    QVERIFY(updater.busy() && updater.updating());
+    QVERIFY(settle(updater));
+    QCOMPARE(updater.statusText(),
+             QStringLiteral("yt-dlp and Deno are ready. New downloads will use this version."));
+    QCOMPARE(updater.currentVersion(), newer);
+    QCOMPARE(updater.latestVersion(), newer);
+    QVERIFY(!updater.updateAvailable() && !updater.updating());
+    const UnixToolRuntime::Runtime selected =
+        UnixToolRuntime::select(paths, UnixToolRuntime::Group::Video, false);
+    QVERIFY2(selected.directory.startsWith(paths.userDir + QLatin1Char('/')),
+             qPrintable(selected.directory));
+    QCOMPARE(readFile(selected.executable), readFile(QStringLiteral(TOOLFIXTURE_YTDLP_NEW_PATH)));
+
+    updater.checkForUpdate();
+    QVERIFY(settle(updater));
+    QCOMPARE(updater.statusText(), QStringLiteral("Already up to date"));
+    QCOMPARE(updater.currentVersion(), newer);
+}
+
+void TestYtDlpUpdater::toolRuntimeFailuresAreStatus_data()
+{
+    QTest::addColumn<bool>("paths");   // false: no application-data folder
+    QTest::addColumn<QString>("status"); // the start of the status text
+    QTest::addColumn<bool>("product"); // the product copy is still reported
+    QTest::newRow("no paths") << false << "Product runtime paths are not initialized" << false;
+    QTest::newRow("releases unreachable") << true << "" << true;
+}
+
+void TestYtDlpUpdater::toolRuntimeFailuresAreStatus()
+{
+    QFETCH(bool, paths);
+    QFETCH(QString, status);
+    QFETCH(bool, product);
+    QTemporaryDir dir;
+    useRuntimeFolders(dir);
+    if (!paths)
+        FileSystemUtil::AppDataDir = QStringLiteral("relative/appdata");
+    ToolReleaseServer::setEndpoint(QStringLiteral("githubApi"),
+                                   QStringLiteral("https://127.0.0.1:%1")
+                                       .arg(LocalHttpServer::unusedPort()));
+    YtDlpUpdater updater;
+    updater.update();
+    QVERIFY(settle(updater));
+    QVERIFY2(!updater.statusText().isEmpty() && updater.statusText().startsWith(status),
+             qPrintable(updater.statusText()));
+    QVERIFY(!isTransient(updater.statusText()));
+    QCOMPARE(updater.currentVersion().isEmpty(), !product);
+    QVERIFY(updater.latestVersion().isEmpty());
+    QVERIFY(!updater.updateAvailable() && !updater.updating());
 }
 
 QTEST_GUILESS_MAIN(TestYtDlpUpdater)
