@@ -2,24 +2,21 @@
 
 #include "localhttpserver.h"
 #include "testfiles.h"
+#include "toolruntimefolder.h"
 
 #include "video/cookieexporter.h"
-
-#include "toolruntime/unixtoolruntime.h"
 
 #include "foundation/filesystemutil.h"
 #include "foundation/systemvars.h"
 
 #include <QDir>
-#include <QFile>
-#include <QJsonObject>
-#include <QNetworkCookie>
 #include <QEventLoop>
+#include <QFile>
+#include <QNetworkCookie>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
-#include <exception>
 #include <memory>
 
 const QByteArray TestCookieName = QByteArrayLiteral("sess");
@@ -69,31 +66,17 @@ VideoTestWorld::~VideoTestWorld()
     }
 }
 
-bool VideoTestWorld::prepareProductCopy(const QByteArray &ytDlpScript)
+void VideoTestWorld::prepareProductCopy(const QByteArray &ytDlpScript)
 {
-    const QString folder = productDir();
-    QDir().mkpath(folder);
-    const QString ytDlp = folder + QStringLiteral("/yt-dlp");
-    const bool copied = ytDlpScript.isEmpty() ? QFile::copy(systemYtDlp(), ytDlp)
-                                              : writeFile(ytDlp, ytDlpScript);
-    const QString deno = folder + QStringLiteral("/deno");
-    const auto executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-        | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-    if (!copied || !writeFile(deno, DenoStandIn) || !QFile::setPermissions(ytDlp, executable)
-        || !QFile::setPermissions(deno, executable)) {
-        m_error = QStringLiteral("cannot lay the product copy in ") + folder;
-        return false;
+    QString ytDlp = systemYtDlp();
+    if (!ytDlpScript.isEmpty()) {
+        ytDlp = path(QStringLiteral("programs/yt-dlp"));
+        putFile(ytDlp, ytDlpScript);
     }
-    try {
-        UnixToolRuntime::writeManifest(folder, UnixToolRuntime::Group::Video,
-                                       UnixToolRuntime::platformTag(),
-                                       QJsonObject{{QStringLiteral("yt-dlp"), QStringLiteral("2023.03.04")},
-                                                   {QStringLiteral("deno"), QStringLiteral("2.0.0")}});
-    } catch (const std::exception &failure) {
-        m_error = QString::fromUtf8(failure.what());
-        return false;
-    }
-    return true;
+    const QString deno = path(QStringLiteral("programs/deno"));
+    putFile(deno, DenoStandIn);
+    ToolRuntimeFolder::layVideo(productDir(), ytDlp, QStringLiteral("2023.03.04"), deno,
+                                QStringLiteral("2.0.0"));
 }
 
 bool VideoTestWorld::isValid() const

@@ -34,7 +34,7 @@ public:
 private:
     Q_DISABLE_COPY_MOVE(VideoTestWorld)
 
-    bool prepareProductCopy(const QByteArray &ytDlpScript);
+    void prepareProductCopy(const QByteArray &ytDlpScript);
 
     QTemporaryDir m_dir;
     QString m_error;
