@@ -44,6 +44,7 @@ private slots:
     void failureDiagnosticsAreRedactedInTheLog();
     void cancellationEndsYtDlpsChildren();
     void programThatCannotStartIsRecorded();
+    void facebookAddressRunsWithThePluginAlone();
 
 private:
     // Download and finish on this thread, as the page capture engine does.
@@ -303,6 +304,23 @@ void tst_VideoStages::programThatCannotStartIsRecorded()
     QVERIFY(!main.value("Process error").toString().isEmpty());
     QVERIFY(fileNames(Video::cookieFileFolder()).isEmpty());
     QVERIFY(!anyMessageContains(m_log->messages(), "PageToken"));
+}
+
+void tst_VideoStages::facebookAddressRunsWithThePluginAlone()
+{
+    Video video;
+    const QString directory = m_world->path(QString("downloads/%1").arg(m_directories + 1));
+    QVERIFY(downloadHere(video, "https://www.facebook.com/watch/?v=1234"));
+    const QStringList run = QString::fromUtf8(readFile(directory + "/plugin-run.txt")).split('\n');
+    QCOMPARE(run.size(), 4);
+    // This yt-dlp knows no plug-in folders option: the package is on its Python
+    // path, and its home and configuration are an empty folder of their own.
+    QVERIFY2(run.at(0).contains("sablonet-yt-dlp"), qPrintable(run.at(0)));
+    QVERIFY(QFileInfo::exists(run.at(0) + "/yt_dlp_plugins/extractor/sablonet_facebook.py"));
+    QVERIFY(run.at(1) != qEnvironmentVariable("HOME"));
+    QVERIFY(QDir(run.at(1)).isEmpty());
+    QVERIFY(!run.at(2).contains("--plugin-dirs"));
+    QVERIFY(run.at(2).endsWith("https://www.facebook.com/watch/?v=1234"));
 }
 
 QTEST_MAIN(tst_VideoStages)

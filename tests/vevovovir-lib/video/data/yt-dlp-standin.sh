@@ -23,6 +23,11 @@ case "$last" in
 */stderr) printf '[download]  10.0%% of 1MiB\n'; sleep 1; printf '[download]  80.0%% of 1MiB\n' >&2 ;;
 */sleep) while :; do sleep 1; done ;;
 */children) "$0" --child & wait ;;
+*facebook.com/*)
+    # What the Facebook plug-in arrangement gave this run, beside the video.
+    out=""; prev=""
+    for a; do [ "$prev" = "-o" ] && out="$a"; prev="$a"; done
+    printf '%s\n%s\n%s\n' "$PYTHONPATH" "$HOME" "$*" > "${out%/*}/plugin-run.txt" ;;
 */fail) echo 'ERROR: Cookie: sess=S3ssionSecretValue42' >&2; exit 1 ;;
 esac
 exit 0
