@@ -15,8 +15,7 @@
 #include <QThread>
 #include <QtQml/qqml.h>
 
-Video::Video(QObject *parent)
-    : QObject(parent)
+Video::Video(QObject *parent) : QObject(parent)
 {
     removeStaleCookieFiles();
     if (!UnixToolRuntime::enabled())
@@ -96,8 +95,8 @@ void Video::setProgress(const int &value)
 {
     if (QThread::currentThread() != thread()) {
         const int copy = value;
-        QMetaObject::invokeMethod(this, [this, copy] { setProgress(copy); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, copy] { setProgress(copy); }, Qt::QueuedConnection);
         return;
     }
     const int bounded = value < 0 || value > 100 ? 0 : value;

@@ -114,8 +114,8 @@ public:
                                      const std::atomic<bool> *cancel, DownloadProcessTree *tree);
     static OptionalStages runOptionalStages(const QString &program,
                                             const QStringList &mainArguments,
-                                            const QProcessEnvironment &environment,
-                                            int timeoutMs, const std::atomic<bool> *cancel);
+                                            const QProcessEnvironment &environment, int timeoutMs,
+                                            const std::atomic<bool> *cancel);
     // The main stage's arguments turned into those of one optional stage.
     static QStringList optionalStageArguments(const QStringList &mainArguments,
                                               const QString &stageFlag);
@@ -160,8 +160,8 @@ private:
     void onObjectThread(const std::function<void()> &call);
 
     QString currentProgram() const;
-    bool prepareDownload(CookieExporter *exporter, const QString &target,
-                         const QString &directory, const QString &evidenceName);
+    bool prepareDownload(CookieExporter *exporter, const QString &target, const QString &directory,
+                         const QString &evidenceName);
     QStringList downloadArguments(const QString &target, const QString &proxy,
                                   const QString &evidenceName) const;
     QString takeScanText(QByteArray &log, const QByteArray &fresh);

@@ -37,10 +37,10 @@ bool processAlive(qint64 pid)
 // evidence, the values (the session secrets) go.
 QString redactCookieText(const QString &text)
 {
-    static const QStringList attributes = {
-        QStringLiteral("domain"),  QStringLiteral("path"),     QStringLiteral("expires"),
-        QStringLiteral("max-age"), QStringLiteral("samesite"), QStringLiteral("secure"),
-        QStringLiteral("httponly")};
+    static const QStringList attributes = {QStringLiteral("domain"),   QStringLiteral("path"),
+                                           QStringLiteral("expires"),  QStringLiteral("max-age"),
+                                           QStringLiteral("samesite"), QStringLiteral("secure"),
+                                           QStringLiteral("httponly")};
     QStringList parts;
     for (const QString &rawPart : text.split(QLatin1Char(';'))) {
         const QString part = rawPart.trimmed();
@@ -56,14 +56,38 @@ QString redactCookieText(const QString &text)
 
 QJsonValue redactMember(const QString &key, const QJsonValue &value)
 {
+    static const QStringList cookieKeys = {QStringLiteral("cookie"), QStringLiteral("cookies"),
+                                           QStringLiteral("set-cookie")};
+    static const QStringList authorizationKeys = {QStringLiteral("authorization"),
+                                                  QStringLiteral("proxy-authorization")};
     const QString lower = key.toLower();
-    if (value.isString() && (lower == QStringLiteral("cookie") || lower == QStringLiteral("cookies")
-                             || lower == QStringLiteral("set-cookie")))
+    if (value.isString() && cookieKeys.contains(lower))
         return redactCookieText(value.toString());
-    if (value.isString()
-        && (lower == QStringLiteral("authorization") || lower == QStringLiteral("proxy-authorization")))
+    if (value.isString() && authorizationKeys.contains(lower))
         return Redacted;
     return Video::redactCookieValues(value);
+}
+
+// Rewrites a JSON file of yt-dlp's without cookie values; untouched when it holds none.
+void redactJsonFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    file.close();
+    const QJsonValue original =
+        document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    const QJsonValue redacted = Video::redactCookieValues(original);
+    if (document.isNull() || redacted == original)
+        return;
+    const QByteArray bytes = redacted.isArray()
+        ? QJsonDocument(redacted.toArray()).toJson(QJsonDocument::Compact)
+        : QJsonDocument(redacted.toObject()).toJson(QJsonDocument::Compact);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        qCWarning(lcVideo).noquote()
+            << "Could not remove cookie values from" << path << out.errorString();
 }
 
 } // namespace
@@ -119,7 +143,8 @@ void Video::removeStaleCookieFiles()
         for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
             const auto match = CookieFileName.match(name);
             const qint64 pid = match.hasMatch() ? match.captured(1).toLongLong() : 0;
-            if (match.hasMatch() && (pid == QCoreApplication::applicationPid() || !processAlive(pid)))
+            if (match.hasMatch()
+                && (pid == QCoreApplication::applicationPid() || !processAlive(pid)))
                 QFile::remove(dir.filePath(name));
         }
     });
@@ -145,25 +170,8 @@ QJsonValue Video::redactCookieValues(const QJsonValue &value)
 void Video::redactInfoFiles() const
 {
     const QDir dir(downloadDirectory);
-    const QStringList names = dir.entryList({QStringLiteral("*") + outputBaseName + ".info.json"},
-                                            QDir::Files);
-    for (const QString &name : names) {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-        file.close();
-        const QJsonValue original = document.isArray() ? QJsonValue(document.array())
-                                                       : QJsonValue(document.object());
-        const QJsonValue redacted = redactCookieValues(original);
-        if (document.isNull() || redacted == original)
-            continue;
-        QSaveFile out(path);
-        const QByteArray bytes = redacted.isArray()
-            ? QJsonDocument(redacted.toArray()).toJson(QJsonDocument::Compact)
-            : QJsonDocument(redacted.toObject()).toJson(QJsonDocument::Compact);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            qCWarning(lcVideo).noquote() << "Could not remove cookie values from" << path << out.errorString();
-    }
+    const QStringList names =
+        dir.entryList({QStringLiteral("*") + outputBaseName + ".info.json"}, QDir::Files);
+    for (const QString &name : names)
+        redactJsonFile(dir.filePath(name));
 }

@@ -72,8 +72,9 @@ void Video::runCheck(CookieExporter *exporter, const QString &url, const QString
         setChecking(true);
     });
     if (!exporter) {
-        qCWarning(lcVideo).noquote() << "yt-dlp check failed: browser cookie exporter is unavailable; source="
-                             << redactUrlForLog(url);
+        qCWarning(lcVideo).noquote()
+            << "yt-dlp check failed: browser cookie exporter is unavailable; source="
+            << redactUrlForLog(url);
     } else {
         checkWithCookies(exporter, url, proxy);
     }
@@ -85,8 +86,9 @@ void Video::checkWithCookies(CookieExporter *exporter, const QString &url, const
     const QString cookieFile = newCookieFilePath();
     QString error;
     if (!exportCookies(exporter, cookieFile, &error)) {
-        qCWarning(lcVideo).noquote() << "yt-dlp check cookie export failed; source=" << redactUrlForLog(url)
-                             << redactDiagnostics(error);
+        qCWarning(lcVideo).noquote()
+            << "yt-dlp check cookie export failed; source=" << redactUrlForLog(url)
+            << redactDiagnostics(error);
     } else {
         const bool found = isVideoDownloadable(cookieFile, url, proxy);
         onObjectThread([this, found] { setAvailable(found); });
@@ -116,9 +118,9 @@ bool Video::isVideoDownloadable(const QString &cookieFile, const QString &url, c
     process->setProcessEnvironment(plugin.environment);
     process->start(program, arguments);
     if (!process->waitForStarted(30000)) {
-        qCWarning(lcVideo).noquote() << "yt-dlp check failed: start failure; source="
-                             << redactUrlForLog(target) << "program=" << program
-                             << "error=" << redactDiagnostics(process->errorString());
+        qCWarning(lcVideo).noquote()
+            << "yt-dlp check failed: start failure; source=" << redactUrlForLog(target)
+            << "program=" << program << "error=" << redactDiagnostics(process->errorString());
         disposeCheckProcess();
         return false;
     }
@@ -138,7 +140,7 @@ bool Video::probeFinished(QProcess *process, const QString &program, const QStri
     const bool ok = process->state() == QProcess::NotRunning
         && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
     qCDebug(lcVideo) << "URL:" << redactUrlForLog(target) << "Downloadable:" << ok
-             << "Exit code:" << process->exitCode();
+                     << "Exit code:" << process->exitCode();
     const QByteArray stdoutBytes = process->readAllStandardOutput();
     const QString out = QString::fromUtf8(stdoutBytes);
     const QString err = QString::fromUtf8(process->readAllStandardError());
@@ -148,16 +150,16 @@ bool Video::probeFinished(QProcess *process, const QString &program, const QStri
         videoDetected = videoDetected || isDownloadableFormat(object);
     const bool result = ok && !emptyPlaylist && videoDetected;
     if (result && !err.trimmed().isEmpty()) {
-        qCWarning(lcVideo).noquote() << "yt-dlp check diagnostics; source=" << redactUrlForLog(target)
-                             << redactDiagnostics(err);
+        qCWarning(lcVideo).noquote()
+            << "yt-dlp check diagnostics; source=" << redactUrlForLog(target)
+            << redactDiagnostics(err);
     } else if (!result) {
-        qCWarning(lcVideo).noquote() << "yt-dlp check failed; source=" << redactUrlForLog(target)
-                             << "program=" << program << "exitCode=" << process->exitCode()
-                             << "exitStatus=" << process->exitStatus()
-                             << "processError=" << process->error()
-                             << "emptyPlaylist=" << emptyPlaylist << "videoDetected=" << videoDetected
-                             << "stderr=" << redactDiagnostics(err)
-                             << "stdout=" << redactDiagnostics(out);
+        qCWarning(lcVideo).noquote()
+            << "yt-dlp check failed; source=" << redactUrlForLog(target) << "program=" << program
+            << "exitCode=" << process->exitCode() << "exitStatus=" << process->exitStatus()
+            << "processError=" << process->error() << "emptyPlaylist=" << emptyPlaylist
+            << "videoDetected=" << videoDetected << "stderr=" << redactDiagnostics(err)
+            << "stdout=" << redactDiagnostics(out);
     }
     return result;
 }

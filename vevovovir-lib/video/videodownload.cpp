@@ -110,8 +110,9 @@ bool Video::prepareDownload(CookieExporter *exporter, const QString &target,
     }
     QString error = QStringLiteral("Browser cookie exporter is unavailable");
     if (!exporter || !exportCookies(exporter, cookieFilePath, &error)) {
-        qCWarning(lcVideo).noquote() << "yt-dlp download cookie export failed; source="
-                             << redactUrlForLog(target) << redactDiagnostics(error);
+        qCWarning(lcVideo).noquote()
+            << "yt-dlp download cookie export failed; source=" << redactUrlForLog(target)
+            << redactDiagnostics(error);
         QMutexLocker locker(&bufferMutex);
         stderrLog.append(error.toUtf8());
         return false;

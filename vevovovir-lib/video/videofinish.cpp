@@ -81,8 +81,8 @@ void Video::finishStages(int timeoutMs)
     const std::atomic<bool> *cancel = downloadCancellation.get();
     QElapsedTimer clock;
     clock.start();
-    QJsonObject record = runYtDlpStage(downloadProcess, QStringLiteral("video"), timeoutMs, cancel,
-                                       processTree);
+    QJsonObject record =
+        runYtDlpStage(downloadProcess, QStringLiteral("video"), timeoutMs, cancel, processTree);
     if (cancel && cancel->load())
         return;
     parseOutput();
@@ -100,7 +100,8 @@ void Video::finishStages(int timeoutMs)
         return;
     if (record.value(QStringLiteral("Timed out")).toBool() || stageLimit == 0
         || remainingMs(clock, timeoutMs) == 0)
-        qCWarning(lcVideo) << "yt-dlp download finish reached its time limit; limitMs=" << timeoutMs;
+        qCWarning(lcVideo) << "yt-dlp download finish reached its time limit; limitMs="
+                           << timeoutMs;
     {
         QMutexLocker locker(&bufferMutex);
         stdoutLog = stages.dump;
@@ -120,14 +121,15 @@ void Video::saveDirectMediaUrl(const QList<QJsonObject> &dump)
     QSaveFile file(QDir(downloadDirectory).filePath(QStringLiteral("url.txt")));
     const QByteArray bytes = mediaUrl.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        qCWarning(lcVideo).noquote() << "Could not save direct media URL; retaining source URL"
-                             << file.errorString();
+        qCWarning(lcVideo).noquote()
+            << "Could not save direct media URL; retaining source URL" << file.errorString();
 }
 
 void Video::writeStatusRecord(const QJsonObject &mainRecord, const QList<QJsonObject> &optional)
 {
     const QFileInfo artifact(dumpArtifactPath);
-    const bool artifactSaved = !dumpArtifactPath.isEmpty() && artifact.isFile() && artifact.size() > 0;
+    const bool artifactSaved =
+        !dumpArtifactPath.isEmpty() && artifact.isFile() && artifact.size() > 0;
     QJsonArray attempts{mainRecord};
     for (QJsonObject record : optional) {
         if (record.value(QStringLiteral("Stage")).toString() == QStringLiteral("--dump-json")
@@ -192,18 +194,20 @@ void Video::writeDumpJsonArtifact()
     dumpArtifactPath = dumpArtifactFilePath(downloadDirectory, outputBaseName, evidenceNames);
     const QString error = saveJson(dumpArtifactPath, document);
     if (!error.isEmpty())
-        qCWarning(lcVideo).noquote() << "Failed to save yt-dlp --dump-json artifact" << dumpArtifactPath
-                             << error;
+        qCWarning(lcVideo).noquote()
+            << "Failed to save yt-dlp --dump-json artifact" << dumpArtifactPath << error;
 }
 
 void Video::attachStageDiagnostics(QJsonObject &record, const QByteArray &stderrBytes)
 {
     if (stderrBytes.isEmpty())
         return;
-    record.insert(QStringLiteral("Diagnostics"), QString::fromUtf8(stderrBytes.right(DiagnosticsLimit)));
+    record.insert(QStringLiteral("Diagnostics"),
+                  QString::fromUtf8(stderrBytes.right(DiagnosticsLimit)));
     record.insert(QStringLiteral("Diagnostics truncated"), stderrBytes.size() > DiagnosticsLimit);
-    qCWarning(lcVideo).noquote() << "yt-dlp stage" << record.value(QStringLiteral("Stage")).toString()
-                         << redactDiagnostics(QString::fromUtf8(stderrBytes));
+    qCWarning(lcVideo).noquote() << "yt-dlp stage"
+                                 << record.value(QStringLiteral("Stage")).toString()
+                                 << redactDiagnostics(QString::fromUtf8(stderrBytes));
 }
 
 QString Video::uniqueUtcStamp(const QString &folder)
@@ -224,8 +228,9 @@ QString Video::uniqueUtcStamp(const QString &folder)
 
 QString Video::videoOutputTemplate(const QString &folder, const QString &baseName, bool plainBase)
 {
-    const QString name = plainBase ? baseName + QStringLiteral(".%(ext)s")
-                                   : QStringLiteral("%(title)s-") + baseName + QStringLiteral(".%(ext)s");
+    const QString name = plainBase
+        ? baseName + QStringLiteral(".%(ext)s")
+        : QStringLiteral("%(title)s-") + baseName + QStringLiteral(".%(ext)s");
     return QDir(folder).filePath(name);
 }
 

@@ -72,19 +72,19 @@ QJsonObject Video::runYtDlpStage(QProcess *process, const QString &stage, int ti
         qCInfo(lcVideo).noquote() << "yt-dlp stage cancelled; stage=" << stage;
     } else if (!record.value(QStringLiteral("Completed successfully")).toBool()) {
         const QStringList arguments = process->arguments();
-        qCWarning(lcVideo).noquote() << "yt-dlp stage failed; stage=" << stage << "source="
-                             << redactUrlForLog(arguments.isEmpty() ? QString() : arguments.last())
-                             << "program=" << process->program() << "started=" << started
-                             << "timedOut=" << timedOut
-                             << "exitCode=" << record.value(QStringLiteral("Exit code")).toInt()
-                             << "exitStatus=" << process->exitStatus() << "error="
-                             << redactDiagnostics(
-                                    record.value(QStringLiteral("Process error")).toString());
+        qCWarning(lcVideo).noquote()
+            << "yt-dlp stage failed; stage=" << stage
+            << "source=" << redactUrlForLog(arguments.isEmpty() ? QString() : arguments.last())
+            << "program=" << process->program() << "started=" << started << "timedOut=" << timedOut
+            << "exitCode=" << record.value(QStringLiteral("Exit code")).toInt()
+            << "exitStatus=" << process->exitStatus() << "error="
+            << redactDiagnostics(record.value(QStringLiteral("Process error")).toString());
     }
     return record;
 }
 
-QStringList Video::optionalStageArguments(const QStringList &mainArguments, const QString &stageFlag)
+QStringList Video::optionalStageArguments(const QStringList &mainArguments,
+                                          const QString &stageFlag)
 {
     QStringList kept = mainArguments;
     const QString address = kept.isEmpty() ? QString() : kept.takeLast();
@@ -93,7 +93,8 @@ QStringList Video::optionalStageArguments(const QStringList &mainArguments, cons
         const QString &argument = kept.at(i);
         if (argument == QStringLiteral("--print-to-file"))
             i += 2;
-        else if (argument != QStringLiteral("--progress") && argument != QStringLiteral("--newline"))
+        else if (argument != QStringLiteral("--progress")
+                 && argument != QStringLiteral("--newline"))
             arguments << argument;
     }
     arguments << QStringLiteral("--skip-download") << QStringLiteral("--ignore-errors")

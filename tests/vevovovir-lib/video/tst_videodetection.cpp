@@ -64,8 +64,8 @@ void tst_VideoDetection::downloadableFormats_data()
 
     QTest::newRow("mp4 without codec") << QByteArray(R"({"ext":"mp4"})") << true;
     QTest::newRow("audio only") << QByteArray(R"({"ext":"m4a","vcodec":"none"})") << false;
-    QTest::newRow("audio only, upper case") << QByteArray(R"({"ext":"mp4","vcodec":"NONE"})")
-                                            << false;
+    QTest::newRow("audio only, upper case")
+        << QByteArray(R"({"ext":"mp4","vcodec":"NONE"})") << false;
     QTest::newRow("M3U8 with codec") << QByteArray(R"({"ext":"M3U8","vcodec":"avc1"})") << true;
     QTest::newRow("JPG with codec") << QByteArray(R"({"ext":"JPG","vcodec":"avc1"})") << false;
     QTest::newRow("stylesheet") << QByteArray(R"({"ext":"css"})") << false;
@@ -108,9 +108,8 @@ void tst_VideoDetection::normalizedAddresses_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("short link with segment")
-        << "https://youtu.be/abcDEF123_-/extra?t=5&si=x"
-        << "https://www.youtube.com/watch?v=abcDEF123_-";
+    QTest::newRow("short link with segment") << "https://youtu.be/abcDEF123_-/extra?t=5&si=x"
+                                             << "https://www.youtube.com/watch?v=abcDEF123_-";
     QTest::newRow("main domain, mobile") << "http://m.youtube.com/watch?v=xyz&list=1"
                                          << "http://www.youtube.com/watch?v=xyz";
     QTest::newRow("no-cookie embed") << "https://www.youtube-nocookie.com/embed?v=q1"
@@ -135,13 +134,15 @@ void tst_VideoDetection::normalizedAddresses()
 void tst_VideoDetection::probeFindsTheEmbeddedVideoWithTheCookies()
 {
     const QString cookieFile = m_world->path("probe-cookies.txt");
-    QVERIFY(writeFile(cookieFile, "# Netscape HTTP Cookie File\n\n127.0.0.1\tFALSE\t/\tFALSE\t0\t"
-                                      + TestCookieName + '\t' + TestCookieValue + '\n'));
+    QVERIFY(writeFile(cookieFile,
+                      "# Netscape HTTP Cookie File\n\n127.0.0.1\tFALSE\t/\tFALSE\t0\t"
+                          + TestCookieName + '\t' + TestCookieValue + '\n'));
     m_server.clearRequests();
     Video video;
     bool found = false;
-    QVERIFY(runAside([&] { found = video.isVideoDownloadable(cookieFile, m_server.url("/page.html")); },
-                     120000));
+    QVERIFY(
+        runAside([&] { found = video.isVideoDownloadable(cookieFile, m_server.url("/page.html")); },
+                 120000));
     QVERIFY(found);
 
     const QList<LocalHttpServer::Request> requests = m_server.requests();
@@ -213,13 +214,14 @@ void tst_VideoDetection::newerCheckReplacesTheOlder()
     QSignalSpy requests(&m_server, &LocalHttpServer::requestReceived);
     m_server.clearRequests();
     video.check(exporter.get(), m_server.url("/hang.html"));
-    QVERIFY(SignalWait::until(&m_server, &LocalHttpServer::requestReceived,
-                              [this] { return !m_server.requests().isEmpty(); }, 60000));
+    QVERIFY(SignalWait::until(
+        &m_server, &LocalHttpServer::requestReceived,
+        [this] { return !m_server.requests().isEmpty(); }, 60000));
     video.check(exporter.get(), m_server.url("/page.html"));
     // The first check ends killed, the second one answers.
     QVERIFY(SignalWait::until(
-        &video, &Video::checkingChanged,
-        [&] { return !video.checking() && video.available(); }, 120000));
+        &video, &Video::checkingChanged, [&] { return !video.checking() && video.available(); },
+        120000));
     QVERIFY(processesMentioning(m_server.url("/hang.html")).isEmpty());
 }
 
@@ -231,8 +233,9 @@ void tst_VideoDetection::destroyingTheObjectEndsARunningCheck()
     LogCapture log;
     const QString hanging = m_server.url("/hang.html?destroy=1");
     video->check(exporter.get(), hanging);
-    QVERIFY(SignalWait::until(&m_server, &LocalHttpServer::requestReceived,
-                              [this] { return !m_server.requests().isEmpty(); }, 60000));
+    QVERIFY(SignalWait::until(
+        &m_server, &LocalHttpServer::requestReceived,
+        [this] { return !m_server.requests().isEmpty(); }, 60000));
 
     QElapsedTimer clock;
     clock.start();

@@ -74,7 +74,8 @@ void tst_VideoDownload::initTestCase()
     QVERIFY(ended.waitForFinished(30000));
     const QString folder = Video::cookieFileFolder();
     const QString uuid = "0b5a9f4e-1d2c-4e8b-9a7f-3c6d5e4f2a10";
-    const QString stale = QString("%1/cookies-%2-%3.txt").arg(folder).arg(ended.processId()).arg(uuid);
+    const QString stale =
+        QString("%1/cookies-%2-%3.txt").arg(folder).arg(ended.processId()).arg(uuid);
     const QString live = QString("%1/cookies-1-%2.txt").arg(folder, uuid);
     QVERIFY(putFile(stale, "secret") && putFile(live, "other"));
     Video first;
@@ -116,10 +117,13 @@ tst_VideoDownload::Run tst_VideoDownload::download(Video &video, const QString &
             run.started = video.ytdDownload(exporter, url, directory, QString(), evidenceName);
             const QString folder = Video::cookieFileFolder();
             run.cookieFilesWhileRunning = fileNames(folder);
-            struct stat status {};
+            struct stat status
+            {
+            };
             if (!run.cookieFilesWhileRunning.isEmpty()
                 && ::stat(QFile::encodeName(folder + '/' + run.cookieFilesWhileRunning.first()),
-                          &status) == 0)
+                          &status)
+                    == 0)
                 run.cookieMode = status.st_mode & 07777;
             QElapsedTimer clock;
             clock.start();
@@ -161,8 +165,9 @@ void tst_VideoDownload::downloadWithEvidenceNameKeepsEveryFile()
     QVERIFY(m_server.requests().first().header("Cookie").contains(TestCookieValue));
 
     const QStringList files = fileNames(directory);
-    QCOMPARE(files, QStringList({"ev1.info.json", "ev1.mp4", "ev1.source.json",
-                                 "ev1.yt-dlp-dump.json", "ev1.yt-dlp-status.json", "url.txt"}));
+    QCOMPARE(files,
+             QStringList({"ev1.info.json", "ev1.mp4", "ev1.source.json", "ev1.yt-dlp-dump.json",
+                          "ev1.yt-dlp-status.json", "url.txt"}));
     QCOMPARE(readFile(directory + "/ev1.mp4"), clipBytes());
     QCOMPARE(QString::fromUtf8(readFile(directory + "/url.txt")), m_server.url("/clip.mp4"));
     QCOMPARE(video.progress(), 100);
@@ -178,8 +183,9 @@ void tst_VideoDownload::downloadWithEvidenceNameKeepsEveryFile()
     QStringList stages;
     for (const QJsonValue &attempt : attempts)
         stages << attempt.toObject().value("Stage").toString();
-    QCOMPARE(stages, QStringList({"video", "--dump-json", "--write-info-json",
-                                  "--write-description", "--write-subs", "--write-auto-subs"}));
+    QCOMPARE(stages,
+             QStringList({"video", "--dump-json", "--write-info-json", "--write-description",
+                          "--write-subs", "--write-auto-subs"}));
     QVERIFY(attempts.first().toObject().value("Completed successfully").toBool());
     QVERIFY(!attempts.at(1).toObject().contains("Artifact warning"));
 
@@ -195,8 +201,8 @@ void tst_VideoDownload::downloadWithoutEvidenceNameNamesFilesByTitle()
     SystemVars::GetInstance()->appType = Enums::AppTypes::Quillon;
     const QString directory = m_world->path("evidence-2/video");
     Video video;
-    const Run run = download(video, m_server.url("/page.html"), directory, QString(),
-                             m_exporter.get());
+    const Run run =
+        download(video, m_server.url("/page.html"), directory, QString(), m_exporter.get());
     QVERIFY(run.started);
     const QStringList dumps = QDir(directory).entryList({"*.yt-dlp-dump.json"});
     QCOMPARE(dumps.size(), 1);
@@ -279,14 +285,14 @@ void tst_VideoDownload::cancellationEndsYtDlpMidDownload()
     });
     worker->start();
     // Cancel once the clip has begun to arrive.
-    QVERIFY(SignalWait::until(&video, &Video::progressChanged, [&] { return video.progress() > 0; },
-                              120000));
+    QVERIFY(SignalWait::until(
+        &video, &Video::progressChanged, [&] { return video.progress() > 0; }, 120000));
     QVERIFY(!processesMentioning(marker).isEmpty());
     QElapsedTimer clock;
     clock.start();
     *cancel = true;
-    QVERIFY(SignalWait::until(worker.get(), &QThread::finished, [&] { return finished.load(); },
-                              60000));
+    QVERIFY(SignalWait::until(
+        worker.get(), &QThread::finished, [&] { return finished.load(); }, 60000));
     QVERIFY(worker->wait(30000));
     QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(run.started);

@@ -137,8 +137,7 @@ void tst_VideoObject::qmlTypeIsCreatable()
     Video::registerQmlType();
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData("import Norva.Vevovovir.Video 1.0\nVevovovirVideo { checked: true }",
-                      QUrl());
+    component.setData("import Norva.Vevovovir.Video 1.0\nVevovovirVideo { checked: true }", QUrl());
     std::unique_ptr<QObject> object(component.create());
     QVERIFY2(object, qPrintable(component.errorString()));
     auto *video = qobject_cast<Video *>(object.get());
@@ -168,8 +167,7 @@ void tst_VideoObject::searchPathListsEachFolderOnce()
     QCOMPARE(folders.count(userFolder), 1);
     QVERIFY(folders.contains(QCoreApplication::applicationDirPath() + "/YT-DLP"));
 
-    const QString path = Video::toolEnvironment(world.productDir() + "/yt-dlp")
-                             .value("PATH");
+    const QString path = Video::toolEnvironment(world.productDir() + "/yt-dlp").value("PATH");
     QVERIFY(path.startsWith(world.productDir() + ':'));
     QVERIFY(path.endsWith(':' + qEnvironmentVariable("PATH")));
 }

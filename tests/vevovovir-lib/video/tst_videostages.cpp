@@ -85,8 +85,8 @@ QString tst_VideoStages::freshDirectory()
 
 bool tst_VideoStages::downloadHere(Video &video, const QString &page, const QString &evidenceName)
 {
-    const bool started = video.ytdDownload(m_exporter.get(), page, freshDirectory(), QString(),
-                                           evidenceName);
+    const bool started =
+        video.ytdDownload(m_exporter.get(), page, freshDirectory(), QString(), evidenceName);
     video.ytdFinish();
     return started;
 }
@@ -132,9 +132,12 @@ void tst_VideoStages::optionalStageArguments_data()
     QTest::addColumn<QString>("flag");
     QTest::addColumn<QString>("outputTemplate");
 
-    QTest::newRow("dump") << "--dump-json" << "/d/B.%(ext)s";
-    QTest::newRow("manual subtitles") << "--write-subs" << "/d/B.manual.%(ext)s";
-    QTest::newRow("automatic subtitles") << "--write-auto-subs" << "/d/B.auto.%(ext)s";
+    QTest::newRow("dump") << "--dump-json"
+                          << "/d/B.%(ext)s";
+    QTest::newRow("manual subtitles") << "--write-subs"
+                                      << "/d/B.manual.%(ext)s";
+    QTest::newRow("automatic subtitles") << "--write-auto-subs"
+                                         << "/d/B.auto.%(ext)s";
 }
 
 void tst_VideoStages::optionalStageArguments()
@@ -142,14 +145,24 @@ void tst_VideoStages::optionalStageArguments()
     QFETCH(QString, flag);
     QFETCH(QString, outputTemplate);
     const QStringList main = Video::sourceJsonArguments("/d", "B")
-        + QStringList{"--ignore-config", "--progress", "--newline", "-o", "/d/B.%(ext)s",
+        + QStringList{"--ignore-config",       "--progress", "--newline", "-o", "/d/B.%(ext)s",
                       "https://example.test/v"};
-    const QStringList expected = QStringList{"--playlist-items", "1",
-                                             "--no-write-playlist-metafiles", "--ignore-config",
-                                             "-o", outputTemplate}
-        + QStringList{"--skip-download", "--ignore-errors", "--no-progress", "--socket-timeout",
-                      "15", "--retries", "1", "--extractor-retries", "1", "--fragment-retries",
-                      "1", flag, "https://example.test/v"};
+    const QStringList expected =
+        QStringList{"--playlist-items", "1",  "--no-write-playlist-metafiles",
+                    "--ignore-config",  "-o", outputTemplate}
+        + QStringList{"--skip-download",
+                      "--ignore-errors",
+                      "--no-progress",
+                      "--socket-timeout",
+                      "15",
+                      "--retries",
+                      "1",
+                      "--extractor-retries",
+                      "1",
+                      "--fragment-retries",
+                      "1",
+                      flag,
+                      "https://example.test/v"};
     QCOMPARE(Video::optionalStageArguments(main, flag), expected);
 }
 
@@ -165,8 +178,8 @@ void tst_VideoStages::proxyArguments()
         Video video;
         QVERIFY(video.ytdDownload(exporter.get(), "https://example.test/p", freshDirectory(), proxy,
                                   QString()));
-        QVERIFY(QTest::qWaitFor([&] { return readFile(recorder).contains("[https://example.test/p]"); },
-                                30000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return readFile(recorder).contains("[https://example.test/p]"); }, 30000));
         const QByteArray arguments = readFile(recorder);
         QCOMPARE(arguments.contains("[--proxy]\n[]\n"), !proxy.isNull());
         QCOMPARE(arguments.contains("[--proxy]"), !proxy.isNull());
@@ -189,7 +202,8 @@ void tst_VideoStages::metadataStagesKeepTheDumpWithoutCookieValues()
     const QStringList dumps = QDir(directory).entryList({"*.yt-dlp-dump.json"});
     QCOMPARE(dumps.size(), 1);
     QVERIFY2(dumps.first().startsWith("Title-"), qPrintable(dumps.first()));
-    const QJsonArray dump = QJsonDocument::fromJson(readFile(directory + '/' + dumps.first())).array();
+    const QJsonArray dump =
+        QJsonDocument::fromJson(readFile(directory + '/' + dumps.first())).array();
     QCOMPARE(dump.size(), 2);
     QCOMPARE(dump.at(0).toObject().value("http_headers").toObject().value("Cookie").toString(),
              "sess=[redacted]; lang=[redacted]");
@@ -277,8 +291,8 @@ void tst_VideoStages::cancellationEndsYtDlpsChildren()
     });
     worker->start();
     // The stand-in and the child it started both name the test's folder.
-    QVERIFY(QTest::qWaitFor([&] { return processesMentioning(m_world->root()).size() >= 2; },
-                            60000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return processesMentioning(m_world->root()).size() >= 2; }, 60000));
     *cancel = true;
     QVERIFY(worker->wait(60000));
     QVERIFY(processesMentioning(m_world->root()).isEmpty());
