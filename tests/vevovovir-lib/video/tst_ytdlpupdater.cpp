@@ -10,9 +10,9 @@
 
 #include "localhttpserver.h"
 #include "signalwait.h"
-#include "testarchive.h"
 #include "testfiles.h"
 #include "toolreleaseserver.h"
+#include "toolruntimefixture.h"
 #include "toolruntimefolder.h"
 #include "ytdlpfixtures.h"
 
@@ -115,7 +115,6 @@ private:
     // Points the tool runtime's folders into the test's folder: a product copy of
     // the older fixtures in the installation's data folder and an empty user folder.
     void useRuntimeFolders(const QTemporaryDir &dir);
-    void publishNewerVideoRelease();
 
     // A per-user copy answering "--version" with 2025.01.02 and a finished check
     // against the release tag.
@@ -406,22 +405,11 @@ void TestYtDlpUpdater::useRuntimeFolders(const QTemporaryDir &dir)
                                 QStringLiteral(TOOLFIXTURE_DENO_OLD_VERSION));
 }
 
-void TestYtDlpUpdater::publishNewerVideoRelease()
-{
-    ToolReleaseServer::VideoRelease release;
-    release.ytDlpTag = QStringLiteral(TOOLFIXTURE_YTDLP_NEW_VERSION);
-    release.denoTag = QStringLiteral("v" TOOLFIXTURE_DENO_NEW_VERSION);
-    release.ytDlp = readFile(QStringLiteral(TOOLFIXTURE_YTDLP_NEW_PATH));
-    release.denoArchive = TestArchive::zip({TestArchive::Member::file(
-        QStringLiteral("deno"), readFile(QStringLiteral(TOOLFIXTURE_DENO_NEW_PATH)), 0755)});
-    m_releases.publish(release);
-}
-
 void TestYtDlpUpdater::toolRuntimeCheckThenUpdate()
 {
     QTemporaryDir dir;
     useRuntimeFolders(dir);
-    publishNewerVideoRelease();
+    m_releases.publish(ToolRuntimeFixture::videoRelease(true));
     const UnixToolRuntime::Paths paths = UnixToolRuntime::paths(UnixToolRuntime::Group::Video);
     const QString older = QStringLiteral("yt-dlp " TOOLFIXTURE_YTDLP_OLD_VERSION
                                          " / Deno " TOOLFIXTURE_DENO_OLD_VERSION);

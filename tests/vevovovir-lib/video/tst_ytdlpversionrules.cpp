@@ -74,8 +74,8 @@ private slots:
     void userFolderFollowsAppDataDir();
 
     void seedsMissingUserCopy();
-    void keepsSelfUpdatedUserCopy();
-    void replacesOlderUserCopyAndNewerDeno();
+    void seedsByVersion_data();
+    void seedsByVersion();
     void replacesUnreadableUserCopy();
     void keepsUserCopyWhenShippedIsUnreadable();
     void sidecarByModificationTime_data();
@@ -303,28 +303,32 @@ void TestYtDlpVersionRules::seedsMissingUserCopy()
     QCOMPARE(probeYtDlpVersion(copies.userYtDlp()), QStringLiteral(TOOLFIXTURE_YTDLP_OLD_VERSION));
 }
 
-void TestYtDlpVersionRules::keepsSelfUpdatedUserCopy()
+void TestYtDlpVersionRules::seedsByVersion_data()
 {
-    Copies copies;
-    QVERIFY(placeProgram(YtDlpOld, copies.shippedYtDlp()));
-    QVERIFY(placeProgram(DenoNew, copies.shippedDeno()));
-    QVERIFY(placeProgram(YtDlpNew, copies.userYtDlp()));
-    QVERIFY(placeProgram(DenoOld, copies.userDeno()));
-    seedUserYtDlp(copies.shippedYtDlp(), copies.userYtDlp());
-    QCOMPARE(readFile(copies.userYtDlp()), readFile(YtDlpNew));
-    QCOMPARE(readFile(copies.userDeno()), readFile(DenoOld));
+    // Programs in place before the seeding: shipped yt-dlp and Deno, per-user
+    // yt-dlp and Deno; then which per-user programs are there afterwards.
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("self-updated user copy kept, Deno untouched")
+        << QStringList{YtDlpOld, DenoNew, YtDlpNew, DenoOld} << QStringList{YtDlpNew, DenoOld};
+    QTest::newRow("older user copy replaced, newer Deno copied")
+        << QStringList{YtDlpNew, DenoNew, YtDlpOld, DenoOld} << QStringList{YtDlpNew, DenoNew};
+    QTest::newRow("older user copy replaced, its newer Deno kept")
+        << QStringList{YtDlpNew, DenoOld, YtDlpOld, DenoNew} << QStringList{YtDlpNew, DenoNew};
 }
 
-void TestYtDlpVersionRules::replacesOlderUserCopyAndNewerDeno()
+void TestYtDlpVersionRules::seedsByVersion()
 {
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
     Copies copies;
-    QVERIFY(placeProgram(YtDlpNew, copies.shippedYtDlp()));
-    QVERIFY(placeProgram(DenoNew, copies.shippedDeno()));
-    QVERIFY(placeProgram(YtDlpOld, copies.userYtDlp()));
-    QVERIFY(placeProgram(DenoOld, copies.userDeno()));
+    QVERIFY(placeProgram(before.at(0), copies.shippedYtDlp()));
+    QVERIFY(placeProgram(before.at(1), copies.shippedDeno()));
+    QVERIFY(placeProgram(before.at(2), copies.userYtDlp()));
+    QVERIFY(placeProgram(before.at(3), copies.userDeno()));
     seedUserYtDlp(copies.shippedYtDlp(), copies.userYtDlp());
-    QCOMPARE(readFile(copies.userYtDlp()), readFile(YtDlpNew));
-    QCOMPARE(readFile(copies.userDeno()), readFile(DenoNew));
+    QCOMPARE(readFile(copies.userYtDlp()), readFile(after.at(0)));
+    QCOMPARE(readFile(copies.userDeno()), readFile(after.at(1)));
     QCOMPARE(copies.userFiles(), QStringList({QStringLiteral("deno"), QStringLiteral("yt-dlp")}));
 }
 
