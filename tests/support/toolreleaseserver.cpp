@@ -167,6 +167,15 @@ QByteArray ToolReleaseServer::torFileTarget(const QString &bundleVersion, const 
         .toUtf8();
 }
 
+LocalHttpServer::Response ToolReleaseServer::served(const QByteArray &body,
+                                                   const LocalHttpServer::Headers &headers)
+{
+    LocalHttpServer::Response response;
+    response.body = body;
+    response.headers = headers;
+    return response;
+}
+
 QByteArray ToolReleaseServer::latestReleaseDocument(const QString &tag)
 {
     const QJsonObject release{{QStringLiteral("tag_name"), tag},

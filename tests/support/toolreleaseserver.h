@@ -73,6 +73,10 @@ public:
     static QByteArray torPageTarget();
     static QByteArray torFileTarget(const QString &bundleVersion, const QString &name);
 
+    // A 200 response serving the bytes, with any headers of the test's.
+    static LocalHttpServer::Response served(const QByteArray &body,
+                                            const LocalHttpServer::Headers &headers = {});
+
     // Documents in the publishers' forms.
     static QByteArray latestReleaseDocument(const QString &tag);
     // "<sha256>  <name>\n", as sha256sum writes it.

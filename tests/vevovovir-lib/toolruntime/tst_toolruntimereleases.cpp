@@ -47,14 +47,6 @@ ToolReleaseServer::TorRelease torRelease()
     return release;
 }
 
-Response withBody(const QByteArray &body, const LocalHttpServer::Headers &headers = {})
-{
-    Response response;
-    response.body = body;
-    response.headers = headers;
-    return response;
-}
-
 QList<QByteArray> targets(const QList<LocalHttpServer::Request> &requests)
 {
     QList<QByteArray> result;
@@ -246,7 +238,7 @@ void TestToolRuntimeReleases::downloadRefusesPlainHttp()
 void TestToolRuntimeReleases::downloadReturnsBodyUpToLimit()
 {
     const QByteArray body(4096, 'x');
-    http().setResponse("/file", withBody(body));
+    http().setResponse("/file", ToolReleaseServer::served(body));
 
     QByteArray result;
     QCOMPARE(runtimeFailure([&] { result = UnixToolRuntime::download(serverUrl("/file"), 4096); }),
@@ -265,17 +257,19 @@ void TestToolRuntimeReleases::downloadFailures_data()
     const QByteArray body(2000, 'x');
     Response empty;
     QTest::newRow("empty body") << empty << qint64(1000) << "Invalid download size";
-    Response notFound = withBody("missing");
+    Response notFound = ToolReleaseServer::served("missing");
     notFound.status = 404;
     QTest::newRow("not found") << notFound << qint64(1000) << "Download failed: ";
-    QTest::newRow("announced above the limit") << withBody(body) << qint64(1999) << Canceled;
-    Response chunked = withBody(body);
+    QTest::newRow("announced above the limit")
+        << ToolReleaseServer::served(body) << qint64(1999) << Canceled;
+    Response chunked = ToolReleaseServer::served(body);
     chunked.chunkedEncoding = true;
     QTest::newRow("unannounced above the limit") << chunked << qint64(1999) << Canceled;
     Response dropped;
     dropped.closeWithoutAnswer = true;
     QTest::newRow("connection dropped") << dropped << qint64(1000) << "Download failed: ";
-    QTest::newRow("cut short") << withBody(body, {{"Content-Length", "5000"}}) << qint64(10000)
+    QTest::newRow("cut short")
+        << ToolReleaseServer::served(body, {{"Content-Length", "5000"}}) << qint64(10000)
                                << "Download failed: ";
 }
 
@@ -392,20 +386,22 @@ void TestToolRuntimeReleases::latestVideoFailures_data()
         ToolReleaseServer::latestReleaseTarget(ToolReleaseServer::DenoRepository);
     const QString invalid = QStringLiteral("Invalid stable release version");
     const auto tag = [](const QString &name) {
-        return withBody(ToolReleaseServer::latestReleaseDocument(name));
+        return ToolReleaseServer::served(ToolReleaseServer::latestReleaseDocument(name));
     };
     QTest::newRow("yt-dlp: short year") << ytDlpLatest << tag("25.06.30") << invalid;
     QTest::newRow("yt-dlp: with v") << ytDlpLatest << tag("v2025.06.30") << invalid;
     QTest::newRow("yt-dlp: line feed after") << ytDlpLatest << tag("2025.06.30\n") << invalid;
     QTest::newRow("yt-dlp: empty") << ytDlpLatest << tag(QString()) << invalid;
-    QTest::newRow("yt-dlp: document an array") << ytDlpLatest << withBody("[{\"tag_name\":1}]")
+    QTest::newRow("yt-dlp: document an array")
+        << ytDlpLatest << ToolReleaseServer::served("[{\"tag_name\":1}]")
                                                << invalid;
-    QTest::newRow("yt-dlp: not JSON") << ytDlpLatest << withBody("<html>rate limited</html>")
+    QTest::newRow("yt-dlp: not JSON")
+        << ytDlpLatest << ToolReleaseServer::served("<html>rate limited</html>")
                                       << invalid;
     QTest::newRow("deno: without v") << denoLatest << tag("2.3.1") << invalid;
     QTest::newRow("deno: suffix") << denoLatest << tag("v2.3.1-rc.1") << invalid;
     QTest::newRow("deno: two numbers") << denoLatest << tag("v2.3") << invalid;
-    Response notFound = withBody("Not Found");
+    Response notFound = ToolReleaseServer::served("Not Found");
     notFound.status = 404;
     QTest::newRow("deno: not found") << denoLatest << notFound << "Download failed: ";
 
@@ -414,15 +410,16 @@ void TestToolRuntimeReleases::latestVideoFailures_data()
     const QByteArray denoSums = ToolReleaseServer::releaseFileTarget(
         ToolReleaseServer::DenoRepository, DenoTag, "deno-x86_64-unknown-linux-gnu.zip.sha256sum");
     QTest::newRow("yt-dlp sums: asset missing")
-        << ytDlpSums << withBody(OtherHash + "  yt-dlp_linux_aarch64\n")
+        << ytDlpSums << ToolReleaseServer::served(OtherHash + "  yt-dlp_linux_aarch64\n")
         << "Missing package checksum";
     QTest::newRow("yt-dlp sums: asset twice")
-        << ytDlpSums << withBody(Hash + "  yt-dlp_linux\n" + OtherHash + "  yt-dlp_linux\n")
+        << ytDlpSums
+        << ToolReleaseServer::served(Hash + "  yt-dlp_linux\n" + OtherHash + "  yt-dlp_linux\n")
         << "Ambiguous package checksum";
     QTest::newRow("deno sums: another asset")
-        << denoSums << withBody(Hash + "  deno-aarch64-unknown-linux-gnu.zip\n")
+        << denoSums << ToolReleaseServer::served(Hash + "  deno-aarch64-unknown-linux-gnu.zip\n")
         << "Missing package checksum";
-    QTest::newRow("deno sums: empty") << denoSums << withBody(QByteArray())
+    QTest::newRow("deno sums: empty") << denoSums << ToolReleaseServer::served(QByteArray())
                                       << "Invalid download size";
 }
 
