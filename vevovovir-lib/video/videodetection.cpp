@@ -116,7 +116,17 @@ bool Video::isVideoDownloadable(const QString &cookieFile, const QString &url, c
               << QStringLiteral("--dump-json") << QStringLiteral("--match-filters")
               << nonVideoMatchFilter() << target;
     process->setProcessEnvironment(plugin.environment);
-    process->start(program, arguments);
+    {
+        // Started under the lock: a destructor that has set closing either sees
+        // this process to kill or keeps it from starting.
+        QMutexLocker locker(&processMutex);
+        if (!closing)
+            process->start(program, arguments);
+    }
+    if (closing) {
+        disposeCheckProcess();
+        return false;
+    }
     if (!process->waitForStarted(30000)) {
         qCWarning(lcVideo).noquote()
             << "yt-dlp check failed: start failure; source=" << redactUrlForLog(target)

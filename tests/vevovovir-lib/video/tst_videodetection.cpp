@@ -37,6 +37,7 @@ private slots:
     void checkWithoutExporterEndsAtOnce();
     void newerCheckReplacesTheOlder();
     void destroyingTheObjectEndsARunningCheck();
+    void destroyingTheObjectRightAfterACheckStartsNoProbe();
 
 private:
     // Until the check has ended (checking went up and down again).
@@ -243,6 +244,24 @@ void tst_VideoDetection::destroyingTheObjectEndsARunningCheck()
     QVERIFY(clock.elapsed() < 30000);
     QVERIFY(processesMentioning(hanging).isEmpty());
     QVERIFY(log.messagesContaining("yt-dlp check failed").isEmpty());
+    QVERIFY(fileNames(Video::cookieFileFolder()).isEmpty());
+}
+
+void tst_VideoDetection::destroyingTheObjectRightAfterACheckStartsNoProbe()
+{
+    std::unique_ptr<CookieExporter> exporter(newTestExporter(m_world->path("profile")));
+    const QString hanging = m_server.url("/hang.html?early=1");
+    for (int round = 0; round < 5; ++round) {
+        auto video = std::make_unique<Video>();
+        video->check(exporter.get(), hanging);
+        QElapsedTimer clock;
+        clock.start();
+        // The queued or running task sees the object closing before its probe
+        // starts, or has its probe killed: never waits for the hanging page.
+        video.reset();
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+    }
+    QVERIFY(processesMentioning(hanging).isEmpty());
     QVERIFY(fileNames(Video::cookieFileFolder()).isEmpty());
 }
 
