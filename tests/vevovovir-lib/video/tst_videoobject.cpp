@@ -22,6 +22,7 @@ class tst_VideoObject : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void progressStaysWithinPercent_data();
     void progressStaysWithinPercent();
     void progressFromAnotherThreadArrivesOnTheObjectsThread();
@@ -31,7 +32,17 @@ private slots:
     void qmlTypeIsCreatable();
     void programIsTheSelectedProductCopy();
     void searchPathListsEachFolderOnce();
+
+private:
+    // Keeps even the objects' start-up look-ups out of the user's folders.
+    std::unique_ptr<VideoTestWorld> m_world;
 };
+
+void tst_VideoObject::initTestCase()
+{
+    m_world = std::make_unique<VideoTestWorld>("#!/bin/sh\nexit 0\n");
+    QVERIFY2(m_world->isValid(), qPrintable(m_world->error()));
+}
 
 void tst_VideoObject::progressStaysWithinPercent_data()
 {
@@ -158,8 +169,7 @@ void tst_VideoObject::programIsTheSelectedProductCopy()
 
 void tst_VideoObject::searchPathListsEachFolderOnce()
 {
-    VideoTestWorld world("#!/bin/sh\nexit 0\n");
-    QVERIFY2(world.isValid(), qPrintable(world.error()));
+    const VideoTestWorld &world = *m_world;
     const QString userFolder = ytDlpUserFolder();
     const QString inUserFolder = QDir(userFolder).filePath("yt-dlp");
     const QStringList folders = Video::toolSearchPath(inUserFolder).split(':');
