@@ -127,6 +127,8 @@ private slots:
     void isSafeArchivePath();
 
 private:
+    // Looks up what the server publishes and installs it; returns the failure.
+    QString installPublished(Group group, UnixToolRuntime::Runtime *runtime);
     // Installs the older release and returns the folder of the runtime in use.
     QString installPrevious(Group group);
     QString newestUserRuntime(const QString &userDir) const;
@@ -163,19 +165,24 @@ void TestToolRuntimeInstall::cleanup()
     m_dir.reset();
 }
 
-QString TestToolRuntimeInstall::installPrevious(Group group)
+QString TestToolRuntimeInstall::installPublished(Group group, UnixToolRuntime::Runtime *runtime)
 {
     const UnixToolRuntime::Paths &paths = group == Group::Tor ? m_tor : m_video;
+    return runtimeFailure([&] {
+        QList<QByteArray> files;
+        const auto release = Fixture::lookUp(group, paths.platform, &files);
+        *runtime = UnixToolRuntime::install(paths, release, files);
+    });
+}
+
+QString TestToolRuntimeInstall::installPrevious(Group group)
+{
     if (group == Group::Tor)
         m_server->publish(Fixture::torRelease(false));
     else
         m_server->publish(Fixture::videoRelease(false));
-    QList<QByteArray> files;
     UnixToolRuntime::Runtime runtime;
-    const QString error = runtimeFailure([&] {
-        const auto release = Fixture::lookUp(group, paths.platform, &files);
-        runtime = UnixToolRuntime::install(paths, release, files);
-    });
+    const QString error = installPublished(group, &runtime);
     if (!error.isEmpty())
         qWarning("installing the previous runtime failed: %s", qPrintable(error));
     return runtime.directory;
@@ -195,13 +202,8 @@ void TestToolRuntimeInstall::installsVideoRuntime()
     const QStringList previousFiles = Fixture::files(previous);
 
     m_server->publish(Fixture::videoRelease(true));
-    QList<QByteArray> files;
     UnixToolRuntime::Runtime runtime;
-    QCOMPARE(runtimeFailure([&] {
-                 const auto release = Fixture::lookUp(Group::Video, m_video.platform, &files);
-                 runtime = UnixToolRuntime::install(m_video, release, files);
-             }),
-             QString());
+    QCOMPARE(installPublished(Group::Video, &runtime), QString());
 
     const QString name = QFileInfo(runtime.directory).fileName();
     QVERIFY2(QRegularExpression(QStringLiteral("^runtime-[a-f0-9-]{36}$")).match(name).hasMatch(),
@@ -248,13 +250,8 @@ void TestToolRuntimeInstall::keepsRuntimeThatIsUpToDate()
     QVERIFY(!previous.isEmpty());
     const Fixture::State before = Fixture::state(m_video.userDir);
 
-    QList<QByteArray> files;
     UnixToolRuntime::Runtime runtime;
-    QCOMPARE(runtimeFailure([&] {
-                 const auto release = Fixture::lookUp(Group::Video, m_video.platform, &files);
-                 runtime = UnixToolRuntime::install(m_video, release, files);
-             }),
-             QString());
+    QCOMPARE(installPublished(Group::Video, &runtime), QString());
     QCOMPARE(runtime.directory, previous);
     QVERIFY(Fixture::state(m_video.userDir) == before);
 }
@@ -468,13 +465,8 @@ void TestToolRuntimeInstall::installsTorRuntime()
     QVERIFY(!previous.isEmpty());
 
     m_server->publish(Fixture::torRelease(true));
-    QList<QByteArray> files;
     UnixToolRuntime::Runtime runtime;
-    QCOMPARE(runtimeFailure([&] {
-                 const auto release = Fixture::lookUp(Group::Tor, m_tor.platform, &files);
-                 runtime = UnixToolRuntime::install(m_tor, release, files);
-             }),
-             QString());
+    QCOMPARE(installPublished(Group::Tor, &runtime), QString());
 
     QCOMPARE(pointedName(m_tor.userDir), QFileInfo(runtime.directory).fileName());
     QCOMPARE(runtime.executable, runtime.directory + QStringLiteral("/tor"));
@@ -501,12 +493,7 @@ void TestToolRuntimeInstall::installedTorKeepsNoSetIdBit()
     bundle[1] = Member::file("tor/tor", Fixture::tor(true), 04755);
     m_server->publish(Fixture::torRelease(true, bundle));
     UnixToolRuntime::Runtime runtime;
-    QCOMPARE(runtimeFailure([&] {
-                 QList<QByteArray> files;
-                 const auto release = Fixture::lookUp(Group::Tor, m_tor.platform, &files);
-                 runtime = UnixToolRuntime::install(m_tor, release, files);
-             }),
-             QString());
+    QCOMPARE(installPublished(Group::Tor, &runtime), QString());
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(runtime.executable).constData(), &info), 0);
     QCOMPARE(info.st_mode & (S_ISUID | S_ISGID), mode_t(0));
