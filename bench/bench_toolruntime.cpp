@@ -7,6 +7,7 @@
 #include "toolruntime/unixtoolruntime.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QDirIterator>
@@ -111,7 +112,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     UnixToolRuntime::Paths paths;
-    paths.productDir = app.arguments().value(1);
+    // The runtime takes absolute folders only.
+    if (argc > 1)
+        paths.productDir = QFileInfo(app.arguments().at(1)).absoluteFilePath();
     paths.userDir = folder.filePath(QStringLiteral("user/YT-DLP"));
     paths.platform = UnixToolRuntime::platformTag();
     if (paths.productDir.isEmpty()) {
