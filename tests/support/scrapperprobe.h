@@ -53,4 +53,15 @@ struct ScrapperProbe
         Scrapper::fixTag(html, tag, length);
     }
     static QString idFromHref(const QString &href) { return Scrapper::idFromHref(href); }
+
+    static void setOutputBase(Scrapper &scrapper, const QString &base)
+    {
+        scrapper.outputBase = base;
+    }
+    static QString prefix(const QString &path) { return Scrapper::prefix(path); }
+    static QString profileInfoFile(const QString &base) { return Scrapper::profileInfoFile(base); }
+    static QString profileSourceFile(const QString &base)
+    {
+        return Scrapper::profileSourceFile(base);
+    }
 };
