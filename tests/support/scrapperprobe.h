@@ -64,4 +64,14 @@ struct ScrapperProbe
     {
         return Scrapper::profileSourceFile(base);
     }
+
+    // Facebook parsers
+    static void scrapFacebookPosts(Scrapper &scrapper, const QString &html)
+    {
+        scrapper.scrapFacebookPosts(html);
+    }
+    static bool validateFacebookPost(Scrapper &scrapper, const QString &post)
+    {
+        return scrapper.validateFacebookPost(post);
+    }
 };
