@@ -66,6 +66,15 @@ struct ScrapperProbe
     }
 
     // Facebook parsers
+    static void scrapFacebook(Scrapper &scrapper, const QString &html)
+    {
+        scrapper.scrapFacebook(html);
+    }
+    static void scrapFacebookUsers(Scrapper &scrapper, const QString &closingMarker,
+                                   QStringView html, const QString &profileFile, List which)
+    {
+        scrapper.scrapFacebookUsers(closingMarker, html, profileFile, list(scrapper, which));
+    }
     static void scrapFacebookPosts(Scrapper &scrapper, const QString &html)
     {
         scrapper.scrapFacebookPosts(html);
