@@ -1,5 +1,7 @@
 #include "osint/scrapper.h"
 
+#include "osint/postthumbnail.h"
+
 namespace {
 
 const QString ListHeader = QStringLiteral("counter,href,id,name");
@@ -67,4 +69,43 @@ void Scrapper::scrapInsta(const QString &html, data &list)
             continue;
         list.add(user, {link, user, displayName(QStringView(part).sliced(spanEnd))});
     }
+}
+
+namespace {
+
+const QString Origin = QStringLiteral("https://www.instagram.com");
+const QString ArticleMarker = QStringLiteral("<article class=");
+const QString RelativePostLink = QStringLiteral("href=\"/p/");
+const QString AbsolutePostLink = QStringLiteral("href=\"https://www.instagram.com/p/");
+// Where the site serves its images from.
+const QStringList ImageHosts = {QStringLiteral("cdninstagram.com"), QStringLiteral("fbcdn.net")};
+
+} // namespace
+
+void Scrapper::scrapInstaPosts(const QString &html)
+{
+    const auto validate = [this](const QString &post) { validateInstaPost(post); };
+    if (html.contains(ArticleMarker))
+        scrapPostElements(html, ArticleMarker, QStringLiteral("article"), Origin, validate);
+    else
+        scrapPostElements(html, RelativePostLink, QStringLiteral("a"), Origin, validate);
+}
+
+bool Scrapper::validateInstaPost(const QString &post)
+{
+    const qsizetype link = post.indexOf(AbsolutePostLink);
+    if (link < 0)
+        return false;
+    const qsizetype start = link + AbsolutePostLink.size();
+    const qsizetype end = post.indexOf(QLatin1Char('/'), start);
+    if (end <= start)
+        return false;
+    const QString shortcode = post.sliced(start, end - start);
+    if (!posts.contains(shortcode)) {
+        posts.insert(shortcode,
+                     {shortcode, Origin + QStringLiteral("/p/") + shortcode, post,
+                      PostThumbnail::fetch(post, post.indexOf(QStringLiteral("<img ")),
+                                           ImageHosts, networkGetter)});
+    }
+    return true;
 }
