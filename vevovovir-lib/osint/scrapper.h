@@ -122,6 +122,11 @@ private:
                              data &list);
     void scrapFacebookPosts(const QString &html);
     bool validateFacebookPost(const QString &post);
+    // Hands validate each tag element found around an occurrence of marker,
+    // with its relative links made absolute under origin.
+    static void scrapPostElements(const QString &html, const QString &marker,
+                                  const QString &tag, const QString &origin,
+                                  const std::function<void(const QString &)> &validate);
     void scrapInsta(const QString &html, data &list);
     void scrapInstaPosts(const QString &html);
     bool validateInstaPost(const QString &post);
