@@ -51,16 +51,12 @@ QString item(int index)
         .arg(index % 97);
 }
 
-double bestSeconds(const std::function<void()> &work)
+double seconds(const std::function<void()> &work)
 {
-    double best = std::numeric_limits<double>::max();
-    for (int round = 0; round < Rounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
 }
 
 bool sameRows(const QList<FacebookUserList::Row> &a, const QList<FacebookUserList::Row> &b)
@@ -86,10 +82,17 @@ int main(int argc, char *argv[])
 
     QList<FacebookUserList::Row> pooled;
     QList<FacebookUserList::Row> sequential;
-    const double pooledSeconds =
-        bestSeconds([&] { pooled = FacebookUserList::parse(slices, threads); });
-    const double sequentialSeconds =
-        bestSeconds([&] { sequential = FacebookUserList::parse(slices, 1); });
+    double pooledSeconds = std::numeric_limits<double>::max();
+    double sequentialSeconds = std::numeric_limits<double>::max();
+    // Interleaved, so that a busy moment of the machine does not hit one way only.
+    for (int round = 0; round < Rounds; ++round) {
+        pooledSeconds = std::min(pooledSeconds, seconds([&] {
+            pooled = FacebookUserList::parse(slices, threads);
+        }));
+        sequentialSeconds = std::min(sequentialSeconds, seconds([&] {
+            sequential = FacebookUserList::parse(slices, 1);
+        }));
+    }
 
     const bool whole = pooled.size() == Items
                        && std::all_of(pooled.cbegin(), pooled.cend(),
