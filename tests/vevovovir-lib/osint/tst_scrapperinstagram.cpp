@@ -1,4 +1,4 @@
-#include "scrapperprobe.h"
+#include "scrappercuts.h"
 #include "testfiles.h"
 #include "thumbnailserver.h"
 
@@ -87,16 +87,10 @@ void tst_ScrapperInstagram::followersOnceAcrossLoads()
 
 void tst_ScrapperInstagram::followersTruncated()
 {
-    const QString page = fixture(QStringLiteral("followers.html"));
-    const Rows whole = followerRows();
-    for (qsizetype length = 0; length <= page.size(); ++length) {
-        Scrapper scrapper;
-        Probe::scrapInsta(scrapper, page.first(length));
-        for (const QStringList &row : std::as_const(followerList(scrapper).rows)) {
-            if (!whole.contains(row))
-                QFAIL(qPrintable(QStringLiteral("cut at %1 gave %2").arg(length).arg(row.join('|'))));
-        }
-    }
+    const QString cut = ScrapperCuts::partialRow(fixture(QStringLiteral("followers.html")),
+                                                 &Probe::scrapInsta,
+                                                 Probe::List::InstagramFollowers, followerRows());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
 }
 
 void tst_ScrapperInstagram::gridPosts()
@@ -197,21 +191,9 @@ void tst_ScrapperInstagram::validatePost()
 
 void tst_ScrapperInstagram::postsTruncated()
 {
-    // No thumbnails here: only what the cut pages give.
-    const QString pages[] = {fixture(QStringLiteral("grid.html")), fixture(QStringLiteral("feed.html"))};
-    for (const QString &page : pages) {
-        Scrapper full;
-        full.setNetworkGetter([](const QUrl &) { return QByteArray(); });
-        Probe::scrapInstaPosts(full, page);
-        const auto whole = Probe::posts(full);
-        for (qsizetype length = 0; length <= page.size(); length += 7) {
-            Scrapper scrapper;
-            scrapper.setNetworkGetter([](const QUrl &) { return QByteArray(); });
-            Probe::scrapInstaPosts(scrapper, page.first(length));
-            const auto posts = Probe::posts(scrapper);
-            for (auto post = posts.cbegin(); post != posts.cend(); ++post)
-                QVERIFY2(whole.value(post.key()).html == post->html, qPrintable(post.key()));
-        }
+    for (const QString &page : {QStringLiteral("grid.html"), QStringLiteral("feed.html")}) {
+        const QString cut = ScrapperCuts::partialPost(fixture(page), &Probe::scrapInstaPosts, 3);
+        QVERIFY2(cut.isEmpty(), qPrintable(page + QLatin1Char(' ') + cut));
     }
 }
 

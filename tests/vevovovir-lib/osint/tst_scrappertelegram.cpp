@@ -1,4 +1,4 @@
-#include "scrapperprobe.h"
+#include "scrappercuts.h"
 #include "testfiles.h"
 
 #include <QtTest>
@@ -93,19 +93,13 @@ void tst_ScrapperTelegram::truncated_data()
 void tst_ScrapperTelegram::truncated()
 {
     QFETCH(QString, page);
-    const QString html = fixture(page);
     // Cut before the side panel, the page is a chat list; cut inside the
     // last list's marker, the list before it is read.
     const Rows whole = chatRows() + memberRows()
         + Rows{row(QStringLiteral("-1009"), QStringLiteral("Archived"))};
-    for (qsizetype length = 0; length <= html.size(); ++length) {
-        Scrapper scrapper;
-        Probe::scrapTelegram(scrapper, html.first(length));
-        for (const QStringList &found : std::as_const(subscribers(scrapper).rows)) {
-            if (!whole.contains(found))
-                QFAIL(qPrintable(QStringLiteral("cut at %1 gave %2").arg(length).arg(found.join('|'))));
-        }
-    }
+    const QString cut = ScrapperCuts::partialRow(fixture(page), &Probe::scrapTelegram,
+                                                 Probe::List::TelegramSubscribers, whole);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
 }
 
 void tst_ScrapperTelegram::noMarkers()

@@ -1,4 +1,4 @@
-#include "scrapperprobe.h"
+#include "scrappercuts.h"
 #include "testfiles.h"
 #include "thumbnailserver.h"
 
@@ -160,23 +160,9 @@ void tst_ScrapperTikTok::storedPostNotFetchedAgain()
 
 void tst_ScrapperTikTok::truncated()
 {
-    const QString pages[] = {fixture(QStringLiteral("feed.html")), fixture(QStringLiteral("profile.html"))};
-    for (const QString &page : pages) {
-        Scrapper full;
-        full.setNetworkGetter([](const QUrl &) { return QByteArray(); });
-        Probe::scrapTikTokPosts(full, page);
-        const auto whole = Probe::posts(full);
-        for (qsizetype length = 0; length <= page.size(); length += 5) {
-            Scrapper scrapper;
-            scrapper.setNetworkGetter([](const QUrl &) { return QByteArray(); });
-            Probe::scrapTikTokPosts(scrapper, page.first(length));
-            const auto posts = Probe::posts(scrapper);
-            for (auto post = posts.cbegin(); post != posts.cend(); ++post) {
-                QVERIFY2(whole.contains(post.key()), qPrintable(post.key()));
-                QCOMPARE(post->url, whole.value(post.key()).url);
-                QCOMPARE(post->html, whole.value(post.key()).html);
-            }
-        }
+    for (const QString &page : {QStringLiteral("feed.html"), QStringLiteral("profile.html")}) {
+        const QString cut = ScrapperCuts::partialPost(fixture(page), &Probe::scrapTikTokPosts);
+        QVERIFY2(cut.isEmpty(), qPrintable(page + QLatin1Char(' ') + cut));
     }
 }
 
