@@ -83,4 +83,30 @@ struct ScrapperProbe
     {
         return scrapper.validateFacebookPost(post);
     }
+
+    // Instagram, Telegram and TikTok pages, into the scraper's own lists
+    static void scrapInsta(Scrapper &scrapper, const QString &html)
+    {
+        scrapper.scrapInsta(html, scrapper.instagramFollowers);
+    }
+    static void scrapInstaPosts(Scrapper &scrapper, const QString &html)
+    {
+        scrapper.scrapInstaPosts(html);
+    }
+    static bool validateInstaPost(Scrapper &scrapper, const QString &post)
+    {
+        return scrapper.validateInstaPost(post);
+    }
+    static void scrapTelegram(Scrapper &scrapper, const QString &html)
+    {
+        scrapper.scrapTelegram(html, scrapper.telegramSubscribers);
+    }
+    static void scrapTikTokPosts(Scrapper &scrapper, const QString &html)
+    {
+        scrapper.scrapTikTokPosts(html);
+    }
+    static bool validateTikTokPost(Scrapper &scrapper, const QString &post, bool profileGrid)
+    {
+        return scrapper.validateTikTokPost(post, profileGrid);
+    }
 };

@@ -71,7 +71,9 @@ QByteArray PostThumbnail::get(const QUrl &url, int timeoutMs)
     NetworkUtil::armServiceDeadline(running, QStringLiteral("Thumbnail"), timeoutMs);
     NetworkUtil::waitForFinished(running);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+    // The last piece may arrive with the end, past the progress check.
+    const bool tooLarge = reply->bytesAvailable() > MaxBytes;
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299 || tooLarge) {
         qWarning().noquote() << "Thumbnail not stored:" << redactUrlForLog(url.toString())
                              << NetworkUtil::errorName(reply->error()) << "status" << status;
         return {};

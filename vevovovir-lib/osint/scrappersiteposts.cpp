@@ -26,6 +26,7 @@ void Scrapper::scrapPostElements(const QString &html, const QString &marker,
             post.replace(RelativeLink, absoluteLink);
             validate(post);
         }
-        found = html.indexOf(marker, start + length);
+        // An element cut off before the marker would be found again forever.
+        found = html.indexOf(marker, qMax(start + length, found + 1));
     }
 }
