@@ -53,4 +53,34 @@ struct ScrapperProbe
         Scrapper::fixTag(html, tag, length);
     }
     static QString idFromHref(const QString &href) { return Scrapper::idFromHref(href); }
+
+    static void setOutputBase(Scrapper &scrapper, const QString &base)
+    {
+        scrapper.outputBase = base;
+    }
+    static QString prefix(const QString &path) { return Scrapper::prefix(path); }
+    static QString profileInfoFile(const QString &base) { return Scrapper::profileInfoFile(base); }
+    static QString profileSourceFile(const QString &base)
+    {
+        return Scrapper::profileSourceFile(base);
+    }
+
+    // Facebook parsers
+    static void scrapFacebook(Scrapper &scrapper, const QString &html)
+    {
+        scrapper.scrapFacebook(html);
+    }
+    static void scrapFacebookUsers(Scrapper &scrapper, const QString &closingMarker,
+                                   QStringView html, const QString &profileFile, List which)
+    {
+        scrapper.scrapFacebookUsers(closingMarker, html, profileFile, list(scrapper, which));
+    }
+    static void scrapFacebookPosts(Scrapper &scrapper, const QString &html)
+    {
+        scrapper.scrapFacebookPosts(html);
+    }
+    static bool validateFacebookPost(Scrapper &scrapper, const QString &post)
+    {
+        return scrapper.validateFacebookPost(post);
+    }
 };

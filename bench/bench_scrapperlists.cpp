@@ -1,0 +1,112 @@
+// The Facebook user-list parser on a list of 20,000 people, as a friends page
+// of that length holds them: once through its private pool and once one item
+// after the other on the calling thread.
+//   bench_scrapperlists
+// Reports the best time of each, the pool's thread count and the speed-up.
+// Exit code 0 when both give the same rows in the same order and the speed-up
+// is at least 0.7 times the thread count.
+
+#include "osint/facebookuserlist.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace {
+
+constexpr int Items = 20000;
+constexpr int Rounds = 15;
+constexpr double TargetPerThread = 0.7;
+const QString ClosingMarker = QStringLiteral("</span></a></div><div class=");
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+// One person as the list shows them: picture, link, name and a line below,
+// wrapped in the site's long class lists (about 1.4 KB).
+QString item(int index)
+{
+    const QString classes = QStringLiteral(
+        "x1i10hfl xjbqb8w x6umtig x1b1mbwd xaqea5y xav7gou x9f619 x1ypdohk xt0psk2 xe8uvvx "
+        "xdj266r x11i5rnm xat24cr x1mh8g0r xexx8yu x4uap5 x18d9i69 xkhd6sd x16tdsg8 x1hl2dhg "
+        "xggy1nq x1a2a7pz");
+    return QStringLiteral(
+               "<div class=\"x1n2onr6 x1ja2u2z %1\"><div class=\"%1\"><a aria-hidden=\"true\" "
+               "class=\"%1\" href=\"https://www.facebook.com/person.%2\" role=\"link\" "
+               "tabindex=\"-1\"><img alt=\"\" class=\"x1rg5ohu x5yr21d xl1xv1r xh8yej3\" "
+               "src=\"https://scontent.xx.fbcdn.net/v/t39.30808-1/%2_n.jpg?stp=cp0&amp;_nc_ht="
+               "scontent.xx\" /></a></div><div class=\"%1\"><a class=\"%1\" "
+               "href=\"https://www.facebook.com/person.%2\" role=\"link\" tabindex=\"0\"><span "
+               "class=\"x193iq5w xeuugli x13faqbe\" dir=\"auto\">Person Number %2</span></a>"
+               "</div><div class=\"%1\"><span>%3 mutual friends</span></div></div>\n")
+        .arg(classes)
+        .arg(index)
+        .arg(index % 97);
+}
+
+double bestSeconds(const std::function<void()> &work)
+{
+    double best = std::numeric_limits<double>::max();
+    for (int round = 0; round < Rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+bool sameRows(const QList<FacebookUserList::Row> &a, const QList<FacebookUserList::Row> &b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                      [](const FacebookUserList::Row &x, const FacebookUserList::Row &y) {
+                          return x.whole == y.whole && x.link == y.link && x.name == y.name;
+                      });
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+
+    QString html = QStringLiteral("<html><body><div role=\"main\">\n");
+    for (int i = 0; i < Items; ++i)
+        html += item(i);
+    html += QStringLiteral("</div></body></html>");
+    const QList<FacebookUserList::Slice> slices = FacebookUserList::slices(html, ClosingMarker);
+    const int threads = FacebookUserList::threadCount();
+
+    QList<FacebookUserList::Row> pooled;
+    QList<FacebookUserList::Row> sequential;
+    const double pooledSeconds =
+        bestSeconds([&] { pooled = FacebookUserList::parse(slices, threads); });
+    const double sequentialSeconds =
+        bestSeconds([&] { sequential = FacebookUserList::parse(slices, 1); });
+
+    const bool whole = pooled.size() == Items
+                       && std::all_of(pooled.cbegin(), pooled.cend(),
+                                      [](const FacebookUserList::Row &row) { return row.whole; })
+                       && pooled.last().name == QStringLiteral("Person Number %1").arg(Items - 1);
+    const bool same = whole && sameRows(pooled, sequential);
+    const double speedUp = sequentialSeconds / pooledSeconds;
+    const double target = TargetPerThread * threads;
+
+    out() << "items " << slices.size() << ", page " << html.size() / 1024 << " K characters, best of "
+          << Rounds << " rounds\n"
+          << "calling thread: " << QString::number(sequentialSeconds * 1000, 'f', 2) << " ms\n"
+          << "pool of " << threads << " threads: " << QString::number(pooledSeconds * 1000, 'f', 2)
+          << " ms\n"
+          << "speed-up " << QString::number(speedUp, 'f', 2) << " (target "
+          << QString::number(target, 'f', 2) << ")\n"
+          << "same rows in the same order: " << (same ? "yes" : "NO") << '\n';
+    out().flush();
+    return same && speedUp >= target ? 0 : 1;
+}
