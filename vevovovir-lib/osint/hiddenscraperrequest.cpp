@@ -22,8 +22,8 @@ void HiddenScraperRequest::finish(Result result, const QString &reason)
         return;
     finished = true;
     timeoutTimer.stop();
-    // Moved out first: the handler may delete this object's owner chain later,
-    // and must never run twice.
+    // Taken out before the call: a moved-from function is not reliably empty,
+    // and the handler must run once whatever it sets off.
     const FinishHandler handler = std::move(onFinished);
     onFinished = nullptr;
     if (handler)
