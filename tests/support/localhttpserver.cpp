@@ -41,7 +41,7 @@ bool LocalHttpServer::listen()
     return listenOn(std::make_unique<QTcpServer>());
 }
 
-bool LocalHttpServer::listenTls()
+bool LocalHttpServer::listenTls(quint16 port)
 {
     if (m_certificate.isNull())
         m_certificate = SelfSignedCertificate::create();
@@ -53,17 +53,17 @@ bool LocalHttpServer::listenTls()
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
     auto server = std::make_unique<QSslServer>();
     server->setSslConfiguration(configuration);
-    return listenOn(std::move(server));
+    return listenOn(std::move(server), port);
 }
 
 // A QSslServer offers a connection once its handshake is done, hence
 // pendingConnectionAvailable rather than newConnection.
-bool LocalHttpServer::listenOn(std::unique_ptr<QTcpServer> server)
+bool LocalHttpServer::listenOn(std::unique_ptr<QTcpServer> server, quint16 port)
 {
     m_server = std::move(server);
     connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this,
             &LocalHttpServer::acceptConnection);
-    return m_server->listen(QHostAddress::LocalHost, 0);
+    return m_server->listen(QHostAddress::LocalHost, port);
 }
 
 void LocalHttpServer::setCertificate(const SelfSignedCertificate &certificate)

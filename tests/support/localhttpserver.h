@@ -89,8 +89,9 @@ public:
     // Listens on 127.0.0.1 on a port the system picks.
     bool listen();
     // The same over TLS, with a certificate made for the purpose (see
-    // certificate()) unless one was set before.
-    bool listenTls();
+    // certificate()) unless one was set before. A port above 0 is taken instead
+    // of a free one: for a host name the engine maps to it before it starts.
+    bool listenTls(quint16 port = 0);
     void setCertificate(const SelfSignedCertificate &certificate);
     SelfSignedCertificate certificate() const;
     bool isTls() const;
@@ -126,7 +127,7 @@ signals:
     void responseSent();
 
 private:
-    bool listenOn(std::unique_ptr<QTcpServer> server);
+    bool listenOn(std::unique_ptr<QTcpServer> server, quint16 port = 0);
     void acceptConnection();
     void readFromSocket(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Request &request);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "osint/hiddenscraperrequest.h"
 #include "osint/scrapper.h"
 
 // Opens Scrapper's collections, memo and text functions to the tests. A
@@ -42,6 +43,8 @@ struct ScrapperProbe
     static QString outputBase(const Scrapper &scrapper) { return scrapper.outputBase; }
     static QObject *hiddenView(const Scrapper &scrapper) { return scrapper.hiddenView; }
     static bool hasRequest(const Scrapper &scrapper) { return !scrapper.request.isNull(); }
+    // The hidden load in progress; null when none.
+    static HiddenScraperRequest *request(const Scrapper &scrapper) { return scrapper.request; }
     static bool hasNetworkGetter(const Scrapper &scrapper)
     {
         return bool(scrapper.networkGetter);

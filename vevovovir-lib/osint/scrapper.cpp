@@ -49,6 +49,7 @@ void Scrapper::initScrapperBrowser(const QVariant &view)
 
 void Scrapper::discardScrap()
 {
+    cancelInitScrap();
     clear();
     outputBase.clear();
 }
