@@ -7,6 +7,12 @@ namespace {
 // Removed in front of a Facebook address, so that what remains starts with its path.
 const QString FacebookWwwPrefix = QStringLiteral("www.facebook.com/");
 
+bool isNameCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')
+           || c == QLatin1Char(':') || c == QLatin1Char('.');
+}
+
 } // namespace
 
 void Scrapper::fixTag(QStringView html, const QString &tag, int &length)
@@ -20,14 +26,17 @@ void Scrapper::fixTag(QStringView html, const QString &tag, int &length)
     const qsizetype tagSize = tag.size();
     int depth = 1;
     length = int(tagSize + 1);
-    // Only an occurrence right after "<" or "/" is an element of its own; the
-    // name inside a longer word or an attribute leaves the depth alone.
+    // Only "<name" and "</name" ending with the name are elements of their
+    // own: a path such as href="/abc" or a longer name such as <abbr> would
+    // otherwise end or open an "a" element.
     for (qsizetype p = html.indexOf(tag, tagSize + 1); p >= 0;
          p = html.indexOf(tag, p + tagSize)) {
         const QChar before = html.at(p - 1);
-        if (before == QLatin1Char('<'))
+        const qsizetype after = p + tagSize;
+        const bool wholeName = after >= html.size() || !isNameCharacter(html.at(after));
+        if (wholeName && before == QLatin1Char('<'))
             ++depth;
-        else if (before == QLatin1Char('/'))
+        else if (wholeName && before == QLatin1Char('/') && html.at(p - 2) == QLatin1Char('<'))
             --depth;
         length = int(p + tagSize);
         if (depth == 0) {

@@ -43,6 +43,12 @@ void tst_ScrapperText::fixTag_data()
     QTest::newRow("name inside other tags and text") << link + QStringLiteral("<a>b</a>")
                                                      << QStringLiteral("a") << int(link.size())
                                                      << QString();
+    // A path or a longer name that starts with the tag's name is no tag.
+    const QString pathAndLongerName =
+        QStringLiteral("<a href=\"/abc\"><abbr>a/a</abbr><a-b>x</a-b></a>");
+    QTest::newRow("path and longer names starting with the name")
+        << pathAndLongerName + QStringLiteral("<a>b</a>") << QStringLiteral("a")
+        << int(pathAndLongerName.size()) << QString();
     // Lengths count UTF-16 code units: the emoji is two.
     QTest::newRow("surrogate pair") << QStringLiteral("<div>\U0001F600</div>.")
                                     << QStringLiteral("div") << 13 << QString();
