@@ -105,7 +105,22 @@ WhoIs::Result WhoIs::exchange(const QUrl &url, const QString &token, int deadlin
                          QNetworkRequest::SameOriginRedirectPolicy);
     const std::unique_ptr<QNetworkReply> reply(manager.get(request));
     NetworkUtil::armServiceDeadline(reply.get(), ServiceName, deadlineMs);
+    // A bounded read buffer lets the size be checked as the answer arrives.
+    reply->setReadBufferSize(MaxAnswerBytes + 1);
+    bool tooLarge = false;
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&reply, &tooLarge] {
+        if (reply->bytesAvailable() > MaxAnswerBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
     NetworkUtil::waitForFinished(reply.get());
+    if (tooLarge) {
+        const QString error =
+            QStringLiteral("the WHOIS answer is larger than %1 bytes").arg(MaxAnswerBytes);
+        qWarning().noquote() << "doWhoIs Fail" << error;
+        return {QString(), error};
+    }
     if (reply->error() != QNetworkReply::NoError)
         return failure(reply.get());
     return checkAnswer(reply.get());

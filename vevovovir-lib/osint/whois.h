@@ -17,6 +17,8 @@ class VEVOVOVIRLIB_EXPORT WhoIs
 {
 public:
     static constexpr int DefaultDeadlineMs = 30000;
+    // Records are a few kilobytes; anything far larger is not one.
+    static constexpr qint64 MaxAnswerBytes = 1024 * 1024;
     // Names the service in the deadline's message.
     static const QString ServiceName;
 

@@ -213,6 +213,9 @@ void TestWhoIs::errorAnswerIsNoRecord_data()
                                       << "^the WHOIS service answered with HTTP status 300$";
     QTest::newRow("silent server") << 200 << Record << -1 << false << 300
                                    << "^WHOIS request timed out after 300 ms$";
+    QTest::newRow("answer too large") << 200 << QByteArray(WhoIs::MaxAnswerBytes + 1, 'a') << 0
+                                      << false << LongDeadlineMs
+                                      << "^the WHOIS answer is larger than 1048576 bytes$";
     QTest::newRow("connection dropped") << 200 << Record << 0 << true << LongDeadlineMs
                                         << "^WHOIS request failed: ";
 }
