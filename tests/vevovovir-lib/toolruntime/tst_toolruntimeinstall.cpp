@@ -127,7 +127,9 @@ private slots:
     void isSafeArchivePath();
 
 private:
-    // Looks up what the server publishes and installs it; returns the failure.
+    // Look up what the server publishes (and install it); return the failure.
+    QString lookUpPublished(Group group, UnixToolRuntime::Release *release,
+                            QList<QByteArray> *files);
     QString installPublished(Group group, UnixToolRuntime::Runtime *runtime);
     // Installs the older release and returns the folder of the runtime in use.
     QString installPrevious(Group group);
@@ -165,14 +167,22 @@ void TestToolRuntimeInstall::cleanup()
     m_dir.reset();
 }
 
+QString TestToolRuntimeInstall::lookUpPublished(Group group, UnixToolRuntime::Release *release,
+                                                QList<QByteArray> *files)
+{
+    const QString platform = (group == Group::Tor ? m_tor : m_video).platform;
+    return runtimeFailure([&] { *release = Fixture::lookUp(group, platform, files); });
+}
+
 QString TestToolRuntimeInstall::installPublished(Group group, UnixToolRuntime::Runtime *runtime)
 {
     const UnixToolRuntime::Paths &paths = group == Group::Tor ? m_tor : m_video;
-    return runtimeFailure([&] {
-        QList<QByteArray> files;
-        const auto release = Fixture::lookUp(group, paths.platform, &files);
-        *runtime = UnixToolRuntime::install(paths, release, files);
-    });
+    UnixToolRuntime::Release release;
+    QList<QByteArray> files;
+    const QString failure = lookUpPublished(group, &release, &files);
+    if (!failure.isEmpty())
+        return failure;
+    return runtimeFailure([&] { *runtime = UnixToolRuntime::install(paths, release, files); });
 }
 
 QString TestToolRuntimeInstall::installPrevious(Group group)
@@ -262,17 +272,10 @@ void TestToolRuntimeInstall::refusesOlderReleaseThanInstalled()
     m_server->publish(Fixture::videoRelease(false));
     QList<QByteArray> olderFiles;
     UnixToolRuntime::Release older;
-    QCOMPARE(runtimeFailure([&] {
-                 older = Fixture::lookUp(Group::Video, m_video.platform, &olderFiles);
-             }),
-             QString());
+    QCOMPARE(lookUpPublished(Group::Video, &older, &olderFiles), QString());
     m_server->publish(Fixture::videoRelease(true));
-    QCOMPARE(runtimeFailure([&] {
-                 QList<QByteArray> files;
-                 const auto release = Fixture::lookUp(Group::Video, m_video.platform, &files);
-                 UnixToolRuntime::install(m_video, release, files);
-             }),
-             QString());
+    UnixToolRuntime::Runtime newer;
+    QCOMPARE(installPublished(Group::Video, &newer), QString());
     const Fixture::State before = Fixture::state(m_video.userDir);
 
     QCOMPARE(runtimeFailure([&] { UnixToolRuntime::install(m_video, older, olderFiles); }),
@@ -354,10 +357,7 @@ void TestToolRuntimeInstall::refusesVideoRelease()
 
     QList<QByteArray> files;
     UnixToolRuntime::Release release;
-    QCOMPARE(runtimeFailure([&] {
-                 release = Fixture::lookUp(Group::Video, m_video.platform, &files);
-             }),
-             QString());
+    QCOMPARE(lookUpPublished(Group::Video, &release, &files), QString());
     if (kind == VideoCase::WrongSum)
         files[0] = damaged(files.at(0));
     else if (kind == VideoCase::TruncatedFile)
@@ -395,10 +395,7 @@ void TestToolRuntimeInstall::refusedTargetWritesNothing()
     m_server->publish(Fixture::videoRelease(true));
     QList<QByteArray> files;
     UnixToolRuntime::Release release;
-    QCOMPARE(runtimeFailure([&] {
-                 release = Fixture::lookUp(Group::Video, m_video.platform, &files);
-             }),
-             QString());
+    QCOMPARE(lookUpPublished(Group::Video, &release, &files), QString());
     UnixToolRuntime::Paths paths = m_video;
     if (!userDir.isEmpty())
         paths.userDir = userDir;
@@ -428,10 +425,7 @@ void TestToolRuntimeInstall::refusesWhileAnotherUpdateRuns()
     m_server->publish(Fixture::videoRelease(true));
     QList<QByteArray> files;
     UnixToolRuntime::Release release;
-    QCOMPARE(runtimeFailure([&] {
-                 release = Fixture::lookUp(Group::Video, m_video.platform, &files);
-             }),
-             QString());
+    QCOMPARE(lookUpPublished(Group::Video, &release, &files), QString());
     QCOMPARE(runtimeFailure([&] { UnixToolRuntime::install(m_video, release, files); }),
              QStringLiteral("Another tool update is running"));
     QCOMPARE(Fixture::state(m_video.userDir).entries, QStringList({"update.lock"}));
@@ -450,11 +444,8 @@ void TestToolRuntimeInstall::unwrittenPointerRemovesNewRuntime()
     QVERIFY(QDir().mkpath(m_video.userDir + QStringLiteral("/current.json")));
     m_server->publish(Fixture::videoRelease(true));
 
-    const QString message = runtimeFailure([&] {
-        QList<QByteArray> files;
-        const auto release = Fixture::lookUp(Group::Video, m_video.platform, &files);
-        UnixToolRuntime::install(m_video, release, files);
-    });
+    UnixToolRuntime::Runtime runtime;
+    const QString message = installPublished(Group::Video, &runtime);
     QVERIFY2(message.startsWith(QStringLiteral("Cannot write ")), qPrintable(message));
     QCOMPARE(Fixture::state(m_video.userDir).entries, QStringList({"current.json"}));
 }
@@ -554,10 +545,7 @@ void TestToolRuntimeInstall::refusesTorBundle()
     m_server->publish(Fixture::torRelease(true, bundle));
     QList<QByteArray> files;
     UnixToolRuntime::Release release;
-    QCOMPARE(runtimeFailure([&] {
-                 release = Fixture::lookUp(Group::Tor, m_tor.platform, &files);
-             }),
-             QString());
+    QCOMPARE(lookUpPublished(Group::Tor, &release, &files), QString());
     const QString message =
         runtimeFailure([&] { UnixToolRuntime::install(m_tor, release, files); });
     QVERIFY2(message.startsWith(error), qPrintable(message));
