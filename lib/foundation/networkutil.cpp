@@ -179,6 +179,37 @@ void NetworkUtil::armServiceDeadline(QNetworkReply *reply, const QString &servic
     timer->start(deadlineMs);
 }
 
+namespace {
+
+const char *const SizeLimitExceededProperty = "norvaSizeLimitExceeded";
+
+} // namespace
+
+void NetworkUtil::armSizeLimit(QNetworkReply *reply, qint64 maxBytes)
+{
+    if (!reply || reply->isFinished())
+        return;
+    reply->setReadBufferSize(maxBytes + 1);
+    const auto check = [reply, maxBytes](qint64 size) {
+        if (size > maxBytes && !reply->isFinished()) {
+            reply->setProperty(SizeLimitExceededProperty, true);
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, check] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            check(length.toLongLong());
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [reply, check] { check(reply->bytesAvailable()); });
+}
+
+bool NetworkUtil::sizeLimitExceeded(const QNetworkReply *reply)
+{
+    return reply->property(SizeLimitExceededProperty).toBool();
+}
+
 void NetworkUtil::waitForFinished(QNetworkReply *reply)
 {
     if (!reply || reply->isFinished())

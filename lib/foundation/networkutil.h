@@ -56,6 +56,12 @@ public:
     // reply's ServiceDeadlineErrorProperty.
     static void armServiceDeadline(QNetworkReply *reply, const QString &serviceName,
                                    int deadlineMs);
+    // Aborts the reply as soon as its answer is announced or has grown larger
+    // than maxBytes; sizeLimitExceeded tells afterwards. The read buffer holds
+    // at most maxBytes + 1, so the network thread cannot run ahead of the check
+    // (progress reports come too late for that in Qt 6.4).
+    static void armSizeLimit(QNetworkReply *reply, qint64 maxBytes);
+    static bool sizeLimitExceeded(const QNetworkReply *reply);
     // Runs a local event loop until the reply has finished (not at all when it
     // has finished already).
     static void waitForFinished(QNetworkReply *reply);

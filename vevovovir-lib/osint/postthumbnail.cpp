@@ -63,16 +63,11 @@ QByteArray PostThumbnail::get(const QUrl &url, int timeoutMs)
                          QNetworkRequest::ManualRedirectPolicy);
     const std::unique_ptr<QNetworkReply> reply(manager.get(request));
     QNetworkReply *const running = reply.get();
-    QObject::connect(running, &QNetworkReply::downloadProgress, running,
-                     [running](qint64 received, qint64) {
-                         if (received > MaxBytes)
-                             running->abort();
-                     });
+    NetworkUtil::armSizeLimit(running, MaxBytes);
     NetworkUtil::armServiceDeadline(running, QStringLiteral("Thumbnail"), timeoutMs);
     NetworkUtil::waitForFinished(running);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // The last piece may arrive with the end, past the progress check.
-    const bool tooLarge = reply->bytesAvailable() > MaxBytes;
+    const bool tooLarge = NetworkUtil::sizeLimitExceeded(running);
     if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299 || tooLarge) {
         qWarning().noquote() << "Thumbnail not stored:" << redactUrlForLog(url.toString())
                              << NetworkUtil::errorName(reply->error()) << "status" << status;

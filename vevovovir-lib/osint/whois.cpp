@@ -105,17 +105,9 @@ WhoIs::Result WhoIs::exchange(const QUrl &url, const QString &token, int deadlin
                          QNetworkRequest::SameOriginRedirectPolicy);
     const std::unique_ptr<QNetworkReply> reply(manager.get(request));
     NetworkUtil::armServiceDeadline(reply.get(), ServiceName, deadlineMs);
-    // A bounded read buffer lets the size be checked as the answer arrives.
-    reply->setReadBufferSize(MaxAnswerBytes + 1);
-    bool tooLarge = false;
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&reply, &tooLarge] {
-        if (reply->bytesAvailable() > MaxAnswerBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
+    NetworkUtil::armSizeLimit(reply.get(), MaxAnswerBytes);
     NetworkUtil::waitForFinished(reply.get());
-    if (tooLarge) {
+    if (NetworkUtil::sizeLimitExceeded(reply.get())) {
         const QString error =
             QStringLiteral("the WHOIS answer is larger than %1 bytes").arg(MaxAnswerBytes);
         qWarning().noquote() << "doWhoIs Fail" << error;

@@ -2,6 +2,8 @@
 
 #include "unixtoolruntime.h"
 
+#include "foundation/networkutil.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,7 +16,6 @@ namespace {
 
 constexpr int IdleTimeoutMs = 30000;
 constexpr int TotalTimeoutMs = 180000;
-constexpr qint64 ReadBufferSize = 1048576;
 
 QNetworkRequest runtimeRequest(const QUrl &url)
 {
@@ -24,24 +25,6 @@ QNetworkRequest runtimeRequest(const QUrl &url)
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(IdleTimeoutMs);
     return request;
-}
-
-// The body is cut off while it streams: an announced length above the limit ends
-// the transfer as soon as the headers are in, and the bounded read buffer keeps the
-// network thread from running ahead of the count of what has arrived.
-void collectBounded(QNetworkReply *reply, qint64 limit, QByteArray &body)
-{
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > limit)
-            reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, limit, &body] {
-        body += reply->readAll();
-        if (body.size() > limit)
-            reply->abort();
-    });
-    reply->setReadBufferSize(ReadBufferSize);
 }
 
 } // namespace
@@ -58,8 +41,9 @@ QByteArray UnixToolRuntime::download(const QUrl &url, qint64 limit)
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, running, &QNetworkReply::abort);
-    QByteArray body;
-    collectBounded(running, limit, body);
+    // An oversize body is cut off while it streams and fails as a cancelled
+    // transfer below.
+    NetworkUtil::armSizeLimit(running, limit);
     QEventLoop loop;
     QObject::connect(running, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     deadline.start(TotalTimeoutMs);
@@ -68,7 +52,7 @@ QByteArray UnixToolRuntime::download(const QUrl &url, qint64 limit)
 
     if (running->error() != QNetworkReply::NoError)
         fail(QStringLiteral("Download failed: ") + running->errorString());
-    body += running->readAll();
+    const QByteArray body = running->readAll();
     if (body.isEmpty() || body.size() > limit)
         fail(QStringLiteral("Invalid download size"));
     return body;
