@@ -102,7 +102,9 @@ void DevToolsMessageStream::decide(bool messageEnd)
         m_raw = QByteArray();
         m_outputs.append({Output::Chunk, m_id, chunk, {}, {}});
     });
-    stream(m_raw.constData() + start, m_raw.size() - start);
+    // The first chunk out drops m_raw: a shared copy keeps these bytes alive.
+    const QByteArray first = m_raw;
+    stream(first.constData() + start, first.size() - start);
 }
 
 void DevToolsMessageStream::assemble(const QByteArray &piece)
