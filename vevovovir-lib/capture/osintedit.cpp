@@ -95,7 +95,7 @@ QString OsintEdit::activeTag() { return entries[_activeDomain].tag; }
 void OsintEdit::setActiveDomain(const QString &domain)
 {
     _activeDomain = domain;
-    entries[domain];
+    entries[domain]; // the fields read it with insertion: an empty entry for a new domain
     emit activeRegexChanged();
     emit activeTagChanged();
     emit activeDomainChanged();

@@ -63,6 +63,16 @@ QRegularExpression startingWith(const QString &text)
     return QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(text));
 }
 
+// The user's file with the content, or none for a null content: then the
+// editor's read logs it as missing.
+QString placeUserFile(const QTemporaryDir &dir, const QByteArray &content)
+{
+    if (!content.isNull())
+        return writeTestFile(dir, FileName, content);
+    QTest::ignoreMessage(QtCriticalMsg, startingWith("Couldn't find file "));
+    return dir.filePath(FileName);
+}
+
 // The change signals of an editor in the order they come, each with the active
 // domain at that moment.
 class SignalLog
@@ -203,11 +213,7 @@ void TestOsintEdit::listsTheFileAtConstruction()
     QFETCH(QByteArray, content);
     QFETCH(QString, probe);
     QTemporaryDir dir;
-    const QString path = dir.filePath(FileName);
-    if (!content.isNull())
-        writeTestFile(dir, FileName, content);
-    else
-        QTest::ignoreMessage(QtCriticalMsg, startingWith("Couldn't find file "));
+    const QString path = placeUserFile(dir, content);
 
     OsintEdit edit(path);
     QTEST(edit.domains(), "domains");
@@ -231,11 +237,7 @@ void TestOsintEdit::firstAddWritesIndentedFile()
 {
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
-    const QString path = dir.filePath(FileName);
-    if (!content.isNull())
-        writeTestFile(dir, FileName, content);
-    else
-        QTest::ignoreMessage(QtCriticalMsg, startingWith("Couldn't find file "));
+    const QString path = placeUserFile(dir, content);
     OsintEdit edit(path);
     if (content.isNull())
         QTest::ignoreMessage(QtCriticalMsg, startingWith("Couldn't find file "));
