@@ -477,7 +477,7 @@ void TestCrawler::watchdogEndsOnlyTheWaitThatArmedIt()
     const qint64 linkArmed = clock.elapsed();
     link.next();
     qint64 linkExpired = -1;
-    connect(&link, &Crawler::isCrawlingChanged, this, [&] { linkExpired = clock.elapsed(); });
+    connect(&link, &Crawler::isCrawlingChanged, &link, [&] { linkExpired = clock.elapsed(); });
 
     // Armed twice: one watchdog.
     Crawler twice;
@@ -517,12 +517,12 @@ void TestCrawler::watchdogEndsOnlyTheWaitThatArmedIt()
     rearmed.setIsWaiting(true);
     qint64 rearmedArmed = -1;
     qint64 rearmedExpired = -1;
-    QTimer::singleShot(2000, this, [&] {
+    QTimer::singleShot(2000, &rearmed, [&] {
         rearmed.setIsWaiting(false);
         rearmed.setIsWaiting(true);
         rearmedArmed = clock.elapsed();
     });
-    connect(&rearmed, &Crawler::isCrawlingChanged, this,
+    connect(&rearmed, &Crawler::isCrawlingChanged, &rearmed,
             [&] { rearmedExpired = clock.elapsed(); });
 
     const int bound = 3 * Crawler::WatchdogMs;
