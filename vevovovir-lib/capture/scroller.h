@@ -12,12 +12,14 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QString>
 #include <QWaitCondition>
 
 #include <atomic>
 
 class QEventLoop;
+class QQuickItemGrabResult;
 class SessionInfo;
 class Storage;
 
@@ -88,18 +90,19 @@ private:
     void startPdfWriter();
     void writePdf(const QString &path);
     bool dequeue(QImage &image);
-    bool enqueue(const QImage &image);
+    void stopWriter();
+    void enqueue(const QImage &image);
     void measureView();
     void probeContentSize(int delayMs);
     void onConsoleMessage(const QString &message);
     void runScroll(int y);
+    void startScrollScript(QEventLoop &loop, int y);
     QImage runTakeSequence(bool waitStable);
     QImage keepRemainder(const QImage &image, int remainder) const;
     void takeSequence(quint64 n, bool waitStable);
     void requestGrab(quint64 n);
     void onGrabbed(quint64 n, const QImage &image);
     void finishSequence(quint64 n, const QImage &image);
-    bool viewUsable() const;
     QString evidenceId() const;
 
     int m_contentHeight = 0;
@@ -113,13 +116,15 @@ private:
     quint64 m_grabId = 0;
     SessionInfo *m_sessionInfo = nullptr;
     QPointer<QQuickWebEngineView> m_view;
+    QSharedPointer<QQuickItemGrabResult> m_grab; // the latest grab request
     QFuture<void> m_pdfFuture;
     mutable QMutex m_queueMutex;
     QWaitCondition m_queueCondition; // an image was queued or the queue closed
     QWaitCondition m_spaceCondition; // the writer took an image or stopped
     QList<QImage> m_queue;           // queued, not yet taken by the writer
     bool m_finished = false;
-    bool m_writerStopped = false;
+    bool m_writerStarted = false;
+    bool m_writerRunning = false; // set before the task starts; false once it stopped
     int m_peakQueued = 0;
     QString m_prefix = QStringLiteral("zkq");
     QString m_pdfPath;
