@@ -212,7 +212,7 @@ void Vevovovir::PageShot::settle()
     if (!m_options.wait)
         return;
     QEventLoop loop;
-    QTimer::singleShot(SettleMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(SettleMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, &loop, [this, &loop] {
         if (!proceed())

@@ -144,7 +144,7 @@ void tst_PageShot::init()
         QVERIFY(m_server.listen());
     m_root = std::make_unique<QTemporaryDir>();
     QVERIFY(m_root->isValid());
-    m_harness = std::make_unique<CaptureHarness>(CaptureHarness::Files{DomainSettingsFile, {}},
+    m_harness = std::make_unique<CaptureHarness>(CaptureHarness::Files{DomainSettingsFile, "{}"},
                                                  QSize(ViewWidth, ViewHeight));
     m_storage = std::make_unique<Storage>(m_harness->session(), m_root->path(), false);
     // The controller makes the evidence folder before any capture into it.
