@@ -53,9 +53,11 @@ private slots:
     void pageChangeStopsTheCheckedShot_data();
     void pageChangeStopsTheCheckedShot();
     void stopDuringSettleTimeSkipsEveryStep();
+    void plainShotNeverDeliversANullImage();
     void shotWithoutAViewCancelsBeforeAnything_data();
     void shotWithoutAViewCancelsBeforeAnything();
     void videoDownloadEndsWithinTheShot();
+    void stoppedShotDoesNotWaitForTheDownload();
 
 private:
     enum class Form { Plain, Checked };
@@ -442,6 +444,28 @@ void tst_PageShot::stopDuringSettleTimeSkipsEveryStep()
     QVERIFY(!QFileInfo::exists(pdfPath(evidenceFolder())));
 }
 
+// The plain shot goes on whatever the page does, but a view that is gone gives
+// no grab: that ends the shot as unresponsive instead of an empty last image.
+void tst_PageShot::plainShotNeverDeliversANullImage()
+{
+    QVERIFY(open(serveRows(12000)));
+    const QPointer<QQuickWebEngineView> view = m_harness->left();
+    m_harness->afterImage = [view] {
+        if (view)
+            QTimer::singleShot(0, view, [view] { delete view.data(); });
+    };
+    shoot(Form::Plain);
+
+    QVERIFY(!view);
+    QVERIFY(!m_harness->images.isEmpty());
+    for (const CaptureHarness::Image &shot : std::as_const(m_harness->images)) {
+        QVERIFY(!shot.image.isNull());
+        QVERIFY(!shot.last);
+    }
+    QVERIFY(m_harness->engine()->pageShotCancelled());
+    QCOMPARE(m_harness->engine()->endStatus(), Vevovovir::JavaScriptUnresponsive);
+}
+
 void tst_PageShot::shotWithoutAViewCancelsBeforeAnything_data()
 {
     QTest::addColumn<int>("form");
@@ -501,6 +525,37 @@ void tst_PageShot::videoDownloadEndsWithinTheShot()
     QVERIFY(files.contains(QStringLiteral("url.txt")));
     // Nothing of the download outlives the shot: no process, no cookie file.
     QVERIFY(processesMentioning(videoFolder).isEmpty());
+    QVERIFY(fileNames(Video::cookieFileFolder()).isEmpty());
+}
+
+// yt-dlp's stand-in never ends for a page at ".../sleep": a shot that stopped
+// ends it rather than wait for it, and leaves neither process nor cookie file.
+void tst_PageShot::stoppedShotDoesNotWaitForTheDownload()
+{
+    VideoTestWorld world(readFile(QStringLiteral(VIDEO_TESTDATA_DIR "/yt-dlp-standin.sh")));
+    QVERIFY2(world.isValid(), qPrintable(world.error()));
+    RowPage::Options options;
+    options.height = 600;
+    m_server.setResponse("/sleep", 200, RowPage::html(options), Html);
+    QVERIFY(open(QUrl(m_server.url(QStringLiteral("/sleep"), Host))));
+    const std::unique_ptr<CookieExporter> exporter(
+        newTestExporter(world.path(QStringLiteral("profile"))));
+    QQuickWebEngineView *view = m_harness->left();
+    QList<qint64> runningBeforeStop;
+    QTimer::singleShot(1000, view, [&world, &runningBeforeStop, view] {
+        runningBeforeStop = processesMentioning(world.root());
+        view->runJavaScript(QStringLiteral("history.pushState({}, '', '/pushed');"));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    m_harness->engine()->pageshot_v2(m_storage.get(), exporter.get(), m_scrapper.get(), 1, true,
+                                     true, QString());
+
+    QVERIFY(!runningBeforeStop.isEmpty());
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_harness->engine()->endStatus(), Vevovovir::CaptureStopped);
+    QVERIFY(m_harness->images.isEmpty());
+    QVERIFY(processesMentioning(world.root()).isEmpty());
     QVERIFY(fileNames(Video::cookieFileFolder()).isEmpty());
 }
 
