@@ -61,7 +61,6 @@ private:
     bool canStart();
     bool proceed();
     QString pageUrl() const;
-    QString outputFolder() const;
 
     void startVideo();
     void finishVideo();
@@ -93,6 +92,7 @@ private:
     quint64 m_epoch = 0;
     QUrl m_startUrl;
     QString m_stampUrl;
+    QString m_folder; // of the PDF, the video and the collector's output
     QSizeF m_startSize;
     bool m_resized = false;
     bool m_stopped = false;
@@ -151,8 +151,10 @@ bool Vevovovir::PageShot::canStart()
         missing = QStringLiteral("no session");
     else if (!m_storage && m_options.folder.isEmpty())
         missing = QStringLiteral("no storage");
-    if (missing.isEmpty())
+    if (missing.isEmpty()) {
+        m_folder = m_options.folder.isEmpty() ? m_storage->EvidenceDirectory() : m_options.folder;
         return true;
+    }
     qCWarning(lcBrowserCapture).noquote() << "Page shot not started:" << missing;
     m_engine->setPageShotCancelled(true);
     return false;
@@ -178,19 +180,12 @@ QString Vevovovir::PageShot::pageUrl() const
     return m_view ? m_view->url().toString() : QString();
 }
 
-QString Vevovovir::PageShot::outputFolder() const
-{
-    if (!m_options.folder.isEmpty() || !m_storage)
-        return m_options.folder;
-    return m_storage->EvidenceDirectory();
-}
-
 void Vevovovir::PageShot::startVideo()
 {
     if (!m_options.downloadVideo)
         return;
     m_video = std::make_unique<Video>();
-    m_video->ytdDownload(m_options.exporter, pageUrl(), outputFolder() + QStringLiteral("/video"));
+    m_video->ytdDownload(m_options.exporter, pageUrl(), m_folder + QStringLiteral("/video"));
 }
 
 // Our Video waits (bounded) for yt-dlp in ytdFinish, on this thread and without
@@ -249,16 +244,16 @@ void Vevovovir::PageShot::startCollector()
 {
     if (!m_scrapper)
         return;
-    m_scrapper->initScrap(outputFolder() + QLatin1Char('/') + m_engine->_sessionInfo->evidenceId(),
+    m_scrapper->initScrap(m_folder + QLatin1Char('/') + m_engine->_sessionInfo->evidenceId(),
                           m_view);
 }
 
 void Vevovovir::PageShot::capture()
 {
     // The Scroller makes only the PDF folder inside it.
-    QDir().mkpath(outputFolder());
+    QDir().mkpath(m_folder);
     m_scroller = std::make_unique<Scroller>(m_storage, m_engine->_sessionInfo, m_view, nullptr,
-                                            m_options.folder, false);
+                                            m_folder, false);
     if (!proceed())
         return;
     m_scroller->initialize();

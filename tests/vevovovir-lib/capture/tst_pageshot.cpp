@@ -9,6 +9,7 @@
 #include "testfiles.h"
 #include "videotestsupport.h"
 
+#include "capture/image.h"
 #include "enginebridge/webviewadapter.h"
 #include "foundation/systemvars.h"
 #include "osint/scrapper.h"
@@ -44,6 +45,8 @@ private slots:
 
     void tallPageComesInScreensWithTheLastCropped_data();
     void tallPageComesInScreensWithTheLastCropped();
+    void stampNamesThePageOfTheCurrentSide_data();
+    void stampNamesThePageOfTheCurrentSide();
     void pageWithinOneScreenIsOneImage_data();
     void pageWithinOneScreenIsOneImage();
     void preparationLandsInTheShotsFolder_data();
@@ -95,6 +98,15 @@ const LocalHttpServer::Headers Html = {{"Content-Type", "text/html; charset=utf-
 int rowAt(const QImage &image, int y)
 {
     return RowPage::rowOf(image.pixel(RowPage::RowsWidth / 2, Header + y));
+}
+
+// Whether the image's stamp band is the one the engine draws for that page.
+bool stampedAs(const QImage &image, bool last, int page, SessionInfo *session, const QString &url)
+{
+    QImage blank(image.width(), 1, image.format());
+    blank.fill(Qt::white);
+    const QImage expected = Image::addImageMeta(blank, last, page, session, url);
+    return image.copy(0, 0, image.width(), Header) == expected.copy(0, 0, image.width(), Header);
 }
 
 // A4 pages needed for the images drawn at the full page width, one below the other.
@@ -242,7 +254,8 @@ void tst_PageShot::tallPageComesInScreensWithTheLastCropped()
         QCOMPARE(shot.last, n == 2);
         QCOMPARE(shot.image.width(), ViewWidth);
         QCOMPARE(shot.image.height(), Header + heights[n]);
-        QCOMPARE(shot.image.pixel(ViewWidth - 1, 0), qRgb(255, 255, 255));
+        QVERIFY(stampedAs(shot.image, n == 2, n, m_harness->session(),
+                          m_harness->left()->url().toString()));
         QCOMPARE(rowAt(shot.image, 0), firstRows[n]);
         QCOMPARE(rowAt(shot.image, heights[n] - 1), firstRows[n] + heights[n] - 1);
     }
@@ -254,6 +267,34 @@ void tst_PageShot::tallPageComesInScreensWithTheLastCropped()
     const PdfText pdf(pdfPath(evidenceFolder()));
     QVERIFY(pdf.loaded());
     QCOMPARE(pdf.pageCount(), a4PagesFor(images));
+}
+
+void tst_PageShot::stampNamesThePageOfTheCurrentSide_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("left") << int(Form::Plain) << false;
+    QTest::newRow("right") << int(Form::Plain) << true;
+    QTest::newRow("right, checked") << int(Form::Checked) << true;
+}
+
+// The left view is shot; the stamp names the page of the side the controller set.
+void tst_PageShot::stampNamesThePageOfTheCurrentSide()
+{
+    QFETCH(int, form);
+    QFETCH(bool, right);
+    QVERIFY(open(serveRows(500)));
+    const QUrl rightPage = serveRows(400);
+    QVERIFY(m_harness->load(m_harness->right(), rightPage));
+    Vevovovir *engine = m_harness->engine();
+    engine->setWebViews(QVariant::fromValue<QObject *>(m_harness->left()),
+                        QVariant::fromValue<QObject *>(m_harness->right()));
+    engine->_currentSide = right ? Enums::SideTypes::Right : Enums::SideTypes::Left;
+    shoot(Form(form));
+
+    QCOMPARE(m_harness->images.size(), 1);
+    const QString url = (right ? rightPage : m_harness->left()->url()).toString();
+    QVERIFY(stampedAs(m_harness->images.constFirst().image, true, 0, m_harness->session(), url));
 }
 
 void tst_PageShot::pageWithinOneScreenIsOneImage_data()
