@@ -1,15 +1,14 @@
 #include "foundation/pageshotsplitter.h"
 
+#include "foundation/a4striplayout.h"
+#include "foundation/checkedpdffile.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QMarginsF>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
 #include <QPdfWriter>
 
 #include <algorithm>
@@ -20,35 +19,10 @@
 
 namespace {
 
-// Lets a strip whose scaled height equals the space left (up to rounding) stay
-// whole on the page.
-constexpr qreal FitTolerance = 0.0000001;
-
 void warnCannotAppend(const QString &imagePath)
 {
     qWarning().noquote() << "Cannot append pageshot to PDF:" << imagePath;
 }
-
-// The PDF engine ignores failed writes, so a full disk would leave a cut-off PDF that
-// looks finished. Unbuffered, every write reaches the file or is recorded here.
-class CheckedPdfFile : public QFile
-{
-public:
-    explicit CheckedPdfFile(const QString &path) : QFile(path) {}
-    bool openForWriting() { return open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
-    bool complete() const { return m_complete && error() == QFileDevice::NoError; }
-
-protected:
-    qint64 writeData(const char *data, qint64 length) override
-    {
-        const qint64 written = QFile::writeData(data, length);
-        m_complete = m_complete && written == length;
-        return written;
-    }
-
-private:
-    bool m_complete = true;
-};
 
 } // namespace
 
@@ -117,70 +91,19 @@ bool PageshotSplitter::writeGroup(const Group &group, const QString &path)
         return false;
     }
     QPdfWriter writer(&file);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(), QPageLayout::Point, QMarginsF()));
-    QPainter painter;
-    painter.begin(&writer);
-    Canvas canvas{&writer, &painter, qreal(writer.width()), qreal(writer.height()), 0};
+    A4StripLayout layout(writer);
     for (const QString &imagePath : group.images) {
-        if (!drawImage(canvas, imagePath)) {
-            if (painter.isActive())
-                painter.end();
+        if (!layout.append(QImage(imagePath))) {
+            warnCannotAppend(imagePath);
             return false;
         }
     }
-    if (!painter.end() || !file.complete() || !file.flush() || ::fsync(file.handle()) != 0) {
+    if (!layout.finish() || !file.complete() || !file.flush() || ::fsync(file.handle()) != 0) {
         qWarning().noquote() << "Cannot finish pageshot PDF:" << stagedPath << file.errorString();
         return false;
     }
     file.close();
     return publish(stagedPath, path);
-}
-
-bool PageshotSplitter::drawImage(Canvas &canvas, const QString &imagePath)
-{
-    const QImage image(imagePath);
-    if (image.isNull() || !canvas.painter->isActive() || canvas.width < 1
-        || canvas.height < 1) {
-        warnCannotAppend(imagePath);
-        return false;
-    }
-    return drawSlices(canvas, image, imagePath);
-}
-
-// Draws the image at the page width from canvas.y down, cutting it at page ends.
-bool PageshotSplitter::drawSlices(Canvas &canvas, const QImage &image, const QString &imagePath)
-{
-    const qreal imageWidth = image.width();
-    const qreal imageHeight = image.height();
-    const qreal scale = canvas.width / imageWidth;
-    qreal row = 0;
-    while (row < imageHeight) {
-        if (canvas.y >= canvas.height) {
-            if (!canvas.writer->newPage()) {
-                warnCannotAppend(imagePath);
-                return false;
-            }
-            canvas.y = 0;
-        }
-        const qreal space = canvas.height - canvas.y;
-        const qreal rest = imageHeight - row;
-        const qreal scaledRest = rest * scale;
-        if (space + FitTolerance >= scaledRest) {
-            const qreal height = qMin(scaledRest, space);
-            canvas.painter->drawImage(QRectF(0, canvas.y, canvas.width, height), image,
-                                      QRectF(0, row, imageWidth, rest));
-            canvas.y += height;
-            row = imageHeight;
-        } else {
-            const qreal rows = space / scale;
-            canvas.painter->drawImage(QRectF(0, canvas.y, canvas.width, space), image,
-                                      QRectF(0, row, imageWidth, rows));
-            row += rows;
-            canvas.y = canvas.height;
-        }
-    }
-    return true;
 }
 
 // An earlier PDF of the same name is replaced in one step, never truncated first.

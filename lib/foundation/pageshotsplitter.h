@@ -4,15 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-class QImage;
-class QPainter;
-class QPdfWriter;
-
 // Binds the page-shot strips (PNG files) below a folder into A4 PDFs of at most
-// BatchSize images each, every strip scaled to the page width and continued on
-// the next page where it does not fit. Each PDF is written under a staged name
-// and renamed to its final name only once it is complete. All state is local
-// to one object, so separate objects may run on separate threads.
+// BatchSize images each, laid out by A4StripLayout. Each PDF is written under a
+// staged name and renamed to its final name only once it is complete. All state
+// is local to one object, so separate objects may run on separate threads.
 class PageshotSplitter
 {
 public:
@@ -34,20 +29,8 @@ private:
         int endIndex = 0;
     };
 
-    // Where the next strip goes: the page size in device units and the top y.
-    struct Canvas
-    {
-        QPdfWriter *writer = nullptr;
-        QPainter *painter = nullptr;
-        qreal width = 0;
-        qreal height = 0;
-        qreal y = 0;
-    };
-
     QList<Group> collectGroups() const;
     static bool writeGroup(const Group &group, const QString &path);
-    static bool drawImage(Canvas &canvas, const QString &imagePath);
-    static bool drawSlices(Canvas &canvas, const QImage &image, const QString &imagePath);
     static bool publish(const QString &stagedPath, const QString &path);
 
     QString m_folder;

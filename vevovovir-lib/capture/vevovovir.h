@@ -21,13 +21,16 @@
 #include <functional>
 
 class AutoscrollGuard;
+class CookieExporter;
 class DomainSettings;
 class JSInterface;
 class JsWaiter;
 class QQmlWebChannel;
 class QQuickItem;
 class QQuickItemGrabResult;
+class Scrapper;
 class SessionInfo;
+class Storage;
 class Workflow;
 
 // The page capture engine: drives the browser's web views, talks to the page
@@ -182,6 +185,22 @@ public:
     void justTakeSource(const bool &pageShot, const bool &isEvidence);
     void takeMSHTML(QQuickWebEngineView *view, const Enums::MSHTMLRequestTypes &type);
 
+    // Second-generation page shot of the current view: optional video download,
+    // settle time, the domain's before-page-shot script, MHTML and HTML source,
+    // the social-list collector, then the whole page in 3000-pixel screens
+    // through a Scroller, each delivered to the image callback (Pageshot, index
+    // from 0, last only on the final one) and to the A4 PDF. ratio is the view's
+    // device pixel ratio. Synchronous: every wait is a nested event loop.
+    void pageshot_v2(Storage *storage, CookieExporter *exporter, Scrapper *scrapper,
+                     const double &ratio, const bool &downloadVideo, const bool &wait);
+    // The same into folder (the evidence folder when empty) for the page shown at
+    // the call: before every step the view, the epoch, the URL and the capture
+    // must still hold, and a view that navigates, reloads, crashes or goes stops
+    // the shot with CaptureStopped.
+    void pageshot_v2(Storage *storage, CookieExporter *exporter, Scrapper *scrapper,
+                     const double &ratio, const bool &downloadVideo, const bool &wait,
+                     const QString &folder);
+
     // Page-initiated downloads.
     void downlaoded(const int &left, const bool &done);
     void endWait();
@@ -305,6 +324,9 @@ private:
 
     // Page source and MHTML.
     bool takeNativeHtml(QString &html);
+
+    // One call of the second-generation page shot (vevovovirpageshot.cpp).
+    class PageShot;
 
     // Page-initiated downloads.
     void download(const bool &click);

@@ -1,6 +1,7 @@
 #include "foundation/util.h"
 
 #include "filesizelimit.h"
+#include "pdfpages.h"
 #include "testfiles.h"
 
 #include <QColor>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QPdfDocument>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,34 +42,12 @@ QStringList writeStrips(const QString &folder, int count, int height = 10)
 
 int pageCount(const QString &pdfPath)
 {
-    QPdfDocument document;
-    if (document.load(pdfPath) != QPdfDocument::Error::None)
-        return -1;
-    return document.pageCount();
+    return PdfPages(pdfPath).pageCount();
 }
 
-// The colour in the middle of a horizontal band of a rendered page; fraction
-// 0 is the top of the page, 1 the bottom.
 QColor colourAt(const QString &pdfPath, int page, qreal fraction)
 {
-    QPdfDocument document;
-    if (document.load(pdfPath) != QPdfDocument::Error::None)
-        return {};
-    const QImage image = document.render(page, QSize(100, 141));
-    return image.pixelColor(50, qBound(0, int(fraction * image.height()), image.height() - 1));
-}
-
-// The page background renders transparent or white.
-bool blank(const QColor &actual)
-{
-    return actual.alpha() < 40
-           || (actual.red() > 215 && actual.green() > 215 && actual.blue() > 215);
-}
-
-bool near(const QColor &actual, const QColor &expected)
-{
-    return qAbs(actual.red() - expected.red()) < 40 && qAbs(actual.green() - expected.green()) < 40
-           && qAbs(actual.blue() - expected.blue()) < 40;
+    return PdfPages(pdfPath).colourAt(page, fraction);
 }
 
 // The page-shot files in the order the splitter meets them.
@@ -221,14 +199,14 @@ void TestPageshots::orderAndContinuation()
     QCOMPARE(produced.size(), 1);
     const QString pdf = produced.first();
     QCOMPARE(pageCount(pdf), 2);
-    QVERIFY(near(colourAt(pdf, 0, 0.05), Qt::blue));
-    QVERIFY(near(colourAt(pdf, 0, 0.65), Qt::blue));
-    QVERIFY(near(colourAt(pdf, 0, 0.75), Qt::red));
-    QVERIFY(near(colourAt(pdf, 0, 0.98), Qt::red));
+    QVERIFY(PdfPages::near(colourAt(pdf, 0, 0.05), Qt::blue));
+    QVERIFY(PdfPages::near(colourAt(pdf, 0, 0.65), Qt::blue));
+    QVERIFY(PdfPages::near(colourAt(pdf, 0, 0.75), Qt::red));
+    QVERIFY(PdfPages::near(colourAt(pdf, 0, 0.98), Qt::red));
     // The red strip's remainder: about 58 rows of a page holding 141.5.
-    QVERIFY(near(colourAt(pdf, 1, 0.05), Qt::red));
-    QVERIFY(near(colourAt(pdf, 1, 0.35), Qt::red));
-    QVERIFY(blank(colourAt(pdf, 1, 0.6)));
+    QVERIFY(PdfPages::near(colourAt(pdf, 1, 0.05), Qt::red));
+    QVERIFY(PdfPages::near(colourAt(pdf, 1, 0.35), Qt::red));
+    QVERIFY(PdfPages::blank(colourAt(pdf, 1, 0.6)));
 }
 
 void TestPageshots::unreadableImage()
