@@ -123,7 +123,7 @@ CookieExporter *newTestExporter(const QString &profileFolder)
 
 QByteArray clipBytes()
 {
-    return readFile(QStringLiteral(TESTDATA_DIR "/clip.mp4"));
+    return readFile(QStringLiteral(VIDEO_TESTDATA_DIR "/clip.mp4"));
 }
 
 void servePage(LocalHttpServer &server, const QByteArray &target, bool withVideo)
