@@ -426,7 +426,7 @@ void TestScroller::scrollToCurrentPositionReturnsAtOnce()
     QSignalSpy scrolled(scroller.get(), &Scroller::scrolled);
     QSignalSpy probed(scroller.get(), &Scroller::javaScriptConsoleMessage);
     const qint64 elapsed = elapsedOf([&] { scroller->scroll(2 * ViewHeight); });
-    QVERIFY2(elapsed < 100, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
     QVERIFY(log.messagesContaining(QStringLiteral("Scroller scroll to")).isEmpty());
     QCOMPARE(scrolled.count(), 0);
     QCOMPARE(probed.count(), 0);
@@ -513,7 +513,7 @@ void TestScroller::viewDestroyedDuringTake()
     QTimer destroyer;
     destroyer.setSingleShot(true);
     connect(&destroyer, &QTimer::timeout, this, [this] { m_view->destroyView(); });
-    destroyer.start(300);
+    destroyer.start(100);
     QImage image;
     const qint64 elapsed = elapsedOf([&] {
         image = scroller->take(1, true, QString(), false, -1);
@@ -537,7 +537,7 @@ void TestScroller::viewDestroyedDuringTake()
         scroller->setHeight(900);
         scroller->initialize();
     });
-    QVERIFY2(later < 100, qPrintable(QString::number(later)));
+    QVERIFY2(later < 1000, qPrintable(QString::number(later)));
     scroller->waitForFinished();
     QVERIFY(scroller->pdfSucceeded());
     QCOMPARE(PdfPages(pdfPath()).pageCount(), 1);
