@@ -48,15 +48,15 @@ Scroller::Scroller(Storage *storage, SessionInfo *sessionInfo, QQuickWebEngineVi
         m_pdfPath = pdfDir + QLatin1Char('/') + evidenceId()
                     + QStringLiteral("-Pageshots-A4.pdf");
     }
-    if (!m_view)
+    if (!m_view) {
         m_timedOut = true;
-    if (m_view) {
+    } else {
         connect(m_view, &QObject::destroyed, this, &Scroller::cancel);
         startPdfWriter();
-    }
-    if (measure && m_view && !m_timedOut) {
-        measureView();
-        probeContentSize(10);
+        if (measure) {
+            measureView();
+            probeContentSize(10);
+        }
     }
     if (parentGuard)
         setParent(parentGuard);
