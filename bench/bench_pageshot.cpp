@@ -13,6 +13,7 @@
 #include "captureharness.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
+#include "noisepage.h"
 #include "peakresident.h"
 #include "session/sessioninfo.h"
 
@@ -54,23 +55,6 @@ QByteArray textPage(int height)
                 + QByteArray::number(n * 37 % 360) + ",60%,55%)\"></div>";
     }
     return page + "</div></body></html>";
-}
-
-// One canvas of noise per 1000 rows (a canvas has a size limit).
-QByteArray noisePage(int height)
-{
-    return "<!DOCTYPE html><html><body style=\"margin:0\"><script>var seed = 7;"
-           "for (var from = 0; from < " + QByteArray::number(height) + "; from += 1000) {"
-           " var canvas = document.createElement('canvas'), rows = Math.min(1000, "
-        + QByteArray::number(height) + " - from);"
-           " canvas.width = 1024; canvas.height = rows; canvas.style.display = 'block';"
-           " var context = canvas.getContext('2d'), data = context.createImageData(1024, rows);"
-           " var pixels = new Uint32Array(data.data.buffer);"
-           " for (var i = 0; i < pixels.length; ++i) {"
-           "  seed ^= seed << 13; seed ^= seed >>> 17; seed ^= seed << 5;"
-           "  pixels[i] = (seed & 0xffffff) | 0xff000000; }"
-           " context.putImageData(data, 0, 0); document.body.appendChild(canvas); }"
-           "</script></body></html>";
 }
 
 struct Run
@@ -136,6 +120,11 @@ void print(const char *label, int height, const Run &run)
                     run.succeeded ? "" : " (FAILED)");
     std::printf("\n");
     std::fflush(stdout);
+}
+
+QByteArray noisePage(int height)
+{
+    return NoisePage::html(1024, height);
 }
 
 struct Bench

@@ -22,6 +22,15 @@ QString pdfFolder(Storage *storage, const QString &folder)
     return storage ? storage->EvidenceDirectory() + QStringLiteral("/PDF") : QString();
 }
 
+// A page wait's bound: precise, once.
+void setUpDeadline(QTimer &deadline, const QString &name, int ms)
+{
+    deadline.setObjectName(name);
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    deadline.setInterval(ms);
+}
+
 } // namespace
 
 // The parent is set only after the first measuring: its nested event loop may
@@ -39,15 +48,15 @@ Scroller::Scroller(Storage *storage, SessionInfo *sessionInfo, QQuickWebEngineVi
         m_pdfPath = pdfDir + QLatin1Char('/') + evidenceId()
                     + QStringLiteral("-Pageshots-A4.pdf");
     }
-    if (!m_view)
+    if (!m_view) {
         m_timedOut = true;
-    if (m_view) {
+    } else {
         connect(m_view, &QObject::destroyed, this, &Scroller::cancel);
         startPdfWriter();
-    }
-    if (measure && m_view && !m_timedOut) {
-        measureView();
-        probeContentSize(10);
+        if (measure) {
+            measureView();
+            probeContentSize(10);
+        }
     }
     if (parentGuard)
         setParent(parentGuard);
@@ -86,10 +95,7 @@ void Scroller::probeContentSize(int delayMs)
         return;
     QEventLoop loop;
     QTimer deadline;
-    deadline.setObjectName(QStringLiteral("pageshotContentSizeDeadline"));
-    deadline.setSingleShot(true);
-    deadline.setTimerType(Qt::PreciseTimer);
-    deadline.setInterval(ContentSizeDeadlineMs);
+    setUpDeadline(deadline, QStringLiteral("pageshotContentSizeDeadline"), ContentSizeDeadlineMs);
     connect(&deadline, &QTimer::timeout, &loop, [this, &loop] {
         m_timedOut = true;
         qCWarning(lcBrowserCapture) << "Scroller content-size timeout after"
@@ -155,10 +161,7 @@ void Scroller::runScroll(int y)
 {
     QEventLoop loop;
     QTimer deadline;
-    deadline.setObjectName(QStringLiteral("pageshotScrollDeadline"));
-    deadline.setSingleShot(true);
-    deadline.setTimerType(Qt::PreciseTimer);
-    deadline.setInterval(ScrollDeadlineMs);
+    setUpDeadline(deadline, QStringLiteral("pageshotScrollDeadline"), ScrollDeadlineMs);
     connect(&deadline, &QTimer::timeout, &loop, [this, &loop, y] {
         m_timedOut = true;
         const int actual =

@@ -35,13 +35,14 @@ class Storage;
 //
 // GUI thread only, except the PDF writer, which shares the queue under
 // m_queueMutex. The queue holds only images the writer has not taken yet, and
-// take() waits (bounded) while the writer is more than MaxQueued images behind.
+// take() waits (bounded) while MaxQueued images wait for the writer, so that a
+// long page never has all its screens in memory at once.
 class VEVOVOVIRLIB_EXPORT Scroller : public QObject
 {
     Q_OBJECT
 
 public:
-    // Images waiting for the writer beyond which take() waits for it.
+    // Images waiting for the writer at which take() waits for it.
     static constexpr int MaxQueued = 4;
     // The longest take() waits for the writer to make room.
     static constexpr int QueueWaitMs = 60000;

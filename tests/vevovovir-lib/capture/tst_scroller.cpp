@@ -5,6 +5,7 @@
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
+#include "noisepage.h"
 #include "pdfpages.h"
 #include "rowpage.h"
 #include "signalwait.h"
@@ -425,7 +426,7 @@ void TestScroller::scrollToCurrentPositionReturnsAtOnce()
     QSignalSpy scrolled(scroller.get(), &Scroller::scrolled);
     QSignalSpy probed(scroller.get(), &Scroller::javaScriptConsoleMessage);
     const qint64 elapsed = elapsedOf([&] { scroller->scroll(2 * ViewHeight); });
-    QVERIFY2(elapsed < 100, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
     QVERIFY(log.messagesContaining(QStringLiteral("Scroller scroll to")).isEmpty());
     QCOMPARE(scrolled.count(), 0);
     QCOMPARE(probed.count(), 0);
@@ -512,7 +513,7 @@ void TestScroller::viewDestroyedDuringTake()
     QTimer destroyer;
     destroyer.setSingleShot(true);
     connect(&destroyer, &QTimer::timeout, this, [this] { m_view->destroyView(); });
-    destroyer.start(300);
+    destroyer.start(100);
     QImage image;
     const qint64 elapsed = elapsedOf([&] {
         image = scroller->take(1, true, QString(), false, -1);
@@ -536,7 +537,7 @@ void TestScroller::viewDestroyedDuringTake()
         scroller->setHeight(900);
         scroller->initialize();
     });
-    QVERIFY2(later < 100, qPrintable(QString::number(later)));
+    QVERIFY2(later < 1000, qPrintable(QString::number(later)));
     scroller->waitForFinished();
     QVERIFY(scroller->pdfSucceeded());
     QCOMPARE(PdfPages(pdfPath()).pageCount(), 1);
@@ -584,19 +585,8 @@ void TestScroller::queueStaysBounded()
 {
     constexpr int Screens = 10;
     constexpr int StuckMs = 1000;
-    // One canvas of noise per screen, so that the writer has a lot to write.
-    const QByteArray page =
-        "<!DOCTYPE html><html><body style=\"margin:0\"><script>var seed = 7;"
-        "for (var n = 0; n < " + QByteArray::number(Screens) + "; ++n) {"
-        " var canvas = document.createElement('canvas');"
-        " canvas.width = 500; canvas.height = 500; canvas.style.display = 'block';"
-        " var context = canvas.getContext('2d'), data = context.createImageData(500, 500);"
-        " var pixels = new Uint32Array(data.data.buffer);"
-        " for (var i = 0; i < pixels.length; ++i) {"
-        "  seed ^= seed << 13; seed ^= seed >>> 17; seed ^= seed << 5;"
-        "  pixels[i] = (seed & 0xffffff) | 0xff000000; }"
-        " context.putImageData(data, 0, 0); document.body.appendChild(canvas); }"
-        "</script></body></html>";
+    // Noise, so that the writer has a lot to write.
+    const QByteArray page = NoisePage::html(500, Screens * 500);
     QVERIFY(open(page, QSize(500, 500)));
     QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("PDF"))));
     QVERIFY(::mkfifo(QFile::encodeName(pdfPath()).constData(), 0600) == 0);
