@@ -22,7 +22,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPageSize>
+#include <QQuickItemGrabResult>
 #include <QQuickWebEngineProfile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -67,6 +69,8 @@ private:
 
     QUrl serveRows(int height);
     bool open(const QUrl &url);
+    // A row page of that height opened and painted.
+    bool openRows(int height);
     void shoot(Form form, const QString &folder = QString(), double ratio = 1,
                bool wait = false);
     QString evidenceFolder() const;
@@ -98,6 +102,25 @@ const LocalHttpServer::Headers Html = {{"Content-Type", "text/html; charset=utf-
 int rowAt(const QImage &image, int y)
 {
     return RowPage::rowOf(image.pixel(RowPage::RowsWidth / 2, Header + y));
+}
+
+// Whether the view shows the page's first row: a shot of a view the engine has
+// not painted yet takes a blank picture (seen in a slow sanitizer run).
+bool showsFirstRow(QQuickItem *view)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        const QSharedPointer<QQuickItemGrabResult> grab = view->grabToImage();
+        if (grab) {
+            QSignalSpy ready(grab.data(), &QQuickItemGrabResult::ready);
+            if (ready.wait(5000)
+                && RowPage::rowOf(grab->image().pixel(RowPage::RowsWidth / 2, 0)) == 0)
+                return true;
+        }
+        QTest::qWait(50);
+    }
+    return false;
 }
 
 // Whether the image's stamp band is the one the engine draws for that page.
@@ -201,6 +224,11 @@ bool tst_PageShot::open(const QUrl &url)
     return true;
 }
 
+bool tst_PageShot::openRows(int height)
+{
+    return open(serveRows(height)) && showsFirstRow(m_harness->left());
+}
+
 void tst_PageShot::shoot(Form form, const QString &folder, double ratio, bool wait)
 {
     Vevovovir *engine = m_harness->engine();
@@ -240,7 +268,7 @@ void tst_PageShot::tallPageComesInScreensWithTheLastCropped()
     QFETCH(int, form);
     QFETCH(double, ratio);
     QFETCH(int, finalRows);
-    QVERIFY(open(serveRows(7000)));
+    QVERIFY(openRows(7000));
     shoot(Form(form), QString(), ratio);
 
     const QList<CaptureHarness::Image> &images = m_harness->images;
@@ -283,7 +311,7 @@ void tst_PageShot::stampNamesThePageOfTheCurrentSide()
 {
     QFETCH(int, form);
     QFETCH(bool, right);
-    QVERIFY(open(serveRows(500)));
+    QVERIFY(openRows(500));
     const QUrl rightPage = serveRows(400);
     QVERIFY(m_harness->load(m_harness->right(), rightPage));
     Vevovovir *engine = m_harness->engine();
@@ -315,7 +343,7 @@ void tst_PageShot::pageWithinOneScreenIsOneImage()
     QFETCH(int, form);
     QFETCH(int, pageRows);
     QFETCH(int, imageRows);
-    QVERIFY(open(serveRows(pageRows)));
+    QVERIFY(openRows(pageRows));
     shoot(Form(form));
 
     QCOMPARE(m_harness->images.size(), 1);
@@ -349,7 +377,7 @@ void tst_PageShot::preparationLandsInTheShotsFolder()
     const QString folder = ownFolder ? m_root->filePath(QStringLiteral("shots")) : QString();
     const QString expected = ownFolder ? folder : evidenceFolder();
     const QString evidenceId = m_harness->session()->evidenceId();
-    QVERIFY(open(serveRows(600)));
+    QVERIFY(openRows(600));
     shoot(Form(form), folder);
 
     QCOMPARE(m_downloads->mhtmlFiles.size(), 1);
@@ -388,7 +416,7 @@ void tst_PageShot::settleTimeOnlyWhenAsked()
 {
     QFETCH(int, form);
     QFETCH(bool, wait);
-    QVERIFY(open(serveRows(600)));
+    QVERIFY(openRows(600));
     QQuickWebEngineView *view = m_harness->left();
     QElapsedTimer clock;
     qint64 scriptRanAt = -1;
@@ -422,7 +450,7 @@ void tst_PageShot::pageChangeStopsTheCheckedShot_data()
 void tst_PageShot::pageChangeStopsTheCheckedShot()
 {
     QFETCH(QString, change);
-    QVERIFY(open(serveRows(12000)));
+    QVERIFY(openRows(12000));
     const QPointer<QQuickWebEngineView> view = m_harness->left();
     const QUrl start = view->url();
     bool changed = false;
@@ -466,7 +494,7 @@ void tst_PageShot::pageChangeStopsTheCheckedShot()
 
 void tst_PageShot::stopDuringSettleTimeSkipsEveryStep()
 {
-    QVERIFY(open(serveRows(600)));
+    QVERIFY(openRows(600));
     QQuickWebEngineView *view = m_harness->left();
     QTimer::singleShot(300, view, [view] {
         view->runJavaScript(QStringLiteral("history.pushState({}, '', '/pushed');"));
@@ -489,7 +517,7 @@ void tst_PageShot::stopDuringSettleTimeSkipsEveryStep()
 // no grab: that ends the shot as unresponsive instead of an empty last image.
 void tst_PageShot::plainShotNeverDeliversANullImage()
 {
-    QVERIFY(open(serveRows(12000)));
+    QVERIFY(openRows(12000));
     const QPointer<QQuickWebEngineView> view = m_harness->left();
     m_harness->afterImage = [view] {
         if (view)
