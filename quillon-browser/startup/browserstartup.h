@@ -1,0 +1,89 @@
+#pragma once
+
+#include "startup/startuprecord.h"
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QProcessEnvironment>
+#include <QSharedPointer>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ApplicationArguments;
+class Configuration;
+class QApplication;
+class QTranslator;
+class SessionInfo;
+class Storage;
+class Telemetry;
+
+// One launch of sablonet-browser by the case manager, from the hand-off
+// environment to the hand-over to the acquisition controller: log,
+// settings, session, gates, engine, route check, capture files. Every early
+// stop has its own exit code. Main thread only; objects are released in
+// reverse order of creation whichever way the start-up ends.
+class BrowserStartup
+{
+public:
+    static constexpr int ExitFailure = 1;
+    // Start-up cancelled (or its window could not be made); nothing created.
+    static constexpr int ExitCancelled = 78;
+    // The start-up completed and wrote its record, but this build has no
+    // acquisition controller to hand the session to.
+    static constexpr int ExitNoController = 69;
+
+    static const char Version[];
+    static const char ReleaseDate[];
+    static const char Role[];          // "sablonet-browser"
+    static const char DefaultDomain[]; // a build setting
+
+    BrowserStartup(int argc, char **argv);
+    ~BrowserStartup();
+
+    // The whole sequence; the process's exit code.
+    int run();
+
+private:
+    Q_DISABLE_COPY_MOVE(BrowserStartup)
+
+    // Each step returns an exit code to stop with, or nothing to go on.
+    using Stop = std::optional<int>;
+
+    void prepareProcess();
+    int guardedStart();
+    int start();
+    // Environment, log, settings, session (browserstartupsession.cpp).
+    Stop openLog();
+    void readSettings();
+    Stop checkI2pAllowed() const;
+    Stop readConfigDocument();
+    // Engine and capture files (browserstartupengine.cpp).
+    void createApplication();
+    void loadTranslators();
+    void readDeploymentSettings() const;
+    void prepareDatabaseAndTelemetry();
+    Stop prepareCaptureFiles();
+    // Hand-over (browserstartuphandover.cpp).
+    int handOver();
+    StartupRecord record() const;
+
+    QStringList m_arguments;
+    QProcessEnvironment m_environment;
+    QElapsedTimer m_clock;
+    QString m_domain;
+    QJsonObject m_configDocument;
+    bool m_review = false;
+    bool m_netLog = false;
+
+    // Declared first, released last.
+    std::unique_ptr<ApplicationArguments> m_applicationArguments;
+    std::unique_ptr<QApplication> m_application;
+    std::vector<std::unique_ptr<QTranslator>> m_translators;
+    QSharedPointer<Configuration> m_config;
+    QSharedPointer<SessionInfo> m_session;
+    QSharedPointer<Storage> m_storage;
+    QSharedPointer<Telemetry> m_telemetry;
+};
