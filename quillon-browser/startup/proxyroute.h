@@ -50,5 +50,5 @@ private:
     static std::unique_ptr<Proxy> fromProxyMember(const QJsonObject &holder);
 
     Kind m_kind;
-    std::shared_ptr<Proxy> m_proxy;
+    std::unique_ptr<Proxy> m_proxy;
 };

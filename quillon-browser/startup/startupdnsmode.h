@@ -8,7 +8,7 @@
 
 // The DNS-over-HTTPS mode the case manager hands over. The engine of this
 // platform does not apply it (the bridge says "not applied"), so the route
-// never claims secure DNS; the settings are still kept for the controller.
+// never claims secure DNS.
 class StartupDnsMode
 {
 public:
@@ -20,6 +20,7 @@ public:
     static std::optional<DnsMode> fromEnvironment(const QProcessEnvironment &environment,
                                                   bool i2pEnabled);
     // Hands the mode asked for to the engine and logs the outcome; returns
-    // the DNS settings to keep (system only and no servers when none).
+    // the DNS settings in force: system only and no servers unless the engine
+    // applied the mode.
     static DnsMode apply(const QProcessEnvironment &environment, bool i2pEnabled);
 };
