@@ -70,8 +70,9 @@ private:
     // Session and router (i2psession.cpp).
     void setState(bool isReady, bool isFailed, bool isBusy, const QString &text);
     bool prepareSessionFolder();
-    bool choosePorts();
+    bool prepareRouter();
     bool writeConfiguration();
+    void setRouterCommand();
     void launchRouter();
     void onRouterStarted();
     void onRouterError();
@@ -85,6 +86,7 @@ private:
     QSslCertificate trustedCertificate() const;
     void sendControlRequest(const QSslCertificate &trusted);
     void onControlReply(QNetworkReply *reply, bool authentication);
+    void noteControlFailure();
     void evaluateRouterInfo(const QJsonObject &result);
     void becomeReady(bool addressBookReported);
     void reportLoss(int status);
