@@ -4,6 +4,8 @@
 #include "startup/configuration.h"
 #include "startup/startuplog.h"
 
+#include "i2p/i2psession.h"
+
 #include "foundation/systemvars.h"
 #include "foundation/telemetry.h"
 #include "norvalib.h"
@@ -12,6 +14,7 @@
 #include "vevovovirlib.h"
 
 #include <QApplication>
+#include <QQmlApplicationEngine>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -77,10 +80,14 @@ int BrowserStartup::start()
     if (const Stop stop = readConfigDocument())
         return *stop;
     createApplication();
+    startCrashReporting();
     loadTranslators();
     readDeploymentSettings();
     if (m_review)
         SystemVars::GetInstance()->Load(m_domain, Enums::AppTypes::Sablonet, false);
+    chooseRoute();
+    if (const Stop stop = checkStartupServices())
+        return *stop;
     prepareDatabaseAndTelemetry();
     m_storage.reset(new Storage(m_session.data(), m_config->dataFolder, true));
     if (const Stop stop = prepareCaptureFiles())

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "startup/proxyroute.h"
 #include "startup/startuprecord.h"
+
+#include "enginebridge/dnsmode.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -14,7 +17,9 @@
 
 class ApplicationArguments;
 class Configuration;
+class I2pSession;
 class QApplication;
+class QQmlApplicationEngine;
 class QTranslator;
 class SessionInfo;
 class Storage;
@@ -64,8 +69,14 @@ private:
     void createApplication();
     void loadTranslators();
     void readDeploymentSettings() const;
+    void startCrashReporting() const;
     void prepareDatabaseAndTelemetry();
     Stop prepareCaptureFiles();
+    // Route, start-up check and readiness (browserstartuproute.cpp).
+    void chooseRoute();
+    ProxyRoute::Sources routeSources() const;
+    Stop checkStartupServices();
+    Stop reportReadiness(const QJsonObject &location);
     // Hand-over (browserstartuphandover.cpp).
     int handOver();
     StartupRecord record() const;
@@ -77,11 +88,15 @@ private:
     QJsonObject m_configDocument;
     bool m_review = false;
     bool m_netLog = false;
+    DnsMode m_dns;
 
     // Declared first, released last.
     std::unique_ptr<ApplicationArguments> m_applicationArguments;
     std::unique_ptr<QApplication> m_application;
     std::vector<std::unique_ptr<QTranslator>> m_translators;
+    std::unique_ptr<I2pSession> m_i2p;
+    std::unique_ptr<ProxyRoute> m_route;
+    std::unique_ptr<QQmlApplicationEngine> m_startupEngine;
     QSharedPointer<Configuration> m_config;
     QSharedPointer<SessionInfo> m_session;
     QSharedPointer<Storage> m_storage;

@@ -8,6 +8,8 @@
 #include "startup/engineswitches.h"
 #include "startup/firebirdpreparation.h"
 
+#include "crash/crashreporter.h"
+
 #include "enginebridge/devtoolsendpoint.h"
 #include "foundation/filesystemutil.h"
 #include "foundation/systemvars.h"
@@ -34,6 +36,12 @@ void BrowserStartup::createApplication()
     QtWebEngineQuick::initialize();
     m_application = std::make_unique<QApplication>(m_applicationArguments->argc(),
                                                    m_applicationArguments->argv());
+}
+
+void BrowserStartup::startCrashReporting() const
+{
+    CrashReporter::initialize(FileSystemUtil::AppDataDir, QString::fromLatin1(Role),
+                              QString::fromLatin1(Version), m_storage->AcquisitionDirecotry(), true);
 }
 
 void BrowserStartup::loadTranslators()

@@ -29,6 +29,8 @@ StartupRecord BrowserStartup::record() const
     record.elapsedMs = m_clock.elapsed();
     record.acquisition = m_session->acquisitionId();
     record.review = m_review;
+    record.dnsMode = int(m_dns.secureMode);
+    record.dnsTemplateCount = int(m_dns.serverTemplates.size());
     record.proxyType = QNetworkProxy::applicationProxy().type();
     record.networkRecording = m_config->networkTraffic;
     record.videoRecording = m_config->isVideoEnabled;

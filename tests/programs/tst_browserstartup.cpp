@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
+#include <QNetworkProxy>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -25,6 +29,47 @@ const QFileDevice::Permissions ownerBits =
 const QFileDevice::Permissions othersBits = QFileDevice::ReadGroup | QFileDevice::WriteGroup
                                             | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                             | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// What a launch reaches before it creates anything: the start-up document and
+// an IP service (servers of the test's own), and the case manager's start-up
+// server, which answers the readiness message.
+class StartupServices
+{
+public:
+    StartupServices()
+    {
+        m_ready = m_services.listen() && m_manager.listen(m_folder.filePath("startup"));
+        m_services.setResponse(documentTarget(), 200,
+                               QJsonDocument(QJsonObject{{"ip", QJsonArray{ipServiceUrl()}}})
+                                   .toJson());
+        m_services.setResponse("/ip", 200, "{\"ip\": \"198.51.100.7\", \"ciso2\": \"DE\"}");
+        QObject::connect(&m_manager, &QLocalServer::newConnection, &m_manager, [this] {
+            QLocalSocket *socket = m_manager.nextPendingConnection();
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+                m_received += socket->readAll();
+                if (m_received.endsWith('\n'))
+                    socket->write(m_answer);
+            });
+        });
+    }
+
+    bool isReady() const { return m_ready; }
+    static QByteArray documentTarget() { return "/startup.example/domain_info.json"; }
+    QString ipServiceUrl() const { return m_services.url(QStringLiteral("/ip")); }
+    QString documentUrlTemplate() const { return m_services.url(QStringLiteral("/%1/domain_info.json")); }
+    QString channel() const { return m_manager.fullServerName(); }
+    LocalHttpServer &services() { return m_services; }
+    void answerWith(const QByteArray &answer) { m_answer = answer; }
+    QByteArray received() const { return m_received; }
+
+private:
+    QTemporaryDir m_folder;
+    LocalHttpServer m_services;
+    QLocalServer m_manager;
+    QByteArray m_answer = "CONTINUE\n";
+    QByteArray m_received;
+    bool m_ready = false;
+};
 
 // One launch as the case manager makes it: a home of its own, the hand-off
 // variables and a working folder; the program's log and folders are read back.
@@ -45,6 +90,13 @@ public:
     }
 
     bool isValid() const { return m_home.isValid() && m_working.isValid(); }
+
+    // The launch reaches the test's services and reports to its manager.
+    void use(const StartupServices &services)
+    {
+        serveStartupDocumentFrom(services.documentUrlTemplate());
+        set(QStringLiteral("SABLONET_ACQUISITION_STARTUP_SERVER"), services.channel());
+    }
     QString domainFolder() const { return m_home.filePath(domain); }
     QString configPath() const { return domainFolder() + QStringLiteral("/config/config.json"); }
     void set(const QString &name, const QString &value) { m_environment.insert(name, value); }
@@ -134,6 +186,9 @@ private slots:
     void earlyStops_data();
     void earlyStops();
     void leftNetLogStopsBeforeHandOver();
+    void refusedReadinessCreatesNothing_data();
+    void refusedReadinessCreatesNothing();
+    void ipServiceThroughConfiguredProxy();
     void reviewLoadsDocumentAndKeepsNoKeys();
 };
 
@@ -141,10 +196,14 @@ void TestBrowserStartup::handsOverWithRecordAndCaptureFiles()
 {
     BrowserLaunch launch;
     QVERIFY(launch.isValid());
+    StartupServices services;
+    QVERIFY(services.isReady());
+    launch.use(services);
     QVERIFY(launch.writeConfig());
     launch.set(QStringLiteral("NORVA_DO_CHROMIUM_NETLOG"), QStringLiteral("1"));
     launch.set(QStringLiteral("NORVA_DONETWORK"), QStringLiteral("1"));
     QCOMPARE(launch.run({QStringLiteral("MOBILE=Pixel-7")}), noController);
+    QCOMPARE(services.received(), QByteArray("READY {\"ciso2\":\"DE\",\"ip\":\"198.51.100.7\"}\n"));
 
     const QString log = launch.log();
     QVERIFY2(log.contains(QLatin1String("Application startup: role=sablonet-browser version="
@@ -178,6 +237,9 @@ void TestBrowserStartup::logSwitchFromConfigWritesDebugLines()
 {
     BrowserLaunch launch;
     QVERIFY(launch.isValid());
+    StartupServices services;
+    QVERIFY(services.isReady());
+    launch.use(services);
     QVERIFY(launch.writeConfig("{\"configuration\": {\"general\": {\"logEnabled\": true}}}"));
     QCOMPARE(launch.run(), noController);
     QVERIFY(launch.log().contains(QLatin1String("IsKasm false")));
@@ -229,6 +291,9 @@ void TestBrowserStartup::earlyStops()
     QFETCH(QString, message);
     BrowserLaunch launch;
     QVERIFY(launch.isValid());
+    StartupServices services;
+    QVERIFY(services.isReady());
+    launch.use(services);
     QVERIFY(launch.writeConfig());
     for (const QString &entry : std::as_const(environment))
         launch.set(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
@@ -241,6 +306,9 @@ void TestBrowserStartup::leftNetLogStopsBeforeHandOver()
 {
     BrowserLaunch launch;
     QVERIFY(launch.isValid());
+    StartupServices services;
+    QVERIFY(services.isReady());
+    launch.use(services);
     QVERIFY(launch.writeConfig());
     launch.set(QStringLiteral("NORVA_DO_CHROMIUM_NETLOG"), QStringLiteral("1"));
     QCOMPARE(launch.run(), noController);
@@ -253,6 +321,59 @@ void TestBrowserStartup::leftNetLogStopsBeforeHandOver()
                                      "file already exists"));
     QVERIFY(!launch.output().contains("browser_startup"));
     QCOMPARE(readFile(netLog), QByteArray("{}"));
+}
+
+void TestBrowserStartup::refusedReadinessCreatesNothing_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("lower case") << QByteArray("continue\n");
+    QTest::newRow("more after the line") << QByteArray("CONTINUE\nREADY");
+}
+
+void TestBrowserStartup::refusedReadinessCreatesNothing()
+{
+    QFETCH(QByteArray, answer);
+    BrowserLaunch launch;
+    QVERIFY(launch.isValid());
+    StartupServices services;
+    QVERIFY(services.isReady());
+    services.answerWith(answer);
+    launch.use(services);
+    QVERIFY(launch.writeConfig());
+    QCOMPARE(launch.run(), failure);
+    QVERIFY(launch.log().contains(
+        QLatin1String("The acquisition manager did not confirm startup readiness.")));
+    QVERIFY(launch.acquisitionFolder().isEmpty());
+    QVERIFY(!QFileInfo::exists(launch.domainFolder() + QStringLiteral("/Firebird")));
+}
+
+// The configured proxy (a server of the test's own) carries the IP service's
+// request; the start-up document is fetched directly. The start-up window
+// shows the route meanwhile.
+void TestBrowserStartup::ipServiceThroughConfiguredProxy()
+{
+    BrowserLaunch launch;
+    QVERIFY(launch.isValid());
+    StartupServices services;
+    QVERIFY(services.isReady());
+    launch.use(services);
+    LocalHttpServer proxy;
+    QVERIFY(proxy.listen());
+    proxy.setResponse(services.ipServiceUrl().toUtf8(), 200,
+                      "{\"ip\": \"203.0.113.9\", \"ciso2\": \"IT\"}");
+    const QJsonObject proxyObject{{"enabled", true}, {"type", "HTTP"}, {"ip", "127.0.0.1"},
+                                  {"port", QString::number(proxy.port())}};
+    QVERIFY(launch.writeConfig(
+        QJsonDocument(QJsonObject{{"configuration", QJsonObject{{"proxy", proxyObject}}}}).toJson()));
+    QCOMPARE(launch.run(), noController);
+    QCOMPARE(services.received(), QByteArray("READY {\"ciso2\":\"IT\",\"ip\":\"203.0.113.9\"}\n"));
+    QCOMPARE(proxy.requests().size(), 1);
+    QList<QByteArray> direct;
+    for (const LocalHttpServer::Request &request : services.services().requests())
+        direct.append(request.target);
+    QCOMPARE(direct, QList<QByteArray>{StartupServices::documentTarget()});
+    QCOMPARE(launch.startupRecord().value(QLatin1String("proxy_type")).toInt(),
+             int(QNetworkProxy::HttpProxy));
 }
 
 // A review fetches the start-up document itself and records no TLS keys into
