@@ -54,7 +54,8 @@ bool I2pStartupAttempt::isCancelled() const
 
 void I2pStartupAttempt::waitForRouter() const
 {
-    if (!m_session || m_session->ready)
+    // A cancelled start-up launches no router.
+    if (!m_session || m_session->ready || isCancelled())
         return;
     QEventLoop loop;
     if (m_cancellation)

@@ -91,11 +91,16 @@ public:
 
     bool isValid() const { return m_home.isValid() && m_working.isValid(); }
 
-    // The launch reaches the test's services and reports to its manager.
-    void use(const StartupServices &services)
+    // The launch reaches the test's services, reports to its manager and has
+    // the user's config.json.
+    bool prepare(const StartupServices &services,
+                 const QByteArray &config = "{\"configuration\": {}}")
     {
+        if (!isValid() || !services.isReady())
+            return false;
         serveStartupDocumentFrom(services.documentUrlTemplate());
         set(QStringLiteral("SABLONET_ACQUISITION_STARTUP_SERVER"), services.channel());
+        return writeConfig(config);
     }
     QString domainFolder() const { return m_home.filePath(domain); }
     QString configPath() const { return domainFolder() + QStringLiteral("/config/config.json"); }
@@ -194,12 +199,9 @@ private slots:
 
 void TestBrowserStartup::handsOverWithRecordAndCaptureFiles()
 {
-    BrowserLaunch launch;
-    QVERIFY(launch.isValid());
     StartupServices services;
-    QVERIFY(services.isReady());
-    launch.use(services);
-    QVERIFY(launch.writeConfig());
+    BrowserLaunch launch;
+    QVERIFY(launch.prepare(services));
     launch.set(QStringLiteral("NORVA_DO_CHROMIUM_NETLOG"), QStringLiteral("1"));
     launch.set(QStringLiteral("NORVA_DONETWORK"), QStringLiteral("1"));
     QCOMPARE(launch.run({QStringLiteral("MOBILE=Pixel-7")}), noController);
@@ -235,12 +237,9 @@ void TestBrowserStartup::handsOverWithRecordAndCaptureFiles()
 
 void TestBrowserStartup::logSwitchFromConfigWritesDebugLines()
 {
-    BrowserLaunch launch;
-    QVERIFY(launch.isValid());
     StartupServices services;
-    QVERIFY(services.isReady());
-    launch.use(services);
-    QVERIFY(launch.writeConfig("{\"configuration\": {\"general\": {\"logEnabled\": true}}}"));
+    BrowserLaunch launch;
+    QVERIFY(launch.prepare(services, "{\"configuration\": {\"general\": {\"logEnabled\": true}}}"));
     QCOMPARE(launch.run(), noController);
     QVERIFY(launch.log().contains(QLatin1String("IsKasm false")));
 }
@@ -289,12 +288,9 @@ void TestBrowserStartup::earlyStops()
     QFETCH(QStringList, environment);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    BrowserLaunch launch;
-    QVERIFY(launch.isValid());
     StartupServices services;
-    QVERIFY(services.isReady());
-    launch.use(services);
-    QVERIFY(launch.writeConfig());
+    BrowserLaunch launch;
+    QVERIFY(launch.prepare(services));
     for (const QString &entry : std::as_const(environment))
         launch.set(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     QCOMPARE(launch.run(), exitCode);
@@ -304,12 +300,9 @@ void TestBrowserStartup::earlyStops()
 
 void TestBrowserStartup::leftNetLogStopsBeforeHandOver()
 {
-    BrowserLaunch launch;
-    QVERIFY(launch.isValid());
     StartupServices services;
-    QVERIFY(services.isReady());
-    launch.use(services);
-    QVERIFY(launch.writeConfig());
+    BrowserLaunch launch;
+    QVERIFY(launch.prepare(services));
     launch.set(QStringLiteral("NORVA_DO_CHROMIUM_NETLOG"), QStringLiteral("1"));
     QCOMPARE(launch.run(), noController);
     const QString netLog = launch.acquisitionFolder()
@@ -333,13 +326,10 @@ void TestBrowserStartup::refusedReadinessCreatesNothing_data()
 void TestBrowserStartup::refusedReadinessCreatesNothing()
 {
     QFETCH(QByteArray, answer);
-    BrowserLaunch launch;
-    QVERIFY(launch.isValid());
     StartupServices services;
-    QVERIFY(services.isReady());
     services.answerWith(answer);
-    launch.use(services);
-    QVERIFY(launch.writeConfig());
+    BrowserLaunch launch;
+    QVERIFY(launch.prepare(services));
     QCOMPARE(launch.run(), failure);
     QVERIFY(launch.log().contains(
         QLatin1String("The acquisition manager did not confirm startup readiness.")));
@@ -352,11 +342,9 @@ void TestBrowserStartup::refusedReadinessCreatesNothing()
 // shows the route meanwhile.
 void TestBrowserStartup::ipServiceThroughConfiguredProxy()
 {
-    BrowserLaunch launch;
-    QVERIFY(launch.isValid());
     StartupServices services;
-    QVERIFY(services.isReady());
-    launch.use(services);
+    BrowserLaunch launch;
+    QVERIFY(launch.prepare(services));
     LocalHttpServer proxy;
     QVERIFY(proxy.listen());
     proxy.setResponse(services.ipServiceUrl().toUtf8(), 200,
