@@ -1,5 +1,7 @@
 #include "startup/startupattempt.h"
 
+#include "i2p/i2psession.h"
+
 #include "foundation/filesystemutil.h"
 #include "foundation/systemvars.h"
 
@@ -34,6 +36,7 @@ private slots:
     void successSavesDocumentAndLoadsIt();
     void failureKeepsPreviousDocument();
     void unsavableDocumentFails();
+    void failedI2pRouteStopsBeforeAnyRequest();
 
 private:
     QString savedDocumentPath() const
@@ -74,6 +77,7 @@ void TestStartupAttempt::init()
     QVERIFY(m_userData->isValid());
     FileSystemUtil::UserDataDir = m_userData->path();
     m_document.setResponse(DocumentTarget, 200, m_documentBody);
+    m_document.clearRequests();
     QNetworkProxy::setApplicationProxy(
         QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_routeProxy.port()));
 }
@@ -121,6 +125,24 @@ void TestStartupAttempt::unsavableDocumentFails()
 
     QCOMPARE(result.error, QStringLiteral("Unable to save the Sablonet startup configuration."));
     QVERIFY(!result.succeeded());
+}
+
+// The session refuses to start (its outproxy is no I2P destination): the
+// attempt reports the session's own text and asks no service at all.
+void TestStartupAttempt::failedI2pRouteStopsBeforeAnyRequest()
+{
+    I2pSession session(nullptr, QStringLiteral("http://outproxy.example.test"));
+
+    const StartupEndpointCheck::Result result =
+        StartupAttempt(nullptr, nullptr, Domain, Enums::AppTypes::Sablonet, &session)();
+
+    QVERIFY(session.failed);
+    QVERIFY(!result.error.isEmpty());
+    QCOMPARE(result.error, session.statusText);
+    QVERIFY(!result.configuration.isObject());
+    QVERIFY(!result.ok);
+    QVERIFY(m_document.requests().isEmpty());
+    QVERIFY(!QFileInfo::exists(savedDocumentPath()));
 }
 
 QTEST_GUILESS_MAIN(TestStartupAttempt)
