@@ -3,7 +3,6 @@
 #include "startup/browserstartup.h"
 
 #include "startup/configuration.h"
-#include "startup/i2pstartupattempt.h"
 #include "startup/readinesshandshake.h"
 #include "startup/startupattempt.h"
 #include "startup/startupdnsmode.h"
@@ -69,12 +68,8 @@ BrowserStartup::Stop BrowserStartup::checkStartupServices()
         if (!window)
             return ExitCancelled;
     }
-    std::function<StartupEndpointCheck::Result()> attempt;
-    if (m_i2p)
-        attempt = I2pStartupAttempt(m_i2p.get(), window, &cancellation, m_domain,
-                                    Enums::AppTypes::Sablonet);
-    else
-        attempt = StartupAttempt(window, &cancellation, m_domain, Enums::AppTypes::Sablonet);
+    const StartupAttempt attempt(window, &cancellation, m_domain, Enums::AppTypes::Sablonet,
+                                 m_i2p.get());
     const std::optional<StartupEndpointCheck::Result> result =
         StartupEndpointCheck::runWithRetry(attempt, StartupFailureHandler(window, &cancellation));
     if (!result || cancellation.isCancelled()) {

@@ -7,18 +7,22 @@
 #include <QPointer>
 #include <QString>
 
+class I2pSession;
 class QObject;
 
-// One run of the start-up check as main drives it: the check through the
-// current application proxy, then the saved configuration document and
-// SystemVars loaded from it. Main thread only.
+// One run of the start-up check as main drives it: on the I2P route the
+// router is started first and the check goes through its gate, else through
+// the current application proxy; then the web profiles are isolated on the
+// I2P route, the configuration document saved and SystemVars loaded from it.
+// Main thread only.
 class StartupAttempt
 {
 public:
     // window: the start-up window or none; with a window the check can be
-    // cancelled mid-request.
+    // cancelled mid-request. i2pSession: the I2P route's session, or none.
     StartupAttempt(QObject *window, StartupEndpointCheck::Cancellation *cancellation,
-                   const QString &domain, Enums::AppTypes appType);
+                   const QString &domain, Enums::AppTypes appType,
+                   I2pSession *i2pSession = nullptr);
 
     StartupEndpointCheck::Result operator()() const;
 
@@ -28,8 +32,15 @@ public:
                                       Enums::AppTypes appType);
 
 private:
+    bool isCancelled() const;
+    // Starts the router unless it is ready, and waits for ready or failed.
+    bool startI2p() const;
+    // Both default web profiles go through the session's gate.
+    QString isolateI2pProfiles() const;
+
     QPointer<QObject> m_window;
     QPointer<StartupEndpointCheck::Cancellation> m_cancellation;
     QString m_domain;
     Enums::AppTypes m_appType;
+    QPointer<I2pSession> m_i2p;
 };

@@ -25,9 +25,14 @@ QWindow *StartupWindow::findOrCreateWebAcquisitionWindow(QQmlEngine *engine, int
 {
     if (auto *existing = engine->findChild<QWindow *>(ObjectName, Qt::FindDirectChildrenOnly))
         return existing;
+    // qrc and file documents load at once; Qt 6.4 crashes when asked to
+    // create from a component that failed to load.
     QQmlComponent component(engine, document);
-    QObject *created = component.createWithInitialProperties(
-        {{QStringLiteral("screenIndex"), screenIndex}, {QStringLiteral("route"), route}});
+    QObject *created = component.isReady()
+                           ? component.createWithInitialProperties(
+                               {{QStringLiteral("screenIndex"), screenIndex},
+                                {QStringLiteral("route"), route}})
+                           : nullptr;
     if (auto *window = qobject_cast<QWindow *>(created)) {
         static_cast<QObject *>(window)->setParent(engine);
         return window;
