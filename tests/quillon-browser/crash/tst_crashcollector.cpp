@@ -37,6 +37,7 @@ private slots:
     void collectableSessions_data();
     void collectableSessions();
     void currentSessionFollowsTheCaller();
+    void coreOfAnUnwatchedRunIsKept();
     void emptyArtifactIsNeverStable();
     void heldLockLeavesEverything();
     void concurrentCollectorsMakeOneArchive();
@@ -156,6 +157,20 @@ void TestCrashCollector::currentSessionFollowsTheCaller()
     const QJsonObject entry = report.value("crashes").toArray().first().toObject();
     QCOMPARE(entry.keys(), QStringList({"artifact", "artifactBytes", "artifactSha256",
                                         "artifactType"}));
+}
+
+// A run whose monitor never ran left its core in the run's core folder.
+void TestCrashCollector::coreOfAnUnwatchedRunIsKept()
+{
+    CrashTestFolder folder;
+    folder.addSession(QStringLiteral("run"));
+    folder.addArtifact(QStringLiteral("run"), QStringLiteral(".dump-failed.txt"), "note\n");
+    QVERIFY(QDir().mkpath(folder.rawFolder() + QStringLiteral("/run.core")));
+    folder.addArtifact(QStringLiteral("run.core/core"), QString(), QByteArray(2048, 'c'));
+    const QString archive = collect(folder);
+    QVERIFY(!archive.isEmpty());
+    QVERIFY(CrashTestFolder::archiveEntries(archive).contains(QStringLiteral("dumps/run.dmp")));
+    QVERIFY(!QFileInfo::exists(folder.rawFolder()));
 }
 
 void TestCrashCollector::emptyArtifactIsNeverStable()
