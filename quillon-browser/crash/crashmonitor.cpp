@@ -164,7 +164,6 @@ int CrashMonitor::run()
         m_root, m_parentPid, exitCode, m_sessionPath, true, crashed ? crashLockTimeoutMs : 0);
     if (!QFileInfo::exists(m_dumpPath) && !QFileInfo::exists(m_notePath)) {
         QFile::remove(m_sessionPath);
-        CrashTree::removeDirectoryIfEmpty(m_coreFolder);
         CrashTree::removeDirectoryIfEmpty(m_rawFolder);
     }
     m_noticeDue = isCrashExitCode(exitCode) && !m_archivePath.isEmpty()

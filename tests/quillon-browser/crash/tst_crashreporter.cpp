@@ -18,6 +18,7 @@ struct ChildRun
 {
     QString sessionPath;
     QJsonObject record; // as it was before the child went on
+    int recordPermissions = -1;
     QString errors;
     QProcess::ExitStatus exitStatus = QProcess::NormalExit;
 };
@@ -70,6 +71,7 @@ ChildRun TestCrashReporter::runChild(const QString &root, const QStringList &arg
         run.sessionPath = line.mid(6);
     if (!run.sessionPath.isEmpty())
         run.record = CrashFiles::readJsonObjectFile(run.sessionPath);
+    run.recordPermissions = CrashTestFolder::permissions(run.sessionPath);
     child.write("go\n");
     child.closeWriteChannel();
     child.waitForFinished(processTimeoutMs);
@@ -235,6 +237,7 @@ void TestCrashReporter::sessionRecordDescribesTheRun()
                                   Qt::ISODateWithMs)
                 .isValid());
     QVERIFY(run.record.value(QStringLiteral("monitorReady")).toBool());
+    QCOMPARE(run.recordPermissions, 0600);
     QCOMPARE(CrashTestFolder::permissions(folder.crashFolder()), 0700);
 }
 
