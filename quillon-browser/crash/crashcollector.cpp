@@ -57,6 +57,34 @@ bool CrashCollector::isCollectableSession(const QString &sessionPath,
            && started.secsTo(QDateTime::currentDateTimeUtc()) > unmonitoredSessionAgeSeconds;
 }
 
+void CrashCollector::adoptCore(const QString &rawFolder, const QString &coreFolder,
+                               const QString &dumpPath)
+{
+    if (!CrashFiles::isSafePathUnder(rawFolder, coreFolder) || !QFileInfo(coreFolder).isDir()
+        || !CrashFiles::isSafePathUnder(rawFolder, dumpPath))
+        return;
+    const QFileInfoList cores =
+        QDir(coreFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    if (!cores.isEmpty() && !QFileInfo::exists(dumpPath) && !CrashFiles::isLink(dumpPath)
+        && !QFile::rename(cores.first().absoluteFilePath(), dumpPath))
+        qWarning().noquote() << "Crash core could not be kept:" << cores.first().filePath();
+    CrashTree::removeDirectoryIfEmpty(coreFolder);
+}
+
+// Cores of runs whose monitor never kept them (it did not start or died).
+void CrashCollector::adoptLeftoverCores(const Run &run, const QString &currentSessionPath,
+                                        bool includeCurrentSession)
+{
+    const QFileInfoList folders = QDir(run.rawFolder).entryInfoList(
+        {QStringLiteral("*.core")}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &folder : folders) {
+        const QString base = run.rawFolder + QLatin1Char('/') + folder.completeBaseName();
+        if (isCollectableSession(base + QStringLiteral(".json"), currentSessionPath,
+                                 includeCurrentSession))
+            adoptCore(run.rawFolder, folder.absoluteFilePath(), base + QStringLiteral(".dmp"));
+    }
+}
+
 // A file still being written is left for a later run.
 bool CrashCollector::hasStableSize(const QString &path)
 {
@@ -236,6 +264,7 @@ QString CrashCollector::collectCrashReports(const QString &domainRoot,
         return QString();
     removeStagingLeftovers(run.crashFolder);
     renameLegacyCrashArchive(run.crashFolder);
+    adoptLeftoverCores(run, currentSessionPath, includeCurrentSession);
     const QStringList ready = readyArtifacts(run, currentSessionPath, includeCurrentSession);
     run.staging = run.crashFolder + QStringLiteral("/.staging-") + ownPid();
     if (ready.isEmpty() || !CrashFiles::isSafePathUnder(run.crashFolder, run.staging)

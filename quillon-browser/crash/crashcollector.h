@@ -25,6 +25,10 @@ public:
                                      bool includeCurrentSession);
     // The run's base name of a dump or crash note file name.
     static QString crashArtifactBaseName(const QString &fileName);
+    // Keeps the core that the kernel wrote into a run's core folder as the
+    // run's dump, unless that exists; an emptied folder is removed.
+    static void adoptCore(const QString &rawFolder, const QString &coreFolder,
+                          const QString &dumpPath);
     // Only under the lock: no other collector is using these.
     static void removeStagingLeftovers(const QString &crashFolder);
     static void renameLegacyCrashArchive(const QString &crashFolder);
@@ -41,6 +45,8 @@ private:
         QDateTime earliestStart;
     };
 
+    static void adoptLeftoverCores(const Run &run, const QString &currentSessionPath,
+                                   bool includeCurrentSession);
     static QStringList readyArtifacts(const Run &run, const QString &currentSessionPath,
                                       bool includeCurrentSession);
     static bool hasStableSize(const QString &path);

@@ -133,19 +133,6 @@ quint32 CrashMonitor::waitForParent(int pidFd) const
     return exitCodeFromNote(m_notePath);
 }
 
-// A core named by a plain core_pattern landed in the run's core folder.
-void CrashMonitor::keepCore() const
-{
-    if (!CrashFiles::isSafePathUnder(m_rawFolder, m_coreFolder) || !QFileInfo(m_coreFolder).isDir())
-        return;
-    const QFileInfoList cores =
-        QDir(m_coreFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    if (!cores.isEmpty() && !QFileInfo::exists(m_dumpPath)
-        && !QFile::rename(cores.first().absoluteFilePath(), m_dumpPath))
-        qWarning().noquote() << "Crash core could not be kept:" << cores.first().filePath();
-    CrashTree::removeDirectoryIfEmpty(m_coreFolder);
-}
-
 int CrashMonitor::run()
 {
     if (!validate())
@@ -169,7 +156,7 @@ int CrashMonitor::run()
     } else {
         return NotAttached;
     }
-    keepCore();
+    CrashCollector::adoptCore(m_rawFolder, m_coreFolder, m_dumpPath);
     const QFileInfo dump(m_dumpPath);
     m_hasDump = dump.isFile() && dump.size() > 0;
     const bool crashed = dump.exists() || QFileInfo::exists(m_notePath);
@@ -177,7 +164,6 @@ int CrashMonitor::run()
         m_root, m_parentPid, exitCode, m_sessionPath, true, crashed ? crashLockTimeoutMs : 0);
     if (!QFileInfo::exists(m_dumpPath) && !QFileInfo::exists(m_notePath)) {
         QFile::remove(m_sessionPath);
-        CrashTree::removeDirectoryIfEmpty(m_coreFolder);
         CrashTree::removeDirectoryIfEmpty(m_rawFolder);
     }
     m_noticeDue = isCrashExitCode(exitCode) && !m_archivePath.isEmpty()

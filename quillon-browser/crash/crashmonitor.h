@@ -35,7 +35,6 @@ private:
     bool attach(int *pidFd);
     void signalReady() const;
     quint32 waitForParent(int pidFd) const;
-    void keepCore() const;
 
     QStringList m_arguments;
     quint64 m_parentPid = 0;

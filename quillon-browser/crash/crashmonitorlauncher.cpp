@@ -50,6 +50,14 @@ bool readBefore(int fd, char *data, size_t size, const QDeadlineTimer &deadline)
             ::_exit(1);
         ::_exit(monitor > 0 ? 0 : 1);
     }
+    // The monitor outlives the watched process: it must not hold the pipes
+    // that the watched process's own parent reads to their end.
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(null, STDOUT_FILENO) < 0
+        || ::dup2(null, STDERR_FILENO) < 0)
+        ::_exit(127);
+    if (null > STDERR_FILENO)
+        ::close(null);
     if (::chdir(directory) != 0 || ::fcntl(readyFd, F_SETFD, 0) != 0)
         ::_exit(127);
     ::execv(argv[0], argv);
