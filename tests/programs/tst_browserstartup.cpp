@@ -58,7 +58,14 @@ public:
     QString ipServiceUrl() const { return m_services.url(QStringLiteral("/ip")); }
     QString documentUrlTemplate() const { return m_services.url(QStringLiteral("/%1/domain_info.json")); }
     QString channel() const { return m_manager.fullServerName(); }
-    LocalHttpServer &services() { return m_services; }
+    // What reached the services directly, in order.
+    QList<QByteArray> targets() const
+    {
+        QList<QByteArray> targets;
+        for (const LocalHttpServer::Request &request : m_services.requests())
+            targets.append(request.target);
+        return targets;
+    }
     void answerWith(const QByteArray &answer) { m_answer = answer; }
     QByteArray received() const { return m_received; }
 
@@ -356,32 +363,23 @@ void TestBrowserStartup::ipServiceThroughConfiguredProxy()
     QCOMPARE(launch.run(), noController);
     QCOMPARE(services.received(), QByteArray("READY {\"ciso2\":\"IT\",\"ip\":\"203.0.113.9\"}\n"));
     QCOMPARE(proxy.requests().size(), 1);
-    QList<QByteArray> direct;
-    for (const LocalHttpServer::Request &request : services.services().requests())
-        direct.append(request.target);
-    QCOMPARE(direct, QList<QByteArray>{StartupServices::documentTarget()});
+    QCOMPARE(services.targets(), QList<QByteArray>{StartupServices::documentTarget()});
     QCOMPARE(launch.startupRecord().value(QLatin1String("proxy_type")).toInt(),
              int(QNetworkProxy::HttpProxy));
 }
 
-// A review fetches the start-up document itself and records no TLS keys into
-// the reviewed acquisition.
+// A review fetches the start-up document itself, asks no IP service, sends
+// no readiness message and records no TLS keys into the reviewed acquisition.
 void TestBrowserStartup::reviewLoadsDocumentAndKeepsNoKeys()
 {
-    LocalHttpServer server;
-    QVERIFY(server.listen());
-    const QByteArray target = "/startup.example/domain_info.json";
-    server.setResponse(target, 200, QByteArrayLiteral("{\"ip\": [\"http://127.0.0.1:1/\"]}"));
+    StartupServices services;
     BrowserLaunch launch;
-    QVERIFY(launch.isValid());
-    QVERIFY(launch.writeConfig());
-    launch.serveStartupDocumentFrom(server.url(QStringLiteral("/%1/domain_info.json")));
+    QVERIFY(launch.prepare(services));
     launch.set(QStringLiteral("NORVA_ISREVIEW"), QStringLiteral("1"));
     launch.set(QStringLiteral("NORVA_DO_CHROMIUM_NETLOG"), QStringLiteral("1"));
     QCOMPARE(launch.run(), noController);
-    const QList<LocalHttpServer::Request> requests = server.requests();
-    QCOMPARE(requests.size(), 1);
-    QCOMPARE(requests.constFirst().target, target);
+    QCOMPARE(services.targets(), QList<QByteArray>{StartupServices::documentTarget()});
+    QVERIFY(services.received().isEmpty());
     const QJsonObject record = launch.startupRecord();
     QCOMPARE(record.value(QLatin1String("review")).toBool(), true);
     QCOMPARE(record.value(QLatin1String("netlog_recording_enabled")).toBool(), false);
