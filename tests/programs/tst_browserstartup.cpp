@@ -1,4 +1,5 @@
 #include "localhttpserver.h"
+#include "startupservices.h"
 #include "signalwait.h"
 #include "testfiles.h"
 
@@ -29,54 +30,6 @@ const QFileDevice::Permissions ownerBits =
 const QFileDevice::Permissions othersBits = QFileDevice::ReadGroup | QFileDevice::WriteGroup
                                             | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                             | QFileDevice::WriteOther | QFileDevice::ExeOther;
-
-// What a launch reaches before it creates anything: the start-up document and
-// an IP service (servers of the test's own), and the case manager's start-up
-// server, which answers the readiness message.
-class StartupServices
-{
-public:
-    StartupServices()
-    {
-        m_ready = m_services.listen() && m_manager.listen(m_folder.filePath("startup"));
-        m_services.setResponse(documentTarget(), 200,
-                               QJsonDocument(QJsonObject{{"ip", QJsonArray{ipServiceUrl()}}})
-                                   .toJson());
-        m_services.setResponse("/ip", 200, "{\"ip\": \"198.51.100.7\", \"ciso2\": \"DE\"}");
-        QObject::connect(&m_manager, &QLocalServer::newConnection, &m_manager, [this] {
-            QLocalSocket *socket = m_manager.nextPendingConnection();
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                m_received += socket->readAll();
-                if (m_received.endsWith('\n'))
-                    socket->write(m_answer);
-            });
-        });
-    }
-
-    bool isReady() const { return m_ready; }
-    static QByteArray documentTarget() { return "/startup.example/domain_info.json"; }
-    QString ipServiceUrl() const { return m_services.url(QStringLiteral("/ip")); }
-    QString documentUrlTemplate() const { return m_services.url(QStringLiteral("/%1/domain_info.json")); }
-    QString channel() const { return m_manager.fullServerName(); }
-    // What reached the services directly, in order.
-    QList<QByteArray> targets() const
-    {
-        QList<QByteArray> targets;
-        for (const LocalHttpServer::Request &request : m_services.requests())
-            targets.append(request.target);
-        return targets;
-    }
-    void answerWith(const QByteArray &answer) { m_answer = answer; }
-    QByteArray received() const { return m_received; }
-
-private:
-    QTemporaryDir m_folder;
-    LocalHttpServer m_services;
-    QLocalServer m_manager;
-    QByteArray m_answer = "CONTINUE\n";
-    QByteArray m_received;
-    bool m_ready = false;
-};
 
 // One launch as the case manager makes it: a home of its own, the hand-off
 // variables and a working folder; the program's log and folders are read back.
