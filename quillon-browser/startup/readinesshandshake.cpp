@@ -64,19 +64,19 @@ bool exchange(const QString &serverPath, const QByteArray &message, int timeoutM
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
-    Exchange exchange(&socket, &loop, message);
-    QObject::connect(&socket, &QLocalSocket::connected, &loop, [&exchange] { exchange.send(); });
+    Exchange state(&socket, &loop, message);
+    QObject::connect(&socket, &QLocalSocket::connected, &loop, [&state] { state.send(); });
     QObject::connect(&socket, &QLocalSocket::readyRead, &loop,
-                     [&exchange] { exchange.receive(); });
+                     [&state] { state.receive(); });
     QObject::connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
 
     timer.start(std::max(1, timeoutMs));
     socket.connectToServer(serverPath, QIODevice::ReadWrite);
-    if (!exchange.judged() && socket.state() != QLocalSocket::UnconnectedState)
+    if (!state.judged() && socket.state() != QLocalSocket::UnconnectedState)
         loop.exec();
-    return exchange.confirmed();
+    return state.confirmed();
 }
 
 } // namespace
