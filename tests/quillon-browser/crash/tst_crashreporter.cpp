@@ -22,6 +22,7 @@ struct ChildRun
     QString sessionPath;
     QJsonObject record; // as it was before the child went on
     int recordPermissions = -1;
+    int sessionCount = 0; // records in the raw folder while the child runs
     QString errors;
     QProcess::ExitStatus exitStatus = QProcess::NormalExit;
 };
@@ -78,6 +79,9 @@ ChildRun TestCrashReporter::runChild(const QString &root, const QStringList &arg
     if (!run.sessionPath.isEmpty())
         run.record = CrashFiles::readJsonObjectFile(run.sessionPath);
     run.recordPermissions = CrashTestFolder::permissions(run.sessionPath);
+    run.sessionCount =
+        int(QDir(root + QStringLiteral("/crashlog/raw"))
+                .entryList({QStringLiteral("*.json")}, QDir::Files).size());
     child.write("go\n");
     child.closeWriteChannel();
     child.waitForFinished(processTimeoutMs);
@@ -238,7 +242,9 @@ void TestCrashReporter::normalExitLeavesNothing()
 void TestCrashReporter::sessionRecordDescribesTheRun()
 {
     CrashTestFolder folder;
-    const ChildRun run = runChild(folder.root(), {QStringLiteral("a b/c"), QStringLiteral("exit")});
+    const ChildRun run = runChild(folder.root(), {QStringLiteral("a b/c"), QStringLiteral("exit"),
+                                                  QStringLiteral("--twice")});
+    QCOMPARE(run.sessionCount, 1); // a second call changes nothing
     QVERIFY(monitorEnded(run.record));
     const QString pid = run.record.value(QStringLiteral("processId")).toString();
     QVERIFY(QFileInfo(run.sessionPath).fileName().startsWith(QStringLiteral("a_b_c-") + pid + "-"));
