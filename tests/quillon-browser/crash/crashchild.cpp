@@ -32,6 +32,7 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     // crashchild <root> <role> <segv|abort|terminate|exit> [--no-core] [--no-dialog]
+    //            [--twice]
     if (arguments.size() < 4)
         return 64;
     if (arguments.contains(QStringLiteral("--no-core"))) {
@@ -39,9 +40,11 @@ int main(int argc, char **argv)
         setrlimit(RLIMIT_CORE, &none);
     }
     const QString root = arguments.at(1);
-    CrashReporter::initialize(root, arguments.at(2), QStringLiteral("6.4.6110.4"),
-                              QStringLiteral("/tmp/workspace"),
-                              !arguments.contains(QStringLiteral("--no-dialog")));
+    const int calls = arguments.contains(QStringLiteral("--twice")) ? 2 : 1;
+    for (int call = 0; call < calls; ++call)
+        CrashReporter::initialize(root, arguments.at(2), QStringLiteral("6.4.6110.4"),
+                                  QStringLiteral("/tmp/workspace"),
+                                  !arguments.contains(QStringLiteral("--no-dialog")));
     std::printf("READY %s\n", qPrintable(newestSessionRecord(root)));
     std::fflush(stdout);
     std::string line;

@@ -4,6 +4,7 @@
 #include "crash/crashcollector.h"
 #include "crash/crashfiles.h"
 #include "crash/crashtree.h"
+#include "sevenzip/sevenzipprocess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTest>
 
@@ -39,6 +41,7 @@ private slots:
     void currentSessionFollowsTheCaller();
     void coreOfAnUnwatchedRunIsKept();
     void emptyArtifactIsNeverStable();
+    void failedArchiveKeepsTheRawFiles();
     void heldLockLeavesEverything();
     void concurrentCollectorsMakeOneArchive();
     void deadLockOwnerIsTakenOver();
@@ -181,6 +184,32 @@ void TestCrashCollector::emptyArtifactIsNeverStable()
     QVERIFY(collect(folder).isEmpty());
     QVERIFY(QFileInfo::exists(dump));
     QVERIFY(folder.archives().isEmpty());
+}
+
+void TestCrashCollector::failedArchiveKeepsTheRawFiles()
+{
+    CrashTestFolder folder;
+    const QString session = folder.addSession(QStringLiteral("run"));
+    const QString dump =
+        folder.addArtifact(QStringLiteral("run"), QStringLiteral(".dmp"), QByteArray(512, 'd'));
+    const QString program = SevenZipProcess::Program;
+    SevenZipProcess::Program = folder.root() + QStringLiteral("/no-7zz");
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^Crash archive creation failed:")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral(
+                             "^Crash archive verification/publication failed; original dumps "
+                             "retained: .*\\.zip$")));
+    const QString archive = collect(folder);
+    SevenZipProcess::Program = program;
+    QVERIFY(archive.isEmpty());
+    QVERIFY(QFileInfo::exists(dump));
+    QVERIFY(QFileInfo::exists(session));
+    QVERIFY(QDir(folder.crashFolder())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                .filter(QRegularExpression(QStringLiteral("zip|staging")))
+                .isEmpty());
+    QVERIFY(!collect(folder).isEmpty()); // a later run starts again from the raw folder
 }
 
 void TestCrashCollector::heldLockLeavesEverything()

@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 constexpr int processTimeoutMs = 60000;
@@ -19,6 +22,7 @@ struct ChildRun
     QString sessionPath;
     QJsonObject record; // as it was before the child went on
     int recordPermissions = -1;
+    int sessionCount = 0; // records in the raw folder while the child runs
     QString errors;
     QProcess::ExitStatus exitStatus = QProcess::NormalExit;
 };
@@ -38,19 +42,22 @@ class TestCrashReporter : public QObject
 private slots:
     void crashLeavesVerifiedArchive_data();
     void crashLeavesVerifiedArchive();
-    void pipedCorePatternIsStatedInTheNote();
+    void foreignCorePatternIsStatedInTheNote_data();
+    void foreignCorePatternIsStatedInTheNote();
     void normalExitLeavesNothing();
     void sessionRecordDescribesTheRun();
     void unusableRootTurnsReportingOff();
     void monitorRefusesBadArguments_data();
     void monitorRefusesBadArguments();
     void monitorArchivesWhatAGoneParentLeft();
+    void concurrentMonitorsArchiveEachCrashOnce();
 
 private:
     static ChildRun runChild(const QString &root, const QStringList &arguments,
                              const QStringList &wrapper = QStringList());
     static bool monitorEnded(const QJsonObject &record);
     static int runMonitor(const QStringList &arguments);
+    static QStringList monitorArguments(const CrashTestFolder &folder, const QString &base);
 };
 
 ChildRun TestCrashReporter::runChild(const QString &root, const QStringList &arguments,
@@ -72,6 +79,9 @@ ChildRun TestCrashReporter::runChild(const QString &root, const QStringList &arg
     if (!run.sessionPath.isEmpty())
         run.record = CrashFiles::readJsonObjectFile(run.sessionPath);
     run.recordPermissions = CrashTestFolder::permissions(run.sessionPath);
+    run.sessionCount =
+        int(QDir(root + QStringLiteral("/crashlog/raw"))
+                .entryList({QStringLiteral("*.json")}, QDir::Files).size());
     child.write("go\n");
     child.closeWriteChannel();
     child.waitForFinished(processTimeoutMs);
@@ -171,19 +181,31 @@ void TestCrashReporter::crashLeavesVerifiedArchive()
     QCOMPARE(CrashTestFolder::permissions(archive + QStringLiteral(".sha256")), 0600);
 }
 
-// A user namespace shows the child a "|" pattern without touching the system.
-void TestCrashReporter::pipedCorePatternIsStatedInTheNote()
+void TestCrashReporter::foreignCorePatternIsStatedInTheNote_data()
 {
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("piped") << QByteArray("|/usr/lib/systemd/systemd-coredump %P %u %g %s %t")
+                           << "Core dumps are piped to \"|/usr/lib/systemd/systemd-coredump %P";
+    QTest::newRow("absolute path") << QByteArray("/var/crash/core.%e.%p")
+                                   << "Core dumps are written to \"/var/crash/core.%e.%p\"";
+}
+
+// A user namespace shows the child another pattern without touching the system.
+void TestCrashReporter::foreignCorePatternIsStatedInTheNote()
+{
+    QFETCH(QByteArray, pattern);
+    QFETCH(QString, statement);
     CrashTestFolder folder;
     const QString fakePattern = folder.root() + QStringLiteral("/core_pattern");
-    QFile pattern(fakePattern);
-    QVERIFY(pattern.open(QIODevice::WriteOnly));
-    pattern.write("|/usr/lib/systemd/systemd-coredump %P %u %g %s %t %c %h\n");
-    pattern.close();
+    QFile file(fakePattern);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(pattern + '\n');
+    file.close();
     QProcess probe;
-    probe.start(QStringLiteral("unshare"),
-                {QStringLiteral("-Urm"), QStringLiteral("true")});
-    if (!probe.waitForFinished(processTimeoutMs) || probe.exitCode() != 0)
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-Urm"), QStringLiteral("true")});
+    if (!probe.waitForFinished(processTimeoutMs) || probe.exitStatus() != QProcess::NormalExit
+        || probe.exitCode() != 0)
         QSKIP("unprivileged user namespaces are not available");
     const QString script = QStringLiteral("mount --bind \"$0\" /proc/sys/kernel/core_pattern "
                                           "&& exec \"$@\"");
@@ -201,9 +223,7 @@ void TestCrashReporter::pipedCorePatternIsStatedInTheNote()
                  .contains(QStringLiteral("dumps/") + base + QStringLiteral(".dmp")));
     const QString note = QString::fromUtf8(CrashTestFolder::archiveFile(
         archives.first(), QStringLiteral("dumps/") + base + QStringLiteral(".dump-failed.txt")));
-    QVERIFY2(note.contains(QStringLiteral("Core dumps are piped to \"|/usr/lib/systemd/"
-                                          "systemd-coredump")),
-             qPrintable(note));
+    QVERIFY2(note.contains(statement), qPrintable(note));
 }
 
 void TestCrashReporter::normalExitLeavesNothing()
@@ -222,7 +242,9 @@ void TestCrashReporter::normalExitLeavesNothing()
 void TestCrashReporter::sessionRecordDescribesTheRun()
 {
     CrashTestFolder folder;
-    const ChildRun run = runChild(folder.root(), {QStringLiteral("a b/c"), QStringLiteral("exit")});
+    const ChildRun run = runChild(folder.root(), {QStringLiteral("a b/c"), QStringLiteral("exit"),
+                                                  QStringLiteral("--twice")});
+    QCOMPARE(run.sessionCount, 1); // a second call changes nothing
     QVERIFY(monitorEnded(run.record));
     const QString pid = run.record.value(QStringLiteral("processId")).toString();
     QVERIFY(QFileInfo(run.sessionPath).fileName().startsWith(QStringLiteral("a_b_c-") + pid + "-"));
@@ -301,18 +323,61 @@ void TestCrashReporter::monitorArchivesWhatAGoneParentLeft()
     folder.addSession(QStringLiteral("run"));
     folder.addArtifact(QStringLiteral("run"), QStringLiteral(".dump-failed.txt"),
                        "The process ended with fatal signal 11 (SIGSEGV).\n");
-    const QString raw = folder.rawFolder() + QLatin1Char('/');
-    QCOMPARE(runMonitor({QStringLiteral("--parent-pid"),
-                         QString::number(CrashTestFolder::deadProcessId),
-                         QStringLiteral("--domain-root"), folder.root(),
-                         QStringLiteral("--dump-path"), raw + QStringLiteral("run.dmp"),
-                         QStringLiteral("--session-path"), raw + QStringLiteral("run.json")}),
-             0);
+    QCOMPARE(runMonitor(monitorArguments(folder, QStringLiteral("run"))), 0);
     const QStringList archives = folder.archives();
     QCOMPARE(archives.size(), 1);
     // The exit status of a parent that was gone is unknown.
     QCOMPARE(CrashTestFolder::archiveReport(archives.first()).value(QStringLiteral("exitCode")),
              QStringLiteral("0x00000103"));
+}
+
+QStringList TestCrashReporter::monitorArguments(const CrashTestFolder &folder,
+                                               const QString &base)
+{
+    const QString raw = folder.rawFolder() + QLatin1Char('/');
+    return {QStringLiteral("--parent-pid"), QString::number(CrashTestFolder::deadProcessId),
+            QStringLiteral("--domain-root"), folder.root(),
+            QStringLiteral("--dump-path"), raw + base + QStringLiteral(".dmp"),
+            QStringLiteral("--session-path"), raw + base + QStringLiteral(".json"),
+            QStringLiteral("--no-dialog")};
+}
+
+// Monitors of different processes share the raw folder through the lock.
+void TestCrashReporter::concurrentMonitorsArchiveEachCrashOnce()
+{
+    CrashTestFolder folder;
+    const QStringList bases{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")};
+    for (const QString &base : bases) {
+        folder.addSession(base);
+        folder.addArtifact(base, QStringLiteral(".dump-failed.txt"), "note\n");
+        folder.addArtifact(base, QStringLiteral(".dmp"), QByteArray(1 << 20, 'd'));
+    }
+    std::vector<std::unique_ptr<QProcess>> monitors;
+    for (const QString &base : bases) {
+        monitors.push_back(std::make_unique<QProcess>());
+        monitors.back()->start(QStringLiteral(CRASHCHILD),
+                               QStringList{QStringLiteral("--norva-crash-monitor")}
+                                   + monitorArguments(folder, base));
+    }
+    for (const auto &monitor : monitors) {
+        QVERIFY(monitor->waitForFinished(processTimeoutMs));
+        QCOMPARE(monitor->exitCode(), 0);
+    }
+    QStringList artifacts;
+    for (const QString &archive : folder.archives()) {
+        QVERIFY(CrashTestFolder::checksumFileMatches(archive));
+        for (const QJsonValue crash :
+             CrashTestFolder::archiveReport(archive).value(QStringLiteral("crashes")).toArray())
+            artifacts << crash.toObject().value(QStringLiteral("artifact")).toString();
+    }
+    artifacts.sort();
+    QCOMPARE(artifacts, QStringList({"one.dmp", "one.dump-failed.txt", "three.dmp",
+                                     "three.dump-failed.txt", "two.dmp", "two.dump-failed.txt"}));
+    QVERIFY(!QFileInfo::exists(folder.rawFolder()));
+    QVERIFY(QDir(folder.crashFolder())
+                .entryList({QStringLiteral(".staging-*"), QStringLiteral("*.tmp-*")},
+                           QDir::AllEntries | QDir::Hidden)
+                .isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCrashReporter)
