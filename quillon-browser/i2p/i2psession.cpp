@@ -129,6 +129,7 @@ void I2pSession::start()
 void I2pSession::stop()
 {
     ready = false;
+    nameResolutionConfirmed = false;
     stopped = true;
     busy = false;
     pollTimer.stop();

@@ -154,6 +154,20 @@ I2pRouterStandIn::startSession(const QList<LocalHttpServer::Response> &replies,
     return session;
 }
 
+std::unique_ptr<I2pSession> I2pRouterStandIn::startReadySession()
+{
+    auto session = startSession({authReply(QStringLiteral("token")),
+                                 infoReply(I2pRouterSettings::packagedVersion(), QStringLiteral("1"))});
+    if (!session || !waitUntil(*session, [&session] { return session->ready; }))
+        return nullptr;
+    return session;
+}
+
+bool I2pRouterStandIn::listenAsRouterProxy(LocalHttpServer &server) const
+{
+    return server.listen(configured(QStringLiteral("httpproxy/port")).toUShort());
+}
+
 bool I2pRouterStandIn::waitUntil(const I2pSession &session, const std::function<bool()> &condition,
                                  int timeoutMs)
 {

@@ -55,6 +55,11 @@ public:
     std::unique_ptr<I2pSession> startSession(const QList<LocalHttpServer::Response> &replies,
                                              bool foreignCertificate = false,
                                              int readinessLimitMs = 300000);
+    // The same, waited for until ready on i2pd's reply form (tunnels up, no
+    // address book reported); null when it did not become ready.
+    std::unique_ptr<I2pSession> startReadySession();
+    // Listens as the router's HTTP proxy, on the port the configuration names.
+    bool listenAsRouterProxy(LocalHttpServer &server) const;
     // Waits (bounded) until the condition holds, checked on each changed().
     static bool waitUntil(const I2pSession &session, const std::function<bool()> &condition,
                           int timeoutMs = 30000);

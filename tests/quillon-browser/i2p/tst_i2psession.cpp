@@ -278,6 +278,7 @@ void tst_I2pSession::settingsFileNamesOutproxyAndRuntime()
 
 void tst_I2pSession::proxyIsTheGate()
 {
+    const I2pRouterStandIn standIn;
     I2pSession session(nullptr, I2pRouterStandIn::outproxy);
     const QNetworkProxy proxy = session.proxy();
     QCOMPARE(proxy.type(), QNetworkProxy::HttpProxy);

@@ -68,20 +68,9 @@ private slots:
     void foreignCertificateNeverGetsReady();
 
 private:
-    // A session on the stand-in that has become ready on the i2pd reply form.
-    std::unique_ptr<I2pSession> readySession(I2pRouterStandIn &standIn);
     // Until the control server has answered count more requests.
     static bool waitForRequests(I2pRouterStandIn &standIn, int count);
 };
-
-std::unique_ptr<I2pSession> tst_I2pSessionControl::readySession(I2pRouterStandIn &standIn)
-{
-    auto session = standIn.startSession({I2pRouterStandIn::authReply(QStringLiteral("token")),
-                                         I2pRouterStandIn::infoReply(version, QStringLiteral("1"))});
-    if (!session || !I2pRouterStandIn::waitUntil(*session, [&] { return session->ready; }))
-        return nullptr;
-    return session;
-}
 
 bool tst_I2pSessionControl::waitForRequests(I2pRouterStandIn &standIn, int count)
 {
@@ -234,7 +223,7 @@ void tst_I2pSessionControl::lossAfterReadinessStopsTheRoute()
     QFETCH(bool, foreignCertificate);
     QFETCH(QString, reason);
     I2pRouterStandIn standIn;
-    const auto session = readySession(standIn);
+    const auto session = standIn.startReadySession();
     QVERIFY(session);
     const QString folder = standIn.sessionFolder();
 
@@ -255,7 +244,7 @@ void tst_I2pSessionControl::lossAfterReadinessStopsTheRoute()
 void tst_I2pSessionControl::oneFailedReplyAfterReadinessIsForgiven()
 {
     I2pRouterStandIn standIn;
-    const auto session = readySession(standIn);
+    const auto session = standIn.startReadySession();
     QVERIFY(session);
     standIn.control().setResponses(QByteArrayLiteral("/"),
                                    {I2pRouterStandIn::errorReply(),

@@ -42,6 +42,20 @@ QByteArray exchange(const I2pSession &session, const QByteArray &request)
     return received + socket.readAll();
 }
 
+// A ready route whose router's HTTP proxy is a local server.
+struct ReadyRoute
+{
+    I2pRouterStandIn standIn;
+    std::unique_ptr<I2pSession> session;
+    LocalHttpServer routerProxy;
+
+    bool start()
+    {
+        session = standIn.startReadySession();
+        return session && standIn.listenAsRouterProxy(routerProxy);
+    }
+};
+
 } // namespace
 
 // The local gate: refusal until the route is ready, a byte-for-byte relay to
@@ -57,26 +71,7 @@ private slots:
     void failureCutsRelayedConnections();
     void readyWithoutRouterProxyAbortsTheConnection();
     void slowReaderHoldsBackTheSender();
-
-private:
-    std::unique_ptr<I2pSession> readySession(I2pRouterStandIn &standIn);
-    static quint16 routerProxyPort(const I2pRouterStandIn &standIn);
 };
-
-std::unique_ptr<I2pSession> tst_I2pSessionGate::readySession(I2pRouterStandIn &standIn)
-{
-    auto session = standIn.startSession(
-        {I2pRouterStandIn::authReply(QStringLiteral("token")),
-         I2pRouterStandIn::infoReply(QStringLiteral("2.45.1"), QStringLiteral("1"))});
-    if (!session || !I2pRouterStandIn::waitUntil(*session, [&] { return session->ready; }))
-        return nullptr;
-    return session;
-}
-
-quint16 tst_I2pSessionGate::routerProxyPort(const I2pRouterStandIn &standIn)
-{
-    return standIn.configured(QStringLiteral("httpproxy/port")).toUShort();
-}
 
 void tst_I2pSessionGate::refusesBeforeReadiness()
 {
@@ -87,7 +82,7 @@ void tst_I2pSessionGate::refusesBeforeReadiness()
     session.setRouterSettings(standIn.settings());
     session.start();
     LocalHttpServer routerProxy;
-    QVERIFY(routerProxy.listen(routerProxyPort(standIn)));
+    QVERIFY(standIn.listenAsRouterProxy(routerProxy));
     QVERIFY(I2pRouterStandIn::waitUntil(session, [&] {
         return session.statusText == QStringLiteral("I2P: connecting to the network...");
     }));
@@ -97,11 +92,10 @@ void tst_I2pSessionGate::refusesBeforeReadiness()
 
 void tst_I2pSessionGate::relaysOnceReady()
 {
-    I2pRouterStandIn standIn;
-    const auto session = readySession(standIn);
-    QVERIFY(session);
-    LocalHttpServer routerProxy;
-    QVERIFY(routerProxy.listen(routerProxyPort(standIn)));
+    ReadyRoute route;
+    QVERIFY(route.start());
+    I2pSession *session = route.session.get();
+    LocalHttpServer &routerProxy = route.routerProxy;
     routerProxy.setResponse(QByteArrayLiteral("http://site.i2p/page"), 200,
                             QByteArrayLiteral("through the router"));
 
@@ -119,11 +113,10 @@ void tst_I2pSessionGate::relaysOnceReady()
 
 void tst_I2pSessionGate::failureCutsRelayedConnections()
 {
-    I2pRouterStandIn standIn;
-    const auto session = readySession(standIn);
-    QVERIFY(session);
-    LocalHttpServer routerProxy;
-    QVERIFY(routerProxy.listen(routerProxyPort(standIn)));
+    ReadyRoute route;
+    QVERIFY(route.start());
+    I2pSession *session = route.session.get();
+    LocalHttpServer &routerProxy = route.routerProxy;
     Response never;
     never.delayMs = -1;
     routerProxy.setResponse(QByteArrayLiteral("http://slow.i2p/"), never);
@@ -148,7 +141,7 @@ void tst_I2pSessionGate::failureCutsRelayedConnections()
 void tst_I2pSessionGate::readyWithoutRouterProxyAbortsTheConnection()
 {
     I2pRouterStandIn standIn;
-    const auto session = readySession(standIn);
+    const auto session = standIn.startReadySession();
     QVERIFY(session);
     // Nothing listens on the router's proxy port: a reset, not a 503.
     QCOMPARE(exchange(*session, proxyRequest("http://site.i2p/")), QByteArray());
@@ -158,11 +151,10 @@ void tst_I2pSessionGate::readyWithoutRouterProxyAbortsTheConnection()
 void tst_I2pSessionGate::slowReaderHoldsBackTheSender()
 {
     constexpr qint64 size = 64 * 1024 * 1024;
-    I2pRouterStandIn standIn;
-    const auto session = readySession(standIn);
-    QVERIFY(session);
-    LocalHttpServer routerProxy;
-    QVERIFY(routerProxy.listen(routerProxyPort(standIn)));
+    ReadyRoute route;
+    QVERIFY(route.start());
+    I2pSession *session = route.session.get();
+    LocalHttpServer &routerProxy = route.routerProxy;
     routerProxy.setResponse(QByteArrayLiteral("http://big.i2p/"), Response::generated(size, 7));
 
     resetPeakResident();
