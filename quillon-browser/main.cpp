@@ -1,26 +1,13 @@
-#include "norvalib.h"
-#include "session/sessioninfo.h"
-#include "foundation/systemvars.h"
-#include "vevovovirlib.h"
+#include "startup/browserstartup.h"
 
-#include <QCoreApplication>
-#include <QTextStream>
+#include "crash/crashreporter.h"
 
-// The program's own start-up, settings and windows are not built yet: it
-// initialises the libraries, describes its session and exits.
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("sablonet-browser"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(SABLONET_VERSION));
-
-    initializeVevovovirLibrary();
-    initializeLibrary();
-    SystemVars::GetInstance();
-
-    SessionInfo session(SessionInfo::versionText(QStringLiteral(SABLONET_VERSION)),
-                        QStringLiteral(SABLONET_RELEASE_DATE), &app);
-    QTextStream(stdout) << "sablonet-browser " << session.version() << " (" << session.releaseDate()
-                        << "): libraries initialised; no window yet.\n";
-    return 0;
+    // The same executable watches a window program for crashes; that run does
+    // none of the browser's start-up.
+    if (CrashReporter::isCrashMonitorCommandLine(argc, argv))
+        return CrashReporter::runCrashMonitor(argc, argv);
+    BrowserStartup startup(argc, argv);
+    return startup.run();
 }

@@ -109,8 +109,15 @@ bool FirebirdRuntime::linkSystemEntries(const QString &runtimeDir, QString *erro
         if (name == configFileName)
             continue;
         const QString link = target.filePath(name);
-        if (QFileInfo(link).isSymLink() || QFileInfo::exists(link))
+        const QFileInfo entry(link);
+        if (entry.exists())
             continue;
+        // A link whose target is gone (the system's Firebird was reinstalled
+        // elsewhere, or the entry was deleted) is made anew.
+        if (entry.isSymLink() && !QFile::remove(link)) {
+            setError(error, QStringLiteral("cannot replace broken link ") + link);
+            return false;
+        }
         if (!QFile::link(system.filePath(name), link)) {
             setError(error, QStringLiteral("cannot link ") + link);
             return false;

@@ -42,8 +42,9 @@ public:
 
     // Fills runtimeDir with links to SystemDir's entries and its own
     // firebird.conf, then points FIREBIRD at it. An existing entry of the
-    // folder is left alone, except a firebird.conf without the server-mode
-    // line: the line is added to its content (a link becomes a file).
+    // folder is left alone, except a link whose target is gone (linked anew)
+    // and a firebird.conf without the server-mode line: the line is added to
+    // its content (a link becomes a file).
     static bool prepare(const QString &runtimeDir, QString *error = nullptr);
     // prepare(defaultRuntimeDir()), done once per process; later calls return
     // the first result.

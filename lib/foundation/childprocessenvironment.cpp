@@ -5,7 +5,9 @@
 QStringList ChildProcessEnvironment::secretVariables()
 {
     const SystemVars *vars = SystemVars::GetInstance();
-    return {vars->tokenEnv, vars->mailPasswordEnv};
+    // The TLS key log decrypts the acquisition's traffic; a tool that honours
+    // the variable would add its own keys to it.
+    return {vars->tokenEnv, vars->mailPasswordEnv, QStringLiteral("SSLKEYLOGFILE")};
 }
 
 QProcessEnvironment ChildProcessEnvironment::sanitized()

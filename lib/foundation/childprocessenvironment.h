@@ -11,7 +11,7 @@
 class NORVALIB_EXPORT ChildProcessEnvironment
 {
 public:
-    // Names of the variables that carry a password or a token.
+    // Names of the variables that carry a password, a token or the TLS key log.
     static QStringList secretVariables();
     // The system environment with the secret variables removed.
     static QProcessEnvironment sanitized();

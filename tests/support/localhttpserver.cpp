@@ -36,9 +36,9 @@ LocalHttpServer::LocalHttpServer(QObject *parent)
 {
 }
 
-bool LocalHttpServer::listen()
+bool LocalHttpServer::listen(quint16 port)
 {
-    return listenOn(std::make_unique<QTcpServer>());
+    return listenOn(std::make_unique<QTcpServer>(), port);
 }
 
 bool LocalHttpServer::listenTls(quint16 port)

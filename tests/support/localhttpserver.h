@@ -86,8 +86,9 @@ public:
 
     explicit LocalHttpServer(QObject *parent = nullptr);
 
-    // Listens on 127.0.0.1 on a port the system picks.
-    bool listen();
+    // Listens on 127.0.0.1 on a port the system picks, or on the port given
+    // (one that the code under test chose for a server it expects).
+    bool listen(quint16 port = 0);
     // The same over TLS, with a certificate made for the purpose (see
     // certificate()) unless one was set before. A port above 0 is taken instead
     // of a free one: for a host name the engine maps to it before it starts.

@@ -25,6 +25,7 @@ private slots:
     void initTestCase();
     void preparesLinkedRuntime();
     void repairsConfigWithoutServerMode();
+    void repairsBrokenAndMissingLinks();
     void refusesRelativeFolder();
     void seedDatabaseIsBuiltAndOpens();
     void settingsDefaultsAndOverrides();
@@ -96,6 +97,39 @@ void TestFirebirdRuntime::repairsConfigWithoutServerMode()
     QVERIFY(file.readAll().contains(FirebirdRuntime::ServerModeLine.toUtf8()));
     // The system file behind the old link is untouched.
     QVERIFY(QFileInfo(FirebirdRuntime::SystemDir + QStringLiteral("/firebird.conf")).exists());
+}
+
+// A runtime folder left by an earlier run: one link points where the system's
+// Firebird no longer is, one entry is gone, one was replaced on purpose.
+void TestFirebirdRuntime::repairsBrokenAndMissingLinks()
+{
+    QTemporaryDir dir;
+    const QString saved = qEnvironmentVariable("FIREBIRD");
+    QVERIFY(FirebirdRuntime::prepare(dir.path()));
+    const QDir runtime(dir.path());
+    const QString msg = runtime.filePath(QStringLiteral("firebird.msg"));
+    const QString plugins = runtime.filePath(QStringLiteral("plugins"));
+    const QString kept = runtime.filePath(QStringLiteral("plugins.conf"));
+    QVERIFY(QFile::remove(msg));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone/firebird.msg")), msg));
+    QVERIFY(QFile::remove(plugins));
+    QVERIFY(QFile::remove(kept));
+    QFile own(kept);
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    QVERIFY(own.write("# own\n") > 0);
+    own.close();
+
+    QString error;
+    QVERIFY2(FirebirdRuntime::prepare(dir.path(), &error), qPrintable(error));
+    qputenv("FIREBIRD", saved.toLocal8Bit());
+    QCOMPARE(QFileInfo(msg).symLinkTarget(),
+             FirebirdRuntime::SystemDir + QStringLiteral("/firebird.msg"));
+    QVERIFY(QFileInfo(msg).exists());
+    QCOMPARE(QFileInfo(plugins).symLinkTarget(),
+             FirebirdRuntime::SystemDir + QStringLiteral("/plugins"));
+    QVERIFY(!QFileInfo(kept).isSymLink());
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QCOMPARE(own.readAll(), QByteArray("# own\n"));
 }
 
 void TestFirebirdRuntime::refusesRelativeFolder()

@@ -19,6 +19,7 @@ struct Variable
 // The session's secrets and one ordinary hand-off variable.
 const Variable Token{"NORVA_TOKEN", "bearer-secret-4711"};
 const Variable MailPassword{"NORVA_MAIL_PASSWORD", "mail-secret-0815"};
+const Variable KeyLog{"SSLKEYLOGFILE", "/tmp/acquisition.PCAPNG-TLSKeys.log"};
 const Variable CaseId{"NORVA_CASEID", "C-20260101-120000000UTC"};
 
 } // namespace
@@ -36,7 +37,7 @@ private slots:
 
 void TestChildProcessEnvironment::initTestCase()
 {
-    for (const Variable &variable : {Token, MailPassword, CaseId})
+    for (const Variable &variable : {Token, MailPassword, KeyLog, CaseId})
         qputenv(variable.name, variable.value);
 }
 
@@ -44,7 +45,8 @@ void TestChildProcessEnvironment::secretVariablesNamedBySystemVars()
 {
     const SystemVars *vars = SystemVars::GetInstance();
     QCOMPARE(ChildProcessEnvironment::secretVariables(),
-             (QStringList{vars->tokenEnv, vars->mailPasswordEnv}));
+             (QStringList{vars->tokenEnv, vars->mailPasswordEnv,
+                          QString::fromLatin1(KeyLog.name)}));
 }
 
 void TestChildProcessEnvironment::sanitizedDropsSecretsOnly()
@@ -52,6 +54,7 @@ void TestChildProcessEnvironment::sanitizedDropsSecretsOnly()
     const QProcessEnvironment environment = ChildProcessEnvironment::sanitized();
     QVERIFY(!environment.contains(QString::fromLatin1(Token.name)));
     QVERIFY(!environment.contains(QString::fromLatin1(MailPassword.name)));
+    QVERIFY(!environment.contains(QString::fromLatin1(KeyLog.name)));
     QCOMPARE(environment.value(QString::fromLatin1(CaseId.name)),
              QString::fromLatin1(CaseId.value));
     QCOMPARE(environment.value(QStringLiteral("PATH")), qEnvironmentVariable("PATH"));
@@ -67,13 +70,15 @@ void TestChildProcessEnvironment::outsideToolSeesNoSecret()
     const QString tool = writeTestFile(
         dir, "tool.sh",
         "#!/bin/sh\n"
-        "echo \"token=[$NORVA_TOKEN] mail=[$NORVA_MAIL_PASSWORD] case=[$NORVA_CASEID]\"\n");
+        "echo \"token=[$NORVA_TOKEN] mail=[$NORVA_MAIL_PASSWORD] keys=[$SSLKEYLOGFILE]"
+        " case=[$NORVA_CASEID]\"\n");
     QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const SevenZipProcess::Result result =
         SevenZipProcess(tool).run({QStringLiteral("l")}, QString());
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(result.output,
-             QStringList{"token=[] mail=[] case=[" + QString::fromLatin1(CaseId.value) + "]"});
+             QStringList{"token=[] mail=[] keys=[] case=[" + QString::fromLatin1(CaseId.value)
+                         + "]"});
 }
 
 QTEST_GUILESS_MAIN(TestChildProcessEnvironment)

@@ -1,0 +1,3 @@
+#include "systemguard/systemguardlog.h"
+
+Q_LOGGING_CATEGORY(lcSystemGuard, "sablonet.systemguard")

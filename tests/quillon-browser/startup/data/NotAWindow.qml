@@ -1,0 +1,6 @@
+import QtQuick
+
+Item {
+    property string route
+    property int screenIndex
+}
