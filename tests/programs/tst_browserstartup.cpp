@@ -39,6 +39,11 @@ public:
     BrowserLaunch()
     {
         m_environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+        // A sanitized build's program reads the suite's sanitizer settings.
+        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+            if (qEnvironmentVariableIsSet(name))
+                m_environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+        }
         m_environment.insert(QStringLiteral("HOME"), m_home.path());
         m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(".config"));
         m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
