@@ -51,7 +51,9 @@ int main(int argc, char **argv)
     std::getline(std::cin, line);
     const QString action = arguments.at(3);
     if (action == QLatin1String("segv")) {
-        volatile quintptr address = 0; // read at run time: a real invalid access
+        // Read at run time: a real invalid access. Not null, which the
+        // sanitizers would report before the fault happens.
+        volatile quintptr address = 16;
         *reinterpret_cast<volatile int *>(address) = 1;
     }
     else if (action == QLatin1String("abort"))
