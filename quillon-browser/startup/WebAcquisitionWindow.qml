@@ -28,9 +28,18 @@ ApplicationWindow {
         return screenIndex >= 0 && screenIndex < screens.length ? screens[screenIndex] : screens[0]
     }
 
+    // The screen's geometry first: without a window manager to honour the
+    // full-screen state the window would otherwise keep an empty size and
+    // never be drawn.
     function present() {
-        if (acquisitionScreen)
-            screen = acquisitionScreen
+        const target = acquisitionScreen
+        if (target) {
+            screen = target
+            x = target.virtualX
+            y = target.virtualY
+            width = target.width
+            height = target.height
+        }
         showFullScreen()
     }
 

@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@ private slots:
     void cleanup();
 
     void connectingThenErrorThenDone();
+    void hasTheScreenGeometryWhenAskingForFullScreen();
     void secondCallReturnsTheSameWindow();
     void closeRefusedOnceStartupSucceeded();
     void hidingCancelsOnce();
@@ -97,6 +99,25 @@ void TestWebAcquisitionWindow::connectingThenErrorThenDone()
     m_window->setProperty("canCancel", false);
     QVERIFY(!item("retryButton")->isVisible());
     QVERIFY(!item("closeButton")->isEnabled());
+}
+
+// Without a window manager nothing applies the full-screen state: the window
+// must already have the screen's geometry when it asks for it, or it keeps an
+// empty size and is never drawn.
+void TestWebAcquisitionWindow::hasTheScreenGeometryWhenAskingForFullScreen()
+{
+    QQmlComponent component(m_engine.get(), StartupWindow::DocumentUrl);
+    std::unique_ptr<QObject> created(component.beginCreate(m_engine->rootContext()));
+    auto *window = qobject_cast<QWindow *>(created.get());
+    QVERIFY(window);
+    component.setInitialProperties(window, {{QStringLiteral("route"), QStringLiteral("Tor")}});
+    QRect requested;
+    connect(window, &QWindow::windowStateChanged, window, [&](Qt::WindowState state) {
+        if (state == Qt::WindowFullScreen)
+            requested = window->geometry();
+    });
+    component.completeCreate();
+    QCOMPARE(requested, window->screen()->geometry());
 }
 
 void TestWebAcquisitionWindow::secondCallReturnsTheSameWindow()
