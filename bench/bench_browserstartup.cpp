@@ -8,6 +8,7 @@
 
 #include "signalwait.h"
 #include "startupservices.h"
+#include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -56,10 +57,8 @@ qint64 launchToReady()
     if (!home.isValid() || !services.isReady()
         || !QDir().mkpath(home.filePath("startup.example/config")))
         return -1;
-    QFile config(home.filePath("startup.example/config/config.json"));
-    if (!config.open(QIODevice::WriteOnly) || config.write("{\"configuration\": {}}") <= 0)
+    if (!writeFile(home.filePath("startup.example/config/config.json"), "{\"configuration\": {}}"))
         return -1;
-    config.close();
     QSettings(home.filePath(".config/NORVA/sablonet-browser.conf"), QSettings::IniFormat)
         .setValue(QStringLiteral("Startup/domainInfoUrlTemplate"), services.documentUrlTemplate());
     QProcess browser;

@@ -67,7 +67,6 @@ QStringList CrashLogGatherer::workspaceLogFiles(const QString &root)
                 appendLogFolder(clean, workspace, &files);
         }
     }
-    files.removeDuplicates();
     std::stable_sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
         return modifiedUtc(a) > modifiedUtc(b);
     });

@@ -10,11 +10,15 @@ QString I2pRouterSettings::packagedVersion()
     return QStringLiteral(SABLONET_I2PD_VERSION);
 }
 
+QString I2pRouterSettings::settingsFilePath()
+{
+    return FileSystemUtil::getUserFileName(QStringLiteral("quillon-i2p.ini"));
+}
+
 I2pRouterSettings I2pRouterSettings::fromSettings()
 {
     I2pRouterSettings settings;
-    const QSettings file(FileSystemUtil::getUserFileName(QStringLiteral("quillon-i2p.ini")),
-                         QSettings::IniFormat);
+    const QSettings file(settingsFilePath(), QSettings::IniFormat);
     settings.program = file.value(QStringLiteral("runtime/program"), settings.program).toString();
     settings.certificatesDir =
         file.value(QStringLiteral("runtime/certificates"), settings.certificatesDir).toString();

@@ -20,6 +20,8 @@ struct I2pRouterSettings
     // The packaged defaults overridden by "runtime/program",
     // "runtime/certificates" and "runtime/version" of the settings file.
     static I2pRouterSettings fromSettings();
+    // The user's "quillon-i2p.ini".
+    static QString settingsFilePath();
     // The program is an executable file and the certificates folder exists.
     bool isComplete() const;
 };

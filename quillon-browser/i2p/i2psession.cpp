@@ -59,11 +59,6 @@ const char configurationTemplate[] = "daemon = false\n"
                                      "port = %3\n"
                                      "password = %4\n";
 
-QString settingsFilePath()
-{
-    return FileSystemUtil::getUserFileName(QStringLiteral("quillon-i2p.ini"));
-}
-
 } // namespace
 
 I2pSession::I2pSession(QObject *parent, const QString &outproxyUrl)
@@ -95,7 +90,7 @@ I2pSession::~I2pSession()
 
 QString I2pSession::defaultOutproxy()
 {
-    const QSettings file(settingsFilePath(), QSettings::IniFormat);
+    const QSettings file(I2pRouterSettings::settingsFilePath(), QSettings::IniFormat);
     return file.value(QStringLiteral("network/outproxy"), QStringLiteral(SABLONET_I2P_OUTPROXY))
         .toString();
 }

@@ -51,7 +51,6 @@ BrowserStartup::Stop BrowserStartup::openLog()
                .arg(QString::fromLatin1(Role), QString::fromLatin1(Version),
                     QString::fromLatin1(ReleaseDate), QString::fromLatin1(qVersion()));
     qCInfo(lcStartup) << "Review media backend requested: ffmpeg; original-file playback";
-    QCoreApplication::setOrganizationName(QStringLiteral("NORVA"));
     return std::nullopt;
 }
 
@@ -83,8 +82,7 @@ BrowserStartup::Stop BrowserStartup::checkI2pAllowed() const
 // manager reads exit code 0 as the latter.
 BrowserStartup::Stop BrowserStartup::readConfigDocument()
 {
-    QFile file(FileSystemUtil::AppDataDir + QDir::separator() + FileSystemUtil::ConfigDirName
-               + QDir::separator() + FileSystemUtil::ConfigFileName);
+    QFile file(m_config->configFile);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qCritical() << "Error config.json not found.";
         return ExitFailure;

@@ -42,11 +42,7 @@ void AcquisitionSystemGuard::disable()
         return;
     armed = false;
     releaseReason();
-    if (powerRequest != 0) {
-        const quint64 request = powerRequest;
-        powerRequest = 0;
-        api.clearPowerRequest(request);
-    }
+    clearPowerRequest();
     reason.clear();
     qCInfo(lcSystemGuard) << "Acquisition system guard disabled";
 }
@@ -112,12 +108,17 @@ void AcquisitionSystemGuard::releaseReason()
 
 void AcquisitionSystemGuard::refreshPowerRequest()
 {
+    clearPowerRequest();
+    powerRequest = api.createPowerRequest(reason);
+}
+
+void AcquisitionSystemGuard::clearPowerRequest()
+{
     if (powerRequest != 0) {
         const quint64 request = powerRequest;
         powerRequest = 0;
         api.clearPowerRequest(request);
     }
-    powerRequest = api.createPowerRequest(reason);
 }
 
 void AcquisitionSystemGuard::onSystemEvent(SystemEvent event)

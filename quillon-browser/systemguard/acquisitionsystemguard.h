@@ -66,6 +66,7 @@ private:
     void registerReason();
     void releaseReason();
     void refreshPowerRequest();
+    void clearPowerRequest();
     void onSystemEvent(SystemEvent event);
 
     NativeApi api;

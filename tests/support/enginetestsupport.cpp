@@ -4,10 +4,12 @@
 #include "enginebridge/devtoolssessionregistry.h"
 #include "signalwait.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickItemGrabResult>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTimer>
@@ -137,6 +139,25 @@ void EngineTestSupport::runEventLoop(int milliseconds)
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+bool EngineTestSupport::waitForPaint(QQuickItem *item,
+                                     const std::function<bool(const QImage &)> &painted,
+                                     int timeoutMs)
+{
+    const QPointer<QQuickItem> guarded(item);
+    QElapsedTimer clock;
+    clock.start();
+    while (guarded && clock.elapsed() < timeoutMs) {
+        const QSharedPointer<QQuickItemGrabResult> grab = guarded->grabToImage();
+        if (!grab || !SignalWait::until(grab.data(), &QQuickItemGrabResult::ready,
+                                        [&] { return !grab->image().isNull(); }, 5000))
+            return false;
+        if (painted(grab->image()))
+            return true;
+        runEventLoop(50);
+    }
+    return false;
 }
 
 std::vector<char *> EngineTestSupport::engineArguments(int argc, char **argv,

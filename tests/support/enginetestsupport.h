@@ -11,10 +11,13 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QImage;
 class QQmlEngine;
+class QQuickItem;
 class QQuickWindow;
 class QWebEnginePage;
 
@@ -60,6 +63,11 @@ public:
 
     // Turns the event loop for a while (room for events that must not come).
     static void runEventLoop(int milliseconds);
+    // Grabs the item until its picture passes the check; false on time-out. The
+    // engine shows a loaded page only with a later compositor frame: until then
+    // a grab shows an empty or white view.
+    static bool waitForPaint(QQuickItem *item, const std::function<bool(const QImage &)> &painted,
+                             int timeoutMs = 30000);
 
     // The program's arguments followed by engine switches. Qt 6.4 hands the engine
     // only the arguments after "--webEngineArgs", and none when

@@ -220,12 +220,12 @@ void OsintEdit::listEntries(const QJsonObject &document)
     const QJsonDocument overrides(document);
     QJsonArray list = document.value(DomainsKey).toArray();
     for (qsizetype i = 0; i < list.size(); ++i) {
-        const DomainSettings *settings = new DomainSettings(list[i], overrides, this);
-        _domains.append(settings->domain);
+        const DomainSettings settings(list[i], overrides);
+        _domains.append(settings.domain);
         // An entry without a readable expander is listed with an empty tag and regex.
-        const ExpanderSettings *expander = settings->expander();
+        const ExpanderSettings *expander = settings.expander();
         const QString regex = expander ? expander->userRegex().join(QLatin1Char('\n')) : QString();
-        entries.insert(settings->domain, {regex, expander ? expander->tag() : QString()});
+        entries.insert(settings.domain, {regex, expander ? expander->tag() : QString()});
     }
     _fileListed = true;
 }

@@ -236,7 +236,7 @@ void Vevovovir::PageShot::takeSource()
         m_engine->savePageSource(html, false, true, false);
         return;
     }
-    if (m_engine && m_engine->_captureEpoch == m_epoch && !m_engine->_pageShotCancelled)
+    if (m_engine && !m_engine->_pageShotCancelled)
         cancelUnresponsive();
 }
 

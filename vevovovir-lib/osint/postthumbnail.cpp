@@ -67,8 +67,8 @@ QByteArray PostThumbnail::get(const QUrl &url, int timeoutMs)
     NetworkUtil::armServiceDeadline(running, QStringLiteral("Thumbnail"), timeoutMs);
     NetworkUtil::waitForFinished(running);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool tooLarge = NetworkUtil::sizeLimitExceeded(running);
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299 || tooLarge) {
+    // An answer over the limit was aborted, so it ends in an error too.
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
         qWarning().noquote() << "Thumbnail not stored:" << redactUrlForLog(url.toString())
                              << NetworkUtil::errorName(reply->error()) << "status" << status;
         return {};

@@ -112,6 +112,13 @@ void finishUnlessParsing(HiddenScraperRequest *request, Result result, const QSt
         request->finish(result, reason);
 }
 
+// A parse under way finishes first and then ends the request as cancelled.
+void cancel(HiddenScraperRequest *request)
+{
+    request->cancelled = true;
+    finishUnlessParsing(request, HiddenScraperRequest::Cancelled, QStringLiteral("cancelled"));
+}
+
 void parseHtml(HiddenScraperRequest *request, const LoadPointer &load, const QString &html)
 {
     request->parsing = true;
@@ -335,10 +342,7 @@ void Scrapper::initScrapAsync(const QString &outputBase, QQuickWebEngineView *vi
                             QStringLiteral("view_unavailable"));
         return;
     }
-    connect(view, &QObject::destroyed, created, [created] {
-        created->cancelled = true;
-        finishUnlessParsing(created, HiddenScraperRequest::Cancelled, QStringLiteral("cancelled"));
-    });
+    connect(view, &QObject::destroyed, created, [created] { cancel(created); });
     connect(load->hiddenView.data(), &QObject::destroyed, created, [created] {
         finishUnlessParsing(created, HiddenScraperRequest::Unavailable,
                             QStringLiteral("view_destroyed"));
@@ -348,11 +352,6 @@ void Scrapper::initScrapAsync(const QString &outputBase, QQuickWebEngineView *vi
 
 void Scrapper::cancelInitScrap()
 {
-    if (!request)
-        return;
-    request->cancelled = true;
-    // The parse finishes and then ends the request as cancelled.
-    if (request->parsing)
-        return;
-    request->finish(HiddenScraperRequest::Cancelled, QStringLiteral("cancelled"));
+    if (request)
+        cancel(request);
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/filesystemutil.h"
 #include "signalwait.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,10 +74,8 @@ QString I2pRouterStandIn::root() const
 
 QStringList I2pRouterStandIn::recordedLines() const
 {
-    QFile file(m_root.filePath(QStringLiteral("recorded.txt")));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(readFile(m_root.filePath(QStringLiteral("recorded.txt"))))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QString I2pRouterStandIn::sessionFolder() const

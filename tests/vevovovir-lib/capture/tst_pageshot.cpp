@@ -22,9 +22,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPageSize>
-#include <QQuickItemGrabResult>
 #include <QQuickWebEngineProfile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -102,25 +100,6 @@ const LocalHttpServer::Headers Html = {{"Content-Type", "text/html; charset=utf-
 int rowAt(const QImage &image, int y)
 {
     return RowPage::rowOf(image.pixel(RowPage::RowsWidth / 2, Header + y));
-}
-
-// Whether the view shows the page's first row: a shot of a view the engine has
-// not painted yet takes a blank picture (seen in a slow sanitizer run).
-bool showsFirstRow(QQuickItem *view)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000) {
-        const QSharedPointer<QQuickItemGrabResult> grab = view->grabToImage();
-        if (grab) {
-            QSignalSpy ready(grab.data(), &QQuickItemGrabResult::ready);
-            if (ready.wait(5000)
-                && RowPage::rowOf(grab->image().pixel(RowPage::RowsWidth / 2, 0)) == 0)
-                return true;
-        }
-        QTest::qWait(50);
-    }
-    return false;
 }
 
 // Whether the image's stamp band is the one the engine draws for that page.
@@ -226,7 +205,11 @@ bool tst_PageShot::open(const QUrl &url)
 
 bool tst_PageShot::openRows(int height)
 {
-    return open(serveRows(height)) && showsFirstRow(m_harness->left());
+    // A shot of a view not painted yet would take a blank picture.
+    return open(serveRows(height))
+           && EngineTestSupport::waitForPaint(m_harness->left(), [](const QImage &image) {
+                  return RowPage::rowOf(image.pixel(RowPage::RowsWidth / 2, 0)) == 0;
+              });
 }
 
 void tst_PageShot::shoot(Form form, const QString &folder, double ratio, bool wait)
@@ -572,10 +555,7 @@ void tst_PageShot::videoDownloadEndsWithinTheShot()
     QVERIFY2(world.isValid(), qPrintable(world.error()));
     SystemVars::GetInstance()->appType = Enums::AppTypes::Sablonet;
     ServerThread served;
-    servePage(*served.server(), "/page.html", true);
-    served.server()->setResponse("/clip.mp4", 200,
-                                 readFile(QStringLiteral(VIDEO_TESTDATA_DIR "/clip.mp4")),
-                                 {{"Content-Type", "video/mp4"}});
+    serveVideoPage(*served.server());
     QVERIFY(served.listen());
     const std::unique_ptr<CookieExporter> exporter(
         newTestExporter(world.path(QStringLiteral("profile"))));

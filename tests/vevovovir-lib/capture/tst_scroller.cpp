@@ -8,7 +8,7 @@
 #include "noisepage.h"
 #include "pdfpages.h"
 #include "rowpage.h"
-#include "signalwait.h"
+#include "testfiles.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QQmlProperty>
-#include <QQuickItemGrabResult>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -215,17 +214,9 @@ bool TestScroller::open(const QByteArray &html, const QSize &size)
 // left corner.
 bool TestScroller::waitForFirstFrame()
 {
-    const QPointer<QQuickWebEngineView> view = m_view->item();
-    for (int attempt = 0; view && attempt < 200; ++attempt) {
-        const QSharedPointer<QQuickItemGrabResult> grab = view->grabToImage();
-        if (!grab || !SignalWait::until(grab.data(), &QQuickItemGrabResult::ready,
-                                        [&] { return !grab->image().isNull(); }, 5000))
-            return false;
-        if (!PdfPages::blank(grab->image().pixelColor(10, 10)))
-            return true;
-        EngineTestSupport::runEventLoop(50);
-    }
-    return false;
+    return EngineTestSupport::waitForPaint(m_view->item(), [](const QImage &image) {
+        return !PdfPages::blank(image.pixelColor(10, 10));
+    });
 }
 
 std::unique_ptr<Scroller> TestScroller::makeScroller()
@@ -617,9 +608,7 @@ void TestScroller::queueStaysBounded()
     QVERIFY2(longestTake >= StuckMs / 2, qPrintable(QString::number(longestTake)));
     QVERIFY(scroller->pdfSucceeded());
     const QString copy = m_dir->filePath(QStringLiteral("read.pdf"));
-    QFile file(copy);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size());
-    file.close();
+    QVERIFY(writeFile(copy, pdf));
     // 10 images of 530 rows at 500 wide: about 7.5 pages.
     QCOMPARE(PdfPages(copy).pageCount(), 8);
 }
