@@ -1,0 +1,361 @@
+#pragma once
+
+#include "systemguard/acquisitionsystemguard.h"
+
+#include "enginebridge/dnsmode.h"
+#include "foundation/enums.h"
+
+#include <QFileSystemModel>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class Acquisition;
+class AcquisitionDatabase;
+class AcquisitionEvidence;
+class AcquisitionInformationModel;
+class AcquisitionTimelineModel;
+class Case;
+class ChainOfCustody;
+class Configuration;
+class CookieConsentController;
+class CookieExporter;
+class CookieReviewModel;
+class CookieTimelineRecorder;
+class Crawler;
+class Event;
+class EventModel;
+class EvidenceBaseline;
+class EvidenceReviewModel;
+class GstRecorder;
+class HarReviewModel;
+class MailController;
+class MobileController;
+class ObjectBase;
+class Proxy;
+class QGuiApplication;
+class QQmlApplicationEngine;
+class QQmlContext;
+class QQuickWebEngineProfile;
+class QQuickWebEngineView;
+class QWindow;
+class RRTableModel;
+class Scrapper;
+class SessionInfo;
+class SocialInfoModel;
+class Storage;
+class SummaryTextPreviewModel;
+class TableViewModel;
+class Telemetry;
+class TlsCertificateReviewModel;
+class TlsCertificateTimelineRecorder;
+class Vevovovir;
+class ViewStartupDiagnostics;
+class WebArchiveModel;
+class WebUrlRequestInterceptor;
+class QWebEngineLoadingInfo;
+
+// The controller of one browser session: one acquisition (web, mail, mobile,
+// screen) or the review of a finished one. It owns the QML engine, publishes
+// itself as `quillon`, opens the container window of the session's kind,
+// records every chain-of-custody event of the session and ends it. One per
+// process; everything runs on the GUI thread.
+class Quillon : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool debug READ debug CONSTANT)
+    Q_PROPERTY(QList<ObjectBase *> videos READ videos CONSTANT)
+    Q_PROPERTY(QString support READ support CONSTANT)
+    Q_PROPERTY(QString loader READ loader CONSTANT)
+    Q_PROPERTY(int screen READ screen CONSTANT)
+    Q_PROPERTY(TableViewModel *rrModel READ rrModel WRITE setRrModel NOTIFY rrModelChanged)
+    Q_PROPERTY(Crawler *crawler READ crawler CONSTANT)
+    Q_PROPERTY(Vevovovir *vevovovir READ vevovovir CONSTANT)
+    Q_PROPERTY(Scrapper *scrapper READ scrapper CONSTANT)
+    Q_PROPERTY(Proxy *proxy READ proxy CONSTANT)
+    Q_PROPERTY(CookieExporter *cookieExporter READ cookieExporter CONSTANT)
+    Q_PROPERTY(MailController *mailController READ mailController CONSTANT)
+    Q_PROPERTY(bool canNavigate READ canNavigate WRITE setCanNavigate NOTIFY canNavigateChanged)
+    Q_PROPERTY(bool videoDownloadActive READ videoDownloadActive NOTIFY videoDownloadStateChanged)
+    Q_PROPERTY(bool videoDownloadCancelling READ videoDownloadCancelling
+                   NOTIFY videoDownloadStateChanged)
+    Q_PROPERTY(QString report READ report WRITE setReport NOTIFY reportChanged)
+    Q_PROPERTY(bool isURLShown READ isURLShown WRITE setIsURLShown NOTIFY isURLShownChanged)
+    Q_PROPERTY(bool isUAShown READ isUAShown WRITE setIsUAShown NOTIFY isUAShownChanged)
+    Q_PROPERTY(bool isDualShown READ isDualShown WRITE setIsDualShown NOTIFY isDualShownChanged)
+    Q_PROPERTY(Acquisition *reviewAcquisition READ reviewAcquisition CONSTANT)
+    Q_PROPERTY(AcquisitionInformationModel *acquisitionInformationModel
+                   READ acquisitionInformationModel CONSTANT)
+    Q_PROPERTY(AcquisitionTimelineModel *acquisitionTimelineModel READ acquisitionTimelineModel
+                   CONSTANT)
+    Q_PROPERTY(CookieReviewModel *cookieReviewModel READ cookieReviewModel CONSTANT)
+    Q_PROPERTY(TlsCertificateReviewModel *tlsCertificateReviewModel
+                   READ tlsCertificateReviewModel CONSTANT)
+    Q_PROPERTY(HarReviewModel *harReviewModel READ harReviewModel CONSTANT)
+    Q_PROPERTY(EvidenceReviewModel *evidenceReviewModel READ evidenceReviewModel CONSTANT)
+    Q_PROPERTY(SummaryTextPreviewModel *summaryTextPreviewModel READ summaryTextPreviewModel
+                   CONSTANT)
+    Q_PROPERTY(QObject *socialInfoModel READ socialInfoModel CONSTANT)
+    Q_PROPERTY(QString applicationNetworkHarPath READ applicationNetworkHarPath CONSTANT)
+    Q_PROPERTY(bool applicationNetworkHarAvailable READ applicationNetworkHarAvailable CONSTANT)
+    Q_PROPERTY(bool isBusy READ isBusy WRITE setIsBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(bool isScreenshot READ isScreenshot WRITE setIsScreenshot
+                   NOTIFY isScreenshotChanged)
+    Q_PROPERTY(bool autoclose READ autoclose WRITE setAutoclose NOTIFY autocloseChanged)
+    Q_PROPERTY(QString busyText READ busyText WRITE setBusyText NOTIFY busyTextChanged)
+    Q_PROPERTY(int isWin READ isWin CONSTANT)
+    Q_PROPERTY(QString reviewAcquisitionPath READ reviewAcquisitionPath CONSTANT)
+    Q_PROPERTY(int downloadProgress READ downloadProgress WRITE setDownloadProgress
+                   NOTIFY downloadProgressChanged)
+    Q_PROPERTY(QString evidenceComment READ evidenceComment WRITE setEvidenceComment
+                   NOTIFY evidenceCommentChanged)
+    Q_PROPERTY(QString EvidenceId READ evidenceId CONSTANT)
+    Q_PROPERTY(QString logo READ logo CONSTANT)
+
+public:
+    // Throws std::runtime_error when the acquisition database cannot be opened.
+    Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> storage,
+            QSharedPointer<Configuration> configuration, Telemetry *telemetry, Proxy *proxy,
+            QGuiApplication *application, WebUrlRequestInterceptor *interceptor,
+            const DnsMode &dnsMode, std::unique_ptr<QQmlApplicationEngine> engine,
+            QObject *parent = nullptr);
+    ~Quillon() override;
+
+    // Publishes the context properties and loads the container of the session's
+    // kind; throws what startBrowser throws. Once, before the event loop.
+    void openQml(const bool &debug);
+
+    // Property accessors.
+    bool debug() const;
+    QList<ObjectBase *> videos() const;
+    QString support() const;
+    QString loader() const;
+    int screen() const;
+    TableViewModel *rrModel() const;
+    void setRrModel(TableViewModel *model);
+    Crawler *crawler() const;
+    Vevovovir *vevovovir() const;
+    Scrapper *scrapper() const;
+    Proxy *proxy() const;
+    CookieExporter *cookieExporter() const;
+    MailController *mailController() const;
+    bool canNavigate() const;
+    void setCanNavigate(bool value);
+    bool videoDownloadActive() const;
+    bool videoDownloadCancelling() const;
+    QString report() const;
+    void setReport(const QString &value);
+    bool isURLShown() const;
+    void setIsURLShown(bool value);
+    bool isUAShown() const;
+    void setIsUAShown(bool value);
+    bool isDualShown() const;
+    void setIsDualShown(bool value);
+    Acquisition *reviewAcquisition() const;
+    AcquisitionInformationModel *acquisitionInformationModel() const;
+    AcquisitionTimelineModel *acquisitionTimelineModel() const;
+    CookieReviewModel *cookieReviewModel() const;
+    TlsCertificateReviewModel *tlsCertificateReviewModel() const;
+    HarReviewModel *harReviewModel() const;
+    EvidenceReviewModel *evidenceReviewModel() const;
+    SummaryTextPreviewModel *summaryTextPreviewModel() const;
+    QObject *socialInfoModel() const;
+    QString applicationNetworkHarPath() const;
+    bool applicationNetworkHarAvailable() const;
+    bool isBusy() const;
+    void setIsBusy(bool value);
+    bool isScreenshot() const;
+    void setIsScreenshot(bool value);
+    bool autoclose() const;
+    void setAutoclose(bool value);
+    QString busyText() const;
+    void setBusyText(const QString &value);
+    int isWin() const;
+    QString reviewAcquisitionPath() const;
+    int downloadProgress() const;
+    void setDownloadProgress(int value);
+    QString evidenceComment() const;
+    void setEvidenceComment(const QString &value);
+    QString evidenceId() const;
+    QString logo() const;
+
+    // Capture state shared by every capture (quilloncapturestate.cpp).
+    bool isCaptureCurrent(const QString &evidenceId, qint64 generation) const;
+    bool finalizeCurrentEvidence();
+    void storeEvidenceComment();
+    void recordCrashNoticeOutcome(const EvidenceBaseline &baseline, bool finalized);
+    void scheduleIdleCheck();
+    void closePageShotProgress();
+    bool verifyWrittenFile(const QString &path, const QString &label) const;
+    void releaseCapture();
+    void cancelCapture();
+
+    // Start-up diagnostics of a view, made on first use (quillondiagnostics.cpp).
+    QSharedPointer<ViewStartupDiagnostics> startupDiagnosticsFor(QObject *view);
+
+    // Renderer supervision entry points of the view hooks (quillonrenderer.cpp).
+    void sampleRendererMemory(QQuickWebEngineView *view, const QString &stage);
+    void recordRendererTermination(QQuickWebEngineView *view, int status, int exitCode);
+    void noteRendererCrash(QQuickWebEngineView *view, int status);
+
+    // The event model; null before startBrowser and in a review.
+    EventModel *eventModel() const;
+
+public slots:
+    // Window (quillon.cpp).
+    void setWindow(QVariant obj);
+    void hideWindowFromTaskbar();
+    void requestWindowUpdate();
+    void showMessage(QString msg);
+    void openFile(QString msg);
+    void exitNodeAcquired(bool success);
+    // Start-up diagnostics and operator actions (quillondiagnostics.cpp).
+    void logBrowserStartup(QVariant view, QString stage, QString requestedUrl = QString());
+    void userAction(QString controlName, QVariant web, QVariant web2);
+    // Web profiles and navigation (quillonprofiles.cpp).
+    void initBrowser(QVariant view, QVariant window, bool isSplit);
+    void navigationChanged(QString url, bool isSplit, QString pt, bool user);
+    void loadSucceeded(QString url, bool isSplit, QString pt);
+    // End of session (quillonendsession.cpp).
+    void endSession(int reason);
+
+signals:
+    void canNavigateChanged();
+    void isURLShownChanged();
+    void isUAShownChanged();
+    void isDualShownChanged();
+    void isScreenshotChanged();
+    void isBusyChanged();
+    void reportChanged();
+    void rrModelChanged();
+    void busyTextChanged();
+    void autocloseChanged();
+    void downloadProgressChanged();
+    void evidenceCommentChanged();
+    void videoDownloadStateChanged();
+    void rendererCrashMessageRequested(QString message);
+
+private:
+    // Container start-up (quillonstartbrowser.cpp).
+    void startBrowser();
+    void startReview();
+    void startAcquisition();
+    void startWebAcquisition();
+    void recordOpeningEvents();
+    // Records one chain-of-custody event through the event list (quillonevents.cpp).
+    bool recordEvent(Enums::EventType type, const QString &description,
+                     Enums::EvidenceType evidenceType = Enums::EvidenceType::Unknown);
+    bool recordEvent(Event *event, bool addHistory = false);
+    // Web profiles (quillonprofiles.cpp).
+    QQuickWebEngineProfile *createProfile(const QVariant &view, const QVariant &item,
+                                          const bool &isSplit);
+    void observeTls(QQuickWebEngineView *view, const QWebEngineLoadingInfo &load, bool isSplit);
+    // Renderer supervision (quillonrenderer.cpp).
+    void wireRendererMonitor(QQuickWebEngineView *view,
+                             const QSharedPointer<ViewStartupDiagnostics> &context);
+    void runIdleCheck();
+    // End of session (quillonendsession.cpp).
+    void recordSessionClose();
+    void recordArtifactOutcomes();
+    void saveSocialWarning();
+    void armMaximumTime(qint64 remainingMs);
+    void maximumTimeReached();
+
+    // Session inputs and services.
+    QSharedPointer<SessionInfo> m_session;
+    QSharedPointer<Storage> m_storage;
+    QSharedPointer<Configuration> m_configuration;
+    QSharedPointer<AcquisitionDatabase> m_database;
+    QSharedPointer<ChainOfCustody> m_chainOfCustody;
+    QSharedPointer<AcquisitionEvidence> m_acquisitionEvidence;
+    Telemetry *m_telemetry = nullptr;
+    Proxy *m_proxy = nullptr;
+    QGuiApplication *m_application = nullptr;
+    WebUrlRequestInterceptor *m_interceptor = nullptr;
+    DnsMode m_dnsMode;
+    QFileSystemModel m_allFiles;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQmlContext *m_rootContext = nullptr;
+    QPointer<QWindow> m_window;
+    AcquisitionSystemGuard m_guard;
+
+    // Children of the controller.
+    Vevovovir *m_forensics = nullptr;
+    Scrapper *m_scrapper = nullptr;
+    Crawler *m_crawler = nullptr;
+    CookieConsentController *m_cookieConsent = nullptr;
+    CookieExporter *m_cookieExporter = nullptr;
+    GstRecorder *m_recorder = nullptr;
+    MobileController *m_mobileController = nullptr;
+    MailController *m_mailController = nullptr;
+    EventModel *m_eventModel = nullptr;
+    AcquisitionInformationModel *m_acquisitionInformationModel = nullptr;
+    WebArchiveModel *m_webArchiveModel = nullptr;
+    CookieTimelineRecorder *m_cookieTimeline = nullptr;
+    TlsCertificateTimelineRecorder *m_tlsTimeline = nullptr;
+    SocialInfoModel *m_socialInfoModel = nullptr;
+    HarReviewModel *m_harReviewModel = nullptr;
+    SummaryTextPreviewModel *m_summaryTextPreviewModel = nullptr;
+    Case *m_case = nullptr;
+    Acquisition *m_reviewAcquisition = nullptr;
+    AcquisitionTimelineModel *m_acquisitionTimelineModel = nullptr;
+    CookieReviewModel *m_cookieReviewModel = nullptr;
+    TlsCertificateReviewModel *m_tlsCertificateReviewModel = nullptr;
+    EvidenceReviewModel *m_evidenceReviewModel = nullptr;
+    RRTableModel *m_rrTable = nullptr;
+    TableViewModel *m_rrModel = nullptr;
+    QList<QObject *> m_requestResponses;
+    QList<ObjectBase *> m_videos;
+
+    // QML-visible state.
+    bool m_debug = false;
+    bool m_isBusy = false;
+    bool m_isScreenshot = false;
+    bool m_autoclose = false;
+    bool m_canNavigate = true;
+    bool m_isURLShown = false;
+    bool m_isUAShown = false;
+    bool m_isDualShown = false;
+    QString m_busyText;
+    QString m_report;
+    QString m_evidenceComment;
+    QString m_reviewAcquisitionPath;
+    int m_downloadProgress = 0;
+
+    // Capture bookkeeping.
+    qint64 m_captureGeneration = 0;
+    struct CrashNotice
+    {
+        int outcome = 0;
+        QString evidenceId;
+    } m_pendingCrashNotice;
+    int m_finalizationsInProgress = 0;
+    QStringList m_incompleteSocialEvidenceIds;
+    bool m_socialWarningSaved = false;
+    bool m_idleCheckQueued = false;
+
+    // Downloads, video and session end.
+    std::function<void()> m_activeDownloadCancel;
+    bool m_videoDownloadActive = false;
+    std::shared_ptr<std::atomic<bool>> m_videoCancelFlag;
+    QString m_currentVideoEvidenceId;
+    int m_deferredEndReason = -1;
+    bool m_sessionEnding = false;
+    QString m_pendingSnapshotPath;
+
+    // Web profiles and views.
+    QQuickWebEngineProfile *m_mainProfile = nullptr;
+    QQuickWebEngineProfile *m_splitProfile = nullptr;
+    QHash<QObject *, QSharedPointer<ViewStartupDiagnostics>> m_viewDiagnostics;
+    int m_viewCounter = 0;
+};
