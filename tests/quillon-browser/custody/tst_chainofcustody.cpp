@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -69,6 +70,7 @@ private slots:
 
     void storesRowHistoryAndLogs_data();
     void storesRowHistoryAndLogs();
+    void eventFromAnotherThreadIsStored();
     void nullEventTouchesNothing();
     void refusedEventIsInNoneOfThem_data();
     void refusedEventIsInNoneOfThem();
@@ -216,6 +218,27 @@ void TestChainOfCustody::storesRowHistoryAndLogs()
 
     chain.reset();
     QCOMPARE(rowsOfPage(page()), QJsonArray({QJsonArray::fromStringList(record)}));
+}
+
+void TestChainOfCustody::eventFromAnotherThreadIsStored()
+{
+    auto chain = custody();
+    Event *handed = nullptr;
+    std::unique_ptr<QThread> worker(QThread::create([this, &handed] {
+        handed = listedEvent(QStringLiteral("from a worker"));
+    }));
+    worker->start();
+    // The hand-over waits for this thread's event loop.
+    QVERIFY(SignalWait::until(worker.get(), &QThread::finished,
+                              [&worker] { return worker->isFinished(); }, 30000));
+    QVERIFY(worker->wait(30000));
+    QVERIFY(handed);
+    QCOMPARE(handed->thread(), QThread::currentThread());
+    QCOMPARE(m_model->eventAt(0), handed);
+
+    QVERIFY(chain->Add(handed, false));
+    QCOMPARE(rows("ChainOfCustody", "Event_Description = 'from a worker'"), 1);
+    QCOMPARE(textLines().size(), 2);
 }
 
 void TestChainOfCustody::nullEventTouchesNothing()
