@@ -1,5 +1,6 @@
 #include "controller/quillon.h"
 
+#include "browserharness.h"
 #include "capture/vevovovir.h"
 #include "enginetestsupport.h"
 #include "logcapture.h"
@@ -20,6 +21,21 @@
 namespace {
 
 const QString EvidenceId = QStringLiteral("E-20261217-091500000UTC");
+const QString OtherEvidenceId = QStringLiteral("E-20261217-091400000UTC");
+
+// A prepared baseline of a two-sided capture whose left side is the view.
+QSharedPointer<const EvidenceBaseline> baselineOf(const QString &evidenceId, qint64 sequence,
+                                                  QQuickWebEngineView *view)
+{
+    auto baseline = QSharedPointer<EvidenceBaseline>::create();
+    baseline->evidenceId = evidenceId;
+    baseline->sequence = sequence;
+    baseline->sides = {{QStringLiteral("left"), QStringLiteral("https://left.example/"),
+                        QStringLiteral("Left"), QStringLiteral("Agent L"), view},
+                       {QStringLiteral("right"), QStringLiteral("https://right.example/"),
+                        QStringLiteral("Right"), QStringLiteral("Agent R"), nullptr}};
+    return baseline;
+}
 
 // Counts the queued calls delivered to an object.
 class QueuedCallCounter : public QObject
@@ -49,6 +65,7 @@ class TestQuillonCaptureState : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void isCaptureCurrent_data();
     void isCaptureCurrent();
     void noCaptureIsCurrentOnceTheSessionEnds();
@@ -57,10 +74,17 @@ private slots:
     void oneIdleCheckHoweverOftenScheduled();
     void storeEvidenceComment_data();
     void storeEvidenceComment();
+    void finalizeCurrentEvidence_data();
+    void finalizeCurrentEvidence();
     void closePageShotProgressWithoutRootObject();
     void verifyWrittenFile_data();
     void verifyWrittenFile();
 };
+
+void TestQuillonCaptureState::init()
+{
+    BrowserHarness::instance().reset();
+}
 
 void TestQuillonCaptureState::isCaptureCurrent_data()
 {
@@ -214,6 +238,85 @@ void TestQuillonCaptureState::storeEvidenceComment()
                                         &ok);
     QVERIFY(ok);
     QCOMPARE(rows, stored.isNull() ? QStringList() : QStringList{EvidenceId + '|' + stored});
+}
+
+void TestQuillonCaptureState::finalizeCurrentEvidence_data()
+{
+    QTest::addColumn<QString>("baseline"); // "current", "none" or "older preparation"
+    QTest::addColumn<bool>("recorderAccepts");
+    QTest::addColumn<QString>("crashedEvidence"); // the renderer-crash notice's evidence
+    QTest::addColumn<bool>("finalized");
+    QTest::addColumn<QString>("notice"); // part of the crash notice shown when idle
+
+    QTest::newRow("accepted") << "current" << true << QString() << true << QString();
+    QTest::newRow("refused") << "current" << false << QString() << false << QString();
+    QTest::newRow("no baseline") << "none" << true << QString() << false << QString();
+    QTest::newRow("baseline of an older preparation")
+        << "older preparation" << true << QString() << false << QString();
+    QTest::newRow("crash in this evidence, finalised")
+        << "current" << true << EvidenceId << true
+        << QStringLiteral("Evidence capture has ended and the data captured before the crash "
+                          "was saved.");
+    QTest::newRow("crash in this evidence, refused")
+        << "current" << false << EvidenceId << false
+        << QStringLiteral("Evidence finalization failed.");
+    QTest::newRow("crash in another evidence keeps its notice")
+        << "current" << true << OtherEvidenceId << true
+        << QStringLiteral("The page renderer crashed during evidence capture.");
+}
+
+void TestQuillonCaptureState::finalizeCurrentEvidence()
+{
+    QFETCH(QString, baseline);
+    QFETCH(bool, recorderAccepts);
+    QFETCH(QString, crashedEvidence);
+    QFETCH(bool, finalized);
+    QFETCH(QString, notice);
+    BrowserHarness &harness = BrowserHarness::instance();
+    harness.finalizeEvidenceResult = recorderAccepts;
+    QuillonFixture fixture;
+    QVERIFY(fixture.isValid());
+    Quillon *quillon = fixture.create();
+    EngineTestSupport::View view;
+    quillon->startupDiagnosticsFor(view.item());
+    quillon->setIsBusy(true);
+    quillon->setIsScreenshot(true);
+    if (!crashedEvidence.isEmpty()) {
+        fixture.session()->setEvidenceId(crashedEvidence);
+        harness.baselines.insert(crashedEvidence, baselineOf(crashedEvidence, 0, view.item()));
+        quillon->noteRendererCrash(view.item(), 2);
+    }
+    fixture.session()->setEvidenceId(EvidenceId);
+    fixture.session()->setEvidenceType(Enums::EvidenceType::Pageshot);
+    if (baseline != QLatin1String("none")) {
+        const qint64 sequence = baseline == QLatin1String("current") ? 0 : -1;
+        harness.baselines.insert(EvidenceId, baselineOf(EvidenceId, sequence, view.item()));
+    }
+    QSignalSpy notices(quillon, &Quillon::rendererCrashMessageRequested);
+
+    QCOMPARE(quillon->finalizeCurrentEvidence(), finalized);
+    QCOMPARE(harness.evidenceFinalizes.size(), baseline == QLatin1String("current") ? 1 : 0);
+    if (!harness.evidenceFinalizes.isEmpty()) {
+        const BrowserHarness::EvidenceFinalize &call = harness.evidenceFinalizes.constFirst();
+        QCOMPARE(QStringList({call.urlLeft, call.urlRight, call.userAgentLeft,
+                              call.userAgentRight, call.titleLeft, call.titleRight}),
+                 QStringList({"https://left.example/", "https://right.example/", "Agent L",
+                              "Agent R", "Left", "Right"}));
+        QCOMPARE(call.type, Enums::EvidenceType::Pageshot);
+    }
+
+    // The notice waits for the controller to be idle.
+    QCoreApplication::processEvents();
+    QCOMPARE(notices.size(), 0);
+    quillon->releaseCapture();
+    if (notice.isEmpty()) {
+        QCoreApplication::processEvents();
+        QCOMPARE(notices.size(), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 5000);
+        QVERIFY2(notices.constFirst().constFirst().toString().contains(notice),
+                 qPrintable(notices.constFirst().constFirst().toString()));
+    }
 }
 
 void TestQuillonCaptureState::closePageShotProgressWithoutRootObject()
