@@ -48,7 +48,9 @@ void TestRendererMemory::readsThisProcessAndFollowsItsGrowth()
     const RendererMemorySample after = RendererMemorySample::read(pid);
     QVERIFY(after.ok);
     QVERIFY2(after.privateBytes >= before.privateBytes + grown * 9 / 10,
-             qPrintable(QStringLiteral("%1 -> %2").arg(before.privateBytes).arg(after.privateBytes)));
+             qPrintable(QStringLiteral("%1 -> %2")
+                            .arg(before.privateBytes)
+                            .arg(after.privateBytes)));
     QVERIFY(after.workingSetBytes >= before.workingSetBytes + grown * 9 / 10);
     QVERIFY(block.back() == 1);
 }

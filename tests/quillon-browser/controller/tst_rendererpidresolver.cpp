@@ -10,15 +10,23 @@
 namespace {
 
 // A shell that waits for its input to close, with the given extra arguments on
-// its command line; it starts no process of its own.
+// its command line; it starts no process of its own. It is returned once it
+// has spoken: the system shows a new program's command line only a moment
+// after the start is reported.
 std::unique_ptr<QProcess> startHolder(const QStringList &extraArguments)
 {
     auto process = std::make_unique<QProcess>();
     process->start(QStringLiteral("/bin/sh"),
-                   QStringList{QStringLiteral("-c"), QStringLiteral("read line"),
+                   QStringList{QStringLiteral("-c"), QStringLiteral("echo; read line"),
                                QStringLiteral("holder")}
                        + extraArguments);
-    return process->waitForStarted(30000) ? std::move(process) : nullptr;
+    if (!process->waitForStarted(30000))
+        return nullptr;
+    while (!process->canReadLine()) {
+        if (!process->waitForReadyRead(30000))
+            return nullptr;
+    }
+    return process;
 }
 
 // Runs a shell script whose first output line is a pid, printed by that process
