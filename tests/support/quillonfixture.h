@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QSharedPointer>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+class Configuration;
+class Proxy;
+class QQmlApplicationEngine;
+class Quillon;
+class SessionInfo;
+class Storage;
+class WebUrlRequestInterceptor;
+
+// One browser session as the start-up hands it to the controller, in process:
+// a home and data folder of its own, the hand-off variables of the session's
+// kind, the session, its storage with the acquisition folders, the
+// configuration read from a config.json of the test's own, the route's proxy,
+// the request interceptor and a QML engine. The controller is made on
+// create() with whatever neighbours the test links (the harnesses in tests).
+//
+// Adjust the pieces (configuration fields, proxy, engine URL interceptors)
+// between construction and create(). The hand-off variables stay set while the
+// fixture lives and are restored afterwards. Main thread only; one at a time.
+class QuillonFixture
+{
+public:
+    enum class Kind { Web, Mail, Mobile, Screen, Review };
+
+    static constexpr char CaseId[] = "C-20261217-090000000UTC";
+    static constexpr char AcquisitionId[] = "A-20261217-090100000UTC";
+    static constexpr char Domain[] = "fixture.example";
+    static constexpr char UserName[] = "Ada";
+    static constexpr char UserSurname[] = "Lovelace";
+    static constexpr char MobileSerial[] = "FIXTURE-SERIAL-1";
+
+    // environment: further hand-off variables (name, value), set before the
+    // configuration and the session read theirs.
+    explicit QuillonFixture(Kind kind = Kind::Web, const QMap<QString, QString> &environment = {},
+                            const QByteArray &configJson = "{\"configuration\": {}}");
+    ~QuillonFixture();
+
+    bool isValid() const;
+    Kind kind() const;
+
+    QString home() const;
+    QString dataFolder() const;
+    QString acquisitionFolder() const;
+    QString databasePath() const;
+
+    QSharedPointer<SessionInfo> session() const;
+    QSharedPointer<Storage> storage() const;
+    QSharedPointer<Configuration> configuration() const;
+    Proxy *proxy() const;
+    WebUrlRequestInterceptor *interceptor() const;
+    // The engine: the one to be handed over before create(), the controller's
+    // afterwards; null once the controller is gone.
+    QQmlApplicationEngine *engine() const;
+
+    // Constructs the controller; throws what its constructor throws (the
+    // engine is then gone with it). Once.
+    Quillon *create();
+    // create() when not done yet, then openQml; throws what openQml throws.
+    Quillon *open(bool debug = false);
+    Quillon *controller() const;
+    // Destroys the controller as the session runner does after the event loop.
+    void destroy();
+
+private:
+    Q_DISABLE_COPY_MOVE(QuillonFixture)
+
+    void setVariable(const QString &name, const QString &value);
+    void restoreVariables();
+    bool writeConfig(const QByteArray &configJson) const;
+
+    QTemporaryDir m_home;
+    Kind m_kind;
+    QMap<QString, std::optional<QByteArray>> m_previousVariables;
+    QString m_previousAppDataDir;
+    QString m_previousUserDataDir;
+    bool m_valid = false;
+
+    QSharedPointer<Configuration> m_configuration;
+    QSharedPointer<SessionInfo> m_session;
+    QSharedPointer<Storage> m_storage;
+    std::unique_ptr<Proxy> m_proxy;
+    std::unique_ptr<WebUrlRequestInterceptor> m_interceptor;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQmlApplicationEngine *m_engineView = nullptr;
+    std::unique_ptr<Quillon> m_controller;
+};
