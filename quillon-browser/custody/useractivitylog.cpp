@@ -1,0 +1,26 @@
+#include "custody/useractivitylog.h"
+
+#include "custody/loggerhtml.h"
+#include "custody/loggertext.h"
+
+#include "session/storage.h"
+
+UserActivityLog::UserActivityLog(QSharedPointer<Storage> storage)
+    : m_storage(storage)
+    , m_text(new LoggerText(storage->ActivityFile()))
+    , m_html(new LoggerHtml(storage->ActivityHtmlFile()))
+{
+}
+
+UserActivityLog::~UserActivityLog() = default;
+
+void UserActivityLog::log(Event *event)
+{
+    m_text->write(event);
+    m_html->write(event);
+}
+
+void UserActivityLog::releaseHtml()
+{
+    m_html->writePage();
+}

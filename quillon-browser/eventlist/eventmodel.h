@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QMap>
+
+class Event;
+
+// The chain-of-custody events of the running acquisition, newest first, as the
+// acquisition windows show them. Lives on the controller's thread; every read
+// and write of the rows happens there (events from other threads arrive through
+// the custody hand-over). Holds no lock.
+class EventModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { TimeStampColumn, FileHashColumn, TypeColumn, DescriptionColumn,
+                  FileNameColumn, UrlColumn };
+
+    explicit EventModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    // Column sizing requested by the QML table (size-hint role only).
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Announces rows only; the event list is not changed.
+    bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Model thread only. The event becomes row 0; ownership is the caller's
+    // business (the hand-over parents it to the model).
+    void prependEvent(Event *event);
+    // Model thread only. Removes the row of this very event; false when absent.
+    bool removeEvent(Event *event);
+    // Model thread only. Tells views that the file-name cell of row changed.
+    void notifyFileNameChanged(int row);
+    // Null outside the rows.
+    Event *eventAt(int row) const;
+
+private:
+    QString displayText(const Event *event, int column) const;
+    QVariant toolTip(const Event *event, int column) const;
+    int fittingWidth(int column) const;
+    int widestRow(int column) const;
+
+    QMap<int, int> m_columnWidths;
+    int m_minimumColumnWidth = 50;
+    QList<Event *> m_events;
+};
