@@ -198,7 +198,9 @@ QJsonObject Proxy::Save() const
 void Proxy::retrieveExitNode(int lookupSwitch)
 {
     setLocationData(QString());
+    m_exitNodeAcquired = false;
     if (lookupSwitch == 0) {
+        markExitNodeAcquired();
         emit exitNodeAcquired(true);
         return;
     }
@@ -257,5 +259,16 @@ void Proxy::lookupSucceeded(QNetworkReply *reply)
     const QJsonObject answer = QJsonDocument::fromJson(body.toUtf8()).object();
     setPublicIP(textMember(answer, "ip"));
     setCountry(textMember(answer, "ciso2"));
+    markExitNodeAcquired();
     emit exitNodeAcquired(true);
+}
+
+bool Proxy::hasAcquiredExitNode() const
+{
+    return m_exitNodeAcquired;
+}
+
+void Proxy::markExitNodeAcquired()
+{
+    m_exitNodeAcquired = true;
 }

@@ -64,6 +64,12 @@ public:
     // application proxy, for the exit node; exitNodeAcquired reports the end.
     // A lookup switch of 0 reports success at once without any request.
     void retrieveExitNode(int lookupSwitch);
+    // Whether country and public address are those of the exit node: false at
+    // creation and while a lookup runs; true after a successful lookup, a
+    // lookup switched off, or markExitNodeAcquired.
+    bool hasAcquiredExitNode() const;
+    // For a caller that learnt country and address through the route itself.
+    void markExitNodeAcquired();
 
     // Each public-IP service gets this long before the next one is asked.
     static constexpr int LookupTimeoutMs = 5000;
@@ -97,4 +103,5 @@ private:
     QString m_country;
     QNetworkProxy::ProxyType m_type = QNetworkProxy::Socks5Proxy;
     int m_lookupIndex = 0;
+    bool m_exitNodeAcquired = false;
 };

@@ -87,6 +87,8 @@ BrowserStartup::Stop BrowserStartup::reportReadiness(const QJsonObject &location
     proxy->setLocationData(QString::fromUtf8(QJsonDocument(location).toJson(QJsonDocument::Compact)));
     proxy->setPublicIP(location.value(QLatin1String("ip")).toString());
     proxy->setCountry(location.value(QLatin1String("ciso2")).toString());
+    // The check went through the route: its answer is the exit node's.
+    proxy->markExitNodeAcquired();
     QString error;
     if (!ReadinessHandshake::reportStartupReadiness(
             m_environment.value(QString::fromLatin1(ReadinessHandshake::ChannelEnv)),

@@ -242,7 +242,9 @@ void TestProxy::lookupSwitchOff()
     proxy.setLocationData(QStringLiteral("old"));
     QSignalSpy acquired(&proxy, &Proxy::exitNodeAcquired);
     QSignalSpy locationChanged(&proxy, &Proxy::locationDataChanged);
+    QVERIFY(!proxy.hasAcquiredExitNode());
     proxy.retrieveExitNode(0);
+    QVERIFY(proxy.hasAcquiredExitNode());
     QCOMPARE(acquired.size(), 1);
     QCOMPARE(acquired.first().first().toBool(), true);
     QCOMPARE(locationChanged.size(), 1);
@@ -258,14 +260,17 @@ void TestProxy::lookupAnswer()
     useServices({QStringLiteral("/ip")});
     Proxy proxy(QStringLiteral("h"), QStringLiteral("1"));
     QSignalSpy acquired(&proxy, &Proxy::exitNodeAcquired);
+    proxy.markExitNodeAcquired();
     proxy.retrieveExitNode(1);
     QCOMPARE(proxy.publicIP(), QStringLiteral("ACQUIRING..."));
     QCOMPARE(proxy.country(), QStringLiteral("ACQUIRING..."));
+    QVERIFY(!proxy.hasAcquiredExitNode());
     QTest::ignoreMessage(QtDebugMsg,
                          qPrintable("reply from " + m_server->url(QStringLiteral("/ip")) + ' '
                                     + QString::fromLatin1(LocationAnswer)));
     QVERIFY(acquired.wait(5000));
     QCOMPARE(acquired.first().first().toBool(), true);
+    QVERIFY(proxy.hasAcquiredExitNode());
     QCOMPARE(proxy.publicIP(), QStringLiteral("203.0.113.5"));
     QCOMPARE(proxy.country(), QStringLiteral("IT"));
     QCOMPARE(proxy.locationData(), QString::fromLatin1(LocationAnswer));
@@ -311,6 +316,7 @@ void TestProxy::lookupAllServicesFail()
     QTest::qWait(200);
     QCOMPARE(acquired.size(), 1);
     QCOMPARE(acquired.first().first().toBool(), false);
+    QVERIFY(!proxy.hasAcquiredExitNode());
     QCOMPARE(proxy.publicIP(), QStringLiteral("Not reachable"));
     QCOMPARE(proxy.country(), QStringLiteral("Unknown"));
     QCOMPARE(proxy.locationData(), QString());
