@@ -1,0 +1,23 @@
+#include "acquisitioninformationmodel.h"
+
+#include <QDebug>
+
+AcquisitionInformationModel::AcquisitionInformationModel(const QString &, const QString &,
+                                                         const QString &, const QString &,
+                                                         QObject *parent)
+    : QAbstractListModel(parent)
+{
+    qWarning().noquote() << "The acquisition information is not available in this build";
+}
+
+AcquisitionInformationModel::~AcquisitionInformationModel() = default;
+
+int AcquisitionInformationModel::rowCount(const QModelIndex &) const
+{
+    return 0;
+}
+
+QVariant AcquisitionInformationModel::data(const QModelIndex &, int) const
+{
+    return {};
+}

@@ -1,0 +1,21 @@
+#include "webarchivemodel.h"
+
+#include <QDebug>
+
+WebArchiveModel::WebArchiveModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+    qWarning().noquote() << "Web archive search is not available in this build";
+}
+
+WebArchiveModel::~WebArchiveModel() = default;
+
+int WebArchiveModel::rowCount(const QModelIndex &) const
+{
+    return 0;
+}
+
+QVariant WebArchiveModel::data(const QModelIndex &, int) const
+{
+    return {};
+}

@@ -1,0 +1,27 @@
+#include "rrtablemodel.h"
+
+#include <QDebug>
+
+RRTableModel::RRTableModel(QList<QObject *> &, AcquisitionDatabase *, QObject *parent)
+    : QAbstractTableModel(parent)
+{
+    qWarning().noquote()
+        << "The review's table of captured requests and responses is not available in this build";
+}
+
+RRTableModel::~RRTableModel() = default;
+
+int RRTableModel::rowCount(const QModelIndex &) const
+{
+    return 0;
+}
+
+int RRTableModel::columnCount(const QModelIndex &) const
+{
+    return 0;
+}
+
+QVariant RRTableModel::data(const QModelIndex &, int) const
+{
+    return {};
+}

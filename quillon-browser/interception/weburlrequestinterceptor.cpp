@@ -1,0 +1,97 @@
+#include "weburlrequestinterceptor.h"
+
+#include "enginebridge/extendedrequestinfo.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QMutexLocker>
+
+#include <utility>
+
+WebUrlRequestInterceptor::WebUrlRequestInterceptor(QObject *parent)
+    : ExtendedUrlRequestInterceptor(parent)
+{
+}
+
+WebUrlRequestInterceptor::~WebUrlRequestInterceptor() = default;
+
+int WebUrlRequestInterceptor::profileIndexFor(const QString &storageName)
+{
+    if (storageName == QLatin1String("norva"))
+        return MainProfile;
+    if (storageName == QLatin1String("norva-split"))
+        return SplitProfile;
+    return -1;
+}
+
+void WebUrlRequestInterceptor::setController(QObject *controller)
+{
+    m_controller = controller;
+}
+
+void WebUrlRequestInterceptor::setAcquisitionDatabase(QSharedPointer<AcquisitionDatabase> database)
+{
+    m_database = std::move(database);
+}
+
+void WebUrlRequestInterceptor::setUserAgentPolicy(int profileIndex, const UserAgentPolicy &policy)
+{
+    if (profileIndex != MainProfile && profileIndex != SplitProfile) {
+        qWarning() << "Ignoring the user-agent policy of unknown profile index" << profileIndex;
+        return;
+    }
+    const EngineUserAgentPolicy agents(policy.userAgent, policy.hostUserAgents);
+    QMutexLocker lock(&m_policyMutex);
+    m_policies[profileIndex] = policy;
+    m_agentPolicies[profileIndex] = agents;
+}
+
+UserAgentPolicy WebUrlRequestInterceptor::userAgentPolicy(int profileIndex) const
+{
+    if (profileIndex != MainProfile && profileIndex != SplitProfile)
+        return {};
+    QMutexLocker lock(&m_policyMutex);
+    return m_policies[profileIndex];
+}
+
+// No social API response is captured in this build: every page has none.
+SocialMetadataReader WebUrlRequestInterceptor::createSocialMetadataReader() const
+{
+    return [](const QUrl &) { return QJsonArray(); };
+}
+
+bool WebUrlRequestInterceptor::startHarRecording(const QString &, const QString &,
+                                                 const QString &)
+{
+    qWarning().noquote() << "Application HAR recording is not available in this build";
+    return false;
+}
+
+HarRecorder::Result WebUrlRequestInterceptor::finalizeHarCapture()
+{
+    return {};
+}
+
+void WebUrlRequestInterceptor::stopHarCapture()
+{
+    m_controller.clear();
+    m_database.reset();
+}
+
+// The engine sends the profile agent by itself; a host agent exists only as
+// the header set here, in the phase where the request can still be changed.
+void WebUrlRequestInterceptor::interceptRequest(ExtendedRequestInfo &info)
+{
+    if (info.phase() != ExtendedRequestInfo::Phase::Intercept)
+        return;
+    const int profileIndex = profileIndexFor(info.profileStorageName());
+    if (profileIndex < 0)
+        return;
+    QByteArray agent;
+    {
+        QMutexLocker lock(&m_policyMutex);
+        agent = m_agentPolicies[profileIndex].headerFor(info.requestUrl());
+    }
+    if (!agent.isEmpty())
+        info.setHttpHeader(QByteArrayLiteral("User-Agent"), agent);
+}

@@ -1,0 +1,28 @@
+#include "acquisitiontimelinemodel.h"
+
+#include <QDebug>
+
+AcquisitionTimelineModel::AcquisitionTimelineModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+    qWarning().noquote() << "The review timeline is not available in this build";
+}
+
+AcquisitionTimelineModel::~AcquisitionTimelineModel() = default;
+
+int AcquisitionTimelineModel::rowCount(const QModelIndex &) const
+{
+    return 0;
+}
+
+QVariant AcquisitionTimelineModel::data(const QModelIndex &, int) const
+{
+    return {};
+}
+
+bool AcquisitionTimelineModel::open(const QString &, const QString &, const QString &)
+{
+    return false;
+}
+
+void AcquisitionTimelineModel::close() {}

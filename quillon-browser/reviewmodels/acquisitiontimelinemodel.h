@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QString>
+
+// The review's timeline of a finished acquisition: its chain-of-custody
+// events, cookie changes and certificates in one list by time.
+class AcquisitionTimelineModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    explicit AcquisitionTimelineModel(QObject *parent = nullptr);
+    ~AcquisitionTimelineModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    // Opens the three databases read-only; false when the timeline cannot be shown.
+    bool open(const QString &evidenceDbPath, const QString &cookieDbPath,
+              const QString &certificateDbPath);
+    void close();
+};

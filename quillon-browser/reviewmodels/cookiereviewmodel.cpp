@@ -1,0 +1,23 @@
+#include "cookiereviewmodel.h"
+
+#include <QDebug>
+
+CookieReviewModel::CookieReviewModel(const QString &, QObject *parent)
+    : QAbstractListModel(parent)
+{
+    qWarning().noquote() << "The review of the cookie timeline is not available in this build";
+}
+
+CookieReviewModel::~CookieReviewModel() = default;
+
+int CookieReviewModel::rowCount(const QModelIndex &) const
+{
+    return 0;
+}
+
+QVariant CookieReviewModel::data(const QModelIndex &, int) const
+{
+    return {};
+}
+
+void CookieReviewModel::closeDatabase() {}

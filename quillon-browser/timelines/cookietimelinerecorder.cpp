@@ -1,0 +1,48 @@
+#include "cookietimelinerecorder.h"
+
+#include <QDebug>
+
+namespace {
+const char Unavailable[] = "The cookie timeline is not available in this build";
+} // namespace
+
+CookieTimelineRecorder::CookieTimelineRecorder(const QString &sqlitePath, QObject *parent, int)
+    : QObject(parent)
+    , m_sqlitePath(sqlitePath)
+{
+    qWarning().noquote() << Unavailable;
+}
+
+CookieTimelineRecorder::~CookieTimelineRecorder() = default;
+
+bool CookieTimelineRecorder::attachProfile(QQuickWebEngineProfile *, const QString &)
+{
+    m_lastError = QString::fromLatin1(Unavailable);
+    return false;
+}
+
+QString CookieTimelineRecorder::lastError() const
+{
+    return m_lastError;
+}
+
+// Nothing was written: the session records the timeline as not finalised.
+void CookieTimelineRecorder::finalize()
+{
+    m_finalizationError = QStringLiteral("not finalised");
+}
+
+bool CookieTimelineRecorder::sqliteFinalized() const
+{
+    return m_finalized;
+}
+
+QString CookieTimelineRecorder::sqliteOutputPath() const
+{
+    return m_sqlitePath;
+}
+
+QString CookieTimelineRecorder::sqliteFinalizationError() const
+{
+    return m_finalizationError;
+}
