@@ -260,6 +260,11 @@ private:
     QQuickWebEngineProfile *createProfile(const QVariant &view, const QVariant &item,
                                           const bool &isSplit);
     void observeTls(QQuickWebEngineView *view, const QWebEngineLoadingInfo &load, bool isSplit);
+    // Start-up records of a view and the operator-input audit, installed once
+    // when the window is first set (quillondiagnostics.cpp).
+    void connectStartupRecords(QQuickWebEngineView *view,
+                               const QSharedPointer<ViewStartupDiagnostics> &context);
+    void installActionAudit();
     // Renderer supervision (quillonrenderer.cpp).
     void wireRendererMonitor(QQuickWebEngineView *view,
                              const QSharedPointer<ViewStartupDiagnostics> &context);
