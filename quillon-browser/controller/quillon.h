@@ -229,6 +229,11 @@ public slots:
     // End of session (quillonendsession.cpp).
     void endSession(int reason);
 
+private slots:
+    // Ends the session after remainingMs; a limit above the timer's range is
+    // reached in steps (quillonendsession.cpp).
+    void armMaximumTime(qint64 remainingMs);
+
 signals:
     void canNavigateChanged();
     void isURLShownChanged();
@@ -276,10 +281,15 @@ private:
     QString capturedEvidenceShowing(QQuickWebEngineView *view) const;
     void runIdleCheck();
     // End of session (quillonendsession.cpp).
+    void deferSessionEnd(int reason);
+    void stopRunningWork();
+    void endReview();
+    void endAcquisition(int reason);
     void recordSessionClose();
     void recordArtifactOutcomes();
+    void recordArtifactOutcome(bool finalized, const QString &path, const QString &finalizedText,
+                               const QString &failureText);
     void saveSocialWarning();
-    void armMaximumTime(qint64 remainingMs);
     void maximumTimeReached();
 
     // Session inputs and services.
