@@ -303,10 +303,21 @@ private:
     // Web profiles (quillonprofiles.cpp).
     QQuickWebEngineProfile *createProfile(const QVariant &view, const QVariant &item,
                                           const bool &isSplit);
+    void installUserAgentRefresher(QQuickWebEngineProfile *profile, bool isSplit);
+    void recordPageEvent(Enums::EventType type, const QString &description, const QString &url,
+                         bool isSplit, const QString &title);
+    // TLS observations of finished loads (quillontls.cpp).
+    void watchTlsOf(QQuickWebEngineView *view, bool isSplit);
     void observeTls(QQuickWebEngineView *view, const QWebEngineLoadingInfo &load, bool isSplit);
+    // Start-up records of a view and the operator-input audit, installed once
+    // when the window is first set (quillondiagnostics.cpp).
+    void connectStartupRecords(QQuickWebEngineView *view,
+                               const QSharedPointer<ViewStartupDiagnostics> &context);
+    void installActionAudit();
     // Renderer supervision (quillonrenderer.cpp).
     void wireRendererMonitor(QQuickWebEngineView *view,
                              const QSharedPointer<ViewStartupDiagnostics> &context);
+    QString capturedEvidenceShowing(QQuickWebEngineView *view) const;
     void runIdleCheck();
     // End of session (quillonendsession.cpp).
     void deferSessionEnd(int reason);
