@@ -201,7 +201,7 @@ void TestQuillonCaptureState::storeEvidenceComment_data()
     QTest::addColumn<QString>("evidenceId");
     QTest::addColumn<QString>("comment");
     QTest::addColumn<QString>("stored"); // null: no row
-    QTest::addColumn<int>("signals");
+    QTest::addColumn<int>("changes");
 
     QTest::newRow("stored trimmed") << EvidenceId << QStringLiteral("  Seen at 10:00  ")
                                     << QStringLiteral("Seen at 10:00") << 1;
@@ -219,7 +219,7 @@ void TestQuillonCaptureState::storeEvidenceComment()
     QFETCH(QString, evidenceId);
     QFETCH(QString, comment);
     QFETCH(QString, stored);
-    QFETCH(int, signals);
+    QFETCH(int, changes);
     QuillonFixture fixture;
     QVERIFY(fixture.isValid());
     Quillon *quillon = fixture.create();
@@ -230,7 +230,7 @@ void TestQuillonCaptureState::storeEvidenceComment()
     quillon->storeEvidenceComment();
 
     QCOMPARE(quillon->evidenceComment(), QString());
-    QCOMPARE(changed.size(), signals);
+    QCOMPARE(changed.size(), changes);
     bool ok = false;
     const QStringList rows = runSqlite3(fixture.databasePath(),
                                         QStringLiteral("SELECT Evidence_ID || '|' || Comment "
