@@ -65,7 +65,6 @@ class TestQuillonCaptureState : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
     void isCaptureCurrent_data();
     void isCaptureCurrent();
     void noCaptureIsCurrentOnceTheSessionEnds();
@@ -80,11 +79,6 @@ private slots:
     void verifyWrittenFile_data();
     void verifyWrittenFile();
 };
-
-void TestQuillonCaptureState::init()
-{
-    BrowserHarness::instance().reset();
-}
 
 void TestQuillonCaptureState::isCaptureCurrent_data()
 {
@@ -272,11 +266,11 @@ void TestQuillonCaptureState::finalizeCurrentEvidence()
     QFETCH(QString, crashedEvidence);
     QFETCH(bool, finalized);
     QFETCH(QString, notice);
-    BrowserHarness &harness = BrowserHarness::instance();
-    harness.finalizeEvidenceResult = recorderAccepts;
     QuillonFixture fixture;
     QVERIFY(fixture.isValid());
-    Quillon *quillon = fixture.create();
+    Quillon *quillon = fixture.open();
+    BrowserHarness &harness = BrowserHarness::instance();
+    harness.finalizeEvidenceResult = recorderAccepts;
     EngineTestSupport::View view;
     quillon->startupDiagnosticsFor(view.item());
     quillon->setIsBusy(true);

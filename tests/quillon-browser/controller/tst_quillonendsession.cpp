@@ -4,6 +4,7 @@
 #include "enginetestsupport.h"
 #include "logcapture.h"
 #include "quillonfixture.h"
+#include "reviewableacquisition.h"
 #include "sessionloop.h"
 #include "sqlite3program.h"
 #include "startup/configuration.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <limits>
 
@@ -62,7 +64,6 @@ class TestQuillonEndSession : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
     void endsWithTheRowsInOrder_data();
     void endsWithTheRowsInOrder();
     void secondStopWritesOnlyItsAuditLine();
@@ -73,11 +74,6 @@ private slots:
     void longMaximumTimeNeverEndsAtOnce();
 };
 
-void TestQuillonEndSession::init()
-{
-    BrowserHarness::instance().reset();
-}
-
 void TestQuillonEndSession::endsWithTheRowsInOrder_data()
 {
     QTest::addColumn<int>("reason");
@@ -85,12 +81,16 @@ void TestQuillonEndSession::endsWithTheRowsInOrder_data()
     QTest::addColumn<bool>("recordersSucceed");
     QTest::addColumn<bool>("har");
     QTest::addColumn<bool>("video");
+    QTest::addColumn<bool>("timelines"); // cookie and certificate recorders
 
-    QTest::newRow("operator, artifacts finalised") << 0 << OperatorEnd << true << true << false;
-    QTest::newRow("automatic, artifacts refused") << 1 << AutomaticEnd << false << true << false;
-    QTest::newRow("low disk space, no HAR") << 2 << LowDiskEnd << true << false << false;
+    QTest::newRow("operator, artifacts finalised")
+        << 0 << OperatorEnd << true << true << false << true;
+    QTest::newRow("automatic, artifacts refused")
+        << 1 << AutomaticEnd << false << true << false << true;
+    QTest::newRow("low disk space, no HAR") << 2 << LowDiskEnd << true << false << false << true;
     QTest::newRow("another reason, video without recorder")
-        << 7 << AutomaticEnd << false << false << true;
+        << 7 << AutomaticEnd << false << false << true << true;
+    QTest::newRow("no timelines") << 0 << OperatorEnd << true << true << false << false;
 }
 
 void TestQuillonEndSession::endsWithTheRowsInOrder()
@@ -100,13 +100,16 @@ void TestQuillonEndSession::endsWithTheRowsInOrder()
     QFETCH(bool, recordersSucceed);
     QFETCH(bool, har);
     QFETCH(bool, video);
-    BrowserHarness &harness = BrowserHarness::instance();
-    harness.recorderFinalizeSucceeds = recordersSucceed;
+    QFETCH(bool, timelines);
     QuillonFixture fixture;
     QVERIFY(fixture.isValid());
     fixture.configuration()->applicationNetworkHar = har;
     fixture.configuration()->isVideoEnabled = video;
+    fixture.configuration()->deepCookiesCollectionEnabled = timelines;
+    fixture.configuration()->certificatesCollectionEnabled = timelines;
     Quillon *quillon = fixture.open();
+    BrowserHarness &harness = BrowserHarness::instance();
+    harness.recorderFinalizeSucceeds = recordersSucceed;
     QSignalSpy busy(quillon, &Quillon::isBusyChanged);
     LogCapture log;
 
@@ -123,9 +126,8 @@ void TestQuillonEndSession::endsWithTheRowsInOrder()
         expected << QStringLiteral("Exception|Application network acquisition (HAR) "
                                    "finalization failed: finalized output file is missing|");
     }
-    QCOMPARE(harness.recorderFinalizes.size(), 2);
-    QCOMPARE(harness.recorderFinalizes.at(0).recorder, QStringLiteral("cookie"));
-    QCOMPARE(harness.recorderFinalizes.at(1).recorder, QStringLiteral("tls"));
+    QCOMPARE(harness.recorderFinalizes.size(), timelines ? 2 : 0);
+    const QStringList recorders{QStringLiteral("cookie"), QStringLiteral("tls")};
     const QStringList finalizedTexts{QStringLiteral("Browser cookie database finalized (SQLite)"),
                                      QStringLiteral("Browser TLS certificate database "
                                                     "finalized (SQLite)")};
@@ -133,7 +135,8 @@ void TestQuillonEndSession::endsWithTheRowsInOrder()
                                                  "finalization failed: "),
                                   QStringLiteral("Browser TLS certificate database (SQLite) "
                                                  "finalization failed: ")};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < harness.recorderFinalizes.size(); ++i) {
+        QCOMPARE(harness.recorderFinalizes.at(i).recorder, recorders.at(i));
         const QString path = harness.recorderFinalizes.at(i).path;
         QCOMPARE(QFileInfo(path).isFile(), recordersSucceed);
         expected << (recordersSucceed
@@ -200,12 +203,17 @@ void TestQuillonEndSession::reviewEndsWithoutCustodyEvents()
 {
     QuillonFixture fixture(QuillonFixture::Kind::Review);
     QVERIFY(fixture.isValid());
+    QVERIFY(writeReviewableAcquisitionDatabase(
+        fixture.databasePath(), {QString::fromLatin1(QuillonFixture::AcquisitionId)}));
+    const QHash<QString, QString> before = folderDigests(fixture.acquisitionFolder());
     Quillon *quillon = fixture.open();
     const QStringList rows = custodyRows(fixture);
     QSignalSpy busy(quillon, &Quillon::isBusyChanged);
     LogCapture log;
 
-    quillon->endSession(0);
+    // The review's last step quits at once, so it has to run inside the loop,
+    // as the close channel and the window do.
+    QTimer::singleShot(0, quillon, [quillon] { quillon->endSession(0); });
     QCOMPARE(runSessionLoop(30000), 0);
 
     QCOMPARE(custodyRows(fixture), rows);
@@ -223,6 +231,7 @@ void TestQuillonEndSession::reviewEndsWithoutCustodyEvents()
                  .size(),
              1);
     QCOMPARE(auditLines(log, QStringLiteral("\"review\":true")), 1);
+    QCOMPARE(folderDigests(fixture.acquisitionFolder()), before);
 }
 
 void TestQuillonEndSession::maximumTimeReached_data()
