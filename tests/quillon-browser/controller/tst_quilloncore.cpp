@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -94,6 +95,17 @@ QObject *rootObject(QQmlApplicationEngine *engine)
 {
     return engine && !engine->rootObjects().isEmpty() ? engine->rootObjects().constFirst()
                                                       : nullptr;
+}
+
+// The text of the runtime_error the call throws; empty when it throws none.
+QString runtimeErrorOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const std::runtime_error &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return QString();
 }
 
 QString versionText()
@@ -585,12 +597,7 @@ void TestQuillonCore::unopenableDatabaseFailsConstruction()
     const QString prefix = QStringLiteral("Unable to initialize acquisition database: ");
     QTest::ignoreMessage(QtCriticalMsg,
                          QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(prefix)));
-    QString message;
-    try {
-        fixture.create();
-    } catch (const std::runtime_error &error) {
-        message = QString::fromUtf8(error.what());
-    }
+    const QString message = runtimeErrorOf([&fixture] { fixture.create(); });
     QVERIFY2(message.startsWith(prefix), qPrintable(message));
     QVERIFY(message.size() > prefix.size());
     QVERIFY(message.contains(reason));
@@ -626,13 +633,7 @@ void TestQuillonCore::webStartFailures()
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral(
                                                 "^Cannot create the web acquisition window")));
     fixture.create();
-    QString message;
-    try {
-        fixture.open();
-    } catch (const std::runtime_error &failure) {
-        message = QString::fromUtf8(failure.what());
-    }
-    QCOMPARE(message, error);
+    QCOMPARE(runtimeErrorOf([&fixture] { fixture.open(); }), error);
     fixture.destroy();
 }
 
