@@ -102,6 +102,17 @@ void Vevovovir::readSettings(const QString &dataFolder)
         auto *settings = new DomainSettings(entry, noOverrides, this);
         _domainSettings.insert(settings->domain, settings);
     }
+    const QString configFile =
+        joinPath(joinPath(FileSystemUtil::AppDataDir, FileSystemUtil::ConfigDirName),
+                 FileSystemUtil::ConfigFileName);
+    const QJsonArray fullAgent = readJson(configFile)
+                                     .object()
+                                     .value(QStringLiteral("qtwebengine_full_user_agent"))
+                                     .toArray();
+    for (const QJsonValue &domain : fullAgent) {
+        if (domain.isString())
+            _fullUserAgentDomains.append(domain.toString());
+    }
 }
 
 // Properties ---------------------------------------------------------------
@@ -114,6 +125,11 @@ QStringList Vevovovir::webApps() const
             domains.append(it.key());
     }
     return domains;
+}
+
+QStringList Vevovovir::fullUserAgentDomains() const
+{
+    return _fullUserAgentDomains;
 }
 
 bool Vevovovir::doSource() const { return _doSource; }

@@ -117,6 +117,10 @@ public:
 
     // Properties.
     QStringList webApps() const;
+    // The domains that get the engine's own, untrimmed user agent: the strings
+    // of the "qtwebengine_full_user_agent" array of config.json, read at
+    // construction.
+    QStringList fullUserAgentDomains() const;
     bool doSource() const;
     void setDoSource(const bool &value);
     bool noEvidence() const;
@@ -358,6 +362,7 @@ private:
     JsWaiter *_shotLoadingWaiter = nullptr; // ends a pre-shot loading check
     Workflow *_workflow = nullptr;
     QMap<QString, DomainSettings *> _domainSettings;
+    QStringList _fullUserAgentDomains;
     QString _genericExpanderScript;
     const int _scriptWorldId = 42;
     const int _maxPageShotHeigth = 3000;

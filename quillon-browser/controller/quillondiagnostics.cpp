@@ -1,0 +1,125 @@
+#include "controller/quillon.h"
+
+#include "controller/redactedorigin.h"
+#include "controller/uiactionaudit.h"
+#include "controller/viewstartupdiagnostics.h"
+
+#include "startup/configuration.h"
+
+#include "database/event.h"
+#include "enginebridge/webviewadapter.h"
+#include "session/sessioninfo.h"
+
+#include <QCoreApplication>
+#include <QQuickWebEngineProfile>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
+
+namespace {
+
+constexpr char kActionAuditInstalled[] = "_actionAuditInstalled";
+
+QQuickWebEngineView *webViewOf(const QVariant &value)
+{
+    return qobject_cast<QQuickWebEngineView *>(value.value<QObject *>());
+}
+
+} // namespace
+
+QSharedPointer<ViewStartupDiagnostics> Quillon::startupDiagnosticsFor(QObject *view)
+{
+    auto *webView = qobject_cast<QQuickWebEngineView *>(view);
+    if (!webView)
+        return {};
+    if (const auto existing = m_viewDiagnostics.value(view))
+        return existing;
+    const auto context = QSharedPointer<ViewStartupDiagnostics>::create(
+        m_session->acquisitionId(), ++m_viewCounter, m_session->isAcquisitionReview());
+    m_viewDiagnostics.insert(view, context);
+    // Connected ahead of the records, so a load's record can ask whether it
+    // became a download.
+    context->downloadFlag(webView);
+    if (!context->review)
+        wireRendererMonitor(webView, context);
+    connectStartupRecords(webView, context);
+    return context;
+}
+
+// After the renderer monitor's connections: a terminated renderer logs its
+// memory record before its start-up record.
+void Quillon::connectStartupRecords(QQuickWebEngineView *view,
+                                    const QSharedPointer<ViewStartupDiagnostics> &context)
+{
+    connect(view, &QQuickWebEngineView::navigationRequested, this,
+            [context, view](QWebEngineNavigationRequest *request) {
+                context->logNavigationRequested(view, request);
+            });
+    connect(view, &QQuickWebEngineView::loadingChanged, this,
+            [context, view](const QWebEngineLoadingInfo &load) {
+                context->logLoadingChanged(view, load);
+            });
+    connect(WebViewAdapter::forView(view), &WebViewAdapter::renderProcessTerminated, this,
+            [this, context, view](QQuickWebEngineView::RenderProcessTerminationStatus status,
+                                  int exitCode) {
+                context->logRenderProcessTerminated(view, int(status), exitCode);
+                noteRendererCrash(view, int(status));
+            });
+    connect(view, &QObject::destroyed, this, [this, context](QObject *gone) {
+        context->logStage(nullptr, QStringLiteral("view-destroyed"));
+        m_viewDiagnostics.remove(gone);
+    });
+}
+
+void Quillon::logBrowserStartup(QVariant view, QString stage, QString requestedUrl)
+{
+    QQuickWebEngineView *webView = webViewOf(view);
+    if (!webView)
+        return;
+    QJsonObject fields;
+    if (!requestedUrl.isEmpty())
+        fields.insert(QStringLiteral("requested_origin"), redactedOrigin(QUrl(requestedUrl)));
+    startupDiagnosticsFor(webView)->logStage(webView, stage, fields);
+}
+
+void Quillon::userAction(QString controlName, QVariant web, QVariant web2)
+{
+    QQuickWebEngineView *left = webViewOf(web);
+    QQuickWebEngineView *right = webViewOf(web2);
+    QString leftUrl;
+    if (left)
+        leftUrl = left->url().toString();
+    else if (m_configuration->isMobile)
+        leftUrl = m_configuration->mobileDevice;
+    else if (m_configuration->isMail)
+        leftUrl = m_configuration->mailUser;
+    QString rightAgent;
+    if (right) {
+        // A view of the main side (the archive comparison) carries the main agent.
+        rightAgent = right->profile() == m_mainProfile ? m_configuration->lastDefaultAgent()
+                                                       : m_configuration->lastSplitAgent();
+    }
+    auto *event = new Event(Enums::EventType::User,
+                            controlName.replace(QLatin1Char('\n'), QLatin1Char(' ')), leftUrl,
+                            right ? right->url().toString() : QString(),
+                            left ? m_configuration->lastDefaultAgent() : QString(), rightAgent,
+                            left ? left->title() : QString(), right ? right->title() : QString(),
+                            Enums::EvidenceType::Unknown);
+    recordEvent(event, false);
+}
+
+void Quillon::installActionAudit()
+{
+    if (property(kActionAuditInstalled).toBool())
+        return;
+    setProperty(kActionAuditInstalled, true);
+    const QSharedPointer<SessionInfo> session = m_session;
+    auto *audit = new UiActionAudit(
+        [session] {
+            return QJsonObject{{QStringLiteral("application"), QStringLiteral("browser")},
+                               {QStringLiteral("caseId"), session->caseId()},
+                               {QStringLiteral("acquisitionId"), session->acquisitionId()},
+                               {QStringLiteral("evidenceId"), session->evidenceId()}};
+        },
+        this);
+    QCoreApplication::instance()->installEventFilter(audit);
+}

@@ -1,0 +1,107 @@
+#include "uiactionaudit.h"
+
+#include "session/actionaudit.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace {
+
+bool isCommandKey(int key)
+{
+    return key == Qt::Key_Escape || key == Qt::Key_Tab || key == Qt::Key_Return
+           || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+UiActionAudit::UiActionAudit(std::function<QJsonObject()> contextProvider, QObject *parent)
+    : QObject(parent)
+    , contextProvider(std::move(contextProvider))
+{
+}
+
+UiActionAudit::~UiActionAudit() = default;
+
+bool UiActionAudit::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *window = qobject_cast<QQuickWindow *>(watched);
+    if (!window)
+        return false;
+    QJsonObject fields;
+    const QObject *control = nullptr;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPointF position = mouse->position();
+        fields.insert(QStringLiteral("action"), event->type() == QEvent::MouseButtonPress
+                                                    ? QStringLiteral("mouse_press")
+                                                    : QStringLiteral("double_click"));
+        fields.insert(QStringLiteral("button"), int(mouse->button()));
+        fields.insert(QStringLiteral("x"), position.x());
+        fields.insert(QStringLiteral("y"), position.y());
+        control = itemAt(window, position);
+        break;
+    }
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->isAutoRepeat() || !isCommandKey(key->key()))
+            return false;
+        fields.insert(QStringLiteral("action"), QStringLiteral("command_key"));
+        fields.insert(QStringLiteral("key"), key->key());
+        control = window->activeFocusItem();
+        break;
+    }
+    case QEvent::Close:
+        fields.insert(QStringLiteral("action"), QStringLiteral("window_close"));
+        break;
+    default:
+        return false;
+    }
+    describeControl(fields, control);
+    write(fields);
+    return false;
+}
+
+QQuickItem *UiActionAudit::itemAt(QQuickWindow *window, QPointF position)
+{
+    QQuickItem *item = window->contentItem();
+    if (!item)
+        return nullptr;
+    QPointF point = item->mapFromScene(position);
+    for (int depth = 0; depth < MaximumDepth; ++depth) {
+        QQuickItem *child = item->childAt(point.x(), point.y());
+        if (!child)
+            break;
+        point = item->mapToItem(child, point);
+        item = child;
+    }
+    return item;
+}
+
+void UiActionAudit::describeControl(QJsonObject &fields, const QObject *control)
+{
+    if (!control)
+        return;
+    fields.insert(QStringLiteral("controlType"),
+                  QString::fromLatin1(control->metaObject()->className()));
+    if (const QQmlContext *context = qmlContext(control)) {
+        fields.insert(QStringLiteral("component"),
+                      QFileInfo(context->baseUrl().path()).fileName());
+    }
+}
+
+void UiActionAudit::write(QJsonObject fields) const
+{
+    QJsonObject line = contextProvider ? contextProvider() : QJsonObject();
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+        line.insert(it.key(), it.value());
+    line.insert(QStringLiteral("origin"), QStringLiteral("user_input"));
+    writeActionAudit(QStringLiteral("ui_action"), line);
+}
