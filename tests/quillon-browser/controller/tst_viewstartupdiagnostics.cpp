@@ -4,6 +4,7 @@
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
+#include "startuprecords.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -16,18 +17,6 @@
 namespace {
 
 constexpr char kAcquisitionId[] = "A-20261217-101500123UTC";
-
-// The start-up records among the captured lines, in order.
-QList<QJsonObject> startupRecords(const LogCapture &capture)
-{
-    QList<QJsonObject> records;
-    for (const QString &line : capture.messagesContaining(QStringLiteral("browser_startup"))) {
-        const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8());
-        if (document.isObject())
-            records.append(document.object());
-    }
-    return records;
-}
 
 QList<QJsonObject> recordsOfStage(const QList<QJsonObject> &records, const QString &stage)
 {
