@@ -11,13 +11,3 @@ AcquisitionInformationModel::AcquisitionInformationModel(const QString &, const 
 }
 
 AcquisitionInformationModel::~AcquisitionInformationModel() = default;
-
-int AcquisitionInformationModel::rowCount(const QModelIndex &) const
-{
-    return 0;
-}
-
-QVariant AcquisitionInformationModel::data(const QModelIndex &, int) const
-{
-    return {};
-}

@@ -9,13 +9,3 @@ WebArchiveModel::WebArchiveModel(QObject *parent)
 }
 
 WebArchiveModel::~WebArchiveModel() = default;
-
-int WebArchiveModel::rowCount(const QModelIndex &) const
-{
-    return 0;
-}
-
-QVariant WebArchiveModel::data(const QModelIndex &, int) const
-{
-    return {};
-}

@@ -10,18 +10,3 @@ RRTableModel::RRTableModel(QList<QObject *> &, AcquisitionDatabase *, QObject *p
 }
 
 RRTableModel::~RRTableModel() = default;
-
-int RRTableModel::rowCount(const QModelIndex &) const
-{
-    return 0;
-}
-
-int RRTableModel::columnCount(const QModelIndex &) const
-{
-    return 0;
-}
-
-QVariant RRTableModel::data(const QModelIndex &, int) const
-{
-    return {};
-}

@@ -10,16 +10,6 @@ AcquisitionTimelineModel::AcquisitionTimelineModel(QObject *parent)
 
 AcquisitionTimelineModel::~AcquisitionTimelineModel() = default;
 
-int AcquisitionTimelineModel::rowCount(const QModelIndex &) const
-{
-    return 0;
-}
-
-QVariant AcquisitionTimelineModel::data(const QModelIndex &, int) const
-{
-    return {};
-}
-
 bool AcquisitionTimelineModel::open(const QString &, const QString &, const QString &)
 {
     return false;

@@ -10,14 +10,4 @@ CookieReviewModel::CookieReviewModel(const QString &, QObject *parent)
 
 CookieReviewModel::~CookieReviewModel() = default;
 
-int CookieReviewModel::rowCount(const QModelIndex &) const
-{
-    return 0;
-}
-
-QVariant CookieReviewModel::data(const QModelIndex &, int) const
-{
-    return {};
-}
-
 void CookieReviewModel::closeDatabase() {}

@@ -10,16 +10,6 @@ EvidenceReviewModel::EvidenceReviewModel(QObject *parent)
 
 EvidenceReviewModel::~EvidenceReviewModel() = default;
 
-int EvidenceReviewModel::rowCount(const QModelIndex &) const
-{
-    return 0;
-}
-
-QVariant EvidenceReviewModel::data(const QModelIndex &, int) const
-{
-    return {};
-}
-
 void EvidenceReviewModel::setAcquisition(const QString &, const QList<QObject *> &,
                                          const QMap<QString, QString> &)
 {

@@ -15,8 +15,9 @@ public:
     explicit EvidenceReviewModel(QObject *parent = nullptr);
     ~EvidenceReviewModel() override;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // No rows in this build.
+    int rowCount(const QModelIndex & = QModelIndex()) const override { return 0; }
+    QVariant data(const QModelIndex &, int = Qt::DisplayRole) const override { return {}; }
 
     // comments: evidence id -> comment.
     void setAcquisition(const QString &acquisitionDirectory, const QList<QObject *> &evidences,

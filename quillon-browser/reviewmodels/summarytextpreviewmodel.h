@@ -12,8 +12,9 @@ public:
     explicit SummaryTextPreviewModel(QObject *parent = nullptr);
     ~SummaryTextPreviewModel() override;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // No rows in this build.
+    int rowCount(const QModelIndex & = QModelIndex()) const override { return 0; }
+    QVariant data(const QModelIndex &, int = Qt::DisplayRole) const override { return {}; }
 
     // networkSummaryPath: the summary of the acquisition's network capture.
     void setAcquisitionRoot(const QString &acquisitionDirectory,

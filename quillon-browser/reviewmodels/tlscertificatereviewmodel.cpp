@@ -10,14 +10,4 @@ TlsCertificateReviewModel::TlsCertificateReviewModel(const QString &, QObject *p
 
 TlsCertificateReviewModel::~TlsCertificateReviewModel() = default;
 
-int TlsCertificateReviewModel::rowCount(const QModelIndex &) const
-{
-    return 0;
-}
-
-QVariant TlsCertificateReviewModel::data(const QModelIndex &, int) const
-{
-    return {};
-}
-
 void TlsCertificateReviewModel::closeDatabase() {}

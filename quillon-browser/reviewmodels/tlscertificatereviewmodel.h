@@ -13,8 +13,9 @@ public:
     TlsCertificateReviewModel(const QString &path, QObject *parent = nullptr);
     ~TlsCertificateReviewModel() override;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // No rows in this build.
+    int rowCount(const QModelIndex & = QModelIndex()) const override { return 0; }
+    QVariant data(const QModelIndex &, int = Qt::DisplayRole) const override { return {}; }
 
     void closeDatabase();
 };

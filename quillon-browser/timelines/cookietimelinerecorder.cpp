@@ -21,28 +21,8 @@ bool CookieTimelineRecorder::attachProfile(QQuickWebEngineProfile *, const QStri
     return false;
 }
 
-QString CookieTimelineRecorder::lastError() const
-{
-    return m_lastError;
-}
-
 // Nothing was written: the session records the timeline as not finalised.
 void CookieTimelineRecorder::finalize()
 {
     m_finalizationError = QStringLiteral("not finalised");
-}
-
-bool CookieTimelineRecorder::sqliteFinalized() const
-{
-    return m_finalized;
-}
-
-QString CookieTimelineRecorder::sqliteOutputPath() const
-{
-    return m_sqlitePath;
-}
-
-QString CookieTimelineRecorder::sqliteFinalizationError() const
-{
-    return m_finalizationError;
 }

@@ -20,13 +20,13 @@ public:
     // Attaches the profile's cookie store under "main" or "split"; false (see
     // lastError) after finalisation or for a null profile.
     bool attachProfile(QQuickWebEngineProfile *profile, const QString &profileId);
-    QString lastError() const;
+    QString lastError() const { return m_lastError; }
 
     // Writes the session end and records the outcome.
     void finalize();
-    bool sqliteFinalized() const;
-    QString sqliteOutputPath() const;
-    QString sqliteFinalizationError() const;
+    bool sqliteFinalized() const { return m_finalized; }
+    QString sqliteOutputPath() const { return m_sqlitePath; }
+    QString sqliteFinalizationError() const { return m_finalizationError; }
 
 private:
     QString m_sqlitePath;

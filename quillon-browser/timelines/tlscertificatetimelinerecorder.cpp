@@ -22,28 +22,8 @@ bool TlsCertificateTimelineRecorder::recordObservation(const TlsCertificateObser
     return false;
 }
 
-QString TlsCertificateTimelineRecorder::lastError() const
-{
-    return m_lastError;
-}
-
 // Nothing was written: the session records the timeline as not finalised.
 void TlsCertificateTimelineRecorder::finalize()
 {
     m_finalizationError = QStringLiteral("not finalised");
-}
-
-bool TlsCertificateTimelineRecorder::sqliteFinalized() const
-{
-    return m_finalized;
-}
-
-QString TlsCertificateTimelineRecorder::sqliteOutputPath() const
-{
-    return m_sqlitePath;
-}
-
-QString TlsCertificateTimelineRecorder::sqliteLastError() const
-{
-    return m_finalizationError;
 }

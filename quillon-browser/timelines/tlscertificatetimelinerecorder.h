@@ -20,13 +20,13 @@ public:
 
     // Validates and queues one observation; false (see lastError) when refused.
     bool recordObservation(const TlsCertificateObservation &observation);
-    QString lastError() const;
+    QString lastError() const { return m_lastError; }
 
     // Writes the session end and records the outcome.
     void finalize();
-    bool sqliteFinalized() const;
-    QString sqliteOutputPath() const;
-    QString sqliteLastError() const;
+    bool sqliteFinalized() const { return m_finalized; }
+    QString sqliteOutputPath() const { return m_sqlitePath; }
+    QString sqliteLastError() const { return m_finalizationError; }
 
 private:
     QString m_sqlitePath;

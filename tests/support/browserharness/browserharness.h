@@ -1,0 +1,99 @@
+#pragma once
+
+#include "pagepreparation/evidencebaseline.h"
+#include "timelines/tlscertificateobservation.h"
+
+#include "foundation/enums.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+
+class CookieConsentController;
+class GstRecorder;
+class MailController;
+class MobileController;
+
+// What the browser session asked of the neighbours' test versions, in one
+// process-wide place: tests set the switches, run the controller, read the
+// lists and call reset() between cases. GUI thread only.
+struct BrowserHarness
+{
+    struct ProfileAttachment
+    {
+        QPointer<QObject> profile;
+        QString profileId;
+    };
+
+    // One finalize of a timeline recorder ("cookie" or "tls").
+    struct RecorderFinalize
+    {
+        QString recorder;
+        QString path;
+        bool finalized = false;
+    };
+
+    struct EvidenceFinalize
+    {
+        QString urlLeft;
+        QString urlRight;
+        QString userAgentLeft;
+        QString userAgentRight;
+        QString titleLeft;
+        QString titleRight;
+        Enums::EvidenceType type = Enums::EvidenceType::Unknown;
+    };
+
+    struct SocialRules
+    {
+        bool hasRules = false;
+        bool hasReader = false;
+        bool enabled = false;
+    };
+
+    // Timeline recorders. A succeeding finalize writes a small real SQLite
+    // file at the recorder's path.
+    QList<TlsCertificateObservation> observations;
+    QList<ProfileAttachment> attachedProfiles;
+    QList<RecorderFinalize> recorderFinalizes;
+    bool recorderFinalizeSucceeds = true;
+    QString recorderFinalizeError = QStringLiteral("the harness refused the finalisation");
+
+    // Page preparation.
+    QList<QPointer<CookieConsentController>> consentControllers;
+    QList<int> consentActions;
+    QList<QPointer<QObject>> consentViews;
+    int consentShutdowns = 0;
+    QList<SocialRules> socialRules;
+
+    // The evidence recorder: a real in-memory baseline store.
+    QHash<QString, QSharedPointer<const EvidenceBaseline>> baselines;
+    QList<EvidenceFinalize> evidenceFinalizes;
+    bool finalizeEvidenceResult = true;
+
+    // Mail, mobile and screen acquisition.
+    QList<QPointer<MobileController>> mobileControllers;
+    int mobileDisconnects = 0;
+    QList<QPointer<MailController>> mailControllers;
+    QList<QPointer<GstRecorder>> screenRecorders;
+    int recorderStops = 0;
+    int recorderStopAndWaits = 0;
+    unsigned recordedDuration = 0;
+
+    // Every other call, as "Class::method" followed by its text arguments
+    // (the review models, screenshots, logins).
+    QList<QStringList> calls;
+
+    static BrowserHarness &instance();
+    void reset();
+
+    void record(const QString &call, const QStringList &arguments = {});
+    // The calls of that name, with their arguments.
+    QList<QStringList> callsOf(const QString &call) const;
+    // Records the finalize of a timeline recorder and, when it is to succeed,
+    // writes its SQLite file; false with error set otherwise.
+    bool finishRecorder(const QString &recorder, const QString &path, QString *error);
+};

@@ -1,0 +1,11 @@
+#include "acquisitioninfo/webarchivemodel.h"
+
+#include "browserharness.h"
+
+WebArchiveModel::WebArchiveModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+    BrowserHarness::instance().record(QStringLiteral("WebArchiveModel"));
+}
+
+WebArchiveModel::~WebArchiveModel() = default;
