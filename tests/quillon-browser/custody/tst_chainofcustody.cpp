@@ -10,6 +10,7 @@
 #include "session/storage.h"
 #include "enginetestsupport.h"
 #include "logcapture.h"
+#include "otherthread.h"
 #include "signalwait.h"
 #include "sqlite3program.h"
 #include "testfiles.h"
@@ -224,14 +225,10 @@ void TestChainOfCustody::eventFromAnotherThreadIsStored()
 {
     auto chain = custody();
     Event *handed = nullptr;
-    std::unique_ptr<QThread> worker(QThread::create([this, &handed] {
+    // The hand-over waits for this thread's event loop.
+    QVERIFY(runOnOtherThread([this, &handed] {
         handed = listedEvent(QStringLiteral("from a worker"));
     }));
-    worker->start();
-    // The hand-over waits for this thread's event loop.
-    QVERIFY(SignalWait::until(worker.get(), &QThread::finished,
-                              [&worker] { return worker->isFinished(); }, 30000));
-    QVERIFY(worker->wait(30000));
     QVERIFY(handed);
     QCOMPARE(handed->thread(), QThread::currentThread());
     QCOMPARE(m_model->eventAt(0), handed);

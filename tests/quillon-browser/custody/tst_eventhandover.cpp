@@ -4,7 +4,7 @@
 #include "database/event.h"
 #include "database/evidencefile.h"
 #include "logcapture.h"
-#include "signalwait.h"
+#include "otherthread.h"
 #include "testfiles.h"
 
 #include <QPointer>
@@ -19,18 +19,6 @@ Event *plainEvent(const QString &description, QObject *parent = nullptr)
 {
     return new Event(Enums::EventType::Browser, description, Enums::EvidenceType::Unknown,
                      parent);
-}
-
-// Runs work on a thread of its own while this thread's event loop turns, so
-// that blocking queued calls into the model can be served.
-template <typename Work>
-bool runOnOtherThread(Work work)
-{
-    std::unique_ptr<QThread> thread(QThread::create(work));
-    thread->start();
-    const bool done = SignalWait::until(thread.get(), &QThread::finished,
-                                        [&thread] { return thread->isFinished(); }, 30000);
-    return done && thread->wait(30000);
 }
 
 void processDeferredDeletes()
