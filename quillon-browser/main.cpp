@@ -1,3 +1,4 @@
+#include "controller/browsersession.h"
 #include "startup/browserstartup.h"
 
 #include "crash/crashreporter.h"
@@ -8,6 +9,6 @@ int main(int argc, char *argv[])
     // none of the browser's start-up.
     if (CrashReporter::isCrashMonitorCommandLine(argc, argv))
         return CrashReporter::runCrashMonitor(argc, argv);
-    BrowserStartup startup(argc, argv);
+    BrowserStartup startup(argc, argv, runBrowserSession);
     return startup.run();
 }

@@ -9,11 +9,13 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 
 #include <atomic>
@@ -73,6 +75,23 @@ class QWebEngineLoadingInfo;
 class Quillon : public QObject
 {
     Q_OBJECT
+    // The metatypes of the pointer properties need the complete classes.
+    Q_MOC_INCLUDE("foundation/objectbase.h")
+    Q_MOC_INCLUDE("foundation/proxy.h")
+    Q_MOC_INCLUDE("session/acquisition.h")
+    Q_MOC_INCLUDE("capture/crawler.h")
+    Q_MOC_INCLUDE("capture/vevovovir.h")
+    Q_MOC_INCLUDE("osint/scrapper.h")
+    Q_MOC_INCLUDE("video/cookieexporter.h")
+    Q_MOC_INCLUDE("interception/tableviewmodel.h")
+    Q_MOC_INCLUDE("acquisitionkinds/mailcontroller.h")
+    Q_MOC_INCLUDE("acquisitioninfo/acquisitioninformationmodel.h")
+    Q_MOC_INCLUDE("reviewmodels/acquisitiontimelinemodel.h")
+    Q_MOC_INCLUDE("reviewmodels/cookiereviewmodel.h")
+    Q_MOC_INCLUDE("reviewmodels/tlscertificatereviewmodel.h")
+    Q_MOC_INCLUDE("reviewmodels/evidencereviewmodel.h")
+    Q_MOC_INCLUDE("reviewmodels/summarytextpreviewmodel.h")
+    Q_MOC_INCLUDE("har/harreviewmodel.h")
     Q_PROPERTY(bool debug READ debug CONSTANT)
     Q_PROPERTY(QList<ObjectBase *> videos READ videos CONSTANT)
     Q_PROPERTY(QString support READ support CONSTANT)
@@ -134,6 +153,12 @@ public:
     // Publishes the context properties and loads the container of the session's
     // kind; throws what startBrowser throws. Once, before the event loop.
     void openQml(const bool &debug);
+    // Connects a review to the case manager's review-close channel; onClose
+    // runs once on its close line. Nothing when not enabled or unnamed.
+    void connectReviewCloseChannel(bool enabled, QObject *owner, std::function<void()> onClose);
+    // The page capture engine's source update: the social scraper reads the
+    // source with the engine's current page address.
+    void scrapCurrentPage(const QString &source);
 
     // Property accessors.
     bool debug() const;
@@ -246,12 +271,26 @@ signals:
     void rendererCrashMessageRequested(QString message);
 
 private:
+    // Construction and the engine's companions (quillon.cpp).
+    void openDatabase(bool review);
+    void createCaptureEngine(Telemetry *telemetry);
+    void onPageShotCancelled();
+    void onSocialMetadataUnavailable(const QString &evidenceId, const QString &reason);
+    void onCrawlingChanged();
+    void invokeOnRoot(const char *function, const QVariantList &arguments);
+    void recordExitCountry();
     // Container start-up (quillonstartbrowser.cpp).
     void startBrowser();
     void startReview();
     void startAcquisition();
     void startWebAcquisition();
     void recordOpeningEvents();
+    QMap<QString, QString> reviewEvidenceComments() const;
+    void collectReviewVideos(const QString &folder);
+    void recordConsentClick(const QUrl &url, const QString &rule, const QString &action,
+                            const QString &selector, const QString &userAgent);
+    // Loads a container document; throws when it creates no object.
+    void loadContainer(const QUrl &document);
     // Records one chain-of-custody event through the event list (quillonevents.cpp).
     bool recordEvent(Enums::EventType type, const QString &description,
                      Enums::EvidenceType evidenceType = Enums::EvidenceType::Unknown);

@@ -18,6 +18,7 @@ ApplicationWindow {
     property bool canCancel: true
     property int screenIndex: 0
     property var sessionContent: null
+    property bool videoEnabled: false
 
     signal retryRequested()
 
@@ -41,6 +42,16 @@ ApplicationWindow {
             height = target.height
         }
         showFullScreen()
+    }
+
+    // The acquisition's container takes the window over from the start-up;
+    // a window the start-up never showed appears now.
+    function attachSession(content, controller, videoEnabled) {
+        window.videoEnabled = videoEnabled
+        sessionContent = content
+        controller.setWindow(window)
+        if (!visible)
+            present()
     }
 
     onClosing: function(close) {

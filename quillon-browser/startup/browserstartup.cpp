@@ -27,7 +27,8 @@ const char BrowserStartup::ReleaseDate[] = SABLONET_RELEASE_DATE;
 const char BrowserStartup::Role[] = "sablonet-browser";
 const char BrowserStartup::DefaultDomain[] = SABLONET_DEFAULT_DOMAIN;
 
-BrowserStartup::BrowserStartup(int argc, char **argv)
+BrowserStartup::BrowserStartup(int argc, char **argv, SessionRunner runSession)
+    : m_runSession(std::move(runSession))
 {
     for (int i = 0; i < argc; ++i)
         m_arguments.append(QString::fromLocal8Bit(argv[i]));

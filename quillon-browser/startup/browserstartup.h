@@ -1,5 +1,6 @@
 #pragma once
 
+#include "startup/browserhandover.h"
 #include "startup/proxyroute.h"
 #include "startup/startuprecord.h"
 
@@ -11,6 +12,7 @@
 #include <QSharedPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,9 +28,9 @@ class Storage;
 class Telemetry;
 
 // One launch of sablonet-browser by the case manager, from the hand-off
-// environment to the hand-over to the acquisition controller: log,
-// settings, session, gates, engine, route check, capture files. Every early
-// stop has its own exit code. Main thread only; objects are released in
+// environment to the hand-over to the session that follows: log, settings,
+// session, gates, engine, route check, capture files. Every early stop has its
+// own exit code; after the hand-over the session's code is the process's. Main thread only; objects are released in
 // reverse order of creation whichever way the start-up ends.
 class BrowserStartup
 {
@@ -36,16 +38,16 @@ public:
     static constexpr int ExitFailure = 1;
     // Start-up cancelled (or its window could not be made); nothing created.
     static constexpr int ExitCancelled = 78;
-    // The start-up completed and wrote its record, but this build has no
-    // acquisition controller to hand the session to.
-    static constexpr int ExitNoController = 69;
 
     static const char Version[];
     static const char ReleaseDate[];
     static const char Role[];          // "sablonet-browser"
     static const char DefaultDomain[]; // a build setting
 
-    BrowserStartup(int argc, char **argv);
+    // Runs the session after the start-up; its result is the exit code.
+    using SessionRunner = std::function<int(BrowserHandOver &)>;
+
+    BrowserStartup(int argc, char **argv, SessionRunner runSession);
     ~BrowserStartup();
 
     // The whole sequence; the process's exit code.
@@ -81,6 +83,7 @@ private:
     int handOver();
     StartupRecord record() const;
 
+    SessionRunner m_runSession;
     QStringList m_arguments;
     QProcessEnvironment m_environment;
     QElapsedTimer m_clock;

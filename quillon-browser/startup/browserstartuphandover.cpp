@@ -1,25 +1,33 @@
 // The end of the start-up: the command line's acquisition kind, the start-up
-// record and the hand-over to the acquisition controller.
+// record and the hand-over to the session.
 #include "startup/browserstartup.h"
 
 #include "startup/configuration.h"
-#include "startup/startuplog.h"
 #include "startup/startupswitches.h"
 
+#include "foundation/telemetry.h"
 #include "session/sessioninfo.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QQmlApplicationEngine>
 #include <QNetworkProxy>
 
 int BrowserStartup::handOver()
 {
     StartupSwitches::apply(m_arguments, m_environment, *m_config);
     record().log();
-    // The acquisition controller and its window are not part of this build:
-    // the start-up ends here, after the record, with its own exit code.
-    qCWarning(lcStartup) << "Acquisition controller not available; the start-up ends at the "
-                            "hand-over.";
-    return ExitNoController;
+    BrowserHandOver handOver;
+    handOver.session = m_session;
+    handOver.storage = m_storage;
+    handOver.configuration = m_config;
+    handOver.telemetry = m_telemetry.data();
+    handOver.proxy = m_route->proxy();
+    handOver.application = m_application.get();
+    handOver.dnsMode = m_dns;
+    // The start-up window becomes the acquisition window.
+    handOver.engine = std::move(m_startupEngine);
+    return m_runSession(handOver);
 }
 
 StartupRecord BrowserStartup::record() const

@@ -1,29 +1,23 @@
+#include "browserlaunch.h"
 #include "localhttpserver.h"
 #include "startupservices.h"
-#include "signalwait.h"
 #include "testfiles.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalServer>
 #include <QNetworkProxy>
-#include <QLocalSocket>
-#include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
-
 namespace {
 
-const QString domain = QStringLiteral("startup.example");
-const int noController = 69;
+// Mail, mobile and screen acquisitions end at the hand-over: the start-up
+// runs in full without a session after it.
+const int kindUnavailable = 69;
 const int failure = 1;
+const QStringList mobile = {QStringLiteral("MOBILE=Pixel-7")};
 
 const QFileDevice::Permissions ownerBits =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
@@ -31,115 +25,10 @@ const QFileDevice::Permissions othersBits = QFileDevice::ReadGroup | QFileDevice
                                             | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                             | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
-// One launch as the case manager makes it: a home of its own, the hand-off
-// variables and a working folder; the program's log and folders are read back.
-class BrowserLaunch
+class ProgramLaunch : public BrowserLaunch
 {
 public:
-    BrowserLaunch()
-    {
-        m_environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-        // A sanitized build's program reads the suite's sanitizer settings.
-        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-            if (qEnvironmentVariableIsSet(name))
-                m_environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
-        }
-        m_environment.insert(QStringLiteral("HOME"), m_home.path());
-        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(".config"));
-        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
-        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-        m_environment.insert(QStringLiteral("NORVA_DOMAIN_NAME"), domain);
-        m_environment.insert(QStringLiteral("NORVA_CASEID"), QStringLiteral("C-20260101-120000000UTC"));
-        m_environment.insert(QStringLiteral("NORVA_ACQID"), QStringLiteral("A-20260101-120000000UTC"));
-    }
-
-    bool isValid() const { return m_home.isValid() && m_working.isValid(); }
-
-    // The launch reaches the test's services, reports to its manager and has
-    // the user's config.json.
-    bool prepare(const StartupServices &services,
-                 const QByteArray &config = "{\"configuration\": {}}")
-    {
-        if (!isValid() || !services.isReady())
-            return false;
-        serveStartupDocumentFrom(services.documentUrlTemplate());
-        set(QStringLiteral("SABLONET_ACQUISITION_STARTUP_SERVER"), services.channel());
-        return writeConfig(config);
-    }
-    QString domainFolder() const { return m_home.filePath(domain); }
-    QString configPath() const { return domainFolder() + QStringLiteral("/config/config.json"); }
-    void set(const QString &name, const QString &value) { m_environment.insert(name, value); }
-
-    bool writeConfig(const QByteArray &content = "{\"configuration\": {}}") const
-    {
-        return putFile(configPath(), content);
-    }
-
-    // Where a deployment serves the start-up document; here a server of the test's own.
-    void serveStartupDocumentFrom(const QString &urlTemplate) const
-    {
-        QSettings settings(m_home.filePath(".config/NORVA/sablonet-browser.conf"),
-                           QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Startup/domainInfoUrlTemplate"), urlTemplate);
-    }
-
-    int run(const QStringList &arguments = {})
-    {
-        QProcess process;
-        process.setProcessEnvironment(m_environment);
-        process.setWorkingDirectory(m_working.path());
-        process.start(QStringLiteral(SABLONET_BROWSER_PATH), arguments);
-        // The test's own servers answer from this thread's event loop meanwhile.
-        const bool finished = SignalWait::until(
-            &process, &QProcess::finished,
-            [&process] { return process.state() == QProcess::NotRunning; }, 120000);
-        if (!finished) {
-            process.kill();
-            process.waitForFinished();
-            return -1;
-        }
-        m_output = process.readAllStandardError();
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    }
-
-    QByteArray output() const { return m_output; }
-
-    QString log() const
-    {
-        const QStringList logs =
-            QDir(domainFolder() + QStringLiteral("/log")).entryList({"*-browser-log.txt"});
-        return logs.size() == 1 ? QString::fromLocal8Bit(
-                   readFile(domainFolder() + QStringLiteral("/log/") + logs.constFirst()))
-                                : QString();
-    }
-
-    // The acquisition's folder, found where the session put it; empty when none.
-    QString acquisitionFolder() const
-    {
-        QDirIterator folders(domainFolder(), {QStringLiteral("A-20260101-120000000UTC")},
-                             QDir::Dirs, QDirIterator::Subdirectories);
-        return folders.hasNext() ? folders.next() : QString();
-    }
-
-    QJsonObject startupRecord() const
-    {
-        const QStringList lines = log().split(QLatin1Char('\n'));
-        for (const QString &line : lines) {
-            if (line.contains(QLatin1String("\"event\":\"browser_startup\""))) {
-                const qsizetype start = line.indexOf(QLatin1Char('{'));
-                const qsizetype end = line.lastIndexOf(QLatin1Char('}'));
-                return QJsonDocument::fromJson(line.mid(start, end - start + 1).toUtf8()).object();
-            }
-        }
-        return {};
-    }
-
-private:
-    QTemporaryDir m_home;
-    QTemporaryDir m_working;
-    QProcessEnvironment m_environment;
-    QByteArray m_output;
+    ProgramLaunch() : BrowserLaunch(QStringLiteral(SABLONET_BROWSER_PATH)) {}
 };
 
 } // namespace
@@ -165,11 +54,13 @@ private slots:
 void TestBrowserStartup::handsOverWithRecordAndCaptureFiles()
 {
     StartupServices services;
-    BrowserLaunch launch;
+    ProgramLaunch launch;
     QVERIFY(launch.prepare(services));
     launch.set(QStringLiteral("NORVA_DO_CHROMIUM_NETLOG"), QStringLiteral("1"));
     launch.set(QStringLiteral("NORVA_DONETWORK"), QStringLiteral("1"));
-    QCOMPARE(launch.run({QStringLiteral("MOBILE=Pixel-7")}), noController);
+    QCOMPARE(launch.run(mobile), kindUnavailable);
+    QVERIFY(launch.log().contains(
+        QLatin1String("Mail, mobile and screen acquisitions are not available in this build")));
     QCOMPARE(services.received(), QByteArray("READY {\"ciso2\":\"DE\",\"ip\":\"198.51.100.7\"}\n"));
 
     const QString log = launch.log();
@@ -203,9 +94,9 @@ void TestBrowserStartup::handsOverWithRecordAndCaptureFiles()
 void TestBrowserStartup::logSwitchFromConfigWritesDebugLines()
 {
     StartupServices services;
-    BrowserLaunch launch;
+    ProgramLaunch launch;
     QVERIFY(launch.prepare(services, "{\"configuration\": {\"general\": {\"logEnabled\": true}}}"));
-    QCOMPARE(launch.run(), noController);
+    QCOMPARE(launch.run(mobile), kindUnavailable);
     QVERIFY(launch.log().contains(QLatin1String("IsKasm false")));
 }
 
@@ -213,7 +104,7 @@ void TestBrowserStartup::logSwitchFromConfigWritesDebugLines()
 // before anything is created.
 void TestBrowserStartup::invalidDomainNameIsRefused()
 {
-    BrowserLaunch launch;
+    ProgramLaunch launch;
     QVERIFY(launch.isValid());
     QTemporaryDir parent;
     launch.set(QStringLiteral("HOME"), parent.filePath(QStringLiteral("home")));
@@ -225,7 +116,7 @@ void TestBrowserStartup::invalidDomainNameIsRefused()
 
 void TestBrowserStartup::missingConfigIsAFailure()
 {
-    BrowserLaunch launch;
+    ProgramLaunch launch;
     QVERIFY(launch.isValid());
     QCOMPARE(launch.run(), failure);
     QVERIFY(launch.log().contains(QLatin1String("Error config.json not found.")));
@@ -245,7 +136,7 @@ void TestBrowserStartup::earlyStops_data()
                                      << "I2P is only available for a desktop web acquisition.";
     QTest::newRow("I2P spelt true is off") << QStringList{"SABLONET_I2P=true",
                                                           "NORVA_MAIL_SERVER=imap.example"}
-                                           << noController << "browser_startup";
+                                           << kindUnavailable << "browser_startup";
 }
 
 void TestBrowserStartup::earlyStops()
@@ -254,27 +145,27 @@ void TestBrowserStartup::earlyStops()
     QFETCH(int, exitCode);
     QFETCH(QString, message);
     StartupServices services;
-    BrowserLaunch launch;
+    ProgramLaunch launch;
     QVERIFY(launch.prepare(services));
     for (const QString &entry : std::as_const(environment))
         launch.set(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     QCOMPARE(launch.run(), exitCode);
     QVERIFY2(launch.log().contains(message), qPrintable(launch.log()));
-    QCOMPARE(launch.acquisitionFolder().isEmpty(), exitCode != noController);
+    QCOMPARE(launch.acquisitionFolder().isEmpty(), exitCode != kindUnavailable);
 }
 
 void TestBrowserStartup::leftNetLogStopsBeforeHandOver()
 {
     StartupServices services;
-    BrowserLaunch launch;
+    ProgramLaunch launch;
     QVERIFY(launch.prepare(services));
     launch.set(QStringLiteral("NORVA_DO_CHROMIUM_NETLOG"), QStringLiteral("1"));
-    QCOMPARE(launch.run(), noController);
+    QCOMPARE(launch.run(mobile), kindUnavailable);
     const QString netLog = launch.acquisitionFolder()
                            + QStringLiteral("/Artifacts-Network/Chromium_NetLog_A-20260101-"
                                             "120000000UTC.json");
     QVERIFY(putFile(netLog, "{}"));
-    QCOMPARE(launch.run(), failure);
+    QCOMPARE(launch.run(mobile), failure);
     QVERIFY(launch.output().contains("Cannot start Chromium NetLog: directory unavailable or "
                                      "file already exists"));
     QVERIFY(!launch.output().contains("browser_startup"));
@@ -293,7 +184,7 @@ void TestBrowserStartup::refusedReadinessCreatesNothing()
     QFETCH(QByteArray, answer);
     StartupServices services;
     services.answerWith(answer);
-    BrowserLaunch launch;
+    ProgramLaunch launch;
     QVERIFY(launch.prepare(services));
     QCOMPARE(launch.run(), failure);
     QVERIFY(launch.log().contains(
@@ -308,7 +199,7 @@ void TestBrowserStartup::refusedReadinessCreatesNothing()
 void TestBrowserStartup::ipServiceThroughConfiguredProxy()
 {
     StartupServices services;
-    BrowserLaunch launch;
+    ProgramLaunch launch;
     QVERIFY(launch.prepare(services));
     LocalHttpServer proxy;
     QVERIFY(proxy.listen());
@@ -318,7 +209,7 @@ void TestBrowserStartup::ipServiceThroughConfiguredProxy()
                                   {"port", QString::number(proxy.port())}};
     QVERIFY(launch.writeConfig(
         QJsonDocument(QJsonObject{{"configuration", QJsonObject{{"proxy", proxyObject}}}}).toJson()));
-    QCOMPARE(launch.run(), noController);
+    QCOMPARE(launch.run(mobile), kindUnavailable);
     QCOMPARE(services.received(), QByteArray("READY {\"ciso2\":\"IT\",\"ip\":\"203.0.113.9\"}\n"));
     QCOMPARE(proxy.requests().size(), 1);
     QCOMPARE(services.targets(), QList<QByteArray>{StartupServices::documentTarget()});
@@ -327,15 +218,17 @@ void TestBrowserStartup::ipServiceThroughConfiguredProxy()
 }
 
 // A review fetches the start-up document itself, asks no IP service, sends
-// no readiness message and records no TLS keys into the reviewed acquisition.
+// no readiness message and records no TLS keys into the reviewed acquisition;
+// with nothing to review it then ends on the missing database.
 void TestBrowserStartup::reviewLoadsDocumentAndKeepsNoKeys()
 {
     StartupServices services;
-    BrowserLaunch launch;
+    ProgramLaunch launch;
     QVERIFY(launch.prepare(services));
     launch.set(QStringLiteral("NORVA_ISREVIEW"), QStringLiteral("1"));
     launch.set(QStringLiteral("NORVA_DO_CHROMIUM_NETLOG"), QStringLiteral("1"));
-    QCOMPARE(launch.run(), noController);
+    QCOMPARE(launch.run(), failure);
+    QVERIFY(launch.log().contains(QLatin1String("Unable to initialize acquisition database:")));
     QCOMPARE(services.targets(), QList<QByteArray>{StartupServices::documentTarget()});
     QVERIFY(services.received().isEmpty());
     const QJsonObject record = launch.startupRecord();

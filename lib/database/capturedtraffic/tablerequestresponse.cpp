@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QPointer>
@@ -73,10 +74,29 @@ bool TableRequestResponse::openStore(const QString &sqlitePath, int mode)
     } else if (!FirebirdStoreCreation::create(target, FirebirdRuntime::seedDatabasePath())) {
         return false;
     }
-    if (!openConnection(target) || (mode != 1 && !completeSchema(target)))
+    // Connect-only is the review of a finished acquisition. Firebird writes the
+    // header of every file it attaches, so the review reads a private copy and
+    // the acquisition's store keeps every byte.
+    const QString attached = mode == 1 ? readCopyOf(target) : target;
+    if (attached.isEmpty() || !openConnection(attached)
+        || (mode != 1 && !completeSchema(target)))
         return false;
     createBodyStore(mode != 1);
     return true;
+}
+
+QString TableRequestResponse::readCopyOf(const QString &target)
+{
+    m_readCopyFolder = std::make_unique<QTemporaryDir>();
+    const QString copy = m_readCopyFolder->isValid()
+                             ? m_readCopyFolder->filePath(QFileInfo(target).fileName())
+                             : QString();
+    if (copy.isEmpty() || !QFile::copy(target, copy)
+        || !QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        qCritical().noquote() << "RR Firebird store cannot be copied for reading" << target;
+        return QString();
+    }
+    return copy;
 }
 
 bool TableRequestResponse::openConnection(const QString &target)

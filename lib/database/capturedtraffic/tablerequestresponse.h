@@ -18,9 +18,11 @@
 #include <QRecursiveMutex>
 #include <QSqlDatabase>
 #include <QString>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class Alerts;
 class NorvaQSqlDatabase;
@@ -227,6 +229,8 @@ private:
     T unavailable() const;
 
     bool openStore(const QString &sqlitePath, int mode);
+    // A private copy of the store for reading; empty when it cannot be made.
+    QString readCopyOf(const QString &target);
     bool openConnection(const QString &target);
     bool completeSchema(const QString &target);
     void createBodyStore(bool createSchema);
@@ -267,6 +271,8 @@ private:
     QMutex m_connectionLock;
     QRecursiveMutex m_writeLock;
     QSqlDatabase m_connection;
+    // Connect-only form: the folder of the copy the connection reads.
+    std::unique_ptr<QTemporaryDir> m_readCopyFolder;
     RequestResponseBodyStore *m_bodyStore = nullptr;
     // Workspace form only; the helpers stay empty for the acquisition form.
     bool m_workspaceForm = false;

@@ -1,0 +1,61 @@
+#include "controller/browsersession.h"
+
+#include "controller/quillon.h"
+#include "interception/weburlrequestinterceptor.h"
+#include "startup/browserhandover.h"
+#include "startup/browserstartup.h"
+#include "startup/configuration.h"
+
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QQmlApplicationEngine>
+#include <QQuickWebEngineProfile>
+
+#include <memory>
+
+namespace {
+
+bool isRefusedKind(const BrowserHandOver &handOver)
+{
+    const Configuration &configuration = *handOver.configuration;
+    return !handOver.session->isAcquisitionReview()
+           && (configuration.isMail || configuration.isMobile || configuration.isScreenCapture);
+}
+
+std::unique_ptr<Quillon> startController(BrowserHandOver &handOver,
+                                         WebUrlRequestInterceptor &interceptor)
+{
+    auto controller = std::make_unique<Quillon>(
+        handOver.session, handOver.storage, handOver.configuration, handOver.telemetry,
+        handOver.proxy, handOver.application, &interceptor, handOver.dnsMode,
+        std::move(handOver.engine));
+    controller->openQml(handOver.configuration->logEnabled);
+    return controller;
+}
+
+} // namespace
+
+int runBrowserSession(BrowserHandOver &handOver)
+{
+    if (isRefusedKind(handOver)) {
+        qCritical() << "Mail, mobile and screen acquisitions are not available in this build";
+        return BrowserSession::ExitKindUnavailable;
+    }
+    WebUrlRequestInterceptor interceptor;
+    QQuickWebEngineProfile *profile = QQuickWebEngineProfile::defaultProfile();
+    interceptor.installOn(profile, profile->storageName());
+    if (handOver.configuration->applicationNetworkHar && !handOver.session->isAcquisitionReview())
+        interceptor.startHarRecording(handOver.storage->ArtifactsNetworkApplicationHarFile(),
+                                      QString::fromLatin1(BrowserStartup::Version),
+                                      handOver.session->acquisitionId());
+    std::unique_ptr<Quillon> controller = startController(handOver, interceptor);
+    const int code = QCoreApplication::exec();
+    qDebug() << "exit code " << code;
+    interceptor.uninstallFrom(profile);
+    interceptor.stopHarCapture();
+    controller.reset();
+    return code;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+struct BrowserHandOver;
+
+// The session after the start-up, as main runs it: the request interceptor on
+// the default web profile (and the application HAR when asked), the
+// controller with its container window, the event loop, then the interceptor
+// detached and the controller destroyed. Mail, mobile and screen acquisitions
+// are refused at once. Returns the process's exit code; throws what the
+// controller's construction and start throw. Main thread only.
+int runBrowserSession(BrowserHandOver &handOver);
+
+namespace BrowserSession {
+// Mail, mobile and screen acquisitions: this build has no controllers for them.
+constexpr int ExitKindUnavailable = 69;
+}

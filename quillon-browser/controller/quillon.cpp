@@ -1,0 +1,648 @@
+// The controller as a whole: construction, destruction, the QML properties,
+// the window slots and the page capture engine's callbacks.
+#include "controller/quillon.h"
+
+#include "controller/uiactionaudit.h"
+#include "custody/chainofcustody.h"
+#include "eventlist/eventmodel.h"
+#include "har/harreviewmodel.h"
+#include "interception/weburlrequestinterceptor.h"
+#include "pagepreparation/socialinfomodel.h"
+#include "reviewmodels/summarytextpreviewmodel.h"
+#include "startup/configuration.h"
+
+#include "capture/crawler.h"
+#include "capture/vevovovir.h"
+#include "database/acquisitiondatabase.h"
+#include "foundation/objectbase.h"
+#include "foundation/proxy.h"
+#include "foundation/systemvars.h"
+#include "osint/scrapper.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QUrl>
+
+#include <stdexcept>
+
+#include <sys/stat.h>
+
+namespace {
+
+const char ActionAuditInstalled[] = "_actionAuditInstalled";
+const int EvidenceCommentLimit = 200;
+
+Quillon *controllerOf(QObject *context)
+{
+    return qobject_cast<Quillon *>(context);
+}
+
+// Until the web captures come, a capture that reaches one of these stops
+// visibly instead of leaving an evidence half made.
+void refuseCapture(QObject *context, const char *step)
+{
+    Quillon *controller = controllerOf(context);
+    if (!controller)
+        return;
+    qWarning().noquote() << QStringLiteral("Web capture step \"%1\" is not available in this "
+                                           "build; the capture is cancelled.")
+                                .arg(QLatin1String(step));
+    controller->cancelCapture();
+}
+
+void onFinishingText(const QString &, QObject *context)
+{
+    refuseCapture(context, "finalize");
+}
+
+void onPageSource(const QString &, const bool &, const bool &, const bool &, QObject *context)
+{
+    refuseCapture(context, "page source");
+}
+
+void onCapturedImage(QImage &, const Enums::EvidenceType &, const int &, const bool &,
+                     QObject *context)
+{
+    refuseCapture(context, "captured image");
+}
+
+void onCaptureStarting(QObject *context)
+{
+    refuseCapture(context, "capture start");
+}
+
+void onSourceUpdate(const QString &source, QObject *context)
+{
+    if (Quillon *controller = controllerOf(context))
+        controller->scrapCurrentPage(source);
+}
+
+struct FileId
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool valid = false;
+    bool operator==(const FileId &other) const
+    {
+        return valid && other.valid && device == other.device && inode == other.inode;
+    }
+};
+
+FileId fileId(const QString &path)
+{
+    struct stat status {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {status.st_dev, status.st_ino, true};
+}
+
+// Whether the folder is one of the file's resolved ancestors, decided by file
+// identity (device and inode), so that neither letter case nor a link misleads.
+bool liesInside(const QString &file, const QString &folder)
+{
+    const FileId target = fileId(folder);
+    QString current = QFileInfo(file).canonicalFilePath();
+    if (!target.valid || current.isEmpty())
+        return false;
+    for (QString parent = QFileInfo(current).path(); parent != current;
+         current = parent, parent = QFileInfo(current).path()) {
+        if (fileId(parent) == target)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> storage,
+                 QSharedPointer<Configuration> configuration, Telemetry *telemetry, Proxy *proxy,
+                 QGuiApplication *application, WebUrlRequestInterceptor *interceptor,
+                 const DnsMode &dnsMode, std::unique_ptr<QQmlApplicationEngine> engine,
+                 QObject *parent)
+    : QObject(parent)
+    , m_session(std::move(session))
+    , m_storage(std::move(storage))
+    , m_configuration(std::move(configuration))
+    , m_application(application)
+    , m_engine(engine ? std::move(engine) : std::make_unique<QQmlApplicationEngine>())
+{
+    const bool review = m_session->isAcquisitionReview();
+    if (review) {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        if (m_application)
+            connect(m_application, &QGuiApplication::lastWindowClosed, this, [this] {
+                QTimer::singleShot(0, this, [this] { endSession(0); });
+            });
+    }
+    m_harReviewModel = new HarReviewModel(this);
+    m_summaryTextPreviewModel = new SummaryTextPreviewModel(this);
+    m_socialInfoModel = new SocialInfoModel(this, this);
+    openDatabase(review);
+    m_dnsMode = dnsMode;
+    m_interceptor = interceptor;
+    m_proxy = proxy;
+    if (!review)
+        createCaptureEngine(telemetry);
+    if (m_configuration->maxAcquisitionTimeMinutes > 0)
+        armMaximumTime(qint64(m_configuration->maxAcquisitionTimeMinutes) * 60000);
+    m_isScreenshot = false;
+    if (!review)
+        m_chainOfCustody.reset(new ChainOfCustody(m_proxy, m_storage, m_database, m_session));
+    m_isBusy = false;
+}
+
+Quillon::~Quillon()
+{
+    // A HAR capture still open is finalised while the database is still here.
+    if (m_interceptor)
+        m_interceptor->stopHarCapture();
+}
+
+void Quillon::openDatabase(bool review)
+{
+    qDebug() << "isAcquisitionReview " << review;
+    qDebug() << "AcquisitionDbFile " << m_storage->AcquisitionDbFile();
+    m_database = AcquisitionDatabase::create(m_storage->AcquisitionDbFile(),
+                                             m_session->acquisitionId(), review ? 1 : 2, review);
+    if (m_database && m_database->isReady())
+        return;
+    const QString message = QStringLiteral("Unable to initialize acquisition database: %1")
+                                .arg(m_database ? m_database->lastError() : QString());
+    qCritical().noquote() << message;
+    throw std::runtime_error(message.toStdString());
+}
+
+void Quillon::createCaptureEngine(Telemetry *telemetry)
+{
+    m_forensics = new Vevovovir(m_configuration->dataFolder, onFinishingText, onPageSource,
+                                onCapturedImage, onCaptureStarting, onSourceUpdate,
+                                m_session.data(), this);
+    if (m_interceptor)
+        m_interceptor->setController(this);
+    // The baseline that must come before an autoscroll belongs to the capture
+    // preparation, which this build does not have: no autoscroll evidence starts.
+    m_forensics->setCaptureStartGate([](QQuickItem *, std::function<void(bool)> proceed) {
+        proceed(false);
+    });
+    connect(m_forensics, &Vevovovir::pageShotCancelledChanged, this,
+            &Quillon::onPageShotCancelled);
+    if (m_interceptor)
+        m_interceptor->setAcquisitionDatabase(m_database);
+    m_scrapper = new Scrapper(this);
+    connect(m_scrapper, &Scrapper::metadataUnavailable, this, &Quillon::onSocialMetadataUnavailable);
+    m_crawler = new Crawler(this);
+    connect(m_crawler, &Crawler::onNext, this, [this](const QString &url) {
+        invokeOnRoot("go2Url", {QVariant(url)});
+    });
+    connect(m_crawler, &Crawler::onClick, this, [this](const QString &className,
+                                                       const QString &text) {
+        invokeOnRoot("crawlClicker", {QVariant(className), QVariant(text)});
+    });
+    connect(m_crawler, &Crawler::isCrawlingChanged, this, &Quillon::onCrawlingChanged);
+    m_telemetry = telemetry;
+}
+
+void Quillon::onPageShotCancelled()
+{
+    // Each step re-reads the flag: an earlier step may have run the event loop.
+    const auto cancelled = [this] { return m_forensics && m_forensics->pageShotCancelled(); };
+    if (!cancelled())
+        return;
+    m_scrapper->cancelInitScrap();
+    if (cancelled() && m_activeDownloadCancel)
+        m_activeDownloadCancel();
+}
+
+void Quillon::onSocialMetadataUnavailable(const QString &evidenceId, const QString &reason)
+{
+    qWarning() << "Social collection unavailable" << "acquisition" << m_session->acquisitionId()
+               << "evidence" << evidenceId << "route" << "hidden_scraper" << "reason" << reason;
+    if (!m_incompleteSocialEvidenceIds.contains(evidenceId))
+        m_incompleteSocialEvidenceIds.append(evidenceId);
+}
+
+void Quillon::onCrawlingChanged()
+{
+    if (m_crawler->isCrawling()) {
+        setIsBusy(true);
+        setIsScreenshot(true);
+        invokeOnRoot("openCrawlerProgress", {});
+    } else {
+        setIsBusy(false);
+        setIsScreenshot(false);
+        invokeOnRoot("closeCrawlerProgress", {});
+    }
+}
+
+void Quillon::invokeOnRoot(const char *function, const QVariantList &arguments)
+{
+    const QList<QObject *> roots = m_engine->rootObjects();
+    if (roots.isEmpty() || !roots.constFirst())
+        return;
+    QObject *root = roots.constFirst();
+    bool invoked = false;
+    switch (arguments.size()) {
+    case 0:
+        invoked = QMetaObject::invokeMethod(root, function);
+        break;
+    case 1:
+        invoked = QMetaObject::invokeMethod(root, function, Q_ARG(QVariant, arguments.at(0)));
+        break;
+    default:
+        invoked = QMetaObject::invokeMethod(root, function, Q_ARG(QVariant, arguments.at(0)),
+                                            Q_ARG(QVariant, arguments.at(1)));
+        break;
+    }
+    if (!invoked)
+        qWarning() << "The container has no function" << function;
+}
+
+void Quillon::scrapCurrentPage(const QString &source)
+{
+    if (!m_scrapper || !m_forensics)
+        return;
+    const QQuickWebEngineView *view = m_forensics->getWebView();
+    m_scrapper->scrap(source, view ? view->url().toString() : QString());
+}
+
+bool Quillon::debug() const
+{
+    return m_debug;
+}
+
+QList<ObjectBase *> Quillon::videos() const
+{
+    return m_videos;
+}
+
+QString Quillon::support() const
+{
+    const QString page = SystemVars::GetInstance()->supportPage;
+    qDebug() << "support" << page;
+    return page;
+}
+
+QString Quillon::loader() const
+{
+    // The program's own folder: the start-up works there, and tests elsewhere.
+    return QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath())
+                                   .filePath(QStringLiteral("loader.gif")))
+        .toString();
+}
+
+int Quillon::screen() const
+{
+    return m_configuration->screenIndex;
+}
+
+TableViewModel *Quillon::rrModel() const
+{
+    return m_rrModel;
+}
+
+void Quillon::setRrModel(TableViewModel *model)
+{
+    if (m_rrModel == model)
+        return;
+    m_rrModel = model;
+    emit rrModelChanged();
+}
+
+Crawler *Quillon::crawler() const
+{
+    return m_crawler;
+}
+
+Vevovovir *Quillon::vevovovir() const
+{
+    return m_forensics;
+}
+
+Scrapper *Quillon::scrapper() const
+{
+    return m_scrapper;
+}
+
+Proxy *Quillon::proxy() const
+{
+    return m_proxy;
+}
+
+CookieExporter *Quillon::cookieExporter() const
+{
+    return m_cookieExporter;
+}
+
+MailController *Quillon::mailController() const
+{
+    return m_mailController;
+}
+
+bool Quillon::canNavigate() const
+{
+    return m_canNavigate;
+}
+
+void Quillon::setCanNavigate(bool value)
+{
+    if (m_canNavigate == value)
+        return;
+    m_canNavigate = value;
+    emit canNavigateChanged();
+}
+
+bool Quillon::videoDownloadActive() const
+{
+    return m_videoDownloadActive;
+}
+
+bool Quillon::videoDownloadCancelling() const
+{
+    return m_videoCancelFlag && m_videoCancelFlag->load();
+}
+
+QString Quillon::report() const
+{
+    return m_report;
+}
+
+void Quillon::setReport(const QString &value)
+{
+    m_report = value;
+    emit reportChanged();
+}
+
+bool Quillon::isURLShown() const
+{
+    return m_isURLShown;
+}
+
+void Quillon::setIsURLShown(bool value)
+{
+    m_isURLShown = value;
+    emit isURLShownChanged();
+}
+
+bool Quillon::isUAShown() const
+{
+    return m_isUAShown;
+}
+
+void Quillon::setIsUAShown(bool value)
+{
+    m_isUAShown = value;
+    emit isUAShownChanged();
+}
+
+bool Quillon::isDualShown() const
+{
+    return m_isDualShown;
+}
+
+void Quillon::setIsDualShown(bool value)
+{
+    m_isDualShown = value;
+    emit isDualShownChanged();
+}
+
+Acquisition *Quillon::reviewAcquisition() const
+{
+    return m_reviewAcquisition;
+}
+
+AcquisitionInformationModel *Quillon::acquisitionInformationModel() const
+{
+    return m_acquisitionInformationModel;
+}
+
+AcquisitionTimelineModel *Quillon::acquisitionTimelineModel() const
+{
+    return m_acquisitionTimelineModel;
+}
+
+CookieReviewModel *Quillon::cookieReviewModel() const
+{
+    return m_cookieReviewModel;
+}
+
+TlsCertificateReviewModel *Quillon::tlsCertificateReviewModel() const
+{
+    return m_tlsCertificateReviewModel;
+}
+
+HarReviewModel *Quillon::harReviewModel() const
+{
+    return m_harReviewModel;
+}
+
+EvidenceReviewModel *Quillon::evidenceReviewModel() const
+{
+    return m_evidenceReviewModel;
+}
+
+SummaryTextPreviewModel *Quillon::summaryTextPreviewModel() const
+{
+    return m_summaryTextPreviewModel;
+}
+
+QObject *Quillon::socialInfoModel() const
+{
+    return m_socialInfoModel;
+}
+
+QString Quillon::applicationNetworkHarPath() const
+{
+    return m_storage ? m_storage->ArtifactsNetworkApplicationHarFile() : QString();
+}
+
+bool Quillon::applicationNetworkHarAvailable() const
+{
+    if (!m_storage)
+        return false;
+    const QFileInfo har(m_storage->ArtifactsNetworkApplicationHarFile());
+    if (!har.exists() || !har.isFile() || !har.isReadable() || har.size() <= 0)
+        return false;
+    return liesInside(har.filePath(), m_storage->AcquisitionDirecotry());
+}
+
+bool Quillon::isBusy() const
+{
+    return m_isBusy;
+}
+
+void Quillon::setIsBusy(bool value)
+{
+    m_isBusy = value;
+    emit isBusyChanged();
+    if (!value)
+        scheduleIdleCheck();
+}
+
+bool Quillon::isScreenshot() const
+{
+    return m_isScreenshot;
+}
+
+void Quillon::setIsScreenshot(bool value)
+{
+    m_isScreenshot = value;
+    emit isScreenshotChanged();
+}
+
+bool Quillon::autoclose() const
+{
+    return m_autoclose;
+}
+
+void Quillon::setAutoclose(bool value)
+{
+    m_autoclose = value;
+    emit autocloseChanged();
+}
+
+QString Quillon::busyText() const
+{
+    return m_busyText;
+}
+
+void Quillon::setBusyText(const QString &value)
+{
+    m_busyText = value;
+    emit busyTextChanged();
+}
+
+int Quillon::isWin() const
+{
+    return m_session->isWin() ? 1 : 0;
+}
+
+QString Quillon::reviewAcquisitionPath() const
+{
+    return m_reviewAcquisitionPath;
+}
+
+int Quillon::downloadProgress() const
+{
+    return m_downloadProgress;
+}
+
+void Quillon::setDownloadProgress(int value)
+{
+    m_downloadProgress = value;
+    emit downloadProgressChanged();
+}
+
+QString Quillon::evidenceComment() const
+{
+    return m_evidenceComment;
+}
+
+void Quillon::setEvidenceComment(const QString &value)
+{
+    QString comment = value;
+    comment.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    comment.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    comment.truncate(EvidenceCommentLimit);
+    if (comment == m_evidenceComment)
+        return;
+    m_evidenceComment = comment;
+    emit evidenceCommentChanged();
+}
+
+QString Quillon::evidenceId() const
+{
+    return m_session->evidenceId();
+}
+
+QString Quillon::logo() const
+{
+    const SystemVars::LogosEntryStruct &logo = SystemVars::GetInstance()->appLogo;
+    return logo.header + logo.data;
+}
+
+EventModel *Quillon::eventModel() const
+{
+    return m_eventModel;
+}
+
+void Quillon::setWindow(QVariant obj)
+{
+    m_window = qvariant_cast<QWindow *>(obj);
+    if (!m_window)
+        m_window = qobject_cast<QWindow *>(qvariant_cast<QObject *>(obj));
+    m_guard.setWindow(m_window.data());
+    if (!property(ActionAuditInstalled).toBool()) {
+        setProperty(ActionAuditInstalled, true);
+        const QSharedPointer<SessionInfo> session = m_session;
+        auto *audit = new UiActionAudit(
+            [session] {
+                return QJsonObject{{QStringLiteral("application"), QStringLiteral("browser")},
+                                   {QStringLiteral("caseId"), session->caseId()},
+                                   {QStringLiteral("acquisitionId"), session->acquisitionId()},
+                                   {QStringLiteral("evidenceId"), session->evidenceId()}};
+            },
+            this);
+        if (m_application)
+            m_application->installEventFilter(audit);
+    }
+    QTimer::singleShot(0, this, &Quillon::hideWindowFromTaskbar);
+}
+
+// The window type decides the taskbar entry here: a tool window has none
+// (the X11 platform marks it skip-taskbar), a normal window has one.
+void Quillon::hideWindowFromTaskbar()
+{
+    if (!m_window || !m_window->handle())
+        return;
+    const Qt::WindowFlags flags = m_window->flags();
+    if ((flags & Qt::WindowType_Mask) != Qt::Tool)
+        return;
+    m_window->setFlags((flags & ~Qt::WindowType_Mask) | Qt::Window);
+}
+
+void Quillon::requestWindowUpdate()
+{
+    if (auto *quickWindow = qobject_cast<QQuickWindow *>(m_window.data()))
+        quickWindow->update();
+    else if (m_window)
+        m_window->requestUpdate();
+}
+
+void Quillon::showMessage(QString msg)
+{
+    QMessageBox box;
+    box.setText(msg);
+    box.exec();
+}
+
+void Quillon::openFile(QString msg)
+{
+    if (msg.endsWith(QLatin1String(".pdf")))
+        QDesktopServices::openUrl(QUrl(msg));
+}
+
+void Quillon::exitNodeAcquired(bool success)
+{
+    qDebug() << "exitNodeAcquired";
+    if (success)
+        recordExitCountry();
+}
+
+void Quillon::recordExitCountry()
+{
+    if (!m_proxy)
+        return;
+    recordEvent(Enums::EventType::System,
+                tr("Exit Country: %1: %2").arg(m_proxy->country(), m_proxy->publicIP()));
+}

@@ -1,0 +1,307 @@
+// The start of a session: the context properties QML relies on, the objects
+// of the session's kind, the opening chain-of-custody events and the
+// container window; for a review the finished acquisition and its close channel.
+#include "controller/quillon.h"
+
+#include "controller/reviewclosechannel.h"
+#include "acquisitioninfo/acquisitioninformationmodel.h"
+#include "acquisitioninfo/webarchivemodel.h"
+#include "acquisitionkinds/mailcontroller.h"
+#include "acquisitionkinds/mobilecontroller.h"
+#include "eventlist/eventmodel.h"
+#include "evidence/acquisitionevidence.h"
+#include "interception/rrtablemodel.h"
+#include "interception/tableviewmodel.h"
+#include "interception/weburlrequestinterceptor.h"
+#include "pagepreparation/consentrulelocations.h"
+#include "pagepreparation/cookieconsentcontroller.h"
+#include "pagepreparation/socialinfomodel.h"
+#include "pagepreparation/socialmetadatareader.h"
+#include "reviewmodels/acquisitiontimelinemodel.h"
+#include "reviewmodels/cookiereviewmodel.h"
+#include "reviewmodels/evidencereviewmodel.h"
+#include "reviewmodels/summarytextpreviewmodel.h"
+#include "reviewmodels/tlscertificatereviewmodel.h"
+#include "startup/browserstartup.h"
+#include "startup/configuration.h"
+#include "startup/startupwindow.h"
+#include "timelines/cookietimelinerecorder.h"
+#include "timelines/tlscertificatetimelinerecorder.h"
+
+#include "database/acquisitiondatabase.h"
+#include "database/case.h"
+#include "database/event.h"
+#include "foundation/filesystemutil.h"
+#include "foundation/objectbase.h"
+#include "foundation/proxy.h"
+#include "session/acquisition.h"
+#include "session/fileinfo.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+#include "sevenzip/sevenzipprocess.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QMap>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QSet>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+const QUrl ReviewDocument(QStringLiteral("qrc:/EvidenceReview.qml"));
+const QUrl WebDocument(QStringLiteral("qrc:/Container.qml"));
+const QUrl MailDocument(QStringLiteral("qrc:/ContainerMail.qml"));
+const QUrl MobileDocument(QStringLiteral("qrc:/ContainerMobile.qml"));
+const QUrl ScreenDocument(QStringLiteral("qrc:/ContainerScreen.qml"));
+
+const QStringList VideoPatterns = {QStringLiteral("*Video*.mp4"), QStringLiteral("*Video*.webm"),
+                                   QStringLiteral("*Video*.mkv")};
+
+QString applicationFolder(const QString &name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+QString consentActionText(int action)
+{
+    switch (action) {
+    case 1:
+        return Quillon::tr("Accept all");
+    case 2:
+        return Quillon::tr("Reject all");
+    default:
+        return Quillon::tr("Disabled");
+    }
+}
+
+} // namespace
+
+void Quillon::openQml(const bool &debug)
+{
+    m_debug = debug;
+    m_engine->addImportPath(applicationFolder(QStringLiteral("qml")));
+    m_rootContext = m_engine->rootContext();
+    m_rootContext->setContextProperty(QStringLiteral("ZKQ_VIEWER"), false);
+    startBrowser();
+}
+
+void Quillon::startBrowser()
+{
+    m_eventModel = new EventModel(this);
+    m_rootContext->setContextProperty(QStringLiteral("quillon"), QVariant::fromValue(this));
+    m_rootContext->setContextProperty(QStringLiteral("config"),
+                                      QVariant::fromValue(m_configuration.data()));
+    m_rootContext->setContextProperty(QStringLiteral("session"),
+                                      QVariant::fromValue(m_session.data()));
+    if (m_session->isAcquisitionReview())
+        startReview();
+    else
+        startAcquisition();
+}
+
+void Quillon::startReview()
+{
+    m_case = new Case(this);
+    m_database->LoadRR(m_requestResponses);
+    m_rrTable = new RRTableModel(m_requestResponses, m_database.data(), this);
+    setRrModel(new TableViewModel(m_rrTable, this));
+    m_database->GetAcquisitions(m_case, m_storage, false);
+    // The loaded acquisitions belong to no one else: the case keeps them.
+    for (QObject *acquisition : std::as_const(m_case->acquisitions()))
+        acquisition->setParent(m_case);
+    if (m_case->acquisitions().size() != 1) {
+        qCritical() << "no acquisition not found" << m_case;
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(1); });
+        return;
+    }
+    const QString folder = m_storage->AcquisitionDirecotry();
+    m_reviewAcquisitionPath = folder;
+    m_summaryTextPreviewModel->setAcquisitionRoot(
+        folder, m_storage->ArtifactsNetworkTSharkPCAPNGFile() + FileInfo::SummarySuffix);
+    m_reviewAcquisition = qobject_cast<Acquisition *>(m_case->acquisitions().constFirst());
+    m_evidenceReviewModel = new EvidenceReviewModel(this);
+    m_evidenceReviewModel->setAcquisition(folder, m_reviewAcquisition->allEvidences(),
+                                          reviewEvidenceComments());
+    m_acquisitionTimelineModel = new AcquisitionTimelineModel(this);
+    m_acquisitionTimelineModel->open(m_storage->AcquisitionDbFile(),
+                                     m_storage->AcquisitionCookiesDbFile(),
+                                     m_storage->AcquisitionCertificatesDbFile());
+    m_rootContext->setContextProperty(QStringLiteral("acquisitionTimelineModel"),
+                                      QVariant::fromValue(m_acquisitionTimelineModel));
+    m_cookieReviewModel = new CookieReviewModel(m_storage->AcquisitionCookiesDbFile(), this);
+    m_tlsCertificateReviewModel =
+        new TlsCertificateReviewModel(m_storage->AcquisitionCertificatesDbFile(), this);
+    m_rootContext->setContextProperty(QStringLiteral("timestamp"),
+                                      tr("Start: %1 End: %2")
+                                          .arg(m_reviewAcquisition->startedAtString(),
+                                               m_reviewAcquisition->endedAtString()));
+    m_rootContext->setContextProperty(QStringLiteral("logHtml"), m_storage->ActivityHtmlFile());
+    m_allFiles.setRootPath(folder);
+    m_rootContext->setContextProperty(QStringLiteral("allFiles"), QVariant::fromValue(&m_allFiles));
+    if (m_configuration->isVideoEnabled)
+        collectReviewVideos(folder);
+    setReport(m_storage->AcquisitionReport(QStringLiteral("pdf")));
+    loadContainer(ReviewDocument);
+    connectReviewCloseChannel(true, this, [this] { endSession(0); });
+}
+
+QMap<QString, QString> Quillon::reviewEvidenceComments() const
+{
+    QMap<QString, QString> comments;
+    QSet<QString> seen;
+    const QSharedPointer<AcquisitionDatabase> database = m_reviewAcquisition->database;
+    for (QObject *evidence : std::as_const(m_reviewAcquisition->allEvidences())) {
+        const QString id = evidence ? evidence->property("uid").toString() : QString();
+        if (id.isEmpty() || seen.contains(id))
+            continue;
+        seen.insert(id);
+        QString comment;
+        QString error;
+        if (database && database->TryGetEvidenceComment(id, &comment, &error)) {
+            comments.insert(id, comment);
+            continue;
+        }
+        qWarning() << "Evidence review comment could not be read"
+                   << "evidence" << id << "database" << m_storage->AcquisitionDbFile() << "reason"
+                   << (database && !error.isEmpty() ? error
+                                                    : QStringLiteral("Acquisition database is not "
+                                                                     "available"));
+    }
+    return comments;
+}
+
+// Video files of the acquisition, subfolders included; links are not
+// followed, so the list never names a file outside the acquisition.
+void Quillon::collectReviewVideos(const QString &folder)
+{
+    QDirIterator files(folder, VideoPatterns, QDir::Files | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        auto *video = new ObjectBase(this);
+        video->setName(files.fileName());
+        video->setValue(path);
+        m_videos.append(video);
+    }
+    std::stable_sort(m_videos.begin(), m_videos.end(), [](ObjectBase *a, ObjectBase *b) {
+        return a->name().compare(b->name(), Qt::CaseInsensitive) < 0;
+    });
+}
+
+void Quillon::connectReviewCloseChannel(bool enabled, QObject *owner,
+                                        std::function<void()> onClose)
+{
+    ReviewCloseChannel::connect(enabled, owner, std::move(onClose));
+}
+
+void Quillon::startAcquisition()
+{
+    m_guard.enable(tr("An acquisition is in progress. Finish it in Sablonet before shutting "
+                      "down, restarting or signing out."));
+    m_acquisitionEvidence.reset(new AcquisitionEvidence(this));
+    m_socialInfoModel->setRules(m_acquisitionEvidence->socialMetadataRules(),
+                                m_interceptor ? m_interceptor->createSocialMetadataReader()
+                                              : SocialMetadataReader(),
+                                m_configuration->isWeb());
+    m_acquisitionInformationModel = new AcquisitionInformationModel(
+        m_session->acquisitionId(), m_storage->AcquisitionDirecotry(),
+        m_storage->EvidenceRootDirectory(), m_storage->AcquisitionDbFile(), this);
+    m_rootContext->setContextProperty(QStringLiteral("eventModel"),
+                                      QVariant::fromValue<QObject *>(nullptr));
+    recordOpeningEvents();
+    if (m_configuration->isMobile) {
+        m_mobileController = new MobileController(
+            m_engine.get(), m_configuration->mobileDevice,
+            m_configuration->isVideoEnabled ? m_storage->VideoDevicePath() : QString(), this);
+        loadContainer(MobileDocument);
+    } else if (m_configuration->isScreenCapture) {
+        loadContainer(ScreenDocument);
+    } else if (m_configuration->isWeb()) {
+        startWebAcquisition();
+    } else {
+        m_mailController = new MailController(m_engine.get(), m_configuration.data(),
+                                              m_session.data(), this, m_storage.data(),
+                                              m_acquisitionEvidence.data(), this);
+        loadContainer(MailDocument);
+    }
+    m_rootContext->setContextProperty(QStringLiteral("eventModel"),
+                                      QVariant::fromValue(m_eventModel));
+}
+
+void Quillon::recordOpeningEvents()
+{
+    recordEvent(Enums::EventType::System,
+                tr("Welcome %1 %2!").arg(m_session->userName(), m_session->userSurname()));
+    recordEvent(Enums::EventType::System,
+                tr("Sablonet Version: %1").arg(QString::fromLatin1(BrowserStartup::Version)));
+    qDebug() << "exitNodeAcquired";
+    if (m_proxy && m_proxy->hasAcquiredExitNode())
+        recordExitCountry();
+}
+
+void Quillon::startWebAcquisition()
+{
+    m_webArchiveModel = new WebArchiveModel(this);
+    const ConsentRuleLocations locations{
+        FileSystemUtil::AppDataDir + QStringLiteral("/cookie-consent"),
+        applicationFolder(QStringLiteral("cookie-consent")), SevenZipProcess::Program};
+    m_cookieConsent = new CookieConsentController(m_configuration->cookieConsentAction, this,
+                                                  locations, 0, this);
+    connect(m_cookieConsent, &CookieConsentController::clicked, this,
+            &Quillon::recordConsentClick);
+    recordEvent(Enums::EventType::System,
+                tr("Automatic cookie consent: %1; search timeout: 5 seconds; scope: acquisition "
+                   "domain")
+                    .arg(consentActionText(m_configuration->cookieConsentAction)));
+    if (m_configuration->deepCookiesCollectionEnabled)
+        m_cookieTimeline =
+            new CookieTimelineRecorder(m_storage->AcquisitionCookiesDbFile(), this, 2000);
+    if (m_configuration->certificatesCollectionEnabled)
+        m_tlsTimeline = new TlsCertificateTimelineRecorder(
+            m_storage->AcquisitionCertificatesDbFile(), this, 2000);
+    m_rootContext->setContextProperty(QStringLiteral("cookieTimeline"),
+                                      QVariant::fromValue<QObject *>(m_cookieTimeline));
+    m_rootContext->setContextProperty(QStringLiteral("tlsCertificateTimeline"),
+                                      QVariant::fromValue<QObject *>(m_tlsTimeline));
+    m_rootContext->setContextProperty(QStringLiteral("webArchiveModel"),
+                                      QVariant::fromValue<QObject *>(m_webArchiveModel));
+    QWindow *window = StartupWindow::findOrCreateWebAcquisitionWindow(
+        m_engine.get(), m_configuration->screenIndex, QString());
+    if (!window)
+        throw std::runtime_error("Cannot initialize the web acquisition window");
+    m_engine->setInitialProperties({{QStringLiteral("hostWindow"), QVariant::fromValue(window)}});
+    m_engine->load(WebDocument);
+    if (m_engine->rootObjects().isEmpty()
+        || !qvariant_cast<QObject *>(window->property("sessionContent")))
+        throw std::runtime_error("Cannot attach web acquisition content to the browser window");
+}
+
+void Quillon::recordConsentClick(const QUrl &url, const QString &rule, const QString &action,
+                                 const QString &selector, const QString &userAgent)
+{
+    recordEvent(new Event(Enums::EventType::Browser,
+                          tr("Automatic cookie consent click; requested action: %1; rule: %2; "
+                             "control: %3")
+                              .arg(action, rule, selector),
+                          url.toString(), QString(), userAgent, QString(), QString(), QString(),
+                          nullptr, Enums::EvidenceType::Unknown, nullptr));
+}
+
+// A session without its window could neither be used nor stopped: a
+// container that does not load ends the start-up.
+void Quillon::loadContainer(const QUrl &document)
+{
+    const qsizetype before = m_engine->rootObjects().size();
+    m_engine->load(document);
+    if (m_engine->rootObjects().size() == before)
+        throw std::runtime_error(
+            QStringLiteral("Cannot load the session window %1").arg(document.toString()).toStdString());
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "enginebridge/dnsmode.h"
+
+#include <QSharedPointer>
+
+#include <memory>
+
+class Configuration;
+class Proxy;
+class QGuiApplication;
+class QQmlApplicationEngine;
+class SessionInfo;
+class Storage;
+class Telemetry;
+
+// What the start-up hands to the session that follows it: the session,
+// storage and configuration it built, the route's proxy record, the secure-DNS
+// mode and the QML engine that shows the start-up window (null when none was
+// shown). The start-up keeps owning the telemetry, proxy and application.
+struct BrowserHandOver
+{
+    QSharedPointer<SessionInfo> session;
+    QSharedPointer<Storage> storage;
+    QSharedPointer<Configuration> configuration;
+    Telemetry *telemetry = nullptr;
+    Proxy *proxy = nullptr;
+    QGuiApplication *application = nullptr;
+    DnsMode dnsMode;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+};

@@ -1,0 +1,157 @@
+#include "browserlaunch.h"
+
+#include "signalwait.h"
+#include "startupservices.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QSettings>
+
+BrowserLaunch::BrowserLaunch(const QString &program) : m_program(program)
+{
+    m_environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    // A sanitized build's program reads the suite's sanitizer settings.
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (qEnvironmentVariableIsSet(name))
+            m_environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+    }
+    m_environment.insert(QStringLiteral("HOME"), m_home.path());
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(".config"));
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    m_environment.insert(QStringLiteral("NORVA_DOMAIN_NAME"), QString::fromLatin1(Domain));
+    m_environment.insert(QStringLiteral("NORVA_CASEID"), QString::fromLatin1(CaseId));
+    m_environment.insert(QStringLiteral("NORVA_ACQID"), QString::fromLatin1(AcquisitionId));
+}
+
+BrowserLaunch::~BrowserLaunch()
+{
+    if (isRunning()) {
+        m_process->kill();
+        m_process->waitForFinished();
+    }
+}
+
+bool BrowserLaunch::isValid() const
+{
+    return m_home.isValid() && m_working.isValid();
+}
+
+bool BrowserLaunch::prepare(const StartupServices &services, const QByteArray &config)
+{
+    if (!isValid() || !services.isReady())
+        return false;
+    serveStartupDocumentFrom(services.documentUrlTemplate());
+    set(QStringLiteral("SABLONET_ACQUISITION_STARTUP_SERVER"), services.channel());
+    return writeConfig(config);
+}
+
+QString BrowserLaunch::home() const
+{
+    return m_home.path();
+}
+
+QString BrowserLaunch::domainFolder() const
+{
+    return m_home.filePath(QString::fromLatin1(Domain));
+}
+
+QString BrowserLaunch::configPath() const
+{
+    return domainFolder() + QStringLiteral("/config/config.json");
+}
+
+void BrowserLaunch::set(const QString &name, const QString &value)
+{
+    m_environment.insert(name, value);
+}
+
+bool BrowserLaunch::writeConfig(const QByteArray &content) const
+{
+    return putFile(configPath(), content);
+}
+
+void BrowserLaunch::serveStartupDocumentFrom(const QString &urlTemplate) const
+{
+    QSettings settings(m_home.filePath(".config/NORVA/sablonet-browser.conf"),
+                       QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Startup/domainInfoUrlTemplate"), urlTemplate);
+}
+
+int BrowserLaunch::run(const QStringList &arguments)
+{
+    return start(arguments) ? finish() : -1;
+}
+
+bool BrowserLaunch::start(const QStringList &arguments)
+{
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessEnvironment(m_environment);
+    m_process->setWorkingDirectory(m_working.path());
+    m_process->start(m_program, arguments);
+    return m_process->waitForStarted(30000);
+}
+
+bool BrowserLaunch::isRunning() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+int BrowserLaunch::finish(int timeoutMs)
+{
+    QProcess &process = *m_process;
+    const bool finished = SignalWait::until(
+        &process, &QProcess::finished,
+        [&process] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+        m_output = process.readAllStandardError();
+        return -1;
+    }
+    m_output = process.readAllStandardError();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+void BrowserLaunch::terminate()
+{
+    if (isRunning())
+        m_process->terminate();
+}
+
+QByteArray BrowserLaunch::output() const
+{
+    return m_output;
+}
+
+QString BrowserLaunch::log() const
+{
+    const QString folder = domainFolder() + QStringLiteral("/log");
+    const QStringList logs = QDir(folder).entryList({"*-browser-log.txt"});
+    return logs.size() == 1
+               ? QString::fromLocal8Bit(readFile(folder + QLatin1Char('/') + logs.constFirst()))
+               : QString();
+}
+
+QString BrowserLaunch::acquisitionFolder(const QString &acquisitionId) const
+{
+    QDirIterator folders(domainFolder(), {acquisitionId}, QDir::Dirs,
+                         QDirIterator::Subdirectories);
+    return folders.hasNext() ? folders.next() : QString();
+}
+
+QJsonObject BrowserLaunch::startupRecord() const
+{
+    const QStringList lines = log().split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line.contains(QLatin1String("\"event\":\"browser_startup\""))) {
+            const qsizetype start = line.indexOf(QLatin1Char('{'));
+            const qsizetype end = line.lastIndexOf(QLatin1Char('}'));
+            return QJsonDocument::fromJson(line.mid(start, end - start + 1).toUtf8()).object();
+        }
+    }
+    return {};
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class StartupServices;
+
+// One launch of sablonet-browser as the case manager makes it: a home of its
+// own, the hand-off variables and a working folder; the program's log and
+// folders are read back. The test's own servers answer from the calling
+// thread's event loop while the program runs.
+class BrowserLaunch
+{
+public:
+    static constexpr char Domain[] = "startup.example";
+    static constexpr char CaseId[] = "C-20260101-120000000UTC";
+    static constexpr char AcquisitionId[] = "A-20260101-120000000UTC";
+
+    explicit BrowserLaunch(const QString &program);
+    ~BrowserLaunch();
+
+    bool isValid() const;
+
+    // The launch reaches the test's services, reports to its manager and has
+    // the user's config.json.
+    bool prepare(const StartupServices &services,
+                 const QByteArray &config = "{\"configuration\": {}}");
+    QString home() const;
+    QString domainFolder() const;
+    QString configPath() const;
+    void set(const QString &name, const QString &value);
+    bool writeConfig(const QByteArray &content = "{\"configuration\": {}}") const;
+    // Where a deployment serves the start-up document; here a server of the test's own.
+    void serveStartupDocumentFrom(const QString &urlTemplate) const;
+
+    // Runs to the end; the exit code, -1 when it did not end within two
+    // minutes (then killed), -2 when it crashed.
+    int run(const QStringList &arguments = {});
+    // Starts without waiting; false when the program did not start.
+    bool start(const QStringList &arguments = {});
+    bool isRunning() const;
+    // Waits for the end of a started run; codes as run().
+    int finish(int timeoutMs = 120000);
+    // Asks a started run to end (SIGTERM).
+    void terminate();
+
+    // Standard error of the last finished run.
+    QByteArray output() const;
+    // The program's log of this home; empty when there is not exactly one.
+    QString log() const;
+    // The acquisition's folder, found where the session put it; empty when none.
+    QString acquisitionFolder(const QString &acquisitionId = QString::fromLatin1(AcquisitionId)) const;
+    // The start-up record of the log; empty when none.
+    QJsonObject startupRecord() const;
+
+private:
+    QString m_program;
+    QTemporaryDir m_home;
+    QTemporaryDir m_working;
+    QProcessEnvironment m_environment;
+    std::unique_ptr<QProcess> m_process;
+    QByteArray m_output;
+};
