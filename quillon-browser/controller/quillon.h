@@ -254,6 +254,11 @@ public slots:
     // End of session (quillonendsession.cpp).
     void endSession(int reason);
 
+private slots:
+    // Ends the session after remainingMs; a limit above the timer's range is
+    // reached in steps (quillonendsession.cpp).
+    void armMaximumTime(qint64 remainingMs);
+
 signals:
     void canNavigateChanged();
     void isURLShownChanged();
@@ -298,6 +303,11 @@ private:
     // Web profiles (quillonprofiles.cpp).
     QQuickWebEngineProfile *createProfile(const QVariant &view, const QVariant &item,
                                           const bool &isSplit);
+    void installUserAgentRefresher(QQuickWebEngineProfile *profile, bool isSplit);
+    void recordPageEvent(Enums::EventType type, const QString &description, const QString &url,
+                         bool isSplit, const QString &title);
+    // TLS observations of finished loads (quillontls.cpp).
+    void watchTlsOf(QQuickWebEngineView *view, bool isSplit);
     void observeTls(QQuickWebEngineView *view, const QWebEngineLoadingInfo &load, bool isSplit);
     // Start-up records of a view and the operator-input audit, installed once
     // when the window is first set (quillondiagnostics.cpp).
@@ -307,12 +317,18 @@ private:
     // Renderer supervision (quillonrenderer.cpp).
     void wireRendererMonitor(QQuickWebEngineView *view,
                              const QSharedPointer<ViewStartupDiagnostics> &context);
+    QString capturedEvidenceShowing(QQuickWebEngineView *view) const;
     void runIdleCheck();
     // End of session (quillonendsession.cpp).
+    void deferSessionEnd(int reason);
+    void stopRunningWork();
+    void endReview();
+    void endAcquisition(int reason);
     void recordSessionClose();
     void recordArtifactOutcomes();
+    void recordArtifactOutcome(bool finalized, const QString &path, const QString &finalizedText,
+                               const QString &failureText);
     void saveSocialWarning();
-    void armMaximumTime(qint64 remainingMs);
     void maximumTimeReached();
 
     // Session inputs and services.

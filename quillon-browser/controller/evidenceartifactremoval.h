@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QFileInfo;
+
+// Removes the files and folders a failed or cancelled evidence left in the
+// directory: each entry directly in it whose name is the evidence id, or the id
+// followed by "-" or ".". Refuses an id of another form and a directory that is
+// a link; never follows a link. True when nothing had to stay.
+bool removeEvidenceArtifacts(const QString &directory, const QString &evidenceId);
+
+// Removes a file, or a directory with everything in it; refuses a symbolic link
+// (the link itself included) so nothing outside the tree is touched.
+bool removeTreeRefusingLinks(const QFileInfo &entry);

@@ -1,0 +1,101 @@
+#include "controller/quillon.h"
+
+#include "evidence/acquisitionevidence.h"
+#include "pagepreparation/evidencebaseline.h"
+
+#include "capture/vevovovir.h"
+#include "database/acquisitiondatabase.h"
+#include "session/sessioninfo.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QQmlApplicationEngine>
+#include <QTimer>
+
+bool Quillon::isCaptureCurrent(const QString &evidenceId, qint64 generation) const
+{
+    return !m_sessionEnding && m_session->evidenceId() == evidenceId
+           && m_captureGeneration == generation;
+}
+
+bool Quillon::finalizeCurrentEvidence()
+{
+    const QSharedPointer<const EvidenceBaseline> baseline =
+        m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
+    if (!baseline || !isCaptureCurrent(baseline->evidenceId, baseline->sequence))
+        return false;
+    const QString left = QStringLiteral("left");
+    const QString right = QStringLiteral("right");
+    const bool accepted = m_acquisitionEvidence->FinalizeEvidence(
+        baseline->urlFor(left), baseline->urlFor(right), baseline->userAgentFor(left),
+        baseline->userAgentFor(right), baseline->titleFor(left), baseline->titleFor(right),
+        m_session->evidenceType());
+    recordCrashNoticeOutcome(*baseline, accepted);
+    // The finalisation may have run nested loops in which a newer capture began.
+    return accepted && isCaptureCurrent(baseline->evidenceId, baseline->sequence);
+}
+
+void Quillon::storeEvidenceComment()
+{
+    if (m_evidenceComment.isEmpty())
+        return;
+    const QString comment = m_evidenceComment.trimmed();
+    const QString evidenceId = m_session->evidenceId();
+    if (!comment.isEmpty() && !evidenceId.isEmpty())
+        m_database->AddEvidenceMeta(evidenceId, comment);
+    setEvidenceComment(QString());
+}
+
+void Quillon::recordCrashNoticeOutcome(const EvidenceBaseline &baseline, bool finalized)
+{
+    if (m_pendingCrashNotice.outcome == 0 || baseline.evidenceId.isEmpty()
+        || baseline.evidenceId != m_pendingCrashNotice.evidenceId)
+        return;
+    m_pendingCrashNotice.outcome = finalized ? 3 : 4;
+}
+
+void Quillon::scheduleIdleCheck()
+{
+    if (m_idleCheckQueued)
+        return;
+    m_idleCheckQueued = true;
+    // Runs after the current call chain has released the busy state.
+    QTimer::singleShot(0, this, &Quillon::runIdleCheck);
+}
+
+void Quillon::closePageShotProgress()
+{
+    if (!m_engine || m_engine->rootObjects().isEmpty())
+        return;
+    QMetaObject::invokeMethod(m_engine->rootObjects().constFirst(), "closePageShotProgress");
+}
+
+bool Quillon::verifyWrittenFile(const QString &path, const QString &label) const
+{
+    const QFileInfo file(path);
+    if (file.isFile() && file.size() > 0)
+        return true;
+    qCritical().noquote() << QStringLiteral("Quillon failed to create %1: %2").arg(label, path);
+    return false;
+}
+
+void Quillon::releaseCapture()
+{
+    if (!m_canNavigate) {
+        m_canNavigate = true;
+        emit canNavigateChanged();
+    }
+    m_isScreenshot = false;
+    emit isScreenshotChanged();
+    m_isBusy = false;
+    emit isBusyChanged();
+    scheduleIdleCheck();
+}
+
+void Quillon::cancelCapture()
+{
+    m_forensics->setPageShotCancelled(true);
+    m_forensics->setEndStatus(Vevovovir::UserCancellation);
+    releaseCapture();
+    closePageShotProgress();
+}
