@@ -1,7 +1,6 @@
 #include "controller/quillon.h"
 
 #include "controller/redactedorigin.h"
-#include "controller/uiactionaudit.h"
 #include "controller/viewstartupdiagnostics.h"
 
 #include "startup/configuration.h"
@@ -10,14 +9,11 @@
 #include "enginebridge/webviewadapter.h"
 #include "session/sessioninfo.h"
 
-#include <QCoreApplication>
 #include <QQuickWebEngineProfile>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
 
 namespace {
-
-constexpr char kActionAuditInstalled[] = "_actionAuditInstalled";
 
 QQuickWebEngineView *webViewOf(const QVariant &value)
 {
@@ -105,21 +101,4 @@ void Quillon::userAction(QString controlName, QVariant web, QVariant web2)
                             left ? left->title() : QString(), right ? right->title() : QString(),
                             Enums::EvidenceType::Unknown);
     recordEvent(event, false);
-}
-
-void Quillon::installActionAudit()
-{
-    if (property(kActionAuditInstalled).toBool())
-        return;
-    setProperty(kActionAuditInstalled, true);
-    const QSharedPointer<SessionInfo> session = m_session;
-    auto *audit = new UiActionAudit(
-        [session] {
-            return QJsonObject{{QStringLiteral("application"), QStringLiteral("browser")},
-                               {QStringLiteral("caseId"), session->caseId()},
-                               {QStringLiteral("acquisitionId"), session->acquisitionId()},
-                               {QStringLiteral("evidenceId"), session->evidenceId()}};
-        },
-        this);
-    QCoreApplication::instance()->installEventFilter(audit);
 }
