@@ -10,8 +10,6 @@
 #include "session/sessioninfo.h"
 
 #include <QQuickWebEngineProfile>
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineNavigationRequest>
 
 namespace {
 
@@ -32,9 +30,6 @@ QSharedPointer<ViewStartupDiagnostics> Quillon::startupDiagnosticsFor(QObject *v
     const auto context = QSharedPointer<ViewStartupDiagnostics>::create(
         m_session->acquisitionId(), ++m_viewCounter, m_session->isAcquisitionReview());
     m_viewDiagnostics.insert(view, context);
-    // Connected ahead of the records, so a load's record can ask whether it
-    // became a download.
-    context->downloadFlag(webView);
     if (!context->review)
         wireRendererMonitor(webView, context);
     connectStartupRecords(webView, context);
@@ -46,14 +41,7 @@ QSharedPointer<ViewStartupDiagnostics> Quillon::startupDiagnosticsFor(QObject *v
 void Quillon::connectStartupRecords(QQuickWebEngineView *view,
                                     const QSharedPointer<ViewStartupDiagnostics> &context)
 {
-    connect(view, &QQuickWebEngineView::navigationRequested, this,
-            [context, view](QWebEngineNavigationRequest *request) {
-                context->logNavigationRequested(view, request);
-            });
-    connect(view, &QQuickWebEngineView::loadingChanged, this,
-            [context, view](const QWebEngineLoadingInfo &load) {
-                context->logLoadingChanged(view, load);
-            });
+    ViewStartupDiagnostics::connectLoadRecords(context, view, this);
     connect(WebViewAdapter::forView(view), &WebViewAdapter::renderProcessTerminated, this,
             [this, context, view](QQuickWebEngineView::RenderProcessTerminationStatus status,
                                   int exitCode) {

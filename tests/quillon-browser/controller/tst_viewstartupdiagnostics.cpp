@@ -11,8 +11,6 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QTest>
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineNavigationRequest>
 
 namespace {
 
@@ -174,15 +172,7 @@ void TestViewStartupDiagnostics::loadsOfTheFirstNavigationsAndFailuresAreTraced(
     QVERIFY(item);
     const auto context = QSharedPointer<ViewStartupDiagnostics>::create(
         QString::fromLatin1(kAcquisitionId), 1, false);
-    context->downloadFlag(item);
-    connect(item, &QQuickWebEngineView::navigationRequested, this,
-            [context, item](QWebEngineNavigationRequest *request) {
-                context->logNavigationRequested(item, request);
-            });
-    connect(item, &QQuickWebEngineView::loadingChanged, this,
-            [context, item](const QWebEngineLoadingInfo &load) {
-                context->logLoadingChanged(item, load);
-            });
+    ViewStartupDiagnostics::connectLoadRecords(context, item, this);
 
     const LogCapture capture;
     QVERIFY(view.load(QUrl(server.url(QStringLiteral("/one?account=secret")) + "#fragment")));
