@@ -13,9 +13,14 @@
 #include "sqlite3program.h"
 #include "startuprecords.h"
 
+#include "enginebridge/webviewadapter.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -64,6 +69,7 @@ private slots:
     void userActionWithoutViews();
     void viewsGetTheirOwnContexts();
     void somethingElseThanAViewIsIgnored();
+    void killedRendererLeavesItsRecords();
 
 private:
     LocalHttpServer m_server;
@@ -250,6 +256,45 @@ void TestQuillonDiagnostics::somethingElseThanAViewIsIgnored()
     QCOMPARE(records.size(), 1);
     // The ignored calls made no context.
     QCOMPARE(records.first().value("view").toInt(), 1);
+    fixture.destroy();
+}
+
+// The monitor's memory record comes first, then the start-up record, then the
+// crash notice.
+void TestQuillonDiagnostics::killedRendererLeavesItsRecords()
+{
+    QuillonFixture fixture;
+    QVERIFY(fixture.isValid());
+    Quillon *controller = fixture.open();
+    QSignalSpy notices(controller, &Quillon::rendererCrashMessageRequested);
+    EngineTestSupport::View view;
+    controller->startupDiagnosticsFor(view.item());
+    QVERIFY(view.load(QUrl(m_server.url(QStringLiteral("/right"))), 60000));
+    const qint64 pid = WebViewAdapter::forView(view.item())->renderProcessPid();
+    QVERIFY(pid > 0);
+    const LogCapture capture;
+
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    const auto terminationLine = [&capture] {
+        return capture.messagesContaining(QStringLiteral("\"render-process-terminated\"")).value(0);
+    };
+    QVERIFY(SignalWait::until(view.item(), &QQuickWebEngineView::renderProcessTerminated,
+                              [&] { return !terminationLine().isEmpty(); }, 30000));
+
+    const QList<QJsonObject> records = startupRecords(capture);
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().value("stage").toString(),
+             QStringLiteral("render-process-terminated"));
+    QVERIFY(records.first().value("termination_status").toInt()
+            != int(QQuickWebEngineView::NormalTerminationStatus));
+    QVERIFY(records.first().value("exit_code").isDouble());
+    const QStringList lines = capture.messages();
+    const qsizetype memoryRecord = lines.indexOf(
+        capture.messagesContaining(QStringLiteral("\"renderer-terminated\"")).value(0));
+    QVERIFY(memoryRecord >= 0);
+    QVERIFY(memoryRecord < lines.indexOf(terminationLine()));
+    QVERIFY(notices.wait(30000) || !notices.isEmpty());
+    QCOMPARE(notices.size(), 1);
     fixture.destroy();
 }
 
