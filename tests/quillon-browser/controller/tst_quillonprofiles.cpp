@@ -14,6 +14,7 @@
 #include "pagepreparation/evidencebaseline.h"
 #include "startup/configuration.h"
 
+#include "enginebridge/devtoolssessionregistry.h"
 #include "enginebridge/webviewadapter.h"
 #include "database/event.h"
 #include "foundation/filesystemutil.h"
@@ -178,9 +179,14 @@ QString TestQuillonProfiles::agentSeenFor(EngineTestSupport::View *view, const Q
     m_server.clearRequests();
     if (!view->load(QUrl(m_server.url(QStringLiteral("/"), host)), 60000))
         return QStringLiteral("(load failed)");
+    // Only the document's request: an icon request of an earlier page may
+    // come in between.
     const QList<LocalHttpServer::Request> requests = m_server.requests();
-    return requests.isEmpty() ? QString()
-                              : QString::fromUtf8(requests.first().header("User-Agent"));
+    for (const LocalHttpServer::Request &request : requests) {
+        if (request.target == "/")
+            return QString::fromUtf8(request.header("User-Agent"));
+    }
+    return QString();
 }
 
 void TestQuillonProfiles::profilesLiveInTheAcquisition()
@@ -213,11 +219,15 @@ void TestQuillonProfiles::profilesLiveInTheAcquisition()
         QVERIFY(main->load(QUrl(m_server.url("/cookie")), 60000));
         const QString cookies = mainProfile->persistentStoragePath() + "/Cookies";
 
-        // The page's cookie outlives the session, in the acquisition folder.
+        // The page's cookie outlives the session, in the acquisition folder
+        // (the engine writes it out as the profile goes, on its own thread).
         session.views.clear();
         session.fixture.destroy();
-        QCOMPARE(runSqlite3(cookies, "SELECT name || '=' || value FROM cookies;"),
-                 QStringList{"kept=1"});
+        const auto stored = [&] {
+            return runSqlite3(cookies, "SELECT name || '=' || value FROM cookies;");
+        };
+        QVERIFY(eventually([&] { return !stored().isEmpty(); }, 60000));
+        QCOMPARE(stored(), QStringList{"kept=1"});
     }
 
     QList<bool> reusing;
@@ -276,12 +286,7 @@ void TestQuillonProfiles::changingTheMainAgentLeavesTheSplitProfile()
 
     const QString changed = QStringLiteral("Changed/3.0 (test)");
     session.fixture.configuration()->setDefaultAgent(changed);
-    // The engine hands a new agent to its network side on its own time: a
-    // load that starts at once may still leave with the old one.
-    QString seen;
-    for (int load = 0; load < 10 && seen != changed; ++load)
-        seen = agentSeenFor(main, "localhost");
-    QCOMPARE(seen, changed);
+    QCOMPARE(agentSeenFor(main, "localhost"), changed);
     QCOMPARE(agentSeenFor(split, "localhost"), OperatorAgent);
 }
 
@@ -335,9 +340,14 @@ void TestQuillonProfiles::httpsLoadReachesTheTlsRecorder()
     ProfileSession session(configWithAgent(QString()), true);
     QVERIFY(session.quillon);
     EngineTestSupport::View *view = session.attach(false);
-    // The first load also moves the page into its site's renderer, where the
-    // bridge follows it from then on.
+    QVERIFY(EngineTestSupport::waitForBridge());
+    // The first load also moves the page into its site's renderer; the bridge
+    // learns the view's session from the loaded page.
     QVERIFY(view->load(QUrl(tlsServer.url("/")), 60000));
+    auto *registry = DevToolsSessionRegistry::instance();
+    QVERIFY(SignalWait::until(
+        registry, &DevToolsSessionRegistry::viewSessionKnown,
+        [&] { return !registry->sessionForView(view->item()).isEmpty(); }, 30000));
     QVERIFY(view->load(QUrl(tlsServer.url("/?again")), 60000));
     const auto &observations = BrowserHarness::instance().observations;
     const auto again = [&] {
