@@ -8,14 +8,16 @@
 #include "browserharness.h"
 
 #include "controller/quillon.h"
-#include "eventlist/eventmodel.h"
 #include "controller/renderermemory.h"
 #include "controller/useragentpolicybuilder.h"
+#include "eventlist/eventmodel.h"
 #include "pagepreparation/evidencebaseline.h"
 #include "startup/configuration.h"
 
+#include "capture/vevovovir.h"
 #include "enginebridge/devtoolssessionregistry.h"
 #include "enginebridge/webviewadapter.h"
+
 #include "database/event.h"
 #include "foundation/filesystemutil.h"
 #include "session/sessioninfo.h"
@@ -29,6 +31,7 @@
 #include <QJsonObject>
 #include <QNetworkProxy>
 #include <QQuickWebEngineProfile>
+#include <QtWebEngineQuick/private/qquickwebengineaction_p.h>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -130,6 +133,13 @@ public:
         return view;
     }
 
+    // A main view with the page loaded and its renderer's pid; 0 on failure.
+    qint64 loadedRenderer(const QUrl &url)
+    {
+        EngineTestSupport::View *view = attach(false);
+        return view->load(url, 60000) ? rendererOf(view) : 0;
+    }
+
     QuillonFixture fixture;
     Quillon *quillon = nullptr;
     std::vector<std::unique_ptr<EngineTestSupport::View>> views;
@@ -151,6 +161,7 @@ private slots:
     void changingTheMainAgentLeavesTheSplitProfile();
     void navigationsAndLoadsBecomeRows();
     void httpsLoadReachesTheTlsRecorder();
+    void downloadsAreCancelledForNow();
     void rendererMemoryIsSampled();
     void killedRendererIsAnnouncedWhenIdle();
     void crashDuringCaptureFollowsTheEvidence_data();
@@ -387,14 +398,39 @@ void TestQuillonProfiles::httpsLoadReachesTheTlsRecorder()
     QCOMPARE(observations.size(), before + 1);
 }
 
+void TestQuillonProfiles::downloadsAreCancelledForNow()
+{
+    LogCapture log;
+    ProfileSession session;
+    QVERIFY(session.quillon);
+    m_server.setResponse("/file.bin", 200, "payload",
+                         {{"Content-Type", "application/octet-stream"},
+                          {"Content-Disposition", "attachment; filename=file.bin"}});
+    EngineTestSupport::View *view = session.attach(false);
+    QVERIFY(view->load(QUrl(m_server.url("/")), 60000));
+    view->item()->setUrl(QUrl(m_server.url("/file.bin")));
+    const QString cancelled = QStringLiteral("Download cancelled");
+    QVERIFY(eventually([&] { return !log.messagesContaining(cancelled).isEmpty(); }, 30000));
+    EngineTestSupport::runEventLoop(500);
+    QVERIFY(!QFile::exists(view->item()->profile()->downloadPath() + "/file.bin"));
+
+    // A page save the capture engine waits for ends its wait at once.
+    Vevovovir *engine = session.quillon->vevovovir();
+    QSignalSpy saved(engine, &Vevovovir::mhtmlSourceSaved);
+    engine->_mshtmlRequestType = Enums::MSHTMLRequestTypes::Start;
+    WebViewAdapter::forView(view->item())->action(QQuickWebEngineView::SavePage)->trigger();
+    QVERIFY(saved.wait(30000) || !saved.isEmpty());
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(log.messagesContaining(QStringLiteral("Page save cancelled")).size(), 1);
+    engine->_mshtmlRequestType = Enums::MSHTMLRequestTypes::None;
+}
+
 void TestQuillonProfiles::rendererMemoryIsSampled()
 {
     LogCapture log;
     ProfileSession session;
     QVERIFY(session.quillon);
-    EngineTestSupport::View *view = session.attach(false);
-    QVERIFY(view->load(QUrl(m_server.url("/")), 60000));
-    const qint64 pid = rendererOf(view);
+    const qint64 pid = session.loadedRenderer(QUrl(m_server.url("/")));
     QVERIFY(pid > 0);
     const auto samples = [&] { return records(log, "renderer_memory", "sample"); };
     QVERIFY(eventually([&] { return samples().size() >= 2; }, 60000));
@@ -430,10 +466,9 @@ void TestQuillonProfiles::killedRendererIsAnnouncedWhenIdle()
     ProfileSession session;
     QVERIFY(session.quillon);
     QSignalSpy notices(session.quillon, &Quillon::rendererCrashMessageRequested);
-    EngineTestSupport::View *view = session.attach(false);
-    QVERIFY(view->load(QUrl(m_server.url("/")), 60000));
-    const qint64 pid = rendererOf(view);
+    const qint64 pid = session.loadedRenderer(QUrl(m_server.url("/")));
     QVERIFY(pid > 0);
+    EngineTestSupport::View *view = session.views.back().get();
     QVERIFY(eventually([&] { return !records(log, "renderer_memory", QString()).isEmpty(); },
                        30000));
 
@@ -498,10 +533,9 @@ void TestQuillonProfiles::crashDuringCaptureFollowsTheEvidence()
     ProfileSession session;
     QVERIFY(session.quillon);
     QSignalSpy notices(session.quillon, &Quillon::rendererCrashMessageRequested);
-    EngineTestSupport::View *view = session.attach(false);
-    QVERIFY(view->load(QUrl(m_server.url("/")), 60000));
-    const qint64 pid = rendererOf(view);
+    const qint64 pid = session.loadedRenderer(QUrl(m_server.url("/")));
     QVERIFY(pid > 0);
+    EngineTestSupport::View *view = session.views.back().get();
 
     // The view is the left side of the evidence being captured.
     const QString evidenceId = QStringLiteral("E-20261217-091000000UTC");
