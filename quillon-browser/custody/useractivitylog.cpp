@@ -7,8 +7,8 @@
 
 UserActivityLog::UserActivityLog(QSharedPointer<Storage> storage)
     : m_storage(storage)
-    , m_text(new LoggerText(storage->ActivityFile()))
-    , m_html(new LoggerHtml(storage->ActivityHtmlFile()))
+    , m_text(new LoggerText(storage ? storage->ActivityFile() : QString()))
+    , m_html(new LoggerHtml(storage ? storage->ActivityHtmlFile() : QString()))
 {
 }
 

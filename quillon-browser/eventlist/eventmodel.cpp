@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kColumns = 6;
-constexpr int kLastColumn = kColumns - 1;
 constexpr int kTimeStampFitWidth = 1000;
 
 HashInfo *hashOf(const Event *event)
@@ -116,17 +115,9 @@ bool EventModel::setData(const QModelIndex &index, const QVariant &value, int ro
     }
     if (m_columnWidths.value(column, 0) == -1)
         return true;
-    const int old = m_columnWidths.value(column, 0);
-    const int last = m_columnWidths.value(kLastColumn, 0);
-    int wanted = qMax(requested, m_minimumColumnWidth);
-    const int rest = last + old - wanted;
-    if (rest < m_minimumColumnWidth) {
-        m_columnWidths.insert(kLastColumn, m_minimumColumnWidth);
-        wanted = last + old - m_minimumColumnWidth;
-    } else {
-        m_columnWidths.insert(kLastColumn, rest);
-    }
-    m_columnWidths.insert(column, wanted);
+    // The last column's width is computed by the view, which gives it whatever
+    // space remains; there is no stored width for a column to take from it.
+    m_columnWidths.insert(column, qMax(requested, m_minimumColumnWidth));
     return true;
 }
 
