@@ -8,13 +8,16 @@
 #include "browserharness.h"
 
 #include "controller/quillon.h"
-#include "eventlist/eventmodel.h"
 #include "controller/renderermemory.h"
 #include "controller/useragentpolicybuilder.h"
+#include "eventlist/eventmodel.h"
 #include "pagepreparation/evidencebaseline.h"
 #include "startup/configuration.h"
 
+#include "capture/vevovovir.h"
+#include "enginebridge/devtoolssessionregistry.h"
 #include "enginebridge/webviewadapter.h"
+
 #include "database/event.h"
 #include "foundation/filesystemutil.h"
 #include "session/sessioninfo.h"
@@ -28,6 +31,7 @@
 #include <QJsonObject>
 #include <QNetworkProxy>
 #include <QQuickWebEngineProfile>
+#include <QtWebEngineQuick/private/qquickwebengineaction_p.h>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -129,6 +133,13 @@ public:
         return view;
     }
 
+    // A main view with the page loaded and its renderer's pid; 0 on failure.
+    qint64 loadedRenderer(const QUrl &url)
+    {
+        EngineTestSupport::View *view = attach(false);
+        return view->load(url, 60000) ? rendererOf(view) : 0;
+    }
+
     QuillonFixture fixture;
     Quillon *quillon = nullptr;
     std::vector<std::unique_ptr<EngineTestSupport::View>> views;
@@ -150,6 +161,7 @@ private slots:
     void changingTheMainAgentLeavesTheSplitProfile();
     void navigationsAndLoadsBecomeRows();
     void httpsLoadReachesTheTlsRecorder();
+    void downloadsAreCancelledForNow();
     void rendererMemoryIsSampled();
     void killedRendererIsAnnouncedWhenIdle();
     void crashDuringCaptureFollowsTheEvidence_data();
@@ -178,9 +190,14 @@ QString TestQuillonProfiles::agentSeenFor(EngineTestSupport::View *view, const Q
     m_server.clearRequests();
     if (!view->load(QUrl(m_server.url(QStringLiteral("/"), host)), 60000))
         return QStringLiteral("(load failed)");
+    // Only the document's request: an icon request of an earlier page may
+    // come in between.
     const QList<LocalHttpServer::Request> requests = m_server.requests();
-    return requests.isEmpty() ? QString()
-                              : QString::fromUtf8(requests.first().header("User-Agent"));
+    for (const LocalHttpServer::Request &request : requests) {
+        if (request.target == "/")
+            return QString::fromUtf8(request.header("User-Agent"));
+    }
+    return QString();
 }
 
 void TestQuillonProfiles::profilesLiveInTheAcquisition()
@@ -213,11 +230,15 @@ void TestQuillonProfiles::profilesLiveInTheAcquisition()
         QVERIFY(main->load(QUrl(m_server.url("/cookie")), 60000));
         const QString cookies = mainProfile->persistentStoragePath() + "/Cookies";
 
-        // The page's cookie outlives the session, in the acquisition folder.
+        // The page's cookie outlives the session, in the acquisition folder
+        // (the engine writes it out as the profile goes, on its own thread).
         session.views.clear();
         session.fixture.destroy();
-        QCOMPARE(runSqlite3(cookies, "SELECT name || '=' || value FROM cookies;"),
-                 QStringList{"kept=1"});
+        const auto stored = [&] {
+            return runSqlite3(cookies, "SELECT name || '=' || value FROM cookies;");
+        };
+        QVERIFY(eventually([&] { return !stored().isEmpty(); }, 60000));
+        QCOMPARE(stored(), QStringList{"kept=1"});
     }
 
     QList<bool> reusing;
@@ -276,12 +297,7 @@ void TestQuillonProfiles::changingTheMainAgentLeavesTheSplitProfile()
 
     const QString changed = QStringLiteral("Changed/3.0 (test)");
     session.fixture.configuration()->setDefaultAgent(changed);
-    // The engine hands a new agent to its network side on its own time: a
-    // load that starts at once may still leave with the old one.
-    QString seen;
-    for (int load = 0; load < 10 && seen != changed; ++load)
-        seen = agentSeenFor(main, "localhost");
-    QCOMPARE(seen, changed);
+    QCOMPARE(agentSeenFor(main, "localhost"), changed);
     QCOMPARE(agentSeenFor(split, "localhost"), OperatorAgent);
 }
 
@@ -335,9 +351,14 @@ void TestQuillonProfiles::httpsLoadReachesTheTlsRecorder()
     ProfileSession session(configWithAgent(QString()), true);
     QVERIFY(session.quillon);
     EngineTestSupport::View *view = session.attach(false);
-    // The first load also moves the page into its site's renderer, where the
-    // bridge follows it from then on.
+    QVERIFY(EngineTestSupport::waitForBridge());
+    // The first load also moves the page into its site's renderer; the bridge
+    // learns the view's session from the loaded page.
     QVERIFY(view->load(QUrl(tlsServer.url("/")), 60000));
+    auto *registry = DevToolsSessionRegistry::instance();
+    QVERIFY(SignalWait::until(
+        registry, &DevToolsSessionRegistry::viewSessionKnown,
+        [&] { return !registry->sessionForView(view->item()).isEmpty(); }, 30000));
     QVERIFY(view->load(QUrl(tlsServer.url("/?again")), 60000));
     const auto &observations = BrowserHarness::instance().observations;
     const auto again = [&] {
@@ -377,14 +398,39 @@ void TestQuillonProfiles::httpsLoadReachesTheTlsRecorder()
     QCOMPARE(observations.size(), before + 1);
 }
 
+void TestQuillonProfiles::downloadsAreCancelledForNow()
+{
+    LogCapture log;
+    ProfileSession session;
+    QVERIFY(session.quillon);
+    m_server.setResponse("/file.bin", 200, "payload",
+                         {{"Content-Type", "application/octet-stream"},
+                          {"Content-Disposition", "attachment; filename=file.bin"}});
+    EngineTestSupport::View *view = session.attach(false);
+    QVERIFY(view->load(QUrl(m_server.url("/")), 60000));
+    view->item()->setUrl(QUrl(m_server.url("/file.bin")));
+    const QString cancelled = QStringLiteral("Download cancelled");
+    QVERIFY(eventually([&] { return !log.messagesContaining(cancelled).isEmpty(); }, 30000));
+    EngineTestSupport::runEventLoop(500);
+    QVERIFY(!QFile::exists(view->item()->profile()->downloadPath() + "/file.bin"));
+
+    // A page save the capture engine waits for ends its wait at once.
+    Vevovovir *engine = session.quillon->vevovovir();
+    QSignalSpy saved(engine, &Vevovovir::mhtmlSourceSaved);
+    engine->_mshtmlRequestType = Enums::MSHTMLRequestTypes::Start;
+    WebViewAdapter::forView(view->item())->action(QQuickWebEngineView::SavePage)->trigger();
+    QVERIFY(saved.wait(30000) || !saved.isEmpty());
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(log.messagesContaining(QStringLiteral("Page save cancelled")).size(), 1);
+    engine->_mshtmlRequestType = Enums::MSHTMLRequestTypes::None;
+}
+
 void TestQuillonProfiles::rendererMemoryIsSampled()
 {
     LogCapture log;
     ProfileSession session;
     QVERIFY(session.quillon);
-    EngineTestSupport::View *view = session.attach(false);
-    QVERIFY(view->load(QUrl(m_server.url("/")), 60000));
-    const qint64 pid = rendererOf(view);
+    const qint64 pid = session.loadedRenderer(QUrl(m_server.url("/")));
     QVERIFY(pid > 0);
     const auto samples = [&] { return records(log, "renderer_memory", "sample"); };
     QVERIFY(eventually([&] { return samples().size() >= 2; }, 60000));
@@ -420,10 +466,9 @@ void TestQuillonProfiles::killedRendererIsAnnouncedWhenIdle()
     ProfileSession session;
     QVERIFY(session.quillon);
     QSignalSpy notices(session.quillon, &Quillon::rendererCrashMessageRequested);
-    EngineTestSupport::View *view = session.attach(false);
-    QVERIFY(view->load(QUrl(m_server.url("/")), 60000));
-    const qint64 pid = rendererOf(view);
+    const qint64 pid = session.loadedRenderer(QUrl(m_server.url("/")));
     QVERIFY(pid > 0);
+    EngineTestSupport::View *view = session.views.back().get();
     QVERIFY(eventually([&] { return !records(log, "renderer_memory", QString()).isEmpty(); },
                        30000));
 
@@ -488,10 +533,9 @@ void TestQuillonProfiles::crashDuringCaptureFollowsTheEvidence()
     ProfileSession session;
     QVERIFY(session.quillon);
     QSignalSpy notices(session.quillon, &Quillon::rendererCrashMessageRequested);
-    EngineTestSupport::View *view = session.attach(false);
-    QVERIFY(view->load(QUrl(m_server.url("/")), 60000));
-    const qint64 pid = rendererOf(view);
+    const qint64 pid = session.loadedRenderer(QUrl(m_server.url("/")));
     QVERIFY(pid > 0);
+    EngineTestSupport::View *view = session.views.back().get();
 
     // The view is the left side of the evidence being captured.
     const QString evidenceId = QStringLiteral("E-20261217-091000000UTC");
