@@ -1,9 +1,12 @@
 #include "controller/redactedorigin.h"
 #include "controller/viewstartupdiagnostics.h"
 
+#include "enginebridge/loaddownloadflag.h"
+
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
+#include "signalwait.h"
 #include "startuprecords.h"
 
 #include <QCoreApplication>
@@ -39,6 +42,7 @@ private slots:
     void sixtyFourthRecordIsTheLimit();
     void disabledCategoryStillCounts();
     void loadsOfTheFirstNavigationsAndFailuresAreTraced();
+    void loadThatBecameADownloadIsMarked();
 };
 
 void TestViewStartupDiagnostics::redactedOrigin_data()
@@ -222,6 +226,40 @@ void TestViewStartupDiagnostics::loadsOfTheFirstNavigationsAndFailuresAreTraced(
                      && !text.contains("hidden") && !text.contains("/two"),
                  qPrintable(text));
     }
+}
+
+// The engine ends such a load before it announces the download.
+void TestViewStartupDiagnostics::loadThatBecameADownloadIsMarked()
+{
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    server.setResponse("/report.bin", 200, QByteArray(4096, 'x'),
+                       {{"Content-Type", "application/octet-stream"},
+                        {"Content-Disposition", "attachment; filename=\"report.bin\""}});
+    EngineTestSupport::View view;
+    QQuickWebEngineView *item = view.item();
+    QVERIFY(item);
+    const auto context = QSharedPointer<ViewStartupDiagnostics>::create(
+        QString::fromLatin1(kAcquisitionId), 1, false);
+    ViewStartupDiagnostics::connectLoadRecords(context, item, this);
+    const LogCapture capture;
+
+    view.load(QUrl(server.url(QStringLiteral("/report.bin"))));
+    const auto markedDownloads = [&capture] {
+        QList<QJsonObject> marked;
+        for (const QJsonObject &record : startupRecords(capture)) {
+            if (record.value("is_download").toBool())
+                marked.append(record);
+        }
+        return marked;
+    };
+    QVERIFY(SignalWait::until(context->downloadFlag(item), &LoadDownloadFlag::loadBecameDownload,
+                              [&] { return !markedDownloads().isEmpty(); }, 30000));
+    const QJsonObject marked = markedDownloads().first();
+    QCOMPARE(marked.value("stage").toString(), QStringLiteral("loading-changed"));
+    QCOMPARE(marked.value("navigation").toInt(), 1);
+    QVERIFY(marked.value("status").toString() != QLatin1String("started"));
+    QCOMPARE(marked.value("requested_origin").toString(), server.url(QStringLiteral("/")).chopped(1));
 }
 
 ENGINE_TEST_MAIN(TestViewStartupDiagnostics)
