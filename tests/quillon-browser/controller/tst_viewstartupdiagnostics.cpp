@@ -29,6 +29,21 @@ QList<QJsonObject> recordsOfStage(const QList<QJsonObject> &records, const QStri
     return matching;
 }
 
+// A web view whose loads are traced as the controller traces them.
+struct TracedView
+{
+    explicit TracedView(QObject *receiver)
+        : context(QSharedPointer<ViewStartupDiagnostics>::create(
+            QString::fromLatin1(kAcquisitionId), 1, false))
+    {
+        if (view.item())
+            ViewStartupDiagnostics::connectLoadRecords(context, view.item(), receiver);
+    }
+
+    EngineTestSupport::View view;
+    QSharedPointer<ViewStartupDiagnostics> context;
+};
+
 } // namespace
 
 class TestViewStartupDiagnostics : public QObject
@@ -171,12 +186,9 @@ void TestViewStartupDiagnostics::loadsOfTheFirstNavigationsAndFailuresAreTraced(
     for (const char *page : {"/one?account=secret", "/two", "/three", "/four"})
         server.setResponse(page, 200, "<html><body>page</body></html>",
                            {{"Content-Type", "text/html"}});
-    EngineTestSupport::View view;
-    QQuickWebEngineView *item = view.item();
-    QVERIFY(item);
-    const auto context = QSharedPointer<ViewStartupDiagnostics>::create(
-        QString::fromLatin1(kAcquisitionId), 1, false);
-    ViewStartupDiagnostics::connectLoadRecords(context, item, this);
+    TracedView traced(this);
+    EngineTestSupport::View &view = traced.view;
+    QVERIFY(view.item());
 
     const LogCapture capture;
     QVERIFY(view.load(QUrl(server.url(QStringLiteral("/one?account=secret")) + "#fragment")));
@@ -236,12 +248,9 @@ void TestViewStartupDiagnostics::loadThatBecameADownloadIsMarked()
     server.setResponse("/report.bin", 200, QByteArray(4096, 'x'),
                        {{"Content-Type", "application/octet-stream"},
                         {"Content-Disposition", "attachment; filename=\"report.bin\""}});
-    EngineTestSupport::View view;
-    QQuickWebEngineView *item = view.item();
-    QVERIFY(item);
-    const auto context = QSharedPointer<ViewStartupDiagnostics>::create(
-        QString::fromLatin1(kAcquisitionId), 1, false);
-    ViewStartupDiagnostics::connectLoadRecords(context, item, this);
+    TracedView traced(this);
+    EngineTestSupport::View &view = traced.view;
+    QVERIFY(view.item());
     const LogCapture capture;
 
     view.load(QUrl(server.url(QStringLiteral("/report.bin"))));
@@ -253,7 +262,8 @@ void TestViewStartupDiagnostics::loadThatBecameADownloadIsMarked()
         }
         return marked;
     };
-    QVERIFY(SignalWait::until(context->downloadFlag(item), &LoadDownloadFlag::loadBecameDownload,
+    QVERIFY(SignalWait::until(traced.context->downloadFlag(view.item()),
+                              &LoadDownloadFlag::loadBecameDownload,
                               [&] { return !markedDownloads().isEmpty(); }, 30000));
     const QJsonObject marked = markedDownloads().first();
     QCOMPARE(marked.value("stage").toString(), QStringLiteral("loading-changed"));
