@@ -146,7 +146,8 @@ void TestViewStartupDiagnostics::sixtyFourthRecordIsTheLimit()
     const LogCapture capture;
     for (int i = 0; i < 70; ++i) {
         context.logStage(nullptr, QStringLiteral("navigation-requested"),
-                         {{QStringLiteral("requested_origin"), QStringLiteral("https://a.example")}});
+                         {{QStringLiteral("requested_origin"),
+                           QStringLiteral("https://a.example")}});
     }
 
     const QList<QJsonObject> records = startupRecords(capture);
@@ -269,7 +270,8 @@ void TestViewStartupDiagnostics::loadThatBecameADownloadIsMarked()
     QCOMPARE(marked.value("stage").toString(), QStringLiteral("loading-changed"));
     QCOMPARE(marked.value("navigation").toInt(), 1);
     QVERIFY(marked.value("status").toString() != QLatin1String("started"));
-    QCOMPARE(marked.value("requested_origin").toString(), server.url(QStringLiteral("/")).chopped(1));
+    QCOMPARE(marked.value("requested_origin").toString(),
+             server.url(QStringLiteral("/")).chopped(1));
 }
 
 ENGINE_TEST_MAIN(TestViewStartupDiagnostics)
