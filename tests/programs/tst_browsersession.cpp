@@ -219,8 +219,10 @@ void TestBrowserSession::webAcquisitionRecordsItsOpeningRows()
                                                        "ChainOfCustody ORDER BY ID;"));
     }
     QVERIFY2(launch.isRunning(), qPrintable(launch.log()));
+    // The running engine catches SIGTERM and goes on: what has not ended
+    // after a while is killed.
     launch.terminate();
-    launch.finish();
+    launch.finish(10000);
     QCOMPARE(rows, expected);
 }
 

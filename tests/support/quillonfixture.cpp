@@ -1,5 +1,7 @@
 #include "quillonfixture.h"
 
+#include "browserharness.h"
+
 #include "controller/quillon.h"
 #include "interception/weburlrequestinterceptor.h"
 #include "startup/configuration.h"
@@ -75,6 +77,7 @@ QuillonFixture::QuillonFixture(Kind kind, const QMap<QString, QString> &environm
     for (auto it = environment.cbegin(); it != environment.cend(); ++it)
         setVariable(it.key(), it.value());
 
+    BrowserHarness::instance().reset();
     SystemVars::GetInstance()->cloudSession = false;
     FileSystemUtil::UserDataDir = m_home.path();
     FileSystemUtil::AppDataDir = m_home.filePath(QString::fromLatin1(Domain));

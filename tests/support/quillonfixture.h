@@ -22,7 +22,7 @@ class WebUrlRequestInterceptor;
 // kind, the session, its storage with the acquisition folders, the
 // configuration read from a config.json of the test's own, the route's proxy,
 // the request interceptor and a QML engine. The controller is made on
-// create() with whatever neighbours the test links (the harnesses in tests).
+// create() with the neighbour harnesses, whose record starts empty.
 //
 // Adjust the pieces (configuration fields, proxy, engine URL interceptors)
 // between construction and create(). The hand-off variables stay set while the

@@ -1,0 +1,7 @@
+import QtQuick
+
+// A web container that never attaches to its window.
+Item {
+    objectName: "detachedContainer"
+    property var hostWindow: null
+}
