@@ -88,6 +88,23 @@ void ViewStartupDiagnostics::logStage(QQuickWebEngineView *view, const QString &
     }
 }
 
+void ViewStartupDiagnostics::connectLoadRecords(
+    const QSharedPointer<ViewStartupDiagnostics> &context, QQuickWebEngineView *view,
+    QObject *receiver)
+{
+    // Ahead of the records, so a load's record can ask whether it became a
+    // download.
+    context->downloadFlag(view);
+    QObject::connect(view, &QQuickWebEngineView::navigationRequested, receiver,
+                     [context, view](QWebEngineNavigationRequest *request) {
+                         context->logNavigationRequested(view, request);
+                     });
+    QObject::connect(view, &QQuickWebEngineView::loadingChanged, receiver,
+                     [context, view](const QWebEngineLoadingInfo &load) {
+                         context->logLoadingChanged(view, load);
+                     });
+}
+
 void ViewStartupDiagnostics::logNavigationRequested(QQuickWebEngineView *view,
                                                     QWebEngineNavigationRequest *request)
 {

@@ -4,30 +4,17 @@
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
+#include "startuprecords.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QTest>
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineNavigationRequest>
 
 namespace {
 
 constexpr char kAcquisitionId[] = "A-20261217-101500123UTC";
-
-// The start-up records among the captured lines, in order.
-QList<QJsonObject> startupRecords(const LogCapture &capture)
-{
-    QList<QJsonObject> records;
-    for (const QString &line : capture.messagesContaining(QStringLiteral("browser_startup"))) {
-        const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8());
-        if (document.isObject())
-            records.append(document.object());
-    }
-    return records;
-}
 
 QList<QJsonObject> recordsOfStage(const QList<QJsonObject> &records, const QString &stage)
 {
@@ -185,15 +172,7 @@ void TestViewStartupDiagnostics::loadsOfTheFirstNavigationsAndFailuresAreTraced(
     QVERIFY(item);
     const auto context = QSharedPointer<ViewStartupDiagnostics>::create(
         QString::fromLatin1(kAcquisitionId), 1, false);
-    context->downloadFlag(item);
-    connect(item, &QQuickWebEngineView::navigationRequested, this,
-            [context, item](QWebEngineNavigationRequest *request) {
-                context->logNavigationRequested(item, request);
-            });
-    connect(item, &QQuickWebEngineView::loadingChanged, this,
-            [context, item](const QWebEngineLoadingInfo &load) {
-                context->logLoadingChanged(item, load);
-            });
+    ViewStartupDiagnostics::connectLoadRecords(context, item, this);
 
     const LogCapture capture;
     QVERIFY(view.load(QUrl(server.url(QStringLiteral("/one?account=secret")) + "#fragment")));
