@@ -20,6 +20,8 @@ bool Quillon::isCaptureCurrent(const QString &evidenceId, qint64 generation) con
 
 bool Quillon::finalizeCurrentEvidence()
 {
+    if (!m_acquisitionEvidence)
+        return false; // a review or a session whose container never opened
     const QSharedPointer<const EvidenceBaseline> baseline =
         m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
     if (!baseline || !isCaptureCurrent(baseline->evidenceId, baseline->sequence))

@@ -5,6 +5,7 @@
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
+#include "sessionloop.h"
 #include "signalwait.h"
 
 #include <QElapsedTimer>
@@ -131,9 +132,7 @@ void TestWebAuthnShutdownDrain::pendingCredentialRequestHoldsTheQuitBriefly()
     elapsed.start();
     beginAuthenticationShutdown(acquisitionId);
     finishBrowserShutdown(&owner, acquisitionId);
-    // A drain that never quits fails the test instead of hanging it.
-    QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(99); });
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(runSessionLoop(30000), 0);
     QVERIFY2(elapsed.elapsed() < 2000 + 1500, QByteArray::number(elapsed.elapsed()));
 
     QCOMPARE(log.messagesContaining(QStringLiteral("Authentication shutdown requested acquisition "

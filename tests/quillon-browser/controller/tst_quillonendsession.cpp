@@ -1,0 +1,300 @@
+#include "controller/quillon.h"
+
+#include "browserharness.h"
+#include "enginetestsupport.h"
+#include "logcapture.h"
+#include "quillonfixture.h"
+#include "reviewableacquisition.h"
+#include "sessionloop.h"
+#include "sqlite3program.h"
+#include "startup/configuration.h"
+
+#include "foundation/timestamp.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <limits>
+
+namespace {
+
+const QString OperatorEnd =
+    QStringLiteral("User-Initiated Termination: The user manually ended the acquisition process.");
+const QString AutomaticEnd =
+    QStringLiteral("Auto-Close Post-Acquisition: The system automatically closed the session "
+                   "after completing the acquisition.");
+const QString LowDiskEnd =
+    QStringLiteral("Acquisition closed by user after a low disk space warning.");
+
+// The chain-of-custody rows as "type|description|evidence file", oldest first.
+QStringList custodyRows(const QuillonFixture &fixture)
+{
+    return runSqlite3(fixture.databasePath(),
+                      QStringLiteral("SELECT Event_Type || '|' || Event_Description || '|' || "
+                                     "ifnull(Evidence_Filename, '') FROM ChainOfCustody "
+                                     "ORDER BY ID"));
+}
+
+// The rows from the first one that starts with the text on.
+QStringList rowsFrom(const QStringList &rows, const QString &start)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).startsWith(start))
+            return rows.mid(i);
+    }
+    return {};
+}
+
+int auditLines(const LogCapture &log, const QString &fragment)
+{
+    return log.messagesContaining(QStringLiteral("acquisition_end_requested"))
+        .filter(fragment)
+        .size();
+}
+
+} // namespace
+
+class TestQuillonEndSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void endsWithTheRowsInOrder_data();
+    void endsWithTheRowsInOrder();
+    void secondStopWritesOnlyItsAuditLine();
+    void reviewEndsWithoutCustodyEvents();
+    void maximumTimeReached_data();
+    void maximumTimeReached();
+    void longMaximumTimeNeverEndsAtOnce_data();
+    void longMaximumTimeNeverEndsAtOnce();
+};
+
+void TestQuillonEndSession::endsWithTheRowsInOrder_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("recordersSucceed");
+    QTest::addColumn<bool>("har");
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<bool>("timelines"); // cookie and certificate recorders
+
+    QTest::newRow("operator, artifacts finalised")
+        << 0 << OperatorEnd << true << true << false << true;
+    QTest::newRow("automatic, artifacts refused")
+        << 1 << AutomaticEnd << false << true << false << true;
+    QTest::newRow("low disk space, no HAR") << 2 << LowDiskEnd << true << false << false << true;
+    QTest::newRow("another reason, video without recorder")
+        << 7 << AutomaticEnd << false << false << true << true;
+    QTest::newRow("no timelines") << 0 << OperatorEnd << true << true << false << false;
+}
+
+void TestQuillonEndSession::endsWithTheRowsInOrder()
+{
+    QFETCH(int, reason);
+    QFETCH(QString, description);
+    QFETCH(bool, recordersSucceed);
+    QFETCH(bool, har);
+    QFETCH(bool, video);
+    QFETCH(bool, timelines);
+    QuillonFixture fixture;
+    QVERIFY(fixture.isValid());
+    fixture.configuration()->applicationNetworkHar = har;
+    fixture.configuration()->isVideoEnabled = video;
+    fixture.configuration()->deepCookiesCollectionEnabled = timelines;
+    fixture.configuration()->certificatesCollectionEnabled = timelines;
+    Quillon *quillon = fixture.open();
+    BrowserHarness &harness = BrowserHarness::instance();
+    harness.recorderFinalizeSucceeds = recordersSucceed;
+    QSignalSpy busy(quillon, &Quillon::isBusyChanged);
+    LogCapture log;
+
+    quillon->endSession(reason);
+    // QML sees the closing state before the blocking steps run.
+    QVERIFY(quillon->isBusy());
+    QCOMPARE(busy.size(), 1);
+    QCOMPARE(quillon->busyText(), QStringLiteral("Closing Session"));
+    QVERIFY(!custodyRows(fixture).filter(QStringLiteral("Session Closed")).size());
+    QCOMPARE(runSessionLoop(30000), 0);
+
+    QStringList expected{QStringLiteral("System|") + description + '|'};
+    if (har) {
+        expected << QStringLiteral("Exception|Application network acquisition (HAR) "
+                                   "finalization failed: finalized output file is missing|");
+    }
+    QCOMPARE(harness.recorderFinalizes.size(), timelines ? 2 : 0);
+    const QStringList recorders{QStringLiteral("cookie"), QStringLiteral("tls")};
+    const QStringList finalizedTexts{QStringLiteral("Browser cookie database finalized (SQLite)"),
+                                     QStringLiteral("Browser TLS certificate database "
+                                                    "finalized (SQLite)")};
+    const QStringList failedTexts{QStringLiteral("Browser cookie database (SQLite) "
+                                                 "finalization failed: "),
+                                  QStringLiteral("Browser TLS certificate database (SQLite) "
+                                                 "finalization failed: ")};
+    for (int i = 0; i < harness.recorderFinalizes.size(); ++i) {
+        QCOMPARE(harness.recorderFinalizes.at(i).recorder, recorders.at(i));
+        const QString path = harness.recorderFinalizes.at(i).path;
+        QCOMPARE(QFileInfo(path).isFile(), recordersSucceed);
+        expected << (recordersSucceed
+                         ? QStringLiteral("System|") + finalizedTexts.at(i) + '|'
+                               + QDir::fromNativeSeparators(path).remove(
+                                   fixture.acquisitionFolder())
+                         : QStringLiteral("Exception|") + failedTexts.at(i)
+                               + harness.recorderFinalizeError + '|');
+    }
+    expected << QStringLiteral("System|Session Closed|");
+    const QStringList rows = custodyRows(fixture);
+    QCOMPARE(rowsFrom(rows, QStringLiteral("System|") + description), expected);
+    QVERIFY(rows.filter(QStringLiteral("Recording Ended")).isEmpty());
+    QCOMPARE(harness.recorderStops + harness.recorderStopAndWaits, 0);
+    QCOMPARE(sqlite3Value(fixture.databasePath(),
+                          QStringLiteral("SELECT VideoDuration FROM AcquisitionMeta")),
+             QStringLiteral("0"));
+
+    // The end is stamped before "Session Closed" is recorded.
+    const QDateTime end = TimeStamp::FromRawUTC(fixture.session()->sessionEnd());
+    QVERIFY(end.isValid());
+    const qint64 closedAt = sqlite3Value(fixture.databasePath(),
+                                         QStringLiteral("SELECT TimeStamp_UTC FROM "
+                                                        "ChainOfCustody WHERE Event_Description"
+                                                        " = 'Session Closed'"))
+                                .toLongLong();
+    QVERIFY2(end.toMSecsSinceEpoch() <= closedAt,
+             qPrintable(fixture.session()->sessionEnd()));
+
+    QFile html(fixture.storage()->ActivityHtmlFile());
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    QVERIFY(html.readAll().contains("Session Closed"));
+    QCOMPARE(auditLines(log, QStringLiteral("\"reasonCode\":%1").arg(reason)), 1);
+    QCOMPARE(log.messagesContaining(QStringLiteral("Authentication shutdown requested")).size(),
+             1);
+    QCOMPARE(log.messagesContaining(QStringLiteral("Authentication shutdown drained")).size(), 1);
+}
+
+void TestQuillonEndSession::secondStopWritesOnlyItsAuditLine()
+{
+    QuillonFixture fixture;
+    QVERIFY(fixture.isValid());
+    Quillon *quillon = fixture.open();
+    LogCapture log;
+
+    quillon->endSession(0);
+    quillon->endSession(0);
+    QCOMPARE(runSessionLoop(30000), 0);
+    const QStringList rows = custodyRows(fixture);
+    quillon->endSession(1);
+    EngineTestSupport::runEventLoop(300);
+
+    QCOMPARE(custodyRows(fixture), rows);
+    QCOMPARE(rows.filter(OperatorEnd).size(), 1);
+    QCOMPARE(rows.filter(QStringLiteral("System|Session Closed|")).size(), 1);
+    QCOMPARE(auditLines(log, QStringLiteral("\"alreadyEnding\":false")), 1);
+    QCOMPARE(auditLines(log, QStringLiteral("\"alreadyEnding\":true")), 2);
+    QCOMPARE(log.messagesContaining(QStringLiteral("Authentication shutdown requested")).size(),
+             1);
+    QCOMPARE(log.messagesContaining(QStringLiteral("Authentication shutdown drained")).size(), 1);
+}
+
+void TestQuillonEndSession::reviewEndsWithoutCustodyEvents()
+{
+    QuillonFixture fixture(QuillonFixture::Kind::Review);
+    QVERIFY(fixture.isValid());
+    QVERIFY(writeReviewableAcquisitionDatabase(
+        fixture.databasePath(), {QString::fromLatin1(QuillonFixture::AcquisitionId)}));
+    const QHash<QString, QString> before = folderDigests(fixture.acquisitionFolder());
+    Quillon *quillon = fixture.open();
+    const QStringList rows = custodyRows(fixture);
+    QSignalSpy busy(quillon, &Quillon::isBusyChanged);
+    LogCapture log;
+
+    // The review's last step quits at once, so it has to run inside the loop,
+    // as the close channel and the window do.
+    QTimer::singleShot(0, quillon, [quillon] { quillon->endSession(0); });
+    QCOMPARE(runSessionLoop(30000), 0);
+
+    QCOMPARE(custodyRows(fixture), rows);
+    QCOMPARE(busy.size(), 0);
+    QVERIFY(quillon->busyText().isEmpty());
+    const BrowserHarness &harness = BrowserHarness::instance();
+    QCOMPARE(harness.callsOf(QStringLiteral("AcquisitionTimelineModel::close")).size(), 1);
+    QCOMPARE(harness.callsOf(QStringLiteral("CookieReviewModel::closeDatabase")).size(), 1);
+    QCOMPARE(harness.callsOf(QStringLiteral("TlsCertificateReviewModel::closeDatabase")).size(),
+             1);
+    QCOMPARE(log.messagesContaining(QStringLiteral("Acquisition review shutdown started")).size(),
+             1);
+    QCOMPARE(log.messagesContaining(QStringLiteral("Acquisition review shutdown requested "
+                                                   "elapsedMs"))
+                 .size(),
+             1);
+    QCOMPARE(auditLines(log, QStringLiteral("\"review\":true")), 1);
+    QCOMPARE(folderDigests(fixture.acquisitionFolder()), before);
+}
+
+void TestQuillonEndSession::maximumTimeReached_data()
+{
+    QTest::addColumn<bool>("busy");
+
+    QTest::newRow("idle: ends with reason 1") << false;
+    QTest::newRow("busy: ends after the capture") << true;
+}
+
+void TestQuillonEndSession::maximumTimeReached()
+{
+    QFETCH(bool, busy);
+    QuillonFixture fixture;
+    QVERIFY(fixture.isValid());
+    Quillon *quillon = fixture.open();
+    quillon->setIsBusy(busy);
+    QSignalSpy autoclose(quillon, &Quillon::autocloseChanged);
+    LogCapture log;
+
+    QVERIFY(QMetaObject::invokeMethod(quillon, "armMaximumTime", Q_ARG(qint64, 50)));
+    if (busy) {
+        QTRY_VERIFY_WITH_TIMEOUT(quillon->autoclose(), 10000);
+        EngineTestSupport::runEventLoop(200);
+        QCOMPARE(autoclose.size(), 0);
+        QCOMPARE(auditLines(log, QString()), 0);
+        QVERIFY(custodyRows(fixture).filter(AutomaticEnd).isEmpty());
+        return;
+    }
+    QCOMPARE(runSessionLoop(30000), 0);
+    QVERIFY(!quillon->autoclose());
+    QCOMPARE(auditLines(log, QStringLiteral("\"reasonCode\":1")), 1);
+    QCOMPARE(rowsFrom(custodyRows(fixture), QStringLiteral("System|") + AutomaticEnd).size() > 0,
+             true);
+}
+
+void TestQuillonEndSession::longMaximumTimeNeverEndsAtOnce_data()
+{
+    QTest::addColumn<int>("minutes");
+
+    // 35,791 minutes is the last that fits a 32-bit millisecond count.
+    QTest::newRow("just above 32 bits") << 35792;
+    QTest::newRow("a year") << 525600;
+    QTest::newRow("largest") << std::numeric_limits<int>::max();
+}
+
+void TestQuillonEndSession::longMaximumTimeNeverEndsAtOnce()
+{
+    QFETCH(int, minutes);
+    QuillonFixture fixture;
+    QVERIFY(fixture.isValid());
+    fixture.configuration()->maxAcquisitionTimeMinutes = minutes;
+    Quillon *quillon = fixture.open();
+    LogCapture log;
+    QVERIFY(QMetaObject::invokeMethod(quillon, "armMaximumTime",
+                                      Q_ARG(qint64, qint64(minutes) * 60000)));
+
+    EngineTestSupport::runEventLoop(1000);
+    QCOMPARE(auditLines(log, QString()), 0);
+    QVERIFY(!quillon->autoclose());
+    QVERIFY(!quillon->isBusy());
+}
+
+ENGINE_TEST_MAIN(TestQuillonEndSession)
+
+#include "tst_quillonendsession.moc"
