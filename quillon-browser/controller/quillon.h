@@ -309,11 +309,9 @@ private:
     // TLS observations of finished loads (quillontls.cpp).
     void watchTlsOf(QQuickWebEngineView *view, bool isSplit);
     void observeTls(QQuickWebEngineView *view, const QWebEngineLoadingInfo &load, bool isSplit);
-    // Start-up records of a view and the operator-input audit, installed once
-    // when the window is first set (quillondiagnostics.cpp).
+    // The start-up records of a view's signals (quillondiagnostics.cpp).
     void connectStartupRecords(QQuickWebEngineView *view,
                                const QSharedPointer<ViewStartupDiagnostics> &context);
-    void installActionAudit();
     // Renderer supervision (quillonrenderer.cpp).
     void wireRendererMonitor(QQuickWebEngineView *view,
                              const QSharedPointer<ViewStartupDiagnostics> &context);

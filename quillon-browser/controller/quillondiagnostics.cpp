@@ -1,7 +1,6 @@
 #include "controller/quillon.h"
 
 #include "controller/redactedorigin.h"
-#include "controller/uiactionaudit.h"
 #include "controller/viewstartupdiagnostics.h"
 
 #include "startup/configuration.h"
@@ -10,14 +9,9 @@
 #include "enginebridge/webviewadapter.h"
 #include "session/sessioninfo.h"
 
-#include <QCoreApplication>
 #include <QQuickWebEngineProfile>
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineNavigationRequest>
 
 namespace {
-
-constexpr char kActionAuditInstalled[] = "_actionAuditInstalled";
 
 QQuickWebEngineView *webViewOf(const QVariant &value)
 {
@@ -36,9 +30,6 @@ QSharedPointer<ViewStartupDiagnostics> Quillon::startupDiagnosticsFor(QObject *v
     const auto context = QSharedPointer<ViewStartupDiagnostics>::create(
         m_session->acquisitionId(), ++m_viewCounter, m_session->isAcquisitionReview());
     m_viewDiagnostics.insert(view, context);
-    // Connected ahead of the records, so a load's record can ask whether it
-    // became a download.
-    context->downloadFlag(webView);
     if (!context->review)
         wireRendererMonitor(webView, context);
     connectStartupRecords(webView, context);
@@ -50,14 +41,7 @@ QSharedPointer<ViewStartupDiagnostics> Quillon::startupDiagnosticsFor(QObject *v
 void Quillon::connectStartupRecords(QQuickWebEngineView *view,
                                     const QSharedPointer<ViewStartupDiagnostics> &context)
 {
-    connect(view, &QQuickWebEngineView::navigationRequested, this,
-            [context, view](QWebEngineNavigationRequest *request) {
-                context->logNavigationRequested(view, request);
-            });
-    connect(view, &QQuickWebEngineView::loadingChanged, this,
-            [context, view](const QWebEngineLoadingInfo &load) {
-                context->logLoadingChanged(view, load);
-            });
+    ViewStartupDiagnostics::connectLoadRecords(context, view, this);
     connect(WebViewAdapter::forView(view), &WebViewAdapter::renderProcessTerminated, this,
             [this, context, view](QQuickWebEngineView::RenderProcessTerminationStatus status,
                                   int exitCode) {
@@ -105,21 +89,4 @@ void Quillon::userAction(QString controlName, QVariant web, QVariant web2)
                             left ? left->title() : QString(), right ? right->title() : QString(),
                             Enums::EvidenceType::Unknown);
     recordEvent(event, false);
-}
-
-void Quillon::installActionAudit()
-{
-    if (property(kActionAuditInstalled).toBool())
-        return;
-    setProperty(kActionAuditInstalled, true);
-    const QSharedPointer<SessionInfo> session = m_session;
-    auto *audit = new UiActionAudit(
-        [session] {
-            return QJsonObject{{QStringLiteral("application"), QStringLiteral("browser")},
-                               {QStringLiteral("caseId"), session->caseId()},
-                               {QStringLiteral("acquisitionId"), session->acquisitionId()},
-                               {QStringLiteral("evidenceId"), session->evidenceId()}};
-        },
-        this);
-    QCoreApplication::instance()->installEventFilter(audit);
 }

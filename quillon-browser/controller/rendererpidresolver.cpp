@@ -37,10 +37,8 @@ qint64 RendererPidResolver::resolve(qint64 rendererPid)
     if (m_cachedPid > 0 && m_cachedPid == rendererPid && isRunning(m_cachedPid, m_cachedStartTime))
         return m_cachedPid;
     reset();
-    if (rendererPid <= 0 || !descendsFromBrowser(rendererPid)
-        || !isRendererCommandLine(commandLine(rendererPid))) {
+    if (rendererPid <= 0 || !descendsFromBrowser(rendererPid) || !isRenderer(rendererPid))
         return 0;
-    }
     const QList<QByteArray> fields = statFields(m_procRoot, rendererPid);
     if (fields.size() <= 19)
         return 0;
@@ -55,17 +53,18 @@ void RendererPidResolver::reset()
     m_cachedStartTime = 0;
 }
 
-bool RendererPidResolver::isRendererCommandLine(const QStringList &arguments)
+QString RendererPidResolver::processType(const QStringList &arguments)
 {
+    const QLatin1String prefix("--type=");
+    QString type;
     int types = 0;
-    int renderers = 0;
     for (const QString &argument : arguments) {
-        if (argument.startsWith(QLatin1String("--type=")))
+        if (argument.startsWith(prefix)) {
+            type = argument.mid(prefix.size());
             ++types;
-        if (argument == QLatin1String("--type=renderer"))
-            ++renderers;
+        }
     }
-    return types == 1 && renderers == 1;
+    return types == 1 ? type : QString();
 }
 
 bool RendererPidResolver::isRunning(qint64 pid, quint64 startTime) const
@@ -88,6 +87,16 @@ bool RendererPidResolver::descendsFromBrowser(qint64 pid) const
             return true;
     }
     return false;
+}
+
+bool RendererPidResolver::isRenderer(qint64 pid) const
+{
+    const QString type = processType(commandLine(pid));
+    if (type == QLatin1String("renderer"))
+        return true;
+    const QList<QByteArray> fields = statFields(m_procRoot, pid);
+    return type == QLatin1String("zygote") && fields.size() > 1
+           && processType(commandLine(fields.at(1).toLongLong())) == QLatin1String("zygote");
 }
 
 QStringList RendererPidResolver::commandLine(qint64 pid) const

@@ -88,6 +88,29 @@ void ViewStartupDiagnostics::logStage(QQuickWebEngineView *view, const QString &
     }
 }
 
+void ViewStartupDiagnostics::connectLoadRecords(
+    const QSharedPointer<ViewStartupDiagnostics> &context, QQuickWebEngineView *view,
+    QObject *receiver)
+{
+    // Ahead of the records, so a load's record can ask whether it became a
+    // download.
+    context->downloadFlag(view);
+    QObject::connect(view, &QQuickWebEngineView::navigationRequested, receiver,
+                     [context, view](QWebEngineNavigationRequest *request) {
+                         context->logNavigationRequested(view, request);
+                     });
+    QObject::connect(view, &QQuickWebEngineView::loadingChanged, receiver,
+                     [context, view](const QWebEngineLoadingInfo &load) {
+                         context->logLoadingChanged(view, load);
+                     });
+    // The engine announces a download only after the load that became it has
+    // ended: that load's record is written again once it is known.
+    QObject::connect(context->downloadFlag(view), &LoadDownloadFlag::loadBecameDownload, receiver,
+                     [context, view](const QWebEngineLoadingInfo &load) {
+                         context->logLoad(view, load);
+                     });
+}
+
 void ViewStartupDiagnostics::logNavigationRequested(QQuickWebEngineView *view,
                                                     QWebEngineNavigationRequest *request)
 {
@@ -105,6 +128,11 @@ void ViewStartupDiagnostics::logLoadingChanged(QQuickWebEngineView *view,
         ++navigationCount;
         navigationTimer.restart();
     }
+    logLoad(view, load);
+}
+
+void ViewStartupDiagnostics::logLoad(QQuickWebEngineView *view, const QWebEngineLoadingInfo &load)
+{
     const bool failed = load.status() == QWebEngineLoadingInfo::LoadFailedStatus;
     if ((!failed && navigationCount > TracedNavigations) || recordCount >= MaximumRecords)
         return;

@@ -5,10 +5,12 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QString>
 
 class LoadDownloadFlag;
 class LoadTlsInfo;
+class QObject;
 class QQuickWebEngineView;
 class QWebEngineLoadingInfo;
 class QWebEngineNavigationRequest;
@@ -32,6 +34,11 @@ public:
     // record of a view is "logging-limit-reached" without stage fields, and
     // nothing follows it. The count advances when the category is disabled.
     void logStage(QQuickWebEngineView *view, const QString &stage, QJsonObject fields = {});
+
+    // Connects the view's navigation requests and loads to their records while
+    // the view and the receiver live; call before the view loads.
+    static void connectLoadRecords(const QSharedPointer<ViewStartupDiagnostics> &context,
+                                   QQuickWebEngineView *view, QObject *receiver);
 
     // The view's signal handlers.
     void logNavigationRequested(QQuickWebEngineView *view, QWebEngineNavigationRequest *request);
@@ -58,6 +65,9 @@ public:
 private:
     Q_DISABLE_COPY_MOVE(ViewStartupDiagnostics)
 
+    // The loading-changed record of a load, for the first navigations and
+    // failures only.
+    void logLoad(QQuickWebEngineView *view, const QWebEngineLoadingInfo &load);
     QJsonObject loadFields(const QWebEngineLoadingInfo &load) const;
 
     // Children of the view: they go with it.

@@ -31,9 +31,11 @@ std::unique_ptr<QProcess> startHolder(const QStringList &extraArguments)
 
 // Runs a shell script whose first output line is a pid, printed by that process
 // once it runs with its own command line, and returns it.
-qint64 pidPrintedBy(QProcess &process, const QString &script)
+qint64 pidPrintedBy(QProcess &process, const QString &script,
+                    const QStringList &scriptArguments = {})
 {
-    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+    process.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), script}
+                                                 + scriptArguments);
     if (!process.waitForStarted(30000))
         return 0;
     while (!process.canReadLine()) {
@@ -55,6 +57,7 @@ private slots:
     void commandLines();
     void childRendererResolvesAndIsCached();
     void grandchildRendererResolves();
+    void zygoteForkResolvesButNotTheZygote();
     void processOutsideTheBrowserIsRefused();
     void otherBrowserProcessIsRefused();
     void endedRendererIsForgotten();
@@ -63,24 +66,26 @@ private slots:
 void TestRendererPidResolver::commandLines_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("renderer");
+    QTest::addColumn<QString>("type");
     const QString exe = QStringLiteral("/usr/lib/qt6/libexec/QtWebEngineProcess");
-    QTest::newRow("renderer") << QStringList{exe, "--type=renderer", "--lang=en"} << true;
-    QTest::newRow("gpu") << QStringList{exe, "--type=gpu-process"} << false;
-    QTest::newRow("zygote") << QStringList{exe, "--type=zygote"} << false;
-    QTest::newRow("no type") << QStringList{exe, "--renderer"} << false;
-    QTest::newRow("two types") << QStringList{exe, "--type=renderer", "--type=utility"} << false;
+    QTest::newRow("renderer") << QStringList{exe, "--type=renderer", "--lang=en"}
+                              << QStringLiteral("renderer");
+    QTest::newRow("zygote") << QStringList{exe, "--type=zygote"} << QStringLiteral("zygote");
+    QTest::newRow("no type") << QStringList{exe, "--renderer"} << QString();
+    QTest::newRow("two types") << QStringList{exe, "--type=renderer", "--type=utility"}
+                               << QString();
     QTest::newRow("renderer twice") << QStringList{exe, "--type=renderer", "--type=renderer"}
-                                    << false;
-    QTest::newRow("case differs") << QStringList{exe, "--type=Renderer"} << false;
-    QTest::newRow("empty") << QStringList{} << false;
+                                    << QString();
+    QTest::newRow("case kept") << QStringList{exe, "--type=Renderer"} << QStringLiteral("Renderer");
+    QTest::newRow("prefix case differs") << QStringList{exe, "--Type=renderer"} << QString();
+    QTest::newRow("empty") << QStringList{} << QString();
 }
 
 void TestRendererPidResolver::commandLines()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(bool, renderer);
-    QCOMPARE(RendererPidResolver::isRendererCommandLine(arguments), renderer);
+    QFETCH(QString, type);
+    QCOMPARE(RendererPidResolver::processType(arguments), type);
 }
 
 void TestRendererPidResolver::childRendererResolvesAndIsCached()
@@ -109,6 +114,24 @@ void TestRendererPidResolver::grandchildRendererResolves()
     ::kill(pid_t(pid), SIGKILL);
     parent.kill();
     parent.waitForFinished(30000);
+}
+
+void TestRendererPidResolver::zygoteForkResolvesButNotTheZygote()
+{
+    // The fork keeps the zygote's command line, as a renderer the engine's
+    // zygote forks does.
+    QProcess zygote;
+    const qint64 fork = pidPrintedBy(
+        zygote,
+        QStringLiteral("exec 3<&0; /bin/sh -c 'echo $$; read line <&3' fork --type=zygote & wait"),
+        {QStringLiteral("zygote"), QStringLiteral("--type=zygote")});
+    QVERIFY(fork > 0);
+    RendererPidResolver resolver;
+    QCOMPARE(resolver.resolve(fork), fork);
+    QCOMPARE(resolver.resolve(zygote.processId()), 0);
+    ::kill(pid_t(fork), SIGKILL);
+    zygote.kill();
+    zygote.waitForFinished(30000);
 }
 
 void TestRendererPidResolver::processOutsideTheBrowserIsRefused()
