@@ -167,6 +167,9 @@ Quillon::~Quillon()
     // A HAR capture still open is finalised while the database is still here.
     if (m_interceptor)
         m_interceptor->stopHarCapture();
+    // QML and its views go first: a view's last signals still reach the
+    // controller's bookkeeping and the models it shows.
+    m_engine.reset();
 }
 
 void Quillon::openDatabase(bool review)
