@@ -37,7 +37,9 @@ void finishBrowserShutdown(QObject *owner, const QString &acquisitionId)
                                                 << "acquisition" << acquisitionId
                                                 << "elapsedMs" << elapsedMs;
         }
-        QCoreApplication::quit();
+        // exit, not quit: Qt 6's quit first offers every window a close, and
+        // an acquisition window answers a close by asking to end the session.
+        QCoreApplication::exit(0);
     };
     WebAuthnShutdownDrain::start(owner, &WebAuthnGuard::cancelPendingWebAuthnOperationsForShutdown,
                                  drained, DrainTimeoutMs, DrainIntervalMs);
