@@ -19,6 +19,7 @@ ApplicationWindow {
     property int screenIndex: 0
     property var sessionContent: null
     property bool videoEnabled: false
+    property var sessionController: null
 
     signal retryRequested()
 
@@ -48,13 +49,21 @@ ApplicationWindow {
     // a window the start-up never showed appears now.
     function attachSession(content, controller, videoEnabled) {
         window.videoEnabled = videoEnabled
+        sessionController = controller
         sessionContent = content
         controller.setWindow(window)
         if (!visible)
             present()
     }
 
+    // Once a session is attached, closing the window ends the session the
+    // way Stop does, so that its end is recorded.
     onClosing: function(close) {
+        if (sessionContent !== null && sessionController !== null) {
+            close.accepted = false
+            sessionController.endSession(0)
+            return
+        }
         close.accepted = !(route !== "" && sessionContent === null && !canCancel)
     }
 

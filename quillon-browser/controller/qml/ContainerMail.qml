@@ -24,5 +24,11 @@ ApplicationWindow {
         }
     }
 
+    // Closing ends the session the way Stop does.
+    onClosing: function(close) {
+        close.accepted = false
+        quillon.endSession(0)
+    }
+
     Component.onCompleted: quillon.setWindow(window)
 }

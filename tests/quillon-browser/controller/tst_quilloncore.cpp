@@ -361,6 +361,11 @@ void TestQuillonCore::acquisitionsLoadTheirContainers()
             context->contextProperty(QStringLiteral("cookieTimeline"))));
         QVERIFY(!qvariant_cast<QObject *>(
             context->contextProperty(QStringLiteral("tlsCertificateTimeline"))));
+        // The attached window is the session's: closing it ends the session
+        // instead of the process.
+        auto *window = qobject_cast<QWindow *>(host);
+        QVERIFY(window);
+        QVERIFY(!window->close());
     }
 }
 
