@@ -103,6 +103,12 @@ void ViewStartupDiagnostics::connectLoadRecords(
                      [context, view](const QWebEngineLoadingInfo &load) {
                          context->logLoadingChanged(view, load);
                      });
+    // The engine announces a download only after the load that became it has
+    // ended: that load's record is written again once it is known.
+    QObject::connect(context->downloadFlag(view), &LoadDownloadFlag::loadBecameDownload, receiver,
+                     [context, view](const QWebEngineLoadingInfo &load) {
+                         context->logLoad(view, load);
+                     });
 }
 
 void ViewStartupDiagnostics::logNavigationRequested(QQuickWebEngineView *view,
@@ -122,6 +128,11 @@ void ViewStartupDiagnostics::logLoadingChanged(QQuickWebEngineView *view,
         ++navigationCount;
         navigationTimer.restart();
     }
+    logLoad(view, load);
+}
+
+void ViewStartupDiagnostics::logLoad(QQuickWebEngineView *view, const QWebEngineLoadingInfo &load)
+{
     const bool failed = load.status() == QWebEngineLoadingInfo::LoadFailedStatus;
     if ((!failed && navigationCount > TracedNavigations) || recordCount >= MaximumRecords)
         return;

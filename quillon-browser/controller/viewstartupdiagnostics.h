@@ -65,6 +65,9 @@ public:
 private:
     Q_DISABLE_COPY_MOVE(ViewStartupDiagnostics)
 
+    // The loading-changed record of a load, for the first navigations and
+    // failures only.
+    void logLoad(QQuickWebEngineView *view, const QWebEngineLoadingInfo &load);
     QJsonObject loadFields(const QWebEngineLoadingInfo &load) const;
 
     // Children of the view: they go with it.

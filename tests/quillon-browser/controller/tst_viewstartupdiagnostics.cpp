@@ -1,9 +1,12 @@
 #include "controller/redactedorigin.h"
 #include "controller/viewstartupdiagnostics.h"
 
+#include "enginebridge/loaddownloadflag.h"
+
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
+#include "signalwait.h"
 #include "startuprecords.h"
 
 #include <QCoreApplication>
@@ -26,6 +29,21 @@ QList<QJsonObject> recordsOfStage(const QList<QJsonObject> &records, const QStri
     return matching;
 }
 
+// A web view whose loads are traced as the controller traces them.
+struct TracedView
+{
+    explicit TracedView(QObject *receiver)
+        : context(QSharedPointer<ViewStartupDiagnostics>::create(
+            QString::fromLatin1(kAcquisitionId), 1, false))
+    {
+        if (view.item())
+            ViewStartupDiagnostics::connectLoadRecords(context, view.item(), receiver);
+    }
+
+    EngineTestSupport::View view;
+    QSharedPointer<ViewStartupDiagnostics> context;
+};
+
 } // namespace
 
 class TestViewStartupDiagnostics : public QObject
@@ -39,6 +57,7 @@ private slots:
     void sixtyFourthRecordIsTheLimit();
     void disabledCategoryStillCounts();
     void loadsOfTheFirstNavigationsAndFailuresAreTraced();
+    void loadThatBecameADownloadIsMarked();
 };
 
 void TestViewStartupDiagnostics::redactedOrigin_data()
@@ -127,7 +146,8 @@ void TestViewStartupDiagnostics::sixtyFourthRecordIsTheLimit()
     const LogCapture capture;
     for (int i = 0; i < 70; ++i) {
         context.logStage(nullptr, QStringLiteral("navigation-requested"),
-                         {{QStringLiteral("requested_origin"), QStringLiteral("https://a.example")}});
+                         {{QStringLiteral("requested_origin"),
+                           QStringLiteral("https://a.example")}});
     }
 
     const QList<QJsonObject> records = startupRecords(capture);
@@ -167,12 +187,9 @@ void TestViewStartupDiagnostics::loadsOfTheFirstNavigationsAndFailuresAreTraced(
     for (const char *page : {"/one?account=secret", "/two", "/three", "/four"})
         server.setResponse(page, 200, "<html><body>page</body></html>",
                            {{"Content-Type", "text/html"}});
-    EngineTestSupport::View view;
-    QQuickWebEngineView *item = view.item();
-    QVERIFY(item);
-    const auto context = QSharedPointer<ViewStartupDiagnostics>::create(
-        QString::fromLatin1(kAcquisitionId), 1, false);
-    ViewStartupDiagnostics::connectLoadRecords(context, item, this);
+    TracedView traced(this);
+    EngineTestSupport::View &view = traced.view;
+    QVERIFY(view.item());
 
     const LogCapture capture;
     QVERIFY(view.load(QUrl(server.url(QStringLiteral("/one?account=secret")) + "#fragment")));
@@ -222,6 +239,39 @@ void TestViewStartupDiagnostics::loadsOfTheFirstNavigationsAndFailuresAreTraced(
                      && !text.contains("hidden") && !text.contains("/two"),
                  qPrintable(text));
     }
+}
+
+// The engine ends such a load before it announces the download.
+void TestViewStartupDiagnostics::loadThatBecameADownloadIsMarked()
+{
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    server.setResponse("/report.bin", 200, QByteArray(4096, 'x'),
+                       {{"Content-Type", "application/octet-stream"},
+                        {"Content-Disposition", "attachment; filename=\"report.bin\""}});
+    TracedView traced(this);
+    EngineTestSupport::View &view = traced.view;
+    QVERIFY(view.item());
+    const LogCapture capture;
+
+    view.load(QUrl(server.url(QStringLiteral("/report.bin"))));
+    const auto markedDownloads = [&capture] {
+        QList<QJsonObject> marked;
+        for (const QJsonObject &record : startupRecords(capture)) {
+            if (record.value("is_download").toBool())
+                marked.append(record);
+        }
+        return marked;
+    };
+    QVERIFY(SignalWait::until(traced.context->downloadFlag(view.item()),
+                              &LoadDownloadFlag::loadBecameDownload,
+                              [&] { return !markedDownloads().isEmpty(); }, 30000));
+    const QJsonObject marked = markedDownloads().first();
+    QCOMPARE(marked.value("stage").toString(), QStringLiteral("loading-changed"));
+    QCOMPARE(marked.value("navigation").toInt(), 1);
+    QVERIFY(marked.value("status").toString() != QLatin1String("started"));
+    QCOMPARE(marked.value("requested_origin").toString(),
+             server.url(QStringLiteral("/")).chopped(1));
 }
 
 ENGINE_TEST_MAIN(TestViewStartupDiagnostics)
