@@ -136,6 +136,8 @@ public:
     // A main view with the page loaded and its renderer's pid; 0 on failure.
     qint64 loadedRenderer(const QUrl &url)
     {
+        if (!quillon)
+            return 0;
         EngineTestSupport::View *view = attach(false);
         return view->load(url, 60000) ? rendererOf(view) : 0;
     }
@@ -143,6 +145,23 @@ public:
     QuillonFixture fixture;
     Quillon *quillon = nullptr;
     std::vector<std::unique_ptr<EngineTestSupport::View>> views;
+};
+
+// A session whose main view shows a page: its log, its crash notices and the
+// view's renderer.
+struct RendererScene
+{
+    explicit RendererScene(const QUrl &url)
+        : notices(session.quillon, &Quillon::rendererCrashMessageRequested)
+        , pid(session.loadedRenderer(url))
+    {
+    }
+    EngineTestSupport::View *view() const { return session.views.back().get(); }
+
+    LogCapture log;
+    ProfileSession session;
+    QSignalSpy notices;
+    qint64 pid = 0;
 };
 
 } // namespace
@@ -427,10 +446,9 @@ void TestQuillonProfiles::downloadsAreCancelledForNow()
 
 void TestQuillonProfiles::rendererMemoryIsSampled()
 {
-    LogCapture log;
-    ProfileSession session;
-    QVERIFY(session.quillon);
-    const qint64 pid = session.loadedRenderer(QUrl(m_server.url("/")));
+    RendererScene scene(QUrl(m_server.url("/")));
+    const LogCapture &log = scene.log;
+    const qint64 pid = scene.pid;
     QVERIFY(pid > 0);
     const auto samples = [&] { return records(log, "renderer_memory", "sample"); };
     QVERIFY(eventually([&] { return samples().size() >= 2; }, 60000));
@@ -462,13 +480,13 @@ void TestQuillonProfiles::rendererMemoryIsSampled()
 
 void TestQuillonProfiles::killedRendererIsAnnouncedWhenIdle()
 {
-    LogCapture log;
-    ProfileSession session;
-    QVERIFY(session.quillon);
-    QSignalSpy notices(session.quillon, &Quillon::rendererCrashMessageRequested);
-    const qint64 pid = session.loadedRenderer(QUrl(m_server.url("/")));
+    RendererScene scene(QUrl(m_server.url("/")));
+    const LogCapture &log = scene.log;
+    QSignalSpy &notices = scene.notices;
+    const qint64 pid = scene.pid;
     QVERIFY(pid > 0);
-    EngineTestSupport::View *view = session.views.back().get();
+    EngineTestSupport::View *view = scene.view();
+    Quillon *quillon = scene.session.quillon;
     QVERIFY(eventually([&] { return !records(log, "renderer_memory", QString()).isEmpty(); },
                        30000));
 
@@ -489,15 +507,15 @@ void TestQuillonProfiles::killedRendererIsAnnouncedWhenIdle()
     QVERIFY(view->load(QUrl(m_server.url("/")), 60000));
     const qint64 next = rendererOf(view);
     QVERIFY(next > 0);
-    session.quillon->setIsBusy(true);
+    quillon->setIsBusy(true);
     QCOMPARE(::kill(pid_t(next), SIGKILL), 0);
     QVERIFY(eventually(
         [&] { return records(log, "renderer_memory", "renderer-terminated").size() == 2; },
         30000));
     EngineTestSupport::runEventLoop(500);
     QCOMPARE(notices.size(), 1);
-    session.quillon->setIsBusy(false);
-    session.quillon->scheduleIdleCheck();
+    quillon->setIsBusy(false);
+    quillon->scheduleIdleCheck();
     QVERIFY(notices.wait(30000) || notices.size() == 2);
     QCOMPARE(notices.size(), 2);
     QCOMPARE(notices.last().first().toString(), CrashText);
@@ -528,14 +546,10 @@ void TestQuillonProfiles::crashDuringCaptureFollowsTheEvidence()
     QFETCH(int, finalised);
     QFETCH(QString, text);
 
-    LogCapture log;
     BrowserHarness::instance().reset();
-    ProfileSession session;
-    QVERIFY(session.quillon);
-    QSignalSpy notices(session.quillon, &Quillon::rendererCrashMessageRequested);
-    const qint64 pid = session.loadedRenderer(QUrl(m_server.url("/")));
-    QVERIFY(pid > 0);
-    EngineTestSupport::View *view = session.views.back().get();
+    RendererScene scene(QUrl(m_server.url("/")));
+    QVERIFY(scene.pid > 0);
+    ProfileSession &session = scene.session;
 
     // The view is the left side of the evidence being captured.
     const QString evidenceId = QStringLiteral("E-20261217-091000000UTC");
@@ -543,23 +557,23 @@ void TestQuillonProfiles::crashDuringCaptureFollowsTheEvidence()
     auto baseline = QSharedPointer<EvidenceBaseline>::create();
     baseline->evidenceId = evidenceId;
     baseline->sides.append({QStringLiteral("left"), m_server.url("/"), QStringLiteral("Start"),
-                            OperatorAgent, view->item()});
+                            OperatorAgent, scene.view()->item()});
     BrowserHarness::instance().baselines.insert(evidenceId, baseline);
     session.quillon->setIsScreenshot(true);
     session.quillon->setIsBusy(finalised >= 0);
 
-    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    QCOMPARE(::kill(pid_t(scene.pid), SIGKILL), 0);
     QVERIFY(eventually(
-        [&] { return !records(log, "renderer_memory", "renderer-terminated").isEmpty(); },
+        [&] { return !records(scene.log, "renderer_memory", "renderer-terminated").isEmpty(); },
         30000));
     if (finalised >= 0) {
         session.quillon->recordCrashNoticeOutcome(*baseline, finalised == 1);
         session.quillon->setIsBusy(false);
         session.quillon->scheduleIdleCheck();
     }
-    QVERIFY(notices.wait(30000) || !notices.isEmpty());
-    QCOMPARE(notices.size(), 1);
-    QCOMPARE(notices.first().first().toString(), text);
+    QVERIFY(scene.notices.wait(30000) || !scene.notices.isEmpty());
+    QCOMPARE(scene.notices.size(), 1);
+    QCOMPARE(scene.notices.first().first().toString(), text);
     session.quillon->setIsScreenshot(false);
 }
 
