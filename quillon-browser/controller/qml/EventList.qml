@@ -22,10 +22,26 @@ Item {
         anchors.bottom: parent.bottom
         clip: true
         model: eventModel
-        columnWidthProvider: function(column) {
-            const width = eventModel ? eventModel.data(eventModel.index(0, column), Qt.SizeHintRole) : 0
-            return width > 0 ? width : 150
+        // A column without a stored width shares what the others leave.
+        function storedWidth(column) {
+            return eventModel ? eventModel.data(eventModel.index(0, column), Qt.SizeHintRole) : 0
         }
+        columnWidthProvider: function(column) {
+            const width = storedWidth(column)
+            if (width > 0)
+                return width
+            let fixed = 0
+            let flexible = 0
+            for (let c = 0; c < columns; ++c) {
+                const w = storedWidth(c)
+                if (w > 0)
+                    fixed += w
+                else
+                    ++flexible
+            }
+            return Math.max(80, (table.width - fixed) / Math.max(1, flexible))
+        }
+        onWidthChanged: forceLayout()
         delegate: Label {
             text: display === undefined ? "" : display
             elide: Text.ElideRight
