@@ -30,6 +30,17 @@ UiActionAudit::~UiActionAudit() = default;
 
 bool UiActionAudit::eventFilter(QObject *watched, QEvent *event)
 {
+    // The type first: a window being destroyed still sends events, and its
+    // meta-object is then no longer a QQuickWindow's.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::Close:
+        break;
+    default:
+        return false;
+    }
     auto *window = qobject_cast<QQuickWindow *>(watched);
     if (!window)
         return false;
