@@ -10,11 +10,17 @@
 #include <boost/beast/websocket.hpp>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace asio = boost::asio;
 namespace websocket = boost::beast::websocket;
@@ -95,6 +101,18 @@ public:
 private:
     void connect()
     {
+        // Close-on-exec from its creation: a child process started meanwhile
+        // (yt-dlp, exiftool, 7zz ...) must not inherit a connection that
+        // controls the engine.
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+        boost::system::error_code assigned;
+        if (fd < 0)
+            return closed(QString::fromLocal8Bit(std::strerror(errno)));
+        m_ws.next_layer().assign(tcp::v4(), fd, assigned);
+        if (assigned) {
+            ::close(fd);
+            return closed(QString::fromStdString(assigned.message()));
+        }
         m_ws.next_layer().async_connect(
             tcp::endpoint(asio::ip::address_v4::loopback(), m_port),
             [this](const boost::system::error_code &error) {

@@ -1,5 +1,6 @@
 #include "loopbacksockettable.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,26 +95,35 @@ QHash<quint64, qint64> LoopbackSocketTable::owners(const QSet<quint64> &inodes)
     QHash<quint64, qint64> found;
     if (inodes.isEmpty())
         return found;
+    // A child process inherits the sockets its parent did not mark close-on-exec:
+    // a socket this process holds is its own, whoever else holds it too.
+    const qint64 self = QCoreApplication::applicationPid();
+    addOwner(found, inodes, self);
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString &name : pids) {
-        bool numeric = false;
-        const qint64 pid = name.toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        const QString fdDir = QStringLiteral("/proc/%1/fd").arg(pid);
-        for (const QString &fd : QDir(fdDir).entryList(QDir::Files | QDir::System)) {
-            const QString target = QFile::symLinkTarget(fdDir + QLatin1Char('/') + fd);
-            const QString link = target.mid(target.lastIndexOf(QLatin1Char('/')) + 1);
-            if (!link.startsWith(QLatin1String("socket:[")))
-                continue;
-            const quint64 inode = link.mid(8, link.size() - 9).toULongLong();
-            if (inodes.contains(inode))
-                found.insert(inode, pid);
-        }
         if (found.size() == inodes.size())
             break;
+        bool numeric = false;
+        const qint64 pid = name.toLongLong(&numeric);
+        if (numeric && pid != self)
+            addOwner(found, inodes, pid);
     }
     return found;
+}
+
+void LoopbackSocketTable::addOwner(QHash<quint64, qint64> &found, const QSet<quint64> &inodes,
+                                   qint64 pid)
+{
+    const QString fdDir = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString &fd : QDir(fdDir).entryList(QDir::Files | QDir::System)) {
+        const QString target = QFile::symLinkTarget(fdDir + QLatin1Char('/') + fd);
+        const QString link = target.mid(target.lastIndexOf(QLatin1Char('/')) + 1);
+        if (!link.startsWith(QLatin1String("socket:[")))
+            continue;
+        const quint64 inode = link.mid(8, link.size() - 9).toULongLong();
+        if (inodes.contains(inode) && !found.contains(inode))
+            found.insert(inode, pid);
+    }
 }
 
 QString LoopbackSocketTable::commandLine(qint64 pid)

@@ -32,10 +32,14 @@ public:
     static bool isReadable();
     // The entries of one table's text (the format of /proc/net/tcp or tcp6).
     static QList<Entry> parse(const QByteArray &table);
-    // The owning process of each inode found; inodes of processes that cannot be
-    // read (another user's, gone) are missing.
+    // The owning process of each inode found, this process first (a child that
+    // inherited one of its sockets does not own it); inodes of processes that
+    // cannot be read (another user's, gone) are missing.
     static QHash<quint64, qint64> owners(const QSet<quint64> &inodes);
     // The process's command line, arguments separated by spaces; empty when unreadable.
     static QString commandLine(qint64 pid);
     static bool isLoopback(const QString &address);
+
+private:
+    static void addOwner(QHash<quint64, qint64> &found, const QSet<quint64> &inodes, qint64 pid);
 };

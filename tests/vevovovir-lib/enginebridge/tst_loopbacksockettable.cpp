@@ -1,10 +1,13 @@
 #include "enginebridge/loopbacksockettable.h"
 
+#include <QFile>
 #include <QHostAddress>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 // The kernel's socket tables and their owners, as the DevTools port watcher reads them.
@@ -114,6 +117,32 @@ private slots:
         QCOMPARE(owners.value(listener), qint64(::getpid()));
         QCOMPARE(owners.value(client), qint64(::getpid()));
         QVERIFY(LoopbackSocketTable::commandLine(::getpid()).contains("tst_loopbacksockettable"));
+    }
+
+    // A child that inherited a socket holds it too; the socket stays this process's,
+    // so the port audit never reports the process's own connection as a stranger's.
+    void inheritedSocketStaysThisProcesss()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(socket.waitForConnected(5000));
+        QVERIFY(::fcntl(int(socket.socketDescriptor()), F_SETFD, 0) == 0);
+        QProcess child;
+        child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(child.waitForStarted());
+        const QString link = QFile::symLinkTarget(
+            QStringLiteral("/proc/self/fd/%1").arg(socket.socketDescriptor()));
+        const quint64 inode = link.section(QLatin1Char('['), 1).chopped(1).toULongLong();
+        QVERIFY(inode);
+        const QString childLink = QFile::symLinkTarget(
+            QStringLiteral("/proc/%1/fd/%2").arg(child.processId()).arg(socket.socketDescriptor()));
+        QCOMPARE(childLink.section(QLatin1Char('/'), -1), link.section(QLatin1Char('/'), -1));
+
+        QCOMPARE(LoopbackSocketTable::owners({inode}).value(inode), qint64(::getpid()));
+        child.kill();
+        child.waitForFinished();
     }
 };
 
