@@ -6,6 +6,7 @@
 #include "evidence/acquisitionevidence.h"
 #include "pagepreparation/evidencebaseline.h"
 
+#include "capture/capturelog.h"
 #include "enginebridge/webviewadapter.h"
 
 #include "session/sessioninfo.h"
@@ -17,9 +18,6 @@
 #include <QTimer>
 
 namespace {
-
-// The capture category, written even when logging is off.
-Q_LOGGING_CATEGORY(lcRendererMonitor, "sablonet.browser.capture")
 
 constexpr int SampleIntervalMs = 5000;
 
@@ -72,8 +70,8 @@ QJsonObject memoryFields(const RendererMemorySample &sample, qint64 elapsedMs,
 
 void writeRendererRecord(const QJsonObject &record)
 {
-    if (lcRendererMonitor().isInfoEnabled())
-        qCInfo(lcRendererMonitor).noquote()
+    if (lcBrowserCapture().isInfoEnabled())
+        qCInfo(lcBrowserCapture).noquote()
             << QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
 }
 
@@ -240,6 +238,6 @@ void Quillon::runIdleCheck()
     m_pendingCrashNotice = CrashNotice();
     if (outcome == 0)
         return;
-    qCInfo(lcRendererMonitor).noquote() << "Renderer crash notice outcome" << outcome;
+    qCInfo(lcBrowserCapture).noquote() << "Renderer crash notice outcome" << outcome;
     emit rendererCrashMessageRequested(crashNoticeText(outcome));
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "vevovovirlib_global.h"
+
 #include <QLoggingCategory>
 
 // Capture lines (start, guard, snapshot, page shot): the browser writes this
 // category even when logging is off.
-Q_DECLARE_LOGGING_CATEGORY(lcBrowserCapture)
+// Exported by hand: Qt 6.4 has no exported form of the declaring macro.
+VEVOVOVIRLIB_EXPORT const QLoggingCategory &lcBrowserCapture();
