@@ -16,7 +16,7 @@
 #include "pagepreparation/consentrulelocations.h"
 #include "pagepreparation/cookieconsentcontroller.h"
 #include "pagepreparation/socialinfomodel.h"
-#include "pagepreparation/socialmetadatareader.h"
+#include "socialcapture/socialmetadatareader.h"
 #include "reviewmodels/acquisitiontimelinemodel.h"
 #include "reviewmodels/cookiereviewmodel.h"
 #include "reviewmodels/evidencereviewmodel.h"

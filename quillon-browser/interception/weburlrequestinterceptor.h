@@ -2,7 +2,7 @@
 
 #include "har/harrecorder.h"
 #include "interception/useragentpolicy.h"
-#include "pagepreparation/socialmetadatareader.h"
+#include "socialcapture/socialmetadatareader.h"
 
 #include "enginebridge/engineuseragentpolicy.h"
 #include "enginebridge/extendedurlrequestinterceptor.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pagepreparation/evidencebaseline.h"
-#include "pagepreparation/socialmetadatareader.h"
+#include "socialcapture/socialmetadatareader.h"
 
 #include <QObject>
 #include <QSharedPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pagepreparation/socialmetadatareader.h"
+#include "socialcapture/socialmetadatareader.h"
 
 #include <QObject>
 #include <QSharedPointer>

@@ -14,9 +14,11 @@ namespace {
 quint16 s_port = 0;
 QString s_failure;
 
+} // namespace
+
 // A port of 127.0.0.1 the system considers free. The engine binds it moments
 // later; DevToolsClient checks that the listener is this process before use.
-quint16 freeLoopbackPort()
+quint16 DevToolsEndpoint::freeLoopbackPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -33,8 +35,6 @@ quint16 freeLoopbackPort()
     ::close(fd);
     return port;
 }
-
-} // namespace
 
 quint16 DevToolsEndpoint::prepare()
 {

@@ -21,4 +21,8 @@ public:
     static quint16 port();
     // Why prepare() failed; empty after success.
     static QString failure();
+
+    // A port of 127.0.0.1 the system considers free now; 0 when none. Whoever binds
+    // it moments later may still lose it to another process.
+    static quint16 freeLoopbackPort();
 };
