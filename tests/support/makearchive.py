@@ -50,16 +50,18 @@ def add_zip_member(archive, member):
     info.create_system = 3  # Unix, so that the mode bits below count
     info.compress_type = ZIP_METHODS[member.get("method", "deflated")]
     mode = member.get("mode", 0o755 if member["type"] == "dir" else 0o644)
-    info.external_attr = member.get("attributes", (ZIP_TYPES[member["type"]] | mode) << 16)
+    info.external_attr = (ZIP_TYPES[member["type"]] | mode) << 16
     if "unicode_path" in member:
         info.extra = unicode_path_field(member["name"], member["unicode_path"])
     data = data_of(member)
     if member["type"] == "symlink":
         data = member["target"].encode()
     archive.writestr(info, data)
-    # zipfile sets the flags while writing; the central directory is written
-    # from this record at the end, the local header is patched afterwards.
+    # zipfile sets the flags and replaces attributes of 0 while writing; the
+    # central directory is written from this record at the end, the local
+    # header is patched afterwards.
     info.flag_bits |= member.get("flags", 0)
+    info.external_attr = member.get("attributes", info.external_attr)
     return info
 
 
