@@ -1,6 +1,7 @@
 #include "packagefields.h"
 
 #include <QCryptographicHash>
+#include <QStringDecoder>
 
 #include <cmath>
 
@@ -21,6 +22,14 @@ bool isLowerHex(const QString &text, int length)
             return false;
     }
     return true;
+}
+
+bool decodeUtf8Exactly(const QByteArray &bytes, QString *text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless
+                                                     | QStringDecoder::Flag::ConvertInitialBom);
+    *text = decoder.decode(bytes);
+    return !decoder.hasError();
 }
 
 bool isJsonIntegerInRange(const QJsonValue &value, qint64 maximum)

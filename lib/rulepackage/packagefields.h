@@ -12,5 +12,9 @@ NORVALIB_EXPORT QString sha256Hex(const QByteArray &bytes);
 // Exactly length characters, each of 0-9 and a-f.
 NORVALIB_EXPORT bool isLowerHex(const QString &text, int length);
 
+// The text of bytes that are valid UTF-8 throughout, a byte-order mark kept
+// as a character; false at the first invalid sequence.
+NORVALIB_EXPORT bool decodeUtf8Exactly(const QByteArray &bytes, QString *text);
+
 // A JSON number (not a string) that is finite, whole and from 0 to maximum.
 NORVALIB_EXPORT bool isJsonIntegerInRange(const QJsonValue &value, qint64 maximum);

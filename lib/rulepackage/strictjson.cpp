@@ -1,28 +1,18 @@
 #include "strictjson.h"
 
+#include "rulepackage/packagefields.h"
 #include "rulepackage/strictjsonscanner.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QStringDecoder>
-
-namespace {
-
-bool isValidUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
-}
-
-} // namespace
 
 StrictJsonResult parseStrictJsonObject(const QByteArray &bytes, qint64 maximum)
 {
     StrictJsonResult result;
     if (maximum >= 0 && (bytes.isEmpty() || bytes.size() > maximum))
         return result;
-    if (!isValidUtf8(bytes))
+    QString text;
+    if (!decodeUtf8Exactly(bytes, &text))
         return result;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);

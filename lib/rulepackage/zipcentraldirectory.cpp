@@ -1,7 +1,8 @@
 #include "zipcentraldirectory.h"
 
+#include "rulepackage/packagefields.h"
+
 #include <QSet>
-#include <QStringDecoder>
 #include <QtEndian>
 
 namespace {
@@ -36,13 +37,6 @@ bool isPlainFileMode(quint32 externalAttributes)
     return mode == 0 || ((mode & 0xF000) == 0x8000 && (mode & 0111) == 0);
 }
 
-bool decodeName(const QByteArray &bytes, QString *name)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    *name = decoder.decode(bytes);
-    return !decoder.hasError();
-}
-
 struct EndRecord
 {
     qsizetype offset = -1;
@@ -68,69 +62,63 @@ bool readEndRecord(const QByteArray &archive, const ZipExtractionPolicy &policy,
            && at + EndRecordSize + commentLength == archive.size();
 }
 
-// Walks the central directory entries one after the other.
-class DirectoryWalk
+// Where the walk over the central directory stands.
+struct Walk
 {
-public:
-    DirectoryWalk(const QByteArray &archive, const ZipExtractionPolicy &policy,
-                  const EndRecord &end, QMap<QString, quint32> *entries)
-        : m_archive(archive)
-        , m_policy(policy)
-        , m_end(end)
-        , m_entries(entries)
-        , m_position(end.directoryOffset)
-    {
-    }
-
-    bool run()
-    {
-        for (int i = 0; i < m_end.entries; ++i) {
-            if (!readEntry())
-                return false;
-        }
-        return m_position == m_end.offset;
-    }
-
-private:
-    bool readEntry()
-    {
-        const qsizetype at = m_position;
-        if (at + EntryHeaderSize > m_end.offset
-            || m_archive.mid(at, 4) != entrySignature)
-            return false;
-        const quint16 nameLength = read16(m_archive, at + 28);
-        const qsizetype end = at + EntryHeaderSize + nameLength + read16(m_archive, at + 30)
-                              + read16(m_archive, at + 32);
-        if (end > m_end.offset || (read16(m_archive, at + 8) & 0x1) != 0
-            || read16(m_archive, at + 34) != 0 || read32(m_archive, at + 42) >= m_end.directoryOffset
-            || !isStoredOrDeflated(read16(m_archive, at + 10)))
-            return false;
-        QString name;
-        if (!decodeName(m_archive.mid(at + EntryHeaderSize, nameLength), &name)
-            || !m_policy.isAllowedPath(name))
-            return false;
-        const QString folded = name.toCaseFolded();
-        const quint32 attributes = read32(m_archive, at + 38);
-        const quint32 size = read32(m_archive, at + 24);
-        if (m_seen.contains(folded) || (attributes & DosDirectory) != 0
-            || !isPlainFileMode(attributes) || size > m_policy.maxEntryBytes(name)
-            || m_total + size > m_policy.maxTotalBytes)
-            return false;
-        m_total += size;
-        m_entries->insert(name, size);
-        m_seen.insert(folded);
-        m_position = end;
-        return true;
-    }
-
-    const QByteArray &m_archive;
-    const ZipExtractionPolicy &m_policy;
-    const EndRecord &m_end;
-    QMap<QString, quint32> *m_entries;
-    qsizetype m_position;
-    qint64 m_total = 0;
-    QSet<QString> m_seen;
+    qsizetype position = 0;
+    qint64 total = 0;
+    QSet<QString> seenFolded;
 };
+
+// The fixed fields of the entry at the walk's position.
+bool entryHeaderFits(const QByteArray &archive, const EndRecord &end, const Walk &walk,
+                     qsizetype *entryEnd)
+{
+    const qsizetype at = walk.position;
+    if (at + EntryHeaderSize > end.offset || archive.mid(at, 4) != entrySignature)
+        return false;
+    *entryEnd = at + EntryHeaderSize + read16(archive, at + 28) + read16(archive, at + 30)
+                + read16(archive, at + 32);
+    return *entryEnd <= end.offset && (read16(archive, at + 8) & 0x1) == 0
+           && read16(archive, at + 34) == 0 && read32(archive, at + 42) < end.directoryOffset
+           && isStoredOrDeflated(read16(archive, at + 10));
+}
+
+bool readEntry(const QByteArray &archive, const ZipExtractionPolicy &policy,
+               const EndRecord &end, Walk *walk, QMap<QString, quint32> *entries)
+{
+    const qsizetype at = walk->position;
+    qsizetype entryEnd = 0;
+    QString name;
+    if (!entryHeaderFits(archive, end, *walk, &entryEnd)
+        || !decodeUtf8Exactly(archive.mid(at + EntryHeaderSize, read16(archive, at + 28)), &name)
+        || !policy.isAllowedPath(name))
+        return false;
+    const QString folded = name.toCaseFolded();
+    const quint32 attributes = read32(archive, at + 38);
+    const quint32 size = read32(archive, at + 24);
+    if (walk->seenFolded.contains(folded) || (attributes & DosDirectory) != 0
+        || !isPlainFileMode(attributes) || size > policy.maxEntryBytes(name)
+        || walk->total + size > policy.maxTotalBytes)
+        return false;
+    walk->total += size;
+    walk->seenFolded.insert(folded);
+    walk->position = entryEnd;
+    entries->insert(name, size);
+    return true;
+}
+
+bool readEntries(const QByteArray &archive, const ZipExtractionPolicy &policy,
+                 const EndRecord &end, QMap<QString, quint32> *entries)
+{
+    Walk walk;
+    walk.position = end.directoryOffset;
+    for (int i = 0; i < end.entries; ++i) {
+        if (!readEntry(archive, policy, end, &walk, entries))
+            return false;
+    }
+    return walk.position == end.offset;
+}
 
 } // namespace
 
@@ -141,7 +129,7 @@ bool readZipCentralDirectory(const QByteArray &archive, const ZipExtractionPolic
     EndRecord end;
     const bool ok = archive.startsWith(localHeaderSignature)
                     && readEndRecord(archive, policy, &end)
-                    && DirectoryWalk(archive, policy, end, entries).run();
+                    && readEntries(archive, policy, end, entries);
     if (!ok)
         entries->clear();
     return ok;

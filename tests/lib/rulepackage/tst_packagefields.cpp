@@ -17,6 +17,8 @@ private slots:
     void lowerHex();
     void integerInRange_data();
     void integerInRange();
+    void utf8_data();
+    void utf8();
 };
 
 void TestPackageFields::sha256()
@@ -83,6 +85,31 @@ void TestPackageFields::integerInRange()
     QFETCH(qint64, maximum);
     QFETCH(bool, accepted);
     QCOMPARE(isJsonIntegerInRange(value, maximum), accepted);
+}
+
+void TestPackageFields::utf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text"); // null: refused
+
+    QTest::newRow("ASCII") << QByteArray("rules/a.json") << QString("rules/a.json");
+    QTest::newRow("two-byte letter") << QByteArray("caf\xc3\xa9") << QString::fromUtf8("caf\xc3\xa9");
+    QTest::newRow("byte-order mark kept") << QByteArray("\xef\xbb\xbfx")
+                                          << QString(QChar(0xFEFF)) + 'x';
+    QTest::newRow("lone continuation byte") << QByteArray("a\x80") << QString();
+    QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << QString();
+    QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80") << QString();
+    QTest::newRow("cut sequence at the end") << QByteArray("a\xc3") << QString();
+}
+
+void TestPackageFields::utf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QString decoded;
+    QCOMPARE(decodeUtf8Exactly(bytes, &decoded), !text.isNull());
+    if (!text.isNull())
+        QCOMPARE(decoded, text);
 }
 
 QTEST_GUILESS_MAIN(TestPackageFields)

@@ -1,5 +1,6 @@
 #include "filesizelimit.h"
 #include "rulepackage/packagefiles.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,23 +8,6 @@
 #include <QTest>
 
 #include <sys/stat.h>
-
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 // A folder laid out with the things that package files must not be reached
 // through: "plain/" holds files, "linked" is a link to it, "file" is a file
@@ -56,10 +40,10 @@ void TestPackageFiles::init()
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir(m_dir->path()).mkpath("plain/deeper"));
     QVERIFY(QFile::link(path("plain"), path("linked")));
-    writeFile(path("plain/full"), QByteArray(65536, 'a'));
-    writeFile(path("plain/over"), QByteArray(65537, 'b'));
-    writeFile(path("plain/empty"), QByteArray());
-    writeFile(path("file"), "x");
+    QVERIFY(writeFile(path("plain/full"), QByteArray(65536, 'a')));
+    QVERIFY(writeFile(path("plain/over"), QByteArray(65537, 'b')));
+    QVERIFY(writeFile(path("plain/empty"), QByteArray()));
+    QVERIFY(writeFile(path("file"), "x"));
     QVERIFY(QFile::link(path("plain/full"), path("plain/link")));
     QVERIFY(mkfifo(QFile::encodeName(path("fifo")).constData(), 0600) == 0);
 }
@@ -86,7 +70,7 @@ void TestPackageFiles::readBounded()
     const QByteArray bytes = readBoundedFile(path(relative), 65536);
     QCOMPARE(bytes.size(), qMax(size, 0));
     if (size > 0)
-        QCOMPARE(bytes, contentOf(path(relative)));
+        QCOMPARE(bytes, readFile(path(relative)));
 }
 
 void TestPackageFiles::noLinkedAncestor_data()
@@ -138,9 +122,9 @@ void TestPackageFiles::linkOrJunction()
 void TestPackageFiles::writeReplacesAtomically()
 {
     QVERIFY(writeFileAtomically(path("plain/new.json"), "first"));
-    QCOMPARE(contentOf(path("plain/new.json")), QByteArray("first"));
+    QCOMPARE(readFile(path("plain/new.json")), QByteArray("first"));
     QVERIFY(writeFileAtomically(path("plain/new.json"), "second"));
-    QCOMPARE(contentOf(path("plain/new.json")), QByteArray("second"));
+    QCOMPARE(readFile(path("plain/new.json")), QByteArray("second"));
     QCOMPARE(QDir(path("plain")).entryList(QDir::Files).count("new.json"), 1);
     QVERIFY(!writeFileAtomically(path("plain/none/new.json"), "x"));
 }
@@ -149,7 +133,7 @@ void TestPackageFiles::writeRefusesLinkTarget()
 {
     QVERIFY(!writeFileAtomically(path("plain/link"), "replaced"));
     QVERIFY(QFileInfo(path("plain/link")).isSymLink());
-    QCOMPARE(contentOf(path("plain/full")), QByteArray(65536, 'a'));
+    QCOMPARE(readFile(path("plain/full")), QByteArray(65536, 'a'));
     QVERIFY(QFile::link(path("plain/not-yet"), path("plain/dangling")));
     QVERIFY(!writeFileAtomically(path("plain/dangling"), "x"));
     QVERIFY(!QFileInfo::exists(path("plain/not-yet")));
@@ -157,7 +141,7 @@ void TestPackageFiles::writeRefusesLinkTarget()
 
 void TestPackageFiles::failedWriteKeepsOldFile()
 {
-    writeFile(path("plain/package.zip"), "old package");
+    QVERIFY(writeFile(path("plain/package.zip"), "old package"));
     bool written = true;
     {
         FileSizeLimit limit(1024);
@@ -165,7 +149,7 @@ void TestPackageFiles::failedWriteKeepsOldFile()
         written = writeFileAtomically(path("plain/package.zip"), QByteArray(4096, 'n'));
     }
     QVERIFY(!written);
-    QCOMPARE(contentOf(path("plain/package.zip")), QByteArray("old package"));
+    QCOMPARE(readFile(path("plain/package.zip")), QByteArray("old package"));
     QCOMPARE(QDir(path("plain")).entryList(QDir::Files | QDir::Hidden).filter("package").size(), 1);
 }
 

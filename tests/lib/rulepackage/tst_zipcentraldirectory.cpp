@@ -173,6 +173,10 @@ void TestZipCentralDirectory::addPathRows()
         QTest::addRow("path %s", qPrintable(path))
             << consentWith({Member::file(path, "{}")}) << "consent" << false;
     }
+    QList<Member> markedLicence = consentMembers();
+    markedLicence[1] = Member::file(QChar(0xFEFF) + QString("LICENSE"), "licence");
+    QTest::newRow("name after a byte-order mark") << TestArchive::zip(markedLicence) << "consent"
+                                                  << false;
     QTest::newRow("social package")
         << TestArchive::zip({Member::file("manifest.json", "{}"), Member::file("rules.json", "{}")})
         << "social" << true;
