@@ -113,6 +113,10 @@ void TestZipExtraction::extractsPackages_data()
     QTest::newRow("consent rule file of 2 MiB")
         << consentMembers() + QList<Member>{Member::file("rules/big.json", QByteArray(2097152, 'x'))}
         << "consent";
+    QList<Member> full = consentMembers().mid(0, 3);
+    for (int i = 0; i < 1021; ++i)
+        full.append(Member::file(QString("rules/r%1.json").arg(i), QByteArray::number(i)));
+    QTest::newRow("consent of 1024 entries") << full << "consent";
     QTest::newRow("social") << socialMembers() << "social";
 }
 
