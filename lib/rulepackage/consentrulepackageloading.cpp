@@ -1,0 +1,25 @@
+// Reading a cookie-consent package folder and choosing between cache and seed.
+#include "consentrulepackage.h"
+
+#include "rulepackage/packageselection.h"
+
+namespace ConsentRulePackage {
+
+Result loadFromDirectory(const QString &directory, const QString &sevenZipLibraryPath)
+{
+    return PackageSelection::loadDirectory<Result>(
+        directory, sevenZipLibraryPath, PackageKind::consent(),
+        QStringLiteral("Unsafe or absent consent package directory"), parseIndex, validate);
+}
+
+Result loadPreferred(const Locations &locations)
+{
+    const Result cache = loadFromDirectory(locations.cacheDirectory, locations.sevenZipLibraryPath);
+    const Result seed = loadFromDirectory(locations.seedDirectory, locations.sevenZipLibraryPath);
+    return PackageSelection::choosePreferred(
+        cache, seed, !locations.cacheDirectory.isEmpty(),
+        QStringLiteral("No valid external cookie-consent package; restore the consent seed or "
+                       "update online"));
+}
+
+} // namespace ConsentRulePackage
