@@ -70,11 +70,12 @@ public:
     QQuickWindow *window() const { return m_view->window(); }
     EngineTestSupport::View &view() { return *m_view; }
 
-    // Loads the page and waits until the engine has described its document.
-    bool open(const QUrl &url)
+    // Loads the page, waits until the engine has described its document and zooms it.
+    bool open(const QUrl &url, qreal zoomFactor = 1.0)
     {
         if (!m_view->load(url))
             return false;
+        item()->setZoomFactor(zoomFactor);
         const EngineFrame main = WebViewAdapter::forView(item())->mainFrame();
         return SignalWait::until(
             FrameTree::forView(item()), &FrameTree::framesChanged,
@@ -91,17 +92,10 @@ public:
     // A script's value in a world of the main frame; "no answer" when none came.
     QVariant run(const QString &script, quint32 world)
     {
-        auto value = std::make_shared<QVariant>(QStringLiteral("no answer"));
-        SignalWait::forCallback(
-            [&](const std::function<void()> &done) {
-                WebViewAdapter::forView(item())->runJavaScript(
-                    script, world, [value, done](const QVariant &result) {
-                        *value = result;
-                        done();
-                    });
-            },
-            15000);
-        return *value;
+        const auto start = [&](const std::function<void(const QVariant &)> &answer) {
+            WebViewAdapter::forView(item())->runJavaScript(script, world, answer);
+        };
+        return SignalWait::forAnswer(start, 15000).value_or(QStringLiteral("no answer"));
     }
 
     QImage grab() const
@@ -238,8 +232,7 @@ private slots:
         QVERIFY(reference.painted());
         const QImage expected = reference.grab();
         ZoomView zoomed;
-        QVERIFY(zoomed.open(m_server.url("/page")));
-        zoomed.item()->setZoomFactor(1.5);
+        QVERIFY(zoomed.open(m_server.url("/page"), 1.5));
         QVERIFY(EngineTestSupport::waitForPaint(zoomed.item(), [&](const QImage &image) {
             return image.size() == expected.size() && image != expected;
         }));
@@ -294,8 +287,7 @@ private slots:
         ZoomView first;
         ZoomView second;
         QVERIFY(first.open(m_server.url("/page")));
-        QVERIFY(second.open(m_server.url("/page")));
-        second.item()->setZoomFactor(1.0000005);
+        QVERIFY(second.open(m_server.url("/page"), 1.0000005));
         QVERIFY(!captureZoomResetNeeded({first.item(), second.item()}));
         LogCapture log;
         const Outcome outcome = prepare({first.item(), second.item()});
@@ -311,8 +303,7 @@ private slots:
     void sameViewTwiceIsPreparedOnce()
     {
         ZoomView zoomed;
-        QVERIFY(zoomed.open(m_server.url("/page")));
-        zoomed.item()->setZoomFactor(2.0);
+        QVERIFY(zoomed.open(m_server.url("/page"), 2.0));
         LogCapture log;
         const Outcome outcome = prepare({zoomed.item(), nullptr, zoomed.item()});
         QCOMPARE(outcome.calls, 1);
@@ -325,10 +316,8 @@ private slots:
     {
         ZoomView left;
         ZoomView right;
-        QVERIFY(left.open(m_server.url("/page")));
-        QVERIFY(right.open(m_server.url("/other")));
-        left.item()->setZoomFactor(1.25);
-        right.item()->setZoomFactor(0.75);
+        QVERIFY(left.open(m_server.url("/page"), 1.25));
+        QVERIFY(right.open(m_server.url("/other"), 0.75));
         LogCapture log;
         const Outcome outcome = prepare({left.item(), right.item()});
         QCOMPARE(outcome.success, true);
@@ -371,8 +360,7 @@ private slots:
         QFETCH(bool, early);
         QFETCH(QString, reason);
         ZoomView zoomed;
-        QVERIFY(zoomed.open(m_server.url("/page")));
-        zoomed.item()->setZoomFactor(1.5);
+        QVERIFY(zoomed.open(m_server.url("/page"), 1.5));
         const qint64 pid = WebViewAdapter::forView(zoomed.item())->renderProcessPid();
         QVERIFY(pid > 0);
         LogCapture log;
@@ -403,8 +391,7 @@ private slots:
     {
         QFETCH(QString, path);
         ZoomView zoomed;
-        QVERIFY(zoomed.open(m_server.url("/page")));
-        zoomed.item()->setZoomFactor(1.5);
+        QVERIFY(zoomed.open(m_server.url("/page"), 1.5));
         zoomed.window()->hide();
         const QUrl url(m_server.url(path));
         zoomed.item()->setProperty("url", url);
@@ -439,8 +426,7 @@ private slots:
     void viewThatPresentsNoFrameTimesOut()
     {
         ZoomView zoomed;
-        QVERIFY(zoomed.open(m_server.url("/page")));
-        zoomed.item()->setZoomFactor(1.5);
+        QVERIFY(zoomed.open(m_server.url("/page"), 1.5));
         zoomed.window()->hide();
         const Outcome outcome = prepare({zoomed.item()}, {}, 30000);
         QCOMPARE(outcome.calls, 1);
@@ -452,39 +438,49 @@ private slots:
 
     void viewThatCannotBePreparedFailsAtBegin_data()
     {
-        QTest::addColumn<QString>("setup");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<bool>("inWindow");
+        QTest::addColumn<bool>("besideZoomedView");
+        QTest::addColumn<bool>("destroyedFirst");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("destroyed before begin") << "destroyed" << "view-destroyed";
-        QTest::newRow("zoomed without window") << "no window" << "view-has-no-window";
-        QTest::newRow("zoomed without document") << "no document" << "page-frame-unavailable";
+        QTest::newRow("destroyed before begin")
+            << 1.5 << true << true << false << true << "view-destroyed";
+        QTest::newRow("zoomed without window")
+            << 1.5 << true << false << false << false << "view-has-no-window";
+        QTest::newRow("zoomed without document")
+            << 1.5 << false << true << false << false << "page-frame-unavailable";
+        // A view at zoom 1 is taken as it is, and found wanting later.
         QTest::newRow("unzoomed without window beside a zoomed view")
-            << "beside, no window" << "view-has-no-window";
+            << 1.0 << true << false << true << false << "view-has-no-window";
         QTest::newRow("unzoomed without window alone")
-            << "alone, no window" << "view-changed-before-continuation";
-        QTest::newRow("unzoomed without document") << "alone, no document"
-                                                   << "view-changed-before-continuation";
+            << 1.0 << true << false << false << false << "view-changed-before-continuation";
+        QTest::newRow("unzoomed without document")
+            << 1.0 << false << true << false << false << "view-changed-before-continuation";
     }
 
     void viewThatCannotBePreparedFailsAtBegin()
     {
-        QFETCH(QString, setup);
+        QFETCH(double, zoom);
+        QFETCH(bool, loaded);
+        QFETCH(bool, inWindow);
+        QFETCH(bool, besideZoomedView);
+        QFETCH(bool, destroyedFirst);
         QFETCH(QString, reason);
         ZoomView tested;
         ZoomView zoomed;
         QList<QQuickWebEngineView *> views{tested.item()};
-        if (!setup.contains("no document"))
+        if (loaded)
             QVERIFY(tested.open(m_server.url("/page")));
-        if (!setup.contains("alone") && !setup.contains("beside"))
-            tested.item()->setZoomFactor(1.5);
-        if (setup.contains("no window"))
+        tested.item()->setZoomFactor(zoom);
+        if (!inWindow)
             tested.item()->setParentItem(nullptr);
-        if (setup.contains("beside")) {
-            QVERIFY(zoomed.open(m_server.url("/other")));
-            zoomed.item()->setZoomFactor(1.5);
+        if (besideZoomedView) {
+            QVERIFY(zoomed.open(m_server.url("/other"), 1.5));
             views.append(zoomed.item());
         }
         const Outcome outcome = prepare(views, {}, 20000, [&] {
-            if (setup == QLatin1String("destroyed"))
+            if (destroyedFirst)
                 tested.view().destroyView();
         });
         QCOMPARE(outcome.calls, 1);
@@ -495,8 +491,7 @@ private slots:
     void nullContextNeverCalls()
     {
         ZoomView zoomed;
-        QVERIFY(zoomed.open(m_server.url("/page")));
-        zoomed.item()->setZoomFactor(1.5);
+        QVERIFY(zoomed.open(m_server.url("/page"), 1.5));
         auto token = std::make_shared<int>(0);
         const std::weak_ptr<int> watched = token;
         bool called = false;
@@ -515,8 +510,7 @@ private slots:
     void contextDestroyedBeforeDeliveryNeverCalls()
     {
         ZoomView zoomed;
-        QVERIFY(zoomed.open(m_server.url("/page")));
-        zoomed.item()->setZoomFactor(1.5);
+        QVERIFY(zoomed.open(m_server.url("/page"), 1.5));
         auto context = std::make_unique<QObject>();
         int calls = 0;
         const QPointer<QObject> preparation = startCaptureZoomPreparation(
@@ -552,8 +546,7 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(int, overrides);
         ZoomView zoomed;
-        QVERIFY(zoomed.open(m_server.url("/page")));
-        zoomed.item()->setZoomFactor(1.5);
+        QVERIFY(zoomed.open(m_server.url("/page"), 1.5));
         LogCapture log;
         bool changed = false;
         QObject scope;

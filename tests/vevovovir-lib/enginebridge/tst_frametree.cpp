@@ -16,24 +16,10 @@ namespace {
 // The script's value; "no answer" when the callback did not come.
 QVariant runIn(const EngineFrame &frame, const QString &script, quint32 world = 43)
 {
-    struct Answer
-    {
-        bool done = false;
-        QVariant value;
+    const auto run = [&](const std::function<void(const QVariant &)> &answer) {
+        frame.runJavaScript(script, world, answer);
     };
-    const auto answer = std::make_shared<Answer>();
-    const bool answered = SignalWait::forCallback(
-        [&](const std::function<void()> &done) {
-            frame.runJavaScript(script, world, [answer, done](const QVariant &value) {
-                answer->value = value;
-                answer->done = true;
-                done();
-            });
-        },
-        15000);
-    if (!answered)
-        return QStringLiteral("no answer");
-    return answer->value;
+    return SignalWait::forAnswer(run, 15000).value_or(QStringLiteral("no answer"));
 }
 
 // Until the condition holds, checked whenever the tree's frames change; the caller asserts it.
