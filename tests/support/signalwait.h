@@ -4,9 +4,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Bounded waits in an event loop that wakes on the signal that can change the answer,
 // rather than QTest::qWaitFor: its 10 ms sleeps between passes hold the engine's UI thread
@@ -58,6 +60,26 @@ inline bool forCallback(const std::function<void(const std::function<void()> &do
         loop.exec();
     }
     return state->done;
+}
+
+// Until an asynchronous call answers with a value: start gets the function its callback
+// must call. Nothing on time-out.
+inline std::optional<QVariant>
+forAnswer(const std::function<void(const std::function<void(const QVariant &)> &answer)> &start,
+          int timeoutMs)
+{
+    const auto value = std::make_shared<QVariant>();
+    const bool answered = forCallback(
+        [&](const std::function<void()> &done) {
+            start([value, done](const QVariant &answer) {
+                *value = answer;
+                done();
+            });
+        },
+        timeoutMs);
+    if (!answered)
+        return std::nullopt;
+    return *value;
 }
 
 } // namespace SignalWait

@@ -36,6 +36,11 @@ QString EngineFrame::frameId() const
     return m_main ? m_tree->mainFrameId() : m_frameId;
 }
 
+QString EngineFrame::documentId() const
+{
+    return isValid() ? m_tree->frameDocumentId(frameId()) : QString();
+}
+
 QString EngineFrame::name() const
 {
     return isValid() ? m_tree->frameName(frameId()) : QString();

@@ -17,8 +17,8 @@ class FrameTree;
 // while the frame exists; once the frame is removed (or the DevTools session that showed it
 // is lost) it is invalid for good. The main frame's handle is valid while the view exists,
 // also before the engine has described the page: its URL is then the view's, and scripts
-// wait for the description. A frame keeps its identity across its navigations, so compare
-// the URL as well to tell documents apart. Value type; GUI thread only.
+// wait for the description. A frame keeps its identity across its navigations; documentId()
+// tells its documents apart. Value type; GUI thread only.
 class VEVOVOVIRLIB_EXPORT EngineFrame
 {
 public:
@@ -28,6 +28,10 @@ public:
     bool isMainFrame() const;
     // The engine's frame id; empty for an invalid handle and before the page is described.
     QString frameId() const;
+    // The engine's id of the frame's current document (its loader id), new with every
+    // committed navigation that replaces the document and kept by navigations within it;
+    // empty for an invalid handle and before the page is described.
+    QString documentId() const;
     // The frame's name attribute, and its URL (of the last committed document).
     QString name() const;
     QUrl url() const;

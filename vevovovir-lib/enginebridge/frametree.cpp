@@ -111,6 +111,11 @@ QString FrameTree::frameName(const QString &frameId) const
     return m_frames.value(frameId).name;
 }
 
+QString FrameTree::frameDocumentId(const QString &frameId) const
+{
+    return m_frames.value(frameId).loaderId;
+}
+
 QUrl FrameTree::frameUrl(const QString &frameId) const
 {
     return m_frames.value(frameId).url;
@@ -289,6 +294,7 @@ void FrameTree::frameNavigated(const QString &sessionId, const QJsonObject &desc
     frame.name = description.value(QLatin1String("name")).toString();
     frame.url = QUrl(description.value(QLatin1String("url")).toString()
                      + description.value(QLatin1String("urlFragment")).toString());
+    frame.loaderId = description.value(QLatin1String("loaderId")).toString();
     const bool mainFrameKnown = parentId.isEmpty() && sessionId == m_pageSession;
     if (mainFrameKnown)
         m_mainFrameId = frameId;

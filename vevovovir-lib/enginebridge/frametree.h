@@ -50,6 +50,7 @@ public:
     bool hasFrame(const QString &frameId) const;
     QString mainFrameId() const { return m_mainFrameId; }
     QString frameName(const QString &frameId) const;
+    QString frameDocumentId(const QString &frameId) const;
     QUrl frameUrl(const QString &frameId) const;
     QUrl viewUrl() const;
     QStringList childFrameIds(const QString &frameId) const;
@@ -74,6 +75,7 @@ private:
         QString parentId;
         QString name;
         QUrl url;
+        QString loaderId; // of the current document; empty until the frame navigated
         QString sessionId; // the session whose renderer holds the frame's document
         QStringList children;
     };

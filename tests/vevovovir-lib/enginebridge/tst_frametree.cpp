@@ -16,24 +16,10 @@ namespace {
 // The script's value; "no answer" when the callback did not come.
 QVariant runIn(const EngineFrame &frame, const QString &script, quint32 world = 43)
 {
-    struct Answer
-    {
-        bool done = false;
-        QVariant value;
+    const auto run = [&](const std::function<void(const QVariant &)> &answer) {
+        frame.runJavaScript(script, world, answer);
     };
-    const auto answer = std::make_shared<Answer>();
-    const bool answered = SignalWait::forCallback(
-        [&](const std::function<void()> &done) {
-            frame.runJavaScript(script, world, [answer, done](const QVariant &value) {
-                answer->value = value;
-                answer->done = true;
-                done();
-            });
-        },
-        15000);
-    if (!answered)
-        return QStringLiteral("no answer");
-    return answer->value;
+    return SignalWait::forAnswer(run, 15000).value_or(QStringLiteral("no answer"));
 }
 
 // Until the condition holds, checked whenever the tree's frames change; the caller asserts it.
@@ -216,10 +202,39 @@ private slots:
         QVERIFY(other.children().isEmpty());
     }
 
+    // A frame's documents differ where its URL may not: the same address loaded again is a
+    // new document; a change within the document is not.
+    void documentIdNamesTheCurrentDocument()
+    {
+        const EngineFrame main = m_tree->mainFrame();
+        const EngineFrame same = frameNamed(m_tree, "same");
+        const QString mainDocument = main.documentId();
+        const QString sameDocument = same.documentId();
+        QVERIFY(!mainDocument.isEmpty());
+        QVERIFY(!sameDocument.isEmpty());
+        QVERIFY(mainDocument != sameDocument);
+        QVERIFY(EngineFrame().documentId().isEmpty());
+        // The page's own history entry first; the child's new document is reported after it.
+        QCOMPARE(runIn(main, "history.pushState(null, '', '#moved'); location.hash").toString(),
+                 QStringLiteral("#moved"));
+        runIn(same, "location.href = '/nested'");
+        awaitFrames(m_tree, [&] { return same.url() == url("a", "/nested"); }, 10000);
+        QCOMPARE(same.url(), url("a", "/nested"));
+        QVERIFY(!same.documentId().isEmpty());
+        QVERIFY(same.documentId() != sameDocument);
+        QCOMPARE(main.documentId(), mainDocument);
+        QVERIFY(EngineTestSupport::loadPage(*m_page, url("a", "/main")));
+        awaitFrames(m_tree, [&] { return main.documentId() != mainDocument; }, 10000);
+        QCOMPARE(main.url(), url("a", "/main"));
+        QVERIFY(!main.documentId().isEmpty());
+        QVERIFY(main.documentId() != mainDocument);
+    }
+
     void crashedRendererTakesItsFramesAlong()
     {
         const EngineFrame main = m_tree->mainFrame();
         const EngineFrame same = frameNamed(m_tree, "same");
+        const QString document = main.documentId();
         QSignalSpy terminated(m_page.get(), &QWebEnginePage::renderProcessTerminated);
         m_page->load(QUrl(QStringLiteral("chrome://crash")));
         QVERIFY(terminated.wait(20000));
@@ -232,6 +247,8 @@ private slots:
         QCOMPARE(runIn(main, "document.body.textContent").toString(),
                  QStringLiteral("same-site child"));
         QCOMPARE(m_tree->mainFrame(), main);
+        QVERIFY(!main.documentId().isEmpty());
+        QVERIFY(main.documentId() != document);
     }
 
     // A Quick view, as the browser has. Its session becomes known some time after the load;
