@@ -748,7 +748,6 @@ private slots:
         const EngineFrame child = page.frameAt(inner);
         QVERIFY(child.isValid());
         Attempt attempt;
-        attempt.searchMs = 3000;
         QCOMPARE(ConsentPage::inject(page.main(), attempt, body).value("phase").toString(),
                  "searching");
         QCOMPARE(ConsentPage::inject(child, attempt, body).value("phase").toString(), "candidate");
