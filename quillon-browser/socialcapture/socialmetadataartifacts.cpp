@@ -79,8 +79,9 @@ Plan plan(const QString &evidenceId, const QList<SocialPostCapture::Evaluation> 
     Plan result;
     for (const SocialPostCapture::Evaluation &evaluation : evaluations) {
         const QString name = snapshotFileName(evidenceId, sideOf(evaluation));
-        const QString snapshotFile = evaluation.snapshot.value(QLatin1String("snapshotFile")).toString();
-        if (!snapshotFile.isEmpty() && snapshotFile != relativePath(name))
+        const QString named =
+            evaluation.snapshot.value(QLatin1String("snapshotFile")).toString();
+        if (!named.isEmpty() && named != relativePath(name))
             return {{}, {}, QStringLiteral("snapshot_scope_invalid")};
         QJsonObject snapshot = evaluation.snapshot;
         snapshot.insert(QLatin1String("snapshotFile"), relativePath(name));
@@ -150,7 +151,8 @@ QJsonArray fallbackRecords(const SocialMetadataRules &rules,
     QJsonArray records;
     for (const SocialPostCapture::Evaluation &evaluation : evaluations) {
         const QUrl url(evaluation.snapshot.value(QLatin1String("url")).toString());
-        QJsonObject record = SocialPostCapture::unavailableMetadata(url, SaveFailedStatus, ruleVersion);
+        QJsonObject record =
+            SocialPostCapture::unavailableMetadata(url, SaveFailedStatus, ruleVersion);
         record.insert(QLatin1String("side"), sideOf(evaluation));
         records.append(record);
     }
