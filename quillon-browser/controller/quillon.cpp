@@ -7,8 +7,8 @@
 #include "eventlist/eventmodel.h"
 #include "har/harreviewmodel.h"
 #include "interception/weburlrequestinterceptor.h"
-#include "pagepreparation/socialinfomodel.h"
 #include "reviewmodels/summarytextpreviewmodel.h"
+#include "socialcapture/socialinfomodel.h"
 #include "startup/configuration.h"
 
 #include "capture/crawler.h"
@@ -147,7 +147,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     }
     m_harReviewModel = new HarReviewModel(this);
     m_summaryTextPreviewModel = new SummaryTextPreviewModel(this);
-    m_socialInfoModel = new SocialInfoModel(this, this);
+    m_socialInfoModel = new SocialInfoModel(this);
     openDatabase(review);
     m_dnsMode = dnsMode;
     m_interceptor = interceptor;

@@ -15,7 +15,7 @@
 #include "interception/weburlrequestinterceptor.h"
 #include "pagepreparation/consentrulelocations.h"
 #include "pagepreparation/cookieconsentcontroller.h"
-#include "pagepreparation/socialinfomodel.h"
+#include "socialcapture/socialinfomodel.h"
 #include "socialcapture/socialmetadatareader.h"
 #include "reviewmodels/acquisitiontimelinemodel.h"
 #include "reviewmodels/cookiereviewmodel.h"

@@ -1,5 +1,11 @@
 #include "acquisitionevidence.h"
 
+#include "socialcapture/loadsocialmetadatarules.h"
+
+#include "foundation/filesystemutil.h"
+#include "rulepackage/zipextraction.h"
+
+#include <QCoreApplication>
 #include <QDebug>
 #include <QImage>
 
@@ -8,9 +14,23 @@ void refuse(const char *what)
 {
     qWarning().noquote() << what << "is not available in this build";
 }
+
+// The run's rule package: the cache of updates in the application data, the
+// seed installed beside the program.
+SocialMetadataRules loadRules()
+{
+    const QString folder = QStringLiteral("/social-metadata");
+    return loadSocialMetadataRules({FileSystemUtil::AppDataDir + folder,
+                                    FileSystemUtil::InstallDataDir + folder,
+                                    sevenZipLibraryPath(QCoreApplication::applicationDirPath())});
+}
+
 } // namespace
 
+// The social information model inspects pages without an evidence recorder,
+// so the rules are selected even in this build.
 AcquisitionEvidence::AcquisitionEvidence(Quillon *)
+    : m_socialMetadataRules(loadRules())
 {
     refuse("Evidence finalisation");
 }
@@ -56,7 +76,7 @@ bool AcquisitionEvidence::SaveMobileScreenshot(const QString &, const QString &,
     return false;
 }
 
-QSharedPointer<const SocialMetadataRules> AcquisitionEvidence::socialMetadataRules() const
+SocialMetadataRules AcquisitionEvidence::socialMetadataRules() const
 {
-    return {};
+    return m_socialMetadataRules;
 }

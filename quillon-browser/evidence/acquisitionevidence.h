@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pagepreparation/evidencebaseline.h"
+#include "socialcapture/socialmetadatarules.h"
 
 #include "foundation/enums.h"
 
@@ -11,7 +12,6 @@
 
 class QImage;
 class Quillon;
-class SocialMetadataRules;
 
 // The evidence recorder of an acquisition: keeps the baseline of each
 // evidence until it is finalised, saves the images of a capture and turns the
@@ -50,7 +50,11 @@ public:
     bool SaveMobileScreenshot(const QString &path, const QString &file, int index, int side,
                               bool last);
 
-    // The social-metadata rules selected at construction, for every baseline
-    // and the social information model; null when none could be loaded.
-    QSharedPointer<const SocialMetadataRules> socialMetadataRules() const;
+    // The social-metadata rules selected once at construction, for every
+    // baseline and the social information model; status "rules_unavailable"
+    // when no package could be loaded.
+    SocialMetadataRules socialMetadataRules() const;
+
+private:
+    SocialMetadataRules m_socialMetadataRules;
 };

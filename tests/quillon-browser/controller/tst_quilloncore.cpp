@@ -171,7 +171,9 @@ void TestQuillonCore::reviewCreatesNoCaptureEngine()
     QVERIFY(!quillon->scrapper());
     QVERIFY(quillon->harReviewModel());
     QVERIFY(quillon->summaryTextPreviewModel());
+    // A review installs no rules: the model stays unavailable.
     QVERIFY(quillon->socialInfoModel());
+    QVERIFY(!quillon->socialInfoModel()->property("available").toBool());
     QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
     QGuiApplication::setQuitOnLastWindowClosed(true);
 }
@@ -349,9 +351,8 @@ void TestQuillonCore::acquisitionsLoadTheirContainers()
     QCOMPARE(harness.mailControllers.size(), kind == QuillonFixture::Kind::Mail ? 1 : 0);
     QCOMPARE(harness.mobileControllers.size(), kind == QuillonFixture::Kind::Mobile ? 1 : 0);
     QCOMPARE(harness.consentControllers.size(), web ? 1 : 0);
-    QCOMPARE(harness.socialRules.size(), 1);
-    QCOMPARE(harness.socialRules.constFirst().enabled, web);
-    QVERIFY(harness.socialRules.constFirst().hasReader);
+    // Only a web acquisition offers social inspection.
+    QCOMPARE(quillon->socialInfoModel()->property("available").toBool(), web);
     if (web) {
         QCOMPARE(fixture.engine()->rootObjects().size(), 1);
         auto *host = qvariant_cast<QObject *>(root->property("hostWindow"));

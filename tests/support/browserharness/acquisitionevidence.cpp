@@ -6,6 +6,7 @@
 #include <QVariant>
 
 AcquisitionEvidence::AcquisitionEvidence(Quillon *)
+    : m_socialMetadataRules(BrowserHarness::instance().socialMetadataRules)
 {
     BrowserHarness::instance().record(QStringLiteral("AcquisitionEvidence"));
 }
@@ -69,7 +70,7 @@ bool AcquisitionEvidence::SaveMobileScreenshot(const QString &path, const QStrin
     return true;
 }
 
-QSharedPointer<const SocialMetadataRules> AcquisitionEvidence::socialMetadataRules() const
+SocialMetadataRules AcquisitionEvidence::socialMetadataRules() const
 {
-    return {};
+    return m_socialMetadataRules;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pagepreparation/evidencebaseline.h"
+#include "socialcapture/socialmetadatarules.h"
 #include "timelines/tlscertificateobservation.h"
 
 #include "foundation/enums.h"
@@ -47,13 +48,6 @@ struct BrowserHarness
         Enums::EvidenceType type = Enums::EvidenceType::Unknown;
     };
 
-    struct SocialRules
-    {
-        bool hasRules = false;
-        bool hasReader = false;
-        bool enabled = false;
-    };
-
     // Timeline recorders. A succeeding finalize writes a small real SQLite
     // file at the recorder's path.
     QList<TlsCertificateObservation> observations;
@@ -67,7 +61,9 @@ struct BrowserHarness
     QList<int> consentActions;
     QList<QPointer<QObject>> consentViews;
     int consentShutdowns = 0;
-    QList<SocialRules> socialRules;
+
+    // The social-metadata rules every evidence recorder hands out.
+    SocialMetadataRules socialMetadataRules;
 
     // The evidence recorder: a real in-memory baseline store.
     QHash<QString, QSharedPointer<const EvidenceBaseline>> baselines;
