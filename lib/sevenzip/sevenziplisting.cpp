@@ -32,6 +32,10 @@ void applyProperty(const QString &line, SevenZipListing::Entry *entry)
         entry->packedSize = value.toLongLong();
     else if (key == QLatin1String("Attributes"))
         entry->attributes = value.trimmed();
+    else if (key == QLatin1String("Mode"))
+        entry->mode = value.trimmed();
+    else if (key == QLatin1String("Hard Link"))
+        entry->hardLink = value;
     else if (key == QLatin1String("CRC"))
         entry->crc = value;
     else if (key == QLatin1String("Method"))
@@ -89,4 +93,31 @@ bool SevenZipListing::attributesDescribeLink(const QString &attributes)
             return true;
     }
     return false;
+}
+
+quint32 SevenZipListing::unixMode(const QString &text)
+{
+    // 7-Zip writes the file type as one letter of this table, by its value.
+    static const QString typeLetters = QStringLiteral("0pc3d5b7-9lBsDEF");
+    static const QRegularExpression modeText(QStringLiteral("^[0pc3d5b7\\-9lBsDEF][-rwxsStT]{9}$"));
+    static const QRegularExpression hexMode(QStringLiteral("^[0-9A-Fa-f]{8}$"));
+    const QStringList tokens = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &token : tokens) {
+        if (!modeText.match(token).hasMatch())
+            continue;
+        quint32 mode = quint32(typeLetters.indexOf(token.at(0))) << 12;
+        for (int i = 0; i < 9; ++i) {
+            const QChar c = token.at(1 + i);
+            if (c != QLatin1Char('-') && c != QLatin1Char('S') && c != QLatin1Char('T'))
+                mode |= 0400u >> i;
+            if (c.toLower() == QLatin1Char('s') || c.toLower() == QLatin1Char('t'))
+                mode |= 04000u >> (i / 3);
+        }
+        return mode;
+    }
+    for (const QString &token : tokens) {
+        if (hexMode.match(token).hasMatch())
+            return token.toUInt(nullptr, 16) >> 16;
+    }
+    return 0;
 }

@@ -21,6 +21,8 @@ public:
         qint64 size = 0;
         qint64 packedSize = 0;
         QString attributes; // 7-Zip's text, e.g. "A -rw-r--r--"
+        QString mode;       // the POSIX mode where the format has one, e.g. "-rw-r--r--"
+        QString hardLink;   // the target of a hard link, empty for other items
         QString crc;        // hexadecimal, empty when not recorded
         QString method;
         quint32 index = 0; // position in archive order
@@ -31,4 +33,9 @@ public:
     // From 7-Zip's attribute text: Windows letters ("L" = reparse point),
     // then the Unix mode ("lrwxrwxrwx" for a link).
     static bool attributesDescribeLink(const QString &attributes);
+
+    // The Unix mode that a mode or attribute text shows: the type and
+    // permission bits of "-rwxr-xr-x"-style text (type letter "0": no type),
+    // else the upper 16 bits of raw hexadecimal attributes, else 0.
+    static quint32 unixMode(const QString &text);
 };

@@ -27,6 +27,7 @@ public:
 
     // Every capture budget is clamped to 1..MaximumBudgetMs.
     static constexpr int MaximumBudgetMs = 2500;
+    static int clampedBudget(int timeoutMs);
     // Largest page answer and largest stored snapshot, in bytes.
     static constexpr qint64 MaximumSnapshotBytes = 8388608;
 
@@ -52,11 +53,17 @@ public:
         bool finishCaptured(const QByteArray &json);
         // Blocks until completion or the deadline; never on the GUI thread.
         Outcome wait();
+        bool isFinished() const;
 
     private:
+        // Stores a completion under the mutex and wakes the waiters.
+        void complete(const QString &status, const QJsonObject &snapshot);
+        // The stored answer judged as the outcome the waiter gets.
+        Outcome capturedOutcome(const QByteArray &bytes) const;
+
         const QUrl m_url;
         const QDeadlineTimer m_deadline;
-        QMutex m_mutex;
+        mutable QMutex m_mutex;
         QWaitCondition m_condition;
         bool m_done = false;
         QString m_status;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "sevenzip/sevenziplisting.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// What 7-Zip reports of one package archive entry, held against the rules for
+// a plain, listed file.
+namespace ZipEntryFlags {
+
+// The entry's path with "/" separators.
+QString pathOf(const SevenZipListing::Entry &entry);
+
+// The Unix mode: the POSIX mode where the format has one, else the mode in
+// the attribute text. A mode without a file type and without execute bits is
+// 7-Zip's stand-in for an entry that recorded none and counts as 0.
+quint32 modeOf(const SevenZipListing::Entry &entry);
+
+// The names of the flags the entry carries, in a fixed order; empty for a
+// plain file. acceptedFolded holds the case-folded paths accepted before it.
+QStringList flagsOf(const SevenZipListing::Entry &entry,
+                    const std::function<bool(const QString &)> &isAllowedPath,
+                    const QSet<QString> &acceptedFolded);
+
+// "rules/" for a rule file, then the last path component, at most 128
+// characters, every character outside [A-Za-z0-9._/-] replaced by "?".
+QString displayName(const QString &path);
+
+} // namespace ZipEntryFlags
