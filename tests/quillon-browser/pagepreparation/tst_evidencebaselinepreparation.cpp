@@ -67,15 +67,27 @@ private:
         std::function<void()> onReaderRequested;
         std::function<bool()> store; // replaces the PNG store when set
         std::function<void()> onFinished; // runs after each report
-        bool readerThrows = false;
 
         QPointer<EvidenceBaselinePreparation> preparation;
         QList<QPair<QSharedPointer<const EvidenceBaseline>, QString>> outcomes;
         QList<EvidenceBaseline> persisted;
         int currencyChecks = 0;
         int readerRequests = 0;
-        QMutex readerMutex;
-        QList<QUrl> readerUrls; // written by the pool's worker
+        // What the social reader was asked; shared with the pool's worker,
+        // which may outlive the run.
+        struct ReaderLog
+        {
+            bool throws = false;
+            QMutex mutex;
+            QList<QUrl> urls;
+
+            QList<QUrl> asked()
+            {
+                const QMutexLocker locker(&mutex);
+                return urls;
+            }
+        };
+        const std::shared_ptr<ReaderLog> reader = std::make_shared<ReaderLog>();
     };
 
     EvidenceBaselinePreparation *start(Run &run);
@@ -182,10 +194,10 @@ EvidenceBaselinePreparation *tst_EvidenceBaselinePreparation::start(Run &run)
             ++run.readerRequests;
             if (run.onReaderRequested)
                 run.onReaderRequested();
-            return [&run](const QUrl &url) {
-                const QMutexLocker locker(&run.readerMutex);
-                run.readerUrls << url;
-                if (run.readerThrows)
+            return [log = run.reader](const QUrl &url) {
+                const QMutexLocker locker(&log->mutex);
+                log->urls << url;
+                if (log->throws)
                     throw std::runtime_error("interceptor gone");
                 return QJsonArray();
             };
@@ -307,7 +319,7 @@ void tst_EvidenceBaselinePreparation::settledPagesGiveTheirBaseline()
     QCOMPARE(record.metadata.value("status").toString(), QStringLiteral("matched"));
     QCOMPARE(record.snapshot.value("snapshotFile").toString(),
              snapshotFileOf("left"));
-    QCOMPARE(run.readerUrls, QList<QUrl>{postUrl()});
+    QCOMPARE(run.reader->asked(), QList<QUrl>{postUrl()});
     QCOMPARE(log.messagesContaining("Evidence baseline"),
              QStringList({logLine("settling_ms 50"),
                           logLine("social_not_applicable \"right\"")}));
@@ -632,7 +644,7 @@ void tst_EvidenceBaselinePreparation::nonSocialPageHasNoRecords()
     QVERIFY(endsOnce(run));
     QVERIFY(run.outcomes.first().first);
     QVERIFY(run.outcomes.first().first->socialRecords.isEmpty());
-    QVERIFY(run.readerUrls.isEmpty());
+    QVERIFY(run.reader->asked().isEmpty());
     QCOMPARE(log.messagesContaining("social_not_applicable"),
              QStringList(logLine("social_not_applicable \"left\"")));
 }
@@ -654,7 +666,7 @@ void tst_EvidenceBaselinePreparation::unusableRulesGiveRecordsWithTheirStatus()
     QCOMPARE(record.metadata.value("side").toString(), QStringLiteral("left"));
     QCOMPARE(record.snapshot.value("snapshotFile").toString(),
              snapshotFileOf("left"));
-    QVERIFY(run.readerUrls.isEmpty());
+    QVERIFY(run.reader->asked().isEmpty());
 }
 
 // A worker that fails leaves a record of the failure, and the baseline completes.
@@ -664,14 +676,14 @@ void tst_EvidenceBaselinePreparation::failedEvaluationGivesFallbackRecords()
     QVERIFY(loadPainted(view, postUrl()));
     Run run(view);
     run.baseline.socialRules = m_rules;
-    run.readerThrows = true;
+    run.reader->throws = true;
     QTest::ignoreMessage(QtWarningMsg, qPrintable(logLine("\"social_evaluation_failed\"")));
     start(run);
     QVERIFY(endsOnce(run));
     const QSharedPointer<const EvidenceBaseline> baseline = run.outcomes.first().first;
     QVERIFY(baseline);
     QVERIFY(baseline->imageCaptured);
-    QCOMPARE(run.readerUrls, QList<QUrl>{postUrl()});
+    QCOMPARE(run.reader->asked(), QList<QUrl>{postUrl()});
     QCOMPARE(baseline->socialRecords.size(), 1);
     const SocialPostCapture::Evaluation &record = baseline->socialRecords.first();
     QCOMPARE(record.metadata,
