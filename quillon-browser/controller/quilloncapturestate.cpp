@@ -24,7 +24,7 @@ bool Quillon::finalizeCurrentEvidence()
         return false; // a review or a session whose container never opened
     const QSharedPointer<const EvidenceBaseline> baseline =
         m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
-    if (!baseline || !isCaptureCurrent(baseline->evidenceId, baseline->sequence))
+    if (!baseline || !isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
         return false;
     const QString left = QStringLiteral("left");
     const QString right = QStringLiteral("right");
@@ -34,7 +34,7 @@ bool Quillon::finalizeCurrentEvidence()
         m_session->evidenceType());
     recordCrashNoticeOutcome(*baseline, accepted);
     // The finalisation may have run nested loops in which a newer capture began.
-    return accepted && isCaptureCurrent(baseline->evidenceId, baseline->sequence);
+    return accepted && isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation));
 }
 
 void Quillon::storeEvidenceComment()

@@ -220,9 +220,9 @@ QString Quillon::capturedEvidenceShowing(QQuickWebEngineView *view) const
     if (!m_isScreenshot || !m_acquisitionEvidence)
         return QString();
     const auto baseline = m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
-    if (!baseline || !isCaptureCurrent(baseline->evidenceId, baseline->sequence))
+    if (!baseline || !isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
         return QString();
-    for (const EvidenceBaseline::SideEntry &side : baseline->sides) {
+    for (const BaselineSide &side : baseline->sides) {
         if (side.view == view)
             return baseline->evidenceId;
     }

@@ -2,34 +2,30 @@
 
 #include "enginebridge/webviewadapter.h"
 
-namespace {
-const QString LeftSide = QStringLiteral("left");
-} // namespace
-
-const EvidenceBaseline::SideEntry *EvidenceBaseline::entryFor(const QString &side) const
+const BaselineSide *EvidenceBaseline::sideNamed(const QString &side) const
 {
-    for (const SideEntry &entry : sides) {
+    for (const BaselineSide &entry : sides) {
         if (entry.side == side)
             return &entry;
     }
     return nullptr;
 }
 
-QString EvidenceBaseline::urlFor(const QString &side) const
-{
-    if (const SideEntry *entry = entryFor(side))
-        return entry->url;
-    return side == LeftSide ? targetText : QString();
-}
-
 QString EvidenceBaseline::titleFor(const QString &side) const
 {
-    const SideEntry *entry = entryFor(side);
+    const BaselineSide *entry = sideNamed(side);
     return entry ? entry->title : QString();
+}
+
+QString EvidenceBaseline::urlFor(const QString &side) const
+{
+    if (const BaselineSide *entry = sideNamed(side))
+        return entry->url.toString();
+    return side == QLatin1String("left") ? fallbackUrl : QString();
 }
 
 QString EvidenceBaseline::userAgentFor(const QString &side) const
 {
-    const SideEntry *entry = entryFor(side);
+    const BaselineSide *entry = sideNamed(side);
     return entry ? entry->userAgent : QString();
 }

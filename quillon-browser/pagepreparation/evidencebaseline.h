@@ -1,46 +1,54 @@
 #pragma once
 
 #include "foundation/enums.h"
+#include "socialcapture/socialmetadatarules.h"
+#include "socialcapture/socialpostcapture.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 class QQuickWebEngineView;
 
-// The recorded state of the captured page or pages when an evidence starts:
-// filled by the controller, completed by the baseline preparation, kept by the
-// evidence recorder until the evidence is finalised and then shared read-only.
+// One captured side of the browser: "left" or "right", with what its view showed.
+struct BaselineSide
+{
+    QString side;
+    QUrl url;
+    QString title;
+    QString userAgent;
+    QPointer<QQuickWebEngineView> view;
+};
+
+// What was on screen when an evidence began: filled by the controller,
+// completed by the baseline preparation, then shared read-only with the
+// evidence recorder until the evidence is finalised.
 class EvidenceBaseline
 {
 public:
-    // One captured side: "left" or "right", with what the view showed.
-    struct SideEntry
-    {
-        QString side;
-        QString url;
-        QString title;
-        QString userAgent;
-        QPointer<QQuickWebEngineView> view;
-    };
-
     QString evidenceId;
-    // The acquisition's own target where it has no page: the mobile device or
-    // the mail user; it stands for the left URL when no left side is recorded.
-    QString targetText;
-    qint64 sequence = 0;
-    QList<SideEntry> sides;
-    Enums::SideTypes captureSide = Enums::SideTypes::NoSide;
-    Enums::EvidenceType imageType = Enums::EvidenceType::Screenshot;
-    bool consentGated = false;
-    bool consentSettled = false;
+    // Stands for the left URL when no side is recorded: the mobile device or
+    // the mail user of an acquisition without pages.
+    QString fallbackUrl;
+    // The controller's preparation counter; with evidenceId it tells whether
+    // the baseline is still the current one.
+    quint64 generation = 0;
+    QList<BaselineSide> sides;
+    Enums::SideTypes currentSide = Enums::SideTypes::NoSide;
+    Enums::EvidenceType evidenceType = Enums::EvidenceType::Screenshot;
+    bool imageCaptured = false;
+    // A batch or crawler acquisition: navigating a side does not end the preparation.
+    bool batchMode = false;
+    bool consentWaitEnded = false;
+    SocialMetadataRules socialRules;
+    QList<SocialPostCapture::Evaluation> socialRecords;
 
-    // The values recorded for the side "left" or "right"; empty when absent,
-    // except the URL of "left", which falls back to the target text.
-    QString urlFor(const QString &side) const;
     QString titleFor(const QString &side) const;
+    // The side's URL as text; fallbackUrl for "left" when no side is recorded.
+    QString urlFor(const QString &side) const;
     QString userAgentFor(const QString &side) const;
 
-    // The entry of the side; null when none was recorded.
-    const SideEntry *entryFor(const QString &side) const;
+private:
+    const BaselineSide *sideNamed(const QString &side) const;
 };

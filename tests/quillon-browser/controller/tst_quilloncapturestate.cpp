@@ -24,15 +24,15 @@ const QString EvidenceId = QStringLiteral("E-20261217-091500000UTC");
 const QString OtherEvidenceId = QStringLiteral("E-20261217-091400000UTC");
 
 // A prepared baseline of a two-sided capture whose left side is the view.
-QSharedPointer<const EvidenceBaseline> baselineOf(const QString &evidenceId, qint64 sequence,
+QSharedPointer<const EvidenceBaseline> baselineOf(const QString &evidenceId, quint64 generation,
                                                   QQuickWebEngineView *view)
 {
     auto baseline = QSharedPointer<EvidenceBaseline>::create();
     baseline->evidenceId = evidenceId;
-    baseline->sequence = sequence;
-    baseline->sides = {{QStringLiteral("left"), QStringLiteral("https://left.example/"),
+    baseline->generation = generation;
+    baseline->sides = {{QStringLiteral("left"), QUrl(QStringLiteral("https://left.example/")),
                         QStringLiteral("Left"), QStringLiteral("Agent L"), view},
-                       {QStringLiteral("right"), QStringLiteral("https://right.example/"),
+                       {QStringLiteral("right"), QUrl(QStringLiteral("https://right.example/")),
                         QStringLiteral("Right"), QStringLiteral("Agent R"), nullptr}};
     return baseline;
 }
@@ -283,8 +283,8 @@ void TestQuillonCaptureState::finalizeCurrentEvidence()
     fixture.session()->setEvidenceId(EvidenceId);
     fixture.session()->setEvidenceType(Enums::EvidenceType::Pageshot);
     if (baseline != QLatin1String("none")) {
-        const qint64 sequence = baseline == QLatin1String("current") ? 0 : -1;
-        harness.baselines.insert(EvidenceId, baselineOf(EvidenceId, sequence, view.item()));
+        const quint64 generation = baseline == QLatin1String("current") ? 0 : 1;
+        harness.baselines.insert(EvidenceId, baselineOf(EvidenceId, generation, view.item()));
     }
     QSignalSpy notices(quillon, &Quillon::rendererCrashMessageRequested);
 

@@ -556,7 +556,7 @@ void TestQuillonProfiles::crashDuringCaptureFollowsTheEvidence()
     session.fixture.session()->setEvidenceId(evidenceId);
     auto baseline = QSharedPointer<EvidenceBaseline>::create();
     baseline->evidenceId = evidenceId;
-    baseline->sides.append({QStringLiteral("left"), m_server.url("/"), QStringLiteral("Start"),
+    baseline->sides.append({QStringLiteral("left"), QUrl(m_server.url("/")), QStringLiteral("Start"),
                             OperatorAgent, scene.view()->item()});
     BrowserHarness::instance().baselines.insert(evidenceId, baseline);
     session.quillon->setIsScreenshot(true);

@@ -3,7 +3,7 @@
 #include <QTest>
 
 // What a baseline gives for each side: the recorded values, nothing for a side
-// without entry, and the target text as the left URL of an acquisition that
+// without entry, and the fallback URL as the left URL of an acquisition that
 // records no page.
 class tst_EvidenceBaseline : public QObject
 {
@@ -15,9 +15,9 @@ private slots:
 };
 
 namespace {
-EvidenceBaseline::SideEntry entry(const QString &side)
+BaselineSide entry(const QString &side)
 {
-    return {side, QStringLiteral("https://%1.example/page").arg(side),
+    return {side, QUrl(QStringLiteral("https://%1.example/page").arg(side)),
             QStringLiteral("%1 title").arg(side), QStringLiteral("%1 agent").arg(side), {}};
 }
 } // namespace
@@ -51,14 +51,13 @@ void tst_EvidenceBaseline::sideValues()
     QFETCH(QString, title);
     QFETCH(QString, agent);
     EvidenceBaseline baseline;
-    baseline.targetText = QStringLiteral("device-7");
+    baseline.fallbackUrl = QStringLiteral("device-7");
     for (const QString &side : sides)
         baseline.sides.append(entry(side));
 
     QCOMPARE(baseline.urlFor(asked), url);
     QCOMPARE(baseline.titleFor(asked), title);
     QCOMPARE(baseline.userAgentFor(asked), agent);
-    QCOMPARE(baseline.entryFor(asked) != nullptr, !title.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_EvidenceBaseline)

@@ -1,0 +1,109 @@
+// The capture: the last page checks, the grab of the capture item and the
+// image handed to the caller's store, with the social evaluation alongside.
+#include "evidencebaselinepreparation.h"
+
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QTimer>
+
+namespace {
+constexpr int ImageTimeoutMs = 5000;
+constexpr int SocialFreezeTimeoutMs = 60000;
+} // namespace
+
+// The settle delay or the consent wait ended: the item may be gone by now.
+void EvidenceBaselinePreparation::captureCurrentItem()
+{
+    capture(m_captureItem, m_region, m_targetSize, m_socialReaderFactory);
+}
+
+void EvidenceBaselinePreparation::capture(QQuickItem *captureItem, const QRect &region,
+                                          const QSize &targetSize,
+                                          const SocialReaderFactory &socialReaderFactory)
+{
+    if (m_ended || m_captureStarted)
+        return;
+    if (!m_isCurrent()) {
+        cancel(QStringLiteral("evidence_replaced"));
+        return;
+    }
+    for (const BaselineSide &side : std::as_const(m_baseline.sides)) {
+        if (!sideAvailable(side)) {
+            cancel(QStringLiteral("document_unavailable"));
+            return;
+        }
+    }
+    if (m_baseline.batchMode)
+        refreshSides();
+    m_captureStarted = true;
+    m_region = region;
+    startSocialEvaluation(socialReaderFactory ? socialReaderFactory() : SocialMetadataReader());
+    QTimer::singleShot(ImageTimeoutMs, this, [this] {
+        if (!m_baseline.imageCaptured)
+            cancel(QStringLiteral("image_timeout"));
+    });
+    QTimer::singleShot(SocialFreezeTimeoutMs, this, [this] {
+        if (!m_ended && !m_socialSettled)
+            socialFallback(QStringLiteral("social_freeze_timeout"));
+    });
+    startGrab(captureItem, targetSize);
+}
+
+void EvidenceBaselinePreparation::startGrab(QQuickItem *captureItem, const QSize &targetSize)
+{
+    if (captureItem)
+        m_grabResult = captureItem->grabToImage(targetSize.isValid() ? targetSize : QSize());
+    if (!m_grabResult) {
+        QTimer::singleShot(0, this, [this] { cancel(QStringLiteral("image_unavailable")); });
+        return;
+    }
+    connect(m_grabResult.data(), &QQuickItemGrabResult::ready, this,
+            &EvidenceBaselinePreparation::imageReady);
+}
+
+void EvidenceBaselinePreparation::imageReady()
+{
+    if (m_ended)
+        return;
+    if (!m_isCurrent()) {
+        cancel(QStringLiteral("evidence_replaced"));
+        return;
+    }
+    if (m_navigatedAfterCapture)
+        refreshSides();
+    QImage image = m_grabResult->image();
+    if (!m_region.isNull()) {
+        if (!image.rect().contains(m_region)) {
+            cancel(QStringLiteral("region_unavailable"));
+            return;
+        }
+        image = image.copy(m_region);
+    }
+    // The store may turn the event loop, in which this preparation can end.
+    const QPointer<EvidenceBaselinePreparation> alive(this);
+    const bool persisted = persist(image);
+    if (!alive || m_ended)
+        return;
+    if (!persisted) {
+        cancel(QStringLiteral("image_persistence_failed"));
+        return;
+    }
+    m_baseline.imageCaptured = true;
+    if (!m_cancelled)
+        m_imageDone = true;
+    tryCompletion();
+}
+
+// The caller's store may fail in any way; none of them may escape into the
+// event loop.
+bool EvidenceBaselinePreparation::persist(QImage &image)
+{
+    if (image.isNull())
+        return false;
+    try {
+        return m_persistImage(image, m_baseline);
+    } catch (...) {
+        return false;
+    }
+}
