@@ -68,12 +68,15 @@ bool isLinkOrJunction(const QFileInfo &info)
 
 bool pathHasNoLinkedAncestor(const QString &path)
 {
-    QFileInfo current(QDir::current().absoluteFilePath(path));
-    while (!isLinkOrJunction(current) && (!current.exists() || current.isDir())) {
-        const QFileInfo parent(current.absolutePath());
-        if (parent.absoluteFilePath() == current.absoluteFilePath())
-            return true;
-        current = parent;
+    // Every prefix of the path as written: a cleaned path would let "link/." or
+    // "link/.." step over the link without looking at it.
+    const QString absolute = QDir::current().absoluteFilePath(path);
+    QString prefix;
+    for (const QString &part : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        prefix += QLatin1Char('/') + part;
+        const QFileInfo entry(prefix);
+        if (isLinkOrJunction(entry) || (entry.exists() && !entry.isDir()))
+            return false;
     }
-    return false;
+    return true;
 }

@@ -84,6 +84,9 @@ void TestPackageFiles::noLinkedAncestor_data()
     QTest::newRow("linked folder itself") << "linked" << false;
     QTest::newRow("below a linked folder") << "linked/deeper" << false;
     QTest::newRow("new below a linked folder") << "linked/new/a" << false;
+    QTest::newRow("linked folder as \"linked/.\"") << "linked/." << false;
+    QTest::newRow("stepping back out of a linked folder") << "linked/deeper/../.." << false;
+    QTest::newRow("stepping back within plain folders") << "plain/deeper/.." << true;
     QTest::newRow("existing file") << "file" << false;
     QTest::newRow("below an existing file") << "file/new" << false;
 }
