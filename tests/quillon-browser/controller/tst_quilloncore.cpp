@@ -1,5 +1,6 @@
 #include "controller/quillon.h"
 #include "controller/uiactionaudit.h"
+#include "cookieconsent/cookieconsentcontroller.h"
 #include "eventlist/eventmodel.h"
 
 #include "capture/crawler.h"
@@ -348,7 +349,7 @@ void TestQuillonCore::acquisitionsLoadTheirContainers()
     const BrowserHarness &harness = BrowserHarness::instance();
     QCOMPARE(harness.mailControllers.size(), kind == QuillonFixture::Kind::Mail ? 1 : 0);
     QCOMPARE(harness.mobileControllers.size(), kind == QuillonFixture::Kind::Mobile ? 1 : 0);
-    QCOMPARE(harness.consentControllers.size(), web ? 1 : 0);
+    QCOMPARE(quillon->findChildren<CookieConsentController *>().size(), web ? 1 : 0);
     QCOMPARE(harness.socialRules.size(), 1);
     QCOMPARE(harness.socialRules.constFirst().enabled, web);
     QVERIFY(harness.socialRules.constFirst().hasReader);

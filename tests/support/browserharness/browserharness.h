@@ -12,7 +12,6 @@
 #include <QString>
 #include <QStringList>
 
-class CookieConsentController;
 class GstRecorder;
 class MailController;
 class MobileController;
@@ -63,10 +62,6 @@ struct BrowserHarness
     QString recorderFinalizeError = QStringLiteral("the harness refused the finalisation");
 
     // Page preparation.
-    QList<QPointer<CookieConsentController>> consentControllers;
-    QList<int> consentActions;
-    QList<QPointer<QObject>> consentViews;
-    int consentShutdowns = 0;
     QList<SocialRules> socialRules;
 
     // The evidence recorder: a real in-memory baseline store.
