@@ -4,6 +4,7 @@
 #include "rulepackage/zipextraction.h"
 
 #include "consenttestsite.h"
+#include "consentviewfixture.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
@@ -25,6 +26,8 @@ namespace {
 
 const QString SiteA = QStringLiteral("site-a.test");
 const QString SiteB = QStringLiteral("site-b.test");
+const QString ReadyScript = QStringLiteral("sablonet-cookie-consent-ready");
+const QString StartupCategory = QStringLiteral("sablonet.startup");
 constexpr int AttemptWaitMs = 30000;
 
 // The values of the log lines that end attempts.
@@ -138,29 +141,26 @@ void TestCookieConsentController::clicksTheNamedControlOnce()
     QFETCH(QByteArray, untouched);
     LogCapture log;
     const auto controller = makeController(action);
-    EngineTestSupport::View view;
-    controller->attachView(view.item());
-    QSignalSpy clicks(controller.get(), &CookieConsentController::clicked);
-    QSignalSpy finished(controller.get(), &CookieConsentController::hostFinished);
-    const QUrl url = PlatformHosts::url(SiteA, QStringLiteral("/consent/main"));
-    QVERIFY(view.load(url));
-    QVERIFY(finished.size() == 1 || finished.wait(AttemptWaitMs));
-    QCOMPARE(finished.constFirst(), (QVariantList{SiteA, true}));
-    QCOMPARE(clicks.size(), 1);
-    QCOMPARE(clicks.constFirst(),
-             (QVariantList{url, QString::fromLatin1(ConsentTestSite::DialogRule), actionText,
-                           selector, view.item()->profile()->httpUserAgent()}));
-    QVERIFY(!clicks.constFirst().constLast().toString().isEmpty());
+    ConsentViewFixture page(controller.get());
+    QVERIFY(page.load(SiteA, QStringLiteral("/consent/main")));
+    QVERIFY(page.waitForFinished());
+    QCOMPARE(page.finished.constFirst(), (QVariantList{SiteA, true}));
+    QCOMPARE(page.clicks.size(), 1);
+    QCOMPARE(page.clicks.constFirst(),
+             (QVariantList{PlatformHosts::url(SiteA, QStringLiteral("/consent/main")),
+                           QString::fromLatin1(ConsentTestSite::DialogRule), actionText, selector,
+                           page.view()->profile()->httpUserAgent()}));
+    QVERIFY(!page.clicks.constFirst().constLast().toString().isEmpty());
     QCOMPARE(ConsentTestSite::hits(m_server, clicked), 1);
     QCOMPARE(ConsentTestSite::hits(m_server, untouched), 0);
     QCOMPARE(finishedLines(log).size(), 1);
     QVERIFY(finishedLines(log).constFirst().contains(QStringLiteral("\"dialog-closed\"")));
     QCOMPARE(log.messagesContaining(QStringLiteral("Cookie consent click")).size(), 1);
     // Settled: nothing to wait for, and the dialog is not answered again.
-    QVERIFY(!controller->needsSettleWait({view.item()}));
-    QVERIFY(!controller->isBusy({view.item()}));
+    QVERIFY(!controller->needsSettleWait(page.views()));
+    QVERIFY(!controller->isBusy(page.views()));
     EngineTestSupport::runEventLoop(1000);
-    QCOMPARE(clicks.size(), 1);
+    QCOMPARE(page.clicks.size(), 1);
     QCOMPARE(ConsentTestSite::hits(m_server, clicked), 1);
 }
 
@@ -170,21 +170,17 @@ void TestCookieConsentController::dialogInAFrameIsHandledThere()
 {
     LogCapture log;
     const auto controller = makeController(CookieConsentController::AcceptAll);
-    EngineTestSupport::View view;
-    controller->attachView(view.item());
-    QSignalSpy clicks(controller.get(), &CookieConsentController::clicked);
-    QSignalSpy finished(controller.get(), &CookieConsentController::hostFinished);
-    QVERIFY(view.load(PlatformHosts::url(SiteA, QStringLiteral("/consent/frames"))));
-    QVERIFY(clicks.size() == 1 || clicks.wait(AttemptWaitMs));
+    ConsentViewFixture page(controller.get());
+    QVERIFY(page.load(SiteA, QStringLiteral("/consent/frames")));
+    QVERIFY(page.waitForClicks());
     // The framed dialog stays 2.5 s after the click: the attempt is still handling.
-    const QList<EngineFrame> frames = FrameTree::forView(view.item())->frames();
+    const QList<EngineFrame> frames = FrameTree::forView(page.view())->frames();
     QCOMPARE(frames.size(), 3);
     for (const EngineFrame &frame : frames) {
-        const bool selected = frame.url().host() == SiteB;
         const QVariantList reactors = reactorsOf(frame);
         QCOMPARE(reactors.size(), 1);
         const QVariantMap status = reactors.constFirst().toMap();
-        if (selected) {
+        if (frame.url().host() == SiteB) {
             QCOMPARE(status.value(QStringLiteral("phase")).toString(), QStringLiteral("handling"));
         } else {
             QCOMPARE(status.value(QStringLiteral("phase")).toString(), QStringLiteral("stopped"));
@@ -192,9 +188,9 @@ void TestCookieConsentController::dialogInAFrameIsHandledThere()
                      QStringLiteral("another-frame-selected"));
         }
     }
-    QVERIFY(finished.size() == 1 || finished.wait(AttemptWaitMs));
-    QCOMPARE(finished.constFirst(), (QVariantList{SiteA, true}));
-    QCOMPARE(clicks.size(), 1);
+    QVERIFY(page.waitForFinished());
+    QCOMPARE(page.finished.constFirst(), (QVariantList{SiteA, true}));
+    QCOMPARE(page.clicks.size(), 1);
     QCOMPARE(ConsentTestSite::hits(m_server, "/hit/frame/accept"), 1);
     const QStringList detected = log.messagesContaining(QStringLiteral("Cookie consent: detected"));
     QCOMPARE(detected.size(), 1);
@@ -229,68 +225,51 @@ void TestCookieConsentController::refusedDialogsEndWithoutClicking()
     QFETCH(QByteArray, endpoints);
     LogCapture log;
     const auto controller = makeController(CookieConsentController::AcceptAll);
-    EngineTestSupport::View view;
-    controller->attachView(view.item());
-    QSignalSpy clicks(controller.get(), &CookieConsentController::clicked);
-    QSignalSpy finished(controller.get(), &CookieConsentController::hostFinished);
-    QVERIFY(view.load(PlatformHosts::url(SiteA, path)));
-    QVERIFY(finished.size() == 1 || finished.wait(AttemptWaitMs));
-    QCOMPARE(finished.constFirst(), (QVariantList{SiteA, false}));
+    ConsentViewFixture page(controller.get());
+    QVERIFY(page.load(SiteA, path));
+    QVERIFY(page.waitForFinished());
+    QCOMPARE(page.finished.constFirst(), (QVariantList{SiteA, false}));
     QCOMPARE(finishedLines(log).size(), 1);
     QVERIFY2(finishedLines(log).constFirst().contains(QLatin1Char('"') + reason + QLatin1Char('"')),
              qPrintable(finishedLines(log).constFirst()));
     EngineTestSupport::runEventLoop(1000);
-    QCOMPARE(clicks.size(), 0);
+    QCOMPARE(page.clicks.size(), 0);
     QVERIFY(log.messagesContaining(QStringLiteral("Cookie consent click")).isEmpty());
     const QList<LocalHttpServer::Request> requests = m_server.requests();
     for (const LocalHttpServer::Request &request : requests)
         QVERIFY2(!request.target.startsWith(endpoints), request.target.constData());
     // The failure is reported to the next settle query, once.
-    QVERIFY(controller->needsSettleWait({view.item()}));
-    bool settled = true;
-    int calls = 0;
-    controller->waitUntilSettled({view.item()}, [&](bool ok) {
-        settled = ok;
-        ++calls;
-    });
-    QCOMPARE(calls, 1);
-    QVERIFY(!settled);
-    QVERIFY(!controller->needsSettleWait({view.item()}));
+    QVERIFY(controller->needsSettleWait(page.views()));
+    page.askSettled();
+    QCOMPARE(page.settleAnswers(), 1);
+    QVERIFY(!page.lastSettleAnswer());
+    QVERIFY(!controller->needsSettleWait(page.views()));
 }
 
 void TestCookieConsentController::pageWithoutDialogSettlesAfterTheSearch()
 {
     LogCapture log;
     const auto controller = makeController(CookieConsentController::AcceptAll);
-    EngineTestSupport::View view;
-    controller->attachView(view.item());
-    QSignalSpy finished(controller.get(), &CookieConsentController::hostFinished);
+    ConsentViewFixture page(controller.get());
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(view.load(PlatformHosts::url(SiteA, QStringLiteral("/consent/plain"))));
-    QVERIFY(controller->isBusy({view.item()}));
-    QVERIFY(controller->needsSettleWait({view.item()}));
-    int calls = 0;
-    bool settled = false;
-    controller->waitUntilSettled({view.item()}, [&](bool ok) {
-        settled = ok;
-        ++calls;
-    });
-    QCOMPARE(calls, 0);
-    QVERIFY(SignalWait::until(controller.get(), &CookieConsentController::hostFinished,
-                              [&calls] { return calls > 0; }, AttemptWaitMs));
+    QVERIFY(page.load(SiteA, QStringLiteral("/consent/plain")));
+    QVERIFY(controller->isBusy(page.views()));
+    QVERIFY(controller->needsSettleWait(page.views()));
+    page.askSettled();
+    QCOMPARE(page.settleAnswers(), 0);
+    QVERIFY(page.waitForSettleAnswers());
     QVERIFY(clock.elapsed() >= CookieConsentController::SearchBudgetMs);
-    QCOMPARE(calls, 1);
-    QVERIFY(settled);
-    QCOMPARE(finished.size(), 1);
-    QCOMPARE(finished.constFirst(), (QVariantList{SiteA, true}));
+    QVERIFY(page.lastSettleAnswer());
+    QCOMPARE(page.finished.size(), 1);
+    QCOMPARE(page.finished.constFirst(), (QVariantList{SiteA, true}));
     QVERIFY(finishedLines(log).constFirst().contains(
         QStringLiteral("\"no-recognized-dialog-within-search-deadline\"")));
     QVERIFY(log.messagesContaining(QStringLiteral("CookieConsentLateDiagnostic")).isEmpty());
-    QVERIFY(!controller->isBusy({view.item()}));
-    QVERIFY(!controller->needsSettleWait({view.item()}));
+    QVERIFY(!controller->isBusy(page.views()));
+    QVERIFY(!controller->needsSettleWait(page.views()));
     EngineTestSupport::runEventLoop(500);
-    QCOMPARE(calls, 1);
+    QCOMPARE(page.settleAnswers(), 1);
 }
 
 // A navigation while the dialog is handled fails the attempt and the wait
@@ -299,38 +278,30 @@ void TestCookieConsentController::navigationDuringHandlingFailsOnce()
 {
     LogCapture log;
     const auto controller = makeController(CookieConsentController::AcceptAll);
-    EngineTestSupport::View view;
-    controller->attachView(view.item());
-    QSignalSpy clicks(controller.get(), &CookieConsentController::clicked);
-    QSignalSpy finished(controller.get(), &CookieConsentController::hostFinished);
-    QVERIFY(view.load(PlatformHosts::url(SiteA, QStringLiteral("/consent/slow"))));
-    QVERIFY(clicks.size() == 1 || clicks.wait(AttemptWaitMs));
-    QVERIFY(controller->needsSettleWait({view.item()}));
-    int calls = 0;
-    bool settled = true;
-    controller->waitUntilSettled({view.item()}, [&](bool ok) {
-        settled = ok;
-        ++calls;
-    });
-    QCOMPARE(calls, 0);
+    ConsentViewFixture page(controller.get());
+    QVERIFY(page.load(SiteA, QStringLiteral("/consent/slow")));
+    QVERIFY(page.waitForClicks());
+    QVERIFY(controller->needsSettleWait(page.views()));
+    page.askSettled();
+    QCOMPARE(page.settleAnswers(), 0);
     // The next page answers 3 s late: the view stays loading meanwhile.
-    view.item()->setUrl(PlatformHosts::url(SiteA, QStringLiteral("/consent/delayed")));
-    QVERIFY(finished.size() == 1 || finished.wait(AttemptWaitMs));
-    QCOMPARE(finished.constFirst(), (QVariantList{SiteA, false}));
-    QCOMPARE(calls, 1);
-    QVERIFY(!settled);
+    page.view()->setUrl(PlatformHosts::url(SiteA, QStringLiteral("/consent/delayed")));
+    QVERIFY(page.waitForFinished());
+    QCOMPARE(page.finished.constFirst(), (QVariantList{SiteA, false}));
+    QCOMPARE(page.settleAnswers(), 1);
+    QVERIFY(!page.lastSettleAnswer());
     QVERIFY(finishedLines(log).constFirst().contains(QStringLiteral("\"navigation\"")));
-    QVERIFY(controller->isBusy({view.item()}));
-    QVERIFY(controller->needsSettleWait({view.item()}));
-    bool reported = true;
-    controller->waitUntilSettled({view.item()}, [&](bool ok) { reported = ok; });
-    QVERIFY(!reported);
-    QVERIFY(!controller->needsSettleWait({view.item()}));
+    QVERIFY(controller->isBusy(page.views()));
+    QVERIFY(controller->needsSettleWait(page.views()));
+    page.askSettled();
+    QCOMPARE(page.settleAnswers(), 2);
+    QVERIFY(!page.lastSettleAnswer());
+    QVERIFY(!controller->needsSettleWait(page.views()));
     // The new document is searched once it has loaded.
-    QVERIFY(finished.wait(AttemptWaitMs));
-    QCOMPARE(finished.constLast(), (QVariantList{SiteA, true}));
-    QCOMPARE(calls, 1);
-    QCOMPARE(clicks.size(), 1);
+    QVERIFY(page.waitForFinished(2));
+    QCOMPARE(page.finished.constLast(), (QVariantList{SiteA, true}));
+    QCOMPARE(page.settleAnswers(), 2);
+    QCOMPARE(page.clicks.size(), 1);
 }
 
 void TestCookieConsentController::otherActionsDisableTheController_data()
@@ -346,23 +317,16 @@ void TestCookieConsentController::otherActionsDisableTheController()
     QFETCH(int, action);
     LogCapture log;
     const auto controller = makeController(action);
-    EngineTestSupport::View view;
-    controller->attachView(view.item());
-    QVERIFY(view.item()->userScripts()->find(QStringLiteral("sablonet-cookie-consent-ready")).isEmpty());
-    QSignalSpy finished(controller.get(), &CookieConsentController::hostFinished);
-    QVERIFY(view.load(PlatformHosts::url(SiteA, QStringLiteral("/consent/main"))));
-    QVERIFY(!controller->isBusy({view.item()}));
-    QVERIFY(!controller->needsSettleWait({view.item()}));
-    int calls = 0;
-    bool settled = false;
-    controller->waitUntilSettled({view.item()}, [&](bool ok) {
-        settled = ok;
-        ++calls;
-    });
-    QCOMPARE(calls, 1);
-    QVERIFY(settled);
+    ConsentViewFixture page(controller.get());
+    QVERIFY(page.view()->userScripts()->find(ReadyScript).isEmpty());
+    QVERIFY(page.load(SiteA, QStringLiteral("/consent/main")));
+    QVERIFY(!controller->isBusy(page.views()));
+    QVERIFY(!controller->needsSettleWait(page.views()));
+    page.askSettled();
+    QCOMPARE(page.settleAnswers(), 1);
+    QVERIFY(page.lastSettleAnswer());
     EngineTestSupport::runEventLoop(1000);
-    QCOMPARE(finished.size(), 0);
+    QCOMPARE(page.finished.size(), 0);
     QCOMPARE(ConsentTestSite::hits(m_server, "/hit/main/accept"), 0);
     QVERIFY(log.messagesContaining(QStringLiteral("Cookie consent")).isEmpty());
 }
@@ -370,18 +334,15 @@ void TestCookieConsentController::otherActionsDisableTheController()
 void TestCookieConsentController::pagesOutsideTheWebAreNotSearched()
 {
     const auto controller = makeController(CookieConsentController::AcceptAll);
-    EngineTestSupport::View view;
-    controller->attachView(view.item());
-    QCOMPARE(view.item()->userScripts()->find(QStringLiteral("sablonet-cookie-consent-ready")).size(),
-             1);
-    QSignalSpy finished(controller.get(), &CookieConsentController::hostFinished);
-    QVERIFY(view.load(QUrl(QStringLiteral("data:text/html,<p>local</p>"))));
-    QVERIFY(!controller->needsSettleWait({view.item()}));
-    QVERIFY(!controller->isBusy({view.item()}));
-    int calls = 0;
-    controller->waitUntilSettled({view.item()}, [&calls](bool ok) { calls += ok ? 1 : 100; });
-    QCOMPARE(calls, 1);
-    QCOMPARE(finished.size(), 0);
+    ConsentViewFixture page(controller.get());
+    QCOMPARE(page.view()->userScripts()->find(ReadyScript).size(), 1);
+    QVERIFY(page.load(QUrl(QStringLiteral("data:text/html,<p>local</p>"))));
+    QVERIFY(!controller->needsSettleWait(page.views()));
+    QVERIFY(!controller->isBusy(page.views()));
+    page.askSettled();
+    QCOMPARE(page.settleAnswers(), 1);
+    QVERIFY(page.lastSettleAnswer());
+    QCOMPARE(page.finished.size(), 0);
     QCOMPARE(CookieConsentController::consentHostOf(QUrl(QStringLiteral("file:///tmp/a.html"))),
              QString());
     QCOMPARE(CookieConsentController::consentHostOf(QUrl(QStringLiteral("HTTP://Site-A.Test/x"))),
@@ -392,40 +353,33 @@ void TestCookieConsentController::shutdownEndsEverythingOnce()
 {
     LogCapture log;
     const auto controller = makeController(CookieConsentController::AcceptAll);
-    EngineTestSupport::View view;
-    controller->attachView(view.item());
-    QSignalSpy finished(controller.get(), &CookieConsentController::hostFinished);
-    QVERIFY(view.load(PlatformHosts::url(SiteA, QStringLiteral("/consent/plain"))));
-    QVERIFY(controller->needsSettleWait({view.item()}));
+    ConsentViewFixture page(controller.get());
+    QVERIFY(page.load(SiteA, QStringLiteral("/consent/plain")));
+    QVERIFY(controller->needsSettleWait(page.views()));
     controller->shutdown();
-    QCOMPARE(finished.size(), 1);
-    QCOMPARE(finished.constFirst(), (QVariantList{SiteA, false}));
+    QCOMPARE(page.finished.size(), 1);
+    QCOMPARE(page.finished.constFirst(), (QVariantList{SiteA, false}));
     QVERIFY(finishedLines(log).constFirst().contains(QStringLiteral("\"acquisition-ended\"")));
     controller->shutdown();
-    QCOMPARE(finished.size(), 1);
-    QVERIFY(!controller->isBusy({view.item()}));
-    QVERIFY(!controller->needsSettleWait({view.item()}));
-    int calls = 0;
-    bool settled = true;
-    controller->waitUntilSettled({view.item()}, [&](bool ok) {
-        settled = ok;
-        ++calls;
-    });
-    QCOMPARE(calls, 1);
-    QVERIFY(!settled);
+    QCOMPARE(page.finished.size(), 1);
+    QVERIFY(!controller->isBusy(page.views()));
+    QVERIFY(!controller->needsSettleWait(page.views()));
+    page.askSettled();
+    QCOMPARE(page.settleAnswers(), 1);
+    QVERIFY(!page.lastSettleAnswer());
     // Detached: a new page is not searched.
-    QVERIFY(view.load(PlatformHosts::url(SiteA, QStringLiteral("/consent/main"))));
+    QVERIFY(page.load(SiteA, QStringLiteral("/consent/main")));
     EngineTestSupport::runEventLoop(2000);
-    QCOMPARE(finished.size(), 1);
+    QCOMPARE(page.finished.size(), 1);
     QCOMPARE(ConsentTestSite::hits(m_server, "/hit/main/accept"), 0);
 }
 
 void TestCookieConsentController::destructionReportsNothing()
 {
     auto controller = makeController(CookieConsentController::AcceptAll);
+    QSignalSpy finished(controller.get(), &CookieConsentController::hostFinished);
     EngineTestSupport::View view;
     controller->attachView(view.item());
-    QSignalSpy finished(controller.get(), &CookieConsentController::hostFinished);
     QVERIFY(view.load(PlatformHosts::url(SiteA, QStringLiteral("/consent/plain"))));
     QVERIFY(controller->needsSettleWait({view.item()}));
     controller.reset();
@@ -441,31 +395,30 @@ void TestCookieConsentController::withoutPackageEveryHostFailsOnce()
     LogCapture log;
     const auto controller = makeController(CookieConsentController::AcceptAll,
                                            m_folders.filePath(QStringLiteral("empty-cache")));
-    QCOMPARE(log.messagesInCategory(QStringLiteral("sablonet.startup")),
+    QCOMPARE(log.messagesInCategory(StartupCategory),
              QStringList{QStringLiteral("No valid external cookie-consent package; restore the "
                                         "consent seed or update online")});
-    EngineTestSupport::View view;
-    controller->attachView(view.item());
-    QSignalSpy finished(controller.get(), &CookieConsentController::hostFinished);
-    QVERIFY(view.load(PlatformHosts::url(SiteA, QStringLiteral("/consent/main"))));
-    QVERIFY(view.load(PlatformHosts::url(SiteA, QStringLiteral("/consent/plain"))));
-    QVERIFY(view.load(PlatformHosts::url(SiteB, QStringLiteral("/consent/main"))));
-    QVERIFY(controller->needsSettleWait({view.item()}));
-    bool settled = true;
-    controller->waitUntilSettled({view.item()}, [&settled](bool ok) { settled = ok; });
-    QVERIFY(!settled);
-    QVERIFY(!controller->needsSettleWait({view.item()}));
-    QVERIFY(view.load(PlatformHosts::url(SiteB, QStringLiteral("/consent/plain"))));
-    QCOMPARE(finished.size(), 2);
-    QCOMPARE(finished.at(0), (QVariantList{SiteA, false}));
-    QCOMPARE(finished.at(1), (QVariantList{SiteB, false}));
-    const QStringList warnings = log.messagesContaining(QStringLiteral("Cookie consent cannot run for"));
+    ConsentViewFixture page(controller.get());
+    QVERIFY(page.load(SiteA, QStringLiteral("/consent/main")));
+    QVERIFY(page.load(SiteA, QStringLiteral("/consent/plain")));
+    QVERIFY(page.load(SiteB, QStringLiteral("/consent/main")));
+    QVERIFY(controller->needsSettleWait(page.views()));
+    page.askSettled();
+    QCOMPARE(page.settleAnswers(), 1);
+    QVERIFY(!page.lastSettleAnswer());
+    QVERIFY(!controller->needsSettleWait(page.views()));
+    QVERIFY(page.load(SiteB, QStringLiteral("/consent/plain")));
+    QCOMPARE(page.finished.size(), 2);
+    QCOMPARE(page.finished.at(0), (QVariantList{SiteA, false}));
+    QCOMPARE(page.finished.at(1), (QVariantList{SiteB, false}));
+    const QStringList warnings =
+        log.messagesContaining(QStringLiteral("Cookie consent cannot run for"));
     QCOMPARE(warnings.size(), 2);
     QCOMPARE(warnings.at(0),
              QStringLiteral("Cookie consent cannot run for site-a.test: no valid external rule "
                             "package. Restore cookie-consent/latest.json and its ZIP; review "
                             "consent manually."));
-    QCOMPARE(log.messagesInCategory(QStringLiteral("sablonet.startup")).size(), 3);
+    QCOMPARE(log.messagesInCategory(StartupCategory).size(), 3);
     QCOMPARE(ConsentTestSite::hits(m_server, "/hit/main/accept"), 0);
 }
 

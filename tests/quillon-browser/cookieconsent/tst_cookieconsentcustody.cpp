@@ -5,13 +5,13 @@
 #include "foundation/filesystemutil.h"
 
 #include "consenttestsite.h"
+#include "consentviewfixture.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 #include "platformhosts.h"
 #include "quillonfixture.h"
 #include "sqlite3program.h"
 
-#include <QSignalSpy>
 #include <QTest>
 
 // A session's consent clicks in its chain of custody: the browser's controller
@@ -65,12 +65,10 @@ void TestCookieConsentCustody::clicksBecomeCustodyEvents()
     Quillon *quillon = fixture.open();
     auto *controller = quillon->findChild<CookieConsentController *>();
     QVERIFY(controller);
-    EngineTestSupport::View view;
-    controller->attachView(view.item());
-    QSignalSpy finished(controller, &CookieConsentController::hostFinished);
-    QVERIFY(view.load(PlatformHosts::url(QStringLiteral("site-a.test"), path)));
-    QVERIFY(finished.size() == 1 || finished.wait(30000));
-    QCOMPARE(finished.constFirst().constLast().toBool(), success);
+    ConsentViewFixture page(controller);
+    QVERIFY(page.load(QStringLiteral("site-a.test"), path));
+    QVERIFY(page.waitForFinished());
+    QCOMPARE(page.finished.constFirst().constLast().toBool(), success);
     EngineTestSupport::runEventLoop(500);
     QCOMPARE(runSqlite3(fixture.databasePath(),
                         QStringLiteral("SELECT Event_Description || '|' || URL FROM ChainOfCustody "

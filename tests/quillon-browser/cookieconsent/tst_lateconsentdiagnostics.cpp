@@ -4,6 +4,7 @@
 #include "rulepackage/zipextraction.h"
 
 #include "consenttestsite.h"
+#include "consentviewfixture.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -107,15 +107,13 @@ void TestLateConsentDiagnostics::samplesALateBanner()
 {
     LogCapture log;
     const auto controller = makeController();
-    EngineTestSupport::View view;
-    controller->attachView(view.item());
-    QSignalSpy finished(controller.get(), &CookieConsentController::hostFinished);
+    ConsentViewFixture page(controller.get());
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(view.load(PlatformHosts::url(TikTok, QStringLiteral("/consent/tiktok-late"))));
-    QVERIFY(finished.wait(30000));
+    QVERIFY(page.load(TikTok, QStringLiteral("/consent/tiktok-late")));
+    QVERIFY(page.waitForFinished());
     QVERIFY(clock.elapsed() >= CookieConsentController::TikTokSearchBudgetMs);
-    QCOMPARE(finished.constFirst(), (QVariantList{TikTok, true}));
+    QCOMPARE(page.finished.constFirst(), (QVariantList{TikTok, true}));
     QVERIFY(waitForLine(log, QStringLiteral("sampling ended"), 40000));
 
     const QStringList lines = diagnosticLines(log);
@@ -158,21 +156,19 @@ void TestLateConsentDiagnostics::samplesALateBanner()
              qPrintable(ended.constFirst()));
     QVERIFY(ended.constFirst().contains(QStringLiteral("completedSamples 3")));
     // Diagnostic only: nothing was clicked and the outcome stayed a success.
-    QCOMPARE(finished.size(), 1);
+    QCOMPARE(page.finished.size(), 1);
+    QCOMPARE(page.clicks.size(), 0);
 }
 
 void TestLateConsentDiagnostics::navigationEndsTheSampling()
 {
     LogCapture log;
     const auto controller = makeController();
-    EngineTestSupport::View view;
-    controller->attachView(view.item());
-    QSignalSpy finished(controller.get(), &CookieConsentController::hostFinished);
-    QVERIFY(view.load(PlatformHosts::url(TikTok, QStringLiteral("/consent/plain"))));
-    QVERIFY(finished.wait(30000));
+    ConsentViewFixture page(controller.get());
+    QVERIFY(page.load(TikTok, QStringLiteral("/consent/plain")));
+    QVERIFY(page.waitForFinished());
     QVERIFY(waitForLine(log, QStringLiteral("NOT FOUND AT SAMPLE"), 10000));
-    QVERIFY(view.load(PlatformHosts::url(QStringLiteral("site-a.test"),
-                                         QStringLiteral("/consent/plain"))));
+    QVERIFY(page.load(QStringLiteral("site-a.test"), QStringLiteral("/consent/plain")));
     const QStringList ended = diagnosticLines(log).filter(QStringLiteral("sampling ended"));
     QCOMPARE(ended.size(), 1);
     QVERIFY2(ended.constFirst().contains(QStringLiteral("\"navigation-or-reload\"")),
