@@ -79,10 +79,11 @@ private slots:
     void shutdownEndsEverythingOnce();
     void destructionReportsNothing();
     void withoutPackageEveryHostFailsOnce();
+    void hostAttemptLimitsServeAHostOnce();
 
 private:
-    std::unique_ptr<CookieConsentController> makeController(int action,
-                                                            const QString &cache) const;
+    std::unique_ptr<CookieConsentController> makeController(int action, const QString &cache,
+                                                            int hostAttemptLimits = 0) const;
     std::unique_ptr<CookieConsentController> makeController(int action) const;
 
     LocalHttpServer m_server;
@@ -105,12 +106,14 @@ void TestCookieConsentController::init()
 }
 
 std::unique_ptr<CookieConsentController>
-TestCookieConsentController::makeController(int action, const QString &cache) const
+TestCookieConsentController::makeController(int action, const QString &cache,
+                                            int hostAttemptLimits) const
 {
     const ConsentRulePackage::Locations locations{
         cache, m_folders.filePath(QStringLiteral("no-seed")),
         sevenZipLibraryPath(QCoreApplication::applicationDirPath())};
-    return std::make_unique<CookieConsentController>(action, nullptr, locations, 0);
+    return std::make_unique<CookieConsentController>(action, nullptr, locations,
+                                                     hostAttemptLimits);
 }
 
 std::unique_ptr<CookieConsentController>
@@ -420,6 +423,43 @@ void TestCookieConsentController::withoutPackageEveryHostFailsOnce()
                             "consent manually."));
     QCOMPARE(log.messagesInCategory(StartupCategory).size(), 3);
     QCOMPARE(ConsentTestSite::hits(m_server, "/hit/main/accept"), 0);
+}
+
+// The limits mode, which the browser leaves off: a search cut short by a
+// navigation hands its remaining budget on, a host is served by one counted
+// attempt per session, and an empty Facebook search is not counted.
+void TestCookieConsentController::hostAttemptLimitsServeAHostOnce()
+{
+    LogCapture log;
+    const auto controller = makeController(CookieConsentController::AcceptAll,
+                                           m_folders.filePath(QStringLiteral("cache")), 1);
+    ConsentViewFixture page(controller.get());
+    QVERIFY(page.load(SiteB, QStringLiteral("/consent/plain")));
+    EngineTestSupport::runEventLoop(1500);
+    QVERIFY(page.load(SiteB, QStringLiteral("/consent/main")));
+    QVERIFY(page.waitForFinished(2));
+    QCOMPARE(page.finished.at(0), (QVariantList{SiteB, false}));
+    QCOMPARE(page.finished.at(1), (QVariantList{SiteB, true}));
+    const QStringList searches = log.messagesContaining(QStringLiteral("Cookie consent: searching"));
+    QCOMPARE(searches.size(), 2);
+    const int carried = searches.at(1).section(QLatin1Char(' '), -1).toInt();
+    QVERIFY2(carried > 0 && carried <= CookieConsentController::SearchBudgetMs - 1500,
+             qPrintable(searches.at(1)));
+    QCOMPARE(page.clicks.size(), 1);
+    // The host is closed for the session: its dialog stays unanswered.
+    QVERIFY(page.load(SiteB, QStringLiteral("/consent/main")));
+    QVERIFY(!controller->needsSettleWait(page.views()));
+    QCOMPARE(page.finished.size(), 2);
+    // Empty Facebook searches do not count: the next document is searched again.
+    const QString facebook = QStringLiteral("www.facebook.com");
+    QVERIFY(page.load(facebook, QStringLiteral("/consent/plain")));
+    QVERIFY(page.waitForFinished(3));
+    QCOMPARE(page.finished.at(2), (QVariantList{facebook, true}));
+    QVERIFY(finishedLines(log).constLast().contains(
+        QStringLiteral("emptySearchDidNotConsumeAttempt true")));
+    QVERIFY(page.load(facebook, QStringLiteral("/consent/plain")));
+    QVERIFY(controller->needsSettleWait(page.views()));
+    QCOMPARE(ConsentTestSite::hits(m_server, "/hit/main/accept"), 1);
 }
 
 PLATFORM_ENGINE_TEST_MAIN(TestCookieConsentController)
