@@ -1,10 +1,8 @@
 #include "consentrulepackage.h"
 
 #include "rulepackage/packagefields.h"
-#include "rulepackage/packagekind.h"
+#include "rulepackage/packagevalidation.h"
 #include "rulepackage/strictjson.h"
-#include "rulepackage/zipextraction.h"
-#include "rulepackage/zipextractionpolicy.h"
 
 #include <QJsonArray>
 #include <QMap>
@@ -136,31 +134,14 @@ Result checkedPackage(const Index &index, const Files &files, Package identity)
 
 Index parseIndex(const QByteArray &bytes, QString *message)
 {
-    const Index index = PackageKind::consent().parseIndex(bytes);
-    if (!index.valid && message)
-        *message = QStringLiteral("Invalid or unsupported cookie-consent index");
-    return index;
+    return PackageKind::consent().parseIndex(bytes, message);
 }
 
 Result validate(const QByteArray &index, const QByteArray &archive,
                 const QString &sevenZipLibraryPath)
 {
-    QString message;
-    const Index parsed = parseIndex(index, &message);
-    if (!parsed.valid)
-        return refused(message);
-    if (!PackageKind::consent().matchesArchive(parsed, archive))
-        return refused(QStringLiteral("Cookie-consent archive size/hash mismatch"));
-    const ZipExtractionResult extracted = extractZipPackage(
-        archive, sevenZipLibraryPath, ZipExtractionPolicy::consent(), &message);
-    if (!extracted.ok)
-        return refused(message);
-    Package identity;
-    identity.version = parsed.version;
-    identity.sha256 = parsed.archiveSha256;
-    identity.indexBytes = index;
-    identity.archiveBytes = archive;
-    return checkedPackage(parsed, extracted.files, identity);
+    return PackageValidation::validate<Result>(index, archive, sevenZipLibraryPath,
+                                               PackageKind::consent(), checkedPackage);
 }
 
 } // namespace ConsentRulePackage

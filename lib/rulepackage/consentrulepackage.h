@@ -3,11 +3,11 @@
 #include "norvalib_global.h"
 
 #include "rulepackage/packagekind.h"
+#include "rulepackage/packageresult.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QSharedPointer>
 #include <QString>
 
 // The cookie-consent rule package: detector rules in the outside consent project's
@@ -22,12 +22,9 @@ namespace ConsentRulePackage {
 // The source-repository address a manifest's provenance must name exactly.
 NORVALIB_EXPORT extern const char *const upstreamRepository;
 
-struct Locations
-{
-    QString cacheDirectory; // empty: no cache is used
-    QString seedDirectory;
-    QString sevenZipLibraryPath;
-};
+// The cache and seed folders and the 7-Zip library path; an empty cache folder
+// means no cache.
+using Locations = PackageLocations;
 
 struct Package
 {
@@ -41,11 +38,8 @@ struct Package
     QByteArray archiveBytes;
 };
 
-struct Result
-{
-    QSharedPointer<const Package> package; // null when refused
-    QString message;                       // the refusal, or a notice beside a package
-};
+// The package (null when refused) and the refusal, or a notice beside a package.
+using Result = PackageResult<Package>;
 
 // The parsed index "latest.json".
 using Index = PackageKind::Index;

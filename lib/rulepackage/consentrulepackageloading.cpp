@@ -9,15 +9,13 @@ Result loadFromDirectory(const QString &directory, const QString &sevenZipLibrar
 {
     return PackageSelection::loadDirectory<Result>(
         directory, sevenZipLibraryPath, PackageKind::consent(),
-        QStringLiteral("Unsafe or absent consent package directory"), parseIndex, validate);
+        QStringLiteral("Unsafe or absent consent package directory"), validate);
 }
 
 Result loadPreferred(const Locations &locations)
 {
-    const Result cache = loadFromDirectory(locations.cacheDirectory, locations.sevenZipLibraryPath);
-    const Result seed = loadFromDirectory(locations.seedDirectory, locations.sevenZipLibraryPath);
-    return PackageSelection::choosePreferred(
-        cache, seed, !locations.cacheDirectory.isEmpty(),
+    return PackageSelection::loadPreferred<Result>(
+        locations, loadFromDirectory,
         QStringLiteral("No valid external cookie-consent package; restore the consent seed or "
                        "update online"));
 }

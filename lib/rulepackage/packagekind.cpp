@@ -26,13 +26,15 @@ bool isNumberEqualTo(const QJsonValue &value, int expected)
 
 PackageKind::PackageKind(const QString &label, const QString &format,
                          const QList<int> &rulesApiVersions, qint64 maxArchiveBytes,
-                         qint64 maxDocumentBytes, bool exactKeys)
+                         qint64 maxDocumentBytes, bool exactKeys,
+                         ZipExtractionPolicy (*policy)())
     : m_label(label)
     , m_format(format)
     , m_rulesApiVersions(rulesApiVersions)
     , m_maxArchiveBytes(maxArchiveBytes)
     , m_maxDocumentBytes(maxDocumentBytes)
     , m_exactKeys(exactKeys)
+    , m_policy(policy)
 {
 }
 
@@ -40,7 +42,7 @@ const PackageKind &PackageKind::consent()
 {
     static const PackageKind kind(QStringLiteral("cookie-consent"),
                                   QStringLiteral("sablonet-cookie-consent"), {3}, 16777216, -1,
-                                  false);
+                                  false, &ZipExtractionPolicy::consent);
     return kind;
 }
 
@@ -48,13 +50,24 @@ const PackageKind &PackageKind::socialMetadata()
 {
     static const PackageKind kind(QStringLiteral("social-metadata"),
                                   QStringLiteral("sablonet-social-metadata"), {1, 2}, 524288,
-                                  262144, true);
+                                  262144, true, &ZipExtractionPolicy::socialMetadata);
     return kind;
 }
 
 QString PackageKind::archiveName(const QString &version) const
 {
     return m_label + QLatin1Char('-') + version + QStringLiteral(".zip");
+}
+
+QString PackageKind::indexRefusal() const
+{
+    return QStringLiteral("Invalid or unsupported ") + m_label + QStringLiteral(" index");
+}
+
+QString PackageKind::archiveMismatch() const
+{
+    return m_label.left(1).toUpper() + m_label.mid(1)
+        + QStringLiteral(" archive size/hash mismatch");
 }
 
 bool PackageKind::passesHeader(const QJsonObject &object) const
@@ -70,7 +83,15 @@ bool PackageKind::passesHeader(const QJsonObject &object) const
         && isValidPackageVersion(object.value(QLatin1String("version")).toString());
 }
 
-PackageKind::Index PackageKind::parseIndex(const QByteArray &bytes) const
+PackageKind::Index PackageKind::parseIndex(const QByteArray &bytes, QString *message) const
+{
+    const Index index = indexOf(bytes);
+    if (!index.valid && message)
+        *message = indexRefusal();
+    return index;
+}
+
+PackageKind::Index PackageKind::indexOf(const QByteArray &bytes) const
 {
     if (bytes.isEmpty() || bytes.size() > maxIndexBytes)
         return Index();

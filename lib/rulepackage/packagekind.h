@@ -1,6 +1,7 @@
 #pragma once
 
 #include "norvalib_global.h"
+#include "rulepackage/zipextractionpolicy.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -15,7 +16,8 @@
 class NORVALIB_EXPORT PackageKind
 {
 public:
-    // The fields of an index; meaningful only when `valid`.
+    // The fields of an index; meaningful only when `valid`. `rulesApiVersion`
+    // matters to the social-metadata kind only.
     struct Index
     {
         QString version;
@@ -35,11 +37,18 @@ public:
     // The bound handed to the strict JSON reader; -1 for none.
     qint64 maxDocumentBytes() const { return m_maxDocumentBytes; }
 
+    ZipExtractionPolicy extractionPolicy() const { return m_policy(); }
+    // "Invalid or unsupported <label> index".
+    QString indexRefusal() const;
+    // "<Label> archive size/hash mismatch".
+    QString archiveMismatch() const;
+
     // format, schemaVersion, rulesApiVersion and version as the kind requires;
     // the key set is not looked at here.
     bool passesHeader(const QJsonObject &object) const;
-    // The whole index check; an invalid index has only `valid` false.
-    Index parseIndex(const QByteArray &bytes) const;
+    // The whole index check; an invalid index has only `valid` false and puts
+    // indexRefusal() into `message` when one is given.
+    Index parseIndex(const QByteArray &bytes, QString *message = nullptr) const;
     // The archive has the index's length and SHA-256 and is within the bound.
     bool matchesArchive(const Index &index, const QByteArray &archive) const;
 
@@ -48,8 +57,10 @@ public:
 
 private:
     PackageKind(const QString &label, const QString &format, const QList<int> &rulesApiVersions,
-                qint64 maxArchiveBytes, qint64 maxDocumentBytes, bool exactKeys);
+                qint64 maxArchiveBytes, qint64 maxDocumentBytes, bool exactKeys,
+                ZipExtractionPolicy (*policy)());
 
+    Index indexOf(const QByteArray &bytes) const;
     bool hasValidArchive(const QJsonObject &index, const QString &version) const;
 
     QString m_label;
@@ -58,4 +69,5 @@ private:
     qint64 m_maxArchiveBytes;
     qint64 m_maxDocumentBytes;
     bool m_exactKeys;
+    ZipExtractionPolicy (*m_policy)();
 };

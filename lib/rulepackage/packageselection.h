@@ -2,6 +2,7 @@
 
 #include "rulepackage/packagefiles.h"
 #include "rulepackage/packagekind.h"
+#include "rulepackage/packageresult.h"
 #include "rulepackage/packageversion.h"
 
 #include <QDir>
@@ -18,10 +19,10 @@ namespace PackageSelection {
 
 // Reads "latest.json" and the archive it names from `directory` without
 // following links and validates them; a package carries `directory` unchanged.
-template <typename Result, typename ParseIndex, typename Validate>
+template <typename Result, typename Validate>
 Result loadDirectory(const QString &directory, const QString &sevenZipLibraryPath,
                      const PackageKind &kind, const QString &unsafeDirectoryMessage,
-                     ParseIndex parseIndex, Validate validate)
+                     Validate validate)
 {
     Result result;
     if (directory.isEmpty() || !pathHasNoLinkedAncestor(directory)) {
@@ -31,7 +32,7 @@ Result loadDirectory(const QString &directory, const QString &sevenZipLibraryPat
     const QDir folder(directory);
     const QByteArray indexBytes = readBoundedFile(folder.filePath(QStringLiteral("latest.json")),
                                                   65536);
-    const auto index = parseIndex(indexBytes, &result.message);
+    const PackageKind::Index index = kind.parseIndex(indexBytes, &result.message);
     if (!index.valid)
         return result;
     // The index names the archive after its checked version, so the name stays
@@ -50,10 +51,14 @@ Result loadDirectory(const QString &directory, const QString &sevenZipLibraryPat
 
 // The package to use of the cache's and the seed's load, with the notice or
 // refusal that goes with the choice; the loads' own messages are dropped.
-template <typename Result>
-Result choosePreferred(const Result &cache, const Result &seed, bool cacheConfigured,
-                       const QString &noPackageMessage)
+// `loadDirectory(directory, sevenZipLibraryPath)` is the kind's loader.
+template <typename Result, typename LoadDirectory>
+Result loadPreferred(const PackageLocations &locations, LoadDirectory loadDirectory,
+                     const QString &noPackageMessage)
 {
+    const Result cache = loadDirectory(locations.cacheDirectory, locations.sevenZipLibraryPath);
+    const Result seed = loadDirectory(locations.seedDirectory, locations.sevenZipLibraryPath);
+    const bool cacheConfigured = !locations.cacheDirectory.isEmpty();
     Result chosen;
     if (cache.package && seed.package) {
         const int order = compareVersions(cache.package->version, seed.package->version);

@@ -3,10 +3,8 @@
 #include "socialmetadata/socialpostmetadata.h"
 
 #include "rulepackage/packagefields.h"
-#include "rulepackage/packagekind.h"
+#include "rulepackage/packagevalidation.h"
 #include "rulepackage/strictjson.h"
-#include "rulepackage/zipextraction.h"
-#include "rulepackage/zipextractionpolicy.h"
 
 #include <QJsonArray>
 #include <QMap>
@@ -92,31 +90,14 @@ Result checkedPackage(const Index &index, const QMap<QString, QByteArray> &files
 
 Index parseIndex(const QByteArray &bytes, QString *message)
 {
-    const Index index = PackageKind::socialMetadata().parseIndex(bytes);
-    if (!index.valid && message)
-        *message = QStringLiteral("Invalid or unsupported social-metadata index");
-    return index;
+    return PackageKind::socialMetadata().parseIndex(bytes, message);
 }
 
 Result validate(const QByteArray &index, const QByteArray &archive,
                 const QString &sevenZipLibraryPath)
 {
-    QString message;
-    const Index parsed = parseIndex(index, &message);
-    if (!parsed.valid)
-        return refused(message);
-    if (!PackageKind::socialMetadata().matchesArchive(parsed, archive))
-        return refused(QStringLiteral("Social-metadata archive size/hash mismatch"));
-    const ZipExtractionResult extracted = extractZipPackage(
-        archive, sevenZipLibraryPath, ZipExtractionPolicy::socialMetadata(), &message);
-    if (!extracted.ok)
-        return refused(message);
-    Package identity;
-    identity.version = parsed.version;
-    identity.sha256 = parsed.archiveSha256;
-    identity.indexBytes = index;
-    identity.archiveBytes = archive;
-    return checkedPackage(parsed, extracted.files, identity);
+    return PackageValidation::validate<Result>(index, archive, sevenZipLibraryPath,
+                                               PackageKind::socialMetadata(), checkedPackage);
 }
 
 int requiredRulesApiVersion(const QJsonObject &rules)

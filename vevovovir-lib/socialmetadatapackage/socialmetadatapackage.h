@@ -3,10 +3,10 @@
 #include "vevovovirlib_global.h"
 
 #include "rulepackage/packagekind.h"
+#include "rulepackage/packageresult.h"
 
 #include <QByteArray>
 #include <QJsonObject>
-#include <QSharedPointer>
 #include <QString>
 
 // The social-metadata rule package: one rules file "rules.json" holding the
@@ -18,12 +18,9 @@
 // function may run on any thread.
 namespace SocialMetadataPackage {
 
-struct Locations
-{
-    QString cacheDirectory; // empty: no cache is used
-    QString seedDirectory;
-    QString sevenZipLibraryPath;
-};
+// The cache and seed folders and the 7-Zip library path; an empty cache folder
+// means no cache.
+using Locations = PackageLocations;
 
 struct Package
 {
@@ -36,11 +33,8 @@ struct Package
     QByteArray archiveBytes;
 };
 
-struct Result
-{
-    QSharedPointer<const Package> package; // null when refused
-    QString message;                       // the refusal, or a notice beside a package
-};
+// The package (null when refused) and the refusal, or a notice beside a package.
+using Result = PackageResult<Package>;
 
 // The parsed index "latest.json".
 using Index = PackageKind::Index;

@@ -9,16 +9,13 @@ Result loadFromDirectory(const QString &directory, const QString &sevenZipLibrar
 {
     return PackageSelection::loadDirectory<Result>(
         directory, sevenZipLibraryPath, PackageKind::socialMetadata(),
-        QStringLiteral("Unsafe or absent social metadata package directory"), parseIndex,
-        validate);
+        QStringLiteral("Unsafe or absent social metadata package directory"), validate);
 }
 
 Result loadPreferred(const Locations &locations)
 {
-    const Result cache = loadFromDirectory(locations.cacheDirectory, locations.sevenZipLibraryPath);
-    const Result seed = loadFromDirectory(locations.seedDirectory, locations.sevenZipLibraryPath);
-    return PackageSelection::choosePreferred(
-        cache, seed, !locations.cacheDirectory.isEmpty(),
+    return PackageSelection::loadPreferred<Result>(
+        locations, loadFromDirectory,
         QStringLiteral("No valid external social-metadata package; restore the social metadata "
                        "seed or update online"));
 }

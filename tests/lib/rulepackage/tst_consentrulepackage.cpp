@@ -1,5 +1,6 @@
 #include "rulepackage/consentrulepackage.h"
 #include "rulepackage/zipextraction.h"
+#include "sevenzip/sevenzipprocess.h"
 #include "rulepackagebuilder.h"
 #include "socialrulesfixture.h"
 #include "testfiles.h"
@@ -83,6 +84,7 @@ class TestConsentRulePackage : public QObject
 
 private slots:
     void init();
+    void cleanup();
 
     void acceptsValidPackage();
     void parsesIndex_data();
@@ -90,6 +92,8 @@ private slots:
     void refusesPackage_data();
     void refusesPackage();
     void mergesRulesInPathOrder();
+    void readsArchiveOnlyAfterChecks_data();
+    void readsArchiveOnlyAfterChecks();
 
     void loadsFromDirectory();
     void refusesDirectory_data();
@@ -112,13 +116,19 @@ void TestConsentRulePackage::init()
     QVERIFY(m_dir->isValid());
 }
 
+void TestConsentRulePackage::cleanup()
+{
+    SevenZipProcess::Program = "7zz";
+}
+
 void TestConsentRulePackage::acceptsValidPackage()
 {
     const Builder::Consent content = Builder::sampleConsent("2.1.0.7");
     const QByteArray archive = Builder::zip(Builder::consentMembers(content));
     const QByteArray index = compactJson(Builder::consentIndex("2.1.0.7", archive));
 
-    const ConsentRulePackage::Result result = ConsentRulePackage::validate(index, archive, library());
+    const ConsentRulePackage::Result result =
+        ConsentRulePackage::validate(index, archive, library());
 
     QVERIFY2(result.package, qPrintable(result.message));
     QCOMPARE(result.message, QString());
@@ -153,22 +163,22 @@ void TestConsentRulePackage::parsesIndex_data()
     };
 
     QTest::newRow("valid") << base << true;
-    QTest::newRow("schemaVersion as text") << edited("\"schemaVersion\":1", "\"schemaVersion\":\"1\"")
-                                           << false;
+    QTest::newRow("schemaVersion as text")
+        << edited("\"schemaVersion\":1", "\"schemaVersion\":\"1\"") << false;
     QTest::newRow("schemaVersion 1.0") << edited("\"schemaVersion\":1", "\"schemaVersion\":1.0")
                                        << true;
     QTest::newRow("schemaVersion 2") << edited("\"schemaVersion\":1", "\"schemaVersion\":2")
                                      << false;
-    QTest::newRow("rulesApiVersion 3.0") << edited("\"rulesApiVersion\":3", "\"rulesApiVersion\":3.0")
-                                         << true;
+    QTest::newRow("rulesApiVersion 3.0")
+        << edited("\"rulesApiVersion\":3", "\"rulesApiVersion\":3.0") << true;
     QTest::newRow("rulesApiVersion 2") << edited("\"rulesApiVersion\":3", "\"rulesApiVersion\":2")
                                        << false;
     QTest::newRow("social format") << edited("sablonet-cookie-consent", "sablonet-social-metadata")
                                    << false;
     QTest::newRow("format in an array")
         << edited("\"sablonet-cookie-consent\"", "[\"sablonet-cookie-consent\"]") << false;
-    QTest::newRow("extra top-level key") << edited("{\"archive\"", "{\"channel\":\"beta\",\"archive\"")
-                                         << true;
+    QTest::newRow("extra top-level key")
+        << edited("{\"archive\"", "{\"channel\":\"beta\",\"archive\"") << true;
     QTest::newRow("extra archive key") << edited("\"size\":100", "\"size\":100,\"mirror\":1")
                                        << true;
     QTest::newRow("size 0") << edited("\"size\":100", "\"size\":0") << false;
@@ -283,7 +293,8 @@ void TestConsentRulePackage::refusesPackage_data()
         sampleWithManifest(manifestWith({"files"}, QJsonObject())), identity);
     QByteArray repeated = compactJson(sampleManifest());
     row("manifest key repeated",
-        sampleWithManifestBytes(repeated.replace("{\"files\"", "{\"version\":\"1.0.0.0\",\"files\"")),
+        sampleWithManifestBytes(
+            repeated.replace("{\"files\"", "{\"version\":\"1.0.0.0\",\"files\"")),
         identity);
 
     row("other repository",
@@ -312,7 +323,8 @@ void TestConsentRulePackage::refusesPackage_data()
                                                                 {2, "size"}, 1))),
         "Invalid cookie-consent file manifest");
     row("lists manifest.json",
-        sampleWithManifest(manifestWith({"files", 3}, Builder::manifestEntry("manifest.json", "{}"))),
+        sampleWithManifest(
+            manifestWith({"files", 3}, Builder::manifestEntry("manifest.json", "{}"))),
         payload);
     row("lists a file twice", sampleWithManifest(manifestWith({"files", 3}, files.at(0))), payload);
     row("lists an absent file",
@@ -366,7 +378,8 @@ void TestConsentRulePackage::refusesPackage()
     QFETCH(QByteArray, archive);
     QFETCH(QString, message);
 
-    const ConsentRulePackage::Result result = ConsentRulePackage::validate(index, archive, library());
+    const ConsentRulePackage::Result result =
+        ConsentRulePackage::validate(index, archive, library());
 
     QCOMPARE(result.message, message);
     QCOMPARE(bool(result.package), message.isEmpty());
@@ -392,6 +405,44 @@ void TestConsentRulePackage::mergesRulesInPathOrder()
     // "test-cmp.json" sorts last of all and keeps its own rule.
     QCOMPARE(rules["test-cmp"],
              object(content.ruleFiles.value("test-cmp.json")).value("test-cmp"));
+}
+
+void TestConsentRulePackage::readsArchiveOnlyAfterChecks_data()
+{
+    QTest::addColumn<QByteArray>("index");
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<bool>("read");
+
+    const QList<Member> sample = Builder::consentMembers(Builder::sampleConsent());
+    const QByteArray archive = Builder::zip(sample);
+    const QByteArray unsafe = Builder::zip(sample + QList<Member>{Member::file("x.txt", "x")});
+    const QByteArray index = compactJson(Builder::consentIndex(version, archive));
+    QTest::newRow("valid") << index << archive << true;
+    QTest::newRow("refused index") << QByteArray(index).replace("\"schemaVersion\":1,", "")
+                                   << archive << false;
+    QTest::newRow("wrong hash") << index << QByteArray(archive).replace("LICENSE", "LICENCE")
+                                << false;
+    QTest::newRow("unsafe directory")
+        << compactJson(Builder::consentIndex(version, unsafe)) << unsafe << false;
+}
+
+void TestConsentRulePackage::readsArchiveOnlyAfterChecks()
+{
+    QFETCH(QByteArray, index);
+    QFETCH(QByteArray, archive);
+    QFETCH(bool, read);
+
+    // The 7-Zip program is reached through a script that notes every run.
+    const QString recorder = path("7zz-recorder");
+    QVERIFY(putFile(recorder, "#!/bin/sh\necho run >> \"$0.runs\"\nexec /usr/bin/7zz \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(recorder, QFile::ReadOwner | QFile::ExeOwner));
+    SevenZipProcess::Program = recorder;
+
+    const ConsentRulePackage::Result result =
+        ConsentRulePackage::validate(index, archive, library());
+
+    QCOMPARE(bool(result.package), read);
+    QCOMPARE(QFile::exists(recorder + ".runs"), read);
 }
 
 void TestConsentRulePackage::loadsFromDirectory()
@@ -427,6 +478,7 @@ void TestConsentRulePackage::refusesDirectory_data()
     QTest::newRow("missing folder") << "missing" << index;
     QTest::newRow("no index") << "no-index" << index;
     QTest::newRow("linked index") << "linked-index" << index;
+    QTest::newRow("index of 65537 bytes") << "long-index" << index;
     QTest::newRow("no archive") << "no-archive" << "Cookie-consent archive size/hash mismatch";
     QTest::newRow("linked archive") << "linked-archive"
                                     << "Cookie-consent archive size/hash mismatch";
@@ -451,6 +503,12 @@ QString TestConsentRulePackage::preparedDirectory(const QString &setup)
         return real + "/latest.json/package";
     if (setup == "missing")
         return path("missing");
+    if (setup == "long-index") {
+        const QByteArray index = readFile(real + "/latest.json");
+        require(putFile(real + "/latest.json", index + QByteArray(65537 - index.size(), ' ')),
+                "lengthen the index");
+        return real;
+    }
     const QString moved = setup.endsWith("index") ? "/latest.json" : archive;
     require(QFile::rename(real + moved, path("moved")), "move a package file");
     if (setup.startsWith("linked-"))

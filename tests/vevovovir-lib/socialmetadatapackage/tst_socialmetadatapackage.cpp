@@ -237,7 +237,8 @@ void TestSocialMetadataPackage::refusesArchive_data()
         "Unsafe or unsupported social-metadata ZIP directory");
     row("only rules.json", Builder::members({{"rules.json", rules}}),
         "Incomplete social-metadata ZIP");
-    row("only the manifest", {Member::file("manifest.json", compactJson(Builder::socialManifest(sample)))},
+    row("only the manifest",
+        {Member::file("manifest.json", compactJson(Builder::socialManifest(sample)))},
         "Incomplete social-metadata ZIP");
 
     row("manifest extra key", membersWith(manifestWith({"upstream"}, "x"), rules), identity);
@@ -347,8 +348,8 @@ void TestSocialMetadataPackage::requiredRulesApiVersion_data()
     QTest::newRow("adapters an object")
         << R"({"adapters":{"platform":"tiktok","targetType":"profile"}})" << 1;
     QTest::newRow("adapters not objects") << R"({"adapters":[5,"tiktok",null]})" << 1;
-    QTest::newRow("TikTok profile") << R"({"adapters":[{"platform":"tiktok","targetType":"profile"}]})"
-                                    << 2;
+    QTest::newRow("TikTok profile")
+        << R"({"adapters":[{"platform":"tiktok","targetType":"profile"}]})" << 2;
     QTest::newRow("after other adapters")
         << R"({"adapters":[7,{"platform":"instagram","targetType":"profile"},
               {"platform":"tiktok","targetType":"post"},
@@ -420,7 +421,8 @@ void TestSocialMetadataPackage::placePackage(const QString &kind, const QString 
         if (kind == "bad")
             content.rules = rulesWith({"version"}, "0.0.0.1");
         if (kind.endsWith('~'))
-            content.rules = rulesWith({"version"}, packageVersion).replace("instagram.post", "instagram.posts");
+            content.rules = rulesWith({"version"}, packageVersion)
+                                .replace("instagram.post", "instagram.posts");
         Builder::writeSocial(directory, content);
     }
 }
