@@ -48,13 +48,21 @@ QByteArray detector(const QByteArray &selector)
 
 } // namespace
 
-QByteArray ConsentTestSite::dialogPage(const QByteArray &name, int hideAfterClickMs)
+// A dialog shown showAfterMs after the page started (at once when 0).
+QByteArray ConsentTestSite::dialogPage(const QByteArray &name, int hideAfterClickMs,
+                                      int showAfterMs)
 {
-    return page(name,
-                dialog("consent-dialog",
-                       "<button id=\"accept-all\" data-kind=\"accept\">Accept all</button> "
-                       "<button id=\"reject-all\" data-kind=\"reject\">Reject all</button>"),
-                hideAfterClickMs);
+    QByteArray body = dialog("consent-dialog",
+                             "<button id=\"accept-all\" data-kind=\"accept\">Accept all</button> "
+                             "<button id=\"reject-all\" data-kind=\"reject\">Reject all</button>");
+    if (showAfterMs > 0) {
+        body += "<script>\n"
+                "const late = document.getElementById('consent-dialog');\n"
+                "late.style.display = 'none';\n"
+                "setTimeout(() => { late.style.display = 'block'; }, "
+                + QByteArray::number(showAfterMs) + ");\n</script>";
+    }
+    return page(name, body, hideAfterClickMs);
 }
 
 // A dialog in a cross-site frame beside a same-site frame without one.
@@ -110,7 +118,8 @@ void ConsentTestSite::serve(LocalHttpServer &server)
 {
     server.setResponse("/consent/main", 200, dialogPage("main", 0), HtmlHeaders);
     server.setResponse("/consent/slow", 200, dialogPage("slow", 2500), HtmlHeaders);
-    server.setResponse("/consent/frame-dialog", 200, dialogPage("frame", 2500), HtmlHeaders);
+    server.setResponse("/consent/frame-dialog", 200, dialogPage("frame", 2500, 800),
+                       HtmlHeaders);
     server.setResponse("/consent/frames", 200, framesPage(), HtmlHeaders);
     server.setResponse("/consent/plain", 200, page("plain", QByteArray()), HtmlHeaders);
     LocalHttpServer::Response delayed;

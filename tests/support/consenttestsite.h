@@ -27,7 +27,8 @@ public:
     static int hits(const LocalHttpServer &server, const QByteArray &target);
 
 private:
-    static QByteArray dialogPage(const QByteArray &name, int hideAfterClickMs);
+    static QByteArray dialogPage(const QByteArray &name, int hideAfterClickMs,
+                                 int showAfterMs = 0);
     static QByteArray framesPage();
     static QByteArray forgedPage();
     static QByteArray tikTokLatePage();

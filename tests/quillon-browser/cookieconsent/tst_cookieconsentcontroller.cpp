@@ -176,7 +176,9 @@ void TestCookieConsentController::dialogInAFrameIsHandledThere()
     ConsentViewFixture page(controller.get());
     QVERIFY(page.load(SiteA, QStringLiteral("/consent/frames")));
     QVERIFY(page.waitForClicks());
-    // The framed dialog stays 2.5 s after the click: the attempt is still handling.
+    // The framed dialog shows 0.8 s after its frame loaded, when every frame
+    // holds a reactor, and stays 2.5 s after the click: the attempt is still
+    // handling.
     const QList<EngineFrame> frames = FrameTree::forView(page.view())->frames();
     QCOMPARE(frames.size(), 3);
     for (const EngineFrame &frame : frames) {
@@ -189,6 +191,7 @@ void TestCookieConsentController::dialogInAFrameIsHandledThere()
             QCOMPARE(status.value(QStringLiteral("phase")).toString(), QStringLiteral("stopped"));
             QCOMPARE(status.value(QStringLiteral("reason")).toString(),
                      QStringLiteral("another-frame-selected"));
+            QCOMPARE(status.value(QStringLiteral("clicks")).toInt(), 0);
         }
     }
     QVERIFY(page.waitForFinished());
