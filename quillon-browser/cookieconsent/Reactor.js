@@ -18,10 +18,11 @@ function createConsentReactor(config, definitions, directButtons) {
     const REPORT_LABEL_UNITS = 160;
     const CONTROL_SELECTOR = "button, input[type=button], input[type=submit], [role=button]";
     const OBSERVED_ATTRIBUTES = ["class", "style", "hidden", "aria-hidden", "open"];
-    const SPACE_RUNS = /[\u0009-\u000D\u0020\u0085\u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF]+/g;
-    const TEXT_PSEUDO_CLASSES = new RegExp(":(?:contains|has-text|text|text-is|text-matches|nth-child"
-        + "|nth-last-child|nth-of-type|nth-last-of-type|first-child|last-child|first-of-type"
-        + "|last-of-type)\\b", "i");
+    const SPACE_RUNS = new RegExp("[\\u0009-\\u000D\\u0020\\u0085\\u00A0\\u1680\\u2000-\\u200A"
+        + "\\u2028\\u2029\\u202F\\u205F\\u3000\\uFEFF]+", "g");
+    const TEXT_PSEUDO_CLASSES = new RegExp(":(?:contains|has-text|text|text-is|text-matches"
+        + "|nth-child|nth-last-child|nth-of-type|nth-last-of-type|first-child|last-child"
+        + "|first-of-type|last-of-type)\\b", "i");
     const LABEL_ATTRIBUTE_TEST = new RegExp("\\[\\s*(?:aria-label|aria-labelledby|title|alt|value"
         + "|data-label|data-text|data-title)\\b", "i");
     const ENGINE_PREFIX = /^\s*(?:text|xpath)\s*=/i;
@@ -53,7 +54,8 @@ function createConsentReactor(config, definitions, directButtons) {
     }
 
     function status() {
-        if (!closed && state.phase === "searching" && performance.now() - lastScan >= RESCAN_AFTER_MS)
+        const stale = performance.now() - lastScan >= RESCAN_AFTER_MS;
+        if (!closed && state.phase === "searching" && stale)
             scan();
         return {phase: state.phase, rule: state.rule, clicks: state.clicks, reason: state.reason,
                 matchErrors: state.matchErrors.slice()};
@@ -126,7 +128,8 @@ function createConsentReactor(config, definitions, directButtons) {
     }
 
     function overrideEntry(name) {
-        const entries = directButtons && isPlainObject(directButtons.rules) ? directButtons.rules : {};
+        const entries = directButtons && isPlainObject(directButtons.rules)
+            ? directButtons.rules : {};
         const entry = Object.prototype.hasOwnProperty.call(entries, name) ? entries[name] : null;
         return isPlainObject(entry) ? entry : {};
     }
@@ -144,22 +147,25 @@ function createConsentReactor(config, definitions, directButtons) {
     function isDetectorShown(detector) {
         if (!detector.detect() || !detector.isShowing())
             return false;
-        const checked = cssShowingTargets(detector).filter(matcher => matcher.target.displayFilter !== false);
+        const checked = cssShowingTargets(detector)
+            .filter(matcher => matcher.target.displayFilter !== false);
         if (!checked.length)
             return true;
-        return checked.some(matcher => Tools.find(matcher, true).some(found => isVisible(found.target)));
+        return checked.some(matcher => Tools.find(matcher, true)
+            .some(found => isVisible(found.target)));
     }
 
     function cssShowingTargets(detector) {
         return detector.showingMatchers.map(matcher => matcher.config)
-            .filter(matcherConfig => matcherConfig && matcherConfig.type === "css" && matcherConfig.target);
+            .filter(matcher => matcher && matcher.type === "css" && matcher.target);
     }
 
     function isVisible(element) {
         if (!element || !element.isConnected || element.getClientRects().length === 0)
             return false;
         const style = getComputedStyle(element);
-        if (style.visibility === "hidden" || style.display === "none" || Number(style.opacity) === 0)
+        if (style.visibility === "hidden" || style.display === "none"
+            || Number(style.opacity) === 0)
             return false;
         if (typeof element.checkVisibility === "function"
             && !element.checkVisibility({checkOpacity: true, checkVisibilityCSS: true}))
@@ -220,7 +226,8 @@ function createConsentReactor(config, definitions, directButtons) {
             const list = fallback[name];
             if (!Array.isArray(list) || list.length < 1 || list.length > MAX_LABELS)
                 invalid();
-            const labels = list.map(text => (typeof text === "string" ? normalizeLabel(text) : invalid()));
+            const labels = list.map(text => (typeof text === "string"
+                ? normalizeLabel(text) : invalid()));
             for (const [index, label] of labels.entries()) {
                 const length = [...label].length;
                 if (length < 1 || length > MAX_LABEL_CODE_POINTS || labels.indexOf(label) !== index)
@@ -228,7 +235,9 @@ function createConsentReactor(config, definitions, directButtons) {
             }
             lists[name] = labels;
         }
-        if (lists.accept && lists.reject && lists.accept.some(label => lists.reject.includes(label)))
+        const shared = lists.accept && lists.reject
+            && lists.accept.some(label => lists.reject.includes(label));
+        if (shared)
             invalid();
         return lists;
     }
@@ -238,7 +247,8 @@ function createConsentReactor(config, definitions, directButtons) {
     function isStructuralSelector(selector) {
         if (typeof selector !== "string" || !selector.trim())
             return false;
-        if (selector.includes("\\") || selector.includes("/*") || /[\u0000-\u001F\u007F]/.test(selector))
+        if (selector.includes("\\") || selector.includes("/*")
+            || /[\u0000-\u001F\u007F]/.test(selector))
             return false;
         return !TEXT_PSEUDO_CLASSES.test(selector) && !LABEL_ATTRIBUTE_TEST.test(selector)
             && !ENGINE_PREFIX.test(selector);
@@ -254,7 +264,8 @@ function createConsentReactor(config, definitions, directButtons) {
         const chosenLabels = labels[labelSet] || [];
         const oppositeLabels = labels[oppositeSet] || [];
         const unsupported = "unsupported-direct-" + labelSet + "-all-selector";
-        if ([chosen, opposite].some(selector => selector !== undefined && !isStructuralSelector(selector)))
+        const unsafe = selector => selector !== undefined && !isStructuralSelector(selector);
+        if (unsafe(chosen) || unsafe(opposite))
             throw new Error(unsupported);
         if (chosen === undefined && !chosenLabels.length)
             throw new Error(unsupported);
@@ -289,7 +300,8 @@ function createConsentReactor(config, definitions, directButtons) {
         for (const detector of selected.detectors) {
             if (!detector.detect() || !detector.isShowing())
                 continue;
-            const scopes = entry.scope !== undefined ? [{target: entry.scope}] : cssShowingTargets(detector);
+            const scopes = entry.scope !== undefined
+                ? [{target: entry.scope}] : cssShowingTargets(detector);
             for (const scope of scopes) {
                 for (const found of Tools.find(scope, true)) {
                     const element = found.target;
@@ -336,7 +348,8 @@ function createConsentReactor(config, definitions, directButtons) {
             labels.push({attribute: "value", text: normalizeLabel(element.value || "")});
         else
             labels.push({attribute: "innerText", text: normalizeLabel(element.innerText || "")});
-        labels.push({attribute: "aria-label", text: normalizeLabel(element.getAttribute("aria-label") || "")});
+        const ariaLabel = element.getAttribute("aria-label") || "";
+        labels.push({attribute: "aria-label", text: normalizeLabel(ariaLabel)});
         return labels;
     }
 
@@ -365,9 +378,11 @@ function createConsentReactor(config, definitions, directButtons) {
             const owner = element.ownerDocument;
             const url = new URL(href, owner.baseURI);
             const here = new URL(owner.URL);
-            if ((url.protocol !== "http:" && url.protocol !== "https:") || url.origin !== here.origin
-                || url.pathname !== here.pathname || url.search !== here.search
-                || url.hash.length < 2 || url.username || url.password)
+            if (url.protocol !== "http:" && url.protocol !== "https:")
+                return false;
+            if (url.origin !== here.origin || url.pathname !== here.pathname
+                || url.search !== here.search || url.hash.length < 2 || url.username
+                || url.password)
                 return false;
             const target = effectiveTarget(element).toLowerCase();
             return target === "" || target === "_self";
@@ -416,11 +431,13 @@ function createConsentReactor(config, definitions, directButtons) {
     }
 
     function clickReport(control) {
-        const label = labelsOf(control.element).map(entry => entry.text).find(text => text !== "") || "";
+        const label = labelsOf(control.element).map(entry => entry.text)
+            .find(text => text !== "") || "";
         return {rule: state.rule, action: config.action === 1 ? "accept-all" : "reject-all",
                 selector: control.selector, frameUrl: String(location.href), mode: "direct",
                 match: control.match, label: label.slice(0, REPORT_LABEL_UNITS),
-                matchedAttribute: control.attribute, matchedText: control.text, sequence: state.clicks};
+                matchedAttribute: control.attribute, matchedText: control.text,
+                sequence: state.clicks};
     }
 
     function isSafeAnchorControl(control) {
@@ -516,7 +533,8 @@ function createConsentReactor(config, definitions, directButtons) {
                              Math.max(1, Number(config.searchMs) || 1));
     if (document.documentElement) {
         observer = new MutationObserver(() => schedule(SCAN_DEBOUNCE_MS));
-        observer.observe(document.documentElement, {childList: true, subtree: true, attributes: true,
+        observer.observe(document.documentElement, {childList: true, subtree: true,
+                                                    attributes: true,
                                                     attributeFilter: OBSERVED_ATTRIBUTES});
     }
     document.addEventListener("DOMContentLoaded", onContentLoaded);

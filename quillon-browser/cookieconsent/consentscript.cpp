@@ -92,5 +92,6 @@ QString ConsentScript::stopOtherFrame(const QString &key)
 
 QString ConsentScript::cleanup(const QString &key)
 {
-    return onReactor(key, QStringLiteral("stop('native-cleanup'); delete globalThis['%1'];").arg(key));
+    return onReactor(key,
+                     QStringLiteral("stop('native-cleanup'); delete globalThis['%1'];").arg(key));
 }

@@ -22,7 +22,8 @@ export default class Detector {
     // A detector without present matchers recognises nothing: it would
     // otherwise match every page.
     detect() {
-        return this.presentMatchers.length > 0 && this.presentMatchers.every(matcher => matcher.matches());
+        return this.presentMatchers.length > 0
+            && this.presentMatchers.every(matcher => matcher.matches());
     }
 
     isShowing() {

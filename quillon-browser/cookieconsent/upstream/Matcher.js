@@ -63,7 +63,9 @@ export class UrlMatcher extends Matcher {
         return patterns.some(pattern => {
             if (typeof pattern !== "string")
                 return false;
-            return this.config.regex === true ? new RegExp(pattern).test(url) : url.includes(pattern);
+            if (this.config.regex === true)
+                return new RegExp(pattern).test(url);
+            return url.includes(pattern);
         });
     }
 }

@@ -48,7 +48,8 @@ export default class Tools {
         const found = [];
         const visit = container => {
             found.push(...container.querySelectorAll(selector));
-            const own = container.nodeType === Node.ELEMENT_NODE ? Tools.shadowRootOf(container) : null;
+            const isElement = container.nodeType === Node.ELEMENT_NODE;
+            const own = isElement ? Tools.shadowRootOf(container) : null;
             if (own)
                 visit(own);
             for (const element of container.querySelectorAll("*")) {

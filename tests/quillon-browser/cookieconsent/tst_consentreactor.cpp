@@ -39,8 +39,9 @@ QJsonObject rulesFor(const QString &name, const QString &selector)
     const QJsonObject target{{"selector", selector}};
     QJsonObject showing = target;
     showing.insert("displayFilter", true);
-    const QJsonObject detector{{"presentMatcher", QJsonObject{{"type", "css"}, {"target", target}}},
-                               {"showingMatcher", QJsonObject{{"type", "css"}, {"target", showing}}}};
+    const QJsonObject present{{"type", "css"}, {"target", target}};
+    const QJsonObject shown{{"type", "css"}, {"target", showing}};
+    const QJsonObject detector{{"presentMatcher", present}, {"showingMatcher", shown}};
     return {{"$schema", "https://rules.invalid/schema.json"},
             {name, QJsonObject{{"detectors", QJsonArray{detector}}}}};
 }
@@ -68,7 +69,7 @@ const QString DefaultControls = QStringLiteral(
 QByteArray pageWith(const QString &body, const QString &script = {})
 {
     return (QStringLiteral("<!doctype html><html><head><meta charset='utf-8'><style>"
-                           "#cmp{position:fixed;left:0;right:0;bottom:0;padding:8px;background:#eee}"
+                           "#cmp{position:fixed;left:0;right:0;bottom:0;padding:8px}"
                            "</style></head><body><p>Article text</p>")
             + body + QStringLiteral("<script>") + HitScript + script
             + QStringLiteral("</script></body></html>"))
@@ -88,9 +89,30 @@ QString jsonText(const QJsonValue &value)
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
-// The click report as the page writes it: members in the protocol's order.
-QString reportText(const QList<QPair<QString, QJsonValue>> &members)
+struct ReportMatch
 {
+    QString match;
+    QString label;
+    QString attribute;
+    QString text;
+};
+
+// The click report of rule "demo" in the main frame of the path, as the page
+// writes it: members in the protocol's order.
+QString reportText(const QString &action, const QString &selector, const QString &path,
+                   const ReportMatch &match)
+{
+    const QList<QPair<QString, QJsonValue>> members{
+        {"rule", "demo"},
+        {"action", action},
+        {"selector", selector},
+        {"frameUrl", PlatformHosts::url(MainHost, path).toString()},
+        {"mode", "direct"},
+        {"match", match.match},
+        {"label", match.label},
+        {"matchedAttribute", match.attribute},
+        {"matchedText", match.text},
+        {"sequence", 1}};
     QStringList parts;
     for (const auto &[key, value] : members)
         parts.append(jsonText(key) + QLatin1Char(':') + jsonText(value));
@@ -347,7 +369,8 @@ private slots:
             + QString::fromUtf8(QJsonDocument(DemoOverrides).toJson(QJsonDocument::Compact))
             + QStringLiteral("); return globalThis[config.key].status();");
         QCOMPARE(body, expected);
-        QVERIFY(lastLine(body).startsWith("globalThis[config.key] = createConsentReactor(config,{"));
+        QVERIFY(lastLine(body).startsWith(
+            "globalThis[config.key] = createConsentReactor(config,{"));
     }
 
     void clicksTheOverrideNamedControl_data()
@@ -357,8 +380,10 @@ private slots:
         QTest::addColumn<QString>("reportAction");
         QTest::addColumn<QString>("selector");
         QTest::addColumn<QString>("label");
-        QTest::newRow("accept") << 1 << "/hit/accept" << "accept-all" << "#accept-all" << "Accept all";
-        QTest::newRow("reject") << 2 << "/hit/reject" << "reject-all" << "#reject-all" << "Reject all";
+        QTest::newRow("accept")
+            << 1 << "/hit/accept" << "accept-all" << "#accept-all" << "Accept all";
+        QTest::newRow("reject")
+            << 2 << "/hit/reject" << "reject-all" << "#reject-all" << "Reject all";
     }
 
     void clicksTheOverrideNamedControl()
@@ -369,9 +394,8 @@ private slots:
         QFETCH(QString, selector);
         QFETCH(QString, label);
         const QString path = "/consent/direct-" + reportAction;
-        serve(path, dialogPage(DefaultControls));
         ConsentPage page;
-        QVERIFY(page.open(PlatformHosts::url(MainHost, path)));
+        QVERIFY(open(page, path, dialogPage(DefaultControls)));
         Attempt attempt;
         attempt.action = action;
         const QVariantMap end = ConsentPage::handle(page.main(), attempt, m_demoBody);
@@ -383,16 +407,8 @@ private slots:
         QVERIFY(awaitHits(endpoint, 1));
         settle();
         QCOMPARE(hits(), QStringList{endpoint});
-        const QString expected = reportText({{"rule", "demo"},
-                                             {"action", reportAction},
-                                             {"selector", selector},
-                                             {"frameUrl", PlatformHosts::url(MainHost, path).toString()},
-                                             {"mode", "direct"},
-                                             {"match", "explicit-selector"},
-                                             {"label", label},
-                                             {"matchedAttribute", "selector"},
-                                             {"matchedText", selector},
-                                             {"sequence", 1}});
+        const QString expected = reportText(reportAction, selector, path,
+                                            {"explicit-selector", label, "selector", selector});
         QCOMPARE(page.reports(attempt), QStringList{expected});
     }
 
@@ -405,9 +421,11 @@ private slots:
         QTest::addColumn<QString>("label");
         const QString ok = QStringLiteral("dialog-closed");
         const QString none = QStringLiteral("direct-accept-all-button-not-found");
-        const QString reject = QStringLiteral("<button onclick=\"hit('reject')\">Reject all</button>");
-        QTest::newRow("inner text") << "<button onclick=\"hit('accept')\">Accept all</button>" + reject
-                                    << ok << "innerText" << "Accept all" << "Accept all";
+        const QString reject =
+            QStringLiteral("<button onclick=\"hit('reject')\">Reject all</button>");
+        const QString onclick = QStringLiteral(" onclick=\"hit('accept')\"");
+        QTest::newRow("inner text") << "<button" + onclick + ">Accept all</button>" + reject << ok
+                                    << "innerText" << "Accept all" << "Accept all";
         QTest::newRow("input value")
             << "<input type=button value='Accept all' onclick=\"hit('accept')\">" + reject << ok
             << "value" << "Accept all" << "Accept all";
@@ -415,20 +433,20 @@ private slots:
             << "<button aria-label='Accept all' onclick=\"hit('accept')\">\u2713</button>" + reject
             << ok << "aria-label" << "Accept all" << "\u2713";
         QTest::newRow("role button, spaces normalised")
-            << "<div role=button onclick=\"hit('accept')\">\n Accept&nbsp;&nbsp;\tall </div>" + reject
+            << "<div role=button" + onclick + ">\n Accept&nbsp;&nbsp;\tall </div>" + reject
             << ok << "innerText" << "Accept all" << "Accept all";
-        QTest::newRow("other case") << "<button onclick=\"hit('accept')\">accept all</button>" + reject
+        QTest::newRow("other case") << "<button" + onclick + ">accept all</button>" + reject
                                     << none << "" << "" << "";
         QTest::newRow("longer text")
-            << "<button onclick=\"hit('accept')\">Accept all cookies</button>" + reject << none << ""
+            << "<button" + onclick + ">Accept all cookies</button>" + reject << none << ""
             << "" << "";
         QTest::newRow("link never by label")
             << "<a role=button href='#ok' onclick=\"hit('accept')\">Accept all</a>" + reject << none
             << "" << "" << "";
         QTest::newRow("opposite label on the same control")
-            << "<button aria-label='Reject all' onclick=\"hit('accept')\">Accept all</button>" << none
+            << "<button aria-label='Reject all'" + onclick + ">Accept all</button>" << none
             << "" << "" << "";
-        QTest::newRow("disabled") << "<button disabled onclick=\"hit('accept')\">Accept all</button>"
+        QTest::newRow("disabled") << "<button disabled" + onclick + ">Accept all</button>"
                                   << none << "" << "" << "";
         QTest::newRow("two labelled controls")
             << "<button onclick=\"hit('accept')\">Accept all</button>"
@@ -444,12 +462,12 @@ private slots:
         QFETCH(QString, matched);
         QFETCH(QString, label);
         const QString path = "/consent/text-" + QString::number(m_pageNumber++);
-        serve(path, dialogPage(controls));
         ConsentPage page;
-        QVERIFY(page.open(PlatformHosts::url(MainHost, path)));
-        const QString body = ConsentScript::body(
-            DemoRules, overridesFor("demo", R"({"textFallback":{"accept":["Accept all","Allow all"],)"
-                                            R"("reject":["Reject all"]}})"));
+        QVERIFY(open(page, path, dialogPage(controls)));
+        const QJsonObject overrides =
+            overridesFor("demo", R"({"textFallback":{"accept":["Accept all","Allow all"],)"
+                                 R"("reject":["Reject all"]}})");
+        const QString body = ConsentScript::body(DemoRules, overrides);
         Attempt attempt;
         const QVariantMap end = ConsentPage::handle(page.main(), attempt, body);
         QCOMPARE(end.value("reason").toString(), reason);
@@ -462,16 +480,8 @@ private slots:
             return;
         }
         QVERIFY(awaitHits("/hit/accept", 1));
-        const QString expected = reportText({{"rule", "demo"},
-                                             {"action", "accept-all"},
-                                             {"selector", ControlSelector},
-                                             {"frameUrl", PlatformHosts::url(MainHost, path).toString()},
-                                             {"mode", "direct"},
-                                             {"match", "exact-text-fallback"},
-                                             {"label", label},
-                                             {"matchedAttribute", attribute},
-                                             {"matchedText", matched},
-                                             {"sequence", 1}});
+        const QString expected = reportText("accept-all", ControlSelector, path,
+                                            {"exact-text-fallback", label, attribute, matched});
         QCOMPARE(page.reports(attempt), QStringList{expected});
     }
 
@@ -483,6 +493,7 @@ private slots:
         const QString plain = QStringLiteral(R"({"accept":"#accept-all","reject":"#reject-all"})");
         const QString unsupported = QStringLiteral("unsupported-direct-accept-all-selector");
         const QString notFound = QStringLiteral("direct-accept-all-button-not-found");
+        const QString onclick = QStringLiteral(" onclick=\"hit('accept')\"");
         QTest::newRow("ambiguous")
             << R"({"accept":".accept"})"
             << "<button class=accept onclick=\"hit('accept')\">Accept all</button>"
@@ -492,8 +503,8 @@ private slots:
             << R"({"accept":"button.primary","reject":"#reject-all"})"
             << "<button class=primary id=reject-all onclick=\"hit('reject')\">Reject all</button>"
             << "overlapping-direct-accept-all-selector";
-        QTest::newRow("nth-child") << R"j({"accept":"#cmp button:nth-child(2)"})j" << DefaultControls
-                                   << unsupported;
+        QTest::newRow("nth-child")
+            << R"j({"accept":"#cmp button:nth-child(2)"})j" << DefaultControls << unsupported;
         QTest::newRow("aria-label attribute")
             << R"({"accept":"button[ aria-label='Accept all']"})" << DefaultControls << unsupported;
         QTest::newRow("xpath prefix") << R"({"accept":" XPath=//button[1]"})" << DefaultControls
@@ -518,14 +529,20 @@ private slots:
         QTest::newRow("missing control") << R"({"accept":"#accept-everything"})" << DefaultControls
                                          << notFound;
         QTest::newRow("disabled control")
-            << plain << "<button id=accept-all disabled onclick=\"hit('accept')\">Accept all</button>"
+            << plain << "<button id=accept-all disabled" + onclick + ">Accept all</button>"
             << notFound;
         QTest::newRow("inert ancestor")
             << plain
-            << "<div inert><button id=accept-all onclick=\"hit('accept')\">Accept all</button></div>"
+            << "<div inert><button id=accept-all" + onclick + ">Accept all</button></div>"
             << notFound;
         QTest::newRow("link to another page")
-            << plain << "<a id=accept-all href='/consent/elsewhere' onclick=\"hit('accept')\">Accept</a>"
+            << plain << "<a id=accept-all href='/consent/elsewhere'" + onclick + ">Accept</a>"
+            << notFound;
+        QTest::newRow("fragment link opening a new tab")
+            << plain << "<a id=accept-all href='#accepted' target=_blank" + onclick + ">Accept</a>"
+            << notFound;
+        QTest::newRow("fragment link that downloads")
+            << plain << "<a id=accept-all href='#accepted' download" + onclick + ">Accept</a>"
             << notFound;
         QTest::newRow("new tab through a link")
             << plain
@@ -550,12 +567,12 @@ private slots:
         QFETCH(QString, controls);
         QFETCH(QString, reason);
         const QString path = "/consent/refuse-" + QString::number(m_pageNumber++);
-        serve(path, dialogPage(controls));
         ConsentPage page;
-        QVERIFY(page.open(PlatformHosts::url(MainHost, path)));
+        QVERIFY(open(page, path, dialogPage(controls)));
         Attempt attempt;
         const QVariantMap end =
-            ConsentPage::handle(page.main(), attempt, ConsentScript::body(DemoRules, overridesFor("demo", entry)));
+            ConsentPage::handle(page.main(), attempt,
+                                ConsentScript::body(DemoRules, overridesFor("demo", entry)));
         QCOMPARE(end.value("phase").toString(), "failed");
         if (reason == "*")
             QVERIFY2(!end.value("reason").toString().isEmpty(), "the selector error's own text");
@@ -565,6 +582,109 @@ private slots:
         settle();
         QCOMPARE(hits(), QStringList());
         QVERIFY(!page.anyReport());
+    }
+
+    // An explicit match on a link is clicked when it only moves within the page.
+    void fragmentLinkIsClickedAsExplicitMatch()
+    {
+        const QString path = QStringLiteral("/consent/fragment-link");
+        ConsentPage page;
+        QVERIFY(open(page, path,
+                     dialogPage("<a id=accept-all href='#accepted' onclick=\"hit('accept')\">"
+                                "Accept all</a>")));
+        Attempt attempt;
+        const QVariantMap end = ConsentPage::handle(page.main(), attempt, m_demoBody);
+        QCOMPARE(end.value("reason").toString(), "dialog-closed");
+        QVERIFY(awaitHits("/hit/accept", 1));
+        QCOMPARE(page.reports(attempt).size(), 1);
+    }
+
+    void matcherKindsOfTheRuleFormat_data()
+    {
+        QTest::addColumn<QString>("matcher");
+        QTest::addColumn<QString>("phase");
+        const QString found = QStringLiteral("candidate");
+        const QString none = QStringLiteral("searching");
+        QTest::newRow("css text")
+            << R"({"type":"css","target":{"selector":"#cmp p","textFilter":"cookies"}})" << found;
+        QTest::newRow("css other text")
+            << R"({"type":"css","target":{"selector":"#cmp p","textFilter":["biscuits"]}})" << none;
+        QTest::newRow("css in parent")
+            << R"({"type":"css","parent":{"selector":"#cmp"},"target":{"selector":".note"}})"
+            << found;
+        QTest::newRow("css without parent")
+            << R"({"type":"css","parent":{"selector":"#nowhere"},"target":{"selector":".note"}})"
+            << none;
+        QTest::newRow("css with child")
+            << R"({"type":"css","target":{"selector":"div",)"
+               R"("childFilter":{"target":{"selector":"#on"}}}})"
+            << found;
+        QTest::newRow("css with child negated")
+            << R"({"type":"css","target":{"selector":"#cmp",)"
+               R"("childFilter":{"target":{"selector":"#on"}},"childFilterNegated":true}})"
+            << none;
+        QTest::newRow("css style")
+            << R"({"type":"css","target":{"selector":"#cmp",)"
+               R"("styleFilter":{"option":"position","value":"fixed"}}})"
+            << found;
+        QTest::newRow("css style negated")
+            << R"({"type":"css","target":{"selector":"#cmp","styleFilter":{"option":"position",)"
+               R"("value":"fixed","negated":true}}})"
+            << none;
+        QTest::newRow("css only in frames")
+            << R"({"type":"css","target":{"selector":"#cmp","iframeFilter":true}})" << none;
+        QTest::newRow("checkbox checked")
+            << R"({"type":"checkbox","target":{"selector":"#on"}})" << found;
+        QTest::newRow("checkbox clear")
+            << R"({"type":"checkbox","target":{"selector":"#off"}})" << none;
+        QTest::newRow("onoff pressed")
+            << R"({"type":"onoff","target":{"selector":"#pressed"}})" << found;
+        QTest::newRow("onoff released")
+            << R"({"type":"onoff","target":{"selector":"#released"}})" << none;
+        QTest::newRow("onoff checked")
+            << R"({"type":"onoff","target":{"selector":"#on"}})" << found;
+        QTest::newRow("url of the host") << R"({"type":"url","url":["facebook.com"]})" << found;
+        QTest::newRow("url of another host") << R"({"type":"url","url":"tiktok.com"})" << none;
+        QTest::newRow("url expression")
+            << R"({"type":"url","url":["^www\\.facebook\\.com$"],"regex":true})" << found;
+    }
+
+    void matcherKindsOfTheRuleFormat()
+    {
+        QFETCH(QString, matcher);
+        QFETCH(QString, phase);
+        const QString path = QStringLiteral("/consent/matchers");
+        ConsentPage page;
+        const QString controls = QStringLiteral(
+            "<p class=note>We keep cookies.</p><input type=checkbox id=on checked>"
+            "<input type=checkbox id=off><button id=pressed aria-pressed=true>A</button>"
+            "<button id=released aria-pressed=false>B</button>");
+        QVERIFY(open(page, path, dialogPage(controls + DefaultControls)));
+        QJsonObject rules = DemoRules;
+        QJsonObject demo = rules.value("demo").toObject();
+        QJsonObject detector = demo.value("detectors").toArray().first().toObject();
+        detector.insert("presentMatcher", json(matcher));
+        demo.insert("detectors", QJsonArray{detector});
+        rules.insert("demo", demo);
+        Attempt attempt;
+        const QVariantMap state =
+            ConsentPage::inject(page.main(), attempt, ConsentScript::body(rules, DemoOverrides));
+        QCOMPARE(state.value("phase").toString(), phase);
+        QVERIFY(state.value("matchErrors").toList().isEmpty());
+    }
+
+    void dialogGoneBeforeRun()
+    {
+        const QString path = QStringLiteral("/consent/gone-before-run");
+        ConsentPage page;
+        Attempt attempt;
+        QVERIFY(openCandidate(page, path, attempt, dialogPage(DefaultControls)));
+        page.runInPage("document.getElementById('cmp').remove(); true");
+        ConsentPage::run(page.main(), ConsentScript::run(attempt.key));
+        const QVariantMap end = ConsentPage::poll(page.main(), attempt, EndPhases);
+        QCOMPARE(end.value("phase").toString(), "failed");
+        QCOMPARE(end.value("reason").toString(), "dialog-changed-before-action");
+        QCOMPARE(end.value("clicks").toInt(), 0);
     }
 
     void supportedRuleWinsOverUnsupported_data()
@@ -584,9 +704,8 @@ private slots:
         QFETCH(QString, rule);
         QFETCH(QString, reason);
         const QString path = "/consent/two-rules-" + QString::number(m_pageNumber++);
-        serve(path, dialogPage(DefaultControls));
         ConsentPage page;
-        QVERIFY(page.open(PlatformHosts::url(MainHost, path)));
+        QVERIFY(open(page, path, dialogPage(DefaultControls)));
         QJsonObject rules = rulesFor("a-unsupported", "#cmp");
         rules.insert("b-supported", rulesFor("b-supported", "div#cmp").value("b-supported"));
         const QJsonObject overrides{{"rules", QJsonObject{{"b-supported", json(entry)}}}};
@@ -617,9 +736,8 @@ private slots:
         QJsonObject rules = DemoRules;
         QJsonObject demo = rules.value("demo").toObject();
         QJsonObject detector = demo.value("detectors").toArray().first().toObject();
-        detector.insert("presentMatcher",
-                        QJsonArray{QJsonObject{{"type", "url"}, {"url", QJsonArray{"facebook.com"}}},
-                                   detector.value("presentMatcher")});
+        const QJsonObject onHost{{"type", "url"}, {"url", QJsonArray{"facebook.com"}}};
+        detector.insert("presentMatcher", QJsonArray{onHost, detector.value("presentMatcher")});
         demo.insert("detectors", QJsonArray{detector});
         rules.insert("demo", demo);
         const QString body = ConsentScript::body(rules, DemoOverrides);
@@ -630,8 +748,8 @@ private slots:
         const EngineFrame child = page.frameAt(inner);
         QVERIFY(child.isValid());
         Attempt attempt;
-        attempt.searchMs = 3000;
-        QCOMPARE(ConsentPage::inject(page.main(), attempt, body).value("phase").toString(), "searching");
+        QCOMPARE(ConsentPage::inject(page.main(), attempt, body).value("phase").toString(),
+                 "searching");
         QCOMPARE(ConsentPage::inject(child, attempt, body).value("phase").toString(), "candidate");
         ConsentPage::run(page.main(), ConsentScript::stopOtherFrame(attempt.key));
         ConsentPage::run(child, ConsentScript::run(attempt.key));
@@ -663,7 +781,8 @@ private slots:
         const QString nested = QStringLiteral(
             "const host = document.getElementById('host');"
             "const shadow = host.attachShadow({mode: 'open'});"
-            "shadow.innerHTML = \"<div id='cmp'><p>We use cookies.</p><span id='inner'></span></div>\";"
+            "shadow.innerHTML = \"<div id='cmp'><p>We use cookies.</p>"
+            "<span id='inner'></span></div>\";"
             "const deeper = shadow.getElementById('inner').attachShadow({mode: 'open'});"
             "deeper.innerHTML = \"<button id='accept-all'>Accept all</button>\";"
             "deeper.getElementById('accept-all').onclick = () => { fetch('/hit/accept');"
@@ -678,9 +797,8 @@ private slots:
         QFETCH(QString, detected);
         QFETCH(QString, script);
         const QString path = "/consent/shadow-" + QString::number(m_pageNumber++);
-        serve(path, pageWith("<div id='host'></div>", script));
         ConsentPage page;
-        QVERIFY(page.open(PlatformHosts::url(MainHost, path)));
+        QVERIFY(open(page, path, pageWith("<div id='host'></div>", script)));
         Attempt attempt;
         const QVariantMap end = ConsentPage::handle(
             page.main(), attempt, ConsentScript::body(rulesFor("demo", detected), DemoOverrides));
@@ -710,13 +828,13 @@ private slots:
     {
         QFETCH(QString, script);
         const QString path = "/consent/late-" + QString::number(m_pageNumber++);
-        serve(path, pageWith(QString(), script));
         ConsentPage page;
-        QVERIFY(page.open(PlatformHosts::url(MainHost, path)));
+        QVERIFY(open(page, path, pageWith(QString(), script)));
         Attempt attempt;
         QCOMPARE(ConsentPage::inject(page.main(), attempt, m_demoBody).value("phase").toString(),
                  "searching");
-        const QVariantMap found = ConsentPage::poll(page.main(), attempt, EndPhases + QStringList{"candidate"});
+        const QVariantMap found =
+            ConsentPage::poll(page.main(), attempt, EndPhases + QStringList{"candidate"});
         QCOMPARE(found.value("phase").toString(), "candidate");
         ConsentPage::run(page.main(), ConsentScript::run(attempt.key));
         QCOMPARE(ConsentPage::poll(page.main(), attempt, EndPhases).value("reason").toString(),
@@ -741,10 +859,11 @@ private slots:
         QFETCH(int, handlingMs);
         QFETCH(QString, reason);
         const QString path = "/consent/stays-" + QString::number(m_pageNumber++);
-        serve(path, dialogPage("<button id=accept-all onclick=\"" + onclick + "\">Accept all</button>",
-                               "const cmp = document.getElementById('cmp');"));
         ConsentPage page;
-        QVERIFY(page.open(PlatformHosts::url(MainHost, path)));
+        QVERIFY(open(page, path,
+                     dialogPage("<button id=accept-all onclick=\"" + onclick
+                                    + "\">Accept all</button>",
+                                "const cmp = document.getElementById('cmp');")));
         Attempt attempt;
         attempt.handlingMs = handlingMs;
         const QVariantMap end = ConsentPage::handle(page.main(), attempt, m_demoBody);
@@ -761,18 +880,20 @@ private slots:
     void reportSurvivesTheClicksNavigation()
     {
         const QString path = QStringLiteral("/consent/navigates");
-        serve(path, dialogPage("<button id=accept-all onclick=\"hit('accept', true);"
-                               " location.href = '/consent/after'\">Accept all</button>"));
         serve("/consent/after", pageWith("<p>Thanks</p>"));
         ConsentPage page;
-        QVERIFY(page.open(PlatformHosts::url(MainHost, path)));
         Attempt attempt;
-        QCOMPARE(ConsentPage::inject(page.main(), attempt, m_demoBody).value("phase").toString(),
-                 "candidate");
+        QVERIFY(openCandidate(page, path, attempt,
+                              dialogPage("<button id=accept-all onclick=\"hit('accept', true);"
+                                         " location.href = '/consent/after'\">"
+                                         "Accept all</button>")));
         ConsentPage::run(page.main(), ConsentScript::run(attempt.key));
         QVERIFY(SignalWait::until(
             page.view(), &QQuickWebEngineView::loadingChanged,
-            [&] { return !page.view()->isLoading() && page.view()->url().path() == "/consent/after"; },
+            [&] {
+                return !page.view()->isLoading()
+                    && page.view()->url().path() == "/consent/after";
+            },
             WaitMs));
         QCOMPARE(page.reports(attempt).size(), 1);
         QVERIFY(page.reports(attempt).first().endsWith("\"sequence\":1}"));
@@ -796,13 +917,10 @@ private slots:
     void reinjectionStopsTheEarlierReactor()
     {
         const QString path = QStringLiteral("/consent/reinjected");
-        serve(path, dialogPage(DefaultControls));
         ConsentPage page;
-        QVERIFY(page.open(PlatformHosts::url(MainHost, path)));
         Attempt attempt;
-        QCOMPARE(ConsentPage::inject(page.main(), attempt, m_demoBody).value("phase").toString(),
-                 "candidate");
-        ConsentPage::run(page.main(), "globalThis.earlier = globalThis['" + attempt.key + "']; true");
+        QVERIFY(openCandidate(page, path, attempt, dialogPage(DefaultControls)));
+        keepReactorAsEarlier(page.main(), attempt);
         QCOMPARE(ConsentPage::inject(page.main(), attempt, m_demoBody).value("phase").toString(),
                  "candidate");
         const QVariantMap earlier = ConsentPage::run(page.main(), "earlier.run()").toMap();
@@ -819,13 +937,10 @@ private slots:
     void cleanupStopsAndRemovesTheReactor()
     {
         const QString path = QStringLiteral("/consent/cleaned");
-        serve(path, dialogPage(DefaultControls));
         ConsentPage page;
-        QVERIFY(page.open(PlatformHosts::url(MainHost, path)));
         Attempt attempt;
-        QCOMPARE(ConsentPage::inject(page.main(), attempt, m_demoBody).value("phase").toString(),
-                 "candidate");
-        ConsentPage::run(page.main(), "globalThis.earlier = globalThis['" + attempt.key + "']; true");
+        QVERIFY(openCandidate(page, path, attempt, dialogPage(DefaultControls)));
+        keepReactorAsEarlier(page.main(), attempt);
         ConsentPage::run(page.main(), ConsentScript::cleanup(attempt.key));
         QVERIFY(!ConsentPage::run(page.main(), ConsentScript::statusQuery(attempt.key)).isValid());
         const QVariantMap earlier = ConsentPage::run(page.main(), "earlier.status()").toMap();
@@ -850,9 +965,8 @@ private slots:
         QFETCH(QString, body);
         QFETCH(QString, phaseBefore);
         const QString path = "/consent/deadline-" + QString::number(m_pageNumber++);
-        serve(path, pageWith(body));
         ConsentPage page;
-        QVERIFY(page.open(PlatformHosts::url(MainHost, path)));
+        QVERIFY(open(page, path, pageWith(body)));
         Attempt attempt;
         attempt.searchMs = 1500;
         QElapsedTimer clock;
@@ -864,8 +978,8 @@ private slots:
         QCOMPARE(end.value("phase").toString(), "timeout");
         QCOMPARE(end.value("reason").toString(), "no-recognized-dialog");
         // A timed-out reactor no longer runs.
-        QCOMPARE(ConsentPage::run(page.main(), ConsentScript::run(attempt.key)).toMap().value("phase"),
-                 QVariant("timeout"));
+        const QVariant afterRun = ConsentPage::run(page.main(), ConsentScript::run(attempt.key));
+        QCOMPARE(afterRun.toMap().value("phase").toString(), "timeout");
         settle();
         QCOMPARE(hits(), QStringList());
     }
@@ -873,19 +987,26 @@ private slots:
     void brokenRuleIsSkippedAndReported()
     {
         const QString path = QStringLiteral("/consent/broken-rule");
-        serve(path, dialogPage(DefaultControls));
         ConsentPage page;
-        QVERIFY(page.open(PlatformHosts::url(MainHost, path)));
+        QVERIFY(open(page, path, dialogPage(DefaultControls)));
+        // Nine rules that throw; eight texts are kept.
         QJsonObject rules = DemoRules;
-        rules.insert("a-broken", rulesFor("a-broken", "#cmp[").value("a-broken"));
+        for (int i = 0; i < 9; ++i) {
+            const QString name = "a-broken-" + QString::number(i);
+            rules.insert(name, rulesFor(name, "#cmp[").value(name));
+        }
         Attempt attempt;
         const QVariantMap end =
             ConsentPage::handle(page.main(), attempt, ConsentScript::body(rules, DemoOverrides));
         QCOMPARE(end.value("reason").toString(), "dialog-closed");
         QCOMPARE(end.value("rule").toString(), "demo");
         const QVariantList errors = end.value("matchErrors").toList();
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().toString().startsWith("a-broken: "), qPrintable(errors.first().toString()));
+        QCOMPARE(errors.size(), 8);
+        for (int i = 0; i < errors.size(); ++i) {
+            const QString text = errors.at(i).toString();
+            QVERIFY2(text.startsWith("a-broken-" + QString::number(i) + ": ") && text.size() > 12,
+                     qPrintable(text));
+        }
     }
 
     // A detector configuration the detection layer refuses makes the whole
@@ -893,13 +1014,13 @@ private slots:
     void refusedDetectorMakesTheInjectionFail()
     {
         const QString path = QStringLiteral("/consent/refused-detector");
-        serve(path, dialogPage(DefaultControls));
         ConsentPage page;
-        QVERIFY(page.open(PlatformHosts::url(MainHost, path)));
-        const QJsonObject rules = json(R"({"demo":{"detectors":[{"presentMatcher":{"type":"xpath"}}]}})");
+        QVERIFY(open(page, path, dialogPage(DefaultControls)));
+        const QJsonObject rules =
+            json(R"({"demo":{"detectors":[{"presentMatcher":{"type":"xpath"}}]}})");
         Attempt attempt;
-        QVERIFY(!ConsentPage::inject(page.main(), attempt, ConsentScript::body(rules, DemoOverrides))
-                     .contains("phase"));
+        const QString body = ConsentScript::body(rules, DemoOverrides);
+        QVERIFY(!ConsentPage::inject(page.main(), attempt, body).contains("phase"));
         QVERIFY(!ConsentPage::run(page.main(), ConsentScript::statusQuery(attempt.key)).isValid());
     }
 
@@ -908,23 +1029,21 @@ private slots:
     void pageCannotSeeTheReactorOrToken()
     {
         const QString path = QStringLiteral("/consent/isolated");
-        serve(path, dialogPage(DefaultControls,
-                               "for (const level of ['log', 'info', 'debug', 'warn']) {"
-                               " console[level] = (...args) => fetch('/hit/leak?' +"
-                               " encodeURIComponent(args.join(' '))); }"));
         ConsentPage page;
-        QVERIFY(page.open(PlatformHosts::url(MainHost, path)));
         Attempt attempt;
-        QCOMPARE(ConsentPage::inject(page.main(), attempt, m_demoBody).value("phase").toString(),
-                 "candidate");
+        QVERIFY(openCandidate(page, path, attempt,
+                              dialogPage(DefaultControls,
+                                         "for (const level of ['log', 'info', 'debug', 'warn']) {"
+                                         " console[level] = (...args) => fetch('/hit/leak?' +"
+                                         " encodeURIComponent(args.join(' '))); }")));
         const QString probe = QStringLiteral(
             "JSON.stringify([typeof globalThis['%1'], typeof createConsentReactor, typeof Detector,"
             " typeof Tools, typeof ConsentEngine, typeof config,"
             " Object.getOwnPropertyNames(globalThis).some(name => name.startsWith('__zkq')),"
             " document.documentElement.outerHTML.includes('%2')])")
                                   .arg(attempt.key, attempt.token);
-        const QString hidden = QStringLiteral(
-            R"(["undefined","undefined","undefined","undefined","undefined","undefined",false,false])");
+        const QString hidden = QStringLiteral(R"(["undefined","undefined","undefined","undefined",)"
+                                              R"("undefined","undefined",false,false])");
         QCOMPARE(page.runInPage(probe).toString(), hidden);
         ConsentPage::run(page.main(), ConsentScript::run(attempt.key));
         QCOMPARE(ConsentPage::poll(page.main(), attempt, EndPhases).value("phase").toString(),
@@ -936,6 +1055,26 @@ private slots:
     }
 
 private:
+    bool open(ConsentPage &page, const QString &path, const QByteArray &body)
+    {
+        serve(path, body);
+        return page.open(PlatformHosts::url(MainHost, path));
+    }
+
+    // Opens the page and installs a reactor of the demo rules that finds its dialog at once.
+    bool openCandidate(ConsentPage &page, const QString &path, const Attempt &attempt,
+                       const QByteArray &body)
+    {
+        return open(page, path, body)
+            && ConsentPage::inject(page.main(), attempt, m_demoBody).value("phase") == "candidate";
+    }
+
+    // A second name for the reactor in world 103, which outlives the key's.
+    static void keepReactorAsEarlier(const EngineFrame &frame, const Attempt &attempt)
+    {
+        ConsentPage::run(frame, "globalThis.earlier = globalThis['" + attempt.key + "']; true");
+    }
+
     void serve(const QString &path, const QByteArray &body,
                const QByteArray &type = QByteArrayLiteral("text/html; charset=utf-8"))
     {
