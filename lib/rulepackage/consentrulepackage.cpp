@@ -18,13 +18,6 @@ constexpr qint64 maxPayloadFileBytes = 2097152;
 
 using Files = QMap<QString, QByteArray>;
 
-Result refused(const QString &message)
-{
-    Result result;
-    result.message = message;
-    return result;
-}
-
 bool isManifestIdentity(const QJsonObject &manifest, const QString &version)
 {
     return PackageKind::consent().passesHeader(manifest)
@@ -40,30 +33,23 @@ bool hasProvenance(const QJsonObject &manifest)
         && isLowerHex(upstream.value(QLatin1String("commit")).toString(), 40);
 }
 
-bool matchesFile(const QJsonObject &entry, const QByteArray &bytes)
+// The payload manifest, one element at a time: the refusal, or empty.
+QString checkFileList(const QJsonArray &list, const Files &files)
 {
-    const QJsonValue size = entry.value(QLatin1String("size"));
-    const QString sha256 = entry.value(QLatin1String("sha256")).toString();
-    return isJsonIntegerInRange(size, maxPayloadFileBytes)
-        && qint64(size.toDouble()) == bytes.size() && isLowerHex(sha256, 64)
-        && sha256 == sha256Hex(bytes);
-}
-
-// The payload manifest, one element at a time; the listed paths on success.
-QString checkFileList(const QJsonArray &list, const Files &files, QSet<QString> *listed)
-{
+    QSet<QString> listed;
     for (const QJsonValue &element : list) {
         if (!element.isObject())
             return QStringLiteral("Invalid cookie-consent file manifest");
         const QJsonObject entry = element.toObject();
         const QString path = entry.value(QLatin1String("path")).toString();
         if (path == QLatin1String("manifest.json") || !files.contains(path)
-            || listed->contains(path) || !matchesFile(entry, files.value(path)))
+            || listed.contains(path)
+            || !PackageKind::describesFile(entry, files.value(path), maxPayloadFileBytes))
             return QStringLiteral("Cookie-consent payload manifest/hash mismatch");
-        listed->insert(path);
+        listed.insert(path);
     }
-    if (files.size() != listed->size() + 1 || !listed->contains(QStringLiteral("LICENSE"))
-        || !listed->contains(QStringLiteral("overrides.json")))
+    if (files.size() != listed.size() + 1 || !listed.contains(QStringLiteral("LICENSE"))
+        || !listed.contains(QStringLiteral("overrides.json")))
         return QStringLiteral("Incomplete cookie-consent payload manifest");
     return QString();
 }
@@ -97,13 +83,13 @@ Result contentResult(const Files &files, const Package &identity)
         parseStrictJsonObject(files.value(QStringLiteral("overrides.json")));
     if (!isValidLicense(files.value(QStringLiteral("LICENSE"))) || !overrides.ok
         || !isValidOverrides(overrides.object))
-        return refused(QStringLiteral("Invalid cookie-consent license/overrides"));
+        return Result::refused(QStringLiteral("Invalid cookie-consent license/overrides"));
     bool ok = false;
     const QJsonObject rules = mergedRules(files, &ok);
     if (!ok)
-        return refused(QStringLiteral("Invalid cookie-consent detector definitions"));
+        return Result::refused(QStringLiteral("Invalid cookie-consent detector definitions"));
     if (rules.isEmpty())
-        return refused(QStringLiteral("No cookie-consent detector rules"));
+        return Result::refused(QStringLiteral("No cookie-consent detector rules"));
     auto package = QSharedPointer<Package>::create(identity);
     package->rules = rules;
     package->overrides = overrides.object;
@@ -117,14 +103,13 @@ Result checkedPackage(const Index &index, const Files &files, Package identity)
     const StrictJsonResult manifest =
         parseStrictJsonObject(files.value(QStringLiteral("manifest.json")));
     if (!manifest.ok || !isManifestIdentity(manifest.object, index.version))
-        return refused(QStringLiteral("Cookie-consent manifest identity mismatch"));
+        return Result::refused(QStringLiteral("Cookie-consent manifest identity mismatch"));
     if (!hasProvenance(manifest.object))
-        return refused(QStringLiteral("Invalid cookie-consent provenance"));
-    QSet<QString> listed;
+        return Result::refused(QStringLiteral("Invalid cookie-consent provenance"));
     const QString listMessage =
-        checkFileList(manifest.object.value(QLatin1String("files")).toArray(), files, &listed);
+        checkFileList(manifest.object.value(QLatin1String("files")).toArray(), files);
     if (!listMessage.isEmpty())
-        return refused(listMessage);
+        return Result::refused(listMessage);
     identity.upstreamCommit = manifest.object.value(QLatin1String("upstream")).toObject()
                                   .value(QLatin1String("commit")).toString();
     return contentResult(files, identity);

@@ -135,6 +135,15 @@ bool PackageKind::hasValidArchive(const QJsonObject &index, const QString &versi
         && isJsonIntegerInRange(size, m_maxArchiveBytes) && size.toDouble() != 0;
 }
 
+bool PackageKind::describesFile(const QJsonObject &entry, const QByteArray &bytes,
+                                qint64 maximum)
+{
+    const QJsonValue size = entry.value(QLatin1String("size"));
+    const QString sha256 = entry.value(QLatin1String("sha256")).toString();
+    return isJsonIntegerInRange(size, maximum) && qint64(size.toDouble()) == bytes.size()
+        && isLowerHex(sha256, 64) && sha256 == sha256Hex(bytes);
+}
+
 bool PackageKind::hasExactKeys(const QJsonObject &object, const QStringList &keys)
 {
     if (object.size() != keys.size())

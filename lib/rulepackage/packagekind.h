@@ -52,6 +52,10 @@ public:
     // The archive has the index's length and SHA-256 and is within the bound.
     bool matchesArchive(const Index &index, const QByteArray &archive) const;
 
+    // True when a manifest's "files" entry gives these bytes' length (a whole
+    // number up to `maximum`) and SHA-256; other keys are not looked at.
+    static bool describesFile(const QJsonObject &entry, const QByteArray &bytes,
+                              qint64 maximum);
     // True when the object's keys are exactly these, in any order.
     static bool hasExactKeys(const QJsonObject &object, const QStringList &keys);
 

@@ -20,4 +20,6 @@ struct PackageResult
 {
     QSharedPointer<const Package> package;
     QString message;
+
+    static PackageResult refused(const QString &message) { return {nullptr, message}; }
 };

@@ -27,9 +27,7 @@ QString pathOf(const SevenZipListing::Entry &entry)
 
 quint32 modeOf(const SevenZipListing::Entry &entry)
 {
-    const quint32 mode = SevenZipListing::unixMode(entry.mode.isEmpty() ? entry.attributes
-                                                                        : entry.mode);
-    return (mode & TypeMask) == 0 && (mode & ExecuteBits) == 0 ? 0 : mode;
+    return SevenZipListing::unixMode(entry.mode.isEmpty() ? entry.attributes : entry.mode);
 }
 
 QStringList flagsOf(const SevenZipListing::Entry &entry,

@@ -16,8 +16,7 @@ namespace ZipEntryFlags {
 QString pathOf(const SevenZipListing::Entry &entry);
 
 // The Unix mode: the POSIX mode where the format has one, else the mode in
-// the attribute text. A mode without a file type and without execute bits is
-// 7-Zip's stand-in for an entry that recorded none and counts as 0.
+// the attribute text; 0 when the entry records none.
 quint32 modeOf(const SevenZipListing::Entry &entry);
 
 // The names of the flags the entry carries, in a fixed order; empty for a

@@ -32,10 +32,19 @@ QJsonObject describe(const TestArchive::Member &member)
                        {QStringLiteral("target"), member.target}};
     if (member.mode >= 0)
         object.insert(QStringLiteral("mode"), member.mode);
+    if (!member.method.isEmpty())
+        object.insert(QStringLiteral("method"), member.method);
+    if (member.attributes >= 0)
+        object.insert(QStringLiteral("attributes"), member.attributes);
+    if (member.flags != 0)
+        object.insert(QStringLiteral("flags"), member.flags);
+    if (!member.unicodePath.isEmpty())
+        object.insert(QStringLiteral("unicode_path"), member.unicodePath);
     return object;
 }
 
-QByteArray write(const QString &format, const QList<TestArchive::Member> &members)
+QByteArray write(const QString &format, const QList<TestArchive::Member> &members,
+                 const QByteArray &comment = {})
 {
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("archive"));
@@ -44,7 +53,8 @@ QByteArray write(const QString &format, const QList<TestArchive::Member> &member
         list.append(describe(member));
     const QJsonObject spec{{QStringLiteral("format"), format},
                            {QStringLiteral("output"), output},
-                           {QStringLiteral("members"), list}};
+                           {QStringLiteral("members"), list},
+                       {QStringLiteral("comment"), QString::fromLatin1(comment.toBase64())}};
 
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(MAKE_ARCHIVE_SCRIPT)});
@@ -100,7 +110,7 @@ QByteArray TestArchive::tarGz(const QList<Member> &members)
     return write(QStringLiteral("tar.gz"), members);
 }
 
-QByteArray TestArchive::zip(const QList<Member> &members)
+QByteArray TestArchive::zip(const QList<Member> &members, const QByteArray &comment)
 {
-    return write(QStringLiteral("zip"), members);
+    return write(QStringLiteral("zip"), members, comment);
 }

@@ -2,7 +2,6 @@
 
 #include "socialmetadata/socialpostmetadata.h"
 
-#include "rulepackage/packagefields.h"
 #include "rulepackage/packagevalidation.h"
 #include "rulepackage/strictjson.h"
 
@@ -17,13 +16,6 @@ constexpr qint64 maxRulesBytes = 262144;
 
 const QString manifestName = QStringLiteral("manifest.json");
 const QString rulesName = QStringLiteral("rules.json");
-
-Result refused(const QString &message)
-{
-    Result result;
-    result.message = message;
-    return result;
-}
 
 bool isManifestIdentity(const QJsonObject &manifest, const Index &index)
 {
@@ -40,13 +32,10 @@ bool isManifestIdentity(const QJsonObject &manifest, const Index &index)
 
 bool isRulesEntry(const QJsonObject &entry, const QByteArray &rules)
 {
-    const QJsonValue size = entry.value(QLatin1String("size"));
-    const QString sha256 = entry.value(QLatin1String("sha256")).toString();
     return PackageKind::hasExactKeys(entry, {QStringLiteral("path"), QStringLiteral("size"),
                                              QStringLiteral("sha256")})
         && entry.value(QLatin1String("path")) == QJsonValue(rulesName)
-        && isJsonIntegerInRange(size, maxRulesBytes) && qint64(size.toDouble()) == rules.size()
-        && isLowerHex(sha256, 64) && sha256 == sha256Hex(rules);
+        && PackageKind::describesFile(entry, rules, maxRulesBytes);
 }
 
 // The rules file's own checks: the declared API level must cover what the
@@ -56,13 +45,14 @@ Result rulesResult(const Index &index, const QByteArray &rules, Package identity
     const StrictJsonResult strict = parseStrictJsonObject(rules, maxRulesBytes);
     const QString invalid = QStringLiteral("Invalid social-metadata rules or version mismatch");
     if (!strict.ok)
-        return refused(invalid);
+        return Result::refused(invalid);
     if (requiredRulesApiVersion(strict.object) > index.rulesApiVersion)
-        return refused(QStringLiteral("Social-metadata rules require a newer API declaration"));
+        return Result::refused(
+            QStringLiteral("Social-metadata rules require a newer API declaration"));
     QJsonObject parsed;
     if (!SocialPostMetadata::parseRules(rules, &parsed, nullptr)
         || parsed.value(QLatin1String("version")) != QJsonValue(index.version))
-        return refused(invalid);
+        return Result::refused(invalid);
     auto package = QSharedPointer<Package>::create(identity);
     package->rules = parsed;
     package->rulesBytes = rules;
@@ -75,14 +65,14 @@ Result checkedPackage(const Index &index, const QMap<QString, QByteArray> &files
                       const Package &identity)
 {
     if (files.size() != 2 || !files.contains(manifestName) || !files.contains(rulesName))
-        return refused(QStringLiteral("Incomplete social-metadata ZIP"));
+        return Result::refused(QStringLiteral("Incomplete social-metadata ZIP"));
     const StrictJsonResult manifest = parseStrictJsonObject(files.value(manifestName),
                                                             maxRulesBytes);
     if (!manifest.ok || !isManifestIdentity(manifest.object, index))
-        return refused(QStringLiteral("Social-metadata manifest identity mismatch"));
+        return Result::refused(QStringLiteral("Social-metadata manifest identity mismatch"));
     const QJsonValue entry = manifest.object.value(QLatin1String("files")).toArray().first();
     if (!isRulesEntry(entry.toObject(), files.value(rulesName)))
-        return refused(QStringLiteral("Social-metadata payload manifest/hash mismatch"));
+        return Result::refused(QStringLiteral("Social-metadata payload manifest/hash mismatch"));
     return rulesResult(index, files.value(rulesName), identity);
 }
 

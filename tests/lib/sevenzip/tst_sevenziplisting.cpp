@@ -17,6 +17,9 @@ private slots:
     void blocksWithoutPathAreNotEntries();
     void attributesDescribeLink_data();
     void attributesDescribeLink();
+    void modeAndHardLink();
+    void unixMode_data();
+    void unixMode();
     void parsesRealListing();
     void realLinkEncryptionAndChecksum();
 };
@@ -75,6 +78,45 @@ void TestSevenZipListing::attributesDescribeLink()
     QFETCH(QString, attributes);
     QFETCH(bool, link);
     QCOMPARE(SevenZipListing::attributesDescribeLink(attributes), link);
+}
+
+void TestSevenZipListing::modeAndHardLink()
+{
+    // As 7-Zip lists a tar archive, whose items carry a POSIX mode of their own.
+    const QStringList lines{"----------", "Path = a", "Folder = -", "Size = 5",
+                            "Mode = -rw-r--r--", "Symbolic Link = ", "Hard Link = ", "",
+                            "Path = b", "Folder = -", "Size = 0", "Mode = -rwxr-xr-x",
+                            "Symbolic Link = ", "Hard Link = a", ""};
+    const QList<SevenZipListing::Entry> entries = SevenZipListing::parse(lines);
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries.at(0).mode, QString("-rw-r--r--"));
+    QCOMPARE(entries.at(0).hardLink, QString());
+    QCOMPARE(entries.at(1).mode, QString("-rwxr-xr-x"));
+    QCOMPARE(entries.at(1).hardLink, QString("a"));
+}
+
+void TestSevenZipListing::unixMode_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<uint>("mode");
+
+    QTest::newRow("regular file") << " -rw-r--r--" << 0100644u;
+    QTest::newRow("executable") << "-rwxr-xr-x" << 0100755u;
+    QTest::newRow("folder with letters") << "D drwxr-xr-x" << 040755u;
+    QTest::newRow("link") << "lrwxrwxrwx" << 0120777u;
+    QTest::newRow("set-id and sticky bits") << "-rwsr-Sr-T" << 0107744u;
+    QTest::newRow("permissions without a type") << "V 01A40000 0rw-r--r--" << 0644u;
+    QTest::newRow("no Unix mode") << "V 0---------" << 0u;
+    QTest::newRow("raw attributes only") << " 81A40000" << 0100644u;
+    QTest::newRow("Windows letters only") << "A" << 0u;
+    QTest::newRow("empty") << "" << 0u;
+}
+
+void TestSevenZipListing::unixMode()
+{
+    QFETCH(QString, text);
+    QFETCH(uint, mode);
+    QCOMPARE(SevenZipListing::unixMode(text), quint32(mode));
 }
 
 void TestSevenZipListing::parsesRealListing()
