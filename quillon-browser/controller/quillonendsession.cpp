@@ -8,7 +8,7 @@
 #include "har/harrecorder.h"
 #include "har/harreviewmodel.h"
 #include "interception/weburlrequestinterceptor.h"
-#include "pagepreparation/cookieconsentcontroller.h"
+#include "cookieconsent/cookieconsentcontroller.h"
 #include "reviewmodels/acquisitiontimelinemodel.h"
 #include "reviewmodels/cookiereviewmodel.h"
 #include "reviewmodels/tlscertificatereviewmodel.h"

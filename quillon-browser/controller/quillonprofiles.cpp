@@ -4,7 +4,7 @@
 #include "controller/useragentpolicybuilder.h"
 #include "controller/viewstartupdiagnostics.h"
 #include "interception/weburlrequestinterceptor.h"
-#include "pagepreparation/cookieconsentcontroller.h"
+#include "cookieconsent/cookieconsentcontroller.h"
 #include "startup/configuration.h"
 #include "timelines/cookietimelinerecorder.h"
 #include "timelines/tlscertificatetimelinerecorder.h"

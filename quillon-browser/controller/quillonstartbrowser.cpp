@@ -8,20 +8,19 @@
 #include "acquisitioninfo/webarchivemodel.h"
 #include "acquisitionkinds/mailcontroller.h"
 #include "acquisitionkinds/mobilecontroller.h"
+#include "cookieconsent/cookieconsentcontroller.h"
 #include "eventlist/eventmodel.h"
 #include "evidence/acquisitionevidence.h"
 #include "interception/rrtablemodel.h"
 #include "interception/tableviewmodel.h"
 #include "interception/weburlrequestinterceptor.h"
-#include "pagepreparation/consentrulelocations.h"
-#include "pagepreparation/cookieconsentcontroller.h"
-#include "socialcapture/socialinfomodel.h"
-#include "socialcapture/socialmetadatareader.h"
 #include "reviewmodels/acquisitiontimelinemodel.h"
 #include "reviewmodels/cookiereviewmodel.h"
 #include "reviewmodels/evidencereviewmodel.h"
 #include "reviewmodels/summarytextpreviewmodel.h"
 #include "reviewmodels/tlscertificatereviewmodel.h"
+#include "socialcapture/socialinfomodel.h"
+#include "socialcapture/socialmetadatareader.h"
 #include "startup/browserstartup.h"
 #include "startup/configuration.h"
 #include "startup/startupwindow.h"
@@ -34,11 +33,11 @@
 #include "foundation/filesystemutil.h"
 #include "foundation/objectbase.h"
 #include "foundation/proxy.h"
+#include "rulepackage/zipextraction.h"
 #include "session/acquisition.h"
 #include "session/fileinfo.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
-#include "sevenzip/sevenzipprocess.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -250,11 +249,12 @@ void Quillon::recordOpeningEvents()
 void Quillon::startWebAcquisition()
 {
     m_webArchiveModel = new WebArchiveModel(this);
-    const ConsentRuleLocations locations{
+    const ConsentRulePackage::Locations locations{
         FileSystemUtil::AppDataDir + QStringLiteral("/cookie-consent"),
-        applicationFolder(QStringLiteral("cookie-consent")), SevenZipProcess::Program};
-    m_cookieConsent = new CookieConsentController(m_configuration->cookieConsentAction, this,
-                                                  locations, 0, this);
+        FileSystemUtil::InstallDataDir + QStringLiteral("/cookie-consent"),
+        sevenZipLibraryPath(QCoreApplication::applicationDirPath())};
+    m_cookieConsent =
+        new CookieConsentController(m_configuration->cookieConsentAction, this, locations, 0);
     connect(m_cookieConsent, &CookieConsentController::clicked, this,
             &Quillon::recordConsentClick);
     recordEvent(Enums::EventType::System,

@@ -17,6 +17,13 @@ QStringList &captured()
     return messages;
 }
 
+// The category of each captured message, in the same order.
+QStringList &capturedCategories()
+{
+    static QStringList categories;
+    return categories;
+}
+
 QtMessageHandler &previousHandler()
 {
     static QtMessageHandler handler = nullptr;
@@ -29,6 +36,7 @@ LogCapture::LogCapture()
 {
     const QMutexLocker locker(&captureMutex());
     captured().clear();
+    capturedCategories().clear();
     m_previous = qInstallMessageHandler(&LogCapture::handle);
     previousHandler() = m_previous;
 }
@@ -51,12 +59,25 @@ QStringList LogCapture::messagesContaining(const QString &text) const
     return messages().filter(text);
 }
 
+QStringList LogCapture::messagesInCategory(const QString &category) const
+{
+    const QMutexLocker locker(&captureMutex());
+    QStringList found;
+    for (qsizetype i = 0; i < captured().size(); ++i) {
+        if (capturedCategories().at(i) == category)
+            found.append(captured().at(i));
+    }
+    return found;
+}
+
 void LogCapture::handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     QtMessageHandler previous = nullptr;
     {
         const QMutexLocker locker(&captureMutex());
         captured().append(text);
+        capturedCategories().append(QString::fromUtf8(context.category ? context.category
+                                                                       : "default"));
         previous = previousHandler();
     }
     if (previous)

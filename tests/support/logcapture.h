@@ -16,6 +16,8 @@ public:
     QStringList messages() const;
     // The messages in which the text occurs; empty when none.
     QStringList messagesContaining(const QString &text) const;
+    // The messages of that logging category ("default" for unqualified ones).
+    QStringList messagesInCategory(const QString &category) const;
 
 private:
     Q_DISABLE_COPY_MOVE(LogCapture)

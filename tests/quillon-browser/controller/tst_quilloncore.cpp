@@ -1,5 +1,6 @@
 #include "controller/quillon.h"
 #include "controller/uiactionaudit.h"
+#include "cookieconsent/cookieconsentcontroller.h"
 #include "eventlist/eventmodel.h"
 
 #include "capture/crawler.h"
@@ -350,7 +351,7 @@ void TestQuillonCore::acquisitionsLoadTheirContainers()
     const BrowserHarness &harness = BrowserHarness::instance();
     QCOMPARE(harness.mailControllers.size(), kind == QuillonFixture::Kind::Mail ? 1 : 0);
     QCOMPARE(harness.mobileControllers.size(), kind == QuillonFixture::Kind::Mobile ? 1 : 0);
-    QCOMPARE(harness.consentControllers.size(), web ? 1 : 0);
+    QCOMPARE(quillon->findChildren<CookieConsentController *>().size(), web ? 1 : 0);
     // Only a web acquisition offers social inspection.
     QCOMPARE(quillon->socialInfoModel()->property("available").toBool(), web);
     if (web) {

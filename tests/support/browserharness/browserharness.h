@@ -13,7 +13,6 @@
 #include <QString>
 #include <QStringList>
 
-class CookieConsentController;
 class GstRecorder;
 class MailController;
 class MobileController;
@@ -57,11 +56,6 @@ struct BrowserHarness
     QString recorderFinalizeError = QStringLiteral("the harness refused the finalisation");
 
     // Page preparation.
-    QList<QPointer<CookieConsentController>> consentControllers;
-    QList<int> consentActions;
-    QList<QPointer<QObject>> consentViews;
-    int consentShutdowns = 0;
-
     // The social-metadata rules every evidence recorder hands out.
     SocialMetadataRules socialMetadataRules;
 
