@@ -20,8 +20,11 @@ void CookieConsentController::startHostSearch(QQuickWebEngineView *view)
     if (host.isEmpty() || m_doneHosts.contains(host) || m_attempts.contains(host))
         return;
     const EngineFrame main = WebViewAdapter::forView(view)->mainFrame();
-    if (!main.isValid() || main.url() != view->url())
+    if (!main.isValid() || main.url() != view->url()) {
+        m_uncommittedViews.insert(view);
         return;
+    }
+    m_uncommittedViews.remove(view);
     const bool deduplicate = !m_hostAttemptLimitsEnabled || isFacebookHost(host);
     if (deduplicate
         && (m_loadingViews.contains(view) || m_searchedHostsByView.value(view).contains(host)))

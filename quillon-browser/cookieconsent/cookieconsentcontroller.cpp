@@ -138,9 +138,12 @@ void CookieConsentController::shutdown()
     const QList<AttemptPointer> active = m_attempts.values();
     for (const AttemptPointer &attempt : active)
         finishAttempt(attempt, false, QStringLiteral("acquisition-ended"), true);
-    for (QObject *view : std::as_const(m_attachedViews))
+    for (QObject *view : std::as_const(m_attachedViews)) {
         disconnect(view, nullptr, this, nullptr);
+        disconnect(FrameTree::forView(view), nullptr, this, nullptr);
+    }
     m_attachedViews.clear();
+    m_uncommittedViews.clear();
     m_searchedHostsByView.clear();
     m_loadingViews.clear();
     m_viewGenerations.clear();

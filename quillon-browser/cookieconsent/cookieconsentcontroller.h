@@ -178,6 +178,7 @@ private:
     void handleUrlChanged(QQuickWebEngineView *view);
     void handleRendererTerminated(QQuickWebEngineView *view);
     void handleViewDestroyed(QObject *view);
+    void handleFramesChanged(QQuickWebEngineView *view);
     qint64 generationOf(QObject *view) const;
 
     // Settle queries.
@@ -205,6 +206,9 @@ private:
     bool m_shutDown = false;
     QSet<QObject *> m_attachedViews;
     QSet<QObject *> m_loadingViews;
+    // Views whose search waited for the engine to describe the loaded document:
+    // the bridge's frame tree can follow the load's end by a moment.
+    QSet<QObject *> m_uncommittedViews;
     QHash<QObject *, QSet<QString>> m_searchedHostsByView;
     QHash<QObject *, qint64> m_viewGenerations;
     QHash<QString, AttemptPointer> m_attempts;

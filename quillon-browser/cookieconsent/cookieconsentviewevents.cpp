@@ -2,6 +2,8 @@
 // their destruction. Each new document starts a generation of its own.
 #include "cookieconsent/cookieconsentcontroller.h"
 
+#include "enginebridge/frametree.h"
+
 #include <QtWebEngineQuick/private/qquickwebengineview_p.h>
 
 #include <QWebEngineLoadingInfo>
@@ -24,6 +26,8 @@ void CookieConsentController::connectView(QQuickWebEngineView *view)
     connect(view, &QQuickWebEngineView::renderProcessTerminated, this,
             [this, view] { handleRendererTerminated(view); });
     connect(view, &QObject::destroyed, this, [this](QObject *object) { handleViewDestroyed(object); });
+    connect(FrameTree::forView(view), &FrameTree::framesChanged, this,
+            [this, view] { handleFramesChanged(view); });
 }
 
 qint64 CookieConsentController::generationOf(QObject *view) const
@@ -34,6 +38,7 @@ qint64 CookieConsentController::generationOf(QObject *view) const
 void CookieConsentController::handleLoadStarted(QQuickWebEngineView *view)
 {
     m_loadingViews.insert(view);
+    m_uncommittedViews.remove(view);
     m_searchedHostsByView.remove(view);
     ++m_viewGenerations[view];
     endLateDiagnostic(view, QStringLiteral("navigation-or-reload"));
@@ -62,9 +67,18 @@ void CookieConsentController::handleRendererTerminated(QQuickWebEngineView *view
 void CookieConsentController::handleViewDestroyed(QObject *view)
 {
     m_loadingViews.remove(view);
+    m_uncommittedViews.remove(view);
     m_searchedHostsByView.remove(view);
     m_viewGenerations.remove(view);
     m_attachedViews.remove(view);
     endLateDiagnostic(view, QStringLiteral("view-destroyed"));
     finishAttemptsOfView(view, QStringLiteral("view-destroyed"), false);
+}
+
+// The load's end or the ready marker came before the engine described the new
+// document; the search starts once the frame tree has caught up.
+void CookieConsentController::handleFramesChanged(QQuickWebEngineView *view)
+{
+    if (m_uncommittedViews.contains(view))
+        startHostSearch(view);
 }
