@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // What compressing one package variant cost; the timing records write it out.
@@ -21,3 +22,12 @@ struct PackageCompressionMeasurement
     bool success = false;
     bool temporaryOutputRemoved = true;
 };
+
+class Bit7zWrapper;
+
+// Times a password-less ZIP of files at "<folder>/<variantName>.zip" and
+// removes that output again; folder belongs to the caller's measurement.
+PackageCompressionMeasurement measurePackageCompression(Bit7zWrapper *archiver,
+                                                        const QString &folder,
+                                                        const QString &variantName,
+                                                        const QStringList &files);
