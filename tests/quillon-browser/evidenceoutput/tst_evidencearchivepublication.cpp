@@ -139,6 +139,7 @@ void TestEvidenceArchivePublication::concurrentBuildsPublishAtMostOnce()
     QVERIFY(secondRan);
     QVERIFY(secondPublished);
     QVERIFY(!firstPublished);
+    QCOMPARE(seenBySecond.size(), 2); // both temporary archives at once
     for (const QString &name : seenBySecond)
         QVERIFY2(!QUuid::fromString(name.mid(pattern.size())).isNull(), qPrintable(name));
     QCOMPARE(outputs(), QStringList{"package.zip"});
