@@ -1,0 +1,74 @@
+#include "evidencearchivepublication.h"
+#include "evidenceoutputchecks.h"
+#include "evidenceoutputlog.h"
+#include "noreplacerename.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace {
+
+bool isNonEmptyRegularFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink() && info.size() > 0;
+}
+
+bool buildTestedArchive(const QStringList &files, const QString &temporaryPath,
+                        Bit7zWrapper *archiver, const Bit7zWrapper::ProgressCallback &progress)
+{
+    return archiver->compressFiles(temporaryPath, files, QString(), progress)
+        && isNonEmptyRegularFile(temporaryPath)
+        && archiver->testArchive(temporaryPath, QString());
+}
+
+} // namespace
+
+bool publishEvidenceArchive(const QString &candidatePath, const QString &finalPath,
+                            QString *error)
+{
+    if (!isNonEmptyRegularFile(candidatePath)) {
+        if (error)
+            *error = QStringLiteral("Evidence archive candidate is missing or empty: %1")
+                         .arg(candidatePath);
+        return false;
+    }
+    if (!refuseExistingOutputs({finalPath}, error))
+        return false;
+    QString reason;
+    if (renameWithoutReplacing(candidatePath, finalPath, &reason))
+        return true;
+    if (error)
+        *error = QStringLiteral("Evidence archive publication failed: %1 (%2)")
+                     .arg(finalPath, reason);
+    return false;
+}
+
+bool publishEvidenceArchiveOrLog(const QString &candidatePath, const QString &finalPath)
+{
+    QString error;
+    if (publishEvidenceArchive(candidatePath, finalPath, &error))
+        return true;
+    qCCritical(lcEvidenceOutput).noquote() << error;
+    return false;
+}
+
+bool compressAndPublishArchive(const QStringList &files, const QString &finalPath,
+                               Bit7zWrapper *archiver,
+                               const Bit7zWrapper::ProgressCallback &progress)
+{
+    const QString temporaryPath = finalPath + QStringLiteral(".creating-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!buildTestedArchive(files, temporaryPath, archiver, progress)) {
+        QFile::remove(temporaryPath);
+        return false;
+    }
+    if (publishEvidenceArchiveOrLog(temporaryPath, finalPath))
+        return true;
+    qCCritical(lcEvidenceOutput).noquote()
+        << "Could not publish newly compressed evidence package; existing output was preserved"
+        << finalPath;
+    QFile::remove(temporaryPath);
+    return false;
+}

@@ -1,0 +1,3 @@
+#include "evidenceoutputlog.h"
+
+Q_LOGGING_CATEGORY(lcEvidenceOutput, "sablonet.evidence.output")
