@@ -1,0 +1,3 @@
+#include "evidencetiming/evidencetiminglog.h"
+
+Q_LOGGING_CATEGORY(lcEvidenceTiming, "sablonet.evidence.timing", QtDebugMsg)
