@@ -1,7 +1,8 @@
 #include "evidencearchivepublication.h"
+
+#include "foundation/noreplacerename.h"
 #include "evidenceoutputchecks.h"
 #include "evidenceoutputlog.h"
-#include "noreplacerename.h"
 
 #include <QFile>
 #include <QFileInfo>

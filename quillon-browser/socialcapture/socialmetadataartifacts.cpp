@@ -1,5 +1,8 @@
 #include "socialmetadataartifacts.h"
 
+#include "foundation/noreplacerename.h"
+#include "rulepackage/packagefiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,12 +10,8 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
-
-#include <fcntl.h>
-#include <stdio.h>
 
 namespace {
 
@@ -110,21 +109,6 @@ bool entryExists(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
-// rename(2) would replace an existing empty folder: the final name must be new.
-bool moveToNewName(const QString &from, const QString &to)
-{
-    return ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
-                       QFile::encodeName(to).constData(), RENAME_NOREPLACE)
-        == 0;
-}
-
 // Writes the files into a private temporary folder and moves it under the
 // final name; on any failure the temporary folder goes with everything in it.
 bool store(const QString &evidenceFolder, const QueuedFiles &files)
@@ -135,10 +119,10 @@ bool store(const QString &evidenceFolder, const QueuedFiles &files)
     if (!temporary.isValid() || entryExists(target))
         return false;
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        if (!writeFile(temporary.filePath(it.key()), it.value()))
+        if (!writeFileAtomically(temporary.filePath(it.key()), it.value()))
             return false;
     }
-    if (!moveToNewName(temporary.path(), target))
+    if (!renameWithoutReplacing(temporary.path(), target, nullptr))
         return false;
     temporary.setAutoRemove(false);
     return true;

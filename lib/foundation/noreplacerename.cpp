@@ -1,4 +1,4 @@
-#include "noreplacerename.h"
+#include "foundation/noreplacerename.h"
 
 #include <QFile>
 
