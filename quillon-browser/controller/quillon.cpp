@@ -579,6 +579,36 @@ EventModel *Quillon::eventModel() const
     return m_eventModel;
 }
 
+QObject *Quillon::controllerObject()
+{
+    return this;
+}
+
+QSharedPointer<Storage> Quillon::storage() const
+{
+    return m_storage;
+}
+
+QSharedPointer<SessionInfo> Quillon::session() const
+{
+    return m_session;
+}
+
+QSharedPointer<Configuration> Quillon::configuration() const
+{
+    return m_configuration;
+}
+
+ChainOfCustody *Quillon::chainOfCustody() const
+{
+    return m_chainOfCustody.data();
+}
+
+Telemetry *Quillon::telemetry() const
+{
+    return m_telemetry;
+}
+
 void Quillon::setWindow(QVariant obj)
 {
     m_window = qvariant_cast<QWindow *>(obj);

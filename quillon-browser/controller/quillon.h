@@ -1,5 +1,6 @@
 #pragma once
 
+#include "evidence/evidencecontroller.h"
 #include "systemguard/acquisitionsystemguard.h"
 
 #include "enginebridge/dnsmode.h"
@@ -72,7 +73,7 @@ class QWebEngineLoadingInfo;
 // itself as `quillon`, opens the container window of the session's kind,
 // records every chain-of-custody event of the session and ends it. One per
 // process; everything runs on the GUI thread.
-class Quillon : public QObject
+class Quillon : public QObject, public EvidenceController
 {
     Q_OBJECT
     // The metatypes of the pointer properties need the complete classes.
@@ -169,7 +170,7 @@ public:
     TableViewModel *rrModel() const;
     void setRrModel(TableViewModel *model);
     Crawler *crawler() const;
-    Vevovovir *vevovovir() const;
+    Vevovovir *vevovovir() const override;
     Scrapper *scrapper() const;
     Proxy *proxy() const;
     CookieExporter *cookieExporter() const;
@@ -204,12 +205,12 @@ public:
     bool autoclose() const;
     void setAutoclose(bool value);
     QString busyText() const;
-    void setBusyText(const QString &value);
+    void setBusyText(const QString &value) override;
     int isWin() const;
     QString reviewAcquisitionPath() const;
     int downloadProgress() const;
     void setDownloadProgress(int value);
-    QString evidenceComment() const;
+    QString evidenceComment() const override;
     void setEvidenceComment(const QString &value);
     QString evidenceId() const;
     QString logo() const;
@@ -234,14 +235,22 @@ public:
     void noteRendererCrash(QQuickWebEngineView *view, int status);
 
     // The event model; null before startBrowser and in a review.
-    EventModel *eventModel() const;
+    EventModel *eventModel() const override;
+
+    // What the evidence recorder reaches of the session.
+    QObject *controllerObject() override;
+    QSharedPointer<Storage> storage() const override;
+    QSharedPointer<SessionInfo> session() const override;
+    QSharedPointer<Configuration> configuration() const override;
+    ChainOfCustody *chainOfCustody() const override;
+    Telemetry *telemetry() const override;
 
 public slots:
     // Window (quillon.cpp).
     void setWindow(QVariant obj);
     void hideWindowFromTaskbar();
     void requestWindowUpdate();
-    void showMessage(QString msg);
+    void showMessage(QString msg) override;
     void openFile(QString msg);
     void exitNodeAcquired(bool success);
     // Start-up diagnostics and operator actions (quillondiagnostics.cpp).

@@ -1,19 +1,23 @@
 #include "acquisitionevidence.h"
 
+#include "evidence/evidencecontroller.h"
+
+#include "custody/chainofcustody.h"
+#include "custody/eventhandover.h"
 #include "socialcapture/loadsocialmetadatarules.h"
 
+#include "database/event.h"
 #include "foundation/filesystemutil.h"
+#include "report/report.h"
 #include "rulepackage/zipextraction.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
 
 #include <QCoreApplication>
-#include <QDebug>
-#include <QImage>
+#include <QLoggingCategory>
+#include <QThread>
 
 namespace {
-void refuse(const char *what)
-{
-    qWarning().noquote() << what << "is not available in this build";
-}
 
 // The run's rule package: the cache of updates in the application data, the
 // seed installed beside the program.
@@ -27,56 +31,72 @@ SocialMetadataRules loadRules()
 
 } // namespace
 
-// The social information model inspects pages without an evidence recorder,
-// so the rules are selected even in this build.
-AcquisitionEvidence::AcquisitionEvidence(Quillon *)
-    : m_socialMetadataRules(loadRules())
+AcquisitionEvidence::AcquisitionEvidence(EvidenceController *controller)
+    : m_controller(controller), m_socialMetadataRules(loadRules())
 {
-    refuse("Evidence finalisation");
+    if (m_controller)
+        m_report.reset(new Report(m_controller->storage().data(), m_controller->session().data()));
 }
 
 AcquisitionEvidence::~AcquisitionEvidence() = default;
 
-bool AcquisitionEvidence::FinalizeEvidence(const QString &, const QString &, const QString &,
-                                           const QString &, const QString &, const QString &,
-                                           const Enums::EvidenceType &)
+QSharedPointer<const EvidenceBaseline> AcquisitionEvidence::GetEvidenceBaseline(
+    const QString &evidenceId) const
 {
-    refuse("Evidence finalisation");
-    return false;
+    return m_baselines.value(evidenceId);
 }
 
-// No baseline is kept: nothing could finalise it.
-QSharedPointer<const EvidenceBaseline> AcquisitionEvidence::GetEvidenceBaseline(const QString &) const
+void AcquisitionEvidence::StoreEvidenceBaseline(QSharedPointer<const EvidenceBaseline> baseline)
 {
-    return {};
+    if (!baseline || !baseline->imageCaptured)
+        return;
+    m_baselines.insert(baseline->evidenceId, baseline);
 }
 
-void AcquisitionEvidence::StoreEvidenceBaseline(QSharedPointer<const EvidenceBaseline>) {}
-
-void AcquisitionEvidence::RemoveEvidenceBaseline(const QString &) {}
-
-bool AcquisitionEvidence::SaveScreenshot(QImage &, const QString &, const QString &,
-                                         const QString &, const QString &, const QString &,
-                                         const QString &, const Enums::EvidenceType &,
-                                         const int &, const bool &)
+void AcquisitionEvidence::RemoveEvidenceBaseline(const QString &evidenceId)
 {
-    refuse("Saving an evidence image");
-    return false;
-}
-
-bool AcquisitionEvidence::SaveMailScreenshot(const QString &, const QString &, int, int, bool)
-{
-    refuse("Saving a mail screenshot");
-    return false;
-}
-
-bool AcquisitionEvidence::SaveMobileScreenshot(const QString &, const QString &, int, int, bool)
-{
-    refuse("Saving a mobile screenshot");
-    return false;
+    m_baselines.remove(evidenceId);
 }
 
 SocialMetadataRules AcquisitionEvidence::socialMetadataRules() const
 {
     return m_socialMetadataRules;
+}
+
+bool AcquisitionEvidence::runOnControllerThread(std::function<void()> work) const
+{
+    if (!work || !m_controller)
+        return false;
+    QObject *anchor = m_controller->controllerObject();
+    if (QThread::currentThread() == anchor->thread()) {
+        work();
+        return true;
+    }
+    if (QMetaObject::invokeMethod(anchor, std::move(work), Qt::BlockingQueuedConnection))
+        return true;
+    qCritical() << "AcquisitionEvidence failed to dispatch work to the Quillon thread";
+    return false;
+}
+
+bool AcquisitionEvidence::addToChainOfCustody(Event *event, const bool &addHistory) const
+{
+    if (!event) {
+        qCritical() << "AcquisitionEvidence refused to add a null event";
+        return false;
+    }
+    bool persisted = false;
+    const bool dispatched = runOnControllerThread([this, event, addHistory, &persisted] {
+        if (ChainOfCustody *custody = m_controller->chainOfCustody()) {
+            persisted = custody->Add(event, addHistory);
+            return;
+        }
+        // Nothing can store it: the list must not show it.
+        discardUnpersistedEvent(event);
+    });
+    return dispatched && persisted;
+}
+
+void AcquisitionEvidence::setBusyText(const QString &text) const
+{
+    runOnControllerThread([this, text] { m_controller->setBusyText(text); });
 }

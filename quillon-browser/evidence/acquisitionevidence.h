@@ -5,56 +5,78 @@
 
 #include "foundation/enums.h"
 
-#include <QHash>
-#include <QObject>
+#include <QMap>
 #include <QSharedPointer>
 #include <QString>
 
+#include <functional>
+
+class Event;
+class EvidenceController;
+class MailMessage;
 class QImage;
-class Quillon;
+class Report;
 
-// The evidence recorder of an acquisition: keeps the baseline of each
-// evidence until it is finalised, saves the images of a capture and turns the
-// finished evidence into files, summaries, hashes and chain-of-custody rows.
-// Held by the controller through a shared pointer.
-class AcquisitionEvidence : public QObject
+// The evidence recorder of an acquisition: saves each capture as evidence
+// (file, summary, chain-of-custody events), keeps the baseline of each
+// evidence until it is finalised, and seals finished evidence into its
+// package. Held by the controller through a shared pointer; used on the
+// controller's thread, except for the finalisation's worker, which reaches
+// that thread only through runOnControllerThread.
+class AcquisitionEvidence
 {
-    Q_OBJECT
-
 public:
-    explicit AcquisitionEvidence(Quillon *controller);
-    ~AcquisitionEvidence() override;
+    // controller may be null (no session: only the rules are selected).
+    explicit AcquisitionEvidence(EvidenceController *controller);
+    ~AcquisitionEvidence();
+    Q_DISABLE_COPY_MOVE(AcquisitionEvidence)
 
-    // Finalises the current evidence from its stored baseline; false when it
-    // was refused or failed.
-    bool FinalizeEvidence(const QString &urlLeft, const QString &urlRight,
-                          const QString &userAgentLeft, const QString &userAgentRight,
-                          const QString &titleLeft, const QString &titleRight,
-                          const Enums::EvidenceType &type);
+    // Writes the image as PNG evidence of the current evidence id.
+    bool SaveScreenshot(QImage &image, const QString &url, const QString &splitUrl,
+                        const QString &userAgent, const QString &splitUserAgent,
+                        const QString &title, const QString &splitTitle,
+                        const Enums::EvidenceType &type, const int &index, const bool &finalize);
+    // Registers a mail the mail controller has written; always finalises.
+    bool SaveMail(const QString &mailPath, const QString &summaryBase, MailMessage *message);
+    // Register images the mail or mobile window has written; index is not used.
+    bool SaveMailScreenshot(const QString &summaryBase, const QString &imagePath,
+                            const Enums::EvidenceType &type, const int &index,
+                            const bool &finalize);
+    bool SaveMobileScreenshot(const QString &summaryBase, const QString &imagePath,
+                              const Enums::EvidenceType &type, const int &index,
+                              const bool &finalize);
 
-    // The stored baseline of the evidence; null when none.
+    // Seals the current evidence into its package. On the controller's thread
+    // only; it keeps serving that thread's events until the work is done.
+    bool FinalizeEvidence(const QString &url, const QString &splitUrl, const QString &userAgent,
+                          const QString &splitUserAgent, const QString &title,
+                          const QString &splitTitle, const Enums::EvidenceType &type);
+    // Writes the current evidence's hash list; on a worker thread.
+    bool CreateHashList();
+
     QSharedPointer<const EvidenceBaseline> GetEvidenceBaseline(const QString &evidenceId) const;
-    // Stores a prepared baseline under its evidence id (one without id is ignored).
+    // Ignored unless the baseline is prepared; replaces one of the same id.
     void StoreEvidenceBaseline(QSharedPointer<const EvidenceBaseline> baseline);
     void RemoveEvidenceBaseline(const QString &evidenceId);
 
-    // Saves one captured image of the current evidence as PNG with its summary
-    // and chain-of-custody event.
-    bool SaveScreenshot(QImage &image, const QString &urlLeft, const QString &urlRight,
-                        const QString &userAgentLeft, const QString &userAgentRight,
-                        const QString &titleLeft, const QString &titleRight,
-                        const Enums::EvidenceType &type, const int &index, const bool &last);
-    // Stores a PNG already written by the mail or mobile front end as evidence.
-    bool SaveMailScreenshot(const QString &path, const QString &file, int index, int side,
-                            bool last);
-    bool SaveMobileScreenshot(const QString &path, const QString &file, int index, int side,
-                              bool last);
-
-    // The social-metadata rules selected once at construction, for every
-    // baseline and the social information model; status "rules_unavailable"
-    // when no package could be loaded.
+    // The social-metadata rules selected at construction; status
+    // "rules_unavailable" when no package could be loaded.
     SocialMetadataRules socialMetadataRules() const;
 
 private:
+    // The finalisation's stages use the private operations and the session.
+    friend class FinalizationRun;
+
+    // Runs work on the controller's thread and waits for it; at once when
+    // already there.
+    bool runOnControllerThread(std::function<void()> work) const;
+    // Persists the event (on the controller's thread); false when it was not.
+    bool addToChainOfCustody(Event *event, const bool &addHistory) const;
+    // The progress text of the controller, through its thread.
+    void setBusyText(const QString &text) const;
+
+    EvidenceController *m_controller = nullptr;
+    QSharedPointer<Report> m_report;
     SocialMetadataRules m_socialMetadataRules;
+    QMap<QString, QSharedPointer<const EvidenceBaseline>> m_baselines;
 };

@@ -2,10 +2,7 @@
 
 #include "browserharness.h"
 
-#include <QImage>
-#include <QVariant>
-
-AcquisitionEvidence::AcquisitionEvidence(Quillon *)
+AcquisitionEvidence::AcquisitionEvidence(EvidenceController *)
     : m_socialMetadataRules(BrowserHarness::instance().socialMetadataRules)
 {
     BrowserHarness::instance().record(QStringLiteral("AcquisitionEvidence"));
@@ -40,34 +37,6 @@ void AcquisitionEvidence::StoreEvidenceBaseline(QSharedPointer<const EvidenceBas
 void AcquisitionEvidence::RemoveEvidenceBaseline(const QString &evidenceId)
 {
     BrowserHarness::instance().baselines.remove(evidenceId);
-}
-
-// Saved evidence files come with the evidence recorder: the harness only notes the call.
-bool AcquisitionEvidence::SaveScreenshot(QImage &, const QString &urlLeft, const QString &urlRight,
-                                         const QString &, const QString &, const QString &,
-                                         const QString &, const Enums::EvidenceType &type,
-                                         const int &index, const bool &last)
-{
-    BrowserHarness::instance().record(QStringLiteral("AcquisitionEvidence::SaveScreenshot"),
-                                      {urlLeft, urlRight, QString::number(static_cast<int>(type)),
-                                       QString::number(index), QVariant(last).toString()});
-    return true;
-}
-
-bool AcquisitionEvidence::SaveMailScreenshot(const QString &path, const QString &file, int, int,
-                                             bool)
-{
-    BrowserHarness::instance().record(QStringLiteral("AcquisitionEvidence::SaveMailScreenshot"),
-                                      {path, file});
-    return true;
-}
-
-bool AcquisitionEvidence::SaveMobileScreenshot(const QString &path, const QString &file, int, int,
-                                               bool)
-{
-    BrowserHarness::instance().record(QStringLiteral("AcquisitionEvidence::SaveMobileScreenshot"),
-                                      {path, file});
-    return true;
 }
 
 SocialMetadataRules AcquisitionEvidence::socialMetadataRules() const

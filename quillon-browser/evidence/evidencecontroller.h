@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSharedPointer>
+#include <QString>
+
+class ChainOfCustody;
+class Configuration;
+class EventModel;
+class QObject;
+class SessionInfo;
+class Storage;
+class Telemetry;
+class Vevovovir;
+
+// What the evidence recorder needs of the acquisition controller. The
+// controller implements it; the recorder sits below the controller and must
+// not include it.
+class EvidenceController
+{
+public:
+    // The controller object: the anchor of the controller's thread and the
+    // receiver of the work handed to it.
+    virtual QObject *controllerObject() = 0;
+    virtual QSharedPointer<Storage> storage() const = 0;
+    virtual QSharedPointer<SessionInfo> session() const = 0;
+    virtual QSharedPointer<Configuration> configuration() const = 0;
+    // Null when the session records no chain of custody.
+    virtual ChainOfCustody *chainOfCustody() const = 0;
+    virtual EventModel *eventModel() const = 0;
+    virtual Vevovovir *vevovovir() const = 0;
+    // Null when no telemetry is sent.
+    virtual Telemetry *telemetry() const = 0;
+    virtual QString evidenceComment() const = 0;
+    // Assigns the progress text and always announces it.
+    virtual void setBusyText(const QString &text) = 0;
+    // A modal message to the investigator.
+    virtual void showMessage(QString message) = 0;
+
+protected:
+    ~EvidenceController() = default;
+};

@@ -1,0 +1,1 @@
+#include "evidencetimestampservices.h"
