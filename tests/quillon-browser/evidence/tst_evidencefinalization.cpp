@@ -26,6 +26,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QtWebEngineQuick/private/qquickwebengineview_p.h>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -56,6 +59,8 @@ private slots:
     void keepsControllerThreadServing();
     void refusesWebCaptureWithoutBaseline();
     void recordsUnbuiltWebCollection();
+    void leftPageShotWaitsForRightView_data();
+    void leftPageShotWaitsForRightView();
 
 private:
     LocalHttpServer m_reportService;
@@ -608,8 +613,58 @@ void tst_EvidenceFinalization::recordsUnbuiltWebCollection()
     QCOMPARE(descriptionsOf(added).mid(1, ReportEvents.size()), ReportEvents);
     for (const QString &row : added)
         QCOMPARE(row.section(QLatin1Char('|'), 2), rightUrl);
+    const Event *newest = finalisation.controller()->eventModel()->eventAt(0);
+    QCOMPARE(newest->url, rightUrl);
+    QCOMPARE(newest->userAgent, right.userAgent);
+    QCOMPARE(newest->pageTitle, right.title);
+    QCOMPARE(newest->url2 + newest->userAgent2 + newest->pageTitle2, QString());
     QVERIFY(!finalisation.evidence().GetEvidenceBaseline(EvidenceId));
     QVERIFY(sevenZipTests(finalisation.storage().EvidenceFinalArchive()));
+}
+
+void tst_EvidenceFinalization::leftPageShotWaitsForRightView_data()
+{
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("left side done") << false;
+    QTest::newRow("page shot cancelled") << true;
+}
+
+// The left page shot of a dual view whose right view is bound ends after
+// the collection and keeps its baseline for the right view's repeat; a
+// cancelled page shot does not wait and is sealed at once.
+void tst_EvidenceFinalization::leftPageShotWaitsForRightView()
+{
+    QFETCH(bool, cancelled);
+    SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
+    Finalisation finalisation(Kind::Web);
+    QVERIFY(finalisation.open(Enums::EvidenceType::Pageshot));
+    QQmlComponent component(finalisation.fixture().engine());
+    component.setData("import QtWebEngine\nWebEngineView {}\n", QUrl());
+    const std::unique_ptr<QObject> rightView(component.create());
+    QVERIFY2(rightView, qPrintable(component.errorString()));
+    Vevovovir *engine = finalisation.controller()->vevovovir();
+    engine->setWebViews(QVariant(), QVariant::fromValue(rightView.get()));
+    engine->_currentSide = Enums::SideTypes::Left;
+    engine->setPageShotCancelled(cancelled);
+    BaselineSide left;
+    left.side = QStringLiteral("left");
+    left.url = QUrl(QStringLiteral("http://127.0.0.1/left"));
+    BaselineSide right;
+    right.side = QStringLiteral("right");
+    right.url = QUrl(QStringLiteral("http://127.0.0.1/right"));
+    right.view = qobject_cast<QQuickWebEngineView *>(rightView.get());
+    finalisation.evidence().StoreEvidenceBaseline(preparedBaseline({left, right}));
+
+    QVERIFY(finalisation.finalize(Enums::EvidenceType::Pageshot));
+
+    const Storage &storage = finalisation.storage();
+    QCOMPARE(bool(finalisation.evidence().GetEvidenceBaseline(EvidenceId)), !cancelled);
+    QCOMPARE(QFileInfo::exists(storage.EvidenceArchive()), cancelled);
+    QCOMPARE(QFileInfo::exists(storage.EvidenceFinalArchive()), cancelled);
+    QCOMPARE(QFileInfo::exists(storage.LocalEvidenceReportFullFilePath(QStringLiteral("pdf"))),
+             cancelled);
+    QCOMPARE(finalisation.busyTexts().last() == QLatin1String("Downloading\nDual..."),
+             !cancelled);
 }
 
 ENGINE_TEST_MAIN(tst_EvidenceFinalization)
