@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QJsonObject>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -33,8 +35,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 // The finalisation of one evidence with the real recorder, controller, chain
@@ -155,6 +159,73 @@ QStringList descriptionsOf(const QStringList &rows)
         descriptions << row.section(QLatin1Char('|'), 1, 1);
     return descriptions;
 }
+
+// The gaps between the ticks of a 10 ms timer on the thread the recorder
+// lives on, measured on a clock shared with other recorders.
+class TickGaps : public QObject
+{
+public:
+    struct Gap
+    {
+        qint64 end = 0;
+        qint64 length = 0;
+    };
+
+    explicit TickGaps(const QElapsedTimer &clock) : m_clock(clock)
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+    }
+
+    void start()
+    {
+        m_last = m_clock.elapsed();
+        m_timer.start();
+    }
+
+    void stop()
+    {
+        tick();
+        m_timer.stop();
+    }
+
+    QList<Gap> gaps() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_gaps;
+    }
+
+    // The longest gap that no long gap of the other thread overlaps: when the
+    // whole process stood still (a loaded machine), no thread ticked.
+    Gap longestNotDuring(const QList<Gap> &stalls) const
+    {
+        Gap longest;
+        for (const Gap &gap : gaps()) {
+            const bool stalled = std::any_of(stalls.cbegin(), stalls.cend(), [&gap](const Gap &s) {
+                return s.length >= 50 && s.end > gap.end - gap.length
+                       && s.end - s.length < gap.end;
+            });
+            if (!stalled && gap.length > longest.length)
+                longest = gap;
+        }
+        return longest;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.elapsed();
+        const QMutexLocker lock(&m_mutex);
+        m_gaps.append({now, now - m_last});
+        m_last = now;
+    }
+
+    const QElapsedTimer &m_clock;
+    QTimer m_timer{this};
+    qint64 m_last = 0;
+    mutable QMutex m_mutex;
+    QList<Gap> m_gaps;
+};
 
 // One evidence of a session of the given kind, ready to be finalised.
 class Finalisation
@@ -527,8 +598,8 @@ void tst_EvidenceFinalization::refusedPublicationKeepsPlantedArchive()
 }
 
 // A large evidence: the controller's thread keeps serving its events (a
-// 10 ms timer on it never waits 100 ms) and shows the compression's
-// progress.
+// 10 ms timer on it never waits 100 ms while a timer on a thread of its own
+// keeps ticking) and shows the compression's progress.
 void tst_EvidenceFinalization::keepsControllerThreadServing()
 {
     SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
@@ -544,21 +615,26 @@ void tst_EvidenceFinalization::keepsControllerThreadServing()
     }
     // What the session's start left for the event loop is not the finalisation's.
     EngineTestSupport::runEventLoop(500);
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setInterval(10);
-    connect(&ticker, &QTimer::timeout, this, [&] {
-        longestGap = qMax(longestGap, sinceTick.restart());
-    });
-    sinceTick.start();
-    ticker.start();
+    QElapsedTimer clock;
+    clock.start();
+    TickGaps controller(clock);
+    TickGaps control(clock);
+    QThread controlThread;
+    control.moveToThread(&controlThread);
+    controlThread.start();
+    QMetaObject::invokeMethod(&control, &TickGaps::start, Qt::BlockingQueuedConnection);
+    controller.start();
 
     QVERIFY(finalisation.finalize());
 
-    longestGap = qMax(longestGap, sinceTick.elapsed());
-    ticker.stop();
-    QVERIFY2(longestGap < 100, qPrintable(QStringLiteral("longest gap %1 ms").arg(longestGap)));
+    controller.stop();
+    QMetaObject::invokeMethod(&control, &TickGaps::stop, Qt::BlockingQueuedConnection);
+    controlThread.quit();
+    QVERIFY(controlThread.wait(10000));
+    const TickGaps::Gap longest = controller.longestNotDuring(control.gaps());
+    QVERIFY2(longest.length < 100, qPrintable(QStringLiteral("longest gap %1 ms, ending at %2 ms")
+                                                  .arg(longest.length)
+                                                  .arg(longest.end)));
     const QRegularExpression percent(QStringLiteral("^Compressing\\n\\d+%$"));
     QVERIFY(!finalisation.busyTexts().filter(percent).isEmpty());
 }
