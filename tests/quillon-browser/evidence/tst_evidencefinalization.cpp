@@ -52,6 +52,7 @@ private slots:
     void initTestCase();
     void finalizesCapture_data();
     void finalizesCapture();
+    void reportsCarryCommentAndInvestigator();
     void refusesExistingOutputs_data();
     void refusesExistingOutputs();
     void refusesSecondFinalization();
@@ -384,6 +385,32 @@ void tst_EvidenceFinalization::finalizesCapture()
     QVERIFY(hashing > 0);
     QCOMPARE(texts.value(hashing + 1), QStringLiteral("Compressing"));
     QVERIFY(texts.indexOf(QStringLiteral("Creating\nReport...")) > hashing);
+}
+
+// The investigator's comment reaches both reports trimmed; the local report
+// names the session's investigator.
+void tst_EvidenceFinalization::reportsCarryCommentAndInvestigator()
+{
+    SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
+    Finalisation finalisation(Kind::Mail);
+    QVERIFY(finalisation.open(Enums::EvidenceType::Mail));
+    finalisation.controller()->setEvidenceComment(QStringLiteral("  seized mailbox \n"));
+
+    QVERIFY(finalisation.finalize(Enums::EvidenceType::Mail));
+
+    const Storage &storage = finalisation.storage();
+    const QString json = QStringLiteral("json");
+    const QJsonObject local = readJson(storage.LocalEvidenceReportFullFilePath(json))
+                                  .value(QStringLiteral("evidenceSummary"))
+                                  .toObject();
+    QCOMPARE(local.value(QStringLiteral("comment")).toString(), QStringLiteral("seized mailbox"));
+    QCOMPARE(local.value(QStringLiteral("investigator")).toString(),
+             QStringLiteral("%1 %2").arg(QLatin1String(QuillonFixture::UserName),
+                                         QLatin1String(QuillonFixture::UserSurname)));
+    const QJsonObject service = readJson(storage.EvidenceReportFullFilePath(json))
+                                    .value(QStringLiteral("evidenceSummary"))
+                                    .toObject();
+    QCOMPARE(service.value(QStringLiteral("comment")).toString(), QStringLiteral("seized mailbox"));
 }
 
 void tst_EvidenceFinalization::refusesExistingOutputs_data()
