@@ -36,6 +36,7 @@ private slots:
     void requiredOnlyPackageSkipsBenchmark();
     void variantOrderFollowsEvidenceId();
     void benchmarkMeasuresEveryVariant();
+    void benchmarkWithoutTemporaryFolder_data();
     void benchmarkWithoutTemporaryFolder();
 
 private:
@@ -495,8 +496,16 @@ void tst_FinalizationTimingRecords::benchmarkMeasuresEveryVariant()
 
 // A temporary folder that cannot be made fails every variant; the records
 // are still written and say nothing was measured.
+void tst_FinalizationTimingRecords::benchmarkWithoutTemporaryFolder_data()
+{
+    QTest::addColumn<QString>("tempRoot");
+    QTest::newRow("root under a file") << "occupied/temp";
+    QTest::newRow("no root") << QString();
+}
+
 void tst_FinalizationTimingRecords::benchmarkWithoutTemporaryFolder()
 {
+    QFETCH(QString, tempRoot);
     TimestampStageOutcome outcome = writeEvidence({});
     const FinalPackageFigures package = builtPackage(outcome, false);
     FinalizationTimingRecords records(EvidenceId, outcome);
@@ -505,7 +514,7 @@ void tst_FinalizationTimingRecords::benchmarkWithoutTemporaryFolder()
     Bit7zWrapper archiver(QStringLiteral("test"));
     LogCapture capture;
 
-    records.measureCounterfactual(&archiver, path("occupied/temp"));
+    records.measureCounterfactual(&archiver, tempRoot.isEmpty() ? tempRoot : path(tempRoot));
     records.logFinalPackage();
 
     const QList<QJsonObject> logged = capturedTimingRecords(capture);
@@ -524,6 +533,9 @@ void tst_FinalizationTimingRecords::benchmarkWithoutTemporaryFolder()
     QCOMPARE(logged.last().value("counterfactualPackageMeasured").toBool(), false);
     QCOMPARE(logged.last().value("temporaryDirectoryRemoved").toBool(), false);
     QCOMPARE(readFile(path("occupied")), QByteArray("a file where the folder should be"));
+    QCOMPARE(QDir::current().entryList({QStringLiteral("evidence-package-timing-*")},
+                                       QDir::AllEntries | QDir::Hidden),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_FinalizationTimingRecords)
