@@ -304,6 +304,8 @@ void tst_FinalizationTimingRecords::recordsWithRealtimeOff()
     QCOMPARE(logged[2].value("status").toString(), Disabled);
     QCOMPARE(logged[2].value("success").toBool(), true);
     QCOMPARE(logged[2].value("parallelExecution").toBool(), false);
+    QCOMPARE(logged[2].value("parallelOverlapObserved").toBool(), false);
+    QCOMPARE(logged[2].value("parallelOverlapNs").toInteger(), 0);
     const QJsonObject finalPackage = logged[3];
     QCOMPARE(finalPackage.value("counterfactualStatus").toString(), "skipped_timestamp_disabled");
     QCOMPARE(finalPackage.value("counterfactualPackageMeasured").toBool(), false);
@@ -324,6 +326,9 @@ void tst_FinalizationTimingRecords::settlingCompletesPreliminaryRecords()
     TimestampStageOutcome outcome = writeEvidence({});
     outcome.services.freeTsa.workerNs = 40 * Ms;
     outcome.freeTsaPreflightNs = 1 * Ms;
+    outcome.services.freeTsa.startOffsetNs = 1 * Ms;
+    outcome.services.freeTsa.completionOffsetNs = 41 * Ms;
+    outcome.services.blockchain.completionOffsetNs = 30 * Ms;
     FinalizationTimingRecords records(EvidenceId, outcome);
 
     const QJsonObject before = records.freeTsaRecord();
@@ -333,6 +338,10 @@ void tst_FinalizationTimingRecords::settlingCompletesPreliminaryRecords()
     QCOMPARE(before.value("elapsedNs").toInteger(), 41 * Ms);
     QVERIFY(!before.contains("packagedArtifactCount"));
     QCOMPARE(records.timestampStageRecord().value("status").toString(), "complete_with_failures");
+    QCOMPARE(records.timestampStageRecord().value("parallelOverlapObserved").toBool(), true);
+    QCOMPARE(records.timestampStageRecord().value("parallelOverlapNs").toInteger(), 29 * Ms);
+    QCOMPARE(records.timestampStageRecord().value("parallelCriticalPathCompletionMs").toDouble(),
+             41.0);
 
     const FinalPackageFigures package = builtPackage(outcome, false);
     outcome.freeTsaManifest.markFinalPackage(package.attempt.members);
