@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+// A timer of the given interval on the thread that creates the watch; it
+// records the longest gap between two of its ticks, which tells how long the
+// thread's event loop was not served.
+class TickGapWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TickGapWatch(int intervalMs = 10);
+
+    void start();
+    void stop();
+    qint64 longestGapMs() const;
+    int ticks() const;
+
+private:
+    void tick();
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastTickMs = 0;
+    qint64 m_longestGapMs = 0;
+    int m_ticks = 0;
+};
