@@ -604,6 +604,11 @@ ChainOfCustody *Quillon::chainOfCustody() const
     return m_chainOfCustody.data();
 }
 
+QSharedPointer<AcquisitionDatabase> Quillon::acquisitionDatabase() const
+{
+    return m_database;
+}
+
 Telemetry *Quillon::telemetry() const
 {
     return m_telemetry;

@@ -243,6 +243,7 @@ public:
     QSharedPointer<SessionInfo> session() const override;
     QSharedPointer<Configuration> configuration() const override;
     ChainOfCustody *chainOfCustody() const override;
+    QSharedPointer<AcquisitionDatabase> acquisitionDatabase() const override;
     Telemetry *telemetry() const override;
 
 public slots:

@@ -3,6 +3,7 @@
 #include <QSharedPointer>
 #include <QString>
 
+class AcquisitionDatabase;
 class ChainOfCustody;
 class Configuration;
 class EventModel;
@@ -26,6 +27,8 @@ public:
     virtual QSharedPointer<Configuration> configuration() const = 0;
     // Null when the session records no chain of custody.
     virtual ChainOfCustody *chainOfCustody() const = 0;
+    // The acquisition database; used on the controller's thread only.
+    virtual QSharedPointer<AcquisitionDatabase> acquisitionDatabase() const = 0;
     virtual EventModel *eventModel() const = 0;
     virtual Vevovovir *vevovovir() const = 0;
     // Null when no telemetry is sent.
