@@ -23,6 +23,8 @@ void TickGapWatch::start()
 void TickGapWatch::stop()
 {
     m_timer.stop();
+    if (!m_clock.isValid())
+        return;
     m_longestGapMs = std::max(m_longestGapMs, m_clock.elapsed() - m_lastTickMs);
 }
 

@@ -15,6 +15,7 @@ public:
     explicit TickGapWatch(int intervalMs = 10);
 
     void start();
+    // Harmless when not started.
     void stop();
     qint64 longestGapMs() const;
     int ticks() const;

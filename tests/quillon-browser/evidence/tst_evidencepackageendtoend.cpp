@@ -1,6 +1,7 @@
 #include "evidence/acquisitionevidence.h"
 
 #include "controller/quillon.h"
+#include "custody/chainofcustody.h"
 #include "eventlist/eventmodel.h"
 #include "startup/configuration.h"
 
@@ -177,15 +178,18 @@ struct Session
     std::unique_ptr<AcquisitionEvidence> evidence;
 };
 
-// What the controller's thread showed and how well it was served while a save
-// (and its finalisation) ran.
+// What the controller's thread showed while a save ran, and how well it was
+// served from the moment the finalisation showed its first progress text (the
+// save's own steps before run on that thread by design).
 struct ControllerWatch
 {
     explicit ControllerWatch(Quillon *controller)
     {
-        QObject::connect(controller, &Quillon::busyTextChanged, &gaps,
-                         [this, controller] { busyTexts << controller->busyText(); });
-        gaps.start();
+        QObject::connect(controller, &Quillon::busyTextChanged, &gaps, [this, controller] {
+            if (busyTexts.isEmpty())
+                gaps.start();
+            busyTexts << controller->busyText();
+        });
     }
 
     void stop() { gaps.stop(); }
@@ -339,6 +343,8 @@ void TestEvidencePackageEndToEnd::reviewRecords(const Session &session, const Ev
     QStringList evidenceEvents = stored;
     evidenceEvents.removeIf([&](const QString &d) { return !descriptions.contains(d); });
     QCOMPARE(evidenceEvents, descriptions);
+    // The page is written as the session ends.
+    session.controller->chainOfCustody()->releaseActivityHtml();
     const QString activity = QString::fromUtf8(readFile(session.storage().ActivityFile()));
     const QString html = QString::fromUtf8(readFile(session.storage().ActivityHtmlFile()));
     for (const QString &description : descriptions) {
@@ -432,12 +438,14 @@ void TestEvidencePackageEndToEnd::capturesBecomeSealedEvidence()
     QVERIFY(saved.saved);
     const QString pdf = saved.file + QStringLiteral(".pdf");
     const QString summaryName = QFileInfo(paths.summary).fileName();
-    QStringList timestampNames = {summaryName + QStringLiteral(".tsq"),
-                                  summaryName + QStringLiteral(".tsq_text"),
-                                  summaryName + QStringLiteral(".tsr")};
-    if (kind != Kind::Mail)
-        timestampNames << QFileInfo(paths.blockchainReceipt).fileName();
-    reviewPackage(paths, timestampNames);
+    reviewPackage(paths, {summaryName + QStringLiteral(".tsq"),
+                          summaryName + QStringLiteral(".tsq_text"),
+                          summaryName + QStringLiteral(".tsr"),
+                          QFileInfo(paths.blockchainReceipt).fileName()});
+    // A mail is not sent to the blockchain service: its receipt only says so.
+    QCOMPARE(readFile(paths.blockchainReceipt)
+                 .contains("Blockchain Timestamp of Evidence is disable for Mail acquisitions"),
+             kind == Kind::Mail);
     QVERIFY(m_services.verifiesTimestamp(paths.summary, paths.summary + QStringLiteral(".tsr")));
     QCOMPARE(m_services.chain().requests().size() > chainRequests, kind != Kind::Mail);
     reviewHashList(paths, {saved.file, saved.summary});

@@ -132,6 +132,7 @@ void TestFinalizationKill::completeRunSealsTheEvidence()
     QVERIFY(plan);
     QVERIFY(!QFileInfo::exists(plan->directory));
     checkLeftState(work, QStringLiteral("complete run"));
+    qInfo("finalisation took %lld ms", m_finalizationMs);
 }
 
 void TestFinalizationKill::killedAnywhereLeavesNothingBroken()
@@ -143,6 +144,7 @@ void TestFinalizationKill::killedAnywhereLeavesNothingBroken()
     qInfo("FINALIZATION_KILL_SEED=%u", used);
     QRandomGenerator generator(used);
     int killed = 0;
+    int packaged = 0;
     for (int i = 0; i < KillCount; ++i) {
         const qint64 delayMs = generator.bounded(qint64(m_finalizationMs));
         const QString moment = QStringLiteral("kill %1 after %2 ms").arg(i).arg(delayMs);
@@ -155,8 +157,10 @@ void TestFinalizationKill::killedAnywhereLeavesNothingBroken()
         checkLeftState(work, moment);
         if (QTest::currentTestFailed())
             return;
+        packaged += QFileInfo::exists(readPlan(work)->finalArchive) ? 1 : 0;
         QDir(work).removeRecursively();
     }
+    qInfo("%d of %d runs killed, %d left a final package", killed, KillCount, packaged);
     QVERIFY2(killed > 0, "no run was killed");
 }
 
