@@ -1,5 +1,6 @@
 #pragma once
 
+#include "norvalib_global.h"
 #include "timestamping/timestamprequestoptions.h"
 
 #include <QByteArray>
@@ -11,7 +12,7 @@
 // One run of the openssl program, arguments as a list (no shell), under the
 // bounded wait every run gets: 5 s to start, 30 s to run, 5 s to end after a
 // kill. Runs on the calling thread and blocks it.
-class TimestampTool
+class NORVALIB_EXPORT TimestampTool
 {
 public:
     static constexpr int StartTimeoutMs = 5000;

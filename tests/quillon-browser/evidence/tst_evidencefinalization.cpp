@@ -23,6 +23,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -100,6 +102,22 @@ QStringList listing(const QString &folder)
     }
     entries.sort();
     return entries;
+}
+
+QJsonObject readJson(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                          : QJsonObject();
+}
+
+// As an outside reviewer computes it.
+QString sha256Of(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("sha256sum"), {path});
+    process.waitForFinished(60000);
+    return QString::fromLatin1(process.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0);
 }
 
 bool sevenZipTests(const QString &archive)
@@ -275,7 +293,14 @@ void tst_EvidenceFinalization::finalizesCapture()
         QVERIFY(QFileInfo(storage.EvidenceReportFullFilePath(ext)).size() > 0);
         QVERIFY(QFileInfo(storage.LocalEvidenceReportFullFilePath(ext)).size() > 0);
     }
-    QVERIFY(QFileInfo(storage.EvidenceDirectory() + QStringLiteral("-summary.json")).size() > 0);
+    // The archive summary describes the working archive and the service report.
+    const QJsonObject summary = readJson(storage.EvidenceDirectory() + "-summary.json");
+    const QJsonObject archive = summary.value(QStringLiteral("File information")).toObject();
+    QCOMPARE(archive.value(QStringLiteral("File Name")).toString(),
+             QFileInfo(storage.EvidenceArchive()).fileName());
+    QCOMPARE(archive.value(QStringLiteral("SHA2_256 HASH")).toString(),
+             sha256Of(storage.EvidenceArchive()));
+    QVERIFY(summary.contains(QStringLiteral("Report information")));
     QVERIFY(!QFileInfo::exists(storage.EvidenceDirectory()));
     const QStringList texts = finalisation.busyTexts();
     QCOMPARE(texts.value(0), QStringLiteral("Final\nSteps..."));
@@ -512,6 +537,8 @@ void tst_EvidenceFinalization::keepsControllerThreadServing()
         for (int i = 0; i < 192; ++i)
             QCOMPARE(large.write(block), qint64(block.size()));
     }
+    // What the session's start left for the event loop is not the finalisation's.
+    EngineTestSupport::runEventLoop(500);
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     QTimer ticker;
