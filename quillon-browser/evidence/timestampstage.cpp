@@ -2,13 +2,13 @@
 
 #include "evidence/finalizationrun.h"
 
+#include "evidencetimestamps/timestampartifactfiles.h"
 #include "startup/configuration.h"
 
 #include "session/fileinfo.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 #include "timestamping/blockchain.h"
-#include "timestamping/timestamptool.h"
 #include "timestamping/ts.h"
 
 #include <QCoreApplication>
@@ -72,7 +72,7 @@ void clearStaleArtifacts(const TimestampStageOutcome &outcome)
         qWarning().noquote() << "Realtime evidence timestamping is disabled, but stale FreeTSA "
                                 "artifacts could not be removed"
                              << outcome.tsq << outcome.tsr;
-    if (!TimestampTool::removeIfPresent(outcome.blockchainRaw))
+    if (!removeTimestampArtifact(outcome.blockchainRaw))
         qWarning().noquote() << "Realtime evidence timestamping is disabled, but a stale "
                                 "blockchain artifact could not be removed"
                              << outcome.blockchainRaw;
@@ -99,7 +99,7 @@ void chooseBlockchainMember(TimestampStageOutcome &outcome)
     bookkeeping.start();
     outcome.blockchainJoined = outcome.services.ran
                                && outcome.services.blockchain.timing.artifactWritten
-                               && TimestampTool::isNonEmptyFile(outcome.blockchainRaw);
+                               && isNonEmptyRegularFile(outcome.blockchainRaw);
     if (outcome.blockchainJoined)
         outcome.optionalMembers.append(outcome.blockchainRaw);
     else if (outcome.realtime)
@@ -122,7 +122,7 @@ void chooseFreeTsaMembers(TimestampStageOutcome &outcome)
     outcome.freeTsaJoined = ran && outcome.timestampValid && freeTsa.queryWritten
                             && freeTsa.responseWritten;
     const bool textJoined = outcome.freeTsaJoined && freeTsa.timing.textQueryCreated
-                            && TimestampTool::isNonEmptyFile(outcome.tsqText);
+                            && isNonEmptyRegularFile(outcome.tsqText);
     if (outcome.freeTsaJoined) {
         outcome.optionalMembers.append(outcome.tsq);
         if (textJoined)

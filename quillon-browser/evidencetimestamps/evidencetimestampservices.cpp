@@ -1,10 +1,11 @@
 #include "evidencetimestampservices.h"
 
+#include "evidencetimestamps/timestampartifactfiles.h"
+
 #include "foundation/enums.h"
 #include "foundation/telemetry.h"
 #include "session/hashinfo.h"
 #include "timestamping/blockchain.h"
-#include "timestamping/timestamptool.h"
 #include "timestamping/ts.h"
 
 #include <QDebug>
@@ -24,7 +25,7 @@ const QString ExceptionStatus = QStringLiteral("exception");
 // The query has been created when the request says so and the file holds it.
 bool written(bool reported, const QString &path)
 {
-    return reported && TimestampTool::isNonEmptyFile(path);
+    return reported && isNonEmptyRegularFile(path);
 }
 
 // Runs the task's steps; an exception becomes a critical line named after the
