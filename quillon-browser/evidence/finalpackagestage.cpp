@@ -15,7 +15,6 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -39,17 +38,11 @@ qint64 totalSize(const QStringList &files)
     return bytes;
 }
 
-// Shows the percentage; each change costs a hop to the controller's thread,
-// so an unchanged one is not sent again.
 Bit7zWrapper::ProgressCallback compressingProgress(const FinalizationRun &run)
 {
-    auto last = std::make_shared<qint64>(-1);
-    return [&run, last](quint64 percent) {
-        if (static_cast<qint64>(percent) != *last) {
-            *last = static_cast<qint64>(percent);
-            run.setBusyText(QCoreApplication::translate("AcquisitionEvidence", "Compressing\n%1%")
-                                .arg(percent));
-        }
+    return [&run](quint64 percent) {
+        run.setBusyText(
+            QCoreApplication::translate("AcquisitionEvidence", "Compressing\n%1%").arg(percent));
         return true; // finalisation never cancels
     };
 }
