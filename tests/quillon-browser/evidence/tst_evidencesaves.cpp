@@ -14,14 +14,15 @@
 #include "session/storage.h"
 #include "sevenzip/sevenzipprocess.h"
 
+#include "custodyrows.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
 #include "otherthread.h"
 #include "quillonfixture.h"
 #include "sqlite3program.h"
+#include "testfiles.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -53,6 +54,7 @@ private slots:
     void noImageIsOverwritten();
     void pageShotNeverAsksForReplacement_data();
     void pageShotNeverAsksForReplacement();
+    void unwritableImageLeavesNothing();
 
     void mailRegistersWithItsHeaderTexts();
     void windowCapturesRegister_data();
@@ -93,28 +95,9 @@ const QString FinalisationRefused =
 
 enum class Save { Screenshot, Mail, MailScreenshot, MobileScreenshot };
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString sha256Of(const QString &path)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(contentOf(path), QCryptographicHash::Sha256).toHex());
-}
-
 QJsonObject summaryOf(const QString &path)
 {
-    return QJsonDocument::fromJson(contentOf(path)).object();
+    return QJsonDocument::fromJson(readFile(path)).object();
 }
 
 // Left half red, right half blue: where the halves land tells how the image
@@ -225,7 +208,7 @@ public:
     QString captureFile(const QString &name, const QByteArray &content) const
     {
         const QString path = storage().EvidenceDirectory() + QLatin1Char('/') + name;
-        return writeFile(path, content) ? path : QString();
+        return putFile(path, content) ? path : QString();
     }
     QString summaryBase(const QString &capture) const
     {
@@ -250,13 +233,7 @@ public:
         return false;
     }
 
-    // "type|description|url" of every chain-of-custody row, oldest first.
-    QStringList custodyRows() const
-    {
-        return runSqlite3(m_fixture.databasePath(),
-                          QStringLiteral("SELECT Event_Type || '|' || Event_Description || '|' "
-                                         "|| ifnull(URL, '') FROM ChainOfCustody ORDER BY ID"));
-    }
+    QStringList custodyRows() const { return ::custodyRows(m_fixture.databasePath()); }
     // "file path|SHA2-256|UA|page title" of every evidence row, oldest first.
     QStringList evidenceRows() const
     {
@@ -267,11 +244,7 @@ public:
     }
     QStringList listedDescriptions() const
     {
-        QStringList descriptions;
-        const EventModel *model = m_controller->eventModel();
-        for (int row = 0; row < model->rowCount(); ++row)
-            descriptions << model->eventAt(row)->description;
-        return descriptions;
+        return ::listedDescriptions(*m_controller->eventModel());
     }
     // As stored: the path without the acquisition folder.
     QString relative(const QString &path) const
@@ -295,7 +268,7 @@ private:
 QString evidenceRow(const SaveSession &session, const QString &path, const QString &ua = {},
                     const QString &title = {})
 {
-    return QStringList{session.relative(path), sha256Of(path), ua, title}.join(QLatin1Char('|'));
+    return QStringList{session.relative(path), sha256sum(path), ua, title}.join(QLatin1Char('|'));
 }
 
 // Leftovers of an interrupted write beside the evidence.
@@ -363,7 +336,7 @@ void TestEvidenceSaves::screenshotRegistersFileAndSummary()
     QCOMPARE(web.value(QStringLiteral("URL")).toString(), Url);
     QCOMPARE(web.value(QStringLiteral("Domain")).toString(), model->eventAt(1)->domain);
     QVERIFY(!model->eventAt(1)->domain.isEmpty());
-    const QString activity = QString::fromUtf8(contentOf(session.storage().ActivityFile()));
+    const QString activity = QString::fromUtf8(readFile(session.storage().ActivityFile()));
     QVERIFY2(activity.contains(description), qPrintable(activity));
     QVERIFY(activity.contains(QStringLiteral("Evidence summary saved (JSON)")));
     QCOMPARE(temporaryFiles(QFileInfo(png).path()), QStringList());
@@ -412,7 +385,7 @@ void TestEvidenceSaves::baselineImageIsNeverReplaced()
     QVERIFY(session.open(type));
     QVERIFY(session.screenshot(solidImage(Qt::green), type));
     const QString png = session.pngPath(type);
-    const QByteArray baseline = contentOf(png);
+    const QByteArray baseline = readFile(png);
     const QStringList rows = session.custodyRows();
     const QStringList listed = session.listedDescriptions();
     LogCapture log;
@@ -420,7 +393,7 @@ void TestEvidenceSaves::baselineImageIsNeverReplaced()
     QVERIFY(!session.screenshot(solidImage(Qt::yellow), type));
 
     QCOMPARE(log.messagesContaining(BaselineRefused).size(), 1);
-    QCOMPARE(contentOf(png), baseline);
+    QCOMPARE(readFile(png), baseline);
     QCOMPARE(session.custodyRows(), rows);
     QCOMPARE(session.listedDescriptions(), listed);
 }
@@ -460,7 +433,7 @@ void TestEvidenceSaves::noImageIsOverwritten()
     if (danglingLink)
         QVERIFY(QFile::link(png + QStringLiteral(".missing"), taken));
     else
-        QVERIFY(writeFile(taken, planted));
+        QVERIFY(putFile(taken, planted));
     const QStringList rows = session.custodyRows();
     LogCapture log;
 
@@ -470,7 +443,7 @@ void TestEvidenceSaves::noImageIsOverwritten()
     if (danglingLink)
         QCOMPARE(QFileInfo(taken).symLinkTarget(), png + QStringLiteral(".missing"));
     else
-        QCOMPARE(contentOf(taken), planted);
+        QCOMPARE(readFile(taken), planted);
     QCOMPARE(QFileInfo(png).isFile(), !atPdf && !danglingLink);
     QCOMPARE(session.custodyRows(), rows);
     QCOMPARE(temporaryFiles(QFileInfo(png).path()), QStringList());
@@ -511,6 +484,26 @@ void TestEvidenceSaves::pageShotNeverAsksForReplacement()
              4 * sides.size());
 }
 
+// An image that cannot be encoded leaves neither a PNG nor a half-written
+// file, and no row.
+void TestEvidenceSaves::unwritableImageLeavesNothing()
+{
+    SaveSession session(Kind::Screen);
+    QVERIFY(session.open());
+    const QStringList rows = session.custodyRows();
+    LogCapture log;
+
+    QVERIFY(!session.screenshot(QImage(), Type::Screenshot));
+
+    const QString png = session.pngPath(Type::Screenshot);
+    QCOMPARE(log.messagesContaining(QStringLiteral("AcquisitionEvidence failed to save screenshot"))
+                 .size(),
+             1);
+    QVERIFY(!QFileInfo::exists(png));
+    QCOMPARE(temporaryFiles(QFileInfo(png).path()), QStringList());
+    QCOMPARE(session.custodyRows(), rows);
+}
+
 void TestEvidenceSaves::mailRegistersWithItsHeaderTexts()
 {
     SaveSession session(Kind::Mail, {{QStringLiteral("NORVA_MAIL_USER"), MailUser}});
@@ -524,7 +517,7 @@ void TestEvidenceSaves::mailRegistersWithItsHeaderTexts()
     message.dateText = QStringLiteral("Thu, 17 Dec 2026 09:00:00 +0000");
     // A planted package stops the mail's finalisation before it reaches any
     // service; the registration is what counts here.
-    QVERIFY(writeFile(session.storage().EvidenceFinalArchive(), "planted package"));
+    QVERIFY(putFile(session.storage().EvidenceFinalArchive(), "planted package"));
     const QStringList before = session.custodyRows();
     const QStringList evidenceBefore = session.evidenceRows();
 
@@ -662,14 +655,14 @@ void TestEvidenceSaves::finalisesOnlyWhenAsked()
     SaveSession session(kind);
     QVERIFY(session.open());
     const QString finalArchive = session.storage().EvidenceFinalArchive();
-    QVERIFY(writeFile(finalArchive, "planted package"));
+    QVERIFY(putFile(finalArchive, "planted package"));
     const QString capture = session.captureFile(QStringLiteral("capture.png"), "captured");
     LogCapture log;
 
     QCOMPARE(session.save(Save(save), capture, finalize), !finalize);
 
     QCOMPARE(log.messagesContaining(FinalisationRefused).size(), finalize ? 1 : 0);
-    QCOMPARE(contentOf(finalArchive), QByteArray("planted package"));
+    QCOMPARE(readFile(finalArchive), QByteArray("planted package"));
     QVERIFY(session.custodyRows().filter(QStringLiteral("Evidence summary saved (JSON)"))
                 .size() == 1);
 }
