@@ -45,6 +45,20 @@ bool runGuarded(const char *worker, Steps steps)
     return false;
 }
 
+// A task's own duration and its start and end against the common start.
+template<typename Result, typename Steps>
+Result measuredTask(qint64 start, qint64 Result::*duration, Steps steps)
+{
+    Result result;
+    result.startOffsetNs = steadyNowNs() - start;
+    QElapsedTimer task;
+    task.start();
+    steps(result);
+    result.*duration = task.nsecsElapsed();
+    result.completionOffsetNs = steadyNowNs() - start;
+    return result;
+}
+
 void requestTimestamp(const FreeTsaRequest &request, FreeTsaRunResult &result)
 {
     result.timing = TS::doTSWithTiming(request.file, request.queryPath, request.responsePath);
@@ -110,37 +124,29 @@ TimestampServicesResult runEvidenceTimestampServices(bool realtime,
 
 FreeTsaRunResult runFreeTsaTask(const FreeTsaRequest &request)
 {
-    FreeTsaRunResult result;
-    result.startOffsetNs = steadyNowNs() - request.start;
-    QElapsedTimer worker;
-    worker.start();
-    if (!runGuarded("FreeTSA", [&] { requestTimestamp(request, result); })) {
-        result.exceptionRaised = true;
-        result.timing.outcome = ExceptionStatus;
-        // Nothing is known about the files a request that never returned left.
-        if (!result.requestReturned)
-            result.timing.artifactCleanupSucceeded = false;
-    }
-    if (!result.timestampValid)
-        qWarning().noquote() << QStringLiteral(
-                                    "Evidence timestamp could not be validated; continuing "
-                                    "final package creation without invalid timestamp "
-                                    "artifacts: %1")
-                                    .arg(request.file);
-    result.workerNs = worker.nsecsElapsed();
-    result.completionOffsetNs = steadyNowNs() - request.start;
-    return result;
+    return measuredTask<FreeTsaRunResult>(request.start, &FreeTsaRunResult::workerNs,
+                                          [&request](FreeTsaRunResult &result) {
+        if (!runGuarded("FreeTSA", [&] { requestTimestamp(request, result); })) {
+            result.exceptionRaised = true;
+            result.timing.outcome = ExceptionStatus;
+            // Nothing is known about the files a request that never returned left.
+            if (!result.requestReturned)
+                result.timing.artifactCleanupSucceeded = false;
+        }
+        if (!result.timestampValid)
+            qWarning().noquote() << QStringLiteral(
+                                        "Evidence timestamp could not be validated; continuing "
+                                        "final package creation without invalid timestamp "
+                                        "artifacts: %1")
+                                        .arg(request.file);
+    });
 }
 
 BlockchainRunResult runBlockchainTask(const BlockchainRequest &request)
 {
-    BlockchainRunResult result;
-    result.startOffsetNs = steadyNowNs() - request.start;
-    QElapsedTimer task;
-    task.start();
-    if (!runGuarded("Blockchain", [&] { submitToBlockchain(request, result); }))
-        result.timing.outcome = ExceptionStatus;
-    result.taskNs = task.nsecsElapsed();
-    result.completionOffsetNs = steadyNowNs() - request.start;
-    return result;
+    return measuredTask<BlockchainRunResult>(request.start, &BlockchainRunResult::taskNs,
+                                             [&request](BlockchainRunResult &result) {
+        if (!runGuarded("Blockchain", [&] { submitToBlockchain(request, result); }))
+            result.timing.outcome = ExceptionStatus;
+    });
 }
