@@ -15,7 +15,6 @@
 #include <QDebug>
 #include <QScopeGuard>
 #include <QSemaphore>
-#include <QThread>
 #include <QThreadPool>
 
 #include <exception>

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -118,6 +119,31 @@ QStringList heldBy(const QStringList &members, const QStringList &candidates)
             held.append(path);
     }
     return held;
+}
+
+// The variants in the order of the evidence id, each with its sequence index.
+void measureVariants(CounterfactualBenchmark &benchmark, Bit7zWrapper *archiver,
+                     const QString &folder, const QString &evidenceId,
+                     const PackageVariantFiles &files)
+{
+    const std::array<PackageVariant, 4> order = packageVariantOrder(evidenceId);
+    for (size_t k = 0; k < order.size(); ++k) {
+        PackageCompressionMeasurement measurement = measurePackageCompression(
+            archiver, folder, variantName(order[k]), files.filesOf(order[k]));
+        measurement.sequenceIndex = static_cast<qint32>(k);
+        benchmark.variants[indexOf(order[k])] = measurement;
+    }
+}
+
+// The folder went with everything in it, including outputs the measurement
+// itself could not delete.
+void settleRemovedFolder(CounterfactualBenchmark &benchmark)
+{
+    for (PackageCompressionMeasurement &measurement : benchmark.variants) {
+        measurement.temporaryOutputRemoved = true;
+        if (measurement.compressionSucceeded)
+            measurement.status = QStringLiteral("success");
+    }
 }
 
 } // namespace
@@ -231,35 +257,26 @@ CounterfactualBenchmark runCounterfactualBenchmark(Bit7zWrapper *archiver, const
     QElapsedTimer timer;
     timer.start();
 
-    const bool rootReady = !tempRoot.isEmpty() && QDir().mkpath(tempRoot);
-    QTemporaryDir folder(QDir(tempRoot).filePath(QStringLiteral("evidence-package-timing-XXXXXX")));
-    folder.setAutoRemove(false);
-    if (!rootReady || !folder.isValid()) {
+    // An empty root would put the folder into the working directory.
+    std::unique_ptr<QTemporaryDir> created;
+    if (!tempRoot.isEmpty() && QDir().mkpath(tempRoot)) {
+        created = std::make_unique<QTemporaryDir>(
+            QDir(tempRoot).filePath(QStringLiteral("evidence-package-timing-XXXXXX")));
+        created->setAutoRemove(false); // its removal is measured below
+    }
+    if (!created || !created->isValid()) {
         for (PackageCompressionMeasurement &measurement : benchmark.variants)
             measurement.status = QStringLiteral("temporary_directory_failed");
         benchmark.benchmarkNs = timer.nsecsElapsed();
         return benchmark;
     }
+    QTemporaryDir &folder = *created;
     benchmark.temporaryDirectoryPath = folder.path();
 
-    const std::array<PackageVariant, 4> order = packageVariantOrder(evidenceId);
-    for (size_t k = 0; k < order.size(); ++k) {
-        PackageCompressionMeasurement measurement = measurePackageCompression(
-            archiver, folder.path(), variantName(order[k]), files.filesOf(order[k]));
-        measurement.sequenceIndex = static_cast<qint32>(k);
-        benchmark.variants[indexOf(order[k])] = measurement;
-    }
-
+    measureVariants(benchmark, archiver, folder.path(), evidenceId, files);
     benchmark.temporaryDirectoryRemoved = folder.remove();
-    if (benchmark.temporaryDirectoryRemoved) {
-        // The folder went with everything in it, including outputs the
-        // measurement itself could not delete.
-        for (PackageCompressionMeasurement &measurement : benchmark.variants) {
-            measurement.temporaryOutputRemoved = true;
-            if (measurement.compressionSucceeded)
-                measurement.status = QStringLiteral("success");
-        }
-    }
+    if (benchmark.temporaryDirectoryRemoved)
+        settleRemovedFolder(benchmark);
     benchmark.benchmarkNs = timer.nsecsElapsed();
     return benchmark;
 }

@@ -24,14 +24,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QJsonObject>
 #include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QtWebEngineQuick/private/qquickwebengineview_p.h>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 // The finalisation of one evidence with the real recorder, controller, chain
@@ -45,6 +52,7 @@ private slots:
     void initTestCase();
     void finalizesCapture_data();
     void finalizesCapture();
+    void reportsCarryCommentAndInvestigator();
     void refusesExistingOutputs_data();
     void refusesExistingOutputs();
     void refusesSecondFinalization();
@@ -56,6 +64,8 @@ private slots:
     void keepsControllerThreadServing();
     void refusesWebCaptureWithoutBaseline();
     void recordsUnbuiltWebCollection();
+    void leftPageShotWaitsForRightView_data();
+    void leftPageShotWaitsForRightView();
 
 private:
     LocalHttpServer m_reportService;
@@ -150,6 +160,73 @@ QStringList descriptionsOf(const QStringList &rows)
         descriptions << row.section(QLatin1Char('|'), 1, 1);
     return descriptions;
 }
+
+// The gaps between the ticks of a 10 ms timer on the thread the recorder
+// lives on, measured on a clock shared with other recorders.
+class TickGaps : public QObject
+{
+public:
+    struct Gap
+    {
+        qint64 end = 0;
+        qint64 length = 0;
+    };
+
+    explicit TickGaps(const QElapsedTimer &clock) : m_clock(clock)
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+    }
+
+    void start()
+    {
+        m_last = m_clock.elapsed();
+        m_timer.start();
+    }
+
+    void stop()
+    {
+        tick();
+        m_timer.stop();
+    }
+
+    QList<Gap> gaps() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_gaps;
+    }
+
+    // The longest gap that no long gap of the other thread overlaps: when the
+    // whole process stood still (a loaded machine), no thread ticked.
+    Gap longestNotDuring(const QList<Gap> &stalls) const
+    {
+        Gap longest;
+        for (const Gap &gap : gaps()) {
+            const bool stalled = std::any_of(stalls.cbegin(), stalls.cend(), [&gap](const Gap &s) {
+                return s.length >= 50 && s.end > gap.end - gap.length
+                       && s.end - s.length < gap.end;
+            });
+            if (!stalled && gap.length > longest.length)
+                longest = gap;
+        }
+        return longest;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.elapsed();
+        const QMutexLocker lock(&m_mutex);
+        m_gaps.append({now, now - m_last});
+        m_last = now;
+    }
+
+    const QElapsedTimer &m_clock;
+    QTimer m_timer{this};
+    qint64 m_last = 0;
+    mutable QMutex m_mutex;
+    QList<Gap> m_gaps;
+};
 
 // One evidence of a session of the given kind, ready to be finalised.
 class Finalisation
@@ -308,6 +385,32 @@ void tst_EvidenceFinalization::finalizesCapture()
     QVERIFY(hashing > 0);
     QCOMPARE(texts.value(hashing + 1), QStringLiteral("Compressing"));
     QVERIFY(texts.indexOf(QStringLiteral("Creating\nReport...")) > hashing);
+}
+
+// The investigator's comment reaches both reports trimmed; the local report
+// names the session's investigator.
+void tst_EvidenceFinalization::reportsCarryCommentAndInvestigator()
+{
+    SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
+    Finalisation finalisation(Kind::Mail);
+    QVERIFY(finalisation.open(Enums::EvidenceType::Mail));
+    finalisation.controller()->setEvidenceComment(QStringLiteral("  seized mailbox \n"));
+
+    QVERIFY(finalisation.finalize(Enums::EvidenceType::Mail));
+
+    const Storage &storage = finalisation.storage();
+    const QString json = QStringLiteral("json");
+    const QJsonObject local = readJson(storage.LocalEvidenceReportFullFilePath(json))
+                                  .value(QStringLiteral("evidenceSummary"))
+                                  .toObject();
+    QCOMPARE(local.value(QStringLiteral("comment")).toString(), QStringLiteral("seized mailbox"));
+    QCOMPARE(local.value(QStringLiteral("investigator")).toString(),
+             QStringLiteral("%1 %2").arg(QLatin1String(QuillonFixture::UserName),
+                                         QLatin1String(QuillonFixture::UserSurname)));
+    const QJsonObject service = readJson(storage.EvidenceReportFullFilePath(json))
+                                    .value(QStringLiteral("evidenceSummary"))
+                                    .toObject();
+    QCOMPARE(service.value(QStringLiteral("comment")).toString(), QStringLiteral("seized mailbox"));
 }
 
 void tst_EvidenceFinalization::refusesExistingOutputs_data()
@@ -522,8 +625,8 @@ void tst_EvidenceFinalization::refusedPublicationKeepsPlantedArchive()
 }
 
 // A large evidence: the controller's thread keeps serving its events (a
-// 10 ms timer on it never waits 100 ms) and shows the compression's
-// progress.
+// 10 ms timer on it never waits 100 ms while a timer on a thread of its own
+// keeps ticking) and shows the compression's progress.
 void tst_EvidenceFinalization::keepsControllerThreadServing()
 {
     SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
@@ -539,21 +642,26 @@ void tst_EvidenceFinalization::keepsControllerThreadServing()
     }
     // What the session's start left for the event loop is not the finalisation's.
     EngineTestSupport::runEventLoop(500);
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setInterval(10);
-    connect(&ticker, &QTimer::timeout, this, [&] {
-        longestGap = qMax(longestGap, sinceTick.restart());
-    });
-    sinceTick.start();
-    ticker.start();
+    QElapsedTimer clock;
+    clock.start();
+    TickGaps controller(clock);
+    TickGaps control(clock);
+    QThread controlThread;
+    control.moveToThread(&controlThread);
+    controlThread.start();
+    QMetaObject::invokeMethod(&control, &TickGaps::start, Qt::BlockingQueuedConnection);
+    controller.start();
 
     QVERIFY(finalisation.finalize());
 
-    longestGap = qMax(longestGap, sinceTick.elapsed());
-    ticker.stop();
-    QVERIFY2(longestGap < 100, qPrintable(QStringLiteral("longest gap %1 ms").arg(longestGap)));
+    controller.stop();
+    QMetaObject::invokeMethod(&control, &TickGaps::stop, Qt::BlockingQueuedConnection);
+    controlThread.quit();
+    QVERIFY(controlThread.wait(10000));
+    const TickGaps::Gap longest = controller.longestNotDuring(control.gaps());
+    QVERIFY2(longest.length < 100, qPrintable(QStringLiteral("longest gap %1 ms, ending at %2 ms")
+                                                  .arg(longest.length)
+                                                  .arg(longest.end)));
     const QRegularExpression percent(QStringLiteral("^Compressing\\n\\d+%$"));
     QVERIFY(!finalisation.busyTexts().filter(percent).isEmpty());
 }
@@ -608,8 +716,58 @@ void tst_EvidenceFinalization::recordsUnbuiltWebCollection()
     QCOMPARE(descriptionsOf(added).mid(1, ReportEvents.size()), ReportEvents);
     for (const QString &row : added)
         QCOMPARE(row.section(QLatin1Char('|'), 2), rightUrl);
+    const Event *newest = finalisation.controller()->eventModel()->eventAt(0);
+    QCOMPARE(newest->url, rightUrl);
+    QCOMPARE(newest->userAgent, right.userAgent);
+    QCOMPARE(newest->pageTitle, right.title);
+    QCOMPARE(newest->url2 + newest->userAgent2 + newest->pageTitle2, QString());
     QVERIFY(!finalisation.evidence().GetEvidenceBaseline(EvidenceId));
     QVERIFY(sevenZipTests(finalisation.storage().EvidenceFinalArchive()));
+}
+
+void tst_EvidenceFinalization::leftPageShotWaitsForRightView_data()
+{
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("left side done") << false;
+    QTest::newRow("page shot cancelled") << true;
+}
+
+// The left page shot of a dual view whose right view is bound ends after
+// the collection and keeps its baseline for the right view's repeat; a
+// cancelled page shot does not wait and is sealed at once.
+void tst_EvidenceFinalization::leftPageShotWaitsForRightView()
+{
+    QFETCH(bool, cancelled);
+    SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
+    Finalisation finalisation(Kind::Web);
+    QVERIFY(finalisation.open(Enums::EvidenceType::Pageshot));
+    QQmlComponent component(finalisation.fixture().engine());
+    component.setData("import QtWebEngine\nWebEngineView {}\n", QUrl());
+    const std::unique_ptr<QObject> rightView(component.create());
+    QVERIFY2(rightView, qPrintable(component.errorString()));
+    Vevovovir *engine = finalisation.controller()->vevovovir();
+    engine->setWebViews(QVariant(), QVariant::fromValue(rightView.get()));
+    engine->_currentSide = Enums::SideTypes::Left;
+    engine->setPageShotCancelled(cancelled);
+    BaselineSide left;
+    left.side = QStringLiteral("left");
+    left.url = QUrl(QStringLiteral("http://127.0.0.1/left"));
+    BaselineSide right;
+    right.side = QStringLiteral("right");
+    right.url = QUrl(QStringLiteral("http://127.0.0.1/right"));
+    right.view = qobject_cast<QQuickWebEngineView *>(rightView.get());
+    finalisation.evidence().StoreEvidenceBaseline(preparedBaseline({left, right}));
+
+    QVERIFY(finalisation.finalize(Enums::EvidenceType::Pageshot));
+
+    const Storage &storage = finalisation.storage();
+    QCOMPARE(bool(finalisation.evidence().GetEvidenceBaseline(EvidenceId)), !cancelled);
+    QCOMPARE(QFileInfo::exists(storage.EvidenceArchive()), cancelled);
+    QCOMPARE(QFileInfo::exists(storage.EvidenceFinalArchive()), cancelled);
+    QCOMPARE(QFileInfo::exists(storage.LocalEvidenceReportFullFilePath(QStringLiteral("pdf"))),
+             cancelled);
+    QCOMPARE(finalisation.busyTexts().last() == QLatin1String("Downloading\nDual..."),
+             !cancelled);
 }
 
 ENGINE_TEST_MAIN(tst_EvidenceFinalization)

@@ -36,6 +36,7 @@ private slots:
     void requiredOnlyPackageSkipsBenchmark();
     void variantOrderFollowsEvidenceId();
     void benchmarkMeasuresEveryVariant();
+    void benchmarkWithoutTemporaryFolder_data();
     void benchmarkWithoutTemporaryFolder();
 
 private:
@@ -303,6 +304,8 @@ void tst_FinalizationTimingRecords::recordsWithRealtimeOff()
     QCOMPARE(logged[2].value("status").toString(), Disabled);
     QCOMPARE(logged[2].value("success").toBool(), true);
     QCOMPARE(logged[2].value("parallelExecution").toBool(), false);
+    QCOMPARE(logged[2].value("parallelOverlapObserved").toBool(), false);
+    QCOMPARE(logged[2].value("parallelOverlapNs").toInteger(), 0);
     const QJsonObject finalPackage = logged[3];
     QCOMPARE(finalPackage.value("counterfactualStatus").toString(), "skipped_timestamp_disabled");
     QCOMPARE(finalPackage.value("counterfactualPackageMeasured").toBool(), false);
@@ -323,6 +326,9 @@ void tst_FinalizationTimingRecords::settlingCompletesPreliminaryRecords()
     TimestampStageOutcome outcome = writeEvidence({});
     outcome.services.freeTsa.workerNs = 40 * Ms;
     outcome.freeTsaPreflightNs = 1 * Ms;
+    outcome.services.freeTsa.startOffsetNs = 1 * Ms;
+    outcome.services.freeTsa.completionOffsetNs = 41 * Ms;
+    outcome.services.blockchain.completionOffsetNs = 30 * Ms;
     FinalizationTimingRecords records(EvidenceId, outcome);
 
     const QJsonObject before = records.freeTsaRecord();
@@ -332,6 +338,10 @@ void tst_FinalizationTimingRecords::settlingCompletesPreliminaryRecords()
     QCOMPARE(before.value("elapsedNs").toInteger(), 41 * Ms);
     QVERIFY(!before.contains("packagedArtifactCount"));
     QCOMPARE(records.timestampStageRecord().value("status").toString(), "complete_with_failures");
+    QCOMPARE(records.timestampStageRecord().value("parallelOverlapObserved").toBool(), true);
+    QCOMPARE(records.timestampStageRecord().value("parallelOverlapNs").toInteger(), 29 * Ms);
+    QCOMPARE(records.timestampStageRecord().value("parallelCriticalPathCompletionMs").toDouble(),
+             41.0);
 
     const FinalPackageFigures package = builtPackage(outcome, false);
     outcome.freeTsaManifest.markFinalPackage(package.attempt.members);
@@ -495,8 +505,16 @@ void tst_FinalizationTimingRecords::benchmarkMeasuresEveryVariant()
 
 // A temporary folder that cannot be made fails every variant; the records
 // are still written and say nothing was measured.
+void tst_FinalizationTimingRecords::benchmarkWithoutTemporaryFolder_data()
+{
+    QTest::addColumn<QString>("tempRoot");
+    QTest::newRow("root under a file") << "occupied/temp";
+    QTest::newRow("no root") << QString();
+}
+
 void tst_FinalizationTimingRecords::benchmarkWithoutTemporaryFolder()
 {
+    QFETCH(QString, tempRoot);
     TimestampStageOutcome outcome = writeEvidence({});
     const FinalPackageFigures package = builtPackage(outcome, false);
     FinalizationTimingRecords records(EvidenceId, outcome);
@@ -505,7 +523,7 @@ void tst_FinalizationTimingRecords::benchmarkWithoutTemporaryFolder()
     Bit7zWrapper archiver(QStringLiteral("test"));
     LogCapture capture;
 
-    records.measureCounterfactual(&archiver, path("occupied/temp"));
+    records.measureCounterfactual(&archiver, tempRoot.isEmpty() ? tempRoot : path(tempRoot));
     records.logFinalPackage();
 
     const QList<QJsonObject> logged = capturedTimingRecords(capture);
@@ -524,6 +542,9 @@ void tst_FinalizationTimingRecords::benchmarkWithoutTemporaryFolder()
     QCOMPARE(logged.last().value("counterfactualPackageMeasured").toBool(), false);
     QCOMPARE(logged.last().value("temporaryDirectoryRemoved").toBool(), false);
     QCOMPARE(readFile(path("occupied")), QByteArray("a file where the folder should be"));
+    QCOMPARE(QDir::current().entryList({QStringLiteral("evidence-package-timing-*")},
+                                       QDir::AllEntries | QDir::Hidden),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_FinalizationTimingRecords)

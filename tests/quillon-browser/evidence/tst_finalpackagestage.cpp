@@ -3,6 +3,9 @@
 #include "evidence/finalpackagestage.h"
 
 #include "controller/quillon.h"
+#include "eventlist/eventmodel.h"
+
+#include "database/event.h"
 
 #include "archive/bit7zwrapper.h"
 #include "session/sessioninfo.h"
@@ -44,6 +47,7 @@ private slots:
     void unreadableTimestampFallsBack();
     void missingSummaryStopsBeforeCompressing();
     void plantedPackageIsRefused();
+    void refusedTimestampEventContinues();
     void invalidWorkingArchiveKeepsEvidence();
     void linkedEvidenceDirectoryIsNotFollowed();
 };
@@ -149,6 +153,21 @@ public:
                               .arg(description));
     }
 
+    // Rows of the controller's event list and of the chain of custody.
+    int listedEvents() const { return m_controller->eventModel()->rowCount(); }
+    QString newestListedEvent() const
+    {
+        const EventModel *model = m_controller->eventModel();
+        return model->rowCount() > 0 ? model->eventAt(0)->description : QString();
+    }
+    int custodyEvents() const
+    {
+        return sqlite3Value(m_fixture.databasePath(),
+                            QStringLiteral("SELECT count(*) FROM ChainOfCustody"))
+            .toInt();
+    }
+
+    QString databasePath() const { return m_fixture.databasePath(); }
     Storage &storage() const { return *m_fixture.storage(); }
     QString evidencesFolder() const
     {
@@ -241,6 +260,8 @@ void tst_FinalPackageStage::packagesEvidence()
                                             sha256sum(timestamps.tsq))});
     else
         QCOMPARE(rows, QStringList());
+    QCOMPARE(stage.listedEvents(), stage.custodyEvents());
+    QCOMPARE(stage.newestListedEvent() == Timestamped, realtime);
 
     const QStringList texts = stage.busyTexts();
     QCOMPARE(texts.value(0), QStringLiteral("Compressing"));
@@ -381,6 +402,46 @@ void tst_FinalPackageStage::plantedPackageIsRefused()
     QCOMPARE(stage.evidenceRows(Timestamped), QStringList());
     QCOMPARE(timingRecord(capturedTimingRecords(capture), "freetsa").value("status").toString(),
              "final_package_failed");
+}
+
+// An "Evidence timestamped" event the database refuses does not stop the
+// finalisation: the package stands, the FreeTSA status says what went wrong
+// and the event list never shows the refused event.
+void tst_FinalPackageStage::refusedTimestampEventContinues()
+{
+    PackageStage stage;
+    QVERIFY(stage.open({}));
+    bool refusing = false;
+    runSqlite3(stage.databasePath(),
+               QStringLiteral("CREATE TRIGGER refuse_timestamp BEFORE INSERT ON ChainOfCustody "
+                              "WHEN NEW.Event_Description = '%1' BEGIN SELECT RAISE(ABORT, "
+                              "'refused by the test'); END;")
+                   .arg(Timestamped),
+               &refusing, false);
+    QVERIFY(refusing);
+    LogCapture capture;
+
+    QVERIFY(stage.runStage());
+
+    QVERIFY(stage.ok());
+    QCOMPARE(capture
+                 .messagesContaining(QStringLiteral("Evidence timestamp was packaged, but its "
+                                                    "event could not be persisted; continuing "
+                                                    "finalization"))
+                 .size(),
+             1);
+    QCOMPARE(stage.evidenceRows(Timestamped), QStringList());
+    QCOMPARE(stage.listedEvents(), stage.custodyEvents());
+    QCOMPARE(packageEntries(stage.storage().EvidenceFinalArchive()).size(), 10);
+    QVERIFY(!QFileInfo::exists(stage.storage().EvidenceDirectory()));
+    const QList<QJsonObject> records = capturedTimingRecords(capture);
+    const QJsonObject freeTsa = timingRecord(records, "freetsa");
+    QCOMPARE(freeTsa.value("status").toString(), "coc_persistence_failed");
+    QCOMPARE(freeTsa.value("cocAttempted").toBool(), true);
+    QCOMPARE(freeTsa.value("cocPersisted").toBool(), false);
+    QCOMPARE(freeTsa.value("success").toBool(), false);
+    QCOMPARE(timingRecord(records, "timestamp_stage").value("status").toString(),
+             "complete_with_failures");
 }
 
 // A package built from a working archive that fails its test is not trusted:
