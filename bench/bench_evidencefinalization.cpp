@@ -29,7 +29,9 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QLoggingCategory>
+#include <QPair>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -163,6 +165,18 @@ void stockPackageWork(Stock &stock, const QStringList &members, const QString &s
     stock.packageMs = clock.elapsed();
 }
 
+// The progress text shown at that moment.
+QString stageAt(const QList<QPair<qint64, QString>> &progress, qint64 ms)
+{
+    QString text;
+    for (const auto &[shownMs, shown] : progress) {
+        if (shownMs > ms)
+            break;
+        text = shown;
+    }
+    return text;
+}
+
 QByteArray configWithDataFolder(const QString &folder)
 {
     const QJsonObject general{{QStringLiteral("datafolder"), folder}};
@@ -199,7 +213,8 @@ int main(int argc, char *argv[])
     QuillonFixture fixture(EvidenceCapture::sessionKind(Kind::ScreenCapture), {},
                            configWithDataFolder(root + QStringLiteral("/data")));
     fixture.configuration()->realtimeEvidenceTimestamp = false;
-    AcquisitionEvidence evidence(fixture.open());
+    Quillon *controller = fixture.open();
+    AcquisitionEvidence evidence(controller);
     EvidenceCapture::beginEvidence(*fixture.session(), EvidenceId, Kind::ScreenCapture);
     const Storage &storage = *fixture.storage();
     const QString folder = storage.EvidenceDirectory();
@@ -217,6 +232,11 @@ int main(int argc, char *argv[])
 
     warmPageCache(files);
     TickGapWatch gaps(10);
+    // The progress texts with the moment they were shown, to place the gap.
+    QList<QPair<qint64, QString>> progress;
+    QObject::connect(controller, &Quillon::busyTextChanged, &gaps, [&] {
+        progress.append({gaps.elapsedMs(), controller->busyText()});
+    });
     QElapsedTimer clock;
     gaps.start();
     clock.start();
@@ -241,6 +261,8 @@ int main(int argc, char *argv[])
           << "ratio:          " << QString::number(ratio, 'f', 2) << "x (target "
           << TargetRatio << "x)\n"
           << "controller thread: longest gap " << gaps.longestGapMs() << " ms over "
-          << gaps.ticks() << " ticks (target under " << TargetGapMs << " ms)\n";
+          << gaps.ticks() << " ticks (target under " << TargetGapMs << " ms), during \""
+          << stageAt(progress, gaps.longestGapEndMs() - gaps.longestGapMs()).replace('\n', ' ')
+          << "\"\n";
     return ratio <= TargetRatio && gaps.longestGapMs() < TargetGapMs ? 0 : 1;
 }

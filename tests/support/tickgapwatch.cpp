@@ -1,7 +1,5 @@
 #include "tickgapwatch.h"
 
-#include <algorithm>
-
 TickGapWatch::TickGapWatch(int intervalMs)
 {
     m_timer.setInterval(intervalMs);
@@ -12,6 +10,7 @@ TickGapWatch::TickGapWatch(int intervalMs)
 void TickGapWatch::start()
 {
     m_longestGapMs = 0;
+    m_longestGapEndMs = 0;
     m_ticks = 0;
     m_clock.start();
     m_lastTickMs = 0;
@@ -23,14 +22,23 @@ void TickGapWatch::start()
 void TickGapWatch::stop()
 {
     m_timer.stop();
-    if (!m_clock.isValid())
-        return;
-    m_longestGapMs = std::max(m_longestGapMs, m_clock.elapsed() - m_lastTickMs);
+    if (m_clock.isValid())
+        noteGapEndingAt(m_clock.elapsed());
 }
 
 qint64 TickGapWatch::longestGapMs() const
 {
     return m_longestGapMs;
+}
+
+qint64 TickGapWatch::longestGapEndMs() const
+{
+    return m_longestGapEndMs;
+}
+
+qint64 TickGapWatch::elapsedMs() const
+{
+    return m_clock.isValid() ? m_clock.elapsed() : 0;
 }
 
 int TickGapWatch::ticks() const
@@ -41,7 +49,15 @@ int TickGapWatch::ticks() const
 void TickGapWatch::tick()
 {
     const qint64 now = m_clock.elapsed();
-    m_longestGapMs = std::max(m_longestGapMs, now - m_lastTickMs);
+    noteGapEndingAt(now);
     m_lastTickMs = now;
     ++m_ticks;
+}
+
+void TickGapWatch::noteGapEndingAt(qint64 nowMs)
+{
+    if (nowMs - m_lastTickMs <= m_longestGapMs)
+        return;
+    m_longestGapMs = nowMs - m_lastTickMs;
+    m_longestGapEndMs = nowMs;
 }

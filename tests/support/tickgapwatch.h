@@ -18,14 +18,20 @@ public:
     // Harmless when not started.
     void stop();
     qint64 longestGapMs() const;
+    // When the longest gap ended, in ms since start().
+    qint64 longestGapEndMs() const;
+    // Since start().
+    qint64 elapsedMs() const;
     int ticks() const;
 
 private:
     void tick();
+    void noteGapEndingAt(qint64 nowMs);
 
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_lastTickMs = 0;
     qint64 m_longestGapMs = 0;
+    qint64 m_longestGapEndMs = 0;
     int m_ticks = 0;
 };
