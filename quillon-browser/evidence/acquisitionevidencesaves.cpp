@@ -126,7 +126,9 @@ bool writeNewFile(const QString &path, const std::function<bool(QIODevice *)> &w
         return false;
     }
     const bool written = write(&file) && file.flush();
-    *error = file.errorString();
+    *error = file.error() == QFileDevice::NoError
+                 ? QStringLiteral("the content could not be encoded")
+                 : file.errorString();
     file.close();
     if (written && renameWithoutReplacing(temporary, path, error))
         return true;
@@ -220,6 +222,14 @@ CaptureRegistration mailCapture(const QString &mailPath, const QString &summaryB
     return capture;
 }
 
+// A recorder made without a controller (rule selection only) saves nothing.
+bool hasSession(const EvidenceController *controller)
+{
+    if (!controller)
+        qCritical() << "AcquisitionEvidence has no acquisition session to save evidence in";
+    return controller;
+}
+
 bool finalizeCapture(AcquisitionEvidence *evidence, EvidenceController *controller,
                      const ContextTexts &texts)
 {
@@ -246,7 +256,7 @@ bool AcquisitionEvidence::SaveScreenshot(QImage &image, const QString &url,
                                          const Enums::EvidenceType &type, const int &index,
                                          const bool &finalize)
 {
-    if (!m_controller)
+    if (!hasSession(m_controller))
         return false;
     const QString evidencePath = m_controller->storage()->EvidencePath(
         index, type, QString(), captureSide(m_controller), false);
@@ -283,8 +293,10 @@ bool AcquisitionEvidence::SaveScreenshot(QImage &image, const QString &url,
 bool AcquisitionEvidence::SaveMail(const QString &mailPath, const QString &summaryBase,
                                    MailMessage *message)
 {
-    if (!m_controller || !message) {
-        qCritical() << "AcquisitionEvidence cannot save a mail without its session and message";
+    if (!hasSession(m_controller))
+        return false;
+    if (!message) {
+        qCritical() << "AcquisitionEvidence cannot save a mail without its message";
         return false;
     }
     if (!requireCreatedEvidenceFile(mailPath, QStringLiteral("mail evidence")))
@@ -301,7 +313,7 @@ bool AcquisitionEvidence::SaveMailScreenshot(const QString &summaryBase, const Q
                                              const bool &finalize)
 {
     const QString label = QStringLiteral("mail screenshot");
-    if (!m_controller || !requireCreatedEvidenceFile(imagePath, label))
+    if (!hasSession(m_controller) || !requireCreatedEvidenceFile(imagePath, label))
         return false;
     const CaptureRegistration capture = imageCapture(
         summaryBase, imagePath, type, nullptr, m_controller->configuration()->mailUser, label);
@@ -316,7 +328,7 @@ bool AcquisitionEvidence::SaveMobileScreenshot(const QString &summaryBase,
                                                const bool &finalize)
 {
     const QString label = QStringLiteral("mobile screenshot");
-    if (!m_controller || !requireCreatedEvidenceFile(imagePath, label))
+    if (!hasSession(m_controller) || !requireCreatedEvidenceFile(imagePath, label))
         return false;
     const CaptureRegistration capture =
         imageCapture(summaryBase, imagePath, type, m_controller->controllerObject(),

@@ -47,7 +47,8 @@ void setPaths(TimestampStageOutcome &outcome, const QString &evidenceDirectory)
     outcome.blockchainRaw = evidenceDirectory + BlockChain::RawFileSuffix;
 }
 
-BlockchainPreflight prepareBlockchain(FinalizationRun &run, const TimestampStageOutcome &outcome)
+BlockchainPreflight prepareBlockchain(FinalizationRun &run, const QString &evidenceDirectory,
+                                      const TimestampStageOutcome &outcome)
 {
     const QSharedPointer<SessionInfo> session = run.session();
     BlockchainPreflight preflight;
@@ -55,7 +56,7 @@ BlockchainPreflight prepareBlockchain(FinalizationRun &run, const TimestampStage
     BlockchainRequest &request = preflight.request;
     request.blockChain = run.archiveInfo ? run.archiveInfo->blockChain() : nullptr;
     request.evidenceId = run.context().evidenceId;
-    request.evidenceDirectory = run.storage()->EvidenceDirectory();
+    request.evidenceDirectory = evidenceDirectory;
     request.telemetry = run.telemetry();
     request.caseId = session->caseId();
     request.acquisitionId = session->acquisitionId();
@@ -193,12 +194,13 @@ TimestampStageOutcome runTimestampStage(FinalizationRun &run)
 
     QElapsedTimer preflight;
     preflight.start();
-    setPaths(outcome, run.storage()->EvidenceDirectory());
+    const QString evidenceDirectory = run.storage()->EvidenceDirectory();
+    setPaths(outcome, evidenceDirectory);
     FreeTsaRequest freeTsa{outcome.summary, outcome.tsq, outcome.tsr, 0};
     outcome.freeTsaPreflightNs = outcome.realtime ? preflight.nsecsElapsed() : 0;
 
     preflight.restart();
-    BlockchainPreflight chain = prepareBlockchain(run, outcome);
+    BlockchainPreflight chain = prepareBlockchain(run, evidenceDirectory, outcome);
     outcome.blockchainAllowed = chain.request.allowed;
     if (!outcome.realtime)
         clearStaleArtifacts(outcome);

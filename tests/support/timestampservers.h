@@ -16,14 +16,14 @@ class TimestampServers : public QObject
 public:
     enum class ChainAnswer {
         Accept,       // a receipt about the very request and hash
-        SlowAccept,   // the same, 1.5 s late
+        SlowAccept,   // the same, 4 s late
         ServerError,  // 500
         WrongHash,    // a receipt about another hash
         EmptySuccess, // 200 without a receipt
         NeverAnswer,
     };
 
-    static constexpr int SlowAnswerMs = 1500;
+    static constexpr int SlowAnswerMs = 4000;
 
     TimestampServers();
     ~TimestampServers() override;

@@ -27,6 +27,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -651,6 +652,10 @@ void tst_EvidenceFinalization::keepsControllerThreadServing()
     controlThread.start();
     QMetaObject::invokeMethod(&control, &TickGaps::start, Qt::BlockingQueuedConnection);
     controller.start();
+    // The progress text in force when each gap began names the stage.
+    QMap<qint64, QString> progress;
+    connect(finalisation.controller(), &Quillon::busyTextChanged, this,
+            [&] { progress.insert(clock.elapsed(), finalisation.controller()->busyText()); });
 
     QVERIFY(finalisation.finalize());
 
@@ -659,9 +664,13 @@ void tst_EvidenceFinalization::keepsControllerThreadServing()
     controlThread.quit();
     QVERIFY(controlThread.wait(10000));
     const TickGaps::Gap longest = controller.longestNotDuring(control.gaps());
-    QVERIFY2(longest.length < 100, qPrintable(QStringLiteral("longest gap %1 ms, ending at %2 ms")
-                                                  .arg(longest.length)
-                                                  .arg(longest.end)));
+    const auto during = progress.upperBound(longest.end - longest.length);
+    const QString stage = during == progress.cbegin() ? QString() : std::prev(during).value();
+    QVERIFY2(longest.length < 100,
+             qPrintable(QStringLiteral("longest gap %1 ms, ending at %2 ms, during \"%3\"")
+                            .arg(longest.length)
+                            .arg(longest.end)
+                            .arg(stage)));
     const QRegularExpression percent(QStringLiteral("^Compressing\\n\\d+%$"));
     QVERIFY(!finalisation.busyTexts().filter(percent).isEmpty());
 }

@@ -410,7 +410,7 @@ void TestTimestampStage::reportedSuccessWithoutReceipt()
 {
     LocalHttpServer::Response late;
     late.status = 503;
-    late.delayMs = 3000;
+    late.delayMs = 5000;
     m_otherAuthority.setResponse("/tsr", late);
     TimestampRequestOptions::DefaultUrl = m_otherAuthority.url(QStringLiteral("/tsr"));
     StageSession session(Kind::Screen, true);

@@ -214,7 +214,7 @@ void TestEvidenceTimestampServices::bothServicesTimestampTheSummary()
     QVERIFY(chain.completionOffsetNs >= chain.startOffsetNs + chain.taskNs);
 }
 
-// A blockchain answer held back 1.5 s: the authority's request started before
+// A blockchain answer held back a while: the authority's request started before
 // it and ended while it was still outstanding.
 void TestEvidenceTimestampServices::authorityRunsBesideTheBlockchain()
 {
