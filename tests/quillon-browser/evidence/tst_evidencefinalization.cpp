@@ -42,6 +42,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <unistd.h>
+
 // The finalisation of one evidence with the real recorder, controller, chain
 // of custody, acquisition database, 7-Zip and a report service of the test's
 // own; real-time timestamping is off.
@@ -163,7 +165,9 @@ QStringList descriptionsOf(const QStringList &rows)
 }
 
 // The gaps between the ticks of a 10 ms timer on the thread the recorder
-// lives on, measured on a clock shared with other recorders.
+// lives on, measured on a clock shared with other recorders. With a probe
+// file, every tick also writes it to disk as the chain of custody writes its
+// records, so that its gaps include the disk's own stalls.
 class TickGaps : public QObject
 {
 public:
@@ -173,7 +177,8 @@ public:
         qint64 length = 0;
     };
 
-    explicit TickGaps(const QElapsedTimer &clock) : m_clock(clock)
+    explicit TickGaps(const QElapsedTimer &clock, const QString &probe = QString())
+        : m_clock(clock), m_probe(probe)
     {
         m_timer.setInterval(10);
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
@@ -181,6 +186,8 @@ public:
 
     void start()
     {
+        if (!m_probe.fileName().isEmpty())
+            m_probe.open(QIODevice::WriteOnly);
         m_last = m_clock.elapsed();
         m_timer.start();
     }
@@ -189,6 +196,7 @@ public:
     {
         tick();
         m_timer.stop();
+        m_probe.close();
     }
 
     QList<Gap> gaps() const
@@ -198,7 +206,7 @@ public:
     }
 
     // The longest gap that no long gap of the other thread overlaps: when the
-    // whole process stood still (a loaded machine), no thread ticked.
+    // whole machine or its disk stood still, no thread ticked.
     Gap longestNotDuring(const QList<Gap> &stalls) const
     {
         Gap longest;
@@ -216,6 +224,8 @@ public:
 private:
     void tick()
     {
+        if (m_probe.isOpen() && m_probe.write("t", 1) == 1 && m_probe.flush())
+            ::fsync(m_probe.handle());
         const qint64 now = m_clock.elapsed();
         const QMutexLocker lock(&m_mutex);
         m_gaps.append({now, now - m_last});
@@ -223,6 +233,7 @@ private:
     }
 
     const QElapsedTimer &m_clock;
+    QFile m_probe;
     QTimer m_timer{this};
     qint64 m_last = 0;
     mutable QMutex m_mutex;
@@ -626,8 +637,9 @@ void tst_EvidenceFinalization::refusedPublicationKeepsPlantedArchive()
 }
 
 // A large evidence: the controller's thread keeps serving its events (a
-// 10 ms timer on it never waits 100 ms while a timer on a thread of its own
-// keeps ticking) and shows the compression's progress.
+// 10 ms timer on it never waits 100 ms while a timer on a thread of its own,
+// writing to the same disk, keeps ticking) and shows the compression's
+// progress.
 void tst_EvidenceFinalization::keepsControllerThreadServing()
 {
     SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
@@ -646,7 +658,8 @@ void tst_EvidenceFinalization::keepsControllerThreadServing()
     QElapsedTimer clock;
     clock.start();
     TickGaps controller(clock);
-    TickGaps control(clock);
+    TickGaps control(clock, finalisation.fixture().acquisitionFolder()
+                                + QStringLiteral("/../disk-probe"));
     QThread controlThread;
     control.moveToThread(&controlThread);
     controlThread.start();
