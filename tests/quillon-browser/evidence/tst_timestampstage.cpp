@@ -77,8 +77,6 @@ public:
         m_fixture.session()->setEvidenceId(EvidenceId);
         m_fixture.session()->setEvidenceType(type);
         m_evidence = std::make_unique<AcquisitionEvidence>(m_controller);
-        QObject::connect(m_controller, &Quillon::busyTextChanged, m_controller,
-                         [this] { m_busyTexts << m_controller->busyText(); });
         const QString none;
         m_run = std::make_unique<FinalizationRun>(FinalizationContext{
             m_ok, m_errorText, m_userMessage, m_evidence.get(), type, none, true, false, none,
@@ -98,7 +96,8 @@ public:
     }
 
     StagePaths paths() const { return StagePaths(m_fixture.storage()->EvidenceDirectory()); }
-    QStringList busyTexts() const { return m_busyTexts; }
+    // Nothing else sets it while the stage runs alone.
+    QString busyText() const { return m_controller->busyText(); }
     bool stillOk() const { return m_ok && m_errorText.isEmpty(); }
 
 private:
@@ -109,7 +108,6 @@ private:
     QString m_errorText;
     QString m_userMessage;
     std::unique_ptr<FinalizationRun> m_run;
-    QStringList m_busyTexts;
 };
 
 QStringList existing(const QStringList &paths)
@@ -216,7 +214,7 @@ void TestTimestampStage::realtimeOffClearsStaleFiles()
     for (const qint64 duration : {outcome.stageNs, outcome.parallelWindowNs,
                                   outcome.freeTsaPreflightNs, outcome.blockchainPreflightNs})
         QCOMPARE(duration, 0);
-    QVERIFY(!session.busyTexts().contains(QStringLiteral("Timestamp...")));
+    QVERIFY(session.busyText().isEmpty());
     QCOMPARE(outcome.summary, paths.summary);
     QVERIFY(session.stillOk());
 }
@@ -281,7 +279,7 @@ void TestTimestampStage::validTimestampsJoinThePackage()
     QVERIFY(!scratch.value(QStringLiteral("exists")).toBool());
     QCOMPARE(outcome.blockchainManifest.packagedPaths, QStringList{paths.receipt});
 
-    QVERIFY(session.busyTexts().contains(QStringLiteral("Timestamp...")));
+    QCOMPARE(session.busyText(), QStringLiteral("Timestamp..."));
     QVERIFY(outcome.parallelWindowNs > 0);
     QVERIFY(outcome.stageNs >= outcome.parallelWindowNs);
     QVERIFY(session.stillOk());

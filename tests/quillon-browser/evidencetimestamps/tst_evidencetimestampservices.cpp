@@ -225,7 +225,9 @@ void TestEvidenceTimestampServices::authorityRunsBesideTheBlockchain()
     QVERIFY(result.freeTsa.startOffsetNs < result.blockchain.completionOffsetNs);
     QVERIFY(result.blockchain.startOffsetNs < result.freeTsa.completionOffsetNs);
     QVERIFY(result.freeTsa.completionOffsetNs < result.blockchain.completionOffsetNs);
-    QVERIFY(result.blockchain.taskNs >= qint64(TimestampServers::SlowAnswerMs) * 1000000);
+    // Held back indeed (the server's coarse timer may fire up to 5 % early).
+    QVERIFY(result.blockchain.taskNs
+            >= qint64(TimestampServers::SlowAnswerMs) * 1000000 / 100 * 95);
 }
 
 // The finalisation occupies a slot of the global pool; with one slot only,
