@@ -1,0 +1,268 @@
+// One evidence finalisation of a screen capture whose evidence folder holds
+// 1 GiB (one large file among 500 small ones), real-time timestamping off,
+// beside the same work done by the stock programs on the same files:
+// `7zz a` of the folder, `7zz t`, `sha256sum` of every file, `7zz a` of the
+// six package members, `7zz t` (the archives stored, level 0, as the
+// evidence archives are). Also the longest gap between two ticks of a
+// 10 ms timer on the controller's thread while it finalised.
+//   bench_evidencefinalization [folder]   without a folder, a temporary one
+//                                         is made and removed.
+// Exit code 0 when the finalisation takes at most 1.5 times as long as the
+// stock programs and the longest gap is under 100 ms.
+
+#include "evidence/acquisitionevidence.h"
+
+#include "controller/quillon.h"
+
+#include "session/storage.h"
+#include "startup/configuration.h"
+
+#include "evidencecapture.h"
+#include "finalizationservices.h"
+#include "quillonfixture.h"
+#include "tickgapwatch.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QLoggingCategory>
+#include <QPair>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using EvidenceCapture::Kind;
+
+constexpr qint64 TotalBytes = 1024LL * 1024 * 1024;
+constexpr int SmallFileCount = 500;
+constexpr qint64 SmallFileBytes = 64 * 1024;
+constexpr double TargetRatio = 1.5;
+constexpr qint64 TargetGapMs = 100;
+const QString EvidenceId = QStringLiteral("E-20261217-120000000UTC");
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+// Random bytes, so that nothing packs smaller than it is.
+bool writeRandomFile(const QString &path, qint64 bytes, QRandomGenerator &generator)
+{
+    constexpr qint64 BlockBytes = 4 * 1024 * 1024;
+    std::vector<quint32> block(size_t(BlockBytes / 4));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (qint64 left = bytes; left > 0; left -= BlockBytes) {
+        generator.fillRange(block.data(), qsizetype(block.size()));
+        const qint64 size = std::min(left, BlockBytes);
+        if (file.write(reinterpret_cast<const char *>(block.data()), size) != size)
+            return false;
+    }
+    return true;
+}
+
+// Fills the evidence folder up to 1 GiB: the capture is already there.
+bool fillEvidenceFolder(const QString &folder)
+{
+    QRandomGenerator generator(20261217);
+    qint64 present = 0;
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        present += QFileInfo(files.next()).size();
+    const QString small = folder + QStringLiteral("/small");
+    if (!QDir().mkpath(small))
+        return false;
+    for (int i = 0; i < SmallFileCount; ++i) {
+        const QString name = QStringLiteral("/part%1.bin").arg(i, 3, 10, QLatin1Char('0'));
+        if (!writeRandomFile(small + name, SmallFileBytes, generator))
+            return false;
+    }
+    const qint64 large = TotalBytes - present - SmallFileCount * SmallFileBytes;
+    return writeRandomFile(folder + QStringLiteral("/large.bin"), large, generator);
+}
+
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+bool run(const QString &program, const QStringList &arguments, const QString &folder = {})
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
+           && process.exitCode() == 0;
+}
+
+// A stored ZIP, as the evidence archives are.
+bool sevenZipAdd(const QString &zip, const QStringList &inputs, const QString &folder)
+{
+    return run(QStringLiteral("7zz"),
+               QStringList{QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-snl"),
+                           QStringLiteral("-mx0"), QStringLiteral("-bso0"),
+                           QStringLiteral("-bsp0"), QStringLiteral("--"), zip}
+                   + inputs,
+               folder);
+}
+
+bool sevenZipTest(const QString &zip)
+{
+    return run(QStringLiteral("7zz"), {QStringLiteral("t"), QStringLiteral("-bso0"),
+                                       QStringLiteral("-bsp0"), zip});
+}
+
+// Every file read once, so that both sides start from the page cache.
+void warmPageCache(const QStringList &files)
+{
+    run(QStringLiteral("cat"), files);
+}
+
+struct Stock
+{
+    bool ok = false;
+    qint64 folderMs = 0; // 7zz a, 7zz t, sha256sum of the evidence folder
+    qint64 packageMs = 0; // 7zz a, 7zz t of the six members
+};
+
+Stock stockFolderWork(const QString &folder, const QString &scratch)
+{
+    Stock stock;
+    QElapsedTimer clock;
+    clock.start();
+    const QString zip = scratch + QStringLiteral("/folder.zip");
+    stock.ok = sevenZipAdd(zip, {QStringLiteral(".")}, folder) && sevenZipTest(zip)
+               && run(QStringLiteral("sha256sum"), QStringList{QStringLiteral("--")}
+                                                       + filesBelow(folder));
+    stock.folderMs = clock.elapsed();
+    return stock;
+}
+
+void stockPackageWork(Stock &stock, const QStringList &members, const QString &scratch)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QString zip = scratch + QStringLiteral("/package.zip");
+    stock.ok = stock.ok && sevenZipAdd(zip, members, scratch) && sevenZipTest(zip);
+    stock.packageMs = clock.elapsed();
+}
+
+// The progress text shown at that moment.
+QString stageAt(const QList<QPair<qint64, QString>> &progress, qint64 ms)
+{
+    QString text;
+    for (const auto &[shownMs, shown] : progress) {
+        if (shownMs > ms)
+            break;
+        text = shown;
+    }
+    return text;
+}
+
+QByteArray configWithDataFolder(const QString &folder)
+{
+    const QJsonObject general{{QStringLiteral("datafolder"), folder}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("configuration"),
+                                      QJsonObject{{QStringLiteral("general"), general}}}})
+        .toJson();
+}
+
+QStringList packageMembers(const Storage &storage)
+{
+    return {storage.EvidenceArchive(),
+            storage.EvidenceReportFullFilePath(QStringLiteral("pdf")),
+            storage.EvidenceReportFullFilePath(QStringLiteral("json")),
+            storage.LocalEvidenceReportFullFilePath(QStringLiteral("pdf")),
+            storage.LocalEvidenceReportFullFilePath(QStringLiteral("json")),
+            storage.EvidenceDirectory() + QStringLiteral("-summary.json")};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false"));
+    QTemporaryDir temporary;
+    const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    const QString scratch = root + QStringLiteral("/stock");
+    FinalizationServices services;
+    if (!QDir().mkpath(scratch) || !services.setUp()) {
+        out() << "set-up failed\n";
+        return 2;
+    }
+    QuillonFixture fixture(EvidenceCapture::sessionKind(Kind::ScreenCapture), {},
+                           configWithDataFolder(root + QStringLiteral("/data")));
+    fixture.configuration()->realtimeEvidenceTimestamp = false;
+    Quillon *controller = fixture.open();
+    AcquisitionEvidence evidence(controller);
+    EvidenceCapture::beginEvidence(*fixture.session(), EvidenceId, Kind::ScreenCapture);
+    const Storage &storage = *fixture.storage();
+    const QString folder = storage.EvidenceDirectory();
+    if (!EvidenceCapture::save(evidence, storage, Kind::ScreenCapture, false).saved
+        || !fillEvidenceFolder(folder)) {
+        out() << "evidence folder not prepared\n";
+        return 2;
+    }
+    const QStringList files = filesBelow(folder);
+    out() << "evidence folder: " << files.size() << " files\n";
+    out().flush();
+
+    warmPageCache(files);
+    Stock stock = stockFolderWork(folder, scratch);
+
+    warmPageCache(files);
+    TickGapWatch gaps(10);
+    // The progress texts with the moment they were shown, to place the gap.
+    QList<QPair<qint64, QString>> progress;
+    QObject::connect(controller, &Quillon::busyTextChanged, &gaps, [&] {
+        progress.append({gaps.elapsedMs(), controller->busyText()});
+    });
+    QElapsedTimer clock;
+    gaps.start();
+    clock.start();
+    const bool finalized =
+        evidence.FinalizeEvidence(QString(), QString(), QString(), QString(), QString(),
+                                  QString(), EvidenceCapture::evidenceType(Kind::ScreenCapture));
+    const qint64 finalizationMs = clock.elapsed();
+    gaps.stop();
+
+    const QStringList members = packageMembers(storage);
+    warmPageCache(members);
+    stockPackageWork(stock, members, scratch);
+    if (!finalized || !stock.ok) {
+        out() << "failed: finalisation " << finalized << ", stock programs " << stock.ok << "\n";
+        return 2;
+    }
+    const qint64 stockMs = stock.folderMs + stock.packageMs;
+    const double ratio = double(finalizationMs) / double(stockMs);
+    out() << "stock programs: " << stockMs << " ms (folder " << stock.folderMs
+          << " ms, package " << stock.packageMs << " ms)\n"
+          << "finalisation:   " << finalizationMs << " ms\n"
+          << "ratio:          " << QString::number(ratio, 'f', 2) << "x (target "
+          << TargetRatio << "x)\n"
+          << "controller thread: longest gap " << gaps.longestGapMs() << " ms over "
+          << gaps.ticks() << " ticks (target under " << TargetGapMs << " ms), during \""
+          << stageAt(progress, gaps.longestGapEndMs() - gaps.longestGapMs()).replace('\n', ' ')
+          << "\"\n";
+    return ratio <= TargetRatio && gaps.longestGapMs() < TargetGapMs ? 0 : 1;
+}
