@@ -342,7 +342,7 @@ QString hashLine(const QFileInfo &file, const QString &folderPath, const HashInf
 {
     return QStringList{
         listedName(file.absoluteFilePath(), folderPath),
-        file.fileTime(QFileDevice::FileBirthTime).toUTC().toString(timeFormat),
+        FileInfo::creationTimeUTC(file).toString(timeFormat),
         file.fileTime(QFileDevice::FileModificationTime).toUTC().toString(timeFormat),
         QString::number(file.size()),
         TimeStamp::ForGUI(QDateTime::currentDateTimeUtc()),

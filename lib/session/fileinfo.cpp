@@ -25,22 +25,6 @@ const QString Md5Key = QStringLiteral("MD5 HASH");
 const QString Sha2Key = QStringLiteral("SHA2_256 HASH");
 const QString Sha3Key = QStringLiteral("SHA3_256 HASH");
 
-// Linux file systems without a birth time (or a kernel without statx) give an
-// invalid one; the earlier of status change and modification is the closest age
-// of the content the file system keeps (modification is earlier for copies that
-// kept their times).
-QDateTime creationTimeUTC(const QFileInfo &file)
-{
-    const QDateTime birth = file.birthTime();
-    if (birth.isValid())
-        return birth.toUTC();
-    const QDateTime changed = file.metadataChangeTime();
-    const QDateTime modified = file.lastModified();
-    if (changed.isValid() && (!modified.isValid() || changed < modified))
-        return changed.toUTC();
-    return modified.toUTC();
-}
-
 void addMember(const QString &name, const QString &value, QJsonObject *json)
 {
     Util::AddXmlJson(name, value, json, nullptr);
@@ -126,7 +110,7 @@ FileInfo::FileInfo(const QFileInfo &file, QObject *parent, const bool skipHashes
     QFileInfo fresh(file);
     fresh.refresh();
     m_size = fresh.size();
-    m_birthTimeUTC = creationTimeUTC(fresh);
+    m_birthTimeUTC = FileInfo::creationTimeUTC(fresh);
     m_fileName = fresh.fileName();
     m_filePath = fresh.absoluteFilePath();
     if (!skipHashes)
@@ -314,4 +298,20 @@ QString FileInfo::saveSummaryJson(const QString &path, const QString &reportPath
         return QString();
     }
     return summaryPath;
+}
+
+// Linux file systems without a birth time (or a kernel without statx) give an
+// invalid one; the earlier of status change and modification is the closest age
+// of the content the file system keeps (modification is earlier for copies that
+// kept their times).
+QDateTime FileInfo::creationTimeUTC(const QFileInfo &file)
+{
+    const QDateTime birth = file.birthTime();
+    if (birth.isValid())
+        return birth.toUTC();
+    const QDateTime changed = file.metadataChangeTime();
+    const QDateTime modified = file.lastModified();
+    if (changed.isValid() && (!modified.isValid() || changed < modified))
+        return changed.toUTC();
+    return modified.toUTC();
 }

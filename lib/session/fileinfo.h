@@ -29,6 +29,10 @@ class NORVALIB_EXPORT FileInfo : public QObject
 
 public:
     static const QString SummarySuffix;
+    // A file's creation time in UTC: its birth time, or, where the file
+    // system keeps none, the earlier of its last status change and last
+    // modification. Every listing of creation times uses it, so they agree.
+    static QDateTime creationTimeUTC(const QFileInfo &file);
 
     explicit FileInfo(QObject *parent = nullptr);
     // Takes size, creation time, name and absolute path of the file; computes its

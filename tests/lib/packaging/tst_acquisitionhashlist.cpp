@@ -1,6 +1,7 @@
 #include "session/acquisition.h"
 #include "archive/archiverecoveryreport.h"
 #include "packaging/packagingfiles.h"
+#include "session/fileinfo.h"
 
 #include "logcapture.h"
 #include "acquisitionfixture.h"
@@ -142,6 +143,12 @@ void TestAcquisitionHashList::verifyLines(const QStringList &absolutes) const
     const QString dbLine = all.filter(QStringLiteral("/A-1-DB.sqlite\t")).value(0);
     QCOMPARE(dbLine.section(QLatin1Char('\t'), 2, 2),
              modified.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    // The creation time the summaries and evidence hash lists give, birth
+    // time or not.
+    const QDateTime created = FileInfo::creationTimeUTC(QFileInfo(absolutes.at(0)));
+    QVERIFY(created.isValid());
+    QCOMPARE(dbLine.section(QLatin1Char('\t'), 1, 1),
+             created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
 }
 
 void TestAcquisitionHashList::listing_data()
