@@ -279,8 +279,7 @@ public:
         const QString none;
         return std::make_unique<FinalizationRun>(FinalizationContext{
             ok, errorText, userMessage, m_evidence.get(), Enums::EvidenceType::Screenshot, none,
-            true, false, none, none, none, none, none, none, 0, false, nullptr, EvidenceId, none,
-            std::nullopt});
+            true, false, {}, 0, false, nullptr, EvidenceId, none, std::nullopt});
     }
 
     // "type|description|url" of every chain-of-custody row, oldest first.

@@ -137,8 +137,7 @@ public:
         const QString none;
         FinalizationRun run(FinalizationContext{
             m_ok, m_errorText, m_userMessage, m_evidence.get(), Enums::EvidenceType::Mail, none,
-            true, false, none, none, none, none, none, none, 0, false, nullptr, EvidenceId, none,
-            std::nullopt});
+            true, false, {}, 0, false, nullptr, EvidenceId, none, std::nullopt});
         run.requiredMembers = m_required;
         run.archiver = std::make_unique<Bit7zWrapper>(QString());
         return runFinalPackageStage(run, m_timestamps);

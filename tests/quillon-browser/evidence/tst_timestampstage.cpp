@@ -79,8 +79,8 @@ public:
         m_evidence = std::make_unique<AcquisitionEvidence>(m_controller);
         const QString none;
         m_run = std::make_unique<FinalizationRun>(FinalizationContext{
-            m_ok, m_errorText, m_userMessage, m_evidence.get(), type, none, true, false, none,
-            none, none, none, none, none, 0, false, nullptr, EvidenceId, none, std::nullopt});
+            m_ok, m_errorText, m_userMessage, m_evidence.get(), type, none, true, false, {}, 0,
+            false, nullptr, EvidenceId, none, std::nullopt});
         m_run->archiveInfo = std::make_unique<FileInfo>();
         return putFile(paths().summary, R"({"File information": {"File Name": "a.zip"}})");
     }
