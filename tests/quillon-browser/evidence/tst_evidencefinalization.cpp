@@ -13,6 +13,7 @@
 #include "sevenzip/sevenzipprocess.h"
 
 #include "enginetestsupport.h"
+#include "evidencesession.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
 #include "quillonfixture.h"
@@ -41,6 +42,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -254,10 +256,7 @@ public:
     {
         if (!m_fixture.isValid())
             return false;
-        m_controller = m_fixture.open();
-        m_fixture.session()->setEvidenceId(EvidenceId);
-        m_fixture.session()->setEvidenceType(type);
-        m_evidence = std::make_unique<AcquisitionEvidence>(m_controller);
+        std::tie(m_controller, m_evidence) = openEvidenceSession(m_fixture, EvidenceId, type);
         QObject::connect(m_controller, &Quillon::busyTextChanged, m_controller,
                          [this] { m_busyTexts << m_controller->busyText(); });
         const QString folder = storage().EvidenceDirectory();
