@@ -42,7 +42,8 @@ bool refusesUnpreparedBaseline(const ControllerSnapshot &snapshot)
 
 // The six context texts, in their order. A baseline's side is "right" only
 // when that is its single entry.
-QStringList resolveContextTexts(const EvidenceBaseline *baseline, const QStringList &arguments)
+EvidenceContextTexts resolveContextTexts(const EvidenceBaseline *baseline,
+                                         const EvidenceContextTexts &arguments)
 {
     if (!baseline)
         return arguments;
@@ -117,7 +118,7 @@ bool AcquisitionEvidence::FinalizeEvidence(const QString &url, const QString &sp
     });
     if (refusesUnpreparedBaseline(snapshot))
         return false;
-    const QStringList texts = resolveContextTexts(
+    const EvidenceContextTexts texts = resolveContextTexts(
         snapshot.baseline.data(), {url, splitUrl, userAgent, splitUserAgent, title, splitTitle});
     QString refusal;
     const Storage &storage = *m_controller->storage();
@@ -127,8 +128,7 @@ bool AcquisitionEvidence::FinalizeEvidence(const QString &url, const QString &sp
         return false;
     }
     runServingEvents({ok, errorText, userMessage, this, type, snapshot.endStatusText,
-                      snapshot.endedNormally, snapshot.captureStopped, texts.at(0), texts.at(1),
-                      texts.at(2), texts.at(3), texts.at(4), texts.at(5),
+                      snapshot.endedNormally, snapshot.captureStopped, texts,
                       int(snapshot.captureSide), keepBaseline, snapshot.baseline,
                       snapshot.evidenceId, snapshot.comment, snapshot.investigator});
     if (!ok) {

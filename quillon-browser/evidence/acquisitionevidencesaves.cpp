@@ -1,6 +1,7 @@
 #include "acquisitionevidence.h"
 #include "screenshotpdf.h"
 
+#include "evidence/evidencecontexttexts.h"
 #include "evidence/evidencecontroller.h"
 
 #include "custody/eventhandover.h"
@@ -30,17 +31,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("AcquisitionEvidence", text);
 }
 
-// The six texts every event of a capture carries, in this order.
-struct ContextTexts
-{
-    QString url;
-    QString splitUrl;
-    QString userAgent;
-    QString splitUserAgent;
-    QString title;
-    QString splitTitle;
-};
-
 // What one save registers; the four saves differ only in these.
 struct CaptureRegistration
 {
@@ -53,7 +43,7 @@ struct CaptureRegistration
     bool summaryUnderFileInfo = false;
     Enums::EventType eventType = Enums::EventType::System;
     QString description;
-    ContextTexts context;
+    EvidenceContextTexts context;
     // The summary's URL (or device identifier) and whether the first event's
     // domain goes with it.
     QString summaryUrl;
@@ -72,7 +62,7 @@ bool recordFileEvent(EvidenceController *controller, EvidenceFile *file,
                      const QString &description, const EventRecorder &record,
                      QString *domain = nullptr)
 {
-    const ContextTexts &texts = capture.context;
+    const EvidenceContextTexts &texts = capture.context;
     auto *event = new Event(type, description, texts.url, texts.splitUrl, texts.userAgent,
                             texts.splitUserAgent, texts.title, texts.splitTitle, file,
                             controller->session()->evidenceType());
@@ -231,7 +221,7 @@ bool hasSession(const EvidenceController *controller)
 }
 
 bool finalizeCapture(AcquisitionEvidence *evidence, EvidenceController *controller,
-                     const ContextTexts &texts)
+                     const EvidenceContextTexts &texts)
 {
     return evidence->FinalizeEvidence(texts.url, texts.splitUrl, texts.userAgent,
                                       texts.splitUserAgent, texts.title, texts.splitTitle,

@@ -125,11 +125,11 @@ bool createLocalReport(FinalizationRun &run, const QString &pdf, const QString &
     const bool created =
         context.investigator
             ? run.report()->CreateLocalEvidenceReport(
-                pdf, json, context.type, context.url, run.archiveInfo.get(), online,
+                pdf, json, context.type, context.texts.url, run.archiveInfo.get(), online,
                 run.socialRecords, context.comment, configuration.evidenceReportCustomization,
                 *context.investigator)
             : run.report()->CreateLocalEvidenceReport(
-                pdf, json, context.type, context.url, run.archiveInfo.get(), online,
+                pdf, json, context.type, context.texts.url, run.archiveInfo.get(), online,
                 run.socialRecords, context.comment, configuration.evidenceReportCustomization);
     return created && requireCreatedEvidenceFile(pdf, QStringLiteral("local evidence PDF report"))
            && requireCreatedEvidenceFile(json, QStringLiteral("local evidence JSON report"));

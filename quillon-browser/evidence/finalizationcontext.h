@@ -1,5 +1,7 @@
 #pragma once
 
+#include "evidence/evidencecontexttexts.h"
+
 #include "pagepreparation/evidencebaseline.h"
 
 #include "foundation/enums.h"
@@ -24,13 +26,7 @@ struct FinalizationContext
     QString endStatusText;
     bool endedNormally = false;
     bool captureStopped = false;
-    // The context texts every event of the finalisation carries, in this order.
-    QString url;
-    QString splitUrl;
-    QString userAgent;
-    QString splitUserAgent;
-    QString title;
-    QString splitTitle;
+    EvidenceContextTexts texts;
     int captureSide = 0; // Enums::SideTypes
     bool dualRepeatOnRight = false;
     QSharedPointer<const EvidenceBaseline> baseline;

@@ -129,9 +129,10 @@ Event *FinalizationRun::newEvent(const QString &description, EvidenceFile *file,
                                  std::optional<Enums::EvidenceType> evidenceType) const
 {
     const Enums::EvidenceType type = evidenceType.value_or(session()->evidenceType());
-    auto *event = new Event(Enums::EventType::System, description, m_context.url,
-                            m_context.splitUrl, m_context.userAgent, m_context.splitUserAgent,
-                            m_context.title, m_context.splitTitle, file, type);
+    const EvidenceContextTexts &texts = m_context.texts;
+    auto *event = new Event(Enums::EventType::System, description, texts.url, texts.splitUrl,
+                            texts.userAgent, texts.splitUserAgent, texts.title,
+                            texts.splitTitle, file, type);
     if (file)
         file->setParent(event);
     return event;

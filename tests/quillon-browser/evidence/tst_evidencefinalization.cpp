@@ -13,21 +13,19 @@
 #include "sevenzip/sevenzipprocess.h"
 
 #include "enginetestsupport.h"
+#include "evidencesession.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
 #include "quillonfixture.h"
 #include "sqlite3program.h"
+#include "tickgapwatch.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QJsonObject>
-#include <QMap>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -36,13 +34,11 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <memory>
-
-#include <unistd.h>
+#include <tuple>
 
 // The finalisation of one evidence with the real recorder, controller, chain
 // of custody, acquisition database, 7-Zip and a report service of the test's
@@ -164,82 +160,6 @@ QStringList descriptionsOf(const QStringList &rows)
     return descriptions;
 }
 
-// The gaps between the ticks of a 10 ms timer on the thread the recorder
-// lives on, measured on a clock shared with other recorders. With a probe
-// file, every tick also writes it to disk as the chain of custody writes its
-// records, so that its gaps include the disk's own stalls.
-class TickGaps : public QObject
-{
-public:
-    struct Gap
-    {
-        qint64 end = 0;
-        qint64 length = 0;
-    };
-
-    explicit TickGaps(const QElapsedTimer &clock, const QString &probe = QString())
-        : m_clock(clock), m_probe(probe)
-    {
-        m_timer.setInterval(10);
-        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
-    }
-
-    void start()
-    {
-        if (!m_probe.fileName().isEmpty())
-            m_probe.open(QIODevice::WriteOnly);
-        m_last = m_clock.elapsed();
-        m_timer.start();
-    }
-
-    void stop()
-    {
-        tick();
-        m_timer.stop();
-        m_probe.close();
-    }
-
-    QList<Gap> gaps() const
-    {
-        const QMutexLocker lock(&m_mutex);
-        return m_gaps;
-    }
-
-    // The longest gap that no long gap of the other thread overlaps: when the
-    // whole machine or its disk stood still, no thread ticked.
-    Gap longestNotDuring(const QList<Gap> &stalls) const
-    {
-        Gap longest;
-        for (const Gap &gap : gaps()) {
-            const bool stalled = std::any_of(stalls.cbegin(), stalls.cend(), [&gap](const Gap &s) {
-                return s.length >= 50 && s.end > gap.end - gap.length
-                       && s.end - s.length < gap.end;
-            });
-            if (!stalled && gap.length > longest.length)
-                longest = gap;
-        }
-        return longest;
-    }
-
-private:
-    void tick()
-    {
-        if (m_probe.isOpen() && m_probe.write("t", 1) == 1 && m_probe.flush())
-            ::fsync(m_probe.handle());
-        const qint64 now = m_clock.elapsed();
-        const QMutexLocker lock(&m_mutex);
-        m_gaps.append({now, now - m_last});
-        m_last = now;
-    }
-
-    const QElapsedTimer &m_clock;
-    QFile m_probe;
-    QTimer m_timer{this};
-    qint64 m_last = 0;
-    mutable QMutex m_mutex;
-    QList<Gap> m_gaps;
-};
-
 // One evidence of a session of the given kind, ready to be finalised.
 class Finalisation
 {
@@ -254,10 +174,7 @@ public:
     {
         if (!m_fixture.isValid())
             return false;
-        m_controller = m_fixture.open();
-        m_fixture.session()->setEvidenceId(EvidenceId);
-        m_fixture.session()->setEvidenceType(type);
-        m_evidence = std::make_unique<AcquisitionEvidence>(m_controller);
+        std::tie(m_controller, m_evidence) = openEvidenceSession(m_fixture, EvidenceId, type);
         QObject::connect(m_controller, &Quillon::busyTextChanged, m_controller,
                          [this] { m_busyTexts << m_controller->busyText(); });
         const QString folder = storage().EvidenceDirectory();
@@ -279,8 +196,7 @@ public:
         const QString none;
         return std::make_unique<FinalizationRun>(FinalizationContext{
             ok, errorText, userMessage, m_evidence.get(), Enums::EvidenceType::Screenshot, none,
-            true, false, none, none, none, none, none, none, 0, false, nullptr, EvidenceId, none,
-            std::nullopt});
+            true, false, {}, 0, false, nullptr, EvidenceId, none, std::nullopt});
     }
 
     // "type|description|url" of every chain-of-custody row, oldest first.
@@ -655,35 +571,17 @@ void tst_EvidenceFinalization::keepsControllerThreadServing()
     }
     // What the session's start left for the event loop is not the finalisation's.
     EngineTestSupport::runEventLoop(500);
-    QElapsedTimer clock;
-    clock.start();
-    TickGaps controller(clock);
-    TickGaps control(clock, finalisation.fixture().acquisitionFolder()
-                                + QStringLiteral("/../disk-probe"));
-    QThread controlThread;
-    control.moveToThread(&controlThread);
-    controlThread.start();
-    QMetaObject::invokeMethod(&control, &TickGaps::start, Qt::BlockingQueuedConnection);
+    TickGapWatch controller(10, finalisation.fixture().acquisitionFolder()
+                                    + QStringLiteral("/../disk-probe"));
     controller.start();
-    // The progress text in force when each gap began names the stage.
-    QMap<qint64, QString> progress;
     connect(finalisation.controller(), &Quillon::busyTextChanged, this,
-            [&] { progress.insert(clock.elapsed(), finalisation.controller()->busyText()); });
+            [&] { controller.noteProgress(finalisation.controller()->busyText()); });
 
     QVERIFY(finalisation.finalize());
 
     controller.stop();
-    QMetaObject::invokeMethod(&control, &TickGaps::stop, Qt::BlockingQueuedConnection);
-    controlThread.quit();
-    QVERIFY(controlThread.wait(10000));
-    const TickGaps::Gap longest = controller.longestNotDuring(control.gaps());
-    const auto during = progress.upperBound(longest.end - longest.length);
-    const QString stage = during == progress.cbegin() ? QString() : std::prev(during).value();
-    QVERIFY2(longest.length < 100,
-             qPrintable(QStringLiteral("longest gap %1 ms, ending at %2 ms, during \"%3\"")
-                            .arg(longest.length)
-                            .arg(longest.end)
-                            .arg(stage)));
+    const TickGapWatch::Gap longest = controller.longestGapNotDuringStall();
+    QVERIFY2(longest.length < 100, qPrintable(controller.describe(longest)));
     const QRegularExpression percent(QStringLiteral("^Compressing\\n\\d+%$"));
     QVERIFY(!finalisation.busyTexts().filter(percent).isEmpty());
 }

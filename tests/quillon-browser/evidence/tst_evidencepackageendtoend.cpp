@@ -183,12 +183,15 @@ struct Session
 // save's own steps before run on that thread by design).
 struct ControllerWatch
 {
-    explicit ControllerWatch(Quillon *controller)
+    // The probe is written on a thread of its own to tell the machine's and
+    // the disk's stalls from the controller's.
+    ControllerWatch(Quillon *controller, const QString &probe) : gaps(10, probe)
     {
         QObject::connect(controller, &Quillon::busyTextChanged, &gaps, [this, controller] {
             if (busyTexts.isEmpty())
                 gaps.start();
             busyTexts << controller->busyText();
+            gaps.noteProgress(busyTexts.last());
         });
     }
 
@@ -429,7 +432,8 @@ void TestEvidencePackageEndToEnd::capturesBecomeSealedEvidence()
     const EvidencePaths paths(session.storage());
     const int chainRequests = int(m_services.chain().requests().size());
     LogCapture log;
-    ControllerWatch watch(session.controller);
+    ControllerWatch watch(session.controller,
+                          session.fixture.acquisitionFolder() + QStringLiteral("/../disk-probe"));
 
     const EvidenceCapture::Saved saved =
         EvidenceCapture::save(*session.evidence, session.storage(), kind, true);
@@ -474,8 +478,8 @@ void TestEvidencePackageEndToEnd::capturesBecomeSealedEvidence()
     static const QRegularExpression compressing(QStringLiteral("^Compressing\\n\\d{1,3}%$"));
     QVERIFY2(!watch.busyTexts.filter(compressing).isEmpty(),
              qPrintable(watch.busyTexts.join(QLatin1Char('|'))));
-    QVERIFY2(watch.gaps.longestGapMs() < LongestAllowedGapMs,
-             qPrintable(QString::number(watch.gaps.longestGapMs())));
+    const TickGapWatch::Gap longest = watch.gaps.longestGapNotDuringStall();
+    QVERIFY2(longest.length < LongestAllowedGapMs, qPrintable(watch.gaps.describe(longest)));
 }
 
 // Real-time timestamping off: no timestamp service sees a request, stale

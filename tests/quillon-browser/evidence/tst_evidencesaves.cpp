@@ -734,9 +734,8 @@ void TestEvidenceSaves::controllerThreadWork()
     QString userMessage;
     const QString none;
     FinalizationRun run(FinalizationContext{ok, errorText, userMessage, &session.evidence(),
-                                            Type::Screenshot, none, true, false, none, none,
-                                            none, none, none, none, 0, false, nullptr,
-                                            EvidenceId, none, std::nullopt});
+                                            Type::Screenshot, none, true, false, {}, 0, false,
+                                            nullptr, EvidenceId, none, std::nullopt});
     QThread *controllerThread = session.controller()->thread();
 
     QThread *ranOn = nullptr;

@@ -12,6 +12,7 @@
 #include "session/storage.h"
 #include "sevenzip/sevenzipprocess.h"
 
+#include "evidencesession.h"
 #include "logcapture.h"
 #include "quillonfixture.h"
 #include "sqlite3program.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -102,10 +104,8 @@ public:
     {
         if (!m_fixture.isValid())
             return false;
-        m_controller = m_fixture.open();
-        m_fixture.session()->setEvidenceId(EvidenceId);
-        m_fixture.session()->setEvidenceType(Enums::EvidenceType::Mail);
-        m_evidence = std::make_unique<AcquisitionEvidence>(m_controller);
+        std::tie(m_controller, m_evidence) =
+            openEvidenceSession(m_fixture, EvidenceId, Enums::EvidenceType::Mail);
         QObject::connect(m_controller, &Quillon::busyTextChanged, m_controller,
                          [this] { m_busyTexts << m_controller->busyText(); });
         const Storage &storage = *m_fixture.storage();
@@ -137,8 +137,7 @@ public:
         const QString none;
         FinalizationRun run(FinalizationContext{
             m_ok, m_errorText, m_userMessage, m_evidence.get(), Enums::EvidenceType::Mail, none,
-            true, false, none, none, none, none, none, none, 0, false, nullptr, EvidenceId, none,
-            std::nullopt});
+            true, false, {}, 0, false, nullptr, EvidenceId, none, std::nullopt});
         run.requiredMembers = m_required;
         run.archiver = std::make_unique<Bit7zWrapper>(QString());
         return runFinalPackageStage(run, m_timestamps);

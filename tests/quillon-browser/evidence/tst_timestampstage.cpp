@@ -11,6 +11,7 @@
 #include "timestamping/blockchain.h"
 #include "timestamping/timestamprequestoptions.h"
 
+#include "evidencesession.h"
 #include "logcapture.h"
 #include "otherthread.h"
 #include "quillonfixture.h"
@@ -25,6 +26,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -73,14 +75,11 @@ public:
     {
         if (!m_fixture.isValid())
             return false;
-        m_controller = m_fixture.open();
-        m_fixture.session()->setEvidenceId(EvidenceId);
-        m_fixture.session()->setEvidenceType(type);
-        m_evidence = std::make_unique<AcquisitionEvidence>(m_controller);
+        std::tie(m_controller, m_evidence) = openEvidenceSession(m_fixture, EvidenceId, type);
         const QString none;
         m_run = std::make_unique<FinalizationRun>(FinalizationContext{
-            m_ok, m_errorText, m_userMessage, m_evidence.get(), type, none, true, false, none,
-            none, none, none, none, none, 0, false, nullptr, EvidenceId, none, std::nullopt});
+            m_ok, m_errorText, m_userMessage, m_evidence.get(), type, none, true, false, {}, 0,
+            false, nullptr, EvidenceId, none, std::nullopt});
         m_run->archiveInfo = std::make_unique<FileInfo>();
         return putFile(paths().summary, R"({"File information": {"File Name": "a.zip"}})");
     }
