@@ -16,9 +16,6 @@
 #include "session/storage.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QUuid>
 
 namespace {
 
@@ -43,32 +40,18 @@ bool writeHashList(FinalizationRun &run)
     return true;
 }
 
-// Built under a name of its own, tested, then moved into place by one rename
-// that never replaces anything.
-bool compressCandidate(FinalizationRun &run, const QString &directory, const QString &candidate)
-{
-    const Bit7zWrapper::ProgressCallback progress = [&run](quint64 percent) {
-        run.setBusyText(tr("Compressing\n%1%").arg(percent));
-        return true;
-    };
-    if (!run.archiver->compressDirectory(directory, candidate, QString(), progress))
-        return false;
-    const QFileInfo written(candidate);
-    return written.isFile() && written.size() > 0
-           && run.archiver->testArchive(candidate, QString());
-}
-
 bool compressEvidenceDirectory(FinalizationRun &run)
 {
     run.setBusyText(tr("Compressing"));
     run.archiver = std::make_unique<Bit7zWrapper>(QString());
     const QString directory = run.storage()->EvidenceDirectory();
-    const QString archive = run.storage()->EvidenceArchive();
-    const QString candidate = archive + QStringLiteral(".creating-")
-                              + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (!compressCandidate(run, directory, candidate)
-        || !publishEvidenceArchiveOrLog(candidate, archive)) {
-        QFile::remove(candidate);
+    // Built under a name of its own, tested, then moved into place by one
+    // rename that never replaces anything.
+    const ArchiveBuild build = [&run, &directory](const QString &candidate) {
+        return run.archiver->compressDirectory(directory, candidate, QString(),
+                                               run.compressionProgress());
+    };
+    if (!buildAndPublishArchive(run.storage()->EvidenceArchive(), run.archiver.get(), build)) {
         run.fail(QStringLiteral("Evidence directory compression failed; original evidence was "
                                 "preserved: %1")
                      .arg(directory),

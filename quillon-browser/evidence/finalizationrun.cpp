@@ -97,6 +97,15 @@ void FinalizationRun::setBusyText(const QString &text) const
     m_context.evidence->setBusyText(text);
 }
 
+std::function<bool(quint64)> FinalizationRun::compressionProgress() const
+{
+    return [this](quint64 percent) {
+        setBusyText(
+            QCoreApplication::translate("AcquisitionEvidence", "Compressing\n%1%").arg(percent));
+        return true;
+    };
+}
+
 void FinalizationRun::stopFinalization(const QString &label)
 {
     fail(QStringLiteral("Evidence finalization stopped because the %1 event could not be "

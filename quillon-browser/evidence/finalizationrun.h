@@ -53,6 +53,8 @@ public:
 
     bool runOnControllerThread(std::function<void()> work) const;
     void setBusyText(const QString &text) const;
+    // Shows "Compressing\n<percent>%"; never cancels the compression.
+    std::function<bool(quint64)> compressionProgress() const;
 
     // The shared stop for an event that was not persisted (or a missing
     // produced file): "Evidence finalization stopped because the %1 event

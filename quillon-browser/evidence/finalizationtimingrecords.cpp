@@ -1,11 +1,11 @@
 #include "finalizationtimingrecords.h"
 
+#include "evidenceoutput/evidenceoutputchecks.h"
 #include "evidencetiming/evidencetiming.h"
 #include "evidencetiming/packagebenchmarktiming.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -102,12 +102,6 @@ QString timestampStageStatus(bool realtime, bool success)
     if (!realtime)
         return Disabled;
     return success ? QStringLiteral("success") : QStringLiteral("complete_with_failures");
-}
-
-qint64 fileSize(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.isFile() ? info.size() : 0;
 }
 
 // The paths of candidates that the package members hold, in candidate order.
@@ -446,7 +440,7 @@ void FinalizationTimingRecords::buildFinalPackage()
     insertTimingDuration(record, QStringLiteral("elapsed"), m_package.packageNs);
     record.insert(QStringLiteral("inputFileCount"), static_cast<qint32>(attempt.members.size()));
     record.insert(QStringLiteral("inputBytes"), m_package.inputBytes);
-    record.insert(QStringLiteral("outputBytes"), fileSize(m_package.finalArchivePath));
+    record.insert(QStringLiteral("outputBytes"), totalFileBytes({m_package.finalArchivePath}));
     // Timestamp files count only in a full package that was built.
     const bool counted = m_package.packageOk && !attempt.requiredOnlyFallbackAttempted;
     const ProducedArtifactManifest &freeTsa = m_timestamps.freeTsaManifest;

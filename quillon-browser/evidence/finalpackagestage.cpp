@@ -3,6 +3,7 @@
 #include "evidence/finalizationrun.h"
 #include "evidence/finalizationtimingrecords.h"
 #include "evidenceoutput/evidencearchivepublication.h"
+#include "evidenceoutput/evidenceoutputchecks.h"
 
 #include "archive/bit7zwrapper.h"
 #include "foundation/enums.h"
@@ -18,39 +19,16 @@
 
 namespace {
 
-bool isNonEmptyRegularFile(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.isFile() && info.size() > 0;
-}
-
 bool requiredFilesPresent(const QStringList &requiredMembers)
 {
     return !requiredMembers.isEmpty()
         && std::all_of(requiredMembers.begin(), requiredMembers.end(), isNonEmptyRegularFile);
 }
 
-qint64 totalSize(const QStringList &files)
-{
-    qint64 bytes = 0;
-    for (const QString &file : files)
-        bytes += QFileInfo(file).size();
-    return bytes;
-}
-
-Bit7zWrapper::ProgressCallback compressingProgress(const FinalizationRun &run)
-{
-    return [&run](quint64 percent) {
-        run.setBusyText(
-            QCoreApplication::translate("AcquisitionEvidence", "Compressing\n%1%").arg(percent));
-        return true; // finalisation never cancels
-    };
-}
-
 bool packageAttempt(FinalizationRun &run, const QStringList &members)
 {
     return compressAndPublishArchive(members, run.storage()->EvidenceFinalArchive(),
-                                     run.archiver.get(), compressingProgress(run));
+                                     run.archiver.get(), run.compressionProgress());
 }
 
 // Records the packaged FreeTSA timestamp; its failure does not stop the
@@ -89,7 +67,7 @@ FinalPackageFigures buildPackage(FinalizationRun &run, const TimestampStageOutco
         qWarning() << "Final evidence package with optional timestamp artifacts failed; retried "
                       "with required evidence files only"
                    << "success" << package.attempt.requiredOnlyFallbackUsed;
-    package.inputBytes = totalSize(package.attempt.members);
+    package.inputBytes = totalFileBytes(package.attempt.members);
     package.packageNs = timer.nsecsElapsed();
     package.packageOk =
         package.attempt.success && isNonEmptyRegularFile(package.finalArchivePath);

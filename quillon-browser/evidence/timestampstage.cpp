@@ -2,7 +2,8 @@
 
 #include "evidence/finalizationrun.h"
 
-#include "evidencetimestamps/timestampartifactfiles.h"
+#include "evidenceoutput/evidenceoutputchecks.h"
+
 #include "startup/configuration.h"
 
 #include "session/fileinfo.h"
@@ -73,7 +74,7 @@ void clearStaleArtifacts(const TimestampStageOutcome &outcome)
         qWarning().noquote() << "Realtime evidence timestamping is disabled, but stale FreeTSA "
                                 "artifacts could not be removed"
                              << outcome.tsq << outcome.tsr;
-    if (!removeTimestampArtifact(outcome.blockchainRaw))
+    if (!removeLeavingNothing(outcome.blockchainRaw))
         qWarning().noquote() << "Realtime evidence timestamping is disabled, but a stale "
                                 "blockchain artifact could not be removed"
                              << outcome.blockchainRaw;

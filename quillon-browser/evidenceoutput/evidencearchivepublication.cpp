@@ -10,17 +10,10 @@
 
 namespace {
 
-bool isNonEmptyRegularFile(const QString &path)
+bool buildTestedArchive(const QString &temporaryPath, Bit7zWrapper *archiver,
+                        const ArchiveBuild &build)
 {
-    const QFileInfo info(path);
-    return info.isFile() && !info.isSymLink() && info.size() > 0;
-}
-
-bool buildTestedArchive(const QStringList &files, const QString &temporaryPath,
-                        Bit7zWrapper *archiver, const Bit7zWrapper::ProgressCallback &progress)
-{
-    return archiver->compressFiles(temporaryPath, files, QString(), progress)
-        && isNonEmptyRegularFile(temporaryPath)
+    return build(temporaryPath) && isNonEmptyRegularFile(temporaryPath)
         && archiver->testArchive(temporaryPath, QString());
 }
 
@@ -55,21 +48,38 @@ bool publishEvidenceArchiveOrLog(const QString &candidatePath, const QString &fi
     return false;
 }
 
-bool compressAndPublishArchive(const QStringList &files, const QString &finalPath,
-                               Bit7zWrapper *archiver,
-                               const Bit7zWrapper::ProgressCallback &progress)
+bool buildAndPublishArchive(const QString &finalPath, Bit7zWrapper *archiver,
+                            const ArchiveBuild &build, bool *publicationRefused)
 {
+    if (publicationRefused)
+        *publicationRefused = false;
     const QString temporaryPath = finalPath + QStringLiteral(".creating-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (!buildTestedArchive(files, temporaryPath, archiver, progress)) {
+    if (!buildTestedArchive(temporaryPath, archiver, build)) {
         QFile::remove(temporaryPath);
         return false;
     }
     if (publishEvidenceArchiveOrLog(temporaryPath, finalPath))
         return true;
-    qCCritical(lcEvidenceOutput).noquote()
-        << "Could not publish newly compressed evidence package; existing output was preserved"
-        << finalPath;
+    if (publicationRefused)
+        *publicationRefused = true;
     QFile::remove(temporaryPath);
+    return false;
+}
+
+bool compressAndPublishArchive(const QStringList &files, const QString &finalPath,
+                               Bit7zWrapper *archiver,
+                               const Bit7zWrapper::ProgressCallback &progress)
+{
+    bool refused = false;
+    const ArchiveBuild build = [&](const QString &candidate) {
+        return archiver->compressFiles(candidate, files, QString(), progress);
+    };
+    if (buildAndPublishArchive(finalPath, archiver, build, &refused))
+        return true;
+    if (refused)
+        qCCritical(lcEvidenceOutput).noquote()
+            << "Could not publish newly compressed evidence package; existing output was preserved"
+            << finalPath;
     return false;
 }

@@ -1,6 +1,7 @@
 #include "evidenceoutputchecks.h"
 #include "evidenceoutputlog.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -36,4 +37,26 @@ bool refuseExistingOutputs(const QStringList &paths, QString *error)
         return false;
     }
     return true;
+}
+
+bool isNonEmptyRegularFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink() && info.size() > 0;
+}
+
+bool removeLeavingNothing(const QString &path)
+{
+    return !pathIsTaken(path) || QFile::remove(path);
+}
+
+qint64 totalFileBytes(const QStringList &files)
+{
+    qint64 bytes = 0;
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        if (info.isFile())
+            bytes += info.size();
+    }
+    return bytes;
 }

@@ -1,6 +1,6 @@
 #include "evidencetimestampservices.h"
 
-#include "evidencetimestamps/timestampartifactfiles.h"
+#include "evidenceoutput/evidenceoutputchecks.h"
 
 #include "foundation/enums.h"
 #include "foundation/telemetry.h"
