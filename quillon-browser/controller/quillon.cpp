@@ -1,6 +1,7 @@
 // The controller as a whole: construction, destruction, the QML properties,
 // the window slots and the page capture engine's callbacks.
 #include "controller/quillon.h"
+#include "controller/enginecallbacks.h"
 
 #include "controller/uiactionaudit.h"
 #include "custody/chainofcustody.h"
@@ -48,45 +49,6 @@ Quillon *controllerOf(QObject *context)
     return qobject_cast<Quillon *>(context);
 }
 
-// Until the web captures come, a capture that reaches one of these stops
-// visibly instead of leaving an evidence half made.
-void refuseCapture(QObject *context, const char *step)
-{
-    Quillon *controller = controllerOf(context);
-    if (!controller)
-        return;
-    qWarning().noquote() << QStringLiteral("Web capture step \"%1\" is not available in this "
-                                           "build; the capture is cancelled.")
-                                .arg(QLatin1String(step));
-    controller->cancelCapture();
-}
-
-void onFinishingText(const QString &, QObject *context)
-{
-    refuseCapture(context, "finalize");
-}
-
-void onPageSource(const QString &, const bool &, const bool &, const bool &, QObject *context)
-{
-    refuseCapture(context, "page source");
-}
-
-void onCapturedImage(QImage &, const Enums::EvidenceType &, const int &, const bool &,
-                     QObject *context)
-{
-    refuseCapture(context, "captured image");
-}
-
-void onCaptureStarting(QObject *context)
-{
-    refuseCapture(context, "capture start");
-}
-
-void onSourceUpdate(const QString &source, QObject *context)
-{
-    if (Quillon *controller = controllerOf(context))
-        controller->scrapCurrentPage(source);
-}
 
 struct FileId
 {
@@ -124,6 +86,12 @@ bool liesInside(const QString &file, const QString &folder)
 }
 
 } // namespace
+
+void onSourceUpdate(const QString &source, QObject *context)
+{
+    if (Quillon *controller = controllerOf(context))
+        controller->scrapCurrentPage(source);
+}
 
 Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> storage,
                  QSharedPointer<Configuration> configuration, Telemetry *telemetry, Proxy *proxy,
@@ -193,10 +161,8 @@ void Quillon::createCaptureEngine(Telemetry *telemetry)
                                 m_session.data(), this);
     if (m_interceptor)
         m_interceptor->setController(this);
-    // The baseline that must come before an autoscroll belongs to the capture
-    // preparation, which this build does not have: no autoscroll evidence starts.
-    m_forensics->setCaptureStartGate([](QQuickItem *, std::function<void(bool)> proceed) {
-        proceed(false);
+    m_forensics->setCaptureStartGate([this](QQuickItem *item, std::function<void(bool)> done) {
+        prepareAutoscrollBaseline(item, std::move(done));
     });
     connect(m_forensics, &Vevovovir::pageShotCancelledChanged, this,
             &Quillon::onPageShotCancelled);

@@ -8,12 +8,15 @@
 
 #include <QFileSystemModel>
 #include <QHash>
+#include <QJSValue>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSharedPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -39,6 +42,7 @@ class Crawler;
 class Event;
 class EventModel;
 class EvidenceBaseline;
+class EvidenceBaselinePreparation;
 class EvidenceReviewModel;
 class GstRecorder;
 class HarReviewModel;
@@ -47,9 +51,11 @@ class MobileController;
 class ObjectBase;
 class Proxy;
 class QGuiApplication;
+class QImage;
 class QQmlApplicationEngine;
 class QQmlContext;
 class QQuickWebEngineProfile;
+class QQuickItem;
 class QQuickWebEngineView;
 class QWindow;
 class RRTableModel;
@@ -226,6 +232,21 @@ public:
     void releaseCapture();
     void cancelCapture();
 
+    // The page capture engine's results (its callbacks land here).
+    // Finishing step of an autoscroll run (quillonfinalize.cpp).
+    void finalize(const QString &text);
+    // One image of the engine's scrolled page shot (quillonengineimages.cpp).
+    bool addScreenshot(QImage &image, const Enums::EvidenceType &type, const int &index,
+                       const bool &last);
+    // A page source, as evidence or as a background copy (quillonpagesource.cpp).
+    bool savePageSource(const QString &source, const bool &autoscroll, const bool &evidence,
+                        const bool &fullPage);
+    // The engine's pre-capture notice (quillonbaseline.cpp).
+    void captureStarting();
+
+    // Evidence baseline tests (quillonbaseline.cpp).
+    bool isBaselineStillValid(const QSharedPointer<const EvidenceBaseline> &baseline) const;
+
     // Start-up diagnostics of a view, made on first use (quillondiagnostics.cpp).
     QSharedPointer<ViewStartupDiagnostics> startupDiagnosticsFor(QObject *view);
 
@@ -263,6 +284,29 @@ public slots:
     void loadSucceeded(QString url, bool isSplit, QString pt);
     // End of session (quillonendsession.cpp).
     void endSession(int reason);
+    // Autoscroll diagnostics trace and review tree tests (quillontrace.cpp).
+    void traceElementAutoscroll(QString stage, qlonglong attempt, QVariantMap state);
+    void recordAutoscrollOptions(QVariant webLeft, QVariant webRight, bool elementScroll,
+                                 bool scrollOnly, bool pageshot, bool source, bool expand,
+                                 bool download, int scrollDir);
+    bool needExpandTree(QString path);
+    bool isTreeNodeVisible(QString path);
+    // Capture readiness and the scroll-only run (quillonreadiness.cpp).
+    void preparePageCapture(QVariant webLeft, QVariant webRight, QJSValue callback);
+    void preparePageCapture(QVariant webLeft, QVariant webRight, QJSValue callback,
+                            qlonglong diagnosticAttempt);
+    void justScroll(QVariant web, bool expand);
+    // Autoscroll capture preparation (quillonbaseline.cpp).
+    void prepareAutoscrollCapture(QVariant webLeft, QVariant webRight, QVariant control,
+                                  QJSValue callback);
+    void prepareAutoscrollCapture(QVariant webLeft, QVariant webRight, QVariant control,
+                                  QJSValue callback, qlonglong diagnosticAttempt);
+    // Web captures (quillonwebcaptures.cpp, quillonpageshot.cpp).
+    void screenshot(QVariant window, QVariant webLeft, QVariant webRight, int testIndex);
+    void manualScreenshot(QVariant window, int x, int y, int width, int height);
+    void manualScreenshotWeb(QVariant window, QVariant web, int x, int y, int width, int height);
+    void pageshot(QVariant webLeft, QVariant webRight, QVariant window, int type, bool automated);
+    void source(QVariant window, QVariant webLeft, QVariant webRight, QString url);
 
 private slots:
     // Ends the session after remainingMs; a limit above the timer's range is
@@ -284,6 +328,7 @@ signals:
     void evidenceCommentChanged();
     void videoDownloadStateChanged();
     void rendererCrashMessageRequested(QString message);
+    void pageCapturePreparationFailed(QString message);
 
 private:
     // Construction and the engine's companions (quillon.cpp).
@@ -338,6 +383,23 @@ private:
                                const QString &failureText);
     void saveSocialWarning();
     void maximumTimeReached();
+    // Capture readiness: consent settled and every view at 100% zoom; done
+    // runs at most once (quillonreadiness.cpp).
+    void withCaptureZoomReady(const QVariant &left, const QVariant &right,
+                              std::function<void(bool)> done, qint64 preparationId,
+                              qint64 attempt);
+
+    // The evidence baseline of a capture (quillonbaseline.cpp).
+    void prepareEvidenceBaseline(QQuickItem *item, QQuickWebEngineView *left,
+                                 QQuickWebEngineView *right, std::function<void(bool)> done,
+                                 const QRect &region, const QSize &grabSize, bool primaryIsSplit,
+                                 bool resetUiOnFailure, bool forDownload, int settlingMs);
+    // The capture start gate of the engine's autoscrolls.
+    void prepareAutoscrollBaseline(QQuickItem *item, std::function<void(bool)> done);
+
+    // The page shot after its preparation (quillonpageshot.cpp).
+    void runPageshot(QPointer<QQuickWebEngineView> left, QPointer<QQuickWebEngineView> right,
+                     QPointer<QQuickItem> window, int type);
 
     // Session inputs and services.
     QSharedPointer<SessionInfo> m_session;
@@ -402,6 +464,18 @@ private:
 
     // Capture bookkeeping.
     qint64 m_captureGeneration = 0;
+    // The element autoscroll last dispatched, as the trace numbers it.
+    qint64 m_activeElementAttempt = 0;
+    // Readiness runs: their ids, the consent wait and the zoom preparation.
+    qint64 m_preparationCounter = 0;
+    bool m_consentWaitPending = false;
+    QPointer<QObject> m_zoomPreparation;
+    // The running baseline preparation, and an autoscroll's prepared baseline
+    // waiting for the engine's pre-capture notice.
+    QPointer<EvidenceBaselinePreparation> m_baselinePreparation;
+    bool m_autoscrollBaselineReady = false;
+    // The capture the investigator stopped at the disk-space prompt.
+    QString m_diskSpaceStoppedEvidenceId;
     struct CrashNotice
     {
         int outcome = 0;

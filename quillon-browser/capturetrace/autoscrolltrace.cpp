@@ -1,0 +1,1 @@
+#include "capturetrace/autoscrolltrace.h"

@@ -1,0 +1,14 @@
+// The finishing step of an engine autoscroll run.
+#include "controller/enginecallbacks.h"
+#include "controller/quillon.h"
+
+void onFinishingText(const QString &text, QObject *context)
+{
+    if (Quillon *controller = qobject_cast<Quillon *>(context))
+        controller->finalize(text);
+}
+
+void Quillon::finalize(const QString &)
+{
+    cancelCapture();
+}

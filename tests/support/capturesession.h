@@ -1,0 +1,88 @@
+#pragma once
+
+#include "finalizationservices.h"
+#include "localhttpserver.h"
+#include "quillonfixture.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QQuickItem;
+class QQuickWebEngineView;
+class QQuickWindow;
+class Quillon;
+
+// A web acquisition as the web captures see it, in process: the controller
+// opened on the tests' container with the real evidence recorder (link
+// browser-evidence-session), the finalisation's outside services on
+// 127.0.0.1, and in the controller's window a capture grid of one or two web
+// views side by side (left on the main profile, right on the split profile),
+// each set up through initBrowser as the program's browser tabs are. A page
+// server of its own serves what the test puts on it. Main thread only.
+class CaptureSession
+{
+public:
+    struct Options
+    {
+        // 1 or 2 views.
+        int views = 1;
+        // Logical size of each view.
+        QSize viewSize = QSize(480, 360);
+        // Further hand-off variables and the configuration, as QuillonFixture takes them.
+        QMap<QString, QString> environment;
+        QByteArray configJson = "{\"configuration\": {}}";
+    };
+
+    explicit CaptureSession(const Options &options);
+    CaptureSession();
+    ~CaptureSession();
+
+    bool isValid() const;
+
+    QuillonFixture &fixture();
+    Quillon *quillon() const;
+    // The controller's window (setWindow), which holds the grid.
+    QQuickWindow *window() const;
+    // The item holding the views: the window item the capture slots take.
+    QQuickItem *grid() const;
+    QQuickWebEngineView *left() const;
+    // Null with one view.
+    QQuickWebEngineView *right() const;
+
+    // The page server; pages are added with its routes.
+    LocalHttpServer &pages();
+    // A URL of the page server.
+    QUrl pageUrl(const QString &path) const;
+    // Serves html under path (text/html; charset=utf-8) and returns its URL.
+    QUrl servePage(const QString &path, const QByteArray &html);
+    // Loads the URL into the view; true when it loaded and the window has
+    // drawn a frame since.
+    bool load(QQuickWebEngineView *view, const QUrl &url, int timeoutMs = 30000);
+
+    // Turns the event loop until the condition holds (checked every 50 ms).
+    static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000);
+    // Waits until the controller has left its capture state and no
+    // finalisation is running.
+    bool waitUntilIdle(int timeoutMs = 120000);
+
+    // The evidence folder of the acquisition.
+    QString evidenceDirectory() const;
+    // "type|description|url" of every chain-of-custody row, oldest first (sqlite3).
+    QStringList custodyRows() const;
+    // The comment stored for an evidence (EvidenceMeta, sqlite3); empty when none.
+    QString evidenceComment(const QString &evidenceId) const;
+
+private:
+    Q_DISABLE_COPY_MOVE(CaptureSession)
+
+    class Private;
+    std::unique_ptr<Private> d;
+};
