@@ -389,6 +389,26 @@ private:
     void withCaptureZoomReady(const QVariant &left, const QVariant &right,
                               std::function<void(bool)> done, qint64 preparationId,
                               qint64 attempt);
+    // Readiness run internals (quillonreadiness.cpp).
+    struct ReadinessRun;
+    struct ReadinessWait;
+    void tracePreparation(const QString &stage, const ReadinessRun &run, QVariantMap state = {});
+    bool consentWaitNeeded(const QList<QQuickWebEngineView *> &views);
+    void startConsentWait(std::shared_ptr<ReadinessRun> run,
+                          const QList<QQuickWebEngineView *> &views);
+    void consentSettled(const std::shared_ptr<ReadinessRun> &run, const ReadinessWait &wait,
+                        bool success);
+    void startZoomWait(std::shared_ptr<ReadinessRun> run,
+                       const QList<QQuickWebEngineView *> &views);
+    void zoomPrepared(const std::shared_ptr<ReadinessRun> &run, const ReadinessWait &wait,
+                      bool success, const QString &reason);
+    ReadinessWait beginPreparationWait(const QString &busyText);
+    void restorePreparationUi(const ReadinessWait &wait);
+    bool preparationCancelled(const ReadinessWait &wait) const;
+    // Shared steps of the capture preparations.
+    void setCaptureBusy();
+    void stopCrawl();
+    void abortPreparation();
 
     // The evidence baseline of a capture (quillonbaseline.cpp).
     void prepareEvidenceBaseline(QQuickItem *item, QQuickWebEngineView *left,
