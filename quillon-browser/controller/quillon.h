@@ -431,7 +431,6 @@ private:
                                   bool resetUiOnFailure, bool crawlerConsent);
     void logSocialCollection(const EvidenceBaseline &baseline);
     void watchCrawlerCancel(EvidenceBaselinePreparation *preparation);
-    void stopCrawlForBaseline();
     void abandonAutoscroll(const QString &evidenceId);
     QSharedPointer<const EvidenceBaseline> currentEvidenceBaseline() const;
     void autoscrollBaselineChecked(const QSharedPointer<const EvidenceBaseline> &baseline,
