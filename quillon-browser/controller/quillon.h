@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capturetrace/autoscrolltrace.h"
 #include "evidence/evidencecontroller.h"
 #include "systemguard/acquisitionsystemguard.h"
 
@@ -441,6 +442,20 @@ private:
     // The page shot after its preparation (quillonpageshot.cpp).
     void runPageshot(QPointer<QQuickWebEngineView> left, QPointer<QQuickWebEngineView> right,
                      QPointer<QQuickItem> window, int type);
+
+    // The autoscroll trace (quillontrace.cpp): the rate-limited sink and the
+    // controller state each record carries.
+    AutoscrollTrace::Flags autoscrollTraceFlags() const;
+    AutoscrollTrace m_autoscrollTrace;
+    // The finishing step's parts (quillonfinalize.cpp); each returns whether
+    // the evidence was finalised.
+    void finishScrollOnlyRun(qint64 attempt);
+    bool finishEvidenceRun(const QString &text, bool stopped, const QString &evidenceId,
+                           qint64 generation, qint64 attempt);
+    bool finalizeAutoscrollEvidence();
+    void failAutoscrollRun(const QString &stage, qint64 attempt);
+    void endAutoscrollTrace(qint64 attempt);
+    void closeAutoscrollRun(const QString &evidenceId, qint64 generation, bool finalized);
 
     // Session inputs and services.
     QSharedPointer<SessionInfo> m_session;
