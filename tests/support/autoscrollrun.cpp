@@ -1,7 +1,5 @@
 #include "autoscrollrun.h"
 
-#include "capturesession.h"
-
 #include "controller/quillon.h"
 
 #include "capture/vevovovir.h"
@@ -34,15 +32,26 @@ QVariant objectOf(QObject *object)
 
 } // namespace
 
-AutoscrollRun::AutoscrollRun(CaptureSession &session)
-    : m_session(session)
+AutoscrollRun::AutoscrollRun()
 {
+    m_valid = m_session.isValid()
+              && m_session.load(m_session.left(),
+                                m_session.servePage(QStringLiteral("/run"), RunPage));
 }
 
-bool AutoscrollRun::loadPage()
+bool AutoscrollRun::isValid() const
 {
-    return m_session.load(m_session.left(),
-                          m_session.servePage(QStringLiteral("/run"), RunPage));
+    return m_valid;
+}
+
+CaptureSession &AutoscrollRun::session()
+{
+    return m_session;
+}
+
+Quillon *AutoscrollRun::quillon() const
+{
+    return m_session.quillon();
 }
 
 QString AutoscrollRun::start(bool screenshots, bool source)

@@ -1,26 +1,29 @@
 #pragma once
 
+#include "capturesession.h"
 #include "logcapture.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-class CaptureSession;
+class Quillon;
 
-// One engine autoscroll of a capture session's left view, started as the
+// One engine autoscroll in a capture session of one view, started as the
 // acquisition window starts one: the engine's pre-capture notice gives the
 // evidence id, its start gate the baseline, and its finishing text reaches
-// the controller's finishing step. Records the process's log from its
+// the controller's finishing step. The view shows a page taller than the
+// view and shorter than one engine image. Records the process's log from its
 // construction on (one LogCapture: one run at a time). Main thread only.
 class AutoscrollRun
 {
 public:
-    explicit AutoscrollRun(CaptureSession &session);
+    AutoscrollRun();
 
-    // Serves a page taller than the view, shorter than one engine image, and
-    // loads it into the left view.
-    bool loadPage();
+    // The session is set up and the view shows the page.
+    bool isValid() const;
+    CaptureSession &session();
+    Quillon *quillon() const;
 
     // Starts a run that produces evidence; returns the evidence id it
     // captures under.
@@ -45,6 +48,7 @@ public:
 private:
     Q_DISABLE_COPY_MOVE(AutoscrollRun)
 
-    CaptureSession &m_session;
+    CaptureSession m_session;
     LogCapture m_log;
+    bool m_valid = false;
 };

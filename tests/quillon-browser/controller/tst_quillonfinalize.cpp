@@ -71,11 +71,10 @@ void TestQuillonFinalize::finishedRun()
     QFETCH(int, finalised);
     QFETCH(bool, sessionEnds);
     QFETCH(QString, notice);
-    CaptureSession session;
-    QVERIFY(session.isValid());
-    Quillon *quillon = session.quillon();
-    AutoscrollRun run(session);
-    QVERIFY(run.loadPage());
+    AutoscrollRun run;
+    QVERIFY(run.isValid());
+    CaptureSession &session = run.session();
+    Quillon *quillon = run.quillon();
     const QUrl other = session.servePage(QStringLiteral("/other"), OtherPage);
     quillon->setAutoclose(autoclose);
     quillon->setEvidenceComment(Comment);
@@ -127,11 +126,10 @@ void TestQuillonFinalize::finishedRun()
 
 void TestQuillonFinalize::scrollOnlyRun()
 {
-    CaptureSession session;
-    QVERIFY(session.isValid());
-    Quillon *quillon = session.quillon();
-    AutoscrollRun run(session);
-    QVERIFY(run.loadPage());
+    AutoscrollRun run;
+    QVERIFY(run.isValid());
+    CaptureSession &session = run.session();
+    Quillon *quillon = run.quillon();
     quillon->setAutoclose(true);
     // A scroll-only run leaves the capture palette as it was.
     quillon->setIsScreenshot(true);

@@ -54,11 +54,10 @@ void TestQuillonFinalizeFailures::refusedOutputs()
     QFETCH(QString, taken);
     QFETCH(QString, failedStage);
     QFETCH(QString, critical);
-    CaptureSession session;
-    QVERIFY(session.isValid());
-    Quillon *quillon = session.quillon();
-    AutoscrollRun run(session);
-    QVERIFY(run.loadPage());
+    AutoscrollRun run;
+    QVERIFY(run.isValid());
+    CaptureSession &session = run.session();
+    Quillon *quillon = run.quillon();
     quillon->setAutoclose(true);
     quillon->setEvidenceComment(Comment);
     QSignalSpy notices(quillon, &Quillon::rendererCrashMessageRequested);
@@ -107,11 +106,10 @@ void TestQuillonFinalizeFailures::supersededDuringFinalisation_data()
 void TestQuillonFinalizeFailures::supersededDuringFinalisation()
 {
     QFETCH(bool, endSession);
-    CaptureSession session;
-    QVERIFY(session.isValid());
-    Quillon *quillon = session.quillon();
-    AutoscrollRun run(session);
-    QVERIFY(run.loadPage());
+    AutoscrollRun run;
+    QVERIFY(run.isValid());
+    CaptureSession &session = run.session();
+    Quillon *quillon = run.quillon();
     quillon->setAutoclose(true);
     const QString newer = QStringLiteral("E-20261217-093000000UTC");
     // The finalisation reports its progress while it serves events: then the
