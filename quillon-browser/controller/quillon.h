@@ -224,6 +224,8 @@ public:
     QString logo() const;
 
     // Capture state shared by every capture (quilloncapturestate.cpp).
+    // The device pixel ratio the captures of a window are taken at (quilloncapturestate.cpp).
+    static double windowDevicePixelRatio(QWindow *window);
     bool isCaptureCurrent(const QString &evidenceId, qint64 generation) const;
     bool finalizeCurrentEvidence();
     void storeEvidenceComment();
