@@ -441,6 +441,15 @@ private:
     void scrapeForAutoscroll(const QSharedPointer<const EvidenceBaseline> &baseline,
                              std::function<void(bool)> done);
 
+    // Steps of the screenshots, region shots and page sources (quillonwebcaptures.cpp).
+    enum class WebCaptureEnd { Superseded, Released, Finalized };
+    struct WebCaptureViews;
+    bool webCaptureRefused() const;
+    void beginWebCapture(Enums::SideTypes side, Enums::EvidenceType type, const QString &busyText,
+                         bool blockNavigation);
+    WebCaptureEnd takeWebEvidence(const WebCaptureViews &views);
+    void finishRegionCapture(bool ready);
+
     // The page shot after its preparation (quillonpageshot.cpp).
     void runPageshot(QPointer<QQuickWebEngineView> left, QPointer<QQuickWebEngineView> right,
                      QPointer<QQuickItem> window, int type);
