@@ -4,16 +4,19 @@
 #include "enginetestsupport.h"
 #include "signalwait.h"
 #include "sqlite3program.h"
+#include "testfiles.h"
 
 #include "controller/quillon.h"
 
 #include "session/storage.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -76,6 +79,7 @@ public:
     FinalizationServices services;
     QuillonFixture fixture;
     LocalHttpServer pages;
+    QTemporaryDir unpacked;
     Quillon *quillon = nullptr;
     QPointer<QQuickWindow> window;
     QPointer<QQuickItem> grid;
@@ -255,6 +259,24 @@ QString CaptureSession::evidenceDirectory() const
 QStringList CaptureSession::custodyRows() const
 {
     return ::custodyRows(d->fixture.databasePath());
+}
+
+QString CaptureSession::unpackEvidence(const QString &evidenceId)
+{
+    const QString folder = d->unpacked.filePath(evidenceId);
+    const auto unpack = [&folder](const QString &archive) {
+        return QFileInfo(archive).isFile()
+               && sevenZip({QStringLiteral("x"), QStringLiteral("-y"),
+                            QStringLiteral("-o") + folder, archive})
+                      == 0;
+    };
+    // The package holds the reports beside the archive of the evidence files.
+    const bool unpacked = d->unpacked.isValid()
+                          && unpack(evidenceDirectory() + QLatin1Char('/') + evidenceId
+                                    + QStringLiteral(".zip"))
+                          && unpack(folder + QLatin1Char('/') + evidenceId
+                                    + QStringLiteral("-archive.zip"));
+    return unpacked ? folder : QString();
 }
 
 QString CaptureSession::evidenceComment(const QString &evidenceId) const

@@ -79,6 +79,11 @@ public:
     QString evidenceDirectory() const;
     // "type|description|url" of every chain-of-custody row, oldest first (sqlite3).
     QStringList custodyRows() const;
+    // Unpacks the sealed package of an evidence (its ".zip" in the evidence
+    // folder) and the archive of evidence files inside it, with the real 7-Zip
+    // program, into a folder of the session's own and returns that folder;
+    // empty when it could not.
+    QString unpackEvidence(const QString &evidenceId);
     // The comment stored for an evidence (EvidenceMeta, sqlite3); empty when none.
     QString evidenceComment(const QString &evidenceId) const;
 
