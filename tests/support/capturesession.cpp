@@ -11,6 +11,7 @@
 #include "session/storage.h"
 
 #include <QEventLoop>
+#include <QImage>
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -217,6 +220,23 @@ bool CaptureSession::load(QQuickWebEngineView *view, const QUrl &url, int timeou
                    return ++frames > 2;
                },
                timeoutMs);
+}
+
+bool CaptureSession::showsColour(QQuickItem *item, const QColor &colour, int timeoutMs)
+{
+    const QRgb wanted = colour.rgb();
+    return EngineTestSupport::waitForPaint(
+        item,
+        [wanted](const QImage &grab) {
+            const QImage image = grab.convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+                if (std::find(line, line + image.width(), wanted) != line + image.width())
+                    return true;
+            }
+            return false;
+        },
+        timeoutMs);
 }
 
 bool CaptureSession::waitFor(const std::function<bool()> &condition, int timeoutMs)

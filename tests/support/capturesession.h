@@ -5,6 +5,7 @@
 #include "quillonfixture.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QMap>
 #include <QPointer>
 #include <QSize>
@@ -68,6 +69,9 @@ public:
     // drawn a frame since.
     bool load(QQuickWebEngineView *view, const QUrl &url, int timeoutMs = 30000);
 
+    // Waits until a grab of the item shows the colour somewhere: the engine
+    // draws a loaded page only with a later compositor frame.
+    static bool showsColour(QQuickItem *item, const QColor &colour, int timeoutMs = 30000);
     // Turns the event loop until the condition holds (checked every 50 ms).
     static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000);
     // Waits until the controller has left its capture state and no
