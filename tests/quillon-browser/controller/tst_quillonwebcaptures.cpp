@@ -98,7 +98,9 @@ struct BlockScene
                  && (views == 1
                      || session.load(session.right(),
                                      session.servePage(QStringLiteral("/right"),
-                                                       blockPage("#0000ff", "#ffff00"))));
+                                                       blockPage("#0000ff", "#ffff00"))))
+                 && CaptureSession::showsColour(session.left(), QColor(0, 255, 0))
+                 && (views == 1 || CaptureSession::showsColour(session.right(), QColor(255, 255, 0)));
     }
 
     Quillon *quillon() const { return session.quillon(); }
