@@ -70,11 +70,12 @@ class CaptureSession::Private
 {
 public:
     explicit Private(const Options &options)
-        : fixture(QuillonFixture::Kind::Web, options.environment, options.configJson)
+        : fixture(options.kind, options.environment, options.configJson)
     {
     }
 
     bool setUp(const Options &options);
+    QWindow *findWindow(QuillonFixture::Kind kind);
     QQuickWebEngineView *addView(int column, const QSize &size, bool isSplit);
 
     // Declared first: the services set the current folder the fixture's
@@ -96,19 +97,37 @@ bool CaptureSession::Private::setUp(const Options &options)
     if (!services.setUp() || !fixture.isValid() || !pages.listen())
         return false;
     quillon = fixture.open();
-    window = qobject_cast<QQuickWindow *>(
-        fixture.engine()->findChild<QWindow *>(QStringLiteral("webAcquisitionWindow")));
+    window = qobject_cast<QQuickWindow *>(findWindow(options.kind));
     if (!window)
         return false;
     grid = createItem(fixture.engine(), GridQml, QStringLiteral("Grid"), window->contentItem());
     if (!grid)
         return false;
+    if (options.kind != QuillonFixture::Kind::Web) {
+        grid->setSize(options.viewSize);
+        window->resize(window->size().expandedTo(options.viewSize));
+        return true;
+    }
     const int views = std::clamp(options.views, 1, 2);
     grid->setSize(QSizeF(options.viewSize.width() * views, options.viewSize.height()));
     left = addView(0, options.viewSize, false);
     if (views == 2)
         right = addView(1, options.viewSize, true);
     return left && (views == 1 || right);
+}
+
+// The web container attaches to the acquisition window itself; the other
+// containers are windows of their own, handed over as their documents do.
+QWindow *CaptureSession::Private::findWindow(QuillonFixture::Kind kind)
+{
+    if (kind == QuillonFixture::Kind::Web)
+        return fixture.engine()->findChild<QWindow *>(QStringLiteral("webAcquisitionWindow"));
+    auto *container = qobject_cast<QWindow *>(fixture.engine()->rootObjects().value(0));
+    if (!container)
+        return nullptr;
+    quillon->setWindow(QVariant::fromValue<QObject *>(container));
+    container->show();
+    return container;
 }
 
 QQuickWebEngineView *CaptureSession::Private::addView(int column, const QSize &size, bool isSplit)
