@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -154,6 +155,7 @@ private slots:
     void refusedCalls();
     void crawlTakesShotsWhileBusy_data();
     void crawlTakesShotsWhileBusy();
+    void regionOfAWindowWithoutViews();
     void sessionEndDuringTheSnapshotWait();
     void newerCaptureDuringTheSnapshotWait();
 };
@@ -344,6 +346,49 @@ void TestQuillonWebCaptures::crawlTakesShotsWhileBusy()
     QVERIFY(scene.session.waitUntilIdle());
     QVERIFY(!scene.session.unpackEvidence(evidenceId).isEmpty());
     quillon->crawler()->setIsCrawling(false);
+}
+
+void TestQuillonWebCaptures::regionOfAWindowWithoutViews()
+{
+    CaptureSession::Options options;
+    options.kind = QuillonFixture::Kind::Screen;
+    CaptureSession session(options);
+    QVERIFY(session.isValid());
+    QQmlComponent block(session.fixture().engine());
+    // The item itself has no background: the window's own colour would not
+    // be in the grab of its content.
+    block.setData("import QtQuick\nRectangle { anchors.fill: parent; color: 'white'\n"
+                  " Rectangle { x: 20; y: 30; width: 50; height: 40; color: '#00c000' } }",
+                  QUrl());
+    auto *rectangle = qobject_cast<QQuickItem *>(block.create());
+    QVERIFY(rectangle);
+    rectangle->setParent(session.grid());
+    rectangle->setParentItem(session.grid());
+    QVERIFY(CaptureSession::showsColour(session.grid(), QColor(0, 0xc0, 0)));
+    Quillon *quillon = session.quillon();
+    quillon->setEvidenceComment(QStringLiteral("Region"));
+    ReleaseCounter counter(quillon);
+    QSignalSpy navigation(quillon, &Quillon::canNavigateChanged);
+
+    quillon->manualScreenshot(objectOf(session.grid()), 11, 21, 101, 51);
+    const QString evidenceId = session.fixture().session()->evidenceId();
+    QCOMPARE(session.fixture().session()->evidenceType(), Enums::EvidenceType::Regionshot);
+    QVERIFY(quillon->isBusy() && quillon->isScreenshot());
+    QVERIFY(session.waitUntilIdle());
+
+    QCOMPARE(counter.releases, 1);
+    QVERIFY(!quillon->isScreenshot());
+    QCOMPARE(navigation.size(), 0);
+    const QString unpacked = session.unpackEvidence(evidenceId);
+    QVERIFY2(!unpacked.isEmpty(), "the evidence was not finalised");
+    const QString png = fileEndingWith(unpacked, QStringLiteral(".png"));
+    QVERIFY2(!png.isEmpty(), qPrintable(filesBelow(unpacked).join(u' ')));
+    const QImage shot = QImage(png).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot, windowPart(session.window(), QRect(11, 21, 101, 51)));
+    QCOMPARE(shot.pixelColor(20, 20), QColor(0, 0xc0, 0));
+    // Only the image: no snapshot, page source or scrape without views.
+    QVERIFY(fileEndingWith(unpacked, QStringLiteral("PageSource.txt")).isEmpty());
+    QCOMPARE(session.evidenceComment(evidenceId), QStringLiteral("Region"));
 }
 
 void TestQuillonWebCaptures::sessionEndDuringTheSnapshotWait()
