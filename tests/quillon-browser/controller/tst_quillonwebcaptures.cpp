@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -156,6 +157,8 @@ private slots:
     void crawlTakesShotsWhileBusy_data();
     void crawlTakesShotsWhileBusy();
     void regionOfAWindowWithoutViews();
+    void captureEndsWithoutEvidence_data();
+    void captureEndsWithoutEvidence();
     void sessionEndDuringTheSnapshotWait();
     void newerCaptureDuringTheSnapshotWait();
 };
@@ -389,6 +392,60 @@ void TestQuillonWebCaptures::regionOfAWindowWithoutViews()
     // Only the image: no snapshot, page source or scrape without views.
     QVERIFY(fileEndingWith(unpacked, QStringLiteral("PageSource.txt")).isEmpty());
     QCOMPARE(session.evidenceComment(evidenceId), QStringLiteral("Region"));
+}
+
+void TestQuillonWebCaptures::captureEndsWithoutEvidence_data()
+{
+    QTest::addColumn<Slot>("capture");
+    QTest::addColumn<Slot>("duringSnapshot");
+    // A stop leaves the page source to be taken: only the scrape and the
+    // finalisation are skipped.
+    QTest::addColumn<bool>("sourceTaken");
+
+    const Slot screenshot = [](CaptureSession &s) {
+        s.quillon()->screenshot(objectOf(s.grid()), objectOf(s.left()), QVariant(), -1);
+    };
+    const Slot region = [](CaptureSession &s) {
+        s.quillon()->manualScreenshotWeb(objectOf(s.grid()), objectOf(s.left()), 5, 5, 50, 50);
+    };
+    const Slot stop = [](CaptureSession &s) { s.quillon()->vevovovir()->setPageShotCancelled(true); };
+    const Slot closeView = [](CaptureSession &s) { s.left()->deleteLater(); };
+    QTest::newRow("screenshot stopped") << screenshot << stop << true;
+    QTest::newRow("region stopped") << region << stop << true;
+    QTest::newRow("region's view closed") << region << closeView << false;
+}
+
+// Stopped or left without its view, a capture is not finalised, but it does
+// end: the window is released once.
+void TestQuillonWebCaptures::captureEndsWithoutEvidence()
+{
+    QFETCH(Slot, capture);
+    QFETCH(Slot, duringSnapshot);
+    QFETCH(bool, sourceTaken);
+    BlockScene scene(1);
+    QVERIFY(scene.loaded);
+    Quillon *quillon = scene.quillon();
+    ReleaseCounter counter(quillon);
+    bool interrupted = false;
+    connect(quillon->vevovovir(), &Vevovovir::mhtmlSourceSaved, this, [&] {
+        if (!std::exchange(interrupted, true))
+            duringSnapshot(scene.session);
+    });
+
+    capture(scene.session);
+    const QString evidenceId = scene.evidenceId();
+    QVERIFY(scene.session.waitUntilIdle());
+
+    QVERIFY(interrupted);
+    QCOMPARE(counter.releases, 1);
+    QVERIFY(!quillon->isScreenshot());
+    QVERIFY(quillon->canNavigate());
+    const QString folder = scene.session.evidenceDirectory() + QLatin1Char('/') + evidenceId;
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral(".zip")));
+    QCOMPARE(!filesBelow(folder).filter(QStringLiteral("-PageSource.txt")).isEmpty(), sourceTaken);
+    const QStringList descriptions = descriptionsOf(scene.session.custodyRows());
+    QCOMPARE(descriptions.contains(QStringLiteral("Page source saved")), sourceTaken);
+    QVERIFY(!descriptions.contains(QStringLiteral("Evidence archive saved")));
 }
 
 void TestQuillonWebCaptures::sessionEndDuringTheSnapshotWait()
