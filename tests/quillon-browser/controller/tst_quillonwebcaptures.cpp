@@ -1,5 +1,7 @@
 #include "capturesession.h"
 #include "enginetestsupport.h"
+#include "platformhosts.h"
+#include "scrapperprobe.h"
 #include "sessionloop.h"
 #include "testfiles.h"
 
@@ -7,6 +9,7 @@
 
 #include "capture/crawler.h"
 #include "capture/vevovovir.h"
+#include "osint/scrapper.h"
 #include "enginebridge/htmlsnapshotservice.h"
 #include "foundation/enums.h"
 #include "session/sessioninfo.h"
@@ -15,6 +18,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJSEngine>
+#include <QJSValue>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -130,6 +134,37 @@ struct ReleaseCounter
     int releases = 0;
 };
 
+// An autoscroll capture, which takes a new evidence id while the controller is
+// busy; its callback's answer is kept.
+class NewerCapture
+{
+public:
+    void start(CaptureSession &session)
+    {
+        m_callback = session.fixture().engine()->evaluate(QStringLiteral(
+            "(function () { var box = { done: null };"
+            " var keep = function (ready) { box.done = ready; }; keep.box = box; return keep; })()"));
+        session.quillon()->prepareAutoscrollCapture(QVariant::fromValue<QObject *>(session.left()),
+                                                    QVariant(),
+                                                    QVariant::fromValue<QObject *>(session.grid()),
+                                                    m_callback);
+        m_evidenceId = session.fixture().session()->evidenceId();
+    }
+    bool started() const { return !m_evidenceId.isEmpty(); }
+    QString evidenceId() const { return m_evidenceId; }
+    // Waits for the capture and its callback; true when it said ready.
+    bool ready() const
+    {
+        const auto answer = [this] { return m_callback.property("box").property("done"); };
+        return CaptureSession::waitFor([&answer] { return answer().isBool(); })
+               && answer().toBool();
+    }
+
+private:
+    QJSValue m_callback;
+    QString m_evidenceId;
+};
+
 // The one file of the unpacked evidence whose name ends so.
 QString fileEndingWith(const QString &folder, const QString &suffix)
 {
@@ -161,6 +196,7 @@ private slots:
     void captureEndsWithoutEvidence();
     void sessionEndDuringTheSnapshotWait();
     void newerCaptureDuringTheSnapshotWait();
+    void newerCaptureDuringTheHiddenLoad();
 };
 
 void TestQuillonWebCaptures::screenshotOfTheGrid()
@@ -491,40 +527,82 @@ void TestQuillonWebCaptures::newerCaptureDuringTheSnapshotWait()
     BlockScene scene(1);
     QVERIFY(scene.loaded);
     Quillon *quillon = scene.quillon();
-    QJSEngine *js = scene.session.fixture().engine();
-    const QJSValue callback = js->evaluate(QStringLiteral(
-        "(function () { var box = { done: null };"
-        " var f = function (ready) { box.done = ready; }; f.box = box; return f; })()"));
-    QVERIFY(callback.isCallable());
-    QString olderId;
-    QString newerId;
+    NewerCapture newer;
     ReleaseCounter counter(quillon);
     connect(quillon->vevovovir(), &Vevovovir::mhtmlSourceSaved, this, [&] {
-        if (!newerId.isEmpty())
+        if (newer.started())
             return;
-        quillon->prepareAutoscrollCapture(objectOf(scene.session.left()), QVariant(),
-                                          objectOf(scene.session.grid()), callback);
-        newerId = scene.evidenceId();
         counter.releases = 0;
+        newer.start(scene.session);
     });
+    quillon->setEvidenceComment(QStringLiteral("Older"));
 
     scene.screenshot();
-    olderId = scene.evidenceId();
-    QVERIFY(CaptureSession::waitFor(
-        [&callback] { return !callback.property("box").property("done").isNull(); }));
-
-    QVERIFY(!newerId.isEmpty() && newerId != olderId);
-    QCOMPARE(callback.property("box").property("done").toBool(), true);
-    // The older capture neither wrote its page source nor finalised nor released.
+    const QString olderId = scene.evidenceId();
+    // The older capture's continuation returns with the nested waits, before
+    // the newer's callback.
+    QVERIFY(newer.ready());
+    QVERIFY(newer.evidenceId() != olderId);
     const QString olderFolder = scene.session.evidenceDirectory() + QLatin1Char('/') + olderId;
     for (const QString &file : filesBelow(olderFolder))
         QVERIFY2(!file.contains(QStringLiteral("PageSource")), qPrintable(file));
     QVERIFY(!QFileInfo::exists(olderFolder + QStringLiteral(".zip")));
-    for (const QString &description : descriptionsOf(scene.session.custodyRows()))
-        QVERIFY2(description != QStringLiteral("Evidence archive saved"), qPrintable(description));
+    QVERIFY(!descriptionsOf(scene.session.custodyRows())
+                 .contains(QStringLiteral("Evidence archive saved")));
+    QVERIFY(scene.session.evidenceComment(olderId).isEmpty());
     QCOMPARE(counter.releases, 0);
     QVERIFY(quillon->isBusy());
 }
 
-ENGINE_TEST_MAIN(TestQuillonWebCaptures)
+// The scraper's hidden load of a Facebook group's profile: the engine routes
+// the host to a server of the test's own, which answers the profile late.
+void TestQuillonWebCaptures::newerCaptureDuringTheHiddenLoad()
+{
+    const QByteArray groupPage = "/groups/walkingclub/members";
+    const QByteArray profileRoot = "/walkingclub";
+    LocalHttpServer facebook;
+    QVERIFY(facebook.listenTls(PlatformHosts::port()));
+    facebook.setResponse(groupPage, 200, blockPage("#ff0000", "#00ff00"),
+                         {{"Content-Type", "text/html; charset=utf-8"}});
+    LocalHttpServer::Response late;
+    late.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    late.body = "<html><body>profile</body></html>";
+    late.delayMs = 3000;
+    facebook.setResponse(profileRoot, late);
+    CaptureSession session;
+    QVERIFY(session.isValid());
+    QVERIFY(session.load(session.left(),
+                         PlatformHosts::url(QStringLiteral("www.facebook.com"),
+                                            QString::fromLatin1(groupPage))));
+    QVERIFY(CaptureSession::showsColour(session.left(), QColor(0, 255, 0)));
+    EngineTestSupport::View hidden;
+    session.quillon()->scrapper()->initScrapperBrowser(objectOf(hidden.item()));
+    Quillon *quillon = session.quillon();
+    NewerCapture newer;
+    ReleaseCounter counter(quillon);
+    connect(&facebook, &LocalHttpServer::requestReceived, this, [&] {
+        if (newer.started() || facebook.requests().constLast().target != profileRoot)
+            return;
+        counter.releases = 0;
+        newer.start(session);
+    });
+    quillon->setEvidenceComment(QStringLiteral("Older"));
+
+    quillon->screenshot(objectOf(session.grid()), objectOf(session.left()), QVariant(), -1);
+    const QString olderId = session.fixture().session()->evidenceId();
+    QVERIFY(newer.ready());
+    QVERIFY(newer.evidenceId() != olderId);
+    // The older capture goes on once the profile has come.
+    QVERIFY(session.waitFor([&] { return facebook.sentResponses().size() >= 2; }));
+    QVERIFY(session.waitFor([quillon] { return !ScrapperProbe::hasRequest(*quillon->scrapper()); }));
+    EngineTestSupport::runEventLoop(500);
+    const QString olderFolder = session.evidenceDirectory() + QLatin1Char('/') + olderId;
+    QVERIFY(!QFileInfo::exists(olderFolder + QStringLiteral(".zip")));
+    QVERIFY(!descriptionsOf(session.custodyRows()).contains(QStringLiteral("Evidence archive saved")));
+    QVERIFY(session.evidenceComment(olderId).isEmpty());
+    QCOMPARE(counter.releases, 0);
+    QVERIFY(quillon->isBusy());
+}
+
+PLATFORM_ENGINE_TEST_MAIN(TestQuillonWebCaptures)
 #include "tst_quillonwebcaptures.moc"
