@@ -101,6 +101,16 @@ const QByteArray PlainPage = "<!doctype html><html><head><title>Plain</title></h
                              "<body style=\"margin:0\"><p>Readiness page.</p></body></html>";
 const QByteArray OtherPage = "<!doctype html><html><head><title>Other</title></head>"
                              "<body><p>Another page.</p></body></html>";
+// A consent dialog of the test site's rule that goes away 6 s after its
+// accept control was clicked: consent is being handled all that time.
+const QByteArray LingeringConsentPage =
+    "<!doctype html><html><head><title>Lingering</title></head><body><p>Article.</p>"
+    "<div id=\"consent-dialog\" style=\"position:fixed;left:0;right:0;bottom:0;padding:20px;"
+    "background:#eee\"><p>This site uses cookies.</p>"
+    "<button id=\"accept-all\">Accept all</button></div><script>"
+    "document.getElementById('accept-all').addEventListener('click', () => setTimeout(() => {"
+    " document.getElementById('consent-dialog').style.display = 'none'; }, 6000));"
+    "</script></body></html>";
 const QByteArray TallPage = "<!doctype html><html><head><title>Tall</title></head>"
                             "<body style=\"margin:0\"><div style=\"height:6000px;"
                             "background:linear-gradient(#fff,#00f)\">Tall</div></body></html>";
@@ -203,6 +213,7 @@ public:
         m_session = std::make_unique<CaptureSession>(options);
         ConsentTestSite::serve(m_session->pages());
         m_session->servePage(QStringLiteral("/plain"), PlainPage);
+        m_session->servePage(QStringLiteral("/consent/lingering"), LingeringConsentPage);
     }
     ~ConsentSession()
     {
@@ -240,6 +251,8 @@ private slots:
     void navigationDuringTheConsentWait_data();
     void navigationDuringTheConsentWait();
     void secondRunWhileConsentIsAwaitedIsRefused();
+    void consentGatedBaselineSparesTheSecondWait_data();
+    void consentGatedBaselineSparesTheSecondWait();
     void sessionEndingDuringAWaitLeavesTheRunOpen_data();
     void sessionEndingDuringAWaitLeavesTheRunOpen();
     void justScrollRunsTheEngineWithoutEvidence();
@@ -494,8 +507,8 @@ void TestQuillonReadiness::navigationDuringTheConsentWait()
     QVERIFY(session.isValid());
     Quillon *quillon = session->quillon();
     session->fixture().configuration()->isBatch = batch;
-    // The dialog stays 2.5 s after its click: consent is still being handled.
-    QVERIFY(session->load(session->left(), session->pageUrl(QStringLiteral("/consent/slow"))));
+    QVERIFY(session->load(session->left(),
+                          session->pageUrl(QStringLiteral("/consent/lingering"))));
     quillon->setEvidenceComment(QStringLiteral("Operator note"));
     ReadyRecorder recorder;
     recordMessages(quillon, recorder);
@@ -525,7 +538,8 @@ void TestQuillonReadiness::secondRunWhileConsentIsAwaitedIsRefused()
     ConsentSession session;
     QVERIFY(session.isValid());
     Quillon *quillon = session->quillon();
-    QVERIFY(session->load(session->left(), session->pageUrl(QStringLiteral("/consent/slow"))));
+    QVERIFY(session->load(session->left(),
+                          session->pageUrl(QStringLiteral("/consent/lingering"))));
     ReadyRecorder first;
     ReadyRecorder second;
     recordMessages(quillon, second);
@@ -554,6 +568,42 @@ void TestQuillonReadiness::secondRunWhileConsentIsAwaitedIsRefused()
     QCOMPARE(third.answers, QList<bool>{true});
 }
 
+void TestQuillonReadiness::consentGatedBaselineSparesTheSecondWait_data()
+{
+    QTest::addColumn<bool>("batch");
+    QTest::addColumn<int>("consentWaits");
+
+    QTest::newRow("batch: the baseline waited for consent") << true << 0;
+    QTest::newRow("investigator's capture") << false << 1;
+}
+
+// An autoscroll's baseline in a batch acquisition has waited for consent
+// already; the readiness run after it does not wait again, even though the
+// consent controller still holds an unreported failure of the page's host.
+void TestQuillonReadiness::consentGatedBaselineSparesTheSecondWait()
+{
+    QFETCH(bool, batch);
+    QFETCH(int, consentWaits);
+    ConsentSession session(true, false);
+    QVERIFY(session.isValid());
+    Quillon *quillon = session->quillon();
+    session->fixture().configuration()->isBatch = batch;
+    QVERIFY(loadSettled(*session, session->pageUrl(QStringLiteral("/plain"))));
+    ReadyRecorder recorder;
+    LogCapture log;
+
+    quillon->prepareAutoscrollCapture(variantOf(session->left()), QVariant(),
+                                      variantOf(session->grid()),
+                                      recorder.callback(session->fixture().engine()));
+
+    QVERIFY(recorder.waitForAnswers(1));
+    QCOMPARE(recorder.answers, QList<bool>{true});
+    const QStringList stages = stagesOf(preparationTrace(log));
+    QCOMPARE(stages.count(QStringLiteral("preparation-consent-wait")), consentWaits);
+    QCOMPARE(log.messagesContaining(ConsentWarning).size(), consentWaits);
+    QCOMPARE(stages.constLast(), QStringLiteral("preparation-ready"));
+}
+
 void TestQuillonReadiness::sessionEndingDuringAWaitLeavesTheRunOpen_data()
 {
     QTest::addColumn<bool>("consent");
@@ -570,7 +620,7 @@ void TestQuillonReadiness::sessionEndingDuringAWaitLeavesTheRunOpen()
     ConsentSession session(consent);
     QVERIFY(session.isValid());
     Quillon *quillon = session->quillon();
-    QVERIFY(loadSettled(*session, session->pageUrl(consent ? QStringLiteral("/consent/slow")
+    QVERIFY(loadSettled(*session, session->pageUrl(consent ? QStringLiteral("/consent/lingering")
                                                            : QStringLiteral("/plain"))));
     if (!consent)
         session->left()->setZoomFactor(1.25);
