@@ -250,7 +250,8 @@ private slots:
     void failedConsentOnAnUnchangedPageContinues();
     void navigationDuringTheConsentWait_data();
     void navigationDuringTheConsentWait();
-    void secondRunWhileConsentIsAwaitedIsRefused();
+    void secondRunWhileOneWaitsIsRefused_data();
+    void secondRunWhileOneWaitsIsRefused();
     void consentGatedBaselineSparesTheSecondWait_data();
     void consentGatedBaselineSparesTheSecondWait();
     void sessionEndingDuringAWaitLeavesTheRunOpen_data();
@@ -533,13 +534,28 @@ void TestQuillonReadiness::navigationDuringTheConsentWait()
     QCOMPARE(stagesOf(trace).contains(QStringLiteral("preparation-consent-cancelled")), !ready);
 }
 
-void TestQuillonReadiness::secondRunWhileConsentIsAwaitedIsRefused()
+void TestQuillonReadiness::secondRunWhileOneWaitsIsRefused_data()
 {
-    ConsentSession session;
+    QTest::addColumn<bool>("consent");
+    QTest::addColumn<QString>("waitText");
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("consent wait") << true << ConsentWaitText << "preparation-consent-pending";
+    QTest::newRow("zoom wait") << false << ZoomWaitText << "preparation-zoom-pending";
+}
+
+void TestQuillonReadiness::secondRunWhileOneWaitsIsRefused()
+{
+    QFETCH(bool, consent);
+    QFETCH(QString, waitText);
+    QFETCH(QString, refusal);
+    ConsentSession session(consent);
     QVERIFY(session.isValid());
     Quillon *quillon = session->quillon();
-    QVERIFY(session->load(session->left(),
-                          session->pageUrl(QStringLiteral("/consent/lingering"))));
+    QVERIFY(loadSettled(*session, session->pageUrl(consent ? QStringLiteral("/consent/lingering")
+                                                           : QStringLiteral("/plain"))));
+    if (!consent)
+        session->left()->setZoomFactor(1.25);
     ReadyRecorder first;
     ReadyRecorder second;
     recordMessages(quillon, second);
@@ -553,10 +569,9 @@ void TestQuillonReadiness::secondRunWhileConsentIsAwaitedIsRefused()
 
     QCOMPARE(second.order, QStringList{QStringLiteral("not ready")});
     QCOMPARE(stagesOf(preparationTrace(log)).mid(3, 3),
-             (QStringList{"preparation-requested", "preparation-entry",
-                          "preparation-consent-pending"}));
+             (QStringList{"preparation-requested", "preparation-entry", refusal}));
     QVERIFY(quillon->isBusy());
-    QCOMPARE(quillon->busyText(), ConsentWaitText);
+    QCOMPARE(quillon->busyText(), waitText);
     QVERIFY(first.waitForAnswers(1));
     QCOMPARE(first.answers, QList<bool>{true});
     QVERIFY(!quillon->isBusy());
