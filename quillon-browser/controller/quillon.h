@@ -45,6 +45,7 @@ class EventModel;
 class EvidenceBaseline;
 struct BaselineSide;
 class EvidenceBaselinePreparation;
+class EvidenceFile;
 class EvidenceReviewModel;
 class GstRecorder;
 class HarReviewModel;
@@ -387,6 +388,19 @@ private:
                                const QString &failureText);
     void saveSocialWarning();
     void maximumTimeReached();
+    // Engine images (quillonengineimages.cpp): the end of a single-view
+    // engine page shot and the disk-space guard of long ones.
+    void finishEnginePageshot(const EvidenceBaseline &baseline);
+    bool stillCapturing(const EvidenceBaseline &baseline) const;
+    void guardCaptureDiskSpace(const EvidenceBaseline &baseline);
+    void stopForDiskSpace(const QString &evidenceId);
+    // Page sources (quillonpagesource.cpp).
+    QString backgroundSourceBase() const;
+    bool writePageSourceFile(const QString &path, const QByteArray &bytes) const;
+    Event *pageSourceEvent(const QString &description, EvidenceFile *file) const;
+    bool recordPageSourceSummary(EvidenceFile *file, const QString &basePath,
+                                 const QString &domain);
+    void scrapAndDump(const QString &source);
     // Capture readiness: consent settled and every view at 100% zoom; done
     // runs at most once (quillonreadiness.cpp).
     void withCaptureZoomReady(const QVariant &left, const QVariant &right,
