@@ -400,6 +400,18 @@ private:
     // The page shot after its preparation (quillonpageshot.cpp).
     void runPageshot(QPointer<QQuickWebEngineView> left, QPointer<QQuickWebEngineView> right,
                      QPointer<QQuickItem> window, int type);
+    // Steps of the page shot (quillonpageshot.cpp).
+    enum class PrintOutcome { Printed, Failed, Superseded };
+    void preparePageshotReadiness(QPointer<QQuickWebEngineView> left,
+                                  QPointer<QQuickWebEngineView> right,
+                                  QPointer<QQuickItem> window, int type);
+    void runEnginePageshot(const EvidenceBaseline &baseline);
+    void takeEnginePageshotSide();
+    void runPrintedPageshot(QPointer<QQuickWebEngineView> left,
+                            QPointer<QQuickWebEngineView> right, const EvidenceBaseline &baseline);
+    PrintOutcome printPageshotView(QPointer<QQuickWebEngineView> view, int position, int count,
+                                   const EvidenceBaseline &baseline);
+    void removeVideoCookieFile();
 
     // Session inputs and services.
     QSharedPointer<SessionInfo> m_session;
