@@ -42,6 +42,7 @@ class Crawler;
 class Event;
 class EventModel;
 class EvidenceBaseline;
+struct BaselineSide;
 class EvidenceBaselinePreparation;
 class EvidenceReviewModel;
 class GstRecorder;
@@ -388,6 +389,26 @@ private:
     void withCaptureZoomReady(const QVariant &left, const QVariant &right,
                               std::function<void(bool)> done, qint64 preparationId,
                               qint64 attempt);
+    // Readiness run internals (quillonreadiness.cpp).
+    struct ReadinessRun;
+    struct ReadinessWait;
+    void tracePreparation(const QString &stage, const ReadinessRun &run, QVariantMap state = {});
+    bool consentWaitNeeded(const QList<QQuickWebEngineView *> &views);
+    void startConsentWait(std::shared_ptr<ReadinessRun> run,
+                          const QList<QQuickWebEngineView *> &views);
+    void consentSettled(const std::shared_ptr<ReadinessRun> &run, const ReadinessWait &wait,
+                        bool success);
+    void startZoomWait(std::shared_ptr<ReadinessRun> run,
+                       const QList<QQuickWebEngineView *> &views);
+    void zoomPrepared(const std::shared_ptr<ReadinessRun> &run, const ReadinessWait &wait,
+                      bool success, const QString &reason);
+    ReadinessWait beginPreparationWait(const QString &busyText);
+    void restorePreparationUi(const ReadinessWait &wait);
+    bool preparationCancelled(const ReadinessWait &wait) const;
+    // Shared steps of the capture preparations.
+    void setCaptureBusy();
+    void stopCrawl();
+    void abortPreparation();
 
     // The evidence baseline of a capture (quillonbaseline.cpp).
     void prepareEvidenceBaseline(QQuickItem *item, QQuickWebEngineView *left,
@@ -396,6 +417,27 @@ private:
                                  bool resetUiOnFailure, bool forDownload, int settlingMs);
     // The capture start gate of the engine's autoscrolls.
     void prepareAutoscrollBaseline(QQuickItem *item, std::function<void(bool)> done);
+    // Helpers of the evidence baseline (quillonbaseline.cpp).
+    bool crawlerConsentHolds(bool forDownload) const;
+    EvidenceBaseline baselineRequest(QQuickWebEngineView *left, QQuickWebEngineView *right,
+                                     const QRect &region, bool primaryIsSplit, bool consentGated);
+    BaselineSide baselineSide(QQuickWebEngineView *view, const QString &side,
+                              const QString &userAgent) const;
+    std::function<bool()> consentReadiness(const EvidenceBaseline &request) const;
+    bool persistBaselineImage(QImage &image, const EvidenceBaseline &baseline);
+    void completeEvidenceBaseline(const QString &evidenceId, qint64 generation,
+                                  const QSharedPointer<const EvidenceBaseline> &baseline,
+                                  const QString &reason, const std::function<void(bool)> &done,
+                                  bool resetUiOnFailure, bool crawlerConsent);
+    void logSocialCollection(const EvidenceBaseline &baseline);
+    void watchCrawlerCancel(EvidenceBaselinePreparation *preparation);
+    void stopCrawlForBaseline();
+    void abandonAutoscroll(const QString &evidenceId);
+    QSharedPointer<const EvidenceBaseline> currentEvidenceBaseline() const;
+    void autoscrollBaselineChecked(const QSharedPointer<const EvidenceBaseline> &baseline,
+                                   bool ready, const QJSValue &callback);
+    void scrapeForAutoscroll(const QSharedPointer<const EvidenceBaseline> &baseline,
+                             std::function<void(bool)> done);
 
     // The page shot after its preparation (quillonpageshot.cpp).
     void runPageshot(QPointer<QQuickWebEngineView> left, QPointer<QQuickWebEngineView> right,
