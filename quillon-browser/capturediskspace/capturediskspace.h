@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -10,6 +11,9 @@ class QWindow;
 // investigator's choice when that reserve is not met. GUI thread.
 class CaptureDiskSpace
 {
+    // The prompt speaks for the controller.
+    Q_DECLARE_TR_FUNCTIONS(Quillon)
+
 public:
     struct Snapshot
     {
@@ -18,12 +22,20 @@ public:
         // Three times the acquisition's size, saturated.
         quint64 requiredBytes = 0;
         qint64 availableBytes = 0;
+
+        // Valid, and at least the reserve is available.
+        bool reserveMet() const;
     };
 
     enum Choice { Retry = 0, Close = 1 };
 
     static Snapshot check(const QString &acquisitionDirectory);
-    // The modal prompt; anything but Retry is Close.
+    // Three times acquisitionBytes, or the largest quint64 when that is more.
+    static quint64 requiredReserve(qint64 acquisitionBytes);
+    // The modal prompt, between its two audit lines; anything but Retry is
+    // Close. Without a widgets application there is nobody to ask: Close.
     static Choice prompt(const Snapshot &snapshot, const QString &evidenceId,
                          const QString &acquisitionDirectory, QWindow *parent);
+    // The box's informative text for a snapshot.
+    static QString details(const Snapshot &snapshot, const QString &acquisitionDirectory);
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capturetrace/autoscrolltrace.h"
 #include "evidence/evidencecontroller.h"
 #include "systemguard/acquisitionsystemguard.h"
 
@@ -44,6 +45,7 @@ class EventModel;
 class EvidenceBaseline;
 struct BaselineSide;
 class EvidenceBaselinePreparation;
+class EvidenceFile;
 class EvidenceReviewModel;
 class GstRecorder;
 class HarReviewModel;
@@ -223,6 +225,8 @@ public:
     QString logo() const;
 
     // Capture state shared by every capture (quilloncapturestate.cpp).
+    // The device pixel ratio the captures of a window are taken at (quilloncapturestate.cpp).
+    static double windowDevicePixelRatio(QWindow *window);
     bool isCaptureCurrent(const QString &evidenceId, qint64 generation) const;
     bool finalizeCurrentEvidence();
     void storeEvidenceComment();
@@ -384,6 +388,19 @@ private:
                                const QString &failureText);
     void saveSocialWarning();
     void maximumTimeReached();
+    // Engine images (quillonengineimages.cpp): the end of a single-view
+    // engine page shot and the disk-space guard of long ones.
+    void finishEnginePageshot(const EvidenceBaseline &baseline);
+    bool stillCapturing(const EvidenceBaseline &baseline) const;
+    void guardCaptureDiskSpace(const EvidenceBaseline &baseline);
+    void stopForDiskSpace(const QString &evidenceId);
+    // Page sources (quillonpagesource.cpp).
+    QString backgroundSourceBase() const;
+    bool writePageSourceFile(const QString &path, const QByteArray &bytes) const;
+    Event *pageSourceEvent(const QString &description, EvidenceFile *file) const;
+    bool recordPageSourceSummary(EvidenceFile *file, const QString &basePath,
+                                 const QString &domain);
+    void scrapAndDump(const QString &source);
     // Capture readiness: consent settled and every view at 100% zoom; done
     // runs at most once (quillonreadiness.cpp).
     void withCaptureZoomReady(const QVariant &left, const QVariant &right,
@@ -431,13 +448,21 @@ private:
                                   bool resetUiOnFailure, bool crawlerConsent);
     void logSocialCollection(const EvidenceBaseline &baseline);
     void watchCrawlerCancel(EvidenceBaselinePreparation *preparation);
-    void stopCrawlForBaseline();
     void abandonAutoscroll(const QString &evidenceId);
     QSharedPointer<const EvidenceBaseline> currentEvidenceBaseline() const;
     void autoscrollBaselineChecked(const QSharedPointer<const EvidenceBaseline> &baseline,
                                    bool ready, const QJSValue &callback);
     void scrapeForAutoscroll(const QSharedPointer<const EvidenceBaseline> &baseline,
                              std::function<void(bool)> done);
+
+    // Steps of the screenshots, region shots and page sources (quillonwebcaptures.cpp).
+    enum class WebCaptureEnd { Superseded, Released, Finalized };
+    struct WebCaptureViews;
+    bool webCaptureRefused() const;
+    void beginWebCapture(Enums::SideTypes side, Enums::EvidenceType type, const QString &busyText,
+                         bool blockNavigation);
+    WebCaptureEnd takeWebEvidence(const WebCaptureViews &views);
+    void finishRegionCapture(bool ready);
 
     // The page shot after its preparation (quillonpageshot.cpp).
     void runPageshot(QPointer<QQuickWebEngineView> left, QPointer<QQuickWebEngineView> right,
@@ -454,6 +479,20 @@ private:
     PrintOutcome printPageshotView(QPointer<QQuickWebEngineView> view, int position, int count,
                                    const EvidenceBaseline &baseline);
     void removeVideoCookieFile();
+
+    // The autoscroll trace (quillontrace.cpp): the rate-limited sink and the
+    // controller state each record carries.
+    AutoscrollTrace::Flags autoscrollTraceFlags() const;
+    AutoscrollTrace m_autoscrollTrace;
+    // The finishing step's parts (quillonfinalize.cpp); each returns whether
+    // the evidence was finalised.
+    void finishScrollOnlyRun(qint64 attempt);
+    bool finishEvidenceRun(const QString &text, bool stopped, const QString &evidenceId,
+                           qint64 generation, qint64 attempt);
+    bool finalizeAutoscrollEvidence();
+    void failAutoscrollRun(const QString &stage, qint64 attempt);
+    void endAutoscrollTrace(qint64 attempt);
+    void closeAutoscrollRun(const QString &evidenceId, qint64 generation, bool finalized);
 
     // Session inputs and services.
     QSharedPointer<SessionInfo> m_session;

@@ -363,6 +363,10 @@ void Quillon::completeEvidenceBaseline(const QString &evidenceId, qint64 generat
     if (!isCaptureCurrent(evidenceId, generation)) {
         if (m_acquisitionEvidence)
             m_acquisitionEvidence->RemoveEvidenceBaseline(evidenceId);
+        const QString why = !reason.isEmpty() ? reason
+                            : m_sessionEnding ? QStringLiteral("session_ending")
+                                              : QStringLiteral("evidence_replaced");
+        qInfo() << "Evidence baseline" << evidenceId << "dropped" << why;
         return;
     }
     m_baselinePreparation = nullptr;
@@ -380,7 +384,7 @@ void Quillon::completeEvidenceBaseline(const QString &evidenceId, qint64 generat
     if (resetUiOnFailure)
         cancelCapture();
     if (crawlerConsent)
-        stopCrawlForBaseline();
+        stopCrawl();
     done(false);
 }
 
@@ -414,15 +418,6 @@ void Quillon::watchCrawlerCancel(EvidenceBaselinePreparation *preparation)
     });
     if (m_crawler->isCanceled())
         preparation->cancel(QStringLiteral("crawler_cancelled"));
-}
-
-void Quillon::stopCrawlForBaseline()
-{
-    if (!m_crawler || !m_crawler->isCrawling())
-        return;
-    m_crawler->setIsCanceled(true);
-    m_crawler->setIsWaiting(false);
-    m_crawler->setIsCrawling(false);
 }
 
 void Quillon::prepareAutoscrollBaseline(QQuickItem *item, std::function<void(bool)> done)

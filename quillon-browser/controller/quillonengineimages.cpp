@@ -3,6 +3,23 @@
 #include "controller/enginecallbacks.h"
 #include "controller/quillon.h"
 
+#include "capturediskspace/capturediskspace.h"
+#include "custody/chainofcustody.h"
+#include "evidence/acquisitionevidence.h"
+#include "pagepreparation/evidencebaseline.h"
+#include "startup/configuration.h"
+
+#include "capture/crawler.h"
+#include "capture/vevovovir.h"
+#include "database/event.h"
+#include "session/actionaudit.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+
+#include <QDebug>
+#include <QImage>
+#include <QJsonObject>
+
 void onCapturedImage(QImage &image, const Enums::EvidenceType &type, const int &index,
                      const bool &last, QObject *context)
 {
@@ -10,7 +27,99 @@ void onCapturedImage(QImage &image, const Enums::EvidenceType &type, const int &
         controller->addScreenshot(image, type, index, last);
 }
 
-bool Quillon::addScreenshot(QImage &, const Enums::EvidenceType &, const int &, const bool &)
+bool Quillon::addScreenshot(QImage &image, const Enums::EvidenceType &type, const int &index,
+                            const bool &last)
 {
-    return false;
+    if (image.isNull() || !m_forensics || !m_forensics->captureContextValid()
+        || !m_acquisitionEvidence)
+        return false;
+    const QSharedPointer<const EvidenceBaseline> baseline =
+        m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
+    if (!baseline || !isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
+        return false;
+    const QString left = QStringLiteral("left");
+    const QString right = QStringLiteral("right");
+    const bool saved = m_acquisitionEvidence->SaveScreenshot(
+        image, baseline->urlFor(left), baseline->urlFor(right), baseline->userAgentFor(left),
+        baseline->userAgentFor(right), baseline->titleFor(left), baseline->titleFor(right), type,
+        index, last);
+    // Saving the last image finalises the evidence, in nested loops.
+    if (!isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
+        return false;
+    if (!saved) {
+        m_acquisitionEvidence->RemoveEvidenceBaseline(baseline->evidenceId);
+        cancelCapture();
+        return false;
+    }
+    if (last) {
+        // Two-view page shots end in the page-shot runner.
+        if (m_forensics->_currentSide == Enums::SideTypes::NoSide)
+            finishEnginePageshot(*baseline);
+        return true;
+    }
+    if (index > 0 && index % 100 == 0)
+        guardCaptureDiskSpace(*baseline);
+    return true;
+}
+
+void Quillon::finishEnginePageshot(const EvidenceBaseline &baseline)
+{
+    recordCrashNoticeOutcome(baseline, true);
+    storeEvidenceComment();
+    if (m_configuration->isBatch) {
+        qDebug() << "autoclosing bath after pageshot";
+        endSession(1);
+        return;
+    }
+    setCanNavigate(true);
+    if (m_crawler && m_crawler->isCrawling()) {
+        // The crawl stays busy from page to page.
+        qDebug() << "finalize crawl next";
+        m_crawler->next();
+        return;
+    }
+    setIsBusy(false);
+    scheduleIdleCheck();
+    setIsScreenshot(false);
+}
+
+bool Quillon::stillCapturing(const EvidenceBaseline &baseline) const
+{
+    return !m_sessionEnding && isCaptureCurrent(baseline.evidenceId, qint64(baseline.generation))
+           && !m_forensics->pageShotCancelled() && m_forensics->captureStopReason().isEmpty();
+}
+
+void Quillon::guardCaptureDiskSpace(const EvidenceBaseline &baseline)
+{
+    const QString directory = m_storage->AcquisitionDirecotry();
+    bool prompted = false;
+    // Every step may have run nested loops: decide on a fresh look each time.
+    while (stillCapturing(baseline)) {
+        const CaptureDiskSpace::Snapshot snapshot = CaptureDiskSpace::check(directory);
+        if (!stillCapturing(baseline))
+            return;
+        if (snapshot.reserveMet()) {
+            if (prompted)
+                writeActionAudit(QStringLiteral("capture_disk_space_resumed"),
+                                 {{QStringLiteral("evidenceId"), baseline.evidenceId}});
+            return;
+        }
+        const CaptureDiskSpace::Choice choice =
+            CaptureDiskSpace::prompt(snapshot, baseline.evidenceId, directory, m_window);
+        prompted = true;
+        if (!stillCapturing(baseline))
+            return;
+        if (choice == CaptureDiskSpace::Close) {
+            stopForDiskSpace(baseline.evidenceId);
+            return;
+        }
+    }
+}
+
+void Quillon::stopForDiskSpace(const QString &evidenceId)
+{
+    m_diskSpaceStoppedEvidenceId = evidenceId;
+    recordEvent(Enums::EventType::System, tr("Evidence cancelled - Error not enough Disk Space"));
+    m_forensics->setPageShotCancelled(true);
+    m_forensics->setEndStatus(Vevovovir::LackOfSpace);
 }

@@ -2,13 +2,137 @@
 #include "controller/enginecallbacks.h"
 #include "controller/quillon.h"
 
+#include "evidence/acquisitionevidence.h"
+#include "pagepreparation/evidencebaseline.h"
+#include "startup/configuration.h"
+
+#include "capture/vevovovir.h"
+#include "session/sessioninfo.h"
+
+#include <QDebug>
+#include <QTimer>
+
 void onFinishingText(const QString &text, QObject *context)
 {
     if (Quillon *controller = qobject_cast<Quillon *>(context))
         controller->finalize(text);
 }
 
-void Quillon::finalize(const QString &)
+void Quillon::finalize(const QString &text)
 {
-    cancelCapture();
+    const QString evidenceId = m_session->evidenceId();
+    const qint64 generation = m_captureGeneration;
+    ++m_finalizationsInProgress;
+    const bool stopped = !m_forensics->captureStopReason().isEmpty();
+    const qint64 attempt = m_forensics->isDiv() ? m_activeElementAttempt : 0;
+    traceElementAutoscroll(QStringLiteral("native-finalize"), attempt,
+                           {{QStringLiteral("justScroll"), m_forensics->justScroll()}});
+    bool finalized = false;
+    if (m_forensics->justScroll() != 0)
+        finishScrollOnlyRun(attempt);
+    else
+        finalized = finishEvidenceRun(text, stopped, evidenceId, generation, attempt);
+    closeAutoscrollRun(evidenceId, generation, finalized);
+}
+
+// A scroll-only run made no evidence; isScreenshot was never set for it.
+void Quillon::finishScrollOnlyRun(qint64 attempt)
+{
+    qDebug() << "Quillon::finalizeJustScroll";
+    setIsBusy(false);
+    m_forensics->setJustScroll(0);
+    m_forensics->setDoExpand(false);
+    closePageShotProgress();
+    traceElementAutoscroll(QStringLiteral("native-just-scroll-cleanup"), attempt,
+                           {{QStringLiteral("success"), true}});
+    if (m_activeElementAttempt == attempt)
+        m_activeElementAttempt = 0;
+}
+
+// Stores the page source, finalises the evidence and releases the window;
+// stops without releasing once a newer owner holds the capture state.
+bool Quillon::finishEvidenceRun(const QString &text, bool stopped, const QString &evidenceId,
+                                qint64 generation, qint64 attempt)
+{
+    qDebug() << "Quillon::finalize";
+    // A stopped run with an empty text has no source to keep.
+    if (m_forensics->doSource() && (!stopped || !text.isEmpty())) {
+        const bool stored = savePageSource(text, true, true, true);
+        if (!isCaptureCurrent(evidenceId, generation))
+            return false;
+        if (!stored) {
+            qCritical() << "Quillon::finalize failed to persist the page source";
+            failAutoscrollRun(QStringLiteral("native-finalize-source-failed"), attempt);
+            return false;
+        }
+    }
+    bool finalized = false;
+    if (m_forensics->doSource() || m_forensics->doScreenshots()) {
+        const bool accepted = finalizeAutoscrollEvidence();
+        if (!isCaptureCurrent(evidenceId, generation))
+            return false;
+        if (!accepted) {
+            qCritical() << "Quillon::finalize evidence finalization failed";
+            failAutoscrollRun(QStringLiteral("native-finalize-evidence-failed"), attempt);
+            return false;
+        }
+        finalized = true;
+        storeEvidenceComment();
+    }
+    qDebug() << "Quillon::finalize after FinalizeEvidence";
+    traceElementAutoscroll(QStringLiteral("native-finalize-success"), attempt,
+                           {{QStringLiteral("success"), true}});
+    setIsScreenshot(false);
+    setIsBusy(false);
+    endAutoscrollTrace(attempt);
+    // canNavigate comes back with the closing steps, while the run is current.
+    if (m_diskSpaceStoppedEvidenceId != evidenceId && m_autoclose && !stopped)
+        endSession(1);
+    return finalized;
+}
+
+bool Quillon::finalizeAutoscrollEvidence()
+{
+    if (!m_acquisitionEvidence)
+        return false;
+    return m_acquisitionEvidence->FinalizeEvidence(
+        m_forensics->urlLeft().toString(), m_forensics->urlRight().toString(),
+        m_configuration->lastDefaultAgent(), m_configuration->lastSplitAgent(),
+        m_forensics->pageTitleLeft(), m_forensics->pageTitleRight(), m_session->evidenceType());
+}
+
+void Quillon::failAutoscrollRun(const QString &stage, qint64 attempt)
+{
+    traceElementAutoscroll(stage, attempt, {{QStringLiteral("success"), false}});
+    releaseCapture();
+    endAutoscrollTrace(attempt);
+}
+
+void Quillon::endAutoscrollTrace(qint64 attempt)
+{
+    closePageShotProgress();
+    traceElementAutoscroll(QStringLiteral("native-finalize-cleanup"), attempt, {});
+    if (m_activeElementAttempt == attempt)
+        m_activeElementAttempt = 0;
+}
+
+// Runs on every path; a superseded run only removes its baseline, settles
+// the crash notice and leaves the window to the newer capture.
+void Quillon::closeAutoscrollRun(const QString &evidenceId, qint64 generation, bool finalized)
+{
+    if (m_acquisitionEvidence)
+        m_acquisitionEvidence->RemoveEvidenceBaseline(evidenceId);
+    if (isCaptureCurrent(evidenceId, generation)) {
+        m_forensics->completeCaptureContext();
+        setCanNavigate(true);
+        if (!evidenceId.isEmpty() && m_diskSpaceStoppedEvidenceId == evidenceId) {
+            m_diskSpaceStoppedEvidenceId.clear();
+            QTimer::singleShot(0, this, [this] { endSession(2); });
+        }
+    }
+    EvidenceBaseline run;
+    run.evidenceId = evidenceId;
+    recordCrashNoticeOutcome(run, finalized);
+    --m_finalizationsInProgress;
+    scheduleIdleCheck();
 }

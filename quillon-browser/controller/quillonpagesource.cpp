@@ -3,7 +3,37 @@
 #include "controller/enginecallbacks.h"
 #include "controller/quillon.h"
 
+#include "evidenceoutput/evidenceoutputchecks.h"
+#include "startup/configuration.h"
+
+#include "capture/vevovovir.h"
+#include "database/event.h"
+#include "database/evidencefile.h"
+#include "enginebridge/webviewadapter.h"
+#include "foundation/timestamp.h"
+#include "osint/scrapper.h"
+#include "session/fileinfo.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+
+#include <QDateTime>
 #include <QDebug>
+#include <QDir>
+#include <QQuickWebEngineProfile>
+#include <QSaveFile>
+
+namespace {
+
+// The form of TimeStamp::RawUTC, for the following milliseconds.
+const QString RawUtcForm = QStringLiteral("yyyyMMdd-HHmmsszzz");
+const QString TextSuffix = QStringLiteral(".txt");
+
+bool isFree(const QString &path)
+{
+    return refuseExistingOutputs({path}, nullptr);
+}
+
+} // namespace
 
 void onPageSource(const QString &source, const bool &autoscroll, const bool &evidence,
                   const bool &fullPage, QObject *context)
@@ -21,7 +51,110 @@ void onPageSource(const QString &source, const bool &autoscroll, const bool &evi
         controller->cancelCapture();
 }
 
-bool Quillon::savePageSource(const QString &, const bool &, const bool &, const bool &)
+bool Quillon::savePageSource(const QString &source, const bool &, const bool &evidence,
+                             const bool &fullPage)
 {
-    return false;
+    const Enums::EvidenceType type = fullPage ? Enums::EvidenceType::AutoScrollPageSource
+                                              : Enums::EvidenceType::PageSource;
+    const QString basePath =
+        evidence ? m_storage->EvidencePath(0, type, QString(), m_forensics->_currentSide, false)
+                 : backgroundSourceBase();
+    const QString path = basePath + TextSuffix;
+    if (!writePageSourceFile(path, source.toUtf8()))
+        return false;
+    EvidenceFile *file = evidence ? new EvidenceFile(path, m_storage->AcquisitionDirecotry(), type,
+                                                     m_session->evidenceId(), this)
+                                  : nullptr;
+    Event *event = pageSourceEvent(tr("Page source saved"), file);
+    const QString domain = event->domain;
+    const bool recorded = recordEvent(event);
+    if (evidence || fullPage)
+        scrapAndDump(source);
+    if (!recorded)
+        return false;
+    if (evidence && !recordPageSourceSummary(file, basePath, domain))
+        return false;
+    qDebug().noquote() << " Quillon::savePageSource end";
+    return true;
+}
+
+QString Quillon::backgroundSourceBase() const
+{
+    const QString folder = m_storage->PagesSourceCodeDirecotry() + QDir::separator();
+    QDateTime stamp = TimeStamp::FromRawUTC(TimeStamp::RawUTC());
+    // Both views may finish loading within one millisecond: a copy never
+    // replaces an earlier one but takes the next free millisecond.
+    while (!isFree(folder + stamp.toString(RawUtcForm) + TextSuffix))
+        stamp = stamp.addMSecs(1);
+    return folder + stamp.toString(RawUtcForm);
+}
+
+bool Quillon::writePageSourceFile(const QString &path, const QByteArray &bytes) const
+{
+    if (bytes.isEmpty()) {
+        qCritical().noquote() << "Quillon refused to persist an empty page source" << path;
+        return false;
+    }
+    QString existing;
+    if (!refuseExistingOutputs({path}, &existing)) {
+        qCritical().noquote() << existing;
+        return false;
+    }
+    QSaveFile file(path);
+    // Binary on purpose: the evidence keeps the page's own bytes and line ends.
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCritical().noquote() << "Quillon failed to open the page source for writing" << path
+                              << file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        qCritical().noquote() << "Quillon failed to write the complete page source" << path
+                              << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    const bool committed = file.commit();
+    if (!verifyWrittenFile(path, QStringLiteral("page source")) || !committed) {
+        qCritical().noquote() << "Quillon failed to commit the page source" << path
+                              << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+Event *Quillon::pageSourceEvent(const QString &description, EvidenceFile *file) const
+{
+    const QString defaultAgent = m_configuration->lastDefaultAgent();
+    QQuickWebEngineView *right = m_forensics->getWebViewRight();
+    // A right view on the main profile (the archive comparison) carries its agent.
+    const QString rightAgent = right && m_mainProfile && right->profile() == m_mainProfile
+                                   ? defaultAgent
+                                   : m_configuration->lastSplitAgent();
+    return new Event(Enums::EventType::System, description, m_forensics->urlLeft().toString(),
+                     m_forensics->urlRight().toString(), defaultAgent, rightAgent,
+                     m_forensics->pageTitleLeft(), m_forensics->pageTitleRight(), file,
+                     m_session->evidenceType());
+}
+
+bool Quillon::recordPageSourceSummary(EvidenceFile *file, const QString &basePath,
+                                      const QString &domain)
+{
+    const QString summaryPath = file->fileInfo()->saveSummaryJson(
+        basePath, QString(), m_session.data(), true, m_forensics->url().toString(), domain,
+        QString(), QString(), false);
+    if (!verifyWrittenFile(summaryPath, QStringLiteral("page source summary")))
+        return false;
+    auto *summary = new EvidenceFile(summaryPath, m_storage->AcquisitionDirecotry(),
+                                     Enums::EvidenceType::Summary, m_session->evidenceId(), this);
+    return recordEvent(pageSourceEvent(QStringLiteral("Evidence summary saved (JSON)"), summary));
+}
+
+void Quillon::scrapAndDump(const QString &source)
+{
+    if (!m_scrapper)
+        return;
+    qInfo() << "scrap and dump media";
+    m_scrapper->scrap(source, m_forensics->url().toString());
+    m_scrapper->dump(QString(), QString(),
+                     m_storage->EvidenceDirectory() + QLatin1Char('/') + m_session->evidenceId());
 }

@@ -1,1 +1,268 @@
 #include "capturesession.h"
+
+#include "custodyrows.h"
+#include "enginetestsupport.h"
+#include "signalwait.h"
+#include "sqlite3program.h"
+
+#include "controller/quillon.h"
+
+#include "session/storage.h"
+
+#include <QEventLoop>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+const char *const GridQml = R"(
+import QtQuick
+Item { objectName: "captureGrid"; z: 1000 }
+)";
+
+// loadStatus mirrors the last load's status (QWebEngineLoadingInfo::LoadStatus):
+// -1 before any load.
+const char *const ViewQml = R"(
+import QtQuick
+import QtWebEngine
+WebEngineView {
+    property int loadStatus: -1
+    onLoadingChanged: function(info) { loadStatus = info.status }
+}
+)";
+
+constexpr int LoadStarted = 0;
+constexpr int LoadSucceeded = 2;
+// Polls a settled state must pass in a row to count as idle.
+constexpr int IdlePolls = 3;
+
+QQuickItem *createItem(QQmlEngine *engine, const char *qml, const QString &name,
+                       QQuickItem *parent)
+{
+    QQmlComponent component(engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/capturesession/%1.qml").arg(name)));
+    QObject *object = component.beginCreate(engine->rootContext());
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
+        qWarning().noquote() << name << "not created:" << component.errorString();
+        delete object;
+        return nullptr;
+    }
+    item->setParent(parent);
+    item->setParentItem(parent);
+    component.completeCreate();
+    return item;
+}
+
+} // namespace
+
+class CaptureSession::Private
+{
+public:
+    explicit Private(const Options &options)
+        : fixture(QuillonFixture::Kind::Web, options.environment, options.configJson)
+    {
+    }
+
+    bool setUp(const Options &options);
+    QQuickWebEngineView *addView(int column, const QSize &size, bool isSplit);
+
+    // Declared first: the services set the current folder the fixture's
+    // session may resolve relative paths against.
+    FinalizationServices services;
+    QuillonFixture fixture;
+    LocalHttpServer pages;
+    Quillon *quillon = nullptr;
+    QPointer<QQuickWindow> window;
+    QPointer<QQuickItem> grid;
+    QPointer<QQuickWebEngineView> left;
+    QPointer<QQuickWebEngineView> right;
+    bool valid = false;
+};
+
+bool CaptureSession::Private::setUp(const Options &options)
+{
+    if (!services.setUp() || !fixture.isValid() || !pages.listen())
+        return false;
+    quillon = fixture.open();
+    window = qobject_cast<QQuickWindow *>(
+        fixture.engine()->findChild<QWindow *>(QStringLiteral("webAcquisitionWindow")));
+    if (!window)
+        return false;
+    grid = createItem(fixture.engine(), GridQml, QStringLiteral("Grid"), window->contentItem());
+    if (!grid)
+        return false;
+    const int views = std::clamp(options.views, 1, 2);
+    grid->setSize(QSizeF(options.viewSize.width() * views, options.viewSize.height()));
+    left = addView(0, options.viewSize, false);
+    if (views == 2)
+        right = addView(1, options.viewSize, true);
+    return left && (views == 1 || right);
+}
+
+QQuickWebEngineView *CaptureSession::Private::addView(int column, const QSize &size, bool isSplit)
+{
+    auto *view = qobject_cast<QQuickWebEngineView *>(
+        createItem(fixture.engine(), ViewQml, QStringLiteral("View"), grid));
+    if (!view)
+        return nullptr;
+    view->setPosition(QPointF(column * size.width(), 0));
+    view->setSize(size);
+    // As the program's browser tab does once its view exists.
+    quillon->initBrowser(QVariant::fromValue<QObject *>(view),
+                         QVariant::fromValue<QObject *>(grid.data()), isSplit);
+    return view;
+}
+
+CaptureSession::CaptureSession(const Options &options)
+    : d(std::make_unique<Private>(options))
+{
+    d->valid = d->setUp(options);
+}
+
+CaptureSession::CaptureSession()
+    : CaptureSession(Options())
+{
+}
+
+CaptureSession::~CaptureSession()
+{
+    // The views go before their profiles, which the controller owns.
+    delete d->grid.data();
+    d->fixture.destroy();
+}
+
+bool CaptureSession::isValid() const
+{
+    return d->valid;
+}
+
+QuillonFixture &CaptureSession::fixture()
+{
+    return d->fixture;
+}
+
+Quillon *CaptureSession::quillon() const
+{
+    return d->quillon;
+}
+
+QQuickWindow *CaptureSession::window() const
+{
+    return d->window;
+}
+
+QQuickItem *CaptureSession::grid() const
+{
+    return d->grid;
+}
+
+QQuickWebEngineView *CaptureSession::left() const
+{
+    return d->left;
+}
+
+QQuickWebEngineView *CaptureSession::right() const
+{
+    return d->right;
+}
+
+LocalHttpServer &CaptureSession::pages()
+{
+    return d->pages;
+}
+
+QUrl CaptureSession::pageUrl(const QString &path) const
+{
+    return QUrl(d->pages.url(path));
+}
+
+QUrl CaptureSession::servePage(const QString &path, const QByteArray &html)
+{
+    d->pages.setResponse(path.toUtf8(), 200, html,
+                         {{"Content-Type", "text/html; charset=utf-8"}});
+    return pageUrl(path);
+}
+
+bool CaptureSession::load(QQuickWebEngineView *view, const QUrl &url, int timeoutMs)
+{
+    if (!view)
+        return false;
+    const QPointer<QQuickWebEngineView> guarded(view);
+    view->setProperty("loadStatus", -1);
+    view->setUrl(url);
+    const auto finished = [guarded] {
+        const int status = guarded ? guarded->property("loadStatus").toInt() : LoadSucceeded;
+        return status != -1 && status != LoadStarted;
+    };
+    if (!SignalWait::until(view, &QQuickWebEngineView::loadingChanged, finished, timeoutMs)
+        || !guarded || guarded->property("loadStatus").toInt() != LoadSucceeded)
+        return false;
+    // A frame drawn after the load, so that the window shows the page's state.
+    QQuickWindow *window = view->window();
+    int frames = 0;
+    return window
+           && SignalWait::until(
+               window, &QQuickWindow::frameSwapped,
+               [&frames, window] {
+                   window->update();
+                   return ++frames > 2;
+               },
+               timeoutMs);
+}
+
+bool CaptureSession::waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start(50);
+    loop.exec();
+    return condition();
+}
+
+bool CaptureSession::waitUntilIdle(int timeoutMs)
+{
+    // waitFor's own loop is one level above the caller's.
+    const int ownLevel = QThread::currentThread()->loopLevel() + 1;
+    int settledPolls = 0;
+    const QPointer<Quillon> quillon(d->quillon);
+    return waitFor(
+        [&] {
+            const bool settled = quillon && !quillon->isBusy()
+                                 && QThread::currentThread()->loopLevel() <= ownLevel;
+            settledPolls = settled ? settledPolls + 1 : 0;
+            return settledPolls >= IdlePolls;
+        },
+        timeoutMs);
+}
+
+QString CaptureSession::evidenceDirectory() const
+{
+    return d->fixture.storage()->EvidenceRootDirectory();
+}
+
+QStringList CaptureSession::custodyRows() const
+{
+    return ::custodyRows(d->fixture.databasePath());
+}
+
+QString CaptureSession::evidenceComment(const QString &evidenceId) const
+{
+    QString quoted = evidenceId;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return runSqlite3(d->fixture.databasePath(),
+                      QStringLiteral("SELECT Comment FROM EvidenceMeta WHERE Evidence_ID = '%1';")
+                          .arg(quoted))
+        .join(QLatin1Char('\n'));
+}

@@ -34,8 +34,9 @@ public:
     {
         // 1 or 2 views.
         int views = 1;
-        // Logical size of each view.
-        QSize viewSize = QSize(480, 360);
+        // Logical size of each view; two of the default fit side by side on
+        // the offscreen screen.
+        QSize viewSize = QSize(380, 300);
         // Further hand-off variables and the configuration, as QuillonFixture takes them.
         QMap<QString, QString> environment;
         QByteArray configJson = "{\"configuration\": {}}";
@@ -70,7 +71,8 @@ public:
     // Turns the event loop until the condition holds (checked every 50 ms).
     static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000);
     // Waits until the controller has left its capture state and no
-    // finalisation is running.
+    // finalisation is running: not busy, and no event loop nested above the
+    // wait's own (a finalisation serves events in one of its own).
     bool waitUntilIdle(int timeoutMs = 120000);
 
     // The evidence folder of the acquisition.
