@@ -18,8 +18,6 @@
 #include <QFile>
 #include <QQuickItem>
 #include <QScopeGuard>
-#include <QScreen>
-#include <QWindow>
 
 namespace {
 
@@ -35,15 +33,6 @@ QQuickWebEngineView *webViewOf(const QVariant &value)
 QVariant variantOf(QQuickWebEngineView *view)
 {
     return view ? QVariant::fromValue<QObject *>(view) : QVariant();
-}
-
-double windowDevicePixelRatio(QWindow *window)
-{
-    if (!window)
-        return 1;
-    if (window->devicePixelRatio() > 0)
-        return window->devicePixelRatio();
-    return window->screen() ? window->screen()->devicePixelRatio() : 1;
 }
 
 // Prints the view as an A4 portrait PDF; false when the printing failed or the
