@@ -23,7 +23,10 @@ void Quillon::finalize(const QString &text)
     const QString evidenceId = m_session->evidenceId();
     const qint64 generation = m_captureGeneration;
     ++m_finalizationsInProgress;
-    const bool stopped = !m_forensics->captureStopReason().isEmpty();
+    // The investigator's stop ends a run without a stop reason of the engine's
+    // own; it is a stopped run all the same and must not close the session.
+    const bool stopped =
+        !m_forensics->captureStopReason().isEmpty() || m_forensics->pageShotCancelled();
     const qint64 attempt = m_forensics->isDiv() ? m_activeElementAttempt : 0;
     traceElementAutoscroll(QStringLiteral("native-finalize"), attempt,
                            {{QStringLiteral("justScroll"), m_forensics->justScroll()}});
