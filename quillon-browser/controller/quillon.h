@@ -225,6 +225,8 @@ public:
     QString logo() const;
 
     // Capture state shared by every capture (quilloncapturestate.cpp).
+    // The device pixel ratio the captures of a window are taken at (quilloncapturestate.cpp).
+    static double windowDevicePixelRatio(QWindow *window);
     bool isCaptureCurrent(const QString &evidenceId, qint64 generation) const;
     bool finalizeCurrentEvidence();
     void storeEvidenceComment();
@@ -452,6 +454,15 @@ private:
                                    bool ready, const QJSValue &callback);
     void scrapeForAutoscroll(const QSharedPointer<const EvidenceBaseline> &baseline,
                              std::function<void(bool)> done);
+
+    // Steps of the screenshots, region shots and page sources (quillonwebcaptures.cpp).
+    enum class WebCaptureEnd { Superseded, Released, Finalized };
+    struct WebCaptureViews;
+    bool webCaptureRefused() const;
+    void beginWebCapture(Enums::SideTypes side, Enums::EvidenceType type, const QString &busyText,
+                         bool blockNavigation);
+    WebCaptureEnd takeWebEvidence(const WebCaptureViews &views);
+    void finishRegionCapture(bool ready);
 
     // The page shot after its preparation (quillonpageshot.cpp).
     void runPageshot(QPointer<QQuickWebEngineView> left, QPointer<QQuickWebEngineView> right,
