@@ -56,7 +56,7 @@ class PreparedShot
 {
 public:
     explicit PreparedShot(int views = 1)
-        : m_session(CaptureSession::Options{views, QSize(380, 300), {}, "{\"configuration\": {}}"})
+        : m_session(optionsFor(views))
     {
     }
 
@@ -143,6 +143,13 @@ public:
     const QString &evidenceId() const { return m_evidenceId; }
 
 private:
+    static CaptureSession::Options optionsFor(int views)
+    {
+        CaptureSession::Options options;
+        options.views = views;
+        return options;
+    }
+
     QString fillerPath()
     {
         return m_session.fixture().acquisitionFolder() + QStringLiteral("/filler.bin");

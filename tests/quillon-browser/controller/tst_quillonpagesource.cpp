@@ -246,7 +246,9 @@ void TestQuillonPageSource::backgroundCopyMovesPastTakenMilliseconds()
 
 void TestQuillonPageSource::loadedPagesLeaveOneCopyEach()
 {
-    CaptureSession session(CaptureSession::Options{2, QSize(380, 300), {}, "{}"});
+    CaptureSession::Options twoViews;
+    twoViews.views = 2;
+    CaptureSession session(twoViews);
     QVERIFY(session.isValid());
     const QUrl leftUrl = session.servePage(QStringLiteral("/left"),
                                            "<html><body>left m\xc3\xa4rker</body></html>");
