@@ -409,6 +409,8 @@ private:
     // Readiness run internals (quillonreadiness.cpp).
     struct ReadinessRun;
     struct ReadinessWait;
+    // Ends the run at once while the session ends or another wait is pending.
+    bool preparationRefused(const ReadinessRun &run);
     void tracePreparation(const QString &stage, const ReadinessRun &run, QVariantMap state = {});
     bool consentWaitNeeded(const QList<QQuickWebEngineView *> &views);
     void startConsentWait(std::shared_ptr<ReadinessRun> run,
