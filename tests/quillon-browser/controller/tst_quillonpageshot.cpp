@@ -7,6 +7,7 @@
 #include "rowpage.h"
 
 #include "archive/bit7zwrapper.h"
+#include "capture/crawler.h"
 #include "capture/vevovovir.h"
 #include "enginebridge/webviewadapter.h"
 #include "session/sessioninfo.h"
@@ -217,6 +218,7 @@ private slots:
     void refusedRequestsChangeNothing();
     void enginePageshotNumbersItsImagesAndReleasesOnce_data();
     void enginePageshotNumbersItsImagesAndReleasesOnce();
+    void crawlStaysBusyFromPageToPage();
     void stoppedEnginePageshotRemovesTheCookieFile_data();
     void stoppedEnginePageshotRemovesTheCookieFile();
     void rendererKilledDuringPageshotFollowsTheEvidence();
@@ -305,6 +307,35 @@ void TestQuillonPageshot::enginePageshotNumbersItsImagesAndReleasesOnce()
     QVERIFY(!scene.quillon()->isScreenshot());
     QVERIFY(scene.quillon()->canNavigate());
     QVERIFY(!QFile::exists(scene.videoCookieFile()));
+}
+
+// A crawl starts each page shot while the controller is busy, and the last
+// image moves the crawl on: the controller stays busy for the next page.
+void TestQuillonPageshot::crawlStaysBusyFromPageToPage()
+{
+    PageshotScene scene(1);
+    QVERIFY(scene.loadTallPages());
+    Crawler *crawler = scene.quillon()->crawler();
+    const QString nextPage = scene.session.pageUrl(QStringLiteral("/next")).toString();
+    crawler->addUrls({nextPage});
+    crawler->crawl(scene.session.left()->url().toString());
+    QVERIFY(scene.quillon()->isBusy());
+    QSignalSpy nextPages(crawler, &Crawler::onNext);
+    BusyReleases releases(scene.quillon());
+
+    scene.pageshot(EnginePageshot);
+    const QString evidenceId = scene.evidenceId();
+    QVERIFY(!evidenceId.isEmpty());
+    QVERIFY(nextPages.wait(120000) || !nextPages.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(scene.quillon()->canNavigate(), 30000);
+    QTest::qWait(500);
+
+    QCOMPARE(nextPages.first().first().toString(), nextPage);
+    QVERIFY(!scene.imageNumbers(evidenceId, QString()).isEmpty());
+    QCOMPARE(releases.count, 0);
+    QVERIFY(scene.quillon()->isBusy());
+    QVERIFY(crawler->isCrawling());
+    crawler->setIsCrawling(false);
 }
 
 void TestQuillonPageshot::stoppedEnginePageshotRemovesTheCookieFile_data()
