@@ -225,6 +225,8 @@ public:
     QString logo() const;
 
     // Capture state shared by every capture (quilloncapturestate.cpp).
+    // The device pixel ratio the captures of a window are taken at (quilloncapturestate.cpp).
+    static double windowDevicePixelRatio(QWindow *window);
     bool isCaptureCurrent(const QString &evidenceId, qint64 generation) const;
     bool finalizeCurrentEvidence();
     void storeEvidenceComment();
@@ -407,6 +409,8 @@ private:
     // Readiness run internals (quillonreadiness.cpp).
     struct ReadinessRun;
     struct ReadinessWait;
+    // Ends the run at once while the session ends or another wait is pending.
+    bool preparationRefused(const ReadinessRun &run);
     void tracePreparation(const QString &stage, const ReadinessRun &run, QVariantMap state = {});
     bool consentWaitNeeded(const QList<QQuickWebEngineView *> &views);
     void startConsentWait(std::shared_ptr<ReadinessRun> run,
@@ -453,9 +457,30 @@ private:
     void scrapeForAutoscroll(const QSharedPointer<const EvidenceBaseline> &baseline,
                              std::function<void(bool)> done);
 
+    // Steps of the screenshots, region shots and page sources (quillonwebcaptures.cpp).
+    enum class WebCaptureEnd { Superseded, Released, Finalized };
+    struct WebCaptureViews;
+    bool webCaptureRefused() const;
+    void beginWebCapture(Enums::SideTypes side, Enums::EvidenceType type, const QString &busyText,
+                         bool blockNavigation);
+    WebCaptureEnd takeWebEvidence(const WebCaptureViews &views);
+    void finishRegionCapture(bool ready);
+
     // The page shot after its preparation (quillonpageshot.cpp).
     void runPageshot(QPointer<QQuickWebEngineView> left, QPointer<QQuickWebEngineView> right,
                      QPointer<QQuickItem> window, int type);
+    // Steps of the page shot (quillonpageshot.cpp).
+    enum class PrintOutcome { Printed, Failed, Superseded };
+    void preparePageshotReadiness(QPointer<QQuickWebEngineView> left,
+                                  QPointer<QQuickWebEngineView> right,
+                                  QPointer<QQuickItem> window, int type);
+    void runEnginePageshot(const EvidenceBaseline &baseline);
+    void takeEnginePageshotSide();
+    void runPrintedPageshot(QPointer<QQuickWebEngineView> left,
+                            QPointer<QQuickWebEngineView> right, const EvidenceBaseline &baseline);
+    PrintOutcome printPageshotView(QPointer<QQuickWebEngineView> view, int position, int count,
+                                   const EvidenceBaseline &baseline);
+    void removeVideoCookieFile();
 
     // The autoscroll trace (quillontrace.cpp): the rate-limited sink and the
     // controller state each record carries.

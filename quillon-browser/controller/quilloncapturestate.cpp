@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QQmlApplicationEngine>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 bool Quillon::isCaptureCurrent(const QString &evidenceId, qint64 generation) const
 {
@@ -100,4 +102,13 @@ void Quillon::cancelCapture()
     m_forensics->setEndStatus(Vevovovir::UserCancellation);
     releaseCapture();
     closePageShotProgress();
+}
+
+double Quillon::windowDevicePixelRatio(QWindow *window)
+{
+    if (!window)
+        return 1;
+    if (window->devicePixelRatio() > 0)
+        return window->devicePixelRatio();
+    return window->screen() ? window->screen()->devicePixelRatio() : 1;
 }

@@ -1,10 +1,239 @@
 // Screenshots of the acquisition window, region shots and page sources.
 #include "controller/quillon.h"
 
-void Quillon::screenshot(QVariant, QVariant, QVariant, int) {}
+#include "evidence/acquisitionevidence.h"
+#include "pagepreparation/evidencebaseline.h"
 
-void Quillon::manualScreenshot(QVariant, int, int, int, int) {}
+#include "capture/crawler.h"
+#include "capture/vevovovir.h"
+#include "database/evidence.h"
+#include "foundation/timestamp.h"
+#include "osint/scrapper.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
 
-void Quillon::manualScreenshotWeb(QVariant, QVariant, int, int, int, int) {}
+#include <QQuickItem>
+#include <QQuickWebEngineProfile>
+#include <QQuickWindow>
 
-void Quillon::source(QVariant, QVariant, QVariant, QString) {}
+// What the steps after the baseline take their snapshots from.
+struct Quillon::WebCaptureViews
+{
+    // The view of the MHTML snapshot.
+    QPointer<QQuickWebEngineView> snapshot;
+    // The views handed to the engine for the page source.
+    QPointer<QQuickWebEngineView> sourceLeft;
+    QPointer<QQuickWebEngineView> sourceRight;
+    // A region over one view: the scraper reads that view rather than the
+    // engine's current one, and the side is set again before it.
+    bool selectedView = false;
+    Enums::SideTypes side = Enums::SideTypes::NoSide;
+};
+
+namespace {
+
+constexpr int ScreenshotSettlingMs = 100;
+constexpr int TestRunSettlingMs = 3000;
+constexpr int NoTestRun = -1;
+
+QQuickWebEngineView *webViewOf(const QVariant &value)
+{
+    return qobject_cast<QQuickWebEngineView *>(value.value<QObject *>());
+}
+
+QVariant variantOf(QQuickWebEngineView *view)
+{
+    return view ? QVariant::fromValue<QObject *>(view) : QVariant();
+}
+
+QQuickItem *itemOf(const QVariant &value)
+{
+    return qobject_cast<QQuickItem *>(value.value<QObject *>());
+}
+
+bool usesSplitProfile(QQuickWebEngineView *view)
+{
+    return view && view->profile() && view->profile()->property("sablonetSplitProfile").toBool();
+}
+
+// The logical rectangle in the window's device pixels, truncated toward zero.
+QRect devicePixels(int x, int y, int width, int height, double ratio)
+{
+    return QRect(int(x * ratio), int(y * ratio), int(width * ratio), int(height * ratio));
+}
+
+// The grab of the window's content in device pixels, as the region is given:
+// a grab at the logical size would be cut at the wrong scale, or refused
+// where the region reaches past the logical size.
+QSize deviceGrabSize(const QQuickWindow *window, double ratio)
+{
+    return window ? window->size() * ratio : QSize();
+}
+
+} // namespace
+
+void Quillon::screenshot(QVariant window, QVariant webLeft, QVariant webRight, int testIndex)
+{
+    if (webCaptureRefused())
+        return;
+    QQuickWebEngineView *left = webViewOf(webLeft);
+    QQuickWebEngineView *right = webViewOf(webRight);
+    m_forensics->resetCaptureContext();
+    m_forensics->setWebViews(webLeft, webRight);
+    beginWebCapture(Enums::SideTypes::NoSide, Enums::EvidenceType::Screenshot,
+                    tr("Taking\nScreenshot"), true);
+    const WebCaptureViews views{left, left, right};
+    prepareEvidenceBaseline(
+        itemOf(window), left, right,
+        [this, views, testIndex](bool ready) {
+            if (ready && takeWebEvidence(views) == WebCaptureEnd::Finalized
+                && testIndex != NoTestRun)
+                invokeOnRoot("nextTest", {});
+        },
+        QRect(), QSize(), false, true, false,
+        testIndex == NoTestRun ? ScreenshotSettlingMs : TestRunSettlingMs);
+}
+
+void Quillon::source(QVariant window, QVariant webLeft, QVariant webRight, QString)
+{
+    if (webCaptureRefused())
+        return;
+    QQuickWebEngineView *left = webViewOf(webLeft);
+    QQuickWebEngineView *right = webViewOf(webRight);
+    m_forensics->resetCaptureContext();
+    m_forensics->setWebViews(webLeft, webRight);
+    beginWebCapture(Enums::SideTypes::NoSide, Enums::EvidenceType::PageSource,
+                    tr("Taking\nSource Code"), true);
+    const WebCaptureViews views{left, left, right};
+    prepareEvidenceBaseline(
+        itemOf(window), left, right,
+        [this, views](bool ready) {
+            if (ready)
+                takeWebEvidence(views);
+        },
+        QRect(), QSize(), false, true, false, 0);
+}
+
+void Quillon::manualScreenshot(QVariant, int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0 || m_sessionEnding || m_isBusy || !m_acquisitionEvidence)
+        return;
+    beginWebCapture(Enums::SideTypes::NoSide, Enums::EvidenceType::Regionshot,
+                    tr("Taking\nScreenshot"), false);
+    auto *window = qobject_cast<QQuickWindow *>(m_window.data());
+    const double ratio = windowDevicePixelRatio(m_window);
+    prepareEvidenceBaseline(
+        window ? window->contentItem() : nullptr, nullptr, nullptr,
+        [this](bool ready) { finishRegionCapture(ready); },
+        devicePixels(x, y, width, height, ratio), deviceGrabSize(window, ratio), false, true,
+        false, 0);
+}
+
+void Quillon::manualScreenshotWeb(QVariant window, QVariant web, int x, int y, int width,
+                                  int height)
+{
+    Q_UNUSED(window);
+    if (width <= 0 || height <= 0 || m_sessionEnding || m_isBusy || !m_acquisitionEvidence)
+        return;
+    QQuickWebEngineView *view = webViewOf(web);
+    const bool split = usesSplitProfile(view);
+    const Enums::SideTypes side = split ? Enums::SideTypes::Right : Enums::SideTypes::NoSide;
+    m_forensics->resetCaptureContext();
+    m_forensics->setWebViews(split ? QVariant() : variantOf(view), split ? variantOf(view) : QVariant());
+    beginWebCapture(side, Enums::EvidenceType::Regionshot, tr("Taking\nScreenshot"), true);
+    auto *quickWindow = qobject_cast<QQuickWindow *>(m_window.data());
+    const double ratio = windowDevicePixelRatio(m_window);
+    const WebCaptureViews views{view, view, nullptr, true, side};
+    prepareEvidenceBaseline(
+        quickWindow ? quickWindow->contentItem() : nullptr, view, nullptr,
+        [this, views](bool ready) {
+            if (ready)
+                takeWebEvidence(views);
+        },
+        devicePixels(x, y, width, height, ratio), deviceGrabSize(quickWindow, ratio), split, true,
+        false, 0);
+}
+
+// screenshot, pageshot and source: a crawl starts its captures while the
+// controller is still busy.
+bool Quillon::webCaptureRefused() const
+{
+    const bool crawling = m_crawler && m_crawler->isCrawling();
+    return m_sessionEnding || (m_isBusy && !crawling) || !m_acquisitionEvidence;
+}
+
+void Quillon::beginWebCapture(Enums::SideTypes side, Enums::EvidenceType type,
+                              const QString &busyText, bool blockNavigation)
+{
+    m_forensics->_currentSide = side;
+    m_session->setEvidenceId(TimeStamp::ForFileName(Evidence::Prefix));
+    m_session->setEvidenceType(type);
+    setIsScreenshot(true);
+    setIsBusy(true);
+    if (blockNavigation)
+        setCanNavigate(false);
+    setBusyText(busyText);
+}
+
+// MHTML snapshot, page source and the scrape, then the evidence goes to
+// finalisation. Each nested wait may have handed the capture state to a newer
+// capture or to the session end: then nothing more is written or released.
+Quillon::WebCaptureEnd Quillon::takeWebEvidence(const WebCaptureViews &views)
+{
+    const QSharedPointer<const EvidenceBaseline> baseline =
+        m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
+    if (!baseline)
+        return WebCaptureEnd::Superseded;
+    const QString evidenceId = baseline->evidenceId;
+    const qint64 generation = qint64(baseline->generation);
+    const auto current = [this, evidenceId, generation] {
+        return isCaptureCurrent(evidenceId, generation);
+    };
+    // A region's view that went leaves nothing more to take; the capture still ends.
+    const auto viewGone = [&views] { return views.selectedView && !views.snapshot; };
+    if (!viewGone()) {
+        m_forensics->takeMSHTML(views.snapshot, Enums::MSHTMLRequestTypes::Start);
+        if (!current())
+            return WebCaptureEnd::Superseded;
+        m_forensics->takeSource(variantOf(views.sourceLeft), variantOf(views.sourceRight), false,
+                                true);
+        if (!current())
+            return WebCaptureEnd::Superseded;
+        if (views.selectedView)
+            m_forensics->_currentSide = views.side;
+    }
+    bool finalized = false;
+    if (viewGone() || m_forensics->pageShotCancelled()) {
+        m_acquisitionEvidence->RemoveEvidenceBaseline(evidenceId);
+    } else {
+        QQuickWebEngineView *scraped =
+            views.selectedView ? views.snapshot.data() : m_forensics->getWebView();
+        m_scrapper->initScrap(m_storage->EvidenceDirectory() + QLatin1Char('/') + evidenceId,
+                              scraped);
+        if (!current())
+            return WebCaptureEnd::Superseded;
+        finalized = finalizeCurrentEvidence();
+        if (finalized)
+            storeEvidenceComment();
+    }
+    if (!current())
+        return WebCaptureEnd::Superseded;
+    releaseCapture();
+    return finalized ? WebCaptureEnd::Finalized : WebCaptureEnd::Released;
+}
+
+// The region shot of a window without web views: only the grabbed image.
+void Quillon::finishRegionCapture(bool ready)
+{
+    const QSharedPointer<const EvidenceBaseline> baseline =
+        ready ? m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId()) : nullptr;
+    if (!baseline || !isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
+        return;
+    if (finalizeCurrentEvidence())
+        storeEvidenceComment();
+    if (!isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
+        return;
+    // Navigation stays as it was; clearing busy queues the idle check.
+    setIsScreenshot(false);
+    setIsBusy(false);
+}
