@@ -418,51 +418,64 @@ void TestQuillonBaseline::crawlerCancelEndsThePreparation()
 
 void TestQuillonBaseline::sideEntries_data()
 {
+    QTest::addColumn<bool>("region"); // a region shot of the right view, else an autoscroll
     QTest::addColumn<int>("views");
     QTest::addColumn<bool>("rightIsLeft");
+    QTest::addColumn<bool>("leftEntry");
+    QTest::addColumn<bool>("rightEntry");
 
-    QTest::newRow("one view") << 1 << false;
-    QTest::newRow("right view equal to the left") << 1 << true;
-    QTest::newRow("two views") << 2 << false;
+    QTest::newRow("one view") << false << 1 << false << true << false;
+    QTest::newRow("right view equal to the left") << false << 1 << true << true << false;
+    QTest::newRow("two views") << false << 2 << false << true << true;
+    QTest::newRow("split view alone: labelled right") << true << 2 << false << false << true;
 }
 
 void TestQuillonBaseline::sideEntries()
 {
+    QFETCH(bool, region);
     QFETCH(int, views);
     QFETCH(bool, rightIsLeft);
+    QFETCH(bool, leftEntry);
+    QFETCH(bool, rightEntry);
     AutoscrollRun run(views);
     QVERIFY(run.open());
     Configuration &configuration = *run.session.fixture().configuration();
     configuration.setLastDefaultAgent(QStringLiteral("Main agent"));
     configuration.setLastSplitAgent(QStringLiteral("Split agent"));
-    QObject *right = rightIsLeft ? run.session.left() : run.session.right();
 
-    run.prepare(run.session.left(), right);
-    QVERIFY(run.waitForAnswers(1));
-    QCOMPARE(run.probe.answers, QList<bool>{true});
+    if (region) {
+        run.quillon()->manualScreenshotWeb(QVariant(),
+                                           QVariant::fromValue<QObject *>(run.session.right()),
+                                           10, 10, 60, 40);
+        QVERIFY(run.session.waitUntilIdle());
+    } else {
+        QObject *right = rightIsLeft ? run.session.left() : run.session.right();
+        run.prepare(run.session.left(), right);
+        QVERIFY(run.waitForAnswers(1));
+        QCOMPARE(run.probe.answers, QList<bool>{true});
+        QVERIFY(run.quillon()->finalizeCurrentEvidence());
+    }
 
-    // The evidence is finalised with what each side showed.
-    const QString id = run.evidenceId();
-    QVERIFY(run.quillon()->finalizeCurrentEvidence());
+    // The baseline's image is finalised with what each side showed.
     bool ok = false;
     const QStringList rows = runSqlite3(
         run.session.fixture().databasePath(),
         QStringLiteral("SELECT DISTINCT ifnull(URL, '') || '|' || ifnull(URL2, '') || '|' || "
                        "ifnull(UA, '') || '|' || ifnull(UA2, '') || '|' || "
                        "ifnull(Page_Title, '') || '|' || "
-                       "ifnull(Page_Title2, '') FROM Evidence WHERE Evidence_ID = '%1'")
-            .arg(id),
+                       "ifnull(Page_Title2, '') FROM Evidence WHERE Evidence_ID = '%1' "
+                       "AND Type IN ('Screenshot', 'Regionshot')")
+            .arg(run.evidenceId()),
         &ok);
     QVERIFY(ok);
-    const bool twoSides = views == 2;
-    const QString expected = QStringList{run.leftUrl.toString(),
-                                         twoSides ? run.rightUrl.toString() : QString(),
-                                         QStringLiteral("Main agent"),
-                                         twoSides ? QStringLiteral("Split agent") : QString(),
-                                         QStringLiteral("Left page"),
-                                         twoSides ? QStringLiteral("Right page") : QString()}
+    const QString expected = QStringList{leftEntry ? run.leftUrl.toString() : QString(),
+                                         rightEntry ? run.rightUrl.toString() : QString(),
+                                         leftEntry ? QStringLiteral("Main agent") : QString(),
+                                         rightEntry ? QStringLiteral("Split agent") : QString(),
+                                         leftEntry ? QStringLiteral("Left page") : QString(),
+                                         rightEntry ? QStringLiteral("Right page") : QString()}
                                  .join(QLatin1Char('|'));
-    QCOMPARE(rows, QStringList{expected});
+    QCOMPARE(rows.join(QLatin1Char('\n')), expected);
 }
 
 void TestQuillonBaseline::baselineValidity_data()
