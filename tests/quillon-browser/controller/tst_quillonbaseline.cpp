@@ -110,6 +110,13 @@ struct AutoscrollRun
         return CaptureSession::waitFor([&] { return probe.answers.size() >= count; });
     }
 
+    // Prepares the views and waits for the one answer: ready.
+    bool prepareReady()
+    {
+        prepare();
+        return waitForAnswers(1) && probe.answers == QList<bool>{true};
+    }
+
     // The files of the evidence's own folder.
     QStringList evidenceFiles(const QString &id) const
     {
@@ -238,9 +245,7 @@ void TestQuillonBaseline::preCaptureNoticeConsumesThePreparation()
     AutoscrollRun run;
     QVERIFY(run.open());
     run.engine()->setAutoScrollParameters(true, true, false, false, false, 0);
-    run.prepare();
-    QVERIFY(run.waitForAnswers(1));
-    QCOMPARE(run.probe.answers, QList<bool>{true});
+    QVERIFY(run.prepareReady());
     const QString prepared = run.evidenceId();
     nextMillisecond();
 
@@ -346,8 +351,7 @@ void TestQuillonBaseline::supersededPreparationRemovesItsBaseline()
     AutoscrollRun run;
     QVERIFY(run.open());
     run.engine()->setAutoScrollParameters(true, false, false, false, false, 0);
-    run.prepare();
-    QVERIFY(run.waitForAnswers(1));
+    QVERIFY(run.prepareReady());
     const QString prepared = run.evidenceId();
     QVERIFY(run.baselineValid(prepared, 1));
     LogCapture log;
@@ -499,9 +503,7 @@ void TestQuillonBaseline::baselineValidity()
     AutoscrollRun run;
     QVERIFY(run.open());
     run.session.fixture().configuration()->isBatch = batch;
-    run.prepare();
-    QVERIFY(run.waitForAnswers(1));
-    QCOMPARE(run.probe.answers, QList<bool>{true});
+    QVERIFY(run.prepareReady());
     const QString id = run.evidenceId();
 
     if (change == QLatin1String("navigate"))
@@ -529,9 +531,7 @@ void TestQuillonBaseline::captureStartGate()
     run.engine()->setAutoScrollParameters(true, false, false, false, false, 0);
     LogCapture log;
     if (before == QLatin1String("prepared")) {
-        run.prepare();
-        QVERIFY(run.waitForAnswers(1));
-        QCOMPARE(run.probe.answers, QList<bool>{true});
+        QVERIFY(run.prepareReady());
     } else if (before == QLatin1String("running")) {
         run.prepare();
     }
@@ -572,9 +572,7 @@ void TestQuillonBaseline::gateAbandonsAChangedPage()
     AutoscrollRun run;
     QVERIFY(run.open());
     run.engine()->setAutoScrollParameters(true, false, false, false, false, 0);
-    run.prepare();
-    QVERIFY(run.waitForAnswers(1));
-    QCOMPARE(run.probe.answers, QList<bool>{true});
+    QVERIFY(run.prepareReady());
     const QString id = run.evidenceId();
     // The investigator follows a link before the engine starts.
     QVERIFY(run.session.load(run.session.left(), run.rightUrl));
@@ -612,9 +610,7 @@ void TestQuillonBaseline::autoscrollEndToEnd()
     QVERIFY(run.open());
     run.quillon()->setAutoclose(autoclose);
     run.engine()->setAutoScrollParameters(true, false, false, false, false, 0);
-    run.prepare();
-    QVERIFY(run.waitForAnswers(1));
-    QCOMPARE(run.probe.answers, QList<bool>{true});
+    QVERIFY(run.prepareReady());
     const QString id = run.evidenceId();
     LogCapture log;
 
