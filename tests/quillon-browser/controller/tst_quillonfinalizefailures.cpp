@@ -5,10 +5,13 @@
 #include "autoscrollrun.h"
 #include "capturesession.h"
 #include "enginetestsupport.h"
+#include "messageboxanswerer.h"
 #include "sessionloop.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QStorageInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -29,6 +32,7 @@ private slots:
     void refusedOutputs();
     void supersededDuringFinalisation_data();
     void supersededDuringFinalisation();
+    void diskSpaceStopClosesTheSessionOnce();
 };
 
 void TestQuillonFinalizeFailures::refusedOutputs_data()
@@ -151,6 +155,39 @@ void TestQuillonFinalizeFailures::supersededDuringFinalisation()
     QCOMPARE(session.fixture().session()->evidenceId(), newer);
 }
 
-ENGINE_TEST_MAIN(TestQuillonFinalizeFailures)
+void TestQuillonFinalizeFailures::diskSpaceStopClosesTheSessionOnce()
+{
+    AutoscrollRun run;
+    QVERIFY(run.isValid());
+    CaptureSession &session = run.session();
+    Quillon *quillon = run.quillon();
+    quillon->setAutoclose(true);
+    run.start(true, false);
+    QVERIFY(run.waitUntilScrolling());
+    // A sparse file whose apparent size puts the reserve beyond the free space.
+    const QString acquisition = session.fixture().acquisitionFolder();
+    QFile filler(acquisition + QStringLiteral("/filler.bin"));
+    const qint64 free = QStorageInfo(acquisition).bytesAvailable();
+    QVERIFY(free > 0 && filler.open(QIODevice::WriteOnly)
+            && filler.resize(free / 3 + (qint64(256) << 20)));
+    filler.close();
+    MessageBoxAnswerer answerer({MessageBoxAnswerer::press(QMessageBox::Close)});
+
+    // The hundredth image finds the volume short; the investigator closes.
+    QImage image(380, 300, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    quillon->addScreenshot(image, Enums::EvidenceType::Pageshot, 100, false);
+    QVERIFY(filler.remove());
+    QCOMPARE(answerer.shown().size(), 1);
+
+    // The stopped run is finalised, then the session ends for the low disk
+    // space, once, and not as an automatic end.
+    QCOMPARE(runSessionLoop(180000), 0);
+    QCOMPARE(run.finishingStages().mid(0, 2),
+             QStringList({"native-finalize", "native-finalize-success"}));
+    QCOMPARE(run.endReasons(), QList<int>{2});
+}
+
+ENGINE_WIDGETS_TEST_MAIN(TestQuillonFinalizeFailures)
 
 #include "tst_quillonfinalizefailures.moc"
