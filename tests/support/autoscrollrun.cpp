@@ -32,11 +32,15 @@ QVariant objectOf(QObject *object)
 
 } // namespace
 
-AutoscrollRun::AutoscrollRun()
+AutoscrollRun::AutoscrollRun(bool autoclose, const QString &comment)
 {
     m_valid = m_session.isValid()
               && m_session.load(m_session.left(),
                                 m_session.servePage(QStringLiteral("/run"), RunPage));
+    if (!m_valid)
+        return;
+    m_session.quillon()->setAutoclose(autoclose);
+    m_session.quillon()->setEvidenceComment(comment);
 }
 
 bool AutoscrollRun::isValid() const

@@ -18,7 +18,8 @@ class Quillon;
 class AutoscrollRun
 {
 public:
-    AutoscrollRun();
+    // autoclose and comment: what the investigator set before the run.
+    explicit AutoscrollRun(bool autoclose = false, const QString &comment = QString());
 
     // The session is set up and the view shows the page.
     bool isValid() const;

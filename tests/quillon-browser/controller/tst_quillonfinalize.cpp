@@ -71,13 +71,11 @@ void TestQuillonFinalize::finishedRun()
     QFETCH(int, finalised);
     QFETCH(bool, sessionEnds);
     QFETCH(QString, notice);
-    AutoscrollRun run;
+    AutoscrollRun run(autoclose, Comment);
     QVERIFY(run.isValid());
     CaptureSession &session = run.session();
     Quillon *quillon = run.quillon();
     const QUrl other = session.servePage(QStringLiteral("/other"), OtherPage);
-    quillon->setAutoclose(autoclose);
-    quillon->setEvidenceComment(Comment);
     QSignalSpy notices(quillon, &Quillon::rendererCrashMessageRequested);
 
     const QString evidenceId = run.start(screenshots, source);
@@ -126,11 +124,10 @@ void TestQuillonFinalize::finishedRun()
 
 void TestQuillonFinalize::scrollOnlyRun()
 {
-    AutoscrollRun run;
+    AutoscrollRun run(true);
     QVERIFY(run.isValid());
     CaptureSession &session = run.session();
     Quillon *quillon = run.quillon();
-    quillon->setAutoclose(true);
     // A scroll-only run leaves the capture palette as it was.
     quillon->setIsScreenshot(true);
     quillon->setIsBusy(true);

@@ -58,12 +58,10 @@ void TestQuillonFinalizeFailures::refusedOutputs()
     QFETCH(QString, taken);
     QFETCH(QString, failedStage);
     QFETCH(QString, critical);
-    AutoscrollRun run;
+    AutoscrollRun run(true, Comment);
     QVERIFY(run.isValid());
     CaptureSession &session = run.session();
     Quillon *quillon = run.quillon();
-    quillon->setAutoclose(true);
-    quillon->setEvidenceComment(Comment);
     QSignalSpy notices(quillon, &Quillon::rendererCrashMessageRequested);
 
     const QString evidenceId = run.start(screenshots, source);
@@ -110,11 +108,10 @@ void TestQuillonFinalizeFailures::supersededDuringFinalisation_data()
 void TestQuillonFinalizeFailures::supersededDuringFinalisation()
 {
     QFETCH(bool, endSession);
-    AutoscrollRun run;
+    AutoscrollRun run(true);
     QVERIFY(run.isValid());
     CaptureSession &session = run.session();
     Quillon *quillon = run.quillon();
-    quillon->setAutoclose(true);
     const QString newer = QStringLiteral("E-20261217-093000000UTC");
     // The finalisation reports its progress while it serves events: then the
     // investigator ends the session, or a newer capture takes the window.
@@ -157,11 +154,10 @@ void TestQuillonFinalizeFailures::supersededDuringFinalisation()
 
 void TestQuillonFinalizeFailures::diskSpaceStopClosesTheSessionOnce()
 {
-    AutoscrollRun run;
+    AutoscrollRun run(true);
     QVERIFY(run.isValid());
     CaptureSession &session = run.session();
     Quillon *quillon = run.quillon();
-    quillon->setAutoclose(true);
     run.start(true, false);
     QVERIFY(run.waitUntilScrolling());
     // A sparse file whose apparent size puts the reserve beyond the free space.
