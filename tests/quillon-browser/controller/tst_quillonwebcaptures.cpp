@@ -26,6 +26,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -164,6 +165,8 @@ class TestQuillonWebCaptures : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanupTestCase();
     void screenshotOfTheGrid();
     void sourceIsThePageSnapshot();
     void nextTestAfterAFinalisedTestShot_data();
@@ -178,7 +181,23 @@ private slots:
     void sessionEndDuringTheSnapshotWait();
     void newerCaptureDuringTheSnapshotWait();
     void newerCaptureDuringTheHiddenLoad();
+
+private:
+    // A refused call leaves the session as it was: the rows share one.
+    std::unique_ptr<BlockScene> m_refusingScene;
 };
+
+// One controller at a time, as in the program.
+void TestQuillonWebCaptures::init()
+{
+    if (qstrcmp(QTest::currentTestFunction(), "refusedCalls") != 0)
+        m_refusingScene.reset();
+}
+
+void TestQuillonWebCaptures::cleanupTestCase()
+{
+    m_refusingScene.reset();
+}
 
 void TestQuillonWebCaptures::screenshotOfTheGrid()
 {
@@ -317,11 +336,12 @@ void TestQuillonWebCaptures::refusedCalls()
 {
     QFETCH(Slot, call);
     QFETCH(bool, busy);
-    BlockScene scene(1);
+    if (!m_refusingScene)
+        m_refusingScene = std::make_unique<BlockScene>(1);
+    BlockScene &scene = *m_refusingScene;
     QVERIFY(scene.loaded);
     Quillon *quillon = scene.quillon();
-    if (busy)
-        quillon->setIsBusy(true);
+    quillon->setIsBusy(busy);
     const QString busyText = quillon->busyText();
     const QStringList rows = scene.session.custodyRows();
     QSignalSpy busySignals(quillon, &Quillon::isBusyChanged);
