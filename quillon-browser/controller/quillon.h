@@ -495,7 +495,8 @@ private:
     bool finishEvidenceRun(const QString &text, bool stopped, const QString &evidenceId,
                            qint64 generation, qint64 attempt);
     bool finalizeAutoscrollEvidence();
-    void failAutoscrollRun(const QString &stage, qint64 attempt);
+    // Logs the failure, releases the window; always false.
+    bool failAutoscrollRun(const QString &failure, const QString &stage, qint64 attempt);
     void endAutoscrollTrace(qint64 attempt);
     void closeAutoscrollRun(const QString &evidenceId, qint64 generation, bool finalized);
 

@@ -63,22 +63,18 @@ bool Quillon::finishEvidenceRun(const QString &text, bool stopped, const QString
         const bool stored = savePageSource(text, true, true, true);
         if (!isCaptureCurrent(evidenceId, generation))
             return false;
-        if (!stored) {
-            qCritical() << "Quillon::finalize failed to persist the page source";
-            failAutoscrollRun(QStringLiteral("native-finalize-source-failed"), attempt);
-            return false;
-        }
+        if (!stored)
+            return failAutoscrollRun(QStringLiteral("failed to persist the page source"),
+                                     QStringLiteral("native-finalize-source-failed"), attempt);
     }
     bool finalized = false;
     if (m_forensics->doSource() || m_forensics->doScreenshots()) {
         const bool accepted = finalizeAutoscrollEvidence();
         if (!isCaptureCurrent(evidenceId, generation))
             return false;
-        if (!accepted) {
-            qCritical() << "Quillon::finalize evidence finalization failed";
-            failAutoscrollRun(QStringLiteral("native-finalize-evidence-failed"), attempt);
-            return false;
-        }
+        if (!accepted)
+            return failAutoscrollRun(QStringLiteral("evidence finalization failed"),
+                                     QStringLiteral("native-finalize-evidence-failed"), attempt);
         finalized = true;
         storeEvidenceComment();
     }
@@ -104,11 +100,13 @@ bool Quillon::finalizeAutoscrollEvidence()
         m_forensics->pageTitleLeft(), m_forensics->pageTitleRight(), m_session->evidenceType());
 }
 
-void Quillon::failAutoscrollRun(const QString &stage, qint64 attempt)
+bool Quillon::failAutoscrollRun(const QString &failure, const QString &stage, qint64 attempt)
 {
+    qCritical().noquote() << "Quillon::finalize" << failure;
     traceElementAutoscroll(stage, attempt, {{QStringLiteral("success"), false}});
     releaseCapture();
     endAutoscrollTrace(attempt);
+    return false;
 }
 
 void Quillon::endAutoscrollTrace(qint64 attempt)

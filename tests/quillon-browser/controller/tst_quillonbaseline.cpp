@@ -110,6 +110,13 @@ struct AutoscrollRun
         return CaptureSession::waitFor([&] { return probe.answers.size() >= count; });
     }
 
+    // Prepares the views and waits for the one answer: ready.
+    bool prepareReady()
+    {
+        prepare();
+        return waitForAnswers(1) && probe.answers == QList<bool>{true};
+    }
+
     // The files of the evidence's own folder.
     QStringList evidenceFiles(const QString &id) const
     {
@@ -238,9 +245,7 @@ void TestQuillonBaseline::preCaptureNoticeConsumesThePreparation()
     AutoscrollRun run;
     QVERIFY(run.open());
     run.engine()->setAutoScrollParameters(true, true, false, false, false, 0);
-    run.prepare();
-    QVERIFY(run.waitForAnswers(1));
-    QCOMPARE(run.probe.answers, QList<bool>{true});
+    QVERIFY(run.prepareReady());
     const QString prepared = run.evidenceId();
     nextMillisecond();
 
@@ -346,8 +351,7 @@ void TestQuillonBaseline::supersededPreparationRemovesItsBaseline()
     AutoscrollRun run;
     QVERIFY(run.open());
     run.engine()->setAutoScrollParameters(true, false, false, false, false, 0);
-    run.prepare();
-    QVERIFY(run.waitForAnswers(1));
+    QVERIFY(run.prepareReady());
     const QString prepared = run.evidenceId();
     QVERIFY(run.baselineValid(prepared, 1));
     LogCapture log;
@@ -418,51 +422,64 @@ void TestQuillonBaseline::crawlerCancelEndsThePreparation()
 
 void TestQuillonBaseline::sideEntries_data()
 {
+    QTest::addColumn<bool>("region"); // a region shot of the right view, else an autoscroll
     QTest::addColumn<int>("views");
     QTest::addColumn<bool>("rightIsLeft");
+    QTest::addColumn<bool>("leftEntry");
+    QTest::addColumn<bool>("rightEntry");
 
-    QTest::newRow("one view") << 1 << false;
-    QTest::newRow("right view equal to the left") << 1 << true;
-    QTest::newRow("two views") << 2 << false;
+    QTest::newRow("one view") << false << 1 << false << true << false;
+    QTest::newRow("right view equal to the left") << false << 1 << true << true << false;
+    QTest::newRow("two views") << false << 2 << false << true << true;
+    QTest::newRow("split view alone: labelled right") << true << 2 << false << false << true;
 }
 
 void TestQuillonBaseline::sideEntries()
 {
+    QFETCH(bool, region);
     QFETCH(int, views);
     QFETCH(bool, rightIsLeft);
+    QFETCH(bool, leftEntry);
+    QFETCH(bool, rightEntry);
     AutoscrollRun run(views);
     QVERIFY(run.open());
     Configuration &configuration = *run.session.fixture().configuration();
     configuration.setLastDefaultAgent(QStringLiteral("Main agent"));
     configuration.setLastSplitAgent(QStringLiteral("Split agent"));
-    QObject *right = rightIsLeft ? run.session.left() : run.session.right();
 
-    run.prepare(run.session.left(), right);
-    QVERIFY(run.waitForAnswers(1));
-    QCOMPARE(run.probe.answers, QList<bool>{true});
+    if (region) {
+        run.quillon()->manualScreenshotWeb(QVariant(),
+                                           QVariant::fromValue<QObject *>(run.session.right()),
+                                           10, 10, 60, 40);
+        QVERIFY(run.session.waitUntilIdle());
+    } else {
+        QObject *right = rightIsLeft ? run.session.left() : run.session.right();
+        run.prepare(run.session.left(), right);
+        QVERIFY(run.waitForAnswers(1));
+        QCOMPARE(run.probe.answers, QList<bool>{true});
+        QVERIFY(run.quillon()->finalizeCurrentEvidence());
+    }
 
-    // The evidence is finalised with what each side showed.
-    const QString id = run.evidenceId();
-    QVERIFY(run.quillon()->finalizeCurrentEvidence());
+    // The baseline's image is finalised with what each side showed.
     bool ok = false;
     const QStringList rows = runSqlite3(
         run.session.fixture().databasePath(),
         QStringLiteral("SELECT DISTINCT ifnull(URL, '') || '|' || ifnull(URL2, '') || '|' || "
                        "ifnull(UA, '') || '|' || ifnull(UA2, '') || '|' || "
                        "ifnull(Page_Title, '') || '|' || "
-                       "ifnull(Page_Title2, '') FROM Evidence WHERE Evidence_ID = '%1'")
-            .arg(id),
+                       "ifnull(Page_Title2, '') FROM Evidence WHERE Evidence_ID = '%1' "
+                       "AND Type IN ('Screenshot', 'Regionshot')")
+            .arg(run.evidenceId()),
         &ok);
     QVERIFY(ok);
-    const bool twoSides = views == 2;
-    const QString expected = QStringList{run.leftUrl.toString(),
-                                         twoSides ? run.rightUrl.toString() : QString(),
-                                         QStringLiteral("Main agent"),
-                                         twoSides ? QStringLiteral("Split agent") : QString(),
-                                         QStringLiteral("Left page"),
-                                         twoSides ? QStringLiteral("Right page") : QString()}
+    const QString expected = QStringList{leftEntry ? run.leftUrl.toString() : QString(),
+                                         rightEntry ? run.rightUrl.toString() : QString(),
+                                         leftEntry ? QStringLiteral("Main agent") : QString(),
+                                         rightEntry ? QStringLiteral("Split agent") : QString(),
+                                         leftEntry ? QStringLiteral("Left page") : QString(),
+                                         rightEntry ? QStringLiteral("Right page") : QString()}
                                  .join(QLatin1Char('|'));
-    QCOMPARE(rows, QStringList{expected});
+    QCOMPARE(rows.join(QLatin1Char('\n')), expected);
 }
 
 void TestQuillonBaseline::baselineValidity_data()
@@ -486,9 +503,7 @@ void TestQuillonBaseline::baselineValidity()
     AutoscrollRun run;
     QVERIFY(run.open());
     run.session.fixture().configuration()->isBatch = batch;
-    run.prepare();
-    QVERIFY(run.waitForAnswers(1));
-    QCOMPARE(run.probe.answers, QList<bool>{true});
+    QVERIFY(run.prepareReady());
     const QString id = run.evidenceId();
 
     if (change == QLatin1String("navigate"))
@@ -516,9 +531,7 @@ void TestQuillonBaseline::captureStartGate()
     run.engine()->setAutoScrollParameters(true, false, false, false, false, 0);
     LogCapture log;
     if (before == QLatin1String("prepared")) {
-        run.prepare();
-        QVERIFY(run.waitForAnswers(1));
-        QCOMPARE(run.probe.answers, QList<bool>{true});
+        QVERIFY(run.prepareReady());
     } else if (before == QLatin1String("running")) {
         run.prepare();
     }
@@ -559,9 +572,7 @@ void TestQuillonBaseline::gateAbandonsAChangedPage()
     AutoscrollRun run;
     QVERIFY(run.open());
     run.engine()->setAutoScrollParameters(true, false, false, false, false, 0);
-    run.prepare();
-    QVERIFY(run.waitForAnswers(1));
-    QCOMPARE(run.probe.answers, QList<bool>{true});
+    QVERIFY(run.prepareReady());
     const QString id = run.evidenceId();
     // The investigator follows a link before the engine starts.
     QVERIFY(run.session.load(run.session.left(), run.rightUrl));
@@ -599,9 +610,7 @@ void TestQuillonBaseline::autoscrollEndToEnd()
     QVERIFY(run.open());
     run.quillon()->setAutoclose(autoclose);
     run.engine()->setAutoScrollParameters(true, false, false, false, false, 0);
-    run.prepare();
-    QVERIFY(run.waitForAnswers(1));
-    QCOMPARE(run.probe.answers, QList<bool>{true});
+    QVERIFY(run.prepareReady());
     const QString id = run.evidenceId();
     LogCapture log;
 

@@ -3,6 +3,7 @@
 
 #include "capture/vevovovir.h"
 #include "session/sessioninfo.h"
+#include "startup/configuration.h"
 
 #include "capturesession.h"
 #include "logcapture.h"
@@ -200,6 +201,7 @@ private slots:
     void stopDuringThePromptAbandonsTheGuard();
     void lastImageEndsOnlyAOneViewShot_data();
     void lastImageEndsOnlyAOneViewShot();
+    void batchEndsTheSessionAfterTheLastImage();
     void imagesOutsideTheCaptureAreIgnored();
     void refusedImageCancelsTheCapture();
 };
@@ -356,6 +358,21 @@ void TestQuillonEngineImages::lastImageEndsOnlyAOneViewShot()
     QCOMPARE(quillon->isBusy(), !oneView);
     QCOMPARE(quillon->isScreenshot(), !oneView);
     QCOMPARE(quillon->canNavigate(), oneView);
+}
+
+void TestQuillonEngineImages::batchEndsTheSessionAfterTheLastImage()
+{
+    PreparedShot shot;
+    QVERIFY(shot.prepare());
+    shot.session().fixture().configuration()->isBatch = true;
+    QVERIFY(shot.add(0, true));
+    QCOMPARE(runSessionLoop(120000), 0);
+    QCOMPARE(shot.session().evidenceComment(shot.evidenceId()), Comment);
+    QCOMPARE(shot.session()
+                 .custodyRows()
+                 .filter(QStringLiteral("Auto-Close Post-Acquisition"))
+                 .size(),
+             1);
 }
 
 void TestQuillonEngineImages::imagesOutsideTheCaptureAreIgnored()
