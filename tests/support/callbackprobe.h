@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QJSValue>
+#include <QList>
+#include <QObject>
+
+class QJSEngine;
+
+// Stands for a QML callback of one boolean: callback() gives a callable of
+// the engine that records each answer here, in order. Main thread only.
+class CallbackProbe : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<bool> answers;
+
+    Q_INVOKABLE void answer(bool ready);
+    QJSValue callback(QJSEngine *engine);
+};
