@@ -55,8 +55,8 @@ void TestQuillonAutoscrollGate::captureStartGate()
 
     // The engine scrolled only once the baseline of its evidence was ready.
     const QStringList messages = log.messages();
-    const qsizetype ready =
-        AutoscrollRun::firstIndexOf(messages, QStringLiteral("Evidence baseline \"%1\" ready").arg(id));
+    const QString readyLine = QStringLiteral("Evidence baseline \"%1\" ready").arg(id);
+    const qsizetype ready = AutoscrollRun::firstIndexOf(messages, readyLine);
     QVERIFY2(ready >= 0, qPrintable(id));
     QVERIFY(ready < AutoscrollRun::firstIndexOf(messages, AutoscrollRun::EngineStarted));
     QCOMPARE(log.messagesContaining(QStringLiteral("Evidence baseline \"%1\" preparing").arg(id))
@@ -153,10 +153,14 @@ void TestQuillonAutoscrollGate::autoscrollEndToEnd()
     QVERIFY(QFileInfo::exists(run.session.evidenceDirectory() + QLatin1Char('/') + id
                               + QStringLiteral(".zip")));
     const QStringList rows = run.session.custodyRows();
-    const qsizetype baselineImage = AutoscrollRun::firstIndexOf(rows, QStringLiteral("|ScreenShot taken (PNG)|"));
-    const qsizetype pageImage = AutoscrollRun::firstIndexOf(rows, QStringLiteral("|PageShot taken (PNG)|"));
+    const auto rowOf = [&rows](const char *description) {
+        return AutoscrollRun::firstIndexOf(rows, QLatin1Char('|') + QLatin1String(description)
+                                                     + QLatin1Char('|'));
+    };
+    const qsizetype baselineImage = rowOf("ScreenShot taken (PNG)");
+    const qsizetype pageImage = rowOf("PageShot taken (PNG)");
     QVERIFY2(baselineImage >= 0, qPrintable(rows.join('\n')));
-    QVERIFY(AutoscrollRun::firstIndexOf(rows, QStringLiteral("|Evidence archive saved|")) > baselineImage);
+    QVERIFY(rowOf("Evidence archive saved") > baselineImage);
     if (!stopped)
         QVERIFY2(pageImage > baselineImage, qPrintable(rows.join('\n')));
 }
