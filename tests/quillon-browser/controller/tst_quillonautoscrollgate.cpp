@@ -1,6 +1,6 @@
 #include "controller/quillon.h"
 
-#include "autoscrollrun.h"
+#include "preparationrun.h"
 #include "enginetestsupport.h"
 #include "logcapture.h"
 #include "sessionloop.h"
@@ -36,7 +36,7 @@ void TestQuillonAutoscrollGate::captureStartGate_data()
 void TestQuillonAutoscrollGate::captureStartGate()
 {
     QFETCH(QString, before);
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     run.engine()->setAutoScrollParameters(true, false, false, false, false, 0);
     LogCapture log;
@@ -46,19 +46,19 @@ void TestQuillonAutoscrollGate::captureStartGate()
         run.prepare();
     }
     const QString earlier = run.evidenceId();
-    AutoscrollRun::nextMillisecond();
+    PreparationRun::nextMillisecond();
 
     run.startPageshot();
     const QString id = run.evidenceId();
-    QVERIFY(AutoscrollRun::waitForMessage(log, AutoscrollRun::EngineStarted));
+    QVERIFY(PreparationRun::waitForMessage(log, PreparationRun::EngineStarted));
     run.finishSoon();
 
     // The engine scrolled only once the baseline of its evidence was ready.
     const QStringList messages = log.messages();
     const QString readyLine = QStringLiteral("Evidence baseline \"%1\" ready").arg(id);
-    const qsizetype ready = AutoscrollRun::firstIndexOf(messages, readyLine);
+    const qsizetype ready = PreparationRun::firstIndexOf(messages, readyLine);
     QVERIFY2(ready >= 0, qPrintable(id));
-    QVERIFY(ready < AutoscrollRun::firstIndexOf(messages, AutoscrollRun::EngineStarted));
+    QVERIFY(ready < PreparationRun::firstIndexOf(messages, PreparationRun::EngineStarted));
     QCOMPARE(log.messagesContaining(QStringLiteral("Evidence baseline \"%1\" preparing").arg(id))
                  .size(),
              1);
@@ -79,7 +79,7 @@ void TestQuillonAutoscrollGate::captureStartGate()
 
 void TestQuillonAutoscrollGate::gateAbandonsAChangedPage()
 {
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     run.engine()->setAutoScrollParameters(true, false, false, false, false, 0);
     QVERIFY(run.prepareReady());
@@ -92,7 +92,7 @@ void TestQuillonAutoscrollGate::gateAbandonsAChangedPage()
 
     QVERIFY(CaptureSession::waitFor([&] { return !run.quillon()->isBusy(); }));
     EngineTestSupport::runEventLoop(500);
-    QVERIFY(log.messagesContaining(AutoscrollRun::EngineStarted).isEmpty());
+    QVERIFY(log.messagesContaining(PreparationRun::EngineStarted).isEmpty());
     QCOMPARE(run.evidenceId(), id);
     QVERIFY(!run.quillon()->isScreenshot());
     QVERIFY(run.quillon()->canNavigate());
@@ -116,7 +116,7 @@ void TestQuillonAutoscrollGate::autoscrollEndToEnd()
 {
     QFETCH(bool, autoclose);
     QFETCH(bool, stopped);
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     run.quillon()->setAutoclose(autoclose);
     run.engine()->setAutoScrollParameters(true, false, false, false, false, 0);
@@ -125,7 +125,7 @@ void TestQuillonAutoscrollGate::autoscrollEndToEnd()
     LogCapture log;
 
     run.startPageshot();
-    QVERIFY(AutoscrollRun::waitForMessage(log, AutoscrollRun::EngineStarted));
+    QVERIFY(PreparationRun::waitForMessage(log, PreparationRun::EngineStarted));
     if (stopped)
         run.session.left()->setUrl(run.rightUrl);
     else
@@ -154,7 +154,7 @@ void TestQuillonAutoscrollGate::autoscrollEndToEnd()
                               + QStringLiteral(".zip")));
     const QStringList rows = run.session.custodyRows();
     const auto rowOf = [&rows](const char *description) {
-        return AutoscrollRun::firstIndexOf(rows, QLatin1Char('|') + QLatin1String(description)
+        return PreparationRun::firstIndexOf(rows, QLatin1Char('|') + QLatin1String(description)
                                                      + QLatin1Char('|'));
     };
     const qsizetype baselineImage = rowOf("ScreenShot taken (PNG)");

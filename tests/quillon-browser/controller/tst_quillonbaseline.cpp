@@ -1,6 +1,6 @@
 #include "controller/quillon.h"
 
-#include "autoscrollrun.h"
+#include "preparationrun.h"
 #include "enginetestsupport.h"
 #include "logcapture.h"
 #include "sessionloop.h"
@@ -70,7 +70,7 @@ void TestQuillonBaseline::autoscrollEvidence()
     QFETCH(bool, pageshots);
     QFETCH(bool, source);
     QFETCH(Enums::EvidenceType, type);
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     run.engine()->setAutoScrollParameters(pageshots, source, false, isDiv, false, 0);
     LogCapture log;
@@ -96,19 +96,19 @@ void TestQuillonBaseline::autoscrollEvidence()
 
 void TestQuillonBaseline::preCaptureNoticeConsumesThePreparation()
 {
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     run.engine()->setAutoScrollParameters(true, true, false, false, false, 0);
     QVERIFY(run.prepareReady());
     const QString prepared = run.evidenceId();
-    AutoscrollRun::nextMillisecond();
+    PreparationRun::nextMillisecond();
 
     run.quillon()->captureStarting();
     QCOMPARE(run.evidenceId(), prepared);
 
     // The next notice has no preparation of its own: a new evidence.
     run.quillon()->setBusyText(QString());
-    AutoscrollRun::nextMillisecond();
+    PreparationRun::nextMillisecond();
     run.quillon()->captureStarting();
     QVERIFY(run.evidenceId() != prepared);
     QVERIFY(EvidenceIdForm.match(run.evidenceId()).hasMatch());
@@ -121,7 +121,7 @@ void TestQuillonBaseline::preCaptureNoticeConsumesThePreparation()
 
 void TestQuillonBaseline::scrollOnlyRunMakesNoEvidence()
 {
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     run.engine()->setJustScroll(1);
     LogCapture log;
@@ -147,7 +147,7 @@ void TestQuillonBaseline::refusedAtOnce_data()
 void TestQuillonBaseline::refusedAtOnce()
 {
     QFETCH(QString, situation);
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     CallbackProbe second;
     if (situation == QLatin1String("running"))
@@ -177,7 +177,7 @@ void TestQuillonBaseline::refusedAtOnce()
 
 void TestQuillonBaseline::viewlessWebCaptureFailsAndResets()
 {
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     QSignalSpy busy(run.quillon(), &Quillon::isBusyChanged);
     LogCapture log;
@@ -202,7 +202,7 @@ void TestQuillonBaseline::viewlessWebCaptureFailsAndResets()
 
 void TestQuillonBaseline::supersededPreparationRemovesItsBaseline()
 {
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     run.engine()->setAutoScrollParameters(true, false, false, false, false, 0);
     QVERIFY(run.prepareReady());
@@ -239,7 +239,7 @@ void TestQuillonBaseline::crawlerCancelEndsThePreparation_data()
 void TestQuillonBaseline::crawlerCancelEndsThePreparation()
 {
     QFETCH(bool, alreadyCancelled);
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     run.session.fixture().configuration()->cookieConsentAction = 1;
     Crawler *crawler = run.quillon()->crawler();
@@ -295,7 +295,7 @@ void TestQuillonBaseline::sideEntries()
     QFETCH(bool, rightIsLeft);
     QFETCH(bool, leftEntry);
     QFETCH(bool, rightEntry);
-    AutoscrollRun run(views);
+    PreparationRun run(views);
     QVERIFY(run.open());
     Configuration &configuration = *run.session.fixture().configuration();
     configuration.setLastDefaultAgent(QStringLiteral("Main agent"));
@@ -354,7 +354,7 @@ void TestQuillonBaseline::baselineValidity()
     QFETCH(QString, change);
     QFETCH(bool, batch);
     QFETCH(bool, valid);
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     run.session.fixture().configuration()->isBatch = batch;
     QVERIFY(run.prepareReady());

@@ -1,4 +1,4 @@
-#include "autoscrollrun.h"
+#include "preparationrun.h"
 
 #include "logcapture.h"
 
@@ -34,14 +34,14 @@ CaptureSession::Options optionsWith(int views)
 
 } // namespace
 
-const QString AutoscrollRun::EngineStarted = QStringLiteral("pageshot getScrollAndHeight");
+const QString PreparationRun::EngineStarted = QStringLiteral("pageshot getScrollAndHeight");
 
-AutoscrollRun::AutoscrollRun(int views)
+PreparationRun::PreparationRun(int views)
     : session(optionsWith(views))
 {
 }
 
-bool AutoscrollRun::open()
+bool PreparationRun::open()
 {
     if (!session.isValid())
         return false;
@@ -51,62 +51,62 @@ bool AutoscrollRun::open()
            && (!session.right() || session.load(session.right(), rightUrl));
 }
 
-Quillon *AutoscrollRun::quillon() const
+Quillon *PreparationRun::quillon() const
 {
     return session.quillon();
 }
 
-Vevovovir *AutoscrollRun::engine() const
+Vevovovir *PreparationRun::engine() const
 {
     return session.quillon()->vevovovir();
 }
 
-QString AutoscrollRun::evidenceId()
+QString PreparationRun::evidenceId()
 {
     return session.fixture().session()->evidenceId();
 }
 
-void AutoscrollRun::prepare(QObject *left, QObject *right)
+void PreparationRun::prepare(QObject *left, QObject *right)
 {
     quillon()->prepareAutoscrollCapture(QVariant::fromValue(left), QVariant::fromValue(right),
                                         QVariant::fromValue<QObject *>(session.grid()),
                                         probe.callback(session.fixture().engine()));
 }
 
-void AutoscrollRun::prepare()
+void PreparationRun::prepare()
 {
     prepare(session.left(), session.right());
 }
 
-bool AutoscrollRun::waitForAnswers(int count)
+bool PreparationRun::waitForAnswers(int count)
 {
     return CaptureSession::waitFor([&] { return probe.answers.size() >= count; });
 }
 
-bool AutoscrollRun::prepareReady()
+bool PreparationRun::prepareReady()
 {
     prepare();
     return waitForAnswers(1) && probe.answers == QList<bool>{true};
 }
 
-void AutoscrollRun::startPageshot()
+void PreparationRun::startPageshot()
 {
     engine()->fullPageshot(QVariant::fromValue<QObject *>(session.left()), QVariant(),
                            QVariant::fromValue<QObject *>(session.grid()));
 }
 
-void AutoscrollRun::finishSoon()
+void PreparationRun::finishSoon()
 {
     engine()->setPageShotRetriesMax(0);
 }
 
-QStringList AutoscrollRun::evidenceFiles(const QString &id) const
+QStringList PreparationRun::evidenceFiles(const QString &id) const
 {
     return QDir(session.evidenceDirectory() + QLatin1Char('/') + id)
         .entryList({id + QLatin1Char('*')}, QDir::Files, QDir::Name);
 }
 
-bool AutoscrollRun::baselineValid(const QString &id, quint64 generation) const
+bool PreparationRun::baselineValid(const QString &id, quint64 generation) const
 {
     auto probeBaseline = QSharedPointer<EvidenceBaseline>::create();
     probeBaseline->evidenceId = id;
@@ -114,12 +114,12 @@ bool AutoscrollRun::baselineValid(const QString &id, quint64 generation) const
     return quillon()->isBaselineStillValid(probeBaseline);
 }
 
-void AutoscrollRun::nextMillisecond()
+void PreparationRun::nextMillisecond()
 {
     QThread::msleep(2);
 }
 
-qsizetype AutoscrollRun::firstIndexOf(const QStringList &lines, const QString &text)
+qsizetype PreparationRun::firstIndexOf(const QStringList &lines, const QString &text)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines.at(i).contains(text))
@@ -128,7 +128,7 @@ qsizetype AutoscrollRun::firstIndexOf(const QStringList &lines, const QString &t
     return -1;
 }
 
-bool AutoscrollRun::waitForMessage(const LogCapture &log, const QString &text)
+bool PreparationRun::waitForMessage(const LogCapture &log, const QString &text)
 {
     return CaptureSession::waitFor([&] { return !log.messagesContaining(text).isEmpty(); });
 }

@@ -16,13 +16,13 @@ class Vevovovir;
 // A web acquisition with a page of its own in each view, driven as the
 // acquisition window drives an autoscroll: the preparation slot with a
 // callback, then the engine's page autoscroll. Main thread only.
-class AutoscrollRun
+class PreparationRun
 {
 public:
     // The engine's line when its page autoscroll starts scrolling.
     static const QString EngineStarted;
 
-    explicit AutoscrollRun(int views = 1);
+    explicit PreparationRun(int views = 1);
 
     // Serves and loads "Left page" (and "Right page" in a second view).
     bool open();
