@@ -36,6 +36,8 @@ public:
     // Close. Without a widgets application there is nobody to ask: Close.
     static Choice prompt(const Snapshot &snapshot, const QString &evidenceId,
                          const QString &acquisitionDirectory, QWindow *parent);
+
+private:
     // The box's informative text for a snapshot.
     static QString details(const Snapshot &snapshot, const QString &acquisitionDirectory);
 };

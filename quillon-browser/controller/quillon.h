@@ -409,6 +409,8 @@ private:
     // Readiness run internals (quillonreadiness.cpp).
     struct ReadinessRun;
     struct ReadinessWait;
+    // Ends the run at once while the session ends or another wait is pending.
+    bool preparationRefused(const ReadinessRun &run);
     void tracePreparation(const QString &stage, const ReadinessRun &run, QVariantMap state = {});
     bool consentWaitNeeded(const QList<QQuickWebEngineView *> &views);
     void startConsentWait(std::shared_ptr<ReadinessRun> run,
@@ -467,6 +469,18 @@ private:
     // The page shot after its preparation (quillonpageshot.cpp).
     void runPageshot(QPointer<QQuickWebEngineView> left, QPointer<QQuickWebEngineView> right,
                      QPointer<QQuickItem> window, int type);
+    // Steps of the page shot (quillonpageshot.cpp).
+    enum class PrintOutcome { Printed, Failed, Superseded };
+    void preparePageshotReadiness(QPointer<QQuickWebEngineView> left,
+                                  QPointer<QQuickWebEngineView> right,
+                                  QPointer<QQuickItem> window, int type);
+    void runEnginePageshot(const EvidenceBaseline &baseline);
+    void takeEnginePageshotSide();
+    void runPrintedPageshot(QPointer<QQuickWebEngineView> left,
+                            QPointer<QQuickWebEngineView> right, const EvidenceBaseline &baseline);
+    PrintOutcome printPageshotView(QPointer<QQuickWebEngineView> view, int position, int count,
+                                   const EvidenceBaseline &baseline);
+    void removeVideoCookieFile();
 
     // The autoscroll trace (quillontrace.cpp): the rate-limited sink and the
     // controller state each record carries.
@@ -478,7 +492,8 @@ private:
     bool finishEvidenceRun(const QString &text, bool stopped, const QString &evidenceId,
                            qint64 generation, qint64 attempt);
     bool finalizeAutoscrollEvidence();
-    void failAutoscrollRun(const QString &stage, qint64 attempt);
+    // Logs the failure, releases the window; always false.
+    bool failAutoscrollRun(const QString &failure, const QString &stage, qint64 attempt);
     void endAutoscrollTrace(qint64 attempt);
     void closeAutoscrollRun(const QString &evidenceId, qint64 generation, bool finalized);
 

@@ -30,11 +30,9 @@ void onCapturedImage(QImage &image, const Enums::EvidenceType &type, const int &
 bool Quillon::addScreenshot(QImage &image, const Enums::EvidenceType &type, const int &index,
                             const bool &last)
 {
-    if (image.isNull() || !m_forensics || !m_forensics->captureContextValid()
-        || !m_acquisitionEvidence)
+    if (image.isNull() || !m_forensics || !m_forensics->captureContextValid())
         return false;
-    const QSharedPointer<const EvidenceBaseline> baseline =
-        m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
+    const QSharedPointer<const EvidenceBaseline> baseline = currentEvidenceBaseline();
     if (!baseline || !isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
         return false;
     const QString left = QStringLiteral("left");

@@ -23,7 +23,10 @@ void Quillon::finalize(const QString &text)
     const QString evidenceId = m_session->evidenceId();
     const qint64 generation = m_captureGeneration;
     ++m_finalizationsInProgress;
-    const bool stopped = !m_forensics->captureStopReason().isEmpty();
+    // The investigator's stop ends a run without a stop reason of the engine's
+    // own; it is a stopped run all the same and must not close the session.
+    const bool stopped =
+        !m_forensics->captureStopReason().isEmpty() || m_forensics->pageShotCancelled();
     const qint64 attempt = m_forensics->isDiv() ? m_activeElementAttempt : 0;
     traceElementAutoscroll(QStringLiteral("native-finalize"), attempt,
                            {{QStringLiteral("justScroll"), m_forensics->justScroll()}});
@@ -60,22 +63,18 @@ bool Quillon::finishEvidenceRun(const QString &text, bool stopped, const QString
         const bool stored = savePageSource(text, true, true, true);
         if (!isCaptureCurrent(evidenceId, generation))
             return false;
-        if (!stored) {
-            qCritical() << "Quillon::finalize failed to persist the page source";
-            failAutoscrollRun(QStringLiteral("native-finalize-source-failed"), attempt);
-            return false;
-        }
+        if (!stored)
+            return failAutoscrollRun(QStringLiteral("failed to persist the page source"),
+                                     QStringLiteral("native-finalize-source-failed"), attempt);
     }
     bool finalized = false;
     if (m_forensics->doSource() || m_forensics->doScreenshots()) {
         const bool accepted = finalizeAutoscrollEvidence();
         if (!isCaptureCurrent(evidenceId, generation))
             return false;
-        if (!accepted) {
-            qCritical() << "Quillon::finalize evidence finalization failed";
-            failAutoscrollRun(QStringLiteral("native-finalize-evidence-failed"), attempt);
-            return false;
-        }
+        if (!accepted)
+            return failAutoscrollRun(QStringLiteral("evidence finalization failed"),
+                                     QStringLiteral("native-finalize-evidence-failed"), attempt);
         finalized = true;
         storeEvidenceComment();
     }
@@ -101,11 +100,13 @@ bool Quillon::finalizeAutoscrollEvidence()
         m_forensics->pageTitleLeft(), m_forensics->pageTitleRight(), m_session->evidenceType());
 }
 
-void Quillon::failAutoscrollRun(const QString &stage, qint64 attempt)
+bool Quillon::failAutoscrollRun(const QString &failure, const QString &stage, qint64 attempt)
 {
+    qCritical().noquote() << "Quillon::finalize" << failure;
     traceElementAutoscroll(stage, attempt, {{QStringLiteral("success"), false}});
     releaseCapture();
     endAutoscrollTrace(attempt);
+    return false;
 }
 
 void Quillon::endAutoscrollTrace(qint64 attempt)

@@ -1,11 +1,236 @@
 // Page shots: the engine's scrolled page shot and the printed A4 PDF of each view.
 #include "controller/quillon.h"
 
+#include "evidence/acquisitionevidence.h"
+#include "pagepreparation/evidencebaseline.h"
+#include "startup/configuration.h"
+
+#include "capture/crawler.h"
+#include "capture/vevovovir.h"
+#include "database/evidence.h"
+#include "foundation/timestamp.h"
+#include "osint/scrapper.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QQuickItem>
+#include <QScopeGuard>
 
-void Quillon::pageshot(QVariant, QVariant, QVariant, int, bool) {}
+namespace {
 
-void Quillon::runPageshot(QPointer<QQuickWebEngineView>, QPointer<QQuickWebEngineView>,
-                          QPointer<QQuickItem>, int)
+constexpr int PrintedPageshot = 1;
+constexpr int EnginePageshot = 2;
+constexpr int AutomatedSettlingMs = 3000;
+
+QQuickWebEngineView *webViewOf(const QVariant &value)
 {
+    return qobject_cast<QQuickWebEngineView *>(value.value<QObject *>());
+}
+
+QVariant variantOf(QQuickWebEngineView *view)
+{
+    return view ? QVariant::fromValue<QObject *>(view) : QVariant();
+}
+
+// Prints the view as an A4 portrait PDF; false when the printing failed or the
+// view went or lost its renderer first.
+bool printViewToPdf(QQuickWebEngineView *view, const QString &file)
+{
+    bool printed = false;
+    QEventLoop loop;
+    QObject::connect(view, &QQuickWebEngineView::pdfPrintingFinished, &loop,
+                     [&printed, &loop](const QString &, bool success) {
+                         printed = success;
+                         loop.quit();
+                     });
+    QObject::connect(view, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QObject::connect(view, &QQuickWebEngineView::renderProcessTerminated, &loop,
+                     &QEventLoop::quit);
+    view->printToPdf(file, QQuickWebEngineView::A4, QQuickWebEngineView::Portrait);
+    loop.exec();
+    return printed;
+}
+
+} // namespace
+
+void Quillon::pageshot(QVariant webLeft, QVariant webRight, QVariant window, int type,
+                       bool automated)
+{
+    // A crawl starts its page shots while the controller is still busy.
+    const bool crawling = m_crawler && m_crawler->isCrawling();
+    if (m_sessionEnding || (m_isBusy && !crawling) || !m_acquisitionEvidence
+        || (type != PrintedPageshot && type != EnginePageshot))
+        return;
+    const QPointer<QQuickWebEngineView> left = webViewOf(webLeft);
+    const QPointer<QQuickWebEngineView> right = webViewOf(webRight);
+    const QPointer<QQuickItem> item = qobject_cast<QQuickItem *>(window.value<QObject *>());
+    m_forensics->resetCaptureContext();
+    m_forensics->setWebViews(webLeft, webRight);
+    m_forensics->_currentSide = type == EnginePageshot && right ? Enums::SideTypes::Left
+                                                                : Enums::SideTypes::NoSide;
+    m_session->setEvidenceId(TimeStamp::ForFileName(Evidence::Prefix));
+    m_session->setEvidenceType(Enums::EvidenceType::Pageshot);
+    setIsScreenshot(true);
+    setIsBusy(true);
+    setCanNavigate(false);
+    setBusyText(tr("Taking\nPageshot"));
+    prepareEvidenceBaseline(
+        item, left, right,
+        [this, left, right, item, type](bool ready) {
+            if (ready)
+                preparePageshotReadiness(left, right, item, type);
+        },
+        QRect(), QSize(), false, true, false, automated ? AutomatedSettlingMs : 0);
+}
+
+void Quillon::preparePageshotReadiness(QPointer<QQuickWebEngineView> left,
+                                       QPointer<QQuickWebEngineView> right,
+                                       QPointer<QQuickItem> window, int type)
+{
+    const QSharedPointer<const EvidenceBaseline> baseline =
+        m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
+    if (!baseline)
+        return;
+    withCaptureZoomReady(
+        variantOf(left), variantOf(right),
+        [this, baseline, left, right, window, type](bool ok) {
+            if (!isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
+                return;
+            if (ok && isBaselineStillValid(baseline)) {
+                runPageshot(left, right, window, type);
+                return;
+            }
+            m_acquisitionEvidence->RemoveEvidenceBaseline(baseline->evidenceId);
+            releaseCapture();
+        },
+        0, 0);
+}
+
+void Quillon::runPageshot(QPointer<QQuickWebEngineView> left, QPointer<QQuickWebEngineView> right,
+                          QPointer<QQuickItem>, int type)
+{
+    const QSharedPointer<const EvidenceBaseline> baseline =
+        m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
+    if (!baseline || !isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
+        return;
+    // The cookie file of a video download holds every session cookie: it goes
+    // whichever way the page shot ends, current or not.
+    const auto removeCookies = qScopeGuard([this] { removeVideoCookieFile(); });
+    if (type == EnginePageshot)
+        runEnginePageshot(*baseline);
+    else
+        runPrintedPageshot(left, right, *baseline);
+}
+
+void Quillon::runEnginePageshot(const EvidenceBaseline &baseline)
+{
+    const auto current = [this, &baseline] {
+        return isCaptureCurrent(baseline.evidenceId, qint64(baseline.generation));
+    };
+    const bool twoViews = m_forensics->_currentSide == Enums::SideTypes::Left;
+    takeEnginePageshotSide();
+    if (current() && m_forensics->_currentSide == Enums::SideTypes::Left
+        && !m_forensics->pageShotCancelled()) {
+        m_forensics->_currentSide = Enums::SideTypes::Right;
+        m_forensics->switchtWebView();
+        takeEnginePageshotSide();
+    }
+    if (!current())
+        return;
+    const bool cancelled = m_forensics->pageShotCancelled();
+    recordCrashNoticeOutcome(baseline, !cancelled);
+    m_acquisitionEvidence->RemoveEvidenceBaseline(baseline.evidenceId);
+    // The last image of a single view has ended the capture already, and a
+    // failed save has cancelled it: the state is released only once.
+    if (m_isBusy && (twoViews || cancelled))
+        releaseCapture();
+}
+
+void Quillon::takeEnginePageshotSide()
+{
+    // The checked form stops the shot as soon as its view navigates, reloads,
+    // crashes or goes.
+    m_forensics->pageshot_v2(m_storage.data(), m_cookieExporter, m_scrapper,
+                             windowDevicePixelRatio(m_window), m_configuration->dumpVideo, false,
+                             QString());
+    removeVideoCookieFile();
+}
+
+void Quillon::runPrintedPageshot(QPointer<QQuickWebEngineView> left,
+                                 QPointer<QQuickWebEngineView> right,
+                                 const EvidenceBaseline &baseline)
+{
+    QList<QPointer<QQuickWebEngineView>> views{left};
+    if (right && right != left)
+        views.append(right);
+    int printed = 0;
+    for (int i = 0; i < views.size(); ++i) {
+        const PrintOutcome outcome = printPageshotView(views.at(i), i, int(views.size()), baseline);
+        if (outcome == PrintOutcome::Superseded)
+            return;
+        if (outcome == PrintOutcome::Failed)
+            break;
+        ++printed;
+    }
+    m_forensics->setWebViews(variantOf(views.constFirst()),
+                             variantOf(views.size() == 2 ? views.at(1) : nullptr));
+    m_forensics->_currentSide = Enums::SideTypes::NoSide;
+    if (printed == views.size()) {
+        if (finalizeCurrentEvidence())
+            storeEvidenceComment();
+    } else {
+        recordCrashNoticeOutcome(baseline, false);
+    }
+    if (!isCaptureCurrent(baseline.evidenceId, qint64(baseline.generation)))
+        return;
+    m_acquisitionEvidence->RemoveEvidenceBaseline(baseline.evidenceId);
+    releaseCapture();
+}
+
+Quillon::PrintOutcome Quillon::printPageshotView(QPointer<QQuickWebEngineView> view, int position,
+                                                 int count, const EvidenceBaseline &baseline)
+{
+    const auto current = [this, &baseline] {
+        return isCaptureCurrent(baseline.evidenceId, qint64(baseline.generation));
+    };
+    if (!current())
+        return PrintOutcome::Superseded;
+    if (!view)
+        return PrintOutcome::Failed;
+    m_forensics->_currentSide = count == 1 ? Enums::SideTypes::NoSide
+        : position == 0                    ? Enums::SideTypes::Left
+                                           : Enums::SideTypes::Right;
+    m_forensics->takeMSHTML(view, Enums::MSHTMLRequestTypes::Start);
+    if (!current())
+        return PrintOutcome::Superseded;
+    if (!view)
+        return PrintOutcome::Failed;
+    m_forensics->takeSource(variantOf(view), QVariant(), false, true);
+    if (!current())
+        return PrintOutcome::Superseded;
+    if (!view || m_forensics->pageShotCancelled())
+        return PrintOutcome::Failed;
+    m_scrapper->initScrap(m_storage->EvidenceDirectory() + QLatin1Char('/') + baseline.evidenceId,
+                          view);
+    if (!current())
+        return PrintOutcome::Superseded;
+    if (!view)
+        return PrintOutcome::Failed;
+    const QString file = m_storage->EvidencePath(0, Enums::EvidenceType::Pageshot, QString(),
+                                                 m_forensics->_currentSide, false)
+                         + QStringLiteral(".pdf");
+    const bool printed = printViewToPdf(view, file);
+    if (!current())
+        return PrintOutcome::Superseded;
+    return printed ? PrintOutcome::Printed : PrintOutcome::Failed;
+}
+
+void Quillon::removeVideoCookieFile()
+{
+    const QString file = QDir(m_storage->VideoDirectory()).filePath(QStringLiteral("cks.txt"));
+    if (QFile::exists(file) && !QFile::remove(file))
+        qCritical().noquote() << "Quillon could not remove the video cookie file" << file;
 }

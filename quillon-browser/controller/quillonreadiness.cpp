@@ -14,12 +14,9 @@
 
 #include <QDebug>
 
-// One readiness run: its views as the caller gave them, its continuation and
-// the numbers its traces carry.
+// One readiness run: its continuation and the numbers its traces carry.
 struct Quillon::ReadinessRun
 {
-    QVariant left;
-    QVariant right;
     std::function<void(bool)> done;
     qint64 id = 0;
     qint64 attempt = 0;
@@ -61,27 +58,10 @@ void Quillon::withCaptureZoomReady(const QVariant &left, const QVariant &right,
                                    qint64 attempt)
 {
     auto run = std::make_shared<ReadinessRun>(ReadinessRun{
-        left, right, std::move(done), preparationId != 0 ? preparationId : ++m_preparationCounter,
-        attempt});
+        std::move(done), preparationId != 0 ? preparationId : ++m_preparationCounter, attempt});
     tracePreparation(QStringLiteral("preparation-entry"), *run);
-    if (m_sessionEnding) {
-        tracePreparation(QStringLiteral("preparation-ending"), *run);
-        run->done(false);
+    if (preparationRefused(*run))
         return;
-    }
-    if (m_zoomPreparation) {
-        tracePreparation(QStringLiteral("preparation-zoom-pending"), *run);
-        run->done(false);
-        return;
-    }
-    // A new capture starts with a fresh capture context.
-    if (m_forensics && !m_forensics->captureStopReason().isEmpty())
-        m_forensics->resetCaptureContext();
-    if (m_consentWaitPending) {
-        tracePreparation(QStringLiteral("preparation-consent-pending"), *run);
-        run->done(false);
-        return;
-    }
     QQuickWebEngineView *leftView = webViewOf(left);
     if (!leftView) {
         tracePreparation(QStringLiteral("preparation-missing-view"), *run,
@@ -102,6 +82,27 @@ void Quillon::withCaptureZoomReady(const QVariant &left, const QVariant &right,
     }
     tracePreparation(QStringLiteral("preparation-ready"), *run, {{QStringLiteral("ready"), true}});
     run->done(true);
+}
+
+bool Quillon::preparationRefused(const ReadinessRun &run)
+{
+    QString stage;
+    if (m_sessionEnding) {
+        stage = QStringLiteral("preparation-ending");
+    } else if (m_zoomPreparation) {
+        stage = QStringLiteral("preparation-zoom-pending");
+    } else {
+        // A new capture starts with a fresh capture context.
+        if (m_forensics && !m_forensics->captureStopReason().isEmpty())
+            m_forensics->resetCaptureContext();
+        if (m_consentWaitPending)
+            stage = QStringLiteral("preparation-consent-pending");
+    }
+    if (stage.isEmpty())
+        return false;
+    tracePreparation(stage, run);
+    run.done(false);
+    return true;
 }
 
 void Quillon::tracePreparation(const QString &stage, const ReadinessRun &run, QVariantMap state)
@@ -284,7 +285,7 @@ void Quillon::preparePageCapture(QVariant webLeft, QVariant webRight, QJSValue c
 void Quillon::preparePageCapture(QVariant webLeft, QVariant webRight, QJSValue callback,
                                  qlonglong diagnosticAttempt)
 {
-    const ReadinessRun request{{}, {}, {}, ++m_preparationCounter, diagnosticAttempt};
+    const ReadinessRun request{{}, ++m_preparationCounter, diagnosticAttempt};
     const bool callable = callback.isCallable();
     tracePreparation(QStringLiteral("preparation-requested"), request,
                      {{QStringLiteral("callable"), callable}});

@@ -62,6 +62,14 @@ QRect devicePixels(int x, int y, int width, int height, double ratio)
     return QRect(int(x * ratio), int(y * ratio), int(width * ratio), int(height * ratio));
 }
 
+// The grab of the window's content in device pixels, as the region is given:
+// a grab at the logical size would be cut at the wrong scale, or refused
+// where the region reaches past the logical size.
+QSize deviceGrabSize(const QQuickWindow *window, double ratio)
+{
+    return window ? window->size() * ratio : QSize();
+}
+
 } // namespace
 
 void Quillon::screenshot(QVariant window, QVariant webLeft, QVariant webRight, int testIndex)
@@ -113,11 +121,12 @@ void Quillon::manualScreenshot(QVariant, int x, int y, int width, int height)
     beginWebCapture(Enums::SideTypes::NoSide, Enums::EvidenceType::Regionshot,
                     tr("Taking\nScreenshot"), false);
     auto *window = qobject_cast<QQuickWindow *>(m_window.data());
+    const double ratio = windowDevicePixelRatio(m_window);
     prepareEvidenceBaseline(
         window ? window->contentItem() : nullptr, nullptr, nullptr,
         [this](bool ready) { finishRegionCapture(ready); },
-        devicePixels(x, y, width, height, windowDevicePixelRatio(m_window)),
-        window ? window->size() : QSize(), false, true, false, 0);
+        devicePixels(x, y, width, height, ratio), deviceGrabSize(window, ratio), false, true,
+        false, 0);
 }
 
 void Quillon::manualScreenshotWeb(QVariant window, QVariant web, int x, int y, int width,
@@ -133,6 +142,7 @@ void Quillon::manualScreenshotWeb(QVariant window, QVariant web, int x, int y, i
     m_forensics->setWebViews(split ? QVariant() : variantOf(view), split ? variantOf(view) : QVariant());
     beginWebCapture(side, Enums::EvidenceType::Regionshot, tr("Taking\nScreenshot"), true);
     auto *quickWindow = qobject_cast<QQuickWindow *>(m_window.data());
+    const double ratio = windowDevicePixelRatio(m_window);
     const WebCaptureViews views{view, view, nullptr, true, side};
     prepareEvidenceBaseline(
         quickWindow ? quickWindow->contentItem() : nullptr, view, nullptr,
@@ -140,8 +150,8 @@ void Quillon::manualScreenshotWeb(QVariant window, QVariant web, int x, int y, i
             if (ready)
                 takeWebEvidence(views);
         },
-        devicePixels(x, y, width, height, windowDevicePixelRatio(m_window)),
-        quickWindow ? quickWindow->size() : QSize(), split, true, false, 0);
+        devicePixels(x, y, width, height, ratio), deviceGrabSize(quickWindow, ratio), split, true,
+        false, 0);
 }
 
 // screenshot, pageshot and source: a crawl starts its captures while the

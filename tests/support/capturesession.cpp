@@ -4,18 +4,24 @@
 #include "enginetestsupport.h"
 #include "signalwait.h"
 #include "sqlite3program.h"
+#include "testfiles.h"
 
 #include "controller/quillon.h"
 
 #include "session/storage.h"
 
 #include <QEventLoop>
+#include <QImage>
+#include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,11 +70,12 @@ class CaptureSession::Private
 {
 public:
     explicit Private(const Options &options)
-        : fixture(QuillonFixture::Kind::Web, options.environment, options.configJson)
+        : fixture(options.kind, options.environment, options.configJson)
     {
     }
 
     bool setUp(const Options &options);
+    QWindow *findWindow(QuillonFixture::Kind kind);
     QQuickWebEngineView *addView(int column, const QSize &size, bool isSplit);
 
     // Declared first: the services set the current folder the fixture's
@@ -76,6 +83,7 @@ public:
     FinalizationServices services;
     QuillonFixture fixture;
     LocalHttpServer pages;
+    QTemporaryDir unpacked;
     Quillon *quillon = nullptr;
     QPointer<QQuickWindow> window;
     QPointer<QQuickItem> grid;
@@ -89,19 +97,37 @@ bool CaptureSession::Private::setUp(const Options &options)
     if (!services.setUp() || !fixture.isValid() || !pages.listen())
         return false;
     quillon = fixture.open();
-    window = qobject_cast<QQuickWindow *>(
-        fixture.engine()->findChild<QWindow *>(QStringLiteral("webAcquisitionWindow")));
+    window = qobject_cast<QQuickWindow *>(findWindow(options.kind));
     if (!window)
         return false;
     grid = createItem(fixture.engine(), GridQml, QStringLiteral("Grid"), window->contentItem());
     if (!grid)
         return false;
+    if (options.kind != QuillonFixture::Kind::Web) {
+        grid->setSize(options.viewSize);
+        window->resize(window->size().expandedTo(options.viewSize));
+        return true;
+    }
     const int views = std::clamp(options.views, 1, 2);
     grid->setSize(QSizeF(options.viewSize.width() * views, options.viewSize.height()));
     left = addView(0, options.viewSize, false);
     if (views == 2)
         right = addView(1, options.viewSize, true);
     return left && (views == 1 || right);
+}
+
+// The web container attaches to the acquisition window itself; the other
+// containers are windows of their own, handed over as their documents do.
+QWindow *CaptureSession::Private::findWindow(QuillonFixture::Kind kind)
+{
+    if (kind == QuillonFixture::Kind::Web)
+        return fixture.engine()->findChild<QWindow *>(QStringLiteral("webAcquisitionWindow"));
+    auto *container = qobject_cast<QWindow *>(fixture.engine()->rootObjects().value(0));
+    if (!container)
+        return nullptr;
+    quillon->setWindow(QVariant::fromValue<QObject *>(container));
+    container->show();
+    return container;
 }
 
 QQuickWebEngineView *CaptureSession::Private::addView(int column, const QSize &size, bool isSplit)
@@ -215,6 +241,23 @@ bool CaptureSession::load(QQuickWebEngineView *view, const QUrl &url, int timeou
                timeoutMs);
 }
 
+bool CaptureSession::showsColour(QQuickItem *item, const QColor &colour, int timeoutMs)
+{
+    const QRgb wanted = colour.rgb();
+    return EngineTestSupport::waitForPaint(
+        item,
+        [wanted](const QImage &grab) {
+            const QImage image = grab.convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+                if (std::find(line, line + image.width(), wanted) != line + image.width())
+                    return true;
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
 bool CaptureSession::waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     if (condition())
@@ -255,6 +298,24 @@ QString CaptureSession::evidenceDirectory() const
 QStringList CaptureSession::custodyRows() const
 {
     return ::custodyRows(d->fixture.databasePath());
+}
+
+QString CaptureSession::unpackEvidence(const QString &evidenceId)
+{
+    const QString folder = d->unpacked.filePath(evidenceId);
+    const auto unpack = [&folder](const QString &archive) {
+        return QFileInfo(archive).isFile()
+               && sevenZip({QStringLiteral("x"), QStringLiteral("-y"),
+                            QStringLiteral("-o") + folder, archive})
+                      == 0;
+    };
+    // The package holds the reports beside the archive of the evidence files.
+    const bool unpacked = d->unpacked.isValid()
+                          && unpack(evidenceDirectory() + QLatin1Char('/') + evidenceId
+                                    + QStringLiteral(".zip"))
+                          && unpack(folder + QLatin1Char('/') + evidenceId
+                                    + QStringLiteral("-archive.zip"));
+    return unpacked ? folder : QString();
 }
 
 QString CaptureSession::evidenceComment(const QString &evidenceId) const

@@ -5,6 +5,7 @@
 #include "quillonfixture.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QMap>
 #include <QPointer>
 #include <QSize>
@@ -20,19 +21,22 @@ class QQuickWebEngineView;
 class QQuickWindow;
 class Quillon;
 
-// A web acquisition as the web captures see it, in process: the controller
-// opened on the tests' container with the real evidence recorder (link
+// An acquisition as the captures see it, in process: the controller opened on
+// the tests' container with the real evidence recorder (link
 // browser-evidence-session), the finalisation's outside services on
-// 127.0.0.1, and in the controller's window a capture grid of one or two web
-// views side by side (left on the main profile, right on the split profile),
-// each set up through initBrowser as the program's browser tabs are. A page
+// 127.0.0.1, and in the controller's window a capture grid. In a web
+// acquisition the grid holds one or two web views side by side (left on the
+// main profile, right on the split profile), each set up through initBrowser
+// as the program's browser tabs are; in the other kinds the container's own
+// window becomes the controller's window and the grid stays empty. A page
 // server of its own serves what the test puts on it. Main thread only.
 class CaptureSession
 {
 public:
     struct Options
     {
-        // 1 or 2 views.
+        QuillonFixture::Kind kind = QuillonFixture::Kind::Web;
+        // 1 or 2 views; web acquisitions only.
         int views = 1;
         // Logical size of each view; two of the default fit side by side on
         // the offscreen screen.
@@ -52,10 +56,11 @@ public:
     Quillon *quillon() const;
     // The controller's window (setWindow), which holds the grid.
     QQuickWindow *window() const;
-    // The item holding the views: the window item the capture slots take.
+    // The item holding the views (the window item the capture slots take), at
+    // the window's top left corner.
     QQuickItem *grid() const;
     QQuickWebEngineView *left() const;
-    // Null with one view.
+    // Null with one view or none.
     QQuickWebEngineView *right() const;
 
     // The page server; pages are added with its routes.
@@ -68,6 +73,9 @@ public:
     // drawn a frame since.
     bool load(QQuickWebEngineView *view, const QUrl &url, int timeoutMs = 30000);
 
+    // Waits until a grab of the item shows the colour somewhere: the engine
+    // draws a loaded page only with a later compositor frame.
+    static bool showsColour(QQuickItem *item, const QColor &colour, int timeoutMs = 30000);
     // Turns the event loop until the condition holds (checked every 50 ms).
     static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000);
     // Waits until the controller has left its capture state and no
@@ -79,6 +87,11 @@ public:
     QString evidenceDirectory() const;
     // "type|description|url" of every chain-of-custody row, oldest first (sqlite3).
     QStringList custodyRows() const;
+    // Unpacks the sealed package of an evidence (its ".zip" in the evidence
+    // folder) and the archive of evidence files inside it, with the real 7-Zip
+    // program, into a folder of the session's own and returns that folder;
+    // empty when it could not.
+    QString unpackEvidence(const QString &evidenceId);
     // The comment stored for an evidence (EvidenceMeta, sqlite3); empty when none.
     QString evidenceComment(const QString &evidenceId) const;
 

@@ -6,6 +6,7 @@
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 
+#include "capturesession.h"
 #include "enginetestsupport.h"
 #include "filesizelimit.h"
 #include "logcapture.h"
@@ -126,6 +127,7 @@ private slots:
     void evidenceSourceKeepsTheDeliveredBytes();
     void backgroundCopiesNeverReplaceEachOther();
     void backgroundCopyMovesPastTakenMilliseconds();
+    void loadedPagesLeaveOneCopyEach();
     void emptySourceWritesNothing_data();
     void emptySourceWritesNothing();
     void unopenableFolderLeavesNothing_data();
@@ -240,6 +242,43 @@ void TestQuillonPageSource::backgroundCopyMovesPastTakenMilliseconds()
         QVERIFY2(stamp >= start.addMSecs(Taken), qPrintable(name));
     }
     QCOMPARE(fresh, 1);
+}
+
+void TestQuillonPageSource::loadedPagesLeaveOneCopyEach()
+{
+    CaptureSession::Options twoViews;
+    twoViews.views = 2;
+    CaptureSession session(twoViews);
+    QVERIFY(session.isValid());
+    const QUrl leftUrl = session.servePage(QStringLiteral("/left"),
+                                           "<html><body>left m\xc3\xa4rker</body></html>");
+    const QUrl rightUrl =
+        session.servePage(QStringLiteral("/right"), "<html><body>right marker</body></html>");
+    QVERIFY(session.load(session.left(), leftUrl));
+    QVERIFY(session.load(session.right(), rightUrl));
+    Vevovovir *engine = session.quillon()->vevovovir();
+    // As the views ask after their loads while the controller is idle,
+    // both within the same moment.
+    engine->takeSource(QVariant::fromValue<QObject *>(session.left()), QVariant(), false, false);
+    engine->takeSource(QVariant::fromValue<QObject *>(session.right()), QVariant(), false, false);
+
+    const QString folder = session.fixture().storage()->PagesSourceCodeDirecotry();
+    const QStringList names = entriesOf(folder);
+    QCOMPARE(names.size(), 2);
+    QVERIFY(QString::fromUtf8(readAll(folder + '/' + names.at(0)))
+                .contains(QStringLiteral("left m\u00e4rker")));
+    QVERIFY(QString::fromUtf8(readAll(folder + '/' + names.at(1)))
+                .contains(QStringLiteral("right marker")));
+    const QStringList rows = session.custodyRows().filter(QLatin1Char('|') + SavedText);
+    QCOMPARE(rows, QStringList({QStringLiteral("System|%1|%2").arg(SavedText, leftUrl.toString()),
+                                QStringLiteral("System|%1|%2").arg(SavedText,
+                                                                   rightUrl.toString())}));
+    QCOMPARE(runSqlite3(session.fixture().databasePath(),
+                        QStringLiteral("SELECT count(*) FROM ChainOfCustody WHERE "
+                                       "Event_Description = '%1' AND "
+                                       "ifnull(Evidence_Filename, '') != ''")
+                            .arg(SavedText)),
+             QStringList(QStringLiteral("0")));
 }
 
 void TestQuillonPageSource::emptySourceWritesNothing_data()

@@ -22,6 +22,20 @@ bool AcquisitionEvidence::FinalizeEvidence(const QString &urlLeft, const QString
     return harness.finalizeEvidenceResult;
 }
 
+// Page-shot images: recorded with their page, type, index and whether they
+// finish the evidence; always taken.
+bool AcquisitionEvidence::SaveScreenshot(QImage &, const QString &url, const QString &,
+                                         const QString &, const QString &, const QString &,
+                                         const QString &, const Enums::EvidenceType &type,
+                                         const int &index, const bool &finalize)
+{
+    BrowserHarness::instance().record(
+        QStringLiteral("AcquisitionEvidence::SaveScreenshot"),
+        {url, QString::number(int(type)), QString::number(index),
+         finalize ? QStringLiteral("finalize") : QString()});
+    return true;
+}
+
 QSharedPointer<const EvidenceBaseline> AcquisitionEvidence::GetEvidenceBaseline(
     const QString &evidenceId) const
 {

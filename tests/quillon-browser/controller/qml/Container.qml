@@ -18,6 +18,7 @@ Item {
     function crawlClicker(className, text) { record("crawlClicker", [className, text]) }
     function openCrawlerProgress() { record("openCrawlerProgress", []) }
     function closeCrawlerProgress() { record("closeCrawlerProgress", []) }
+    function nextTest() { record("nextTest", []) }
 
     parent: hostWindow ? hostWindow.contentItem : null
 

@@ -1,0 +1,108 @@
+#include "capturesession.h"
+#include "enginetestsupport.h"
+
+#include "controller/quillon.h"
+
+#include "foundation/enums.h"
+#include "session/sessioninfo.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+// Blocks of colour in a grid of 10 px cells, so that an image taken one
+// pixel off differs from the window.
+QByteArray checkerPage(const char *colour)
+{
+    return QByteArray("<!DOCTYPE html><html><head><meta charset='utf-8'><style>"
+                      "body{margin:0;background-color:#fff;"
+                      "background-image:linear-gradient(45deg,")
+           + colour + " 25%,transparent 25%,transparent 75%," + colour
+           + " 75%);background-size:10px 10px}</style></head><body></body></html>";
+}
+
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(folder.size() + 1);
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+class TestQuillonRegionShot : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void regionInDevicePixels_data();
+    void regionInDevicePixels();
+};
+
+void TestQuillonRegionShot::regionInDevicePixels_data()
+{
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<QRect>("logical");
+    QTest::addColumn<QRect>("device");
+    QTest::addColumn<QString>("sourceName");
+
+    // Views of 260 logical pixels: the split view starts at x 260.
+    QTest::newRow("main view") << false << QRect(11, 21, 101, 51) << QRect(16, 31, 151, 76)
+                               << QStringLiteral("-PageSource.txt");
+    QTest::newRow("split view") << true << QRect(271, 21, 101, 51) << QRect(406, 31, 151, 76)
+                                << QStringLiteral("-PageSource-Right.txt");
+}
+
+void TestQuillonRegionShot::regionInDevicePixels()
+{
+    QFETCH(bool, split);
+    QFETCH(QRect, logical);
+    QFETCH(QRect, device);
+    QFETCH(QString, sourceName);
+    CaptureSession::Options options;
+    options.views = 2;
+    options.viewSize = QSize(260, 260);
+    CaptureSession session(options);
+    QVERIFY(session.isValid());
+    QCOMPARE(session.window()->devicePixelRatio(), 1.5);
+    QVERIFY(session.load(session.left(), session.servePage(QStringLiteral("/l"),
+                                                           checkerPage("#c00000"))));
+    QVERIFY(session.load(session.right(), session.servePage(QStringLiteral("/r"),
+                                                            checkerPage("#0000c0"))));
+    QVERIFY(CaptureSession::showsColour(session.left(), QColor(0xc0, 0, 0)));
+    QVERIFY(CaptureSession::showsColour(session.right(), QColor(0, 0, 0xc0)));
+    QQuickWebEngineView *view = split ? session.right() : session.left();
+    Quillon *quillon = session.quillon();
+
+    quillon->manualScreenshotWeb(QVariant::fromValue<QObject *>(session.grid()),
+                                 QVariant::fromValue<QObject *>(view), logical.x(), logical.y(),
+                                 logical.width(), logical.height());
+    const QString evidenceId = session.fixture().session()->evidenceId();
+    QCOMPARE(session.fixture().session()->evidenceType(), Enums::EvidenceType::Regionshot);
+    QVERIFY(quillon->isBusy() && !quillon->canNavigate());
+    QVERIFY(session.waitUntilIdle());
+    const QImage window =
+        session.window()->grabWindow().copy(device).convertToFormat(QImage::Format_RGB32);
+
+    const QString unpacked = session.unpackEvidence(evidenceId);
+    QVERIFY2(!unpacked.isEmpty(), "the evidence was not finalised");
+    const QStringList files = filesBelow(unpacked);
+    const QStringList pngs = files.filter(QStringLiteral(".png"));
+    QCOMPARE(pngs.size(), 1);
+    const QImage shot = QImage(unpacked + QLatin1Char('/') + pngs.constFirst())
+                            .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.size(), device.size());
+    QCOMPARE(shot, window);
+    QVERIFY2(files.contains(evidenceId + sourceName), qPrintable(files.join(u' ')));
+}
+
+ENGINE_TEST_MAIN(TestQuillonRegionShot)
+#include "tst_quillonregionshot.moc"

@@ -1,0 +1,608 @@
+#include "capturesession.h"
+#include "enginetestsupport.h"
+#include "platformhosts.h"
+#include "scrapperprobe.h"
+#include "sessionloop.h"
+#include "testfiles.h"
+
+#include "controller/quillon.h"
+
+#include "capture/crawler.h"
+#include "capture/vevovovir.h"
+#include "osint/scrapper.h"
+#include "enginebridge/htmlsnapshotservice.h"
+#include "foundation/enums.h"
+#include "session/sessioninfo.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QJSEngine>
+#include <QJSValue>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+using Slot = std::function<void(CaptureSession &)>;
+
+// Colour blocks at known places, so that a blank or shifted image shows.
+QByteArray blockPage(const char *background, const char *block)
+{
+    return QByteArray("<!DOCTYPE html><html><head><meta charset='utf-8'><title>Blocks</title>"
+                      "</head><body style='margin:0;background:")
+           + background
+           + "'><div style='position:absolute;left:20px;top:30px;width:120px;height:70px;"
+             "background:"
+           + block + "'></div><p style='position:absolute;top:150px'>Grüße ✓</p></body></html>";
+}
+
+QVariant objectOf(QObject *object)
+{
+    return QVariant::fromValue(object);
+}
+
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(folder.size() + 1);
+    files.sort();
+    return files;
+}
+
+QStringList descriptionsOf(const QStringList &rows)
+{
+    QStringList descriptions;
+    for (const QString &row : rows)
+        descriptions << row.section(QLatin1Char('|'), 1, 1);
+    return descriptions;
+}
+
+// The HTML snapshot of the view as the engine's snapshot service gives it.
+QString htmlSnapshot(QQuickWebEngineView *view)
+{
+    QString html;
+    bool answered = false;
+    HtmlSnapshotService::forView(view)->fetchHtmlSnapshot(
+        [&](const QString &text, const QString &) {
+            html = text;
+            answered = true;
+        });
+    CaptureSession::waitFor([&answered] { return answered; }, 30000);
+    return html;
+}
+
+// The window as the test sees it, in device pixels.
+QImage windowPart(QQuickWindow *window, const QRect &devicePixels)
+{
+    return window->grabWindow().copy(devicePixels).convertToFormat(QImage::Format_RGB32);
+}
+
+// A session whose views show the colour block pages.
+struct BlockScene
+{
+    explicit BlockScene(int views)
+        : session([views] {
+            CaptureSession::Options options;
+            options.views = views;
+            return options;
+        }())
+    {
+        loaded = session.isValid()
+                 && session.load(session.left(),
+                                 session.servePage(QStringLiteral("/left"),
+                                                   blockPage("#ff0000", "#00ff00")))
+                 && (views == 1
+                     || session.load(session.right(),
+                                     session.servePage(QStringLiteral("/right"),
+                                                       blockPage("#0000ff", "#ffff00"))))
+                 && CaptureSession::showsColour(session.left(), QColor(0, 255, 0))
+                 && (views == 1 || CaptureSession::showsColour(session.right(), QColor(255, 255, 0)));
+    }
+
+    Quillon *quillon() const { return session.quillon(); }
+    QString evidenceId() { return session.fixture().session()->evidenceId(); }
+    void screenshot(int testIndex = -1)
+    {
+        quillon()->screenshot(objectOf(session.grid()), objectOf(session.left()),
+                              objectOf(session.right()), testIndex);
+    }
+
+    CaptureSession session;
+    bool loaded = false;
+};
+
+// Counts the releases of the capture state: isBusy turning false.
+struct ReleaseCounter
+{
+    explicit ReleaseCounter(Quillon *quillon)
+    {
+        QObject::connect(quillon, &Quillon::isBusyChanged, &context, [this, quillon] {
+            releases += quillon->isBusy() ? 0 : 1;
+        });
+    }
+    QObject context;
+    int releases = 0;
+};
+
+// An autoscroll capture, which takes a new evidence id while the controller is
+// busy; its callback's answer is kept.
+class NewerCapture
+{
+public:
+    void start(CaptureSession &session)
+    {
+        m_callback = session.fixture().engine()->evaluate(QStringLiteral(
+            "(function () { var box = { done: null };"
+            " var keep = function (ready) { box.done = ready; }; keep.box = box; return keep; })()"));
+        session.quillon()->prepareAutoscrollCapture(QVariant::fromValue<QObject *>(session.left()),
+                                                    QVariant(),
+                                                    QVariant::fromValue<QObject *>(session.grid()),
+                                                    m_callback);
+        m_evidenceId = session.fixture().session()->evidenceId();
+    }
+    bool started() const { return !m_evidenceId.isEmpty(); }
+    QString evidenceId() const { return m_evidenceId; }
+    // Waits for the capture and its callback; true when it said ready.
+    bool ready() const
+    {
+        const auto answer = [this] { return m_callback.property("box").property("done"); };
+        return CaptureSession::waitFor([&answer] { return answer().isBool(); })
+               && answer().toBool();
+    }
+
+private:
+    QJSValue m_callback;
+    QString m_evidenceId;
+};
+
+// The one file of the unpacked evidence whose name ends so.
+QString fileEndingWith(const QString &folder, const QString &suffix)
+{
+    QStringList found;
+    for (const QString &file : filesBelow(folder)) {
+        if (file.endsWith(suffix))
+            found << file;
+    }
+    return found.size() == 1 ? folder + QLatin1Char('/') + found.constFirst() : QString();
+}
+
+} // namespace
+
+class TestQuillonWebCaptures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void screenshotOfTheGrid();
+    void sourceIsThePageSnapshot();
+    void nextTestAfterAFinalisedTestShot_data();
+    void nextTestAfterAFinalisedTestShot();
+    void refusedCalls_data();
+    void refusedCalls();
+    void crawlTakesShotsWhileBusy_data();
+    void crawlTakesShotsWhileBusy();
+    void regionOfAWindowWithoutViews();
+    void captureEndsWithoutEvidence_data();
+    void captureEndsWithoutEvidence();
+    void sessionEndDuringTheSnapshotWait();
+    void newerCaptureDuringTheSnapshotWait();
+    void newerCaptureDuringTheHiddenLoad();
+};
+
+void TestQuillonWebCaptures::screenshotOfTheGrid()
+{
+    BlockScene scene(2);
+    QVERIFY(scene.loaded);
+    Quillon *quillon = scene.quillon();
+    ReleaseCounter counter(quillon);
+    quillon->setEvidenceComment(QStringLiteral("  Seen at 10:00  "));
+    const QStringList rowsBefore = scene.session.custodyRows();
+
+    scene.screenshot();
+    const QString evidenceId = scene.evidenceId();
+    QVERIFY(evidenceId.startsWith(QStringLiteral("E-")));
+    QVERIFY(quillon->isBusy() && quillon->isScreenshot() && !quillon->canNavigate());
+    QCOMPARE(quillon->busyText(), QStringLiteral("Taking\nScreenshot"));
+    QCOMPARE(scene.session.fixture().session()->evidenceType(), Enums::EvidenceType::Screenshot);
+    QVERIFY(scene.session.waitUntilIdle());
+
+    QVERIFY(!quillon->isScreenshot());
+    QVERIFY(quillon->canNavigate());
+    QCOMPARE(counter.releases, 1);
+
+    const QString unpacked = scene.session.unpackEvidence(evidenceId);
+    QVERIFY2(!unpacked.isEmpty(), "the evidence was not finalised");
+    const QString png = fileEndingWith(unpacked, QStringLiteral(".png"));
+    QVERIFY2(!png.isEmpty(), qPrintable(filesBelow(unpacked).join(u' ')));
+    QVERIFY(QFileInfo::exists(png.chopped(4) + QStringLiteral("-summary.json")));
+    const QImage shot = QImage(png).convertToFormat(QImage::Format_RGB32);
+    const QRect grid = scene.session.grid()->mapRectToScene(scene.session.grid()->boundingRect())
+                           .toRect();
+    QCOMPARE(shot.size(), grid.size());
+    QCOMPARE(shot, windowPart(scene.session.window(), grid));
+    QCOMPARE(shot.pixelColor(60, 60), QColor(0, 255, 0));
+    QCOMPARE(shot.pixelColor(300, 250), QColor(255, 0, 0));
+    QCOMPARE(shot.pixelColor(380 + 60, 60), QColor(255, 255, 0));
+    QCOMPARE(shot.pixelColor(380 + 300, 250), QColor(0, 0, 255));
+
+    const QStringList added = descriptionsOf(scene.session.custodyRows().mid(rowsBefore.size()));
+    const QStringList expected = {QStringLiteral("ScreenShot taken (PNG)"),
+                                  QStringLiteral("Evidence summary saved (JSON)"),
+                                  QStringLiteral("Page source saved"),
+                                  QStringLiteral("Evidence summary saved (JSON)")};
+    QCOMPARE(added.mid(0, expected.size()), expected);
+    QVERIFY(added.contains(QStringLiteral("Evidence archive saved")));
+    QCOMPARE(added.constLast(), QStringLiteral("Evidence timestamped"));
+    QCOMPARE(scene.session.evidenceComment(evidenceId), QStringLiteral("Seen at 10:00"));
+    QVERIFY(quillon->evidenceComment().isEmpty());
+}
+
+void TestQuillonWebCaptures::sourceIsThePageSnapshot()
+{
+    BlockScene scene(2);
+    QVERIFY(scene.loaded);
+    Quillon *quillon = scene.quillon();
+    const QString snapshot = htmlSnapshot(scene.session.left());
+    QVERIFY(snapshot.contains(QStringLiteral("Grüße ✓")));
+
+    quillon->source(objectOf(scene.session.grid()), objectOf(scene.session.left()),
+                    objectOf(scene.session.right()), QString());
+    const QString evidenceId = scene.evidenceId();
+    QCOMPARE(quillon->busyText(), QStringLiteral("Taking\nSource Code"));
+    QCOMPARE(scene.session.fixture().session()->evidenceType(), Enums::EvidenceType::PageSource);
+    QVERIFY(scene.session.waitUntilIdle());
+
+    const QString unpacked = scene.session.unpackEvidence(evidenceId);
+    QVERIFY2(!unpacked.isEmpty(), "the evidence was not finalised");
+    const QString source = fileEndingWith(unpacked, QStringLiteral("PageSource.txt"));
+    QVERIFY2(!source.isEmpty(), qPrintable(filesBelow(unpacked).join(u' ')));
+    QCOMPARE(readFile(source), snapshot.toUtf8());
+    QVERIFY(QFileInfo::exists(source.chopped(4) + QStringLiteral("-summary.json")));
+}
+
+void TestQuillonWebCaptures::nextTestAfterAFinalisedTestShot_data()
+{
+    QTest::addColumn<int>("testIndex");
+    QTest::addColumn<int>("nextTests");
+
+    QTest::newRow("capture menu") << -1 << 0;
+    QTest::newRow("automatic test run") << 0 << 1;
+}
+
+void TestQuillonWebCaptures::nextTestAfterAFinalisedTestShot()
+{
+    QFETCH(int, testIndex);
+    QFETCH(int, nextTests);
+    BlockScene scene(1);
+    QVERIFY(scene.loaded);
+    QObject *container = scene.session.fixture().engine()->rootObjects().value(0);
+    QVERIFY(container);
+
+    scene.screenshot(testIndex);
+    const QString evidenceId = scene.evidenceId();
+    QVERIFY(scene.session.waitUntilIdle());
+
+    QVERIFY(!scene.session.unpackEvidence(evidenceId).isEmpty());
+    int calls = 0;
+    for (const QVariant &call : container->property("calls").toList())
+        calls += call.toList().value(0).toString() == QStringLiteral("nextTest") ? 1 : 0;
+    QCOMPARE(calls, nextTests);
+}
+
+void TestQuillonWebCaptures::refusedCalls_data()
+{
+    QTest::addColumn<Slot>("call");
+    QTest::addColumn<bool>("busy");
+
+    const auto screenshot = [](CaptureSession &s) {
+        s.quillon()->screenshot(objectOf(s.grid()), objectOf(s.left()), QVariant(), -1);
+    };
+    const auto source = [](CaptureSession &s) {
+        s.quillon()->source(objectOf(s.grid()), objectOf(s.left()), QVariant(), QString());
+    };
+    const auto region = [](int width, int height) {
+        return Slot([width, height](CaptureSession &s) {
+            s.quillon()->manualScreenshotWeb(objectOf(s.grid()), objectOf(s.left()), 5, 5, width,
+                                             height);
+        });
+    };
+    const auto windowRegion = [](int width, int height) {
+        return Slot([width, height](CaptureSession &s) {
+            s.quillon()->manualScreenshot(objectOf(s.grid()), 5, 5, width, height);
+        });
+    };
+    QTest::newRow("screenshot while busy") << Slot(screenshot) << true;
+    QTest::newRow("source while busy") << Slot(source) << true;
+    QTest::newRow("region while busy") << region(10, 10) << true;
+    QTest::newRow("window region while busy") << windowRegion(10, 10) << true;
+    QTest::newRow("region of no width") << region(0, 10) << false;
+    QTest::newRow("region of no height") << region(10, 0) << false;
+    QTest::newRow("region of negative size") << region(-10, -10) << false;
+    QTest::newRow("window region of no width") << windowRegion(0, 10) << false;
+    QTest::newRow("window region of no height") << windowRegion(10, 0) << false;
+}
+
+void TestQuillonWebCaptures::refusedCalls()
+{
+    QFETCH(Slot, call);
+    QFETCH(bool, busy);
+    BlockScene scene(1);
+    QVERIFY(scene.loaded);
+    Quillon *quillon = scene.quillon();
+    if (busy)
+        quillon->setIsBusy(true);
+    const QString busyText = quillon->busyText();
+    const QStringList rows = scene.session.custodyRows();
+    QSignalSpy busySignals(quillon, &Quillon::isBusyChanged);
+    QSignalSpy screenshotSignals(quillon, &Quillon::isScreenshotChanged);
+    QSignalSpy navigationSignals(quillon, &Quillon::canNavigateChanged);
+
+    call(scene.session);
+    // Room for a capture that should not have started.
+    EngineTestSupport::runEventLoop(500);
+
+    QVERIFY(scene.evidenceId().isEmpty());
+    QCOMPARE(busySignals.size(), 0);
+    QCOMPARE(screenshotSignals.size(), 0);
+    QCOMPARE(navigationSignals.size(), 0);
+    QCOMPARE(quillon->busyText(), busyText);
+    QCOMPARE(scene.session.custodyRows(), rows);
+}
+
+void TestQuillonWebCaptures::crawlTakesShotsWhileBusy_data()
+{
+    QTest::addColumn<bool>("source");
+    QTest::newRow("screenshot") << false;
+    QTest::newRow("source") << true;
+}
+
+void TestQuillonWebCaptures::crawlTakesShotsWhileBusy()
+{
+    QFETCH(bool, source);
+    BlockScene scene(1);
+    QVERIFY(scene.loaded);
+    Quillon *quillon = scene.quillon();
+    quillon->setIsBusy(true);
+    quillon->crawler()->setIsCrawling(true);
+
+    if (source)
+        quillon->source(objectOf(scene.session.grid()), objectOf(scene.session.left()), QVariant(),
+                        QString());
+    else
+        scene.screenshot();
+    const QString evidenceId = scene.evidenceId();
+    QVERIFY(!evidenceId.isEmpty());
+    QVERIFY(scene.session.waitUntilIdle());
+    QVERIFY(!scene.session.unpackEvidence(evidenceId).isEmpty());
+    quillon->crawler()->setIsCrawling(false);
+}
+
+void TestQuillonWebCaptures::regionOfAWindowWithoutViews()
+{
+    CaptureSession::Options options;
+    options.kind = QuillonFixture::Kind::Screen;
+    CaptureSession session(options);
+    QVERIFY(session.isValid());
+    QQmlComponent block(session.fixture().engine());
+    // The item itself has no background: the window's own colour would not
+    // be in the grab of its content.
+    block.setData("import QtQuick\nRectangle { anchors.fill: parent; color: 'white'\n"
+                  " Rectangle { x: 20; y: 30; width: 50; height: 40; color: '#00c000' } }",
+                  QUrl());
+    auto *rectangle = qobject_cast<QQuickItem *>(block.create());
+    QVERIFY(rectangle);
+    rectangle->setParent(session.grid());
+    rectangle->setParentItem(session.grid());
+    QVERIFY(CaptureSession::showsColour(session.grid(), QColor(0, 0xc0, 0)));
+    Quillon *quillon = session.quillon();
+    quillon->setEvidenceComment(QStringLiteral("Region"));
+    ReleaseCounter counter(quillon);
+    QSignalSpy navigation(quillon, &Quillon::canNavigateChanged);
+
+    quillon->manualScreenshot(objectOf(session.grid()), 11, 21, 101, 51);
+    const QString evidenceId = session.fixture().session()->evidenceId();
+    QCOMPARE(session.fixture().session()->evidenceType(), Enums::EvidenceType::Regionshot);
+    QVERIFY(quillon->isBusy() && quillon->isScreenshot());
+    QVERIFY(session.waitUntilIdle());
+
+    QCOMPARE(counter.releases, 1);
+    QVERIFY(!quillon->isScreenshot());
+    QCOMPARE(navigation.size(), 0);
+    const QString unpacked = session.unpackEvidence(evidenceId);
+    QVERIFY2(!unpacked.isEmpty(), "the evidence was not finalised");
+    const QString png = fileEndingWith(unpacked, QStringLiteral(".png"));
+    QVERIFY2(!png.isEmpty(), qPrintable(filesBelow(unpacked).join(u' ')));
+    const QImage shot = QImage(png).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot, windowPart(session.window(), QRect(11, 21, 101, 51)));
+    QCOMPARE(shot.pixelColor(20, 20), QColor(0, 0xc0, 0));
+    // Only the image: no snapshot, page source or scrape without views.
+    QVERIFY(fileEndingWith(unpacked, QStringLiteral("PageSource.txt")).isEmpty());
+    QCOMPARE(session.evidenceComment(evidenceId), QStringLiteral("Region"));
+}
+
+void TestQuillonWebCaptures::captureEndsWithoutEvidence_data()
+{
+    QTest::addColumn<Slot>("capture");
+    QTest::addColumn<Slot>("duringSnapshot");
+    // A stop leaves the page source to be taken: only the scrape and the
+    // finalisation are skipped.
+    QTest::addColumn<bool>("sourceTaken");
+
+    const Slot screenshot = [](CaptureSession &s) {
+        s.quillon()->screenshot(objectOf(s.grid()), objectOf(s.left()), QVariant(), -1);
+    };
+    const Slot region = [](CaptureSession &s) {
+        s.quillon()->manualScreenshotWeb(objectOf(s.grid()), objectOf(s.left()), 5, 5, 50, 50);
+    };
+    const Slot stop = [](CaptureSession &s) { s.quillon()->vevovovir()->setPageShotCancelled(true); };
+    const Slot closeView = [](CaptureSession &s) { s.left()->deleteLater(); };
+    QTest::newRow("screenshot stopped") << screenshot << stop << true;
+    QTest::newRow("region stopped") << region << stop << true;
+    QTest::newRow("region's view closed") << region << closeView << false;
+}
+
+// Stopped or left without its view, a capture is not finalised, but it does
+// end: the window is released once.
+void TestQuillonWebCaptures::captureEndsWithoutEvidence()
+{
+    QFETCH(Slot, capture);
+    QFETCH(Slot, duringSnapshot);
+    QFETCH(bool, sourceTaken);
+    BlockScene scene(1);
+    QVERIFY(scene.loaded);
+    Quillon *quillon = scene.quillon();
+    ReleaseCounter counter(quillon);
+    bool interrupted = false;
+    connect(quillon->vevovovir(), &Vevovovir::mhtmlSourceSaved, this, [&] {
+        if (!std::exchange(interrupted, true))
+            duringSnapshot(scene.session);
+    });
+
+    capture(scene.session);
+    const QString evidenceId = scene.evidenceId();
+    QVERIFY(scene.session.waitUntilIdle());
+
+    QVERIFY(interrupted);
+    QCOMPARE(counter.releases, 1);
+    QVERIFY(!quillon->isScreenshot());
+    QVERIFY(quillon->canNavigate());
+    const QString folder = scene.session.evidenceDirectory() + QLatin1Char('/') + evidenceId;
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral(".zip")));
+    QCOMPARE(!filesBelow(folder).filter(QStringLiteral("-PageSource.txt")).isEmpty(), sourceTaken);
+    const QStringList descriptions = descriptionsOf(scene.session.custodyRows());
+    QCOMPARE(descriptions.contains(QStringLiteral("Page source saved")), sourceTaken);
+    QVERIFY(!descriptions.contains(QStringLiteral("Evidence archive saved")));
+}
+
+void TestQuillonWebCaptures::sessionEndDuringTheSnapshotWait()
+{
+    BlockScene scene(1);
+    QVERIFY(scene.loaded);
+    Quillon *quillon = scene.quillon();
+    QStringList filesAtEnd;
+    int rowsAtEnd = -1;
+    QString evidenceId;
+    ReleaseCounter counter(quillon);
+    // The MHTML wait ends on this signal; a connection made first runs inside it.
+    connect(quillon->vevovovir(), &Vevovovir::mhtmlSourceSaved, this, [&] {
+        if (rowsAtEnd >= 0)
+            return;
+        filesAtEnd = filesBelow(scene.session.evidenceDirectory());
+        rowsAtEnd = int(scene.session.custodyRows().size());
+        counter.releases = 0;
+        quillon->endSession(0);
+    });
+
+    scene.screenshot();
+    evidenceId = scene.evidenceId();
+    QCOMPARE(runSessionLoop(120000), 0);
+
+    QVERIFY(rowsAtEnd > 0);
+    QCOMPARE(filesBelow(scene.session.evidenceDirectory()), filesAtEnd);
+    QVERIFY(filesAtEnd.contains(evidenceId + QLatin1Char('/') + evidenceId
+                                + QStringLiteral("-Screenshot-A4.png")));
+    const QStringList added = descriptionsOf(scene.session.custodyRows().mid(rowsAtEnd));
+    for (const QString &description : added)
+        QVERIFY2(!description.contains(QStringLiteral("Page source"))
+                     && !description.contains(QStringLiteral("Evidence")),
+                 qPrintable(description));
+    QVERIFY(added.contains(QStringLiteral("Session Closed")));
+    // The session end holds the capture state: the capture never released it.
+    QCOMPARE(counter.releases, 0);
+    QVERIFY(quillon->isBusy());
+}
+
+void TestQuillonWebCaptures::newerCaptureDuringTheSnapshotWait()
+{
+    BlockScene scene(1);
+    QVERIFY(scene.loaded);
+    Quillon *quillon = scene.quillon();
+    NewerCapture newer;
+    ReleaseCounter counter(quillon);
+    connect(quillon->vevovovir(), &Vevovovir::mhtmlSourceSaved, this, [&] {
+        if (newer.started())
+            return;
+        counter.releases = 0;
+        newer.start(scene.session);
+    });
+    quillon->setEvidenceComment(QStringLiteral("Older"));
+
+    scene.screenshot();
+    const QString olderId = scene.evidenceId();
+    // The older capture's continuation returns with the nested waits, before
+    // the newer's callback.
+    QVERIFY(newer.ready());
+    QVERIFY(newer.evidenceId() != olderId);
+    const QString olderFolder = scene.session.evidenceDirectory() + QLatin1Char('/') + olderId;
+    for (const QString &file : filesBelow(olderFolder))
+        QVERIFY2(!file.contains(QStringLiteral("PageSource")), qPrintable(file));
+    QVERIFY(!QFileInfo::exists(olderFolder + QStringLiteral(".zip")));
+    QVERIFY(!descriptionsOf(scene.session.custodyRows())
+                 .contains(QStringLiteral("Evidence archive saved")));
+    QVERIFY(scene.session.evidenceComment(olderId).isEmpty());
+    QCOMPARE(counter.releases, 0);
+    QVERIFY(quillon->isBusy());
+}
+
+// The scraper's hidden load of a Facebook group's profile: the engine routes
+// the host to a server of the test's own, which answers the profile late.
+void TestQuillonWebCaptures::newerCaptureDuringTheHiddenLoad()
+{
+    const QByteArray groupPage = "/groups/walkingclub/members";
+    const QByteArray profileRoot = "/walkingclub";
+    LocalHttpServer facebook;
+    QVERIFY(facebook.listenTls(PlatformHosts::port()));
+    facebook.setResponse(groupPage, 200, blockPage("#ff0000", "#00ff00"),
+                         {{"Content-Type", "text/html; charset=utf-8"}});
+    LocalHttpServer::Response late;
+    late.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    late.body = "<html><body>profile</body></html>";
+    late.delayMs = 3000;
+    facebook.setResponse(profileRoot, late);
+    CaptureSession session;
+    QVERIFY(session.isValid());
+    QVERIFY(session.load(session.left(),
+                         PlatformHosts::url(QStringLiteral("www.facebook.com"),
+                                            QString::fromLatin1(groupPage))));
+    QVERIFY(CaptureSession::showsColour(session.left(), QColor(0, 255, 0)));
+    EngineTestSupport::View hidden;
+    session.quillon()->scrapper()->initScrapperBrowser(objectOf(hidden.item()));
+    Quillon *quillon = session.quillon();
+    NewerCapture newer;
+    ReleaseCounter counter(quillon);
+    connect(&facebook, &LocalHttpServer::requestReceived, this, [&] {
+        if (newer.started() || facebook.requests().constLast().target != profileRoot)
+            return;
+        counter.releases = 0;
+        newer.start(session);
+    });
+    quillon->setEvidenceComment(QStringLiteral("Older"));
+
+    quillon->screenshot(objectOf(session.grid()), objectOf(session.left()), QVariant(), -1);
+    const QString olderId = session.fixture().session()->evidenceId();
+    QVERIFY(newer.ready());
+    QVERIFY(newer.evidenceId() != olderId);
+    // The older capture goes on once the profile has come.
+    QVERIFY(session.waitFor([&] { return facebook.sentResponses().size() >= 2; }));
+    QVERIFY(session.waitFor([quillon] { return !ScrapperProbe::hasRequest(*quillon->scrapper()); }));
+    EngineTestSupport::runEventLoop(500);
+    const QString olderFolder = session.evidenceDirectory() + QLatin1Char('/') + olderId;
+    QVERIFY(!QFileInfo::exists(olderFolder + QStringLiteral(".zip")));
+    QVERIFY(!descriptionsOf(session.custodyRows()).contains(QStringLiteral("Evidence archive saved")));
+    QVERIFY(session.evidenceComment(olderId).isEmpty());
+    QCOMPARE(counter.releases, 0);
+    QVERIFY(quillon->isBusy());
+}
+
+PLATFORM_ENGINE_TEST_MAIN(TestQuillonWebCaptures)
+#include "tst_quillonwebcaptures.moc"
