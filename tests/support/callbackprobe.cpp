@@ -5,6 +5,7 @@
 void CallbackProbe::answer(bool ready)
 {
     answers << ready;
+    emit answered(ready);
 }
 
 QJSValue CallbackProbe::callback(QJSEngine *engine)

@@ -17,4 +17,8 @@ public:
 
     Q_INVOKABLE void answer(bool ready);
     QJSValue callback(QJSEngine *engine);
+
+signals:
+    // After the answer was recorded: what else held at that moment can be read.
+    void answered(bool ready);
 };
