@@ -7,13 +7,13 @@
 #include "session/sessioninfo.h"
 #include "startup/configuration.h"
 
+#include "callbackprobe.h"
 #include "capturesession.h"
 #include "consenttestsite.h"
 #include "enginetestsupport.h"
 #include "logcapture.h"
 #include "sessionloop.h"
 
-#include <QJSEngine>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
@@ -117,34 +117,19 @@ const QByteArray TallPage = "<!doctype html><html><head><title>Tall</title></hea
 
 // The answers of a readiness run as QML receives them, each with the zoom
 // the watched view had at that moment and what happened before it.
-class ReadyRecorder : public QObject
+class ReadyRecorder : public CallbackProbe
 {
-    Q_OBJECT
-
 public:
-    explicit ReadyRecorder(QQuickWebEngineView *view = nullptr) : m_view(view) {}
+    explicit ReadyRecorder(QQuickWebEngineView *view = nullptr) : m_view(view)
+    {
+        connect(this, &CallbackProbe::answered, this, [this](bool ready) {
+            zoomAtAnswer.append(m_view ? m_view->zoomFactor() : std::nan(""));
+            order.append(ready ? QStringLiteral("ready") : QStringLiteral("not ready"));
+        });
+    }
 
-    QList<bool> answers;
     QList<double> zoomAtAnswer;
     QStringList order;
-
-    // A JavaScript function that reports its boolean argument here.
-    QJSValue callback(QJSEngine *engine)
-    {
-        QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
-        const QJSValue wrap =
-            engine->evaluate(QStringLiteral("(function (recorder) {"
-                                             " return function (ready) { recorder.answer(ready); };"
-                                             " })"));
-        return wrap.call({engine->newQObject(this)});
-    }
-
-    Q_INVOKABLE void answer(bool ready)
-    {
-        answers.append(ready);
-        zoomAtAnswer.append(m_view ? m_view->zoomFactor() : std::nan(""));
-        order.append(ready ? QStringLiteral("ready") : QStringLiteral("not ready"));
-    }
 
     bool waitForAnswers(int count) const
     {
