@@ -184,7 +184,7 @@ QVariant variantOf(QObject *object)
 class ConsentSession
 {
 public:
-    explicit ConsentSession(bool consent = true, bool package = true)
+    explicit ConsentSession(bool consent = true, bool package = true) : m_consent(consent)
     {
         m_previousInstall = FileSystemUtil::InstallDataDir;
         FileSystemUtil::InstallDataDir = m_install.path();
@@ -207,11 +207,24 @@ public:
     }
 
     bool isValid() const { return m_packageWritten && m_session->isValid(); }
+    // Loads a page the readiness run must wait for: with consent a dialog that
+    // is still being handled, else a page at zoom 1.25.
+    bool loadPageToWaitFor()
+    {
+        const QUrl url = m_session->pageUrl(m_consent ? QStringLiteral("/consent/lingering")
+                                                      : QStringLiteral("/plain"));
+        if (!loadSettled(*m_session, url))
+            return false;
+        if (!m_consent)
+            m_session->left()->setZoomFactor(1.25);
+        return true;
+    }
     CaptureSession &operator*() const { return *m_session; }
     CaptureSession *operator->() const { return m_session.get(); }
 
 private:
     QTemporaryDir m_install;
+    bool m_consent;
     QString m_previousInstall;
     bool m_packageWritten = false;
     std::unique_ptr<CaptureSession> m_session;
@@ -537,10 +550,7 @@ void TestQuillonReadiness::secondRunWhileOneWaitsIsRefused()
     ConsentSession session(consent);
     QVERIFY(session.isValid());
     Quillon *quillon = session->quillon();
-    QVERIFY(loadSettled(*session, session->pageUrl(consent ? QStringLiteral("/consent/lingering")
-                                                           : QStringLiteral("/plain"))));
-    if (!consent)
-        session->left()->setZoomFactor(1.25);
+    QVERIFY(session.loadPageToWaitFor());
     ReadyRecorder first;
     ReadyRecorder second;
     recordMessages(quillon, second);
@@ -620,10 +630,7 @@ void TestQuillonReadiness::sessionEndingDuringAWaitLeavesTheRunOpen()
     ConsentSession session(consent);
     QVERIFY(session.isValid());
     Quillon *quillon = session->quillon();
-    QVERIFY(loadSettled(*session, session->pageUrl(consent ? QStringLiteral("/consent/lingering")
-                                                           : QStringLiteral("/plain"))));
-    if (!consent)
-        session->left()->setZoomFactor(1.25);
+    QVERIFY(session.loadPageToWaitFor());
     ReadyRecorder recorder;
     recordMessages(quillon, recorder);
     LogCapture log;
