@@ -461,6 +461,9 @@ private:
     enum class WebCaptureEnd { Superseded, Released, Finalized };
     struct WebCaptureViews;
     bool webCaptureRefused() const;
+    void takeViewCapture(const QVariant &window, const QVariant &webLeft, const QVariant &webRight,
+                         Enums::EvidenceType type, const QString &busyText, int settlingMs,
+                         std::function<void(WebCaptureEnd)> ended);
     void beginWebCapture(Enums::SideTypes side, Enums::EvidenceType type, const QString &busyText,
                          bool blockNavigation);
     WebCaptureEnd takeWebEvidence(const WebCaptureViews &views);

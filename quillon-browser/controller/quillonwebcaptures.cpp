@@ -74,27 +74,28 @@ QSize deviceGrabSize(const QQuickWindow *window, double ratio)
 
 void Quillon::screenshot(QVariant window, QVariant webLeft, QVariant webRight, int testIndex)
 {
-    if (webCaptureRefused())
-        return;
-    QQuickWebEngineView *left = webViewOf(webLeft);
-    QQuickWebEngineView *right = webViewOf(webRight);
-    m_forensics->resetCaptureContext();
-    m_forensics->setWebViews(webLeft, webRight);
-    beginWebCapture(Enums::SideTypes::NoSide, Enums::EvidenceType::Screenshot,
-                    tr("Taking\nScreenshot"), true);
-    const WebCaptureViews views{left, left, right};
-    prepareEvidenceBaseline(
-        itemOf(window), left, right,
-        [this, views, testIndex](bool ready) {
-            if (ready && takeWebEvidence(views) == WebCaptureEnd::Finalized
-                && testIndex != NoTestRun)
-                invokeOnRoot("nextTest", {});
-        },
-        QRect(), QSize(), false, true, false,
-        testIndex == NoTestRun ? ScreenshotSettlingMs : TestRunSettlingMs);
+    takeViewCapture(window, webLeft, webRight, Enums::EvidenceType::Screenshot,
+                    tr("Taking\nScreenshot"),
+                    testIndex == NoTestRun ? ScreenshotSettlingMs : TestRunSettlingMs,
+                    [this, testIndex](WebCaptureEnd end) {
+                        // The automatic test run loads its next address.
+                        if (end == WebCaptureEnd::Finalized && testIndex != NoTestRun)
+                            invokeOnRoot("nextTest", {});
+                    });
 }
 
 void Quillon::source(QVariant window, QVariant webLeft, QVariant webRight, QString)
+{
+    takeViewCapture(window, webLeft, webRight, Enums::EvidenceType::PageSource,
+                    tr("Taking\nSource Code"), 0, [](WebCaptureEnd) {});
+}
+
+// The captures of the window with its views: the left view is the engine's
+// current one and gives the snapshot and the page source.
+void Quillon::takeViewCapture(const QVariant &window, const QVariant &webLeft,
+                              const QVariant &webRight, Enums::EvidenceType type,
+                              const QString &busyText, int settlingMs,
+                              std::function<void(WebCaptureEnd)> ended)
 {
     if (webCaptureRefused())
         return;
@@ -102,16 +103,15 @@ void Quillon::source(QVariant window, QVariant webLeft, QVariant webRight, QStri
     QQuickWebEngineView *right = webViewOf(webRight);
     m_forensics->resetCaptureContext();
     m_forensics->setWebViews(webLeft, webRight);
-    beginWebCapture(Enums::SideTypes::NoSide, Enums::EvidenceType::PageSource,
-                    tr("Taking\nSource Code"), true);
+    beginWebCapture(Enums::SideTypes::NoSide, type, busyText, true);
     const WebCaptureViews views{left, left, right};
     prepareEvidenceBaseline(
         itemOf(window), left, right,
-        [this, views](bool ready) {
+        [this, views, ended](bool ready) {
             if (ready)
-                takeWebEvidence(views);
+                ended(takeWebEvidence(views));
         },
-        QRect(), QSize(), false, true, false, 0);
+        QRect(), QSize(), false, true, false, settlingMs);
 }
 
 void Quillon::manualScreenshot(QVariant, int x, int y, int width, int height)

@@ -10,6 +10,8 @@
 
 #include "session/storage.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QImage>
 #include <QFileInfo>
@@ -298,6 +300,23 @@ QString CaptureSession::evidenceDirectory() const
 QStringList CaptureSession::custodyRows() const
 {
     return ::custodyRows(d->fixture.databasePath());
+}
+
+QStringList CaptureSession::custodyDescriptions() const
+{
+    return runSqlite3(d->fixture.databasePath(),
+                      QStringLiteral("SELECT Event_Description FROM ChainOfCustody ORDER BY ID"));
+}
+
+QStringList CaptureSession::filesBelow(const QString &folder)
+{
+    const QDir root(folder);
+    QStringList files;
+    QDirIterator entries(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        files << root.relativeFilePath(entries.next());
+    files.sort();
+    return files;
 }
 
 QString CaptureSession::unpackEvidence(const QString &evidenceId)

@@ -87,6 +87,11 @@ public:
     QString evidenceDirectory() const;
     // "type|description|url" of every chain-of-custody row, oldest first (sqlite3).
     QStringList custodyRows() const;
+    // The descriptions of those rows, oldest first.
+    QStringList custodyDescriptions() const;
+    // The files below the folder, subfolders included, as paths relative to
+    // it, sorted.
+    static QStringList filesBelow(const QString &folder);
     // Unpacks the sealed package of an evidence (its ".zip" in the evidence
     // folder) and the archive of evidence files inside it, with the real 7-Zip
     // program, into a folder of the session's own and returns that folder;

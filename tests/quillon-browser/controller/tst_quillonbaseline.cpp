@@ -1,12 +1,11 @@
 #include "controller/quillon.h"
 
-#include "capturesession.h"
+#include "preparationrun.h"
 #include "enginetestsupport.h"
 #include "logcapture.h"
 #include "sessionloop.h"
 #include "sqlite3program.h"
 
-#include "pagepreparation/evidencebaseline.h"
 #include "startup/configuration.h"
 
 #include "capture/crawler.h"
@@ -14,154 +13,14 @@
 #include "session/sessioninfo.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QJSEngine>
 #include <QQmlApplicationEngine>
-#include <QQuickItem>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
 const QRegularExpression EvidenceIdForm(QStringLiteral("^E-[0-9]{8}-[0-9]{9}UTC$"));
-
-QByteArray pageOf(const QByteArray &title)
-{
-    return "<!doctype html><html><head><title>" + title
-           + "</title></head><body style=\"margin:0;background:#2a6\">"
-             "<div style=\"height:1800px\">"
-           + title + "</div></body></html>";
-}
-
-// The answers a QML callback received, in order.
-class CallbackProbe : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<bool> answers;
-
-    Q_INVOKABLE void answer(bool ready) { answers << ready; }
-
-    QJSValue callback(QJSEngine *engine)
-    {
-        QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
-        const QJSValue wrap = engine->evaluate(QStringLiteral(
-            "(function (probe) { return function (ready) { probe.answer(ready) } })"));
-        return wrap.call({engine->newQObject(this)});
-    }
-};
-
-// A web acquisition with a served page in its view(s), driven as the
-// acquisition window drives an autoscroll preparation.
-struct AutoscrollRun
-{
-    explicit AutoscrollRun(int views = 1)
-        : session(optionsWith(views))
-    {
-    }
-
-    static CaptureSession::Options optionsWith(int views)
-    {
-        CaptureSession::Options options;
-        options.views = views;
-        return options;
-    }
-
-    bool open()
-    {
-        if (!session.isValid())
-            return false;
-        leftUrl = session.servePage(QStringLiteral("/left.html"), pageOf("Left page"));
-        rightUrl = session.servePage(QStringLiteral("/right.html"), pageOf("Right page"));
-        return session.load(session.left(), leftUrl)
-               && (!session.right() || session.load(session.right(), rightUrl));
-    }
-
-    Quillon *quillon() const { return session.quillon(); }
-    Vevovovir *engine() const { return session.quillon()->vevovovir(); }
-    QString evidenceId() { return session.fixture().session()->evidenceId(); }
-
-    void prepare(QObject *left, QObject *right)
-    {
-        quillon()->prepareAutoscrollCapture(
-            QVariant::fromValue(left), QVariant::fromValue(right),
-            QVariant::fromValue<QObject *>(session.grid()),
-            probe.callback(session.fixture().engine()));
-    }
-    void prepare() { prepare(session.left(), session.right()); }
-
-    // A page that fits one image is still re-measured for a while at its
-    // bottom; the test needs no such patience.
-    void finishSoon() { engine()->setPageShotRetriesMax(0); }
-
-    // The engine's page autoscroll of the left view, as the acquisition window
-    // starts it after the preparation.
-    void startPageshot()
-    {
-        engine()->fullPageshot(QVariant::fromValue<QObject *>(session.left()), QVariant(),
-                               QVariant::fromValue<QObject *>(session.grid()));
-    }
-
-    bool waitForAnswers(int count)
-    {
-        return CaptureSession::waitFor([&] { return probe.answers.size() >= count; });
-    }
-
-    // Prepares the views and waits for the one answer: ready.
-    bool prepareReady()
-    {
-        prepare();
-        return waitForAnswers(1) && probe.answers == QList<bool>{true};
-    }
-
-    // The files of the evidence's own folder.
-    QStringList evidenceFiles(const QString &id) const
-    {
-        return QDir(session.evidenceDirectory() + QLatin1Char('/') + id)
-            .entryList({id + QLatin1Char('*')}, QDir::Files, QDir::Name);
-    }
-
-    // Whether a baseline of this evidence from the given preparation is stored
-    // and still describes the pages shown.
-    bool baselineValid(const QString &id, quint64 generation) const
-    {
-        auto probeBaseline = QSharedPointer<EvidenceBaseline>::create();
-        probeBaseline->evidenceId = id;
-        probeBaseline->generation = generation;
-        return quillon()->isBaselineStillValid(probeBaseline);
-    }
-
-    CaptureSession session;
-    CallbackProbe probe;
-    QUrl leftUrl;
-    QUrl rightUrl;
-};
-
-const QString EngineStarted = QStringLiteral("pageshot getScrollAndHeight");
-
-// The position of the first message containing the text; -1 when none.
-qsizetype firstIndexOf(const QStringList &messages, const QString &text)
-{
-    for (qsizetype i = 0; i < messages.size(); ++i) {
-        if (messages.at(i).contains(text))
-            return i;
-    }
-    return -1;
-}
-
-bool waitForMessage(const LogCapture &log, const QString &text)
-{
-    return CaptureSession::waitFor([&] { return !log.messagesContaining(text).isEmpty(); });
-}
-
-// Evidence ids are stamped to the millisecond.
-void nextMillisecond()
-{
-    QThread::msleep(2);
-}
 
 } // namespace
 
@@ -184,11 +43,6 @@ private slots:
     void sideEntries();
     void baselineValidity_data();
     void baselineValidity();
-    void captureStartGate_data();
-    void captureStartGate();
-    void gateAbandonsAChangedPage();
-    void autoscrollEndToEnd_data();
-    void autoscrollEndToEnd();
 };
 
 void TestQuillonBaseline::autoscrollEvidence_data()
@@ -216,7 +70,7 @@ void TestQuillonBaseline::autoscrollEvidence()
     QFETCH(bool, pageshots);
     QFETCH(bool, source);
     QFETCH(Enums::EvidenceType, type);
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     run.engine()->setAutoScrollParameters(pageshots, source, false, isDiv, false, 0);
     LogCapture log;
@@ -242,19 +96,19 @@ void TestQuillonBaseline::autoscrollEvidence()
 
 void TestQuillonBaseline::preCaptureNoticeConsumesThePreparation()
 {
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     run.engine()->setAutoScrollParameters(true, true, false, false, false, 0);
     QVERIFY(run.prepareReady());
     const QString prepared = run.evidenceId();
-    nextMillisecond();
+    PreparationRun::nextMillisecond();
 
     run.quillon()->captureStarting();
     QCOMPARE(run.evidenceId(), prepared);
 
     // The next notice has no preparation of its own: a new evidence.
     run.quillon()->setBusyText(QString());
-    nextMillisecond();
+    PreparationRun::nextMillisecond();
     run.quillon()->captureStarting();
     QVERIFY(run.evidenceId() != prepared);
     QVERIFY(EvidenceIdForm.match(run.evidenceId()).hasMatch());
@@ -267,7 +121,7 @@ void TestQuillonBaseline::preCaptureNoticeConsumesThePreparation()
 
 void TestQuillonBaseline::scrollOnlyRunMakesNoEvidence()
 {
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     run.engine()->setJustScroll(1);
     LogCapture log;
@@ -293,7 +147,7 @@ void TestQuillonBaseline::refusedAtOnce_data()
 void TestQuillonBaseline::refusedAtOnce()
 {
     QFETCH(QString, situation);
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     CallbackProbe second;
     if (situation == QLatin1String("running"))
@@ -323,7 +177,7 @@ void TestQuillonBaseline::refusedAtOnce()
 
 void TestQuillonBaseline::viewlessWebCaptureFailsAndResets()
 {
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     QSignalSpy busy(run.quillon(), &Quillon::isBusyChanged);
     LogCapture log;
@@ -348,7 +202,7 @@ void TestQuillonBaseline::viewlessWebCaptureFailsAndResets()
 
 void TestQuillonBaseline::supersededPreparationRemovesItsBaseline()
 {
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     run.engine()->setAutoScrollParameters(true, false, false, false, false, 0);
     QVERIFY(run.prepareReady());
@@ -385,7 +239,7 @@ void TestQuillonBaseline::crawlerCancelEndsThePreparation_data()
 void TestQuillonBaseline::crawlerCancelEndsThePreparation()
 {
     QFETCH(bool, alreadyCancelled);
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     run.session.fixture().configuration()->cookieConsentAction = 1;
     Crawler *crawler = run.quillon()->crawler();
@@ -441,7 +295,7 @@ void TestQuillonBaseline::sideEntries()
     QFETCH(bool, rightIsLeft);
     QFETCH(bool, leftEntry);
     QFETCH(bool, rightEntry);
-    AutoscrollRun run(views);
+    PreparationRun run(views);
     QVERIFY(run.open());
     Configuration &configuration = *run.session.fixture().configuration();
     configuration.setLastDefaultAgent(QStringLiteral("Main agent"));
@@ -500,7 +354,7 @@ void TestQuillonBaseline::baselineValidity()
     QFETCH(QString, change);
     QFETCH(bool, batch);
     QFETCH(bool, valid);
-    AutoscrollRun run;
+    PreparationRun run;
     QVERIFY(run.open());
     run.session.fixture().configuration()->isBatch = batch;
     QVERIFY(run.prepareReady());
@@ -512,143 +366,6 @@ void TestQuillonBaseline::baselineValidity()
         delete run.session.left();
 
     QCOMPARE(run.baselineValid(id, 1), valid);
-}
-
-void TestQuillonBaseline::captureStartGate_data()
-{
-    QTest::addColumn<QString>("before"); // what ran before the engine's start
-
-    QTest::newRow("prepared autoscroll") << QStringLiteral("prepared");
-    QTest::newRow("no preparation") << QString();
-    QTest::newRow("preparation still running") << QStringLiteral("running");
-}
-
-void TestQuillonBaseline::captureStartGate()
-{
-    QFETCH(QString, before);
-    AutoscrollRun run;
-    QVERIFY(run.open());
-    run.engine()->setAutoScrollParameters(true, false, false, false, false, 0);
-    LogCapture log;
-    if (before == QLatin1String("prepared")) {
-        QVERIFY(run.prepareReady());
-    } else if (before == QLatin1String("running")) {
-        run.prepare();
-    }
-    const QString earlier = run.evidenceId();
-    nextMillisecond();
-
-    run.startPageshot();
-    const QString id = run.evidenceId();
-    QVERIFY(waitForMessage(log, EngineStarted));
-    run.finishSoon();
-
-    // The engine scrolled only once the baseline of its evidence was ready.
-    const QStringList messages = log.messages();
-    const qsizetype ready =
-        firstIndexOf(messages, QStringLiteral("Evidence baseline \"%1\" ready").arg(id));
-    QVERIFY2(ready >= 0, qPrintable(id));
-    QVERIFY(ready < firstIndexOf(messages, EngineStarted));
-    QCOMPARE(log.messagesContaining(QStringLiteral("Evidence baseline \"%1\" preparing").arg(id))
-                 .size(),
-             1);
-    if (before == QLatin1String("prepared")) {
-        QCOMPARE(id, earlier); // the notice kept the prepared evidence
-    } else if (before == QLatin1String("running")) {
-        QVERIFY(id != earlier);
-        QCOMPARE(log.messagesContaining(QStringLiteral("Evidence baseline \"%1\" dropped "
-                                                       "\"evidence_replaced\"")
-                                            .arg(earlier))
-                     .size(),
-                 1);
-    }
-    QVERIFY(run.session.waitUntilIdle());
-    // The replaced preparation's caller is never answered.
-    QCOMPARE(run.probe.answers.size(), before == QLatin1String("prepared") ? 1 : 0);
-}
-
-void TestQuillonBaseline::gateAbandonsAChangedPage()
-{
-    AutoscrollRun run;
-    QVERIFY(run.open());
-    run.engine()->setAutoScrollParameters(true, false, false, false, false, 0);
-    QVERIFY(run.prepareReady());
-    const QString id = run.evidenceId();
-    // The investigator follows a link before the engine starts.
-    QVERIFY(run.session.load(run.session.left(), run.rightUrl));
-    LogCapture log;
-
-    run.startPageshot();
-
-    QVERIFY(CaptureSession::waitFor([&] { return !run.quillon()->isBusy(); }));
-    EngineTestSupport::runEventLoop(500);
-    QVERIFY(log.messagesContaining(EngineStarted).isEmpty());
-    QCOMPARE(run.evidenceId(), id);
-    QVERIFY(!run.quillon()->isScreenshot());
-    QVERIFY(run.quillon()->canNavigate());
-    QVERIFY(run.engine()->pageShotCancelled());
-    // The abandoned evidence keeps no baseline, even with its page back.
-    QVERIFY(run.session.load(run.session.left(), run.leftUrl));
-    QVERIFY(!run.baselineValid(id, 1));
-}
-
-void TestQuillonBaseline::autoscrollEndToEnd_data()
-{
-    QTest::addColumn<bool>("autoclose");
-    QTest::addColumn<bool>("stopped"); // the page changes during the run
-
-    QTest::newRow("finalised and released") << false << false;
-    QTest::newRow("autoclose after success") << true << false;
-    QTest::newRow("autoclose, stopped run") << true << true;
-}
-
-void TestQuillonBaseline::autoscrollEndToEnd()
-{
-    QFETCH(bool, autoclose);
-    QFETCH(bool, stopped);
-    AutoscrollRun run;
-    QVERIFY(run.open());
-    run.quillon()->setAutoclose(autoclose);
-    run.engine()->setAutoScrollParameters(true, false, false, false, false, 0);
-    QVERIFY(run.prepareReady());
-    const QString id = run.evidenceId();
-    LogCapture log;
-
-    run.startPageshot();
-    QVERIFY(waitForMessage(log, EngineStarted));
-    if (stopped)
-        run.session.left()->setUrl(run.rightUrl);
-    else
-        run.finishSoon();
-    const bool ends = autoclose && !stopped;
-    if (ends) {
-        // The finishing step ends the session; its loop returns then.
-        QCOMPARE(runSessionLoop(120000), 0);
-    } else {
-        QVERIFY(run.session.waitUntilIdle());
-        EngineTestSupport::runEventLoop(300);
-        QVERIFY(!run.quillon()->isScreenshot());
-        QVERIFY(run.quillon()->canNavigate());
-    }
-    QVERIFY(!run.baselineValid(id, 1));
-    const QStringList endRequests =
-        log.messagesContaining(QStringLiteral("acquisition_end_requested"));
-    QCOMPARE(endRequests.size(), ends ? 1 : 0);
-    if (ends) {
-        QVERIFY2(endRequests.constFirst().contains(QStringLiteral("\"reasonCode\":1")),
-                 qPrintable(endRequests.constFirst()));
-    }
-    // The evidence went through the finalisation: its package exists, and the
-    // baseline image came before the engine's images.
-    QVERIFY(QFileInfo::exists(run.session.evidenceDirectory() + QLatin1Char('/') + id
-                              + QStringLiteral(".zip")));
-    const QStringList rows = run.session.custodyRows();
-    const qsizetype baselineImage = firstIndexOf(rows, QStringLiteral("|ScreenShot taken (PNG)|"));
-    const qsizetype pageImage = firstIndexOf(rows, QStringLiteral("|PageShot taken (PNG)|"));
-    QVERIFY2(baselineImage >= 0, qPrintable(rows.join('\n')));
-    QVERIFY(firstIndexOf(rows, QStringLiteral("|Evidence archive saved|")) > baselineImage);
-    if (!stopped)
-        QVERIFY2(pageImage > baselineImage, qPrintable(rows.join('\n')));
 }
 
 ENGINE_TEST_MAIN(TestQuillonBaseline)

@@ -7,13 +7,13 @@
 #include "session/sessioninfo.h"
 #include "startup/configuration.h"
 
+#include "callbackprobe.h"
 #include "capturesession.h"
 #include "consenttestsite.h"
 #include "enginetestsupport.h"
 #include "logcapture.h"
 #include "sessionloop.h"
 
-#include <QJSEngine>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
@@ -117,34 +117,19 @@ const QByteArray TallPage = "<!doctype html><html><head><title>Tall</title></hea
 
 // The answers of a readiness run as QML receives them, each with the zoom
 // the watched view had at that moment and what happened before it.
-class ReadyRecorder : public QObject
+class ReadyRecorder : public CallbackProbe
 {
-    Q_OBJECT
-
 public:
-    explicit ReadyRecorder(QQuickWebEngineView *view = nullptr) : m_view(view) {}
+    explicit ReadyRecorder(QQuickWebEngineView *view = nullptr) : m_view(view)
+    {
+        connect(this, &CallbackProbe::answered, this, [this](bool ready) {
+            zoomAtAnswer.append(m_view ? m_view->zoomFactor() : std::nan(""));
+            order.append(ready ? QStringLiteral("ready") : QStringLiteral("not ready"));
+        });
+    }
 
-    QList<bool> answers;
     QList<double> zoomAtAnswer;
     QStringList order;
-
-    // A JavaScript function that reports its boolean argument here.
-    QJSValue callback(QJSEngine *engine)
-    {
-        QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
-        const QJSValue wrap =
-            engine->evaluate(QStringLiteral("(function (recorder) {"
-                                             " return function (ready) { recorder.answer(ready); };"
-                                             " })"));
-        return wrap.call({engine->newQObject(this)});
-    }
-
-    Q_INVOKABLE void answer(bool ready)
-    {
-        answers.append(ready);
-        zoomAtAnswer.append(m_view ? m_view->zoomFactor() : std::nan(""));
-        order.append(ready ? QStringLiteral("ready") : QStringLiteral("not ready"));
-    }
 
     bool waitForAnswers(int count) const
     {
@@ -199,7 +184,7 @@ QVariant variantOf(QObject *object)
 class ConsentSession
 {
 public:
-    explicit ConsentSession(bool consent = true, bool package = true)
+    explicit ConsentSession(bool consent = true, bool package = true) : m_consent(consent)
     {
         m_previousInstall = FileSystemUtil::InstallDataDir;
         FileSystemUtil::InstallDataDir = m_install.path();
@@ -222,11 +207,24 @@ public:
     }
 
     bool isValid() const { return m_packageWritten && m_session->isValid(); }
+    // Loads a page the readiness run must wait for: with consent a dialog that
+    // is still being handled, else a page at zoom 1.25.
+    bool loadPageToWaitFor()
+    {
+        const QUrl url = m_session->pageUrl(m_consent ? QStringLiteral("/consent/lingering")
+                                                      : QStringLiteral("/plain"));
+        if (!loadSettled(*m_session, url))
+            return false;
+        if (!m_consent)
+            m_session->left()->setZoomFactor(1.25);
+        return true;
+    }
     CaptureSession &operator*() const { return *m_session; }
     CaptureSession *operator->() const { return m_session.get(); }
 
 private:
     QTemporaryDir m_install;
+    bool m_consent;
     QString m_previousInstall;
     bool m_packageWritten = false;
     std::unique_ptr<CaptureSession> m_session;
@@ -552,10 +550,7 @@ void TestQuillonReadiness::secondRunWhileOneWaitsIsRefused()
     ConsentSession session(consent);
     QVERIFY(session.isValid());
     Quillon *quillon = session->quillon();
-    QVERIFY(loadSettled(*session, session->pageUrl(consent ? QStringLiteral("/consent/lingering")
-                                                           : QStringLiteral("/plain"))));
-    if (!consent)
-        session->left()->setZoomFactor(1.25);
+    QVERIFY(session.loadPageToWaitFor());
     ReadyRecorder first;
     ReadyRecorder second;
     recordMessages(quillon, second);
@@ -635,10 +630,7 @@ void TestQuillonReadiness::sessionEndingDuringAWaitLeavesTheRunOpen()
     ConsentSession session(consent);
     QVERIFY(session.isValid());
     Quillon *quillon = session->quillon();
-    QVERIFY(loadSettled(*session, session->pageUrl(consent ? QStringLiteral("/consent/lingering")
-                                                           : QStringLiteral("/plain"))));
-    if (!consent)
-        session->left()->setZoomFactor(1.25);
+    QVERIFY(session.loadPageToWaitFor());
     ReadyRecorder recorder;
     recordMessages(quillon, recorder);
     LogCapture log;

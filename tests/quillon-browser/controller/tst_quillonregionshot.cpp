@@ -7,7 +7,6 @@
 #include "session/sessioninfo.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -24,16 +23,6 @@ QByteArray checkerPage(const char *colour)
                       "background-image:linear-gradient(45deg,")
            + colour + " 25%,transparent 25%,transparent 75%," + colour
            + " 75%);background-size:10px 10px}</style></head><body></body></html>";
-}
-
-QStringList filesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next().mid(folder.size() + 1);
-    files.sort();
-    return files;
 }
 
 } // namespace
@@ -94,7 +83,7 @@ void TestQuillonRegionShot::regionInDevicePixels()
 
     const QString unpacked = session.unpackEvidence(evidenceId);
     QVERIFY2(!unpacked.isEmpty(), "the evidence was not finalised");
-    const QStringList files = filesBelow(unpacked);
+    const QStringList files = CaptureSession::filesBelow(unpacked);
     const QStringList pngs = files.filter(QStringLiteral(".png"));
     QCOMPARE(pngs.size(), 1);
     const QImage shot = QImage(unpacked + QLatin1Char('/') + pngs.constFirst())

@@ -15,7 +15,6 @@
 #include "session/sessioninfo.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QJSValue>
@@ -27,6 +26,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -47,24 +47,6 @@ QByteArray blockPage(const char *background, const char *block)
 QVariant objectOf(QObject *object)
 {
     return QVariant::fromValue(object);
-}
-
-QStringList filesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next().mid(folder.size() + 1);
-    files.sort();
-    return files;
-}
-
-QStringList descriptionsOf(const QStringList &rows)
-{
-    QStringList descriptions;
-    for (const QString &row : rows)
-        descriptions << row.section(QLatin1Char('|'), 1, 1);
-    return descriptions;
 }
 
 // The HTML snapshot of the view as the engine's snapshot service gives it.
@@ -169,7 +151,7 @@ private:
 QString fileEndingWith(const QString &folder, const QString &suffix)
 {
     QStringList found;
-    for (const QString &file : filesBelow(folder)) {
+    for (const QString &file : CaptureSession::filesBelow(folder)) {
         if (file.endsWith(suffix))
             found << file;
     }
@@ -183,6 +165,8 @@ class TestQuillonWebCaptures : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanupTestCase();
     void screenshotOfTheGrid();
     void sourceIsThePageSnapshot();
     void nextTestAfterAFinalisedTestShot_data();
@@ -197,7 +181,23 @@ private slots:
     void sessionEndDuringTheSnapshotWait();
     void newerCaptureDuringTheSnapshotWait();
     void newerCaptureDuringTheHiddenLoad();
+
+private:
+    // A refused call leaves the session as it was: the rows share one.
+    std::unique_ptr<BlockScene> m_refusingScene;
 };
+
+// One controller at a time, as in the program.
+void TestQuillonWebCaptures::init()
+{
+    if (qstrcmp(QTest::currentTestFunction(), "refusedCalls") != 0)
+        m_refusingScene.reset();
+}
+
+void TestQuillonWebCaptures::cleanupTestCase()
+{
+    m_refusingScene.reset();
+}
 
 void TestQuillonWebCaptures::screenshotOfTheGrid()
 {
@@ -223,7 +223,7 @@ void TestQuillonWebCaptures::screenshotOfTheGrid()
     const QString unpacked = scene.session.unpackEvidence(evidenceId);
     QVERIFY2(!unpacked.isEmpty(), "the evidence was not finalised");
     const QString png = fileEndingWith(unpacked, QStringLiteral(".png"));
-    QVERIFY2(!png.isEmpty(), qPrintable(filesBelow(unpacked).join(u' ')));
+    QVERIFY2(!png.isEmpty(), qPrintable(CaptureSession::filesBelow(unpacked).join(u' ')));
     QVERIFY(QFileInfo::exists(png.chopped(4) + QStringLiteral("-summary.json")));
     const QImage shot = QImage(png).convertToFormat(QImage::Format_RGB32);
     const QRect grid = scene.session.grid()->mapRectToScene(scene.session.grid()->boundingRect())
@@ -235,7 +235,7 @@ void TestQuillonWebCaptures::screenshotOfTheGrid()
     QCOMPARE(shot.pixelColor(380 + 60, 60), QColor(255, 255, 0));
     QCOMPARE(shot.pixelColor(380 + 300, 250), QColor(0, 0, 255));
 
-    const QStringList added = descriptionsOf(scene.session.custodyRows().mid(rowsBefore.size()));
+    const QStringList added = scene.session.custodyDescriptions().mid(rowsBefore.size());
     const QStringList expected = {QStringLiteral("ScreenShot taken (PNG)"),
                                   QStringLiteral("Evidence summary saved (JSON)"),
                                   QStringLiteral("Page source saved"),
@@ -265,7 +265,7 @@ void TestQuillonWebCaptures::sourceIsThePageSnapshot()
     const QString unpacked = scene.session.unpackEvidence(evidenceId);
     QVERIFY2(!unpacked.isEmpty(), "the evidence was not finalised");
     const QString source = fileEndingWith(unpacked, QStringLiteral("PageSource.txt"));
-    QVERIFY2(!source.isEmpty(), qPrintable(filesBelow(unpacked).join(u' ')));
+    QVERIFY2(!source.isEmpty(), qPrintable(CaptureSession::filesBelow(unpacked).join(u' ')));
     QCOMPARE(readFile(source), snapshot.toUtf8());
     QVERIFY(QFileInfo::exists(source.chopped(4) + QStringLiteral("-summary.json")));
 }
@@ -336,11 +336,12 @@ void TestQuillonWebCaptures::refusedCalls()
 {
     QFETCH(Slot, call);
     QFETCH(bool, busy);
-    BlockScene scene(1);
+    if (!m_refusingScene)
+        m_refusingScene = std::make_unique<BlockScene>(1);
+    BlockScene &scene = *m_refusingScene;
     QVERIFY(scene.loaded);
     Quillon *quillon = scene.quillon();
-    if (busy)
-        quillon->setIsBusy(true);
+    quillon->setIsBusy(busy);
     const QString busyText = quillon->busyText();
     const QStringList rows = scene.session.custodyRows();
     QSignalSpy busySignals(quillon, &Quillon::isBusyChanged);
@@ -421,7 +422,7 @@ void TestQuillonWebCaptures::regionOfAWindowWithoutViews()
     const QString unpacked = session.unpackEvidence(evidenceId);
     QVERIFY2(!unpacked.isEmpty(), "the evidence was not finalised");
     const QString png = fileEndingWith(unpacked, QStringLiteral(".png"));
-    QVERIFY2(!png.isEmpty(), qPrintable(filesBelow(unpacked).join(u' ')));
+    QVERIFY2(!png.isEmpty(), qPrintable(CaptureSession::filesBelow(unpacked).join(u' ')));
     const QImage shot = QImage(png).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shot, windowPart(session.window(), QRect(11, 21, 101, 51)));
     QCOMPARE(shot.pixelColor(20, 20), QColor(0, 0xc0, 0));
@@ -478,8 +479,8 @@ void TestQuillonWebCaptures::captureEndsWithoutEvidence()
     QVERIFY(quillon->canNavigate());
     const QString folder = scene.session.evidenceDirectory() + QLatin1Char('/') + evidenceId;
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral(".zip")));
-    QCOMPARE(!filesBelow(folder).filter(QStringLiteral("-PageSource.txt")).isEmpty(), sourceTaken);
-    const QStringList descriptions = descriptionsOf(scene.session.custodyRows());
+    QCOMPARE(!CaptureSession::filesBelow(folder).filter(QStringLiteral("-PageSource.txt")).isEmpty(), sourceTaken);
+    const QStringList descriptions = scene.session.custodyDescriptions();
     QCOMPARE(descriptions.contains(QStringLiteral("Page source saved")), sourceTaken);
     QVERIFY(!descriptions.contains(QStringLiteral("Evidence archive saved")));
 }
@@ -497,7 +498,7 @@ void TestQuillonWebCaptures::sessionEndDuringTheSnapshotWait()
     connect(quillon->vevovovir(), &Vevovovir::mhtmlSourceSaved, this, [&] {
         if (rowsAtEnd >= 0)
             return;
-        filesAtEnd = filesBelow(scene.session.evidenceDirectory());
+        filesAtEnd = CaptureSession::filesBelow(scene.session.evidenceDirectory());
         rowsAtEnd = int(scene.session.custodyRows().size());
         counter.releases = 0;
         quillon->endSession(0);
@@ -508,10 +509,10 @@ void TestQuillonWebCaptures::sessionEndDuringTheSnapshotWait()
     QCOMPARE(runSessionLoop(120000), 0);
 
     QVERIFY(rowsAtEnd > 0);
-    QCOMPARE(filesBelow(scene.session.evidenceDirectory()), filesAtEnd);
+    QCOMPARE(CaptureSession::filesBelow(scene.session.evidenceDirectory()), filesAtEnd);
     QVERIFY(filesAtEnd.contains(evidenceId + QLatin1Char('/') + evidenceId
                                 + QStringLiteral("-Screenshot-A4.png")));
-    const QStringList added = descriptionsOf(scene.session.custodyRows().mid(rowsAtEnd));
+    const QStringList added = scene.session.custodyDescriptions().mid(rowsAtEnd);
     for (const QString &description : added)
         QVERIFY2(!description.contains(QStringLiteral("Page source"))
                      && !description.contains(QStringLiteral("Evidence")),
@@ -544,10 +545,10 @@ void TestQuillonWebCaptures::newerCaptureDuringTheSnapshotWait()
     QVERIFY(newer.ready());
     QVERIFY(newer.evidenceId() != olderId);
     const QString olderFolder = scene.session.evidenceDirectory() + QLatin1Char('/') + olderId;
-    for (const QString &file : filesBelow(olderFolder))
+    for (const QString &file : CaptureSession::filesBelow(olderFolder))
         QVERIFY2(!file.contains(QStringLiteral("PageSource")), qPrintable(file));
     QVERIFY(!QFileInfo::exists(olderFolder + QStringLiteral(".zip")));
-    QVERIFY(!descriptionsOf(scene.session.custodyRows())
+    QVERIFY(!scene.session.custodyDescriptions()
                  .contains(QStringLiteral("Evidence archive saved")));
     QVERIFY(scene.session.evidenceComment(olderId).isEmpty());
     QCOMPARE(counter.releases, 0);
@@ -598,7 +599,7 @@ void TestQuillonWebCaptures::newerCaptureDuringTheHiddenLoad()
     EngineTestSupport::runEventLoop(500);
     const QString olderFolder = session.evidenceDirectory() + QLatin1Char('/') + olderId;
     QVERIFY(!QFileInfo::exists(olderFolder + QStringLiteral(".zip")));
-    QVERIFY(!descriptionsOf(session.custodyRows()).contains(QStringLiteral("Evidence archive saved")));
+    QVERIFY(!session.custodyDescriptions().contains(QStringLiteral("Evidence archive saved")));
     QVERIFY(session.evidenceComment(olderId).isEmpty());
     QCOMPARE(counter.releases, 0);
     QVERIFY(quillon->isBusy());
