@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QPageSize>
 #include <QQuickItem>
 #include <QScopeGuard>
 
@@ -49,7 +50,11 @@ bool printViewToPdf(QQuickWebEngineView *view, const QString &file)
     QObject::connect(view, &QObject::destroyed, &loop, &QEventLoop::quit);
     QObject::connect(view, &QQuickWebEngineView::renderProcessTerminated, &loop,
                      &QEventLoop::quit);
-    view->printToPdf(file, QQuickWebEngineView::A4, QQuickWebEngineView::Portrait);
+    // Qt 6.4's view casts its page-size enumerator straight to QPageSize, whose
+    // order differs (its A4 gives US Letter): QPageSize's own value is A4 on
+    // both sides, and stays so where the view's enumerators follow QPageSize.
+    view->printToPdf(file, static_cast<QQuickWebEngineView::PrintedPageSizeId>(QPageSize::A4),
+                     QQuickWebEngineView::Portrait);
     loop.exec();
     return printed;
 }

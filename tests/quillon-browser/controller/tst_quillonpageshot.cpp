@@ -454,9 +454,6 @@ void TestQuillonPageshot::printedPageshotWritesOneA4PdfPerView()
         QVERIFY2(QFile::exists(pdf), qPrintable(pdf));
         const QSizeF points = firstPagePoints(pdf);
         QVERIFY(points.height() > points.width());
-        // Qt 6.4.2's web engine prints half the requested media size (A3
-        // landscape comes out 595 x 420) and US Letter (612 x 792) for A4.
-        QEXPECT_FAIL("", "Qt 6.4 prints US Letter when asked for A4", Continue);
         QCOMPARE(points.toSize(), QSize(595, 842));
         const PdfText text(pdf);
         QVERIFY(text.loaded());
