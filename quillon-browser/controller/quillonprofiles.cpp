@@ -11,6 +11,7 @@
 
 #include "capture/vevovovir.h"
 #include "enginebridge/engineuseragentpolicy.h"
+#include "enginebridge/frametree.h"
 #include "enginebridge/isolatedproxy.h"
 #include "enginebridge/memorydownloads.h"
 #include "enginebridge/webviewadapter.h"
@@ -103,6 +104,10 @@ void Quillon::initBrowser(QVariant view, QVariant window, bool isSplit)
     if (!profile)
         return;
     webView->setProfile(profile);
+    // The frame tree from the start: one made later does not learn the shown
+    // page's document until the next load, and the capture zoom preparation
+    // refuses a page whose document it cannot name.
+    FrameTree::forView(webView);
     if (m_tlsTimeline && !webView->property(TlsConnectedProperty).toBool()) {
         webView->setProperty(TlsConnectedProperty, true);
         watchTlsOf(webView, isSplit);
