@@ -2,6 +2,7 @@
 // engine's capture start gate.
 #include "controller/enginecallbacks.h"
 #include "controller/quillon.h"
+#include "controller/webviewvariant.h"
 
 #include "cookieconsent/cookieconsentcontroller.h"
 #include "evidence/acquisitionevidence.h"
@@ -32,11 +33,6 @@ constexpr int ConsentSettlingMs = 3000;
 constexpr int PreparationDeadlineMs = 30000;
 const QString LeftSide = QStringLiteral("left");
 const QString RightSide = QStringLiteral("right");
-
-QQuickWebEngineView *webViewOf(const QVariant &value)
-{
-    return qobject_cast<QQuickWebEngineView *>(value.value<QObject *>());
-}
 
 // Consent is clicked automatically (accept or reject) only for actions 1 and 2.
 bool consentActionAutomatic(int action)

@@ -1,4 +1,5 @@
 #include "controller/quillon.h"
+#include "controller/webviewvariant.h"
 
 #include "controller/redactedorigin.h"
 #include "controller/viewstartupdiagnostics.h"
@@ -10,15 +11,6 @@
 #include "session/sessioninfo.h"
 
 #include <QQuickWebEngineProfile>
-
-namespace {
-
-QQuickWebEngineView *webViewOf(const QVariant &value)
-{
-    return qobject_cast<QQuickWebEngineView *>(value.value<QObject *>());
-}
-
-} // namespace
 
 QSharedPointer<ViewStartupDiagnostics> Quillon::startupDiagnosticsFor(QObject *view)
 {

@@ -1,5 +1,6 @@
 // Page shots: the engine's scrolled page shot and the printed A4 PDF of each view.
 #include "controller/quillon.h"
+#include "controller/webviewvariant.h"
 
 #include "evidence/acquisitionevidence.h"
 #include "pagepreparation/evidencebaseline.h"
@@ -25,16 +26,6 @@ namespace {
 constexpr int PrintedPageshot = 1;
 constexpr int EnginePageshot = 2;
 constexpr int AutomatedSettlingMs = 3000;
-
-QQuickWebEngineView *webViewOf(const QVariant &value)
-{
-    return qobject_cast<QQuickWebEngineView *>(value.value<QObject *>());
-}
-
-QVariant variantOf(QQuickWebEngineView *view)
-{
-    return view ? QVariant::fromValue<QObject *>(view) : QVariant();
-}
 
 // Prints the view as an A4 portrait PDF; false when the printing failed or the
 // view went or lost its renderer first.

@@ -1,5 +1,6 @@
 // The readiness run before a capture: settled cookie consent and 100% zoom.
 #include "controller/quillon.h"
+#include "controller/webviewvariant.h"
 
 #include "capturezoom/capturezoompreparation.h"
 #include "cookieconsent/cookieconsentcontroller.h"
@@ -38,11 +39,6 @@ struct Quillon::ReadinessWait
 };
 
 namespace {
-
-QQuickWebEngineView *webViewOf(const QVariant &value)
-{
-    return qobject_cast<QQuickWebEngineView *>(value.value<QObject *>());
-}
 
 QList<QQuickWebEngineView *> captureViews(QQuickWebEngineView *left, QQuickWebEngineView *right)
 {

@@ -1,5 +1,6 @@
 // Screenshots of the acquisition window, region shots and page sources.
 #include "controller/quillon.h"
+#include "controller/webviewvariant.h"
 
 #include "evidence/acquisitionevidence.h"
 #include "pagepreparation/evidencebaseline.h"
@@ -35,16 +36,6 @@ namespace {
 constexpr int ScreenshotSettlingMs = 100;
 constexpr int TestRunSettlingMs = 3000;
 constexpr int NoTestRun = -1;
-
-QQuickWebEngineView *webViewOf(const QVariant &value)
-{
-    return qobject_cast<QQuickWebEngineView *>(value.value<QObject *>());
-}
-
-QVariant variantOf(QQuickWebEngineView *view)
-{
-    return view ? QVariant::fromValue<QObject *>(view) : QVariant();
-}
 
 QQuickItem *itemOf(const QVariant &value)
 {

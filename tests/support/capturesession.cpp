@@ -262,18 +262,7 @@ bool CaptureSession::showsColour(QQuickItem *item, const QColor &colour, int tim
 
 bool CaptureSession::waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
-    if (condition())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start(50);
-    loop.exec();
-    return condition();
+    return SignalWait::polling(condition, timeoutMs, 50);
 }
 
 bool CaptureSession::waitUntilIdle(int timeoutMs)

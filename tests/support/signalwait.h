@@ -82,4 +82,22 @@ forAnswer(const std::function<void(const std::function<void(const QVariant &)> &
     return *value;
 }
 
+// Until the condition holds, asked every pollMs, for what gives no signal to
+// wait on (log lines, files, pixels). False on time-out.
+inline bool polling(const std::function<bool()> &condition, int timeoutMs, int pollMs)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &condition] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start(pollMs);
+    loop.exec();
+    return condition();
+}
+
 } // namespace SignalWait

@@ -83,18 +83,7 @@ QList<QJsonObject> records(const LogCapture &log, const QString &event, const QS
 // (log lines give no signal to wait on).
 bool eventually(const std::function<bool()> &condition, int timeoutMs)
 {
-    if (condition())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start(100);
-    loop.exec();
-    return condition();
+    return SignalWait::polling(condition, timeoutMs, 100);
 }
 
 qint64 rendererOf(EngineTestSupport::View *view)
