@@ -330,6 +330,35 @@ private slots:
         QCOMPARE(right.item()->zoomFactor(), 1.0);
     }
 
+    // Right after a load the engine bridge may not know the page's document yet: the first
+    // try waits for it rather than failing.
+    void viewJustLoadedIsResetAtTheFirstTry()
+    {
+        ZoomView zoomed;
+        QVERIFY(zoomed.view().load(m_server.url("/page")));
+        zoomed.item()->setZoomFactor(1.25);
+        LogCapture log;
+        const Outcome outcome = prepare({zoomed.item()});
+        QCOMPARE(outcome.reason, QString());
+        QCOMPARE(outcome.success, true);
+        QCOMPARE(outcome.calls, 1);
+        QCOMPARE(zoomed.item()->zoomFactor(), 1.0);
+        QCOMPARE(log.messagesContaining("renderer ready").size(), 1);
+    }
+
+    // A document that never comes ends the wait at the deadline, the zoom untouched.
+    void viewWithoutDocumentFailsAfterTheWait()
+    {
+        ZoomView zoomed;
+        zoomed.item()->setZoomFactor(1.5);
+        const Outcome outcome = prepare({zoomed.item()}, {}, 30000);
+        QCOMPARE(outcome.calls, 1);
+        QCOMPARE(outcome.reason, QStringLiteral("page-frame-unavailable"));
+        QVERIFY2(outcome.elapsedMs >= 5000, qPrintable(QString::number(outcome.elapsedMs)));
+        QVERIFY2(outcome.elapsedMs < 15000, qPrintable(QString::number(outcome.elapsedMs)));
+        QCOMPARE(zoomed.item()->zoomFactor(), 1.5);
+    }
+
     void changeWhileProbingEndsWithItsReason_data()
     {
         QTest::addColumn<QString>("change");
