@@ -3,6 +3,7 @@
 #include "capturezoom/capturezoomscripts.h"
 
 #include "enginebridge/engineframe.h"
+#include "enginebridge/frametree.h"
 #include "enginebridge/webviewadapter.h"
 
 #include <QDebug>
@@ -68,6 +69,10 @@ private:
 
     bool connectView(ViewEntry &entry);
     bool recordView(ViewEntry &entry, int &resetCount);
+    void awaitDocuments();
+    void resetOnceDocumentsKnown();
+    bool recordDocuments();
+    void startReset();
     void resetZoom();
     void installProbes();
     void pollViews();
@@ -91,11 +96,13 @@ private:
     QSet<QQuickWindow *> pendingWindows;
     QTimer timeoutTimer;
     QTimer pollTimer;
+    bool resetStarted = false;
     bool waitingForFrames = false;
     bool finished = false;
     bool resultPending = false;
     bool succeeded = false;
     QString reason;
+    QString timeoutReason;
 };
 
 Preparation::Preparation(QObject *context, const QList<QQuickWebEngineView *> &views, Done done)
@@ -118,8 +125,7 @@ Preparation::Preparation(QObject *context, const QList<QQuickWebEngineView *> &v
     // A coarse timer may fire up to 5 % early: the deadline must not end the wait sooner.
     timeoutTimer.setTimerType(Qt::PreciseTimer);
     pollTimer.setInterval(PollIntervalMs);
-    connect(&timeoutTimer, &QTimer::timeout, this,
-            [this] { finish(false, QStringLiteral("zoom-layout-timeout")); });
+    connect(&timeoutTimer, &QTimer::timeout, this, [this] { finish(false, timeoutReason); });
     connect(&pollTimer, &QTimer::timeout, this, [this] { pollViews(); });
 }
 
@@ -143,6 +149,53 @@ void Preparation::begin()
         finish(true, QString());
         return;
     }
+    if (recordDocuments())
+        startReset();
+    else
+        awaitDocuments();
+}
+
+// The frame tree learns a page's document some time after its load: a capture soon after one
+// waits for it, bounded, before the zoom is touched.
+void Preparation::awaitDocuments()
+{
+    for (const ViewEntry &entry : std::as_const(entries)) {
+        if (!entry.resetNeeded)
+            continue;
+        connections << connect(FrameTree::forView(entry.view), &FrameTree::framesChanged, this,
+                               [this] { resetOnceDocumentsKnown(); });
+    }
+    timeoutReason = QStringLiteral("page-frame-unavailable");
+    timeoutTimer.start(DeadlineMs);
+    pollTimer.start();
+}
+
+void Preparation::resetOnceDocumentsKnown()
+{
+    if (!finished && !resetStarted && recordDocuments())
+        startReset();
+}
+
+// Records the document of each view that has none recorded yet; true once every view to reset
+// has one that is still shown.
+bool Preparation::recordDocuments()
+{
+    bool complete = true;
+    for (ViewEntry &entry : entries) {
+        if (entry.document.isEmpty() && entry.view) {
+            entry.frame = WebViewAdapter::forView(entry.view)->mainFrame();
+            entry.document = entry.frame.documentId();
+        }
+        if (entry.resetNeeded)
+            complete = complete && recordedFrameValid(entry);
+    }
+    return complete;
+}
+
+void Preparation::startReset()
+{
+    resetStarted = true;
+    timeoutReason = QStringLiteral("zoom-layout-timeout");
     timeoutTimer.start(DeadlineMs);
     resetZoom();
     if (finished)
@@ -203,10 +256,6 @@ bool Preparation::recordView(ViewEntry &entry, int &resetCount)
         finish(false, QStringLiteral("view-has-no-window"));
         return false;
     }
-    if (!recordedFrameValid(entry)) {
-        finish(false, QStringLiteral("page-frame-unavailable"));
-        return false;
-    }
     ++resetCount;
     qInfo() << "Capture zoom preparation: reset view" << resetCount << "from"
             << view->zoomFactor() << "to 1; display DPR" << entry.devicePixelRatio;
@@ -249,6 +298,10 @@ void Preparation::pollViews()
 {
     if (finished || waitingForFrames)
         return;
+    if (!resetStarted) {
+        resetOnceDocumentsKnown();
+        return;
+    }
     for (int index = 0; index < entries.size(); ++index) {
         ViewEntry &entry = entries[index];
         if (!entry.view || !passesZoomTest(entry.view->zoomFactor())) {

@@ -330,6 +330,22 @@ private slots:
         QCOMPARE(right.item()->zoomFactor(), 1.0);
     }
 
+    // Right after a load the engine bridge may not know the page's document yet: the first
+    // try waits for it rather than failing.
+    void viewJustLoadedIsResetAtTheFirstTry()
+    {
+        ZoomView zoomed;
+        QVERIFY(zoomed.view().load(m_server.url("/page")));
+        zoomed.item()->setZoomFactor(1.25);
+        LogCapture log;
+        const Outcome outcome = prepare({zoomed.item()});
+        QCOMPARE(outcome.reason, QString());
+        QCOMPARE(outcome.success, true);
+        QCOMPARE(outcome.calls, 1);
+        QCOMPARE(zoomed.item()->zoomFactor(), 1.0);
+        QCOMPARE(log.messagesContaining("renderer ready").size(), 1);
+    }
+
     void changeWhileProbingEndsWithItsReason_data()
     {
         QTest::addColumn<QString>("change");
@@ -422,18 +438,35 @@ private slots:
             QVERIFY(subframeRequests >= 3);
     }
 
-    // A hidden window shows no frame: the deadline ends it.
-    void viewThatPresentsNoFrameTimesOut()
+    // The deadline ends a wait: a hidden window shows no frame after the reset, and a page
+    // whose document never comes is left at its zoom.
+    void waitThatNeverEndsTimesOut_data()
     {
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<double>("zoomAfter");
+        QTest::newRow("no frame presented") << true << "zoom-layout-timeout" << 1.0;
+        QTest::newRow("no document") << false << "page-frame-unavailable" << 1.5;
+    }
+
+    void waitThatNeverEndsTimesOut()
+    {
+        QFETCH(bool, loaded);
+        QFETCH(QString, reason);
+        QFETCH(double, zoomAfter);
         ZoomView zoomed;
-        QVERIFY(zoomed.open(m_server.url("/page"), 1.5));
-        zoomed.window()->hide();
+        if (loaded) {
+            QVERIFY(zoomed.open(m_server.url("/page"), 1.5));
+            zoomed.window()->hide();
+        } else {
+            zoomed.item()->setZoomFactor(1.5);
+        }
         const Outcome outcome = prepare({zoomed.item()}, {}, 30000);
         QCOMPARE(outcome.calls, 1);
-        QCOMPARE(outcome.reason, QStringLiteral("zoom-layout-timeout"));
+        QCOMPARE(outcome.reason, reason);
         QVERIFY2(outcome.elapsedMs >= 5000, qPrintable(QString::number(outcome.elapsedMs)));
         QVERIFY2(outcome.elapsedMs < 15000, qPrintable(QString::number(outcome.elapsedMs)));
-        QCOMPARE(zoomed.item()->zoomFactor(), 1.0);
+        QCOMPARE(zoomed.item()->zoomFactor(), zoomAfter);
     }
 
     void viewThatCannotBePreparedFailsAtBegin_data()

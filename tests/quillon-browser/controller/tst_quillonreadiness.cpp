@@ -256,6 +256,7 @@ private slots:
     void sessionEndingDuringAWaitLeavesTheRunOpen();
     void justScrollRunsTheEngineWithoutEvidence();
     void justScrollWithoutAViewDoesNothing();
+    void zoomResetRightAfterALoadIsReadyAtTheFirstRun();
 };
 
 void TestQuillonReadiness::initTestCase()
@@ -694,6 +695,29 @@ void TestQuillonReadiness::justScrollWithoutAViewDoesNothing()
     QCOMPARE(failed.constFirst().constFirst().toString(), MissingViewMessage);
     QCOMPARE(quillon->vevovovir()->justScroll(), 0);
     QVERIFY(!quillon->isBusy());
+}
+
+// The engine bridge learns a page's document a moment after its load: a run started at once
+// waits for it and is ready the first time.
+void TestQuillonReadiness::zoomResetRightAfterALoadIsReadyAtTheFirstRun()
+{
+    ConsentSession session(false);
+    QVERIFY(session.isValid());
+    Quillon *quillon = session->quillon();
+    QVERIFY(session->load(session->left(), session->pageUrl(QStringLiteral("/plain"))));
+    session->left()->setZoomFactor(1.25);
+    ReadyRecorder recorder(session->left());
+    recordMessages(quillon, recorder);
+    LogCapture log;
+
+    quillon->preparePageCapture(variantOf(session->left()), QVariant(),
+                                recorder.callback(session->fixture().engine()));
+
+    QVERIFY(recorder.waitForAnswers(1));
+    QCOMPARE(recorder.order, QStringList{QStringLiteral("ready")});
+    QCOMPARE(recorder.zoomAtAnswer, QList<double>{1.0});
+    QCOMPARE(rowsWith(session->custodyRows(), ZoomResetRow), 1);
+    QVERIFY(log.messagesContaining(ZoomWarning).isEmpty());
 }
 
 ENGINE_TEST_MAIN(TestQuillonReadiness)
