@@ -4,6 +4,7 @@
 #include "controller/quillon.h"
 
 #include "evidenceoutput/evidenceoutputchecks.h"
+#include "evidenceoutput/newevidencefile.h"
 #include "startup/configuration.h"
 
 #include "capture/vevovovir.h"
@@ -19,8 +20,8 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFileDevice>
 #include <QQuickWebEngineProfile>
-#include <QSaveFile>
 
 namespace {
 
@@ -100,23 +101,28 @@ bool Quillon::writePageSourceFile(const QString &path, const QByteArray &bytes) 
         qCritical().noquote() << existing;
         return false;
     }
-    QSaveFile file(path);
     // Binary on purpose: the evidence keeps the page's own bytes and line ends.
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCritical().noquote() << "Quillon failed to open the page source for writing" << path
-                              << file.errorString();
+    bool opened = false;
+    bool complete = false;
+    QString error;
+    const bool written = writeNewFile(
+        path,
+        [&bytes, &opened, &complete](QIODevice *device) {
+            opened = true;
+            auto *file = qobject_cast<QFileDevice *>(device);
+            complete = device->write(bytes) == bytes.size() && file && file->flush();
+            return complete;
+        },
+        &error);
+    if (!written) {
+        const char *failure = !opened    ? "Quillon failed to open the page source for writing"
+                              : !complete ? "Quillon failed to write the complete page source"
+                                          : "Quillon failed to commit the page source";
+        qCritical().noquote() << failure << path << error;
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        qCritical().noquote() << "Quillon failed to write the complete page source" << path
-                              << file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    const bool committed = file.commit();
-    if (!verifyWrittenFile(path, QStringLiteral("page source")) || !committed) {
-        qCritical().noquote() << "Quillon failed to commit the page source" << path
-                              << file.errorString();
+    if (!verifyWrittenFile(path, QStringLiteral("page source"))) {
+        qCritical().noquote() << "Quillon failed to commit the page source" << path;
         return false;
     }
     return true;

@@ -6,13 +6,13 @@
 
 #include "custody/eventhandover.h"
 #include "evidenceoutput/evidenceoutputchecks.h"
+#include "evidenceoutput/newevidencefile.h"
 #include "mailmessage/mailmessage.h"
 #include "startup/configuration.h"
 
 #include "capture/vevovovir.h"
 #include "database/event.h"
 #include "database/evidencefile.h"
-#include "foundation/noreplacerename.h"
 #include "session/fileinfo.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
-#include <QUuid>
 
 #include <functional>
 
@@ -100,30 +99,6 @@ bool registerCapture(EvidenceController *controller, const CaptureRegistration &
                                      session->evidenceId(), summaryParent);
     return recordFileEvent(controller, summary, capture, Enums::EventType::System,
                            tr("Evidence summary saved (JSON)"), record);
-}
-
-// Writes a new file at path through write(): under a temporary name beside
-// it, moved there in one step that never replaces anything, so that no
-// evidence is overwritten and no half-written file carries the final name.
-bool writeNewFile(const QString &path, const std::function<bool(QIODevice *)> &write,
-                  QString *error)
-{
-    const QString temporary = path + QStringLiteral(".creating-")
-                              + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    const bool written = write(&file) && file.flush();
-    *error = file.error() == QFileDevice::NoError
-                 ? QStringLiteral("the content could not be encoded")
-                 : file.errorString();
-    file.close();
-    if (written && renameWithoutReplacing(temporary, path, error))
-        return true;
-    QFile::remove(temporary);
-    return false;
 }
 
 bool isBaselineImage(const Enums::EvidenceType &type, const int &index)
