@@ -228,6 +228,10 @@ public:
     // The device pixel ratio the captures of a window are taken at (quilloncapturestate.cpp).
     static double windowDevicePixelRatio(QWindow *window);
     bool isCaptureCurrent(const QString &evidenceId, qint64 generation) const;
+    // The baseline's capture is the current one.
+    bool isBaselineCurrent(const EvidenceBaseline &baseline) const;
+    // The stored baseline of the session's evidence; null without one or a recorder.
+    QSharedPointer<const EvidenceBaseline> currentEvidenceBaseline() const;
     bool finalizeCurrentEvidence();
     void storeEvidenceComment();
     void recordCrashNoticeOutcome(const EvidenceBaseline &baseline, bool finalized);
@@ -451,7 +455,6 @@ private:
     void logSocialCollection(const EvidenceBaseline &baseline);
     void watchCrawlerCancel(EvidenceBaselinePreparation *preparation);
     void abandonAutoscroll(const QString &evidenceId);
-    QSharedPointer<const EvidenceBaseline> currentEvidenceBaseline() const;
     void autoscrollBaselineChecked(const QSharedPointer<const EvidenceBaseline> &baseline,
                                    bool ready, const QJSValue &callback);
     void scrapeForAutoscroll(const QSharedPointer<const EvidenceBaseline> &baseline,

@@ -86,7 +86,7 @@ void Quillon::captureStarting()
     // A prepared autoscroll keeps the evidence id and type its preparation gave.
     const bool prepared = m_autoscrollBaselineReady
                           && m_acquisitionEvidence
-                          && m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
+                          && currentEvidenceBaseline();
     // Only the next notice may use a preparation, whether it does or not.
     m_autoscrollBaselineReady = false;
     if (prepared)
@@ -109,7 +109,7 @@ void Quillon::captureStarting()
 bool Quillon::isBaselineStillValid(const QSharedPointer<const EvidenceBaseline> &baseline) const
 {
     if (!baseline || !m_acquisitionEvidence
-        || !isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
+        || !isBaselineCurrent(*baseline))
         return false;
     const QSharedPointer<const EvidenceBaseline> stored =
         m_acquisitionEvidence->GetEvidenceBaseline(baseline->evidenceId);
@@ -182,20 +182,13 @@ void Quillon::prepareAutoscrollCapture(QVariant webLeft, QVariant webRight, QVar
 void Quillon::autoscrollBaselineChecked(const QSharedPointer<const EvidenceBaseline> &baseline,
                                         bool ready, const QJSValue &callback)
 {
-    if (!baseline || !isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
+    if (!baseline || !isBaselineCurrent(*baseline))
         return; // a newer capture owns the state now
     const bool usable = ready && isBaselineStillValid(baseline);
     m_autoscrollBaselineReady = usable;
     if (!usable)
         abandonAutoscroll(baseline->evidenceId);
     callback.call({QJSValue(usable)});
-}
-
-QSharedPointer<const EvidenceBaseline> Quillon::currentEvidenceBaseline() const
-{
-    if (!m_acquisitionEvidence)
-        return {};
-    return m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
 }
 
 void Quillon::abandonAutoscroll(const QString &evidenceId)
@@ -423,7 +416,7 @@ void Quillon::prepareAutoscrollBaseline(QQuickItem *item, std::function<void(boo
             item = window->contentItem();
     }
     const QSharedPointer<const EvidenceBaseline> stored = currentEvidenceBaseline();
-    if (stored && isCaptureCurrent(stored->evidenceId, qint64(stored->generation))) {
+    if (stored && isBaselineCurrent(*stored)) {
         scrapeForAutoscroll(stored, std::move(done));
         return;
     }
@@ -453,7 +446,7 @@ void Quillon::scrapeForAutoscroll(const QSharedPointer<const EvidenceBaseline> &
     QPointer<Quillon> self(this);
     m_scrapper->initScrapAsync(outputBase, m_forensics->getWebView(),
                                [self, baseline, done](bool scraped) {
-        if (!self || !self->isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
+        if (!self || !self->isBaselineCurrent(*baseline))
             return;
         bool result = scraped && !self->m_forensics->pageShotCancelled();
         if (result && !self->isBaselineStillValid(baseline)) {

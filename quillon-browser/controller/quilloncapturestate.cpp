@@ -20,13 +20,24 @@ bool Quillon::isCaptureCurrent(const QString &evidenceId, qint64 generation) con
            && m_captureGeneration == generation;
 }
 
+bool Quillon::isBaselineCurrent(const EvidenceBaseline &baseline) const
+{
+    return isCaptureCurrent(baseline.evidenceId, qint64(baseline.generation));
+}
+
+QSharedPointer<const EvidenceBaseline> Quillon::currentEvidenceBaseline() const
+{
+    if (!m_acquisitionEvidence)
+        return {};
+    return m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
+}
+
 bool Quillon::finalizeCurrentEvidence()
 {
     if (!m_acquisitionEvidence)
         return false; // a review or a session whose container never opened
-    const QSharedPointer<const EvidenceBaseline> baseline =
-        m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
-    if (!baseline || !isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
+    const QSharedPointer<const EvidenceBaseline> baseline = currentEvidenceBaseline();
+    if (!baseline || !isBaselineCurrent(*baseline))
         return false;
     const QString left = QStringLiteral("left");
     const QString right = QStringLiteral("right");
@@ -36,7 +47,7 @@ bool Quillon::finalizeCurrentEvidence()
         m_session->evidenceType());
     recordCrashNoticeOutcome(*baseline, accepted);
     // The finalisation may have run nested loops in which a newer capture began.
-    return accepted && isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation));
+    return accepted && isBaselineCurrent(*baseline);
 }
 
 void Quillon::storeEvidenceComment()

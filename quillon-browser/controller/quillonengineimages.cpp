@@ -33,7 +33,7 @@ bool Quillon::addScreenshot(QImage &image, const Enums::EvidenceType &type, cons
     if (image.isNull() || !m_forensics || !m_forensics->captureContextValid())
         return false;
     const QSharedPointer<const EvidenceBaseline> baseline = currentEvidenceBaseline();
-    if (!baseline || !isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
+    if (!baseline || !isBaselineCurrent(*baseline))
         return false;
     const QString left = QStringLiteral("left");
     const QString right = QStringLiteral("right");
@@ -42,7 +42,7 @@ bool Quillon::addScreenshot(QImage &image, const Enums::EvidenceType &type, cons
         baseline->userAgentFor(right), baseline->titleFor(left), baseline->titleFor(right), type,
         index, last);
     // Saving the last image finalises the evidence, in nested loops.
-    if (!isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
+    if (!isBaselineCurrent(*baseline))
         return false;
     if (!saved) {
         m_acquisitionEvidence->RemoveEvidenceBaseline(baseline->evidenceId);
@@ -83,7 +83,7 @@ void Quillon::finishEnginePageshot(const EvidenceBaseline &baseline)
 
 bool Quillon::stillCapturing(const EvidenceBaseline &baseline) const
 {
-    return !m_sessionEnding && isCaptureCurrent(baseline.evidenceId, qint64(baseline.generation))
+    return !m_sessionEnding && isBaselineCurrent(baseline)
            && !m_forensics->pageShotCancelled() && m_forensics->captureStopReason().isEmpty();
 }
 

@@ -86,14 +86,13 @@ void Quillon::preparePageshotReadiness(QPointer<QQuickWebEngineView> left,
                                        QPointer<QQuickWebEngineView> right,
                                        QPointer<QQuickItem> window, int type)
 {
-    const QSharedPointer<const EvidenceBaseline> baseline =
-        m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
+    const QSharedPointer<const EvidenceBaseline> baseline = currentEvidenceBaseline();
     if (!baseline)
         return;
     withCaptureZoomReady(
         variantOf(left), variantOf(right),
         [this, baseline, left, right, window, type](bool ok) {
-            if (!isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
+            if (!isBaselineCurrent(*baseline))
                 return;
             if (ok && isBaselineStillValid(baseline)) {
                 runPageshot(left, right, window, type);
@@ -108,9 +107,8 @@ void Quillon::preparePageshotReadiness(QPointer<QQuickWebEngineView> left,
 void Quillon::runPageshot(QPointer<QQuickWebEngineView> left, QPointer<QQuickWebEngineView> right,
                           QPointer<QQuickItem>, int type)
 {
-    const QSharedPointer<const EvidenceBaseline> baseline =
-        m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
-    if (!baseline || !isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
+    const QSharedPointer<const EvidenceBaseline> baseline = currentEvidenceBaseline();
+    if (!baseline || !isBaselineCurrent(*baseline))
         return;
     // The cookie file of a video download holds every session cookie: it goes
     // whichever way the page shot ends, current or not.
@@ -124,7 +122,7 @@ void Quillon::runPageshot(QPointer<QQuickWebEngineView> left, QPointer<QQuickWeb
 void Quillon::runEnginePageshot(const EvidenceBaseline &baseline)
 {
     const auto current = [this, &baseline] {
-        return isCaptureCurrent(baseline.evidenceId, qint64(baseline.generation));
+        return isBaselineCurrent(baseline);
     };
     const bool twoViews = m_forensics->_currentSide == Enums::SideTypes::Left;
     takeEnginePageshotSide();
@@ -180,7 +178,7 @@ void Quillon::runPrintedPageshot(QPointer<QQuickWebEngineView> left,
     } else {
         recordCrashNoticeOutcome(baseline, false);
     }
-    if (!isCaptureCurrent(baseline.evidenceId, qint64(baseline.generation)))
+    if (!isBaselineCurrent(baseline))
         return;
     m_acquisitionEvidence->RemoveEvidenceBaseline(baseline.evidenceId);
     releaseCapture();
@@ -190,7 +188,7 @@ Quillon::PrintOutcome Quillon::printPageshotView(QPointer<QQuickWebEngineView> v
                                                  int count, const EvidenceBaseline &baseline)
 {
     const auto current = [this, &baseline] {
-        return isCaptureCurrent(baseline.evidenceId, qint64(baseline.generation));
+        return isBaselineCurrent(baseline);
     };
     if (!current())
         return PrintOutcome::Superseded;

@@ -110,11 +110,9 @@ void Quillon::tracePreparation(const QString &stage, const ReadinessRun &run, QV
 bool Quillon::consentWaitNeeded(const QList<QQuickWebEngineView *> &views)
 {
     // The baseline's own preparation already waited for consent on these pages.
-    const QSharedPointer<const EvidenceBaseline> baseline =
-        m_acquisitionEvidence ? m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId())
-                              : nullptr;
+    const QSharedPointer<const EvidenceBaseline> baseline = currentEvidenceBaseline();
     if (baseline && baseline->batchMode && baseline->consentWaitEnded
-        && isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
+        && isBaselineCurrent(*baseline))
         return false;
     return m_cookieConsent && m_cookieConsent->needsSettleWait(views);
 }

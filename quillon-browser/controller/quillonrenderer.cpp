@@ -219,8 +219,8 @@ QString Quillon::capturedEvidenceShowing(QQuickWebEngineView *view) const
 {
     if (!m_isScreenshot || !m_acquisitionEvidence)
         return QString();
-    const auto baseline = m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
-    if (!baseline || !isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
+    const auto baseline = currentEvidenceBaseline();
+    if (!baseline || !isBaselineCurrent(*baseline))
         return QString();
     for (const BaselineSide &side : baseline->sides) {
         if (side.view == view)

@@ -171,8 +171,7 @@ void Quillon::beginWebCapture(Enums::SideTypes side, Enums::EvidenceType type,
 // capture or to the session end: then nothing more is written or released.
 Quillon::WebCaptureEnd Quillon::takeWebEvidence(const WebCaptureViews &views)
 {
-    const QSharedPointer<const EvidenceBaseline> baseline =
-        m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId());
+    const QSharedPointer<const EvidenceBaseline> baseline = currentEvidenceBaseline();
     if (!baseline)
         return WebCaptureEnd::Superseded;
     const QString evidenceId = baseline->evidenceId;
@@ -217,12 +216,12 @@ Quillon::WebCaptureEnd Quillon::takeWebEvidence(const WebCaptureViews &views)
 void Quillon::finishRegionCapture(bool ready)
 {
     const QSharedPointer<const EvidenceBaseline> baseline =
-        ready ? m_acquisitionEvidence->GetEvidenceBaseline(m_session->evidenceId()) : nullptr;
-    if (!baseline || !isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
+        ready ? currentEvidenceBaseline() : nullptr;
+    if (!baseline || !isBaselineCurrent(*baseline))
         return;
     if (finalizeCurrentEvidence())
         storeEvidenceComment();
-    if (!isCaptureCurrent(baseline->evidenceId, qint64(baseline->generation)))
+    if (!isBaselineCurrent(*baseline))
         return;
     // Navigation stays as it was; clearing busy queues the idle check.
     setIsScreenshot(false);
