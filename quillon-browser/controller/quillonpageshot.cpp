@@ -6,12 +6,8 @@
 #include "pagepreparation/evidencebaseline.h"
 #include "startup/configuration.h"
 
-#include "capture/crawler.h"
 #include "capture/vevovovir.h"
-#include "database/evidence.h"
-#include "foundation/timestamp.h"
 #include "osint/scrapper.h"
-#include "session/sessioninfo.h"
 #include "session/storage.h"
 
 #include <QDir>
@@ -55,24 +51,16 @@ bool printViewToPdf(QQuickWebEngineView *view, const QString &file)
 void Quillon::pageshot(QVariant webLeft, QVariant webRight, QVariant window, int type,
                        bool automated)
 {
-    // A crawl starts its page shots while the controller is still busy.
-    const bool crawling = m_crawler && m_crawler->isCrawling();
-    if (m_sessionEnding || (m_isBusy && !crawling) || !m_acquisitionEvidence
-        || (type != PrintedPageshot && type != EnginePageshot))
+    if (webCaptureRefused() || (type != PrintedPageshot && type != EnginePageshot))
         return;
     const QPointer<QQuickWebEngineView> left = webViewOf(webLeft);
     const QPointer<QQuickWebEngineView> right = webViewOf(webRight);
     const QPointer<QQuickItem> item = qobject_cast<QQuickItem *>(window.value<QObject *>());
     m_forensics->resetCaptureContext();
     m_forensics->setWebViews(webLeft, webRight);
-    m_forensics->_currentSide = type == EnginePageshot && right ? Enums::SideTypes::Left
-                                                                : Enums::SideTypes::NoSide;
-    m_session->setEvidenceId(TimeStamp::ForFileName(Evidence::Prefix));
-    m_session->setEvidenceType(Enums::EvidenceType::Pageshot);
-    setIsScreenshot(true);
-    setIsBusy(true);
-    setCanNavigate(false);
-    setBusyText(tr("Taking\nPageshot"));
+    beginWebCapture(type == EnginePageshot && right ? Enums::SideTypes::Left
+                                                    : Enums::SideTypes::NoSide,
+                    Enums::EvidenceType::Pageshot, tr("Taking\nPageshot"), true);
     prepareEvidenceBaseline(
         item, left, right,
         [this, left, right, item, type](bool ready) {
@@ -121,18 +109,15 @@ void Quillon::runPageshot(QPointer<QQuickWebEngineView> left, QPointer<QQuickWeb
 
 void Quillon::runEnginePageshot(const EvidenceBaseline &baseline)
 {
-    const auto current = [this, &baseline] {
-        return isBaselineCurrent(baseline);
-    };
     const bool twoViews = m_forensics->_currentSide == Enums::SideTypes::Left;
     takeEnginePageshotSide();
-    if (current() && m_forensics->_currentSide == Enums::SideTypes::Left
+    if (isBaselineCurrent(baseline) && m_forensics->_currentSide == Enums::SideTypes::Left
         && !m_forensics->pageShotCancelled()) {
         m_forensics->_currentSide = Enums::SideTypes::Right;
         m_forensics->switchtWebView();
         takeEnginePageshotSide();
     }
-    if (!current())
+    if (!isBaselineCurrent(baseline))
         return;
     const bool cancelled = m_forensics->pageShotCancelled();
     recordCrashNoticeOutcome(baseline, !cancelled);
@@ -187,10 +172,7 @@ void Quillon::runPrintedPageshot(QPointer<QQuickWebEngineView> left,
 Quillon::PrintOutcome Quillon::printPageshotView(QPointer<QQuickWebEngineView> view, int position,
                                                  int count, const EvidenceBaseline &baseline)
 {
-    const auto current = [this, &baseline] {
-        return isBaselineCurrent(baseline);
-    };
-    if (!current())
+    if (!isBaselineCurrent(baseline))
         return PrintOutcome::Superseded;
     if (!view)
         return PrintOutcome::Failed;
@@ -198,18 +180,18 @@ Quillon::PrintOutcome Quillon::printPageshotView(QPointer<QQuickWebEngineView> v
         : position == 0                    ? Enums::SideTypes::Left
                                            : Enums::SideTypes::Right;
     m_forensics->takeMSHTML(view, Enums::MSHTMLRequestTypes::Start);
-    if (!current())
+    if (!isBaselineCurrent(baseline))
         return PrintOutcome::Superseded;
     if (!view)
         return PrintOutcome::Failed;
     m_forensics->takeSource(variantOf(view), QVariant(), false, true);
-    if (!current())
+    if (!isBaselineCurrent(baseline))
         return PrintOutcome::Superseded;
     if (!view || m_forensics->pageShotCancelled())
         return PrintOutcome::Failed;
     m_scrapper->initScrap(m_storage->EvidenceDirectory() + QLatin1Char('/') + baseline.evidenceId,
                           view);
-    if (!current())
+    if (!isBaselineCurrent(baseline))
         return PrintOutcome::Superseded;
     if (!view)
         return PrintOutcome::Failed;
@@ -217,7 +199,7 @@ Quillon::PrintOutcome Quillon::printPageshotView(QPointer<QQuickWebEngineView> v
                                                  m_forensics->_currentSide, false)
                          + QStringLiteral(".pdf");
     const bool printed = printViewToPdf(view, file);
-    if (!current())
+    if (!isBaselineCurrent(baseline))
         return PrintOutcome::Superseded;
     return printed ? PrintOutcome::Printed : PrintOutcome::Failed;
 }
