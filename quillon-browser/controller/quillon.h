@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QRectF>
 #include <QSharedPointer>
 #include <QSize>
 #include <QString>
@@ -57,9 +58,11 @@ class QGuiApplication;
 class QImage;
 class QQmlApplicationEngine;
 class QQmlContext;
+class QQuickWebEngineDownloadRequest;
 class QQuickWebEngineProfile;
 class QQuickItem;
 class QQuickWebEngineView;
+class QWebEngineDownloadRequest;
 class QWindow;
 class RRTableModel;
 class Scrapper;
@@ -253,6 +256,17 @@ public:
     // The engine's pre-capture notice (quillonbaseline.cpp).
     void captureStarting();
 
+    // Downloads of the web profiles (quillondownloads.cpp): every new request
+    // of a profile arrives here with the profile's split flag and capture item.
+    void routeDownloadRequest(QQuickWebEngineDownloadRequest *request, bool split,
+                              QQuickWebEngineProfile *profile, QQuickItem *item);
+    void handleDownloadRequest(QQuickWebEngineDownloadRequest *request,
+                               QQuickWebEngineProfile *profile, QQuickItem *item,
+                               const bool &asPartOfEvidence, const bool &split);
+    // Packages the files of the session evidence's video folder (quillonvideo.cpp);
+    // noVideo, when given, tells whether no video was kept.
+    bool addDownloadedVideos(bool required, bool *noVideo = nullptr);
+
     // Evidence baseline tests (quillonbaseline.cpp).
     bool isBaselineStillValid(const QSharedPointer<const EvidenceBaseline> &baseline) const;
 
@@ -317,6 +331,28 @@ public slots:
     void pageshot(QVariant webLeft, QVariant webRight, QVariant window, int type, bool automated);
     void source(QVariant window, QVariant webLeft, QVariant webRight, QString url);
 
+    // Video evidence (quillonvideo.cpp).
+    void downloadVideo(QVariant control, QVariant web, QVariant web2);
+    void cancelVideoDownload();
+    // Session header and recorder (quillonrecording.cpp).
+    void startRecording(QVariant window, int left, int top);
+    void pauseRecording();
+    void resumeRecording();
+    void endScreenAcquisition(int reason = 0);
+    // Desktop, mail and mobile screenshots (quillonscreenshots.cpp).
+    void screenshotScreen(bool region, QRect selectedRegion = QRect());
+    void finishScreenScreenshot(QRect region = QRect());
+    void screenshotMail(QVariant window);
+    void screenshotMobile(QVariant window);
+    // The screen-capture target, read afresh at each call (quillonscreenslots.cpp).
+    bool screenCaptureAvailable();
+    QString screenCaptureTitle();
+    QRectF screenRecordingRegion();
+    QRectF screenScreenshotRegion();
+    QSize screenRecordingRegionPixelSize();
+    int screenRecordingRegionScreen();
+    bool excludeCaptureWindow(QVariant window);
+
 private slots:
     // Ends the session after remainingMs; a limit above the timer's range is
     // reached in steps (quillonendsession.cpp).
@@ -338,6 +374,10 @@ signals:
     void videoDownloadStateChanged();
     void rendererCrashMessageRequested(QString message);
     void pageCapturePreparationFailed(QString message);
+    void videoEvidenceFailed(QString message);
+    void screenSnapshotCapturing(bool active);
+    void screenSnapshotReady(QUrl url);
+    void screenSnapshotFailed();
 
 private:
     // Construction and the engine's companions (quillon.cpp).
@@ -488,6 +528,14 @@ private:
                                    const EvidenceBaseline &baseline);
     void removeVideoCookieFile();
 
+    // The standalone download evidence (quillonstandalonedownload.cpp).
+    void doStandaloneDownload(QQuickWebEngineDownloadRequest *request,
+                              QQuickWebEngineProfile *profile, QQuickItem *item, bool split);
+    // Page saves and the downloads of a running evidence (quillonpagesaves.cpp,
+    // quillonevidencedownloads.cpp).
+    void handlePageSave(QQuickWebEngineDownloadRequest *request, bool split);
+    void admitEvidenceDownload(QQuickWebEngineDownloadRequest *request, bool split);
+
     // The autoscroll trace (quillontrace.cpp): the rate-limited sink and the
     // controller state each record carries.
     AutoscrollTrace::Flags autoscrollTraceFlags() const;
@@ -590,12 +638,31 @@ private:
 
     // Downloads, video and session end.
     std::function<void()> m_activeDownloadCancel;
+    QString m_activeDownloadEvidenceId;
+    qint64 m_activeDownloadGeneration = 0;
+    // The downloads of the running evidence that the engine waits for, by key.
+    // Each entry belongs to its evidence and generation; a later evidence
+    // never counts an older one's.
+    struct PendingEvidenceDownload
+    {
+        QString url;
+        int done = 0;
+        QString evidenceId;
+        qint64 generation = 0;
+    };
+    QMap<QString, PendingEvidenceDownload> m_pendingEvidenceDownloads;
+    // Web downloads seen while a video evidence runs; its cancellation cancels them.
+    QList<QPointer<QWebEngineDownloadRequest>> m_trackedDownloadRequests;
     bool m_videoDownloadActive = false;
     std::shared_ptr<std::atomic<bool>> m_videoCancelFlag;
     QString m_currentVideoEvidenceId;
     int m_deferredEndReason = -1;
     bool m_sessionEnding = false;
     QString m_pendingSnapshotPath;
+    // Desktop screenshots and the end of a screen acquisition.
+    bool m_screenshotRegionMode = false;
+    bool m_screenshotStoring = false;
+    int m_pendingScreenEndReason = -1;
 
     // Web profiles and views.
     QQuickWebEngineProfile *m_mainProfile = nullptr;

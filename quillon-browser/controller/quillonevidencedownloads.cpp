@@ -1,0 +1,3 @@
+#include "controller/quillon.h"
+
+void Quillon::admitEvidenceDownload(QQuickWebEngineDownloadRequest *, bool) {}

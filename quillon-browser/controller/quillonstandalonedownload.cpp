@@ -1,0 +1,6 @@
+#include "controller/quillon.h"
+
+void Quillon::doStandaloneDownload(QQuickWebEngineDownloadRequest *, QQuickWebEngineProfile *,
+                                   QQuickItem *, bool)
+{
+}

@@ -1,0 +1,6 @@
+#include "hostfacts/systeminformation.h"
+
+bool writeSystemInformation(const QString &)
+{
+    return false;
+}

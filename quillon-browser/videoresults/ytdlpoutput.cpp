@@ -1,0 +1,1 @@
+#include "videoresults/ytdlpoutput.h"

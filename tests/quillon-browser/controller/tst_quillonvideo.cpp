@@ -1,0 +1,9 @@
+#include <QtTest>
+
+class TestQuillonVideo : public QObject
+{
+    Q_OBJECT
+};
+
+QTEST_MAIN(TestQuillonVideo)
+#include "tst_quillonvideo.moc"
