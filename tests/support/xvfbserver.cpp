@@ -1,0 +1,250 @@
+#include "xvfbserver.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/uio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int startTimeoutMs = 20000;
+constexpr int stopTimeoutMs = 5000;
+
+template<typename T>
+T *reply(T *value, xcb_generic_error_t *error)
+{
+    std::free(error);
+    return value;
+}
+
+bool checked(xcb_connection_t *connection, xcb_void_cookie_t cookie)
+{
+    xcb_generic_error_t *error = xcb_request_check(connection, cookie);
+    std::free(error);
+    return error == nullptr;
+}
+
+// libxcb 1.15's xcb_randr_set_monitor counts its request length wrongly and
+// aborts, so the request is laid out here: the header, the window, then the
+// monitor's 24 bytes and its outputs.
+xcb_void_cookie_t setMonitor(xcb_connection_t *connection, xcb_window_t root,
+                             const xcb_randr_monitor_info_t &info, const QList<quint32> &outputs)
+{
+    static const xcb_protocol_request_t request = {2, &xcb_randr_id, XCB_RANDR_SET_MONITOR, 1};
+    struct
+    {
+        quint8 major = 0;
+        quint8 minor = 0;
+        quint16 length = 0;
+        xcb_window_t window = 0;
+    } header;
+    header.window = root;
+    QByteArray body(reinterpret_cast<const char *>(&info), sizeof info);
+    body.append(reinterpret_cast<const char *>(outputs.constData()),
+                outputs.size() * qsizetype(sizeof(quint32)));
+    iovec parts[4];
+    parts[2].iov_base = &header;
+    parts[2].iov_len = sizeof header;
+    parts[3].iov_base = body.data();
+    parts[3].iov_len = size_t(body.size());
+    return {xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &request)};
+}
+
+} // namespace
+
+XvfbServer::~XvfbServer()
+{
+    stop();
+}
+
+bool XvfbServer::start(const QSize &screenSize, QString *error)
+{
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        *error = QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    // Everything the child needs is made before fork.
+    const QByteArray fd = QByteArray::number(pipeFds[1]);
+    const QByteArray screen = QByteArray::number(screenSize.width()) + 'x'
+        + QByteArray::number(screenSize.height()) + "x24";
+    const char *arguments[] = {"Xvfb", "-displayfd", fd.constData(), "-screen", "0",
+                               screen.constData(), "-nolisten", "tcp", "-noreset", nullptr};
+    const pid_t parent = getpid();
+    m_pid = fork();
+    if (m_pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
+        fcntl(pipeFds[1], F_SETFD, 0);
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, STDIN_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        execvp("Xvfb", const_cast<char *const *>(arguments));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    const bool started = m_pid > 0 && readDisplayNumber(pipeFds[0], error);
+    close(pipeFds[0]);
+    if (started)
+        m_connection = xcb_connect(m_displayName.constData(), nullptr);
+    if (started && xcb_connection_has_error(m_connection)) {
+        *error = QStringLiteral("Xvfb on %1 refuses clients").arg(m_displayName);
+        stop();
+        return false;
+    }
+    if (!started)
+        stop();
+    return started;
+}
+
+// Xvfb writes its display number once it accepts clients.
+bool XvfbServer::readDisplayNumber(int fd, QString *error)
+{
+    QByteArray text;
+    QElapsedTimer timer;
+    timer.start();
+    while (!text.contains('\n')) {
+        pollfd watched{fd, POLLIN, 0};
+        const int left = int(startTimeoutMs - timer.elapsed());
+        if (left <= 0 || poll(&watched, 1, left) <= 0) {
+            *error = QStringLiteral("Xvfb did not start within %1 ms").arg(startTimeoutMs);
+            return false;
+        }
+        char buffer[32];
+        const ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count <= 0) {
+            *error = QStringLiteral("Xvfb ended before it accepted clients (is it installed?)");
+            return false;
+        }
+        text.append(buffer, count);
+    }
+    m_displayName = ':' + text.trimmed();
+    return true;
+}
+
+void XvfbServer::stop()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+    m_connection = nullptr;
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM);
+    QElapsedTimer timer;
+    timer.start();
+    while (waitpid(m_pid, nullptr, WNOHANG) == 0) {
+        if (timer.elapsed() > stopTimeoutMs) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            break;
+        }
+        QThread::msleep(20);
+    }
+    m_pid = -1;
+}
+
+quint32 XvfbServer::rootWindow() const
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+}
+
+quint32 XvfbServer::outputId() const
+{
+    xcb_generic_error_t *error = nullptr;
+    xcb_randr_get_screen_resources_current_reply_t *resources =
+        reply(xcb_randr_get_screen_resources_current_reply(
+                  m_connection, xcb_randr_get_screen_resources_current(m_connection, rootWindow()),
+                  &error),
+              error);
+    quint32 output = 0;
+    if (resources && xcb_randr_get_screen_resources_current_outputs_length(resources) > 0)
+        output = xcb_randr_get_screen_resources_current_outputs(resources)[0];
+    std::free(resources);
+    return output;
+}
+
+bool XvfbServer::setMonitors(const QList<Monitor> &monitors, QString *error)
+{
+    xcb_generic_error_t *versionError = nullptr;
+    std::free(reply(xcb_randr_query_version_reply(m_connection,
+                                                  xcb_randr_query_version(m_connection, 1, 5),
+                                                  &versionError),
+                    versionError));
+    for (const Monitor &monitor : monitors) {
+        xcb_randr_monitor_info_t info{};
+        info.name = atom(monitor.name.constData());
+        info.primary = monitor.primary;
+        info.x = qint16(monitor.geometry.x());
+        info.y = qint16(monitor.geometry.y());
+        info.width = quint16(monitor.geometry.width());
+        info.height = quint16(monitor.geometry.height());
+        const QList<quint32> outputs = monitor.showsOutput ? QList<quint32>{outputId()}
+                                                           : QList<quint32>{};
+        info.nOutput = quint16(outputs.size());
+        if (!checked(m_connection, setMonitor(m_connection, rootWindow(), info, outputs))) {
+            *error = QStringLiteral("Xvfb refused the monitor %1").arg(monitor.name);
+            return false;
+        }
+    }
+    return true;
+}
+
+quint32 XvfbServer::atom(const char *name) const
+{
+    xcb_generic_error_t *error = nullptr;
+    xcb_intern_atom_reply_t *interned = reply(
+        xcb_intern_atom_reply(m_connection,
+                              xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name),
+                              &error),
+        error);
+    const quint32 value = interned ? interned->atom : quint32(XCB_ATOM_NONE);
+    std::free(interned);
+    return value;
+}
+
+bool XvfbServer::setProperty(quint32 window, const char *property, const char *type,
+                             const QList<quint32> &values)
+{
+    return checked(m_connection,
+                   xcb_change_property_checked(m_connection, XCB_PROP_MODE_REPLACE, window,
+                                               atom(property), atom(type), 32,
+                                               quint32(values.size()), values.constData()));
+}
+
+bool XvfbServer::deleteProperty(quint32 window, const char *property)
+{
+    return checked(m_connection, xcb_delete_property_checked(m_connection, window, atom(property)));
+}
+
+quint32 XvfbServer::destroyedWindowId()
+{
+    const xcb_window_t window = xcb_generate_id(m_connection);
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, rootWindow(), 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    checked(m_connection, xcb_destroy_window_checked(m_connection, window));
+    return window;
+}
+
+void XvfbServer::exportForApplication(const QByteArray &scaleFactor) const
+{
+    qputenv("DISPLAY", m_displayName);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_SCALE_FACTOR", scaleFactor);
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qunsetenv("WAYLAND_DISPLAY");
+    qunsetenv("XDG_SESSION_TYPE");
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <sys/types.h>
+
+struct xcb_connection_t;
+
+// An Xvfb server of the test's own on a free display number ("-displayfd"),
+// for tests that need a real X11 desktop. Start it before the QGuiApplication,
+// which reads DISPLAY once. The server ends with this object, and with the
+// test process should that be killed, so no server outlives a test. The
+// server's own connection also acts as the window manager's hand: it sets the
+// RandR monitors and the state properties of windows.
+class XvfbServer
+{
+public:
+    struct Monitor
+    {
+        QByteArray name;
+        QRect geometry;
+        bool primary = false;
+        // Whether the monitor shows the server's one RandR output.
+        bool showsOutput = false;
+    };
+
+    XvfbServer() = default;
+    ~XvfbServer();
+
+    // Runs Xvfb with one screen of that size (24 bits); true once it accepts
+    // clients, within a few seconds.
+    bool start(const QSize &screenSize, QString *error);
+    // ":N", the value for DISPLAY.
+    QByteArray displayName() const { return m_displayName; }
+
+    // The id of the server's one RandR output.
+    quint32 outputId() const;
+    // Replaces the server's own monitor by these.
+    bool setMonitors(const QList<Monitor> &monitors, QString *error);
+
+    // Sets a property of 32-bit values on the window (type an atom name), as
+    // a window manager does; the server has applied it when this returns.
+    bool setProperty(quint32 window, const char *property, const char *type,
+                     const QList<quint32> &values);
+    bool deleteProperty(quint32 window, const char *property);
+    quint32 atom(const char *name) const;
+    // The id of a window that existed and no longer does.
+    quint32 destroyedWindowId();
+    quint32 rootWindow() const;
+
+    // Puts the test's process on this display, on Qt's xcb platform at that
+    // scale factor, away from the session of whoever runs the test.
+    void exportForApplication(const QByteArray &scaleFactor) const;
+
+private:
+    Q_DISABLE_COPY_MOVE(XvfbServer)
+
+    bool readDisplayNumber(int fd, QString *error);
+    void stop();
+
+    pid_t m_pid = -1;
+    QByteArray m_displayName;
+    xcb_connection_t *m_connection = nullptr;
+};
