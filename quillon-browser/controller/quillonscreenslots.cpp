@@ -4,7 +4,6 @@
 #include "controller/quillon.h"
 
 #include "screencapture/screencapturesettings.h"
-#include "screencapture/x11desktop.h"
 
 #include <QDebug>
 #include <QProcessEnvironment>
@@ -17,14 +16,6 @@ ScreenCaptureSettings currentTarget()
     return ScreenCaptureSettings::fromEnvironment(QProcessEnvironment::systemEnvironment());
 }
 
-// The window is still there and still its process's: a minimised one counts.
-bool targetWindowPresent(const ScreenCaptureSettings &target)
-{
-    const X11Desktop desktop;
-    return desktop.windowExists(target.target)
-           && desktop.windowProcessId(target.target) == target.processId;
-}
-
 } // namespace
 
 bool Quillon::screenCaptureAvailable()
@@ -34,7 +25,8 @@ bool Quillon::screenCaptureAvailable()
         return false;
     if (isMonitorCaptureMode(target.mode))
         return !target.captureRect().isEmpty();
-    return targetWindowPresent(target);
+    // A minimised window counts: it is still the target.
+    return target.isTargetWindowPresent();
 }
 
 QString Quillon::screenCaptureTitle()

@@ -3,6 +3,7 @@
 #include "logcapture.h"
 #include "recordingsession.h"
 #include "sessionloop.h"
+#include "xvfbserver.h"
 
 #include "controller/quillon.h"
 #include "eventlist/eventmodel.h"
@@ -20,6 +21,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -37,9 +39,9 @@ const QString OperatorEnd = QStringLiteral(
 
 // A frame whose every pixel differs from its neighbours, so that a shifted
 // or scaled crop shows.
-QImage desktopFrame()
+QImage desktopFrame(const QSize &size = QSize(80, 60))
 {
-    QImage frame(80, 60, QImage::Format_RGB32);
+    QImage frame(size, QImage::Format_RGB32);
     for (int y = 0; y < frame.height(); ++y) {
         for (int x = 0; x < frame.width(); ++x)
             frame.setPixel(x, y, qRgb(x * 3, y * 4, (x * 7 + y * 11) % 256));
@@ -148,6 +150,8 @@ private slots:
     void finishScreenScreenshotTwice();
     void liveSelectionOutsideTheRecordedArea_data();
     void liveSelectionOutsideTheRecordedArea();
+    void liveSelectionOnTheRecordedMonitor_data();
+    void liveSelectionOnTheRecordedMonitor();
     void desktopScreenshotRefused_data();
     void desktopScreenshotRefused();
     void endScreenAcquisitionWhileStoring();
@@ -297,6 +301,61 @@ void TestQuillonScreenshots::liveSelectionOutsideTheRecordedArea()
     QVERIFY(!quillon->isBusy());
     QVERIFY(BrowserHarness::instance().callsOf(QStringLiteral("GstRecorder::requestSnapshot"))
                 .isEmpty());
+}
+
+void TestQuillonScreenshots::liveSelectionOnTheRecordedMonitor_data()
+{
+    QTest::addColumn<QRect>("selection");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("whole monitor") << QRect(0, 0, 640, 480) << true;
+    QTest::newRow("touching the bottom right edges") << QRect(600, 450, 40, 30) << true;
+    QTest::newRow("one pixel beyond the right edge") << QRect(600, 450, 41, 30) << false;
+    QTest::newRow("one pixel beyond the bottom edge") << QRect(600, 450, 40, 31) << false;
+}
+
+// A live selection is checked against the recorded monitor of a real X11
+// desktop (an Xvfb display of the test's own; Qt itself stays offscreen) and
+// then cut from the snapshot pixel for pixel.
+void TestQuillonScreenshots::liveSelectionOnTheRecordedMonitor()
+{
+    QFETCH(QRect, selection);
+    QFETCH(bool, accepted);
+    XvfbServer server;
+    QString error;
+    QVERIFY2(server.start(QSize(640, 480), &error), qPrintable(error));
+    QVERIFY2(server.setMonitors({{"MAIN", QRect(0, 0, 640, 480), true, true}}, &error),
+             qPrintable(error));
+    ScreenScene screen(true, {{QStringLiteral("NORVA_SCREEN_CAPTURE_TARGET"),
+                               QString::number(server.outputId())}});
+    QVERIFY(screen.started);
+    const QImage frame = desktopFrame(QSize(640, 480));
+    BrowserHarness::instance().snapshotBytes = png(frame);
+    Quillon *quillon = screen.quillon();
+    QSignalSpy failures(quillon, &Quillon::screenSnapshotFailed);
+    const QStringList before = screen.scene.custodyLines();
+    {
+        // Only the selection's check asks the display.
+        const QByteArray display = qgetenv("DISPLAY");
+        const auto restore = qScopeGuard([display] { qputenv("DISPLAY", display); });
+        qputenv("DISPLAY", server.displayName());
+        QCOMPARE(quillon->screenRecordingRegionPixelSize(), QSize(640, 480));
+        quillon->screenshotScreen(true, selection);
+    }
+    QVERIFY(screen.scene.session.waitUntilIdle());
+
+    QCOMPARE(failures.size(), accepted ? 0 : 1);
+    const QStringList added = screen.scene.custodyLines().mid(before.size());
+    QCOMPARE(added.contains(ShotTaken), accepted);
+    if (!accepted)
+        return;
+    const QString evidenceId = screen.evidenceId();
+    const QString unpacked = screen.scene.session.unpackEvidence(evidenceId);
+    QVERIFY2(!unpacked.isEmpty(), "the evidence was not finalised");
+    const QString file = fileEndingWith(unpacked, evidenceId + QStringLiteral("-Regionshot.png"));
+    QVERIFY(!file.isEmpty());
+    QCOMPARE(rgb(QImage(file)), frame.copy(selection));
+    QVERIFY(!snapshotFilesRemain());
 }
 
 void TestQuillonScreenshots::desktopScreenshotRefused_data()
