@@ -190,11 +190,11 @@ void Quillon::startRecording(QVariant window, int left, int top)
     if (m_configuration->isVideoEnabled)
         startRecorder(quickWindow, left, top);
     writeSessionHeader();
+    // Complete when this returns, so that nothing packs a half-written file;
+    // a failure is logged by the writer.
     if (m_configuration->saveSysInfo) {
-        const QString path = QDir(m_storage->AcquisitionDirecotry())
-                                 .filePath(QStringLiteral("systeminfo.txt"));
-        if (!writeSystemInformation(path))
-            qWarning().noquote() << "The system information could not be written to" << path;
+        writeSystemInformation(
+            QDir(m_storage->AcquisitionDirecotry()).filePath(QStringLiteral("systeminfo.txt")));
     }
     if (m_configuration->isMail && m_mailController) {
         // The variant does not keep the window: a window closed meanwhile has no login.
@@ -213,7 +213,7 @@ void Quillon::writeSessionHeader()
     for (const QString &row : rows)
         recordEvent(Enums::EventType::System, row);
     if (m_configuration->certificatesCollectionEnabled) {
-        // Reports its own failure.
+        // A failure is logged by the dump.
         dumpRootCertificates(QDir(m_storage->AcquisitionDirecotry())
                                  .filePath(QStringLiteral("certificates.txt")));
     }
