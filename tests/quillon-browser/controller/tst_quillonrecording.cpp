@@ -291,7 +291,8 @@ void TestQuillonRecording::sessionHeaderPerKind()
     QVERIFY(logins().isEmpty());
     if (kind == Kind::Mail) {
         QVERIFY(CaptureSession::waitFor([&] { return !logins().isEmpty(); }, 5000));
-        QCOMPARE(logins(), QList<QStringList>{{scene.session.window()->objectName()}});
+        const QStringList window{scene.session.window()->objectName()};
+        QCOMPARE(logins(), QList<QStringList>{window});
     }
 }
 

@@ -519,7 +519,8 @@ void TestQuillonScreenshots::mobileScreenshot()
 
     QVERIFY(!quillon->isScreenshot());
     const QString evidenceId = scene.session.fixture().session()->evidenceId();
-    const QList<QStringList> asked = harness.callsOf(QStringLiteral("MobileController::screenshot"));
+    const QList<QStringList> asked =
+        harness.callsOf(QStringLiteral("MobileController::screenshot"));
     QCOMPARE(asked.size(), 1);
     const QString path = asked.constFirst().value(0);
     QVERIFY(path.endsWith(evidenceId + QStringLiteral("-Screenshot.png")));
