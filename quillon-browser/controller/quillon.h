@@ -664,6 +664,29 @@ private:
     bool m_screenshotStoring = false;
     int m_pendingScreenEndReason = -1;
 
+    // Session header and recorder start (quillonrecording.cpp), desktop, mail
+    // and mobile screenshots (quillonscreenshots.cpp), capture exclusion
+    // (quillonscreenslots.cpp).
+    struct RecorderStart;
+    void writeSessionHeader();
+    void startRecorder(QWindow *window, int left, int top);
+    void onRecorderStartResult(const std::shared_ptr<RecorderStart> &start, bool started);
+    bool confirmScreenRecording();
+    void requestDesktopSnapshot(QRect selectedRegion);
+    void onDesktopSnapshot(const QString &path, QRect selectedRegion);
+    void storeDesktopScreenshot(QImage &image);
+    // take writes and stores the image at the evidence path; false when the
+    // capture stopped being current, which leaves the state to its new owner.
+    using WindowShot = std::function<bool(const QString &evidencePath,
+                                          const std::function<bool()> &current)>;
+    void startWindowScreenshot(const WindowShot &take);
+    bool takeMailScreenshot(QPointer<QQuickItem> item, const QString &evidencePath,
+                            const std::function<bool()> &current);
+    bool takeMobileScreenshot(const QString &evidencePath, const std::function<bool()> &current);
+    // startRecording has written the header (and started the recorder): once a session.
+    bool m_recordingStarted = false;
+    bool m_captureExclusionLogged = false;
+
     // Web profiles and views.
     QQuickWebEngineProfile *m_mainProfile = nullptr;
     QQuickWebEngineProfile *m_splitProfile = nullptr;

@@ -1,9 +1,312 @@
+// The start of every acquisition window: the session header in the chain of
+// custody, the machine's facts, the screen recorder and, for a screen
+// acquisition, the confirmation to the case manager that it records.
 #include "controller/quillon.h"
 
-void Quillon::startRecording(QVariant, int, int) {}
+#include "acquisitionkinds/gstrecorder.h"
+#include "acquisitionkinds/mailcontroller.h"
+#include "hostfacts/rootcertificates.h"
+#include "hostfacts/systeminformation.h"
+#include "startup/configuration.h"
+#include "startup/readinesshandshake.h"
+#include "startup/startupdnsmode.h"
 
-void Quillon::pauseRecording() {}
+#include "foundation/proxy.h"
+#include "foundation/systemvars.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
 
-void Quillon::resumeRecording() {}
+#include <QDebug>
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcessEnvironment>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTimer>
 
-void Quillon::endScreenAcquisition(int) {}
+#include <optional>
+
+// The outcome of the one recorder start, shared by its three handlers: the
+// first to run settles it.
+struct Quillon::RecorderStart
+{
+    bool settled = false;
+    QPointer<QTimer> timer;
+};
+
+namespace {
+
+constexpr int RecorderStartTimeoutMs = 60000;
+constexpr int MailLoginDelayMs = 1000;
+const QByteArray RecordingMessage = QByteArrayLiteral("RECORDING\n");
+
+QString yesNo(bool value)
+{
+    return value ? Quillon::tr("true") : Quillon::tr("false");
+}
+
+QString enabledText(bool value)
+{
+    return value ? Quillon::tr("Enabled") : Quillon::tr("Disabled");
+}
+
+QString orDefault(const QString &value)
+{
+    return value.isEmpty() ? Quillon::tr("Default") : value;
+}
+
+// The window's own screen, the one under its centre, the configured one, the
+// primary one.
+QScreen *captureScreenForWindow(QWindow *window, int screenIndex)
+{
+    if (window->screen())
+        return window->screen();
+    if (QScreen *screen = QGuiApplication::screenAt(window->geometry().center()))
+        return screen;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screenIndex >= 0 && screenIndex < screens.size())
+        return screens.at(screenIndex);
+    return QGuiApplication::primaryScreen();
+}
+
+QString routeLabel(const Configuration &configuration, const Proxy *proxy)
+{
+    if (configuration.torEnabled)
+        return QStringLiteral("Tor");
+    if (configuration.i2pEnabled)
+        return QStringLiteral("I2P");
+    if (proxy && proxy->enabled())
+        return proxy->ip();
+    return Quillon::tr("Disabled");
+}
+
+QString dnsModeName(DnsMode::SecureDnsMode mode)
+{
+    switch (mode) {
+    case DnsMode::SecureDnsMode::SecureOnly:
+        return Quillon::tr("Secure Only");
+    case DnsMode::SecureDnsMode::SecureWithFallback:
+        return Quillon::tr("Secure With Fallback");
+    case DnsMode::SecureDnsMode::SystemOnly:
+        break;
+    }
+    return Quillon::tr("System");
+}
+
+// The mode in force with its resolvers; when the case manager asked for
+// secure DNS that the engine could not apply, the row says so rather than
+// letting the system resolver pass for what was asked.
+QString dnsLabel(const DnsMode &inForce, const std::optional<DnsMode> &asked)
+{
+    QString label = dnsModeName(inForce.secureMode);
+    if (inForce.secureMode != DnsMode::SecureDnsMode::SystemOnly) {
+        label += QLatin1Char('\n');
+        for (const QString &resolver : inForce.serverTemplates)
+            label += QLatin1Char('\n') + resolver;
+    }
+    if (asked && asked->secureMode != inForce.secureMode) {
+        label += QLatin1Char('\n')
+                 + Quillon::tr("%1 was requested; secure DNS could not be applied")
+                       .arg(dnsModeName(asked->secureMode));
+    }
+    return label;
+}
+
+// Rows 1 to 8 of the header: who and what is acquired, over which route.
+QStringList identityRows(const Configuration &configuration, const SessionInfo &session,
+                         const Proxy *proxy)
+{
+    QStringList rows;
+    if (configuration.isMobile)
+        rows << Quillon::tr("Device %1 connected").arg(configuration.mobileDevice);
+    rows << Quillon::tr("Acquisition ID: %1").arg(session.acquisitionId())
+         << Quillon::tr("Acquisition Name: %1").arg(session.acquisitionName())
+         << Quillon::tr("Acquisition Type: %1").arg(session.acquisitionType());
+    if (configuration.isScreenCapture && !session.screenCaptureDescription().isEmpty())
+        rows << session.screenCaptureDescription();
+    rows << Quillon::tr("Investigator: %1 %2").arg(session.userName(), session.userSurname());
+    const bool torRow = !configuration.isWeb() || SystemVars::GetInstance()->cloudSession
+                        || configuration.automated;
+    if (torRow)
+        rows << Quillon::tr("TOR: %1").arg(enabledText(configuration.torEnabled));
+    else
+        rows << QStringLiteral("Proxy: ") + routeLabel(configuration, proxy);
+    rows << Quillon::tr("Started At: %1").arg(session.acquisitionStart());
+    return rows;
+}
+
+// Rows 9 to 24: the browser's settings and the collection options.
+QStringList optionRows(const Configuration &configuration)
+{
+    QStringList rows;
+    if (configuration.isWeb()) {
+        rows << Quillon::tr("User Agent: %1").arg(orDefault(configuration.defaultAgent()))
+             << Quillon::tr("Content Language: %1").arg(orDefault(configuration.contentLanguage))
+             << Quillon::tr("Secure download (manual downloads only): %1")
+                    .arg(enabledText(configuration.secureDownload));
+    }
+    rows << Quillon::tr("Video Recording: %1").arg(yesNo(configuration.isVideoEnabled))
+         << Quillon::tr("System Network Traffic Dump (PCAP): %1")
+                .arg(yesNo(configuration.networkTraffic))
+         << Quillon::tr("Application Network Traffic Dump (HAR): %1")
+                .arg(yesNo(configuration.applicationNetworkHar))
+         << Quillon::tr("Chromium Network Audit (NetLog): %1")
+                .arg(yesNo(configuration.chromiumNetLog))
+         << Quillon::tr("Realtime Evidence Timestamp: %1")
+                .arg(yesNo(configuration.realtimeEvidenceTimestamp))
+         << Quillon::tr("Save Each Evidence Report Online: %1")
+                .arg(yesNo(configuration.saveEachEvidenceReportOnline))
+         << Quillon::tr("Automatic Tests: %1").arg(yesNo(configuration.isAutoTestEnabled))
+         << Quillon::tr("Fetch WHOIS Data: %1").arg(yesNo(configuration.fetchWhois))
+         << Quillon::tr("Save System Info %1").arg(yesNo(configuration.saveSysInfo))
+         << Quillon::tr("Save Certificates %1")
+                .arg(yesNo(configuration.certificatesCollectionEnabled))
+         << Quillon::tr("TLS certificate timeline %1")
+                .arg(yesNo(configuration.certificatesCollectionEnabled))
+         << Quillon::tr("Advanced Resources Collection %1")
+                .arg(yesNo(configuration.deepCollection))
+         << Quillon::tr("Advanced Cookies Collection %1")
+                .arg(yesNo(configuration.deepCookiesCollectionEnabled));
+    return rows;
+}
+
+} // namespace
+
+void Quillon::startRecording(QVariant window, int left, int top)
+{
+    if (m_recordingStarted) {
+        qWarning() << "Recording was already started for this session; the request changes "
+                      "nothing";
+        return;
+    }
+    QQuickWindow *quickWindow = qobject_cast<QQuickWindow *>(qvariant_cast<QObject *>(window));
+    if (m_configuration->isVideoEnabled && !quickWindow) {
+        // Nothing to record: a screen acquisition has no purpose left.
+        if (m_configuration->isScreenCapture)
+            endScreenAcquisition(1);
+        return;
+    }
+    m_recordingStarted = true;
+    if (m_configuration->isVideoEnabled)
+        startRecorder(quickWindow, left, top);
+    writeSessionHeader();
+    // Complete when this returns, so that nothing packs a half-written file;
+    // a failure is logged by the writer.
+    if (m_configuration->saveSysInfo) {
+        writeSystemInformation(
+            QDir(m_storage->AcquisitionDirecotry()).filePath(QStringLiteral("systeminfo.txt")));
+    }
+    if (m_configuration->isMail && m_mailController) {
+        // The variant does not keep the window: a window closed meanwhile has no login.
+        const QPointer<QQuickWindow> alive(quickWindow);
+        QTimer::singleShot(MailLoginDelayMs, this, [this, window, alive, quickWindow] {
+            if (m_mailController && alive == quickWindow)
+                m_mailController->login(window);
+        });
+    }
+}
+
+void Quillon::writeSessionHeader()
+{
+    const QStringList rows = identityRows(*m_configuration, *m_session, m_proxy)
+                             + optionRows(*m_configuration);
+    for (const QString &row : rows)
+        recordEvent(Enums::EventType::System, row);
+    if (m_configuration->certificatesCollectionEnabled) {
+        // A failure is logged by the dump.
+        dumpRootCertificates(QDir(m_storage->AcquisitionDirecotry())
+                                 .filePath(QStringLiteral("certificates.txt")));
+    }
+    const std::optional<DnsMode> asked = StartupDnsMode::fromEnvironment(
+        QProcessEnvironment::systemEnvironment(), m_configuration->i2pEnabled);
+    recordEvent(Enums::EventType::System,
+                tr("DNS Over HTTPS: %1").arg(dnsLabel(m_dnsMode, asked)));
+}
+
+void Quillon::startRecorder(QWindow *window, int left, int top)
+{
+    QScreen *screen = captureScreenForWindow(window, m_configuration->screenIndex);
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint(left, top);
+    // The X11 window id: the recorder finds the window by it.
+    m_recorder = new GstRecorder(m_storage.data(), m_configuration.data(),
+                                 QString::number(window->winId()), origin.x(), origin.y(),
+                                 screen, window, this);
+    const auto start = std::make_shared<RecorderStart>();
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    start->timer = timer;
+    connect(timer, &QTimer::timeout, this, [this, start] {
+        qWarning().noquote() << "Video recorder startup timed out after 60000 ms; no ready "
+                                "signal received";
+        onRecorderStartResult(start, false);
+    });
+    connect(m_recorder, &GstRecorder::frameCome, this,
+            [this, start] { onRecorderStartResult(start, true); });
+    connect(m_recorder, &GstRecorder::recordingFailed, this, [this, start] {
+        // A screen acquisition records nothing once its recorder is gone.
+        if (start->settled && m_configuration->isScreenCapture && !m_sessionEnding)
+            invokeOnRoot("closeVideoProgressWithError", {});
+        onRecorderStartResult(start, false);
+    });
+    timer->start(RecorderStartTimeoutMs);
+}
+
+void Quillon::onRecorderStartResult(const std::shared_ptr<RecorderStart> &start, bool started)
+{
+    if (start->settled)
+        return;
+    start->settled = true;
+    if (start->timer) {
+        start->timer->stop();
+        start->timer->deleteLater();
+    }
+    if (started && m_configuration->isScreenCapture) {
+        started = confirmScreenRecording();
+        if (m_sessionEnding)
+            return;
+    }
+    if (started) {
+        recordEvent(Enums::EventType::System, tr("Recording Started"));
+        invokeOnRoot("closeVideoProgress", {});
+    } else {
+        recordEvent(Enums::EventType::System, tr("Recording Start failed"));
+        invokeOnRoot("closeVideoProgressWithError", {});
+    }
+}
+
+// The case manager shows the screen acquisition as running only once it
+// hears that the recorder records.
+bool Quillon::confirmScreenRecording()
+{
+    QString error;
+    const bool confirmed = ReadinessHandshake::notifyAcquisitionManager(
+        qEnvironmentVariable(ReadinessHandshake::ChannelEnv), RecordingMessage, &error,
+        ReadinessHandshake::TimeoutMs);
+    if (!confirmed)
+        qWarning().noquote() << "Cannot confirm screen recording startup:" << error;
+    return confirmed;
+}
+
+void Quillon::pauseRecording()
+{
+    if (m_recorder)
+        m_recorder->pause();
+}
+
+void Quillon::resumeRecording()
+{
+    if (m_recorder)
+        m_recorder->resume();
+}
+
+void Quillon::endScreenAcquisition(int reason)
+{
+    if (!m_configuration->isScreenCapture || m_sessionEnding)
+        return;
+    m_pendingScreenEndReason = reason;
+    if (m_recorder)
+        m_recorder->stop();
+    // A screenshot being stored ends the session once it is stored.
+    if (!m_screenshotStoring)
+        endSession(reason);
+}

@@ -74,6 +74,7 @@ public:
     explicit Private(const Options &options)
         : fixture(options.kind, options.environment, options.configJson)
     {
+        fixture.setDnsMode(options.dnsMode);
     }
 
     bool setUp(const Options &options);

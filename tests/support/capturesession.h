@@ -44,6 +44,8 @@ public:
         // Further hand-off variables and the configuration, as QuillonFixture takes them.
         QMap<QString, QString> environment;
         QByteArray configJson = "{\"configuration\": {}}";
+        // The DNS settings in force, as the start-up hands them over.
+        DnsMode dnsMode;
     };
 
     explicit CaptureSession(const Options &options);

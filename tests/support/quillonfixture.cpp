@@ -170,6 +170,11 @@ QQmlApplicationEngine *QuillonFixture::engine() const
     return m_engineView;
 }
 
+void QuillonFixture::setDnsMode(const DnsMode &mode)
+{
+    m_dnsMode = mode;
+}
+
 Quillon *QuillonFixture::create()
 {
     Q_ASSERT(m_valid && !m_controller && m_engine);
@@ -180,7 +185,7 @@ Quillon *QuillonFixture::create()
     auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     m_controller = std::make_unique<Quillon>(m_session, m_storage, m_configuration, nullptr,
                                              m_proxy.get(), application, m_interceptor.get(),
-                                             DnsMode(), std::move(m_engine));
+                                             m_dnsMode, std::move(m_engine));
     m_engineView = engine;
     return m_controller.get();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "enginebridge/dnsmode.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QSharedPointer>
@@ -62,6 +64,10 @@ public:
     // afterwards; null once the controller is gone.
     QQmlApplicationEngine *engine() const;
 
+    // The DNS settings the start-up hands to the controller (system only by
+    // default); before create().
+    void setDnsMode(const DnsMode &mode);
+
     // Constructs the controller; throws what its constructor throws (the
     // engine is then gone with it). Once.
     Quillon *create();
@@ -88,6 +94,7 @@ private:
     QSharedPointer<Configuration> m_configuration;
     QSharedPointer<SessionInfo> m_session;
     QSharedPointer<Storage> m_storage;
+    DnsMode m_dnsMode;
     std::unique_ptr<Proxy> m_proxy;
     std::unique_ptr<WebUrlRequestInterceptor> m_interceptor;
     std::unique_ptr<QQmlApplicationEngine> m_engine;

@@ -6,12 +6,15 @@
 
 #include "foundation/enums.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class GstRecorder;
 class MailController;
@@ -67,11 +70,25 @@ struct BrowserHarness
     // Mail, mobile and screen acquisition.
     QList<QPointer<MobileController>> mobileControllers;
     int mobileDisconnects = 0;
+    // What the device's front end writes at the screenshot's path: nothing
+    // when unset, else these bytes (an empty file when empty).
+    std::optional<QByteArray> deviceScreenshot;
     QList<QPointer<MailController>> mailControllers;
     QList<QPointer<GstRecorder>> screenRecorders;
     int recorderStops = 0;
     int recorderStopAndWaits = 0;
     unsigned recordedDuration = 0;
+    // How each recorder reports its start, from the event loop after its
+    // construction: its first frame, a failure, or nothing at all.
+    enum class RecorderStart { FirstFrame, Failure, Silent };
+    RecorderStart recorderStart = RecorderStart::FirstFrame;
+    // A snapshot answers after snapshotDelayMs with a new file in the
+    // temporary folder holding these bytes, or with no path when they are
+    // empty, the recorder was stopped or another snapshot is pending. A stop
+    // fails the pending snapshot at once.
+    QByteArray snapshotBytes;
+    int snapshotDelayMs = 0;
+    QStringList snapshotFiles;
 
     // Every other call, as "Class::method" followed by its text arguments
     // (the review models, screenshots, logins).

@@ -11,7 +11,10 @@ MailController::MailController(QQmlApplicationEngine *, Configuration *, Session
 
 MailController::~MailController() = default;
 
-void MailController::login(QVariant)
+// Argument: the object name of the window the login shows its progress in.
+void MailController::login(QVariant window)
 {
-    BrowserHarness::instance().record(QStringLiteral("MailController::login"));
+    const QObject *object = qvariant_cast<QObject *>(window);
+    BrowserHarness::instance().record(QStringLiteral("MailController::login"),
+                                      {object ? object->objectName() : QString()});
 }

@@ -2,6 +2,7 @@
 
 #include "browserharness.h"
 
+#include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
 
@@ -23,7 +24,14 @@ void MobileController::disconnectFromDevice()
     ++BrowserHarness::instance().mobileDisconnects;
 }
 
+// As the mirroring front end: the file is written, or not, before the call returns.
 void MobileController::screenshot(const QString &path)
 {
-    BrowserHarness::instance().record(QStringLiteral("MobileController::screenshot"), {path});
+    BrowserHarness &harness = BrowserHarness::instance();
+    harness.record(QStringLiteral("MobileController::screenshot"), {path});
+    if (!harness.deviceScreenshot)
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(*harness.deviceScreenshot);
 }

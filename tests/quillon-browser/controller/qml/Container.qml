@@ -19,6 +19,8 @@ Item {
     function openCrawlerProgress() { record("openCrawlerProgress", []) }
     function closeCrawlerProgress() { record("closeCrawlerProgress", []) }
     function nextTest() { record("nextTest", []) }
+    function closeVideoProgress() { record("closeVideoProgress", []) }
+    function closeVideoProgressWithError() { record("closeVideoProgressWithError", []) }
 
     parent: hostWindow ? hostWindow.contentItem : null
 
