@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCache>
+#include <QDateTime>
+#include <QString>
+
+class QFileInfo;
+class QMutex;
+
+// What the review side keeps of one parsed download summary.
+struct DownloadSummaryCacheEntry
+{
+    QString summaryFileName;
+    qint64 size = 0;
+    QDateTime modified;
+    QDateTime metadataChanged;
+    QString originalFileName;
+    QString fileName;
+    QString downloadTimestamp;
+    QString secureArchiveName;
+
+    // The entry stands for the file only while its size and both times are
+    // those it was read with.
+    bool isCurrentFor(const QFileInfo &summary) const;
+};
+
+// The process-wide cache of parsed download summaries: keyed by the absolute
+// path of the summary file (downloadSummaryCacheKey), 256 entries of cost 1,
+// the least recently used dropped first. Every lookup, insertion and removal
+// holds downloadSummaryCacheMutex().
+QCache<QString, DownloadSummaryCacheEntry> &downloadSummaryCache();
+QMutex &downloadSummaryCacheMutex();
+QString downloadSummaryCacheKey(const QString &summaryPath);

@@ -1,0 +1,3 @@
+#include "hostfactslog.h"
+
+Q_LOGGING_CATEGORY(lcHostFacts, "sablonet.hostfacts")
