@@ -1,6 +1,7 @@
 #include "capturesession.h"
 #include "enginetestsupport.h"
 #include "logcapture.h"
+#include "mhtmlreader.h"
 #include "sqlite3program.h"
 #include "testfiles.h"
 
@@ -21,7 +22,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWebEngineProfile>
@@ -30,7 +30,6 @@
 #include <QTest>
 
 #include <QtWebEngineQuick/private/qquickwebenginedownloadrequest_p.h>
-#include <QtWebEngineQuick/private/qquickwebengineview_p.h>
 
 #include <memory>
 
@@ -140,28 +139,6 @@ QString sha256Of(const QString &path)
                                    .toHex());
 }
 
-// The HTML part of an MHTML file and its location, as python3's email module
-// reads the file.
-QJsonObject mhtmlHtmlPart(const QString &path)
-{
-    const char *const reader = R"(
-import email, json, sys
-from email import policy
-with open(sys.argv[1], 'rb') as f:
-    message = email.message_from_binary_file(f, policy=policy.default)
-for part in message.walk():
-    if part.get_content_type() == 'text/html':
-        json.dump({'location': part['Content-Location'], 'html': part.get_content(),
-                   'type': message.get_content_type()}, sys.stdout)
-        break
-)";
-    QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(reader), path});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0)
-        return {};
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
-
 // One web acquisition whose data folder holds the download script.
 class PageSaveScene
 {
@@ -181,7 +158,7 @@ public:
     Vevovovir *engine() const { return m_session.quillon()->vevovovir(); }
     QString evidenceId() { return m_session.fixture().session()->evidenceId(); }
     QString evidenceFolder() { return m_session.evidenceDirectory() + QLatin1Char('/') + evidenceId(); }
-    QString downloadUrl(const QString &path) const { return m_session.pages().url(path, DownloadHost); }
+    QString downloadUrl(const QString &path) { return m_session.pages().url(path, DownloadHost); }
 
     // "URL|relative file|SHA-256" of the chain-of-custody rows with the description.
     QStringList fileRows(const QString &description)
@@ -462,7 +439,7 @@ void TestQuillonPageSaves::interruptedDownloadFailsTheSequence()
     session.pages().setResponse("/file0", attachment(0));
     // Announces more than it sends, then closes the connection.
     LocalHttpServer::Response broken = attachment(1);
-    broken.headers.append({"Content-Length", "100000"});
+    broken.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("100000")));
     session.pages().setResponse("/file1", broken);
     QVERIFY(scene.loadDownloadPage({QStringLiteral("/file0"), QStringLiteral("/file1")}));
     const LogCapture log;
@@ -499,8 +476,13 @@ void TestQuillonPageSaves::downloadOfAReplacedEvidenceIsNotRecorded()
     QVERIFY(scene.loadDownloadPage({QStringLiteral("/file0")}));
     Quillon *quillon = scene.quillon();
     QJSEngine *js = session.fixture().engine();
-    const QJSValue newerReady =
-        js->evaluate(QStringLiteral("(function (ready) { globalThis.newerReady = ready; })"));
+    // Keeps the newer capture's answer in the function's own box.
+    const QJSValue newerReady = js->evaluate(QStringLiteral(
+        "(function () { var box = { ready: null };"
+        " var keep = function (ready) { box.ready = ready; }; keep.box = box; return keep; })()"));
+    const auto newerAnswer = [&newerReady] {
+        return newerReady.property(QStringLiteral("box")).property(QStringLiteral("ready"));
+    };
     QString newerId;
     QObject context;
     QObject::connect(
@@ -523,10 +505,8 @@ void TestQuillonPageSaves::downloadOfAReplacedEvidenceIsNotRecorded()
     const QString olderId = scene.startDownloadingRun();
     QVERIFY(session.waitFor([&] { return !newerId.isEmpty(); }, 120000));
     QVERIFY(newerId != olderId);
-    QVERIFY(session.waitFor([js] {
-        return js->globalObject().property(QStringLiteral("newerReady")).isBool();
-    }));
-    QVERIFY(js->globalObject().property(QStringLiteral("newerReady")).toBool());
+    QVERIFY(session.waitFor([&newerAnswer] { return newerAnswer().isBool(); }));
+    QVERIFY(newerAnswer().toBool());
     EngineTestSupport::runEventLoop(1500);
 
     const QString olderDownloads = session.evidenceDirectory() + QLatin1Char('/') + olderId
