@@ -68,6 +68,7 @@ class RRTableModel;
 class Scrapper;
 class SessionInfo;
 class SocialInfoModel;
+struct StandaloneDownloadJob;
 class Storage;
 class SummaryTextPreviewModel;
 class TableViewModel;
@@ -531,6 +532,29 @@ private:
     // The standalone download evidence (quillonstandalonedownload.cpp).
     void doStandaloneDownload(QQuickWebEngineDownloadRequest *request,
                               QQuickWebEngineProfile *profile, QQuickItem *item, bool split);
+    // Routing and the steps of a standalone download (quillondownloads.cpp,
+    // quillonstandalonedownload.cpp, quillonsecuredownload.cpp); the job is
+    // shared by the handlers of one download.
+    void skipCrawledDownload(QQuickWebEngineDownloadRequest *request);
+    void watchStandaloneDownload(const std::shared_ptr<StandaloneDownloadJob> &job,
+                                 QQuickWebEngineProfile *profile);
+    void onStandaloneDownloadStateChanged(const std::shared_ptr<StandaloneDownloadJob> &job,
+                                          int state);
+    void tryCompleteStandaloneDownload(const std::shared_ptr<StandaloneDownloadJob> &job);
+    bool standaloneDownloadCurrent(const std::shared_ptr<StandaloneDownloadJob> &job);
+    bool prepareSecureDownload(StandaloneDownloadJob &job,
+                               QQuickWebEngineDownloadRequest *request) const;
+    void startSecureArchive(const std::shared_ptr<StandaloneDownloadJob> &job);
+    void publishSecureArchive(const std::shared_ptr<StandaloneDownloadJob> &job, bool written);
+    void recordStandaloneDownload(const std::shared_ptr<StandaloneDownloadJob> &job);
+    bool recordDownloadEvent(const StandaloneDownloadJob &job, Enums::EventType type,
+                             const QString &description, EvidenceFile *file, QString *domain);
+    void finishStandaloneDownload(const std::shared_ptr<StandaloneDownloadJob> &job);
+    void failStandaloneDownload(const std::shared_ptr<StandaloneDownloadJob> &job,
+                                const QString &reason);
+    void discardFailedDownload(const StandaloneDownloadJob &job, const QString &reason,
+                               bool current);
+    void forgetActiveDownload(const StandaloneDownloadJob &job);
     // Page saves and the downloads of a running evidence (quillonpagesaves.cpp,
     // quillonevidencedownloads.cpp).
     void handlePageSave(QQuickWebEngineDownloadRequest *request, bool split);
