@@ -1,6 +1,7 @@
 #include "securearchive.h"
 
 #include "archive/bytearrayinputbuffer.h"
+#include "foundation/ramstorage.h"
 #include "sevenzip/sevenziperror.h"
 #include "sevenzip/sevenzipreader.h"
 #include "sevenzip/sevenzipwriter.h"
@@ -87,10 +88,13 @@ bool SecureArchive::write(const QString &sourceFile, const QByteArray *data,
     const QByteArray none;
     ByteArrayInputBuffer buffer(data ? *data : none);
     std::istream stream(&buffer);
-    if (data)
+    if (data) {
+        // The plain content is staged on RAM-backed storage only, or not at all.
+        writer.setPrivateStaging(RamStorage::system());
         writer.addStream(&stream, entryName);
-    else
+    } else {
         writer.addFile(sourceFile, entryName);
+    }
     SevenZipError error;
     if (!writer.write(m_archive, inBytes(progress, sourceBytes), &error)) {
         qWarning() << "Secure download archive creation or verification failed";

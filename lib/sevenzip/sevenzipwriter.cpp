@@ -83,6 +83,11 @@ void SevenZipWriter::setPassword(const QString &password, bool encryptHeaders)
     m_encryptHeaders = encryptHeaders;
 }
 
+void SevenZipWriter::setPrivateStaging(const RamStorage &storage)
+{
+    m_privateStaging = storage;
+}
+
 void SevenZipWriter::addFile(const QString &source, const QString &entryName)
 {
     m_entries.append({source, entryName, {}, nullptr});
@@ -145,8 +150,12 @@ bool SevenZipWriter::preparePlan(const QString &output, Plan *plan,
                                 [](const Entry &entry) { return entry.source.isEmpty(); });
     if (!needsStaging)
         return true;
-    *staging = std::make_unique<QTemporaryDir>(QFileInfo(output).absolutePath()
-                                               + QStringLiteral("/.sevenzip-staging-XXXXXX"));
+    const QString root = stagingRoot(output, error);
+    if (root.isEmpty())
+        return false;
+    // QTemporaryDir makes the folder readable by its owner only.
+    *staging =
+        std::make_unique<QTemporaryDir>(root + QStringLiteral("/.sevenzip-staging-XXXXXX"));
     if (!(*staging)->isValid()) {
         *error = QStringLiteral("Could not create a staging folder: %1")
                      .arg((*staging)->errorString());
@@ -158,6 +167,17 @@ bool SevenZipWriter::preparePlan(const QString &output, Plan *plan,
         plan->workingDirectory = (*staging)->path();
     }
     return stage((*staging)->path(), inPlace, plan, error);
+}
+
+QString SevenZipWriter::stagingRoot(const QString &output, QString *error) const
+{
+    if (!m_privateStaging)
+        return QFileInfo(output).absolutePath();
+    QString why;
+    const QString root = m_privateStaging->locate(&why);
+    if (root.isEmpty())
+        *error = QStringLiteral("No private staging folder: %1").arg(why);
+    return root;
 }
 
 QString SevenZipWriter::refusal(const QString &archive) const
@@ -243,7 +263,8 @@ bool SevenZipWriter::stageEntry(const Entry &entry, const QString &target, QStri
     }
     QFile file(target);
     qint64 bytes = 0;
-    const bool written = file.open(QIODevice::WriteOnly)
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)
                          && (entry.stream ? copyStream(entry.stream, &file, &bytes)
                                           : file.write(entry.data) == entry.data.size());
     if (written && file.flush())

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "norvalib_global.h"
+
+#include "foundation/ramstorage.h"
 #include "sevenzip/sevenziperror.h"
 #include "sevenzip/sevenzipprocess.h"
 
@@ -11,6 +13,7 @@
 
 #include <istream>
 #include <memory>
+#include <optional>
 
 class QTemporaryDir;
 
@@ -20,7 +23,8 @@ class QTemporaryDir;
 // Files whose entry names are their paths below one folder, or their bare
 // file names, are read in place; anything else (renamed files, memory,
 // streams) is first placed in a private staging folder beside the archive,
-// hard-linked where possible, and that folder is removed afterwards.
+// hard-linked where possible, and that folder is removed afterwards. Staged
+// files are readable by their owner only.
 class NORVALIB_EXPORT SevenZipWriter
 {
 public:
@@ -35,6 +39,11 @@ public:
     void setWriteSharing(bool on);
     // Header encryption applies to 7z only; ZIP has no encrypted entry list.
     void setPassword(const QString &password, bool encryptHeaders);
+    // For content that must never reach a persistent disk: the staging folder
+    // (owner only) is made in the storage's RAM-backed folder instead of beside
+    // the archive, and the write is refused when there is none. Meant for
+    // archives of memory and stream entries: staged files are copied there.
+    void setPrivateStaging(const RamStorage &storage);
 
     void addFile(const QString &source, const QString &entryName);
     void addData(const QByteArray &data, const QString &entryName);
@@ -68,6 +77,7 @@ private:
     };
 
     QString refusal(const QString &archive) const;
+    QString stagingRoot(const QString &output, QString *error) const;
     bool preparePlan(const QString &output, Plan *plan, std::unique_ptr<QTemporaryDir> *staging,
                      QString *error) const;
     bool planInPlace(Plan *plan) const;
@@ -82,5 +92,6 @@ private:
     QString m_password;
     bool m_encryptHeaders = false;
     bool m_writeSharing = false;
+    std::optional<RamStorage> m_privateStaging;
     QList<Entry> m_entries;
 };

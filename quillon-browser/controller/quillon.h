@@ -68,6 +68,7 @@ class RRTableModel;
 class Scrapper;
 class SessionInfo;
 class SocialInfoModel;
+struct StandaloneDownloadJob;
 class Storage;
 class SummaryTextPreviewModel;
 class TableViewModel;
@@ -531,10 +532,51 @@ private:
     // The standalone download evidence (quillonstandalonedownload.cpp).
     void doStandaloneDownload(QQuickWebEngineDownloadRequest *request,
                               QQuickWebEngineProfile *profile, QQuickItem *item, bool split);
+    // Routing and the steps of a standalone download (quillondownloads.cpp,
+    // quillonstandalonedownload.cpp, quillonsecuredownload.cpp); the job is
+    // shared by the handlers of one download.
+    void skipCrawledDownload(QQuickWebEngineDownloadRequest *request);
+    void watchStandaloneDownload(const std::shared_ptr<StandaloneDownloadJob> &job,
+                                 QQuickWebEngineProfile *profile);
+    void onStandaloneDownloadStateChanged(const std::shared_ptr<StandaloneDownloadJob> &job,
+                                          int state);
+    void tryCompleteStandaloneDownload(const std::shared_ptr<StandaloneDownloadJob> &job);
+    bool standaloneDownloadCurrent(const std::shared_ptr<StandaloneDownloadJob> &job);
+    bool prepareSecureDownload(StandaloneDownloadJob &job,
+                               QQuickWebEngineDownloadRequest *request) const;
+    void startSecureArchive(const std::shared_ptr<StandaloneDownloadJob> &job);
+    void publishSecureArchive(const std::shared_ptr<StandaloneDownloadJob> &job, bool written);
+    void recordStandaloneDownload(const std::shared_ptr<StandaloneDownloadJob> &job);
+    bool recordDownloadEvent(const StandaloneDownloadJob &job, Enums::EventType type,
+                             const QString &description, EvidenceFile *file, QString *domain);
+    void finishStandaloneDownload(const std::shared_ptr<StandaloneDownloadJob> &job);
+    void failStandaloneDownload(const std::shared_ptr<StandaloneDownloadJob> &job,
+                                const QString &reason);
+    void discardFailedDownload(const StandaloneDownloadJob &job, const QString &reason,
+                               bool current);
+    void forgetActiveDownload(const StandaloneDownloadJob &job);
     // Page saves and the downloads of a running evidence (quillonpagesaves.cpp,
     // quillonevidencedownloads.cpp).
     void handlePageSave(QQuickWebEngineDownloadRequest *request, bool split);
     void admitEvidenceDownload(QQuickWebEngineDownloadRequest *request, bool split);
+    // Steps of the page saves (quillonpagesaves.cpp).
+    struct PageSaveJob;
+    void onPageSaveStateChanged(const std::shared_ptr<PageSaveJob> &job, int state);
+    bool recordPageSave(const PageSaveJob &job);
+    // The event of a file of the running evidence with the page of its side;
+    // returns the file once its event is added, else null (quillonpagesaves.cpp).
+    EvidenceFile *recordSideFile(const QString &path, Enums::EvidenceType type,
+                                 const QString &description, const QString &url, bool split,
+                                 QString *domain = nullptr);
+    // Steps of the downloads of a running evidence (quillonevidencedownloads.cpp).
+    struct EvidenceDownloadJob;
+    void onEvidenceDownloadStateChanged(const std::shared_ptr<EvidenceDownloadJob> &job,
+                                        int state);
+    void recordEvidenceDownload(const std::shared_ptr<EvidenceDownloadJob> &job);
+    QString recordEvidenceDownloadFiles(const EvidenceDownloadJob &job);
+    void completeEvidenceDownload(const EvidenceDownloadJob &job);
+    void failEvidenceDownloads(const EvidenceDownloadJob &job, const QString &message);
+    bool isEvidenceDownloadCurrent(const EvidenceDownloadJob &job) const;
 
     // The autoscroll trace (quillontrace.cpp): the rate-limited sink and the
     // controller state each record carries.

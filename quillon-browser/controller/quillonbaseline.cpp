@@ -207,6 +207,12 @@ void Quillon::prepareEvidenceBaseline(QQuickItem *item, QQuickWebEngineView *lef
                                       bool primaryIsSplit, bool resetUiOnFailure,
                                       bool forDownload, int settlingMs)
 {
+    if (!forDownload && m_activeDownloadCancel) {
+        // Any other capture first ends a running standalone download; the
+        // action clears itself, so a copy runs.
+        const std::function<void()> cancelDownload = m_activeDownloadCancel;
+        cancelDownload();
+    }
     if (m_baselinePreparation) {
         // Its completion runs now, before the generation advances.
         EvidenceBaselinePreparation *running = m_baselinePreparation;

@@ -1,6 +1,5 @@
 #include "controller/quillon.h"
 
-#include "controller/profiledownloads.h"
 #include "controller/useragentpolicybuilder.h"
 #include "controller/viewstartupdiagnostics.h"
 #include "interception/weburlrequestinterceptor.h"
@@ -22,6 +21,7 @@
 
 #include <QJsonObject>
 #include <QNetworkProxy>
+#include <QQuickItem>
 #include <QQuickWebEngineProfile>
 #include <QWebEngineLoadingInfo>
 
@@ -124,8 +124,6 @@ QQuickWebEngineProfile *Quillon::createProfile(const QVariant &view, const QVari
                                                const bool &isSplit)
 {
     Q_UNUSED(view);
-    // The item hosts download feedback, which this build does not give yet.
-    Q_UNUSED(item);
     const QString suffix = isSplit ? QStringLiteral("-split") : QString();
     auto *profile = new QQuickWebEngineProfile(this);
     profile->setStorageName(QStringLiteral("norva") + suffix);
@@ -148,7 +146,12 @@ QQuickWebEngineProfile *Quillon::createProfile(const QVariant &view, const QVari
     profile->setProperty(SplitProfileProperty, isSplit);
     if (m_configuration->secureDownload)
         holdDownloadsInMemory(profile, this, m_forensics);
-    new ProfileDownloads(profile, m_forensics);
+    // The item that holds the browsers becomes the capture item of a download's evidence.
+    const QPointer<QQuickItem> captureItem(qobject_cast<QQuickItem *>(item.value<QObject *>()));
+    connect(profile, &QQuickWebEngineProfile::downloadRequested, this,
+            [this, isSplit, profile, captureItem](QQuickWebEngineDownloadRequest *request) {
+                routeDownloadRequest(request, isSplit, profile, captureItem);
+            });
     return profile;
 }
 

@@ -57,6 +57,8 @@ BrowserStartup::Stop BrowserStartup::openLog()
 void BrowserStartup::readSettings()
 {
     m_config.reset(new Configuration());
+    // The copy taken before the configuration removed the password keeps none.
+    m_environment.remove(QString::fromLatin1(Configuration::SecureDownloadPasswordVariable));
     BrowserLog::setLoggingEnabled(m_config->logEnabled);
     m_session.reset(new SessionInfo(SessionInfo::versionText(QString::fromLatin1(Version)),
                                     QString::fromLatin1(ReleaseDate)));

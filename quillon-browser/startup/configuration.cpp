@@ -1,4 +1,5 @@
 #include "startup/configuration.h"
+#include "startup/environmentsecret.h"
 
 #include "foundation/filesystemutil.h"
 #include "foundation/systemvars.h"
@@ -13,8 +14,7 @@
 
 namespace {
 
-const QString secureDownloadVariable = QStringLiteral("NORVA_SECURE_DOWNLOAD");
-const QString secureDownloadPasswordVariable = QStringLiteral("NORVA_SECURE_DOWNLOAD_PASSWORD");
+const char SecureDownloadVariable[] = "NORVA_SECURE_DOWNLOAD";
 
 ReportCustomization readCustomization(const QJsonObject &object)
 {
@@ -108,14 +108,17 @@ QString Configuration::formatDisplayTime(const QDateTime &time) const
     return TimeStamp::ForGUIClock(time);
 }
 
-// The password leaves the environment whatever the switch says, so that no
-// child started later inherits it.
+// Read once; the password leaves the process's environment whatever the
+// switch says, so that no child started later inherits it and no other
+// process reads it in this one's initial environment.
 void Configuration::readSecureDownload()
 {
-    secureDownload = qEnvironmentVariable(qPrintable(secureDownloadVariable)) == QLatin1String("1");
+    secureDownload = qEnvironmentVariable(SecureDownloadVariable) == QLatin1String("1");
     if (secureDownload)
-        secureDownloadPassword = qEnvironmentVariable(qPrintable(secureDownloadPasswordVariable));
-    qunsetenv(qPrintable(secureDownloadPasswordVariable));
+        secureDownloadPassword = qEnvironmentVariable(SecureDownloadPasswordVariable);
+    if (!removeSecretVariable(SecureDownloadPasswordVariable))
+        qWarning() << "The initial environment block could not be cleared of the secure"
+                      " download password";
 }
 
 void Configuration::readBatch()

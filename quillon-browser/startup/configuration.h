@@ -45,6 +45,10 @@ class Configuration : public QObject
                    NOTIFY lastSplitAgentChanged)
 
 public:
+    // Holds the secure download archive's password; removed from the process
+    // (see environmentsecret.h) when the configuration is read.
+    static constexpr char SecureDownloadPasswordVariable[] = "NORVA_SECURE_DOWNLOAD_PASSWORD";
+
     // Reads everything (see the class comment); problems are logged, never thrown.
     Q_INVOKABLE explicit Configuration(QObject *parent = nullptr);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "enginebridge/ramstorage.h"
+#include "foundation/ramstorage.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "vevovovirlib_global.h"
 
-#include "enginebridge/ramstorage.h"
+#include "foundation/ramstorage.h"
 
 #include <QByteArray>
 #include <QObject>

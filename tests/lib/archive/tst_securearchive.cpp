@@ -1,7 +1,9 @@
 #include "archive/bit7zwrapper.h"
+#include "foundation/ramstorage.h"
 #include "testfiles.h"
 #include "sevenzip/sevenzipprocess.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -20,6 +22,7 @@ private slots:
     void cleanup();
 
     void passwordNeverOnCommandLine();
+    void dataStagedOnlyInRam();
 
     void roundTrip_data();
     void roundTrip();
@@ -71,6 +74,43 @@ void TestSecureArchive::passwordNeverOnCommandLine()
     const QByteArray commandLines = readFile("7zz-recorder.args");
     QVERIFY(commandLines.contains("-mhe=on"));
     QVERIFY(!commandLines.contains("Secret"));
+}
+
+// The plain data of a secure archive never lies beside the archive, on disk:
+// 7-Zip reads it from an owner-only file in a RAM-backed folder, gone after.
+void TestSecureArchive::dataStagedOnlyInRam()
+{
+    if (RamStorage::system().locate().isEmpty())
+        QSKIP("no RAM-backed storage on this machine");
+    const QByteArray marker = "plain-marker-" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    QTemporaryDir tools;
+    QVERIFY(tools.isValid());
+    const QString log = tools.filePath("runs.log");
+    // While 7-Zip packs: where it runs, the file system, the modes, and any
+    // file of the archive's folder that holds the plain data.
+    const QString recorder = tools.filePath("7zz-recorder");
+    QFile script(recorder);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nif [ \"$1\" = a ]; then { pwd; stat -f -c %T .; stat -c %a . d.txt;"
+                 " grep -rlF '" + marker + "' '" + m_dir->path().toUtf8() + "' || echo clean; } >> '"
+                 + log.toUtf8() + "'; fi\nexec /usr/bin/7zz \"$@\"\n");
+    script.close();
+    QVERIFY(QFile::setPermissions(recorder, QFile::ReadOwner | QFile::ExeOwner));
+    SevenZipProcess::Program = recorder;
+    Bit7zWrapper wrapper("test");
+    QVERIFY(wrapper.compressSecureData(path("s.7z"), marker, "d.txt", "pw", {}));
+    QFile runs(log);
+    QVERIFY(runs.open(QIODevice::ReadOnly));
+    const QStringList seen = QString::fromUtf8(runs.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(seen.size(), 5);
+    QVERIFY(RamStorage::isRamBacked(QFileInfo(seen.at(0)).absolutePath()));
+    QVERIFY(seen.at(1) == "tmpfs" || seen.at(1) == "ramfs");
+    QCOMPARE(seen.mid(2), (QStringList{"700", "600", "clean"}));
+    QVERIFY(!QFileInfo::exists(seen.at(0)));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"s.7z"});
+    QVERIFY(wrapper.exportSecureFile(path("s.7z"), path("out.txt"), "pw", {}));
+    QCOMPARE(readFile("out.txt"), marker);
 }
 
 QString TestSecureArchive::writeFile(const QString &name, const QByteArray &content)

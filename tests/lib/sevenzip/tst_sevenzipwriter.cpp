@@ -1,3 +1,4 @@
+#include "foundation/ramstorage.h"
 #include "sevenzip/sevenziplisting.h"
 #include "sevenzip/sevenzipwriter.h"
 
@@ -64,6 +65,8 @@ private slots:
     void refusals();
     void emptyArchive();
     void headerEncryptionHidesNames();
+    void privateStaging_data();
+    void privateStaging();
     void compressionLevel_data();
     void compressionLevel();
     void progressRisesToHundred();
@@ -223,6 +226,61 @@ void TestSevenZipWriter::headerEncryptionHidesNames()
     QVERIFY(!list.readAll().contains("secret-name"));
     QCOMPARE(readArchive(path("out/s.7z"), QString::fromUtf8("pässwörd with spaces")),
              (Names{{"secret-name.txt", "secret content"}}));
+}
+
+void TestSevenZipWriter::privateStaging_data()
+{
+    QTest::addColumn<bool>("ramOffered");
+    QTest::newRow("RAM-backed folder offered") << true;
+    QTest::newRow("disk folders only") << false;
+}
+
+// Memory entries of a private write are staged in an owner-only folder on the
+// RAM-backed storage, gone after the write; never beside the archive, and
+// nowhere when no such storage is offered. 7-Zip is reached through a script
+// that notes where it runs and what it finds there.
+void TestSevenZipWriter::privateStaging()
+{
+    QFETCH(bool, ramOffered);
+    const QString ramRoot = RamStorage::system().locate();
+    if (ramRoot.isEmpty())
+        QSKIP("no RAM-backed storage on this machine");
+    QTemporaryDir ram(ramRoot + "/writer-test-XXXXXX");
+    QVERIFY(ram.isValid());
+    const QString log = path("staging.log");
+    const QString script = writeFile(
+        "note-then-7zz.sh",
+        "#!/bin/sh\n{ pwd; stat -f -c %T .; stat -c %a .; stat -c %a secret.txt; } > '"
+            + log.toUtf8() + "'\nexec /usr/bin/7zz \"$@\"\n");
+    QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner));
+    SevenZipWriter writer(script, Format::SevenZip);
+    writer.setPassword("pw", true);
+    writer.setPrivateStaging(RamStorage(ramOffered ? QStringList{path("in"), ram.path()}
+                                                   : QStringList{path("in")}));
+    QVERIFY(QDir().mkpath(path("in")));
+    writer.addData("plain secret", "secret.txt");
+    SevenZipError error;
+    const bool written = writer.write(path("out/p.7z"), {}, &error);
+    if (!ramOffered) {
+        QVERIFY(!written);
+        QVERIFY2(error.message.contains("No private staging folder"), qPrintable(error.message));
+        QVERIFY(!QFileInfo::exists(log));
+        QCOMPARE(leftovers(), QStringList());
+        return;
+    }
+    QVERIFY2(written, qPrintable(error.message));
+    QFile notes(log);
+    QVERIFY(notes.open(QIODevice::ReadOnly));
+    const QStringList seen = QString::fromUtf8(notes.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(seen.size(), 4);
+    QVERIFY2(seen.at(0).startsWith(QFileInfo(ram.path()).canonicalFilePath()
+                                   + "/.sevenzip-staging-"),
+             qPrintable(seen.at(0)));
+    QVERIFY(seen.at(1) == "tmpfs" || seen.at(1) == "ramfs");
+    QCOMPARE(seen.mid(2), (QStringList{"700", "600"}));
+    QVERIFY(!QFileInfo::exists(seen.at(0)));
+    QCOMPARE(leftovers(), QStringList{"p.7z"});
+    QCOMPARE(readArchive(path("out/p.7z"), "pw"), (Names{{"secret.txt", "plain secret"}}));
 }
 
 void TestSevenZipWriter::compressionLevel_data()

@@ -169,7 +169,7 @@ private slots:
     void changingTheMainAgentLeavesTheSplitProfile();
     void navigationsAndLoadsBecomeRows();
     void httpsLoadReachesTheTlsRecorder();
-    void downloadsAreCancelledForNow();
+    void downloadsReachTheRouting();
     void rendererMemoryIsSampled();
     void killedRendererIsAnnouncedWhenIdle();
     void crashDuringCaptureFollowsTheEvidence_data();
@@ -406,7 +406,9 @@ void TestQuillonProfiles::httpsLoadReachesTheTlsRecorder()
     QCOMPARE(observations.size(), before + 1);
 }
 
-void TestQuillonProfiles::downloadsAreCancelledForNow()
+// Each profile hands its downloads to the controller's routing: one that
+// nothing waits for while the controller is busy is refused, nothing written.
+void TestQuillonProfiles::downloadsReachTheRouting()
 {
     LogCapture log;
     ProfileSession session;
@@ -414,23 +416,17 @@ void TestQuillonProfiles::downloadsAreCancelledForNow()
     m_server.setResponse("/file.bin", 200, "payload",
                          {{"Content-Type", "application/octet-stream"},
                           {"Content-Disposition", "attachment; filename=file.bin"}});
-    EngineTestSupport::View *view = session.attach(false);
+    EngineTestSupport::View *view = session.attach(true);
     QVERIFY(view->load(QUrl(m_server.url("/")), 60000));
+    session.quillon->setIsBusy(true);
     view->item()->setUrl(QUrl(m_server.url("/file.bin")));
-    const QString cancelled = QStringLiteral("Download cancelled");
-    QVERIFY(eventually([&] { return !log.messagesContaining(cancelled).isEmpty(); }, 30000));
+    const QString rejected =
+        QStringLiteral("Unexpected download rejected: evidence is not waiting for a file");
+    QVERIFY(eventually([&] { return !log.messagesContaining(rejected).isEmpty(); }, 30000));
     EngineTestSupport::runEventLoop(500);
+    QCOMPARE(log.messagesContaining(rejected).size(), 1);
+    QVERIFY(log.messagesContaining(rejected).constFirst().contains(m_server.url("/file.bin")));
     QVERIFY(!QFile::exists(view->item()->profile()->downloadPath() + "/file.bin"));
-
-    // A page save the capture engine waits for ends its wait at once.
-    Vevovovir *engine = session.quillon->vevovovir();
-    QSignalSpy saved(engine, &Vevovovir::mhtmlSourceSaved);
-    engine->_mshtmlRequestType = Enums::MSHTMLRequestTypes::Start;
-    WebViewAdapter::forView(view->item())->action(QQuickWebEngineView::SavePage)->trigger();
-    QVERIFY(saved.wait(30000) || !saved.isEmpty());
-    QCOMPARE(saved.size(), 1);
-    QCOMPARE(log.messagesContaining(QStringLiteral("Page save cancelled")).size(), 1);
-    engine->_mshtmlRequestType = Enums::MSHTMLRequestTypes::None;
 }
 
 void TestQuillonProfiles::rendererMemoryIsSampled()

@@ -6,12 +6,15 @@
 #include "logcapture.h"
 #include "testfiles.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaMethod>
 #include <QMetaProperty>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +78,8 @@ private slots:
     void batchAddressWins();
     void securePasswordLeavesEnvironment_data();
     void securePasswordLeavesEnvironment();
+    void securePasswordLeavesInitialEnvironment_data();
+    void securePasswordLeavesInitialEnvironment();
     void environmentOverrides_data();
     void environmentOverrides();
     void mailPasswordNeverLogged();
@@ -241,6 +246,60 @@ void TestConfiguration::securePasswordLeavesEnvironment()
     QCOMPARE(config.secureDownload, on);
     QCOMPARE(config.secureDownloadPassword, password);
     QVERIFY(!qEnvironmentVariableIsSet("NORVA_SECURE_DOWNLOAD_PASSWORD"));
+}
+
+void TestConfiguration::securePasswordLeavesInitialEnvironment_data()
+{
+    QTest::addColumn<QByteArray>("secureDownload");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("on") << QByteArray("1") << true;
+    QTest::newRow("off") << QByteArray("0") << false;
+}
+
+// What another process sees of the browser: the kernel keeps showing the
+// environment the process started with, whatever unsetenv did since.
+void TestConfiguration::securePasswordLeavesInitialEnvironment()
+{
+    QFETCH(QByteArray, secureDownload);
+    QFETCH(bool, on);
+    const QByteArray password =
+        "archive-secret-" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NORVA_SECURE_DOWNLOAD"),
+                       QString::fromLatin1(secureDownload));
+    environment.insert(QStringLiteral("NORVA_SECURE_DOWNLOAD_PASSWORD"),
+                       QString::fromLatin1(password));
+    environment.insert(QStringLiteral("PROBE_NEIGHBOUR"), QStringLiteral("still-here"));
+    QProcess probe;
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral(SECRETENVIRONMENTPROBE), {m_appData->path()});
+    QVERIFY(probe.waitForStarted(30000));
+    QMap<QByteArray, QByteArray> report;
+    while (report.size() < 2 && probe.waitForReadyRead(30000)) {
+        while (probe.canReadLine()) {
+            const QByteArray line = probe.readLine().trimmed();
+            report.insert(line.section(' ', 0, 0), line.section(' ', 1));
+        }
+    }
+    QCOMPARE(report.size(), 2);
+    const QString proc = QStringLiteral("/proc/%1/").arg(probe.processId());
+    const QByteArray initial = readFile(proc + QStringLiteral("environ"));
+    const QByteArray commandLine = readFile(proc + QStringLiteral("cmdline"));
+    probe.closeWriteChannel();
+    QVERIFY(probe.waitForFinished(30000));
+    QCOMPARE(probe.exitCode(), 0);
+
+    QVERIFY(initial.contains(QByteArray("PROBE_NEIGHBOUR=still-here") + '\0'));
+    QVERIFY(initial.contains("NORVA_SECURE_DOWNLOAD=" + secureDownload + '\0'));
+    QVERIFY(!initial.contains(password));
+    QVERIFY(!initial.contains("NORVA_SECURE_DOWNLOAD_PASSWORD"));
+    QVERIFY(!commandLine.contains(password));
+    const QByteArray childEnvironment = QByteArray::fromBase64(report.value("child-environment"));
+    QVERIFY(childEnvironment.contains("PROBE_NEIGHBOUR=still-here"));
+    QVERIFY(!childEnvironment.contains(password));
+    QCOMPARE(report.value("password-sha256"),
+             QCryptographicHash::hash(on ? password : QByteArray(), QCryptographicHash::Sha256)
+                 .toHex());
 }
 
 void TestConfiguration::environmentOverrides_data()

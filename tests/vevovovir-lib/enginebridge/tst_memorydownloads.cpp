@@ -1,5 +1,5 @@
 #include "enginebridge/memorydownloads.h"
-#include "enginebridge/ramstorage.h"
+#include "foundation/ramstorage.h"
 
 #include "localhttpserver.h"
 #include "signalwait.h"

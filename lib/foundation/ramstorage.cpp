@@ -1,4 +1,4 @@
-#include "ramstorage.h"
+#include "foundation/ramstorage.h"
 
 #include <QFileInfo>
 

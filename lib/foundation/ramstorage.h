@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vevovovirlib_global.h"
+#include "norvalib_global.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,7 +9,7 @@
 // a list of folders that is a RAM-backed file system (tmpfs or ramfs, checked
 // with statfs) and writable. The list is a value so that tests can offer folders
 // of their own.
-class VEVOVOVIRLIB_EXPORT RamStorage
+class NORVALIB_EXPORT RamStorage
 {
 public:
     explicit RamStorage(const QStringList &candidates);
