@@ -80,6 +80,8 @@ class ViewStartupDiagnostics;
 class WebArchiveModel;
 class WebUrlRequestInterceptor;
 class QWebEngineLoadingInfo;
+class YtDlpEmbeddedResults;
+struct YtDlpOutputFile;
 
 // The controller of one browser session: one acquisition (web, mail, mobile,
 // screen) or the review of a finished one. It owns the QML engine, publishes
@@ -577,6 +579,29 @@ private:
     void completeEvidenceDownload(const EvidenceDownloadJob &job);
     void failEvidenceDownloads(const EvidenceDownloadJob &job, const QString &message);
     bool isEvidenceDownloadCurrent(const EvidenceDownloadJob &job) const;
+
+    // The video evidence (quillonvideo.cpp): the download step after the
+    // baseline, yt-dlp on the global thread pool and the packaging of what it
+    // left; videoevidencescope.h holds the finishing step that every path ends in.
+    struct VideoEvidenceScope;
+    bool videoEvidenceRefused() const;
+    void runVideoDownloadStep(bool ok, const QVariant &web, const QVariant &web2,
+                              const std::shared_ptr<VideoEvidenceScope> &scope);
+    bool collectVideoPageData(const EvidenceBaseline &baseline, const QVariant &web,
+                              const QVariant &web2);
+    void startVideoDownload(const QSharedPointer<const EvidenceBaseline> &baseline,
+                            const std::shared_ptr<VideoEvidenceScope> &scope);
+    void videoDownloadEnded(const QSharedPointer<const EvidenceBaseline> &baseline,
+                            const std::shared_ptr<VideoEvidenceScope> &scope);
+    void packageVideoEvidence(const EvidenceBaseline &baseline);
+    void recordVideoEvidenceFailure(const EvidenceBaseline &baseline, const QString &text);
+    // Sets the cancellation flag, audited once; later requests do nothing.
+    void requestVideoCancellation();
+    // Packaging of one downloaded video (quillonvideopackaging.cpp).
+    bool packageDownloadedVideo(const YtDlpOutputFile &video, const QStringList &candidates,
+                                const QString &sourceUrl, YtDlpEmbeddedResults *embedded);
+    EvidenceFile *adoptVideoEvidenceFile(const QString &path, Enums::EvidenceType type);
+    Event *videoEvidenceEvent(const QString &description, EvidenceFile *file) const;
 
     // The autoscroll trace (quillontrace.cpp): the rate-limited sink and the
     // controller state each record carries.

@@ -1,10 +1,207 @@
+// Video evidence: the page's video downloaded with yt-dlp, packaged with its
+// metadata and finalised like every other capture.
 #include "controller/quillon.h"
+#include "controller/videoevidencescope.h"
+#include "controller/webviewvariant.h"
 
-void Quillon::downloadVideo(QVariant, QVariant, QVariant) {}
+#include "evidence/acquisitionevidence.h"
+#include "pagepreparation/evidencebaseline.h"
+#include "startup/configuration.h"
 
-void Quillon::cancelVideoDownload() {}
+#include "capture/vevovovir.h"
+#include "database/acquisitiondatabase.h"
+#include "database/event.h"
+#include "osint/scrapper.h"
+#include "session/actionaudit.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+#include "video/video.h"
 
-bool Quillon::addDownloadedVideos(bool, bool *)
+#include <QDir>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QtConcurrent>
+
+namespace {
+
+const QString LeftSide = QStringLiteral("left");
+
+QQuickItem *captureItemOf(const QVariant &value)
 {
-    return false;
+    return qobject_cast<QQuickItem *>(value.value<QObject *>());
+}
+
+// The cookie files a download may leave hold every session cookie: none
+// stays with the evidence, whoever wrote it.
+void removeCookieFiles(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString lower = name.toLower();
+        if (lower != QLatin1String("cks") && lower != QLatin1String("cks.txt"))
+            continue;
+        if (!QFile::remove(dir.filePath(name)))
+            qCritical().noquote() << "Quillon could not remove the video cookie file"
+                                  << dir.filePath(name);
+    }
+}
+
+} // namespace
+
+void Quillon::downloadVideo(QVariant control, QVariant web, QVariant web2)
+{
+    if (videoEvidenceRefused())
+        return;
+    m_forensics->resetCaptureContext();
+    m_forensics->setWebViews(web, web2);
+    beginWebCapture(Enums::SideTypes::NoSide, Enums::EvidenceType::Video, tr("Downloading\nVideo"),
+                    true);
+    m_videoCancelFlag = std::make_shared<std::atomic<bool>>(false);
+    m_currentVideoEvidenceId = m_session->evidenceId();
+    auto scope = std::make_shared<VideoEvidenceScope>(
+        this, m_currentVideoEvidenceId, m_storage->EvidenceRootDirectory(), m_videoCancelFlag);
+    prepareEvidenceBaseline(
+        captureItemOf(control), webViewOf(web), webViewOf(web2),
+        [this, web, web2, scope](bool ok) { runVideoDownloadStep(ok, web, web2, scope); },
+        QRect(), QSize(), false, true, false, 0);
+}
+
+bool Quillon::videoEvidenceRefused() const
+{
+    return m_configuration->i2pEnabled || !m_currentVideoEvidenceId.isEmpty()
+           || webCaptureRefused();
+}
+
+void Quillon::cancelVideoDownload()
+{
+    if (m_videoDownloadActive)
+        requestVideoCancellation();
+}
+
+void Quillon::requestVideoCancellation()
+{
+    if (!m_videoCancelFlag || m_videoCancelFlag->exchange(true))
+        return;
+    writeActionAudit(QStringLiteral("video_evidence_cancel_requested"),
+                     QJsonObject{{QStringLiteral("evidenceId"), m_currentVideoEvidenceId},
+                                 {QStringLiteral("acquisitionId"), m_session->acquisitionId()}});
+    emit videoDownloadStateChanged();
+}
+
+void Quillon::runVideoDownloadStep(bool ok, const QVariant &web, const QVariant &web2,
+                                   const std::shared_ptr<VideoEvidenceScope> &scope)
+{
+    const QSharedPointer<const EvidenceBaseline> baseline =
+        ok ? currentEvidenceBaseline() : nullptr;
+    if (baseline && collectVideoPageData(*baseline, web, web2))
+        startVideoDownload(baseline, scope);
+    else
+        scope->finish();
+}
+
+// The page's MHTML, source and social data. Each step runs a nested event
+// loop, after which the capture may belong to someone else.
+bool Quillon::collectVideoPageData(const EvidenceBaseline &baseline, const QVariant &web,
+                                   const QVariant &web2)
+{
+    m_forensics->takeMSHTML(webViewOf(web), Enums::MSHTMLRequestTypes::Start);
+    if (!isBaselineCurrent(baseline))
+        return false;
+    m_forensics->takeSource(web, web2, false, true);
+    if (!isBaselineCurrent(baseline))
+        return false;
+    if (m_forensics->pageShotCancelled()) {
+        m_acquisitionEvidence->RemoveEvidenceBaseline(baseline.evidenceId);
+        if (isBaselineCurrent(baseline))
+            releaseCapture();
+        return false;
+    }
+    m_scrapper->initScrap(m_storage->EvidenceDirectory() + QLatin1Char('/') + baseline.evidenceId,
+                          m_forensics->getWebView());
+    return isBaselineCurrent(baseline);
+}
+
+// yt-dlp runs on the global thread pool; the watcher brings its end back to
+// this thread, which stays free meanwhile for the progress, the stop button
+// and a session end.
+void Quillon::startVideoDownload(const QSharedPointer<const EvidenceBaseline> &baseline,
+                                 const std::shared_ptr<VideoEvidenceScope> &scope)
+{
+    auto *video = new Video(m_cookieExporter);
+    const std::shared_ptr<std::atomic<bool>> flag = scope->cancellation();
+    video->setDownloadCancellation(flag);
+    connect(video, &Video::progressChanged, this, [this, video, baseline, flag] {
+        if (isBaselineCurrent(*baseline) && !flag->load())
+            setBusyText(tr("Downloading\nVideo %1%").arg(video->progress()));
+    });
+    const QString url = baseline->urlFor(LeftSide);
+    const QString folder = m_storage->VideoDirectory();
+    m_videoDownloadActive = true;
+    emit videoDownloadStateChanged();
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, video, baseline, scope] {
+        watcher->deleteLater();
+        delete video;
+        videoDownloadEnded(baseline, scope);
+    });
+    CookieExporter *exporter = m_cookieExporter;
+    watcher->setFuture(QtConcurrent::run([video, exporter, url, folder] {
+        video->ytdDownload(exporter, url, folder);
+        video->ytdFinish();
+    }));
+}
+
+void Quillon::videoDownloadEnded(const QSharedPointer<const EvidenceBaseline> &baseline,
+                                 const std::shared_ptr<VideoEvidenceScope> &scope)
+{
+    removeCookieFiles(QDir(m_storage->EvidenceRootDirectory())
+                          .filePath(baseline->evidenceId + QStringLiteral("/video")));
+    if (!scope->cancelled()) {
+        m_videoDownloadActive = false;
+        emit videoDownloadStateChanged();
+        packageVideoEvidence(*baseline);
+    }
+    scope->finish();
+}
+
+// A video that was downloaded but could not be packaged or finalised is
+// reported like a missing one, with its own text: the investigator must not
+// take it for evidence. Its files stay.
+void Quillon::packageVideoEvidence(const EvidenceBaseline &baseline)
+{
+    bool noVideo = false;
+    bool finalized = false;
+    if (isBaselineCurrent(baseline)) {
+        finalized = addDownloadedVideos(true, &noVideo) && finalizeCurrentEvidence();
+        if (finalized)
+            storeEvidenceComment();
+    }
+    if (!isBaselineCurrent(baseline))
+        return;
+    QString failure;
+    if (noVideo) {
+        m_database->DiscardFailedVideoEvidence(baseline.evidenceId);
+        failure = tr("Video evidence failed: no video was downloaded.");
+    } else if (!finalized) {
+        failure = tr("Video evidence failed: the downloaded video could not be packaged or "
+                     "finalized; its files were kept.");
+    }
+    if (!failure.isEmpty())
+        recordVideoEvidenceFailure(baseline, failure);
+    m_acquisitionEvidence->RemoveEvidenceBaseline(baseline.evidenceId);
+    if (!isBaselineCurrent(baseline))
+        return;
+    releaseCapture();
+    if (!failure.isEmpty())
+        emit videoEvidenceFailed(failure);
+}
+
+void Quillon::recordVideoEvidenceFailure(const EvidenceBaseline &baseline, const QString &text)
+{
+    recordEvent(new Event(Enums::EventType::System, text, baseline.urlFor(LeftSide), QString(),
+                          baseline.userAgentFor(LeftSide), QString(), baseline.titleFor(LeftSide),
+                          QString(), Enums::EvidenceType::Video));
+    setEvidenceComment(QString());
 }
