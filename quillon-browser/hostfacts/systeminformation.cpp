@@ -1,12 +1,12 @@
 #include "hostfacts/systeminformation.h"
 
 #include "hostfacts/hostfactslog.h"
+#include "hostfacts/wholefile.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
 #include <QNetworkInterface>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QThread>
 #include <QTimeZone>
@@ -124,11 +124,10 @@ QString systemInformation()
 
 bool writeSystemInformation(const QString &path)
 {
-    const QByteArray content = systemInformation().toUtf8();
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+    QString error;
+    if (replaceWholeFile(path, systemInformation().toUtf8(), &error))
         return true;
     qCCritical(lcHostFacts).noquote()
-        << "Cannot write the system information" << path + ":" << file.errorString();
+        << "Cannot write the system information" << path + ":" << error;
     return false;
 }
