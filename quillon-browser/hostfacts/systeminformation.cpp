@@ -73,6 +73,15 @@ QString memoryFacts()
            + memoryFact(memInfo, "SwapFree", QStringLiteral("Swap Free"));
 }
 
+// The C locale has no language name.
+QString localeName()
+{
+    const QLocale locale = QLocale::system();
+    const QString language = locale.nativeLanguageName();
+    return language.isEmpty() ? locale.name()
+                              : QStringLiteral("%1 (%2)").arg(locale.name(), language);
+}
+
 QString timeFacts()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -90,9 +99,7 @@ QString timeFacts()
            + fact(QStringLiteral("Time Zone"),
                   QStringLiteral("%1 (%2)").arg(QString::fromUtf8(zone.id()),
                                                 zone.displayName(now, QTimeZone::OffsetName)))
-           + fact(QStringLiteral("System Locale"),
-                  QStringLiteral("%1 (%2)").arg(QLocale::system().name(),
-                                                QLocale::system().nativeLanguageName()));
+           + fact(QStringLiteral("System Locale"), localeName());
 }
 
 QString interfaceFacts(const QNetworkInterface &interface)

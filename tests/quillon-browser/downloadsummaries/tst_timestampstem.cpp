@@ -145,16 +145,19 @@ void TestTimestampStem::takenNamesAreSkipped_data()
                           << ".part";
 }
 
-// Every stem of the next second is taken: the next stem is the first free one
-// after them.
+// Every stem of the next two seconds is taken, the last few by entries of the
+// row's kind: the next stem is the first free one after them.
 void TestTimestampStem::takenNamesAreSkipped()
 {
     QFETCH(QString, kind);
     QFETCH(QString, suffix);
     constexpr int Taken = 2000;
+    constexpr int OfKind = 5;
     const qint64 first = msecsOf(nextUniqueTimestampStem(m_dir->path())) + 1;
-    for (qint64 at = first; at < first + Taken; ++at)
-        QVERIFY(makeEntry(kind, m_dir->filePath(stemAt(at) + suffix)));
+    for (qint64 at = first; at < first + Taken; ++at) {
+        const QString entryKind = at < first + Taken - OfKind ? QStringLiteral("file") : kind;
+        QVERIFY(makeEntry(entryKind, m_dir->filePath(stemAt(at) + suffix)));
+    }
     QVERIFY2(QDateTime::currentMSecsSinceEpoch() < first + Taken, "the folder took too long");
     QCOMPARE(nextUniqueTimestampStem(m_dir->path()), stemAt(first + Taken));
 }
