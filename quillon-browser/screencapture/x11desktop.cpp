@@ -92,8 +92,6 @@ X11Desktop::X11Desktop()
         return;
     }
     connectToDisplay();
-    if (m_connection)
-        m_randrMonitors = hasRandrMonitors();
 }
 
 X11Desktop::~X11Desktop()
@@ -130,14 +128,16 @@ void X11Desktop::connectToDisplay()
     m_root = rootOf(m_connection, screenNumber);
 }
 
-bool X11Desktop::hasRandrMonitors()
+bool X11Desktop::hasRandrMonitors() const
 {
     const xcb_query_extension_reply_t *extension = xcb_get_extension_data(m_connection,
                                                                           &xcb_randr_id);
     if (extension && extension->present) {
-        // The server answers monitor requests only to clients that announced 1.5.
+        // The server answers monitor requests only to clients that announced
+        // 1.5; this announces what Qt's xcb plugin announces on its connection.
         const auto version = fetch(m_connection, xcb_randr_query_version_reply,
-                                   xcb_randr_query_version(m_connection, 1, 5));
+                                   xcb_randr_query_version(m_connection, XCB_RANDR_MAJOR_VERSION,
+                                                           XCB_RANDR_MINOR_VERSION));
         if (version && (version->major_version > 1 || version->minor_version >= 5))
             return true;
     }
@@ -158,7 +158,7 @@ bool X11Desktop::isQtDisplay() const
 
 X11Monitor X11Desktop::monitorOfOutput(quint64 output) const
 {
-    if (!m_randrMonitors || !isXid(output))
+    if (!m_connection || !isXid(output) || !hasRandrMonitors())
         return {};
     const auto monitors = fetch(m_connection, xcb_randr_get_monitors_reply,
                                 xcb_randr_get_monitors(m_connection, m_root, 1));

@@ -49,7 +49,7 @@ private:
     Q_DISABLE_COPY_MOVE(X11Desktop)
 
     void connectToDisplay();
-    bool hasRandrMonitors();
+    bool hasRandrMonitors() const;
     quint32 atom(const char *name) const;
     QString atomName(quint32 atom) const;
     QList<quint32> cardinalProperty(quint32 window, quint32 property, quint32 type,
@@ -57,6 +57,5 @@ private:
 
     xcb_connection_t *m_connection = nullptr;
     bool m_ownConnection = false;
-    bool m_randrMonitors = false;
     quint32 m_root = 0;
 };
