@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QScreen>
@@ -123,7 +124,7 @@ QStringList rowsFrom(const QStringList &rows, const QString &start)
 }
 
 // The row of the header that follows the investigator's.
-QString routeRow(RecordingSession &scene)
+QString rowAfterInvestigator(RecordingSession &scene)
 {
     const QStringList rows =
         rowsFrom(scene.custodyLines(), QStringLiteral("System|Investigator: "));
@@ -336,7 +337,7 @@ void TestQuillonRecording::routeRow()
     const auto restore = qScopeGuard([] { SystemVars::GetInstance()->cloudSession = false; });
 
     QVERIFY(scene.start());
-    QCOMPARE(routeRow(scene), row);
+    QCOMPARE(rowAfterInvestigator(scene), row);
 }
 
 void TestQuillonRecording::dnsRow_data()

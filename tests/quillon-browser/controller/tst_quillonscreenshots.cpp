@@ -173,15 +173,15 @@ void TestQuillonScreenshots::desktopScreenshot_data()
     QTest::addColumn<QByteArray>("snapshot");
     QTest::addColumn<bool>("region");
     QTest::addColumn<QRect>("drawn"); // the operator's rectangle on the snapshot
-    QTest::addColumn<QString>("stored"); // file suffix; empty: no evidence
+    QTest::addColumn<QString>("stored"); // the image's name after the id; empty: no evidence
     QTest::addColumn<bool>("failed");
 
     const QByteArray frame = png(desktopFrame());
-    QTest::newRow("whole desktop") << frame << false << QRect() << "-Screenshot.png" << false;
-    QTest::newRow("region drawn") << frame << true << QRect(10, 5, 30, 20) << "-Regionshot.png"
+    QTest::newRow("whole desktop") << frame << false << QRect() << "-Screenshot" << false;
+    QTest::newRow("region drawn") << frame << true << QRect(10, 5, 30, 20) << "-Regionshot"
                                   << false;
     QTest::newRow("region to the edges")
-        << frame << true << QRect(50, 40, 30, 20) << "-Regionshot.png" << false;
+        << frame << true << QRect(50, 40, 30, 20) << "-Regionshot" << false;
     QTest::newRow("selection cancelled") << frame << true << QRect() << QString() << false;
     QTest::newRow("region beyond the snapshot")
         << frame << true << QRect(50, 40, 31, 20) << QString() << false;
@@ -238,8 +238,9 @@ void TestQuillonScreenshots::desktopScreenshot()
              region ? Enums::EvidenceType::Regionshot : Enums::EvidenceType::Screenshot);
     const QString unpacked = screen.scene.session.unpackEvidence(evidenceId);
     QVERIFY2(!unpacked.isEmpty(), "the evidence was not finalised");
-    const QString file = fileEndingWith(unpacked, evidenceId + stored);
+    const QString file = fileEndingWith(unpacked, QStringLiteral(".png"));
     QVERIFY2(!file.isEmpty(), qPrintable(CaptureSession::filesBelow(unpacked).join(u' ')));
+    QVERIFY2(QFileInfo(file).fileName().startsWith(evidenceId + stored), qPrintable(file));
     const QImage expected = region ? desktopFrame().copy(drawn) : desktopFrame();
     QCOMPARE(rgb(QImage(file)), rgb(expected));
     QCOMPARE(screen.scene.session.evidenceComment(evidenceId),
@@ -554,7 +555,8 @@ void TestQuillonScreenshots::screenSlotsReadTheTargetAtEachCall()
     QCOMPARE(quillon->screenCaptureTitle(), QStringLiteral("Report.odt"));
     QVERIFY(quillon->screenRecordingRegion().isNull());
     QVERIFY(quillon->screenScreenshotRegion().isNull());
-    QCOMPARE(quillon->screenRecordingRegionPixelSize(), QSize());
+    // A monitor mode without a recorded rectangle: an empty size, not an invalid one.
+    QCOMPARE(quillon->screenRecordingRegionPixelSize(), QSize(0, 0));
     QCOMPARE(quillon->screenRecordingRegionScreen(), -1);
 
     // A window that no longer exists.

@@ -36,6 +36,25 @@ bool AcquisitionEvidence::SaveScreenshot(QImage &, const QString &url, const QSt
     return true;
 }
 
+bool AcquisitionEvidence::SaveMailScreenshot(const QString &summaryBase, const QString &imagePath,
+                                             const Enums::EvidenceType &type, const int &,
+                                             const bool &)
+{
+    BrowserHarness::instance().record(QStringLiteral("AcquisitionEvidence::SaveMailScreenshot"),
+                                      {summaryBase, imagePath, QString::number(int(type))});
+    return true;
+}
+
+bool AcquisitionEvidence::SaveMobileScreenshot(const QString &summaryBase,
+                                               const QString &imagePath,
+                                               const Enums::EvidenceType &type, const int &,
+                                               const bool &)
+{
+    BrowserHarness::instance().record(QStringLiteral("AcquisitionEvidence::SaveMobileScreenshot"),
+                                      {summaryBase, imagePath, QString::number(int(type))});
+    return true;
+}
+
 QSharedPointer<const EvidenceBaseline> AcquisitionEvidence::GetEvidenceBaseline(
     const QString &evidenceId) const
 {
