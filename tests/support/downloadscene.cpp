@@ -127,7 +127,7 @@ QStringList DownloadScene::evidenceEntries(const QString &evidenceId) const
                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-int DownloadScene::evidenceRows(const QString &evidenceId) const
+int DownloadScene::evidenceRows(const QString &evidenceId)
 {
     return sqlite3Value(m_session.fixture().databasePath(),
                         QStringLiteral("SELECT count(*) FROM Evidence WHERE Evidence_ID = '%1';")

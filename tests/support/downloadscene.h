@@ -49,7 +49,7 @@ public:
     // Entries of the evidence root named after the evidence id.
     QStringList evidenceEntries(const QString &evidenceId) const;
     // Rows of the evidence index of the evidence (sqlite3).
-    int evidenceRows(const QString &evidenceId) const;
+    int evidenceRows(const QString &evidenceId);
     // The one file below the folder named by a time stamp stem (and an
     // extension); empty when there is not exactly one.
     static QString stemmedFileIn(const QString &folder);

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
+#include <QtWebEngineQuick/private/qquickwebengineview_p.h>
 
 namespace {
 
