@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QQuickWebEngineProfile>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 
 namespace {
@@ -170,7 +171,10 @@ void Quillon::onStandaloneDownloadStateChanged(const std::shared_ptr<StandaloneD
     case QWebEngineDownloadRequest::DownloadCompleted:
         if (!job->failed)
             job->downloadCompleted = true;
-        tryCompleteStandaloneDownload(job);
+        // Out of the engine's notification: the steps after it run nested
+        // event loops (page save, page source), which the engine serves only
+        // once its notification has returned.
+        QTimer::singleShot(0, job->context, [this, job] { tryCompleteStandaloneDownload(job); });
         break;
     case QWebEngineDownloadRequest::DownloadCancelled:
     case QWebEngineDownloadRequest::DownloadInterrupted:

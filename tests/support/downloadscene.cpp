@@ -52,7 +52,8 @@ DownloadScene::DownloadScene(const QMap<QString, QString> &environment)
     });
     QObject::connect(m_session.left()->profile(), &QQuickWebEngineProfile::downloadRequested,
                      &m_context, [this](QQuickWebEngineDownloadRequest *request) {
-                         m_suggestedNames << request->suggestedFileName();
+                         if (!request->isSavePageDownload())
+                             m_suggestedNames << request->suggestedFileName();
                      });
 }
 

@@ -39,7 +39,8 @@ public:
 
     // The evidence id the controller had when it last turned busy.
     QString evidenceId() const;
-    // The suggested file names of the profile's download requests, in order.
+    // The suggested file names of the profile's download requests, page saves
+    // aside, in order.
     QStringList suggestedNames() const;
     // Waits until the capture state has been released count times in all and
     // no finalisation runs.
