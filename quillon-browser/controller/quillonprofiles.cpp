@@ -24,6 +24,7 @@
 #include <QQuickItem>
 #include <QQuickWebEngineProfile>
 #include <QWebEngineLoadingInfo>
+#include <QtWebEngineQuick/private/qquickwebenginedownloadrequest_p.h>
 
 namespace {
 
