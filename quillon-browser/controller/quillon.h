@@ -559,6 +559,24 @@ private:
     // quillonevidencedownloads.cpp).
     void handlePageSave(QQuickWebEngineDownloadRequest *request, bool split);
     void admitEvidenceDownload(QQuickWebEngineDownloadRequest *request, bool split);
+    // Steps of the page saves (quillonpagesaves.cpp).
+    struct PageSaveJob;
+    void onPageSaveStateChanged(const std::shared_ptr<PageSaveJob> &job, int state);
+    bool recordPageSave(const PageSaveJob &job);
+    // The event of a file of the running evidence with the page of its side;
+    // returns the file once its event is added, else null (quillonpagesaves.cpp).
+    EvidenceFile *recordSideFile(const QString &path, Enums::EvidenceType type,
+                                 const QString &description, const QString &url, bool split,
+                                 QString *domain = nullptr);
+    // Steps of the downloads of a running evidence (quillonevidencedownloads.cpp).
+    struct EvidenceDownloadJob;
+    void onEvidenceDownloadStateChanged(const std::shared_ptr<EvidenceDownloadJob> &job,
+                                        int state);
+    void recordEvidenceDownload(const std::shared_ptr<EvidenceDownloadJob> &job);
+    QString recordEvidenceDownloadFiles(const EvidenceDownloadJob &job);
+    void completeEvidenceDownload(const EvidenceDownloadJob &job);
+    void failEvidenceDownloads(const EvidenceDownloadJob &job, const QString &message);
+    bool isEvidenceDownloadCurrent(const EvidenceDownloadJob &job) const;
 
     // The autoscroll trace (quillontrace.cpp): the rate-limited sink and the
     // controller state each record carries.

@@ -25,6 +25,7 @@
 #include <QQuickWebEngineProfile>
 #include <QtWebEngineQuick/private/qquickwebenginedownloadrequest_p.h>
 #include <QWebEngineLoadingInfo>
+#include <QtWebEngineQuick/private/qquickwebenginedownloadrequest_p.h>
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "capturesession.h"
 #include "enginetestsupport.h"
 #include "logcapture.h"
+#include "mhtmlreader.h"
 #include "pdftext.h"
 #include "rowpage.h"
 
@@ -460,6 +461,12 @@ void TestQuillonPageshot::printedPageshotWritesOneA4PdfPerView()
         QVERIFY2(text.compactAll().contains(markers.at(i)), qPrintable(text.compactAll()));
         const QString source = scene.evidenceFile(evidenceId, "-PageSource" + sides.at(i) + ".txt");
         QVERIFY2(QFile::exists(source), qPrintable(source));
+        // Each view's page is saved as MHTML before its print.
+        const QString mhtml =
+            scene.evidenceFile(evidenceId, "-PageSource" + sides.at(i) + "-MHTML.mhtml");
+        QVERIFY2(QFile::exists(mhtml + QStringLiteral("-summary.json")), qPrintable(mhtml));
+        const QString html = mhtmlHtmlPart(mhtml).value(QStringLiteral("html")).toString();
+        QVERIFY2(html.contains(markers.at(i)), qPrintable(html.left(300)));
     }
     const QStringList pdfs = QDir(scene.evidenceFolder(evidenceId))
                                  .entryList({evidenceId + QStringLiteral("*.pdf")}, QDir::Files)

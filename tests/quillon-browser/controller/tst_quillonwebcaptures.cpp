@@ -1,5 +1,6 @@
 #include "capturesession.h"
 #include "enginetestsupport.h"
+#include "mhtmlreader.h"
 #include "platformhosts.h"
 #include "scrapperprobe.h"
 #include "sessionloop.h"
@@ -235,8 +236,19 @@ void TestQuillonWebCaptures::screenshotOfTheGrid()
     QCOMPARE(shot.pixelColor(380 + 60, 60), QColor(255, 255, 0));
     QCOMPARE(shot.pixelColor(380 + 300, 250), QColor(0, 0, 255));
 
+    // The left view's page, saved as MHTML with its summary.
+    const QString mhtml = fileEndingWith(unpacked, QStringLiteral("-PageSource-MHTML.mhtml"));
+    QVERIFY2(!mhtml.isEmpty(), qPrintable(CaptureSession::filesBelow(unpacked).join(u' ')));
+    QVERIFY(QFileInfo::exists(mhtml + QStringLiteral("-summary.json")));
+    const QJsonObject savedPage = mhtmlHtmlPart(mhtml);
+    QCOMPARE(savedPage.value(QStringLiteral("location")).toString(),
+             scene.session.left()->url().toString());
+    QVERIFY(savedPage.value(QStringLiteral("html")).toString().contains(QStringLiteral("Grüße ✓")));
+
     const QStringList added = scene.session.custodyDescriptions().mid(rowsBefore.size());
     const QStringList expected = {QStringLiteral("ScreenShot taken (PNG)"),
+                                  QStringLiteral("Evidence summary saved (JSON)"),
+                                  QStringLiteral("Page source saved as MHTML"),
                                   QStringLiteral("Evidence summary saved (JSON)"),
                                   QStringLiteral("Page source saved"),
                                   QStringLiteral("Evidence summary saved (JSON)")};
