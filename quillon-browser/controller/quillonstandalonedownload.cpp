@@ -121,6 +121,7 @@ void Quillon::doStandaloneDownload(QQuickWebEngineDownloadRequest *request,
     };
     m_activeDownloadEvidenceId = job->evidenceId;
     m_activeDownloadGeneration = job->generation;
+    m_activeDownloadJob = job;
     watchStandaloneDownload(job, profile);
 
     prepareEvidenceBaseline(
@@ -160,6 +161,21 @@ void Quillon::watchStandaloneDownload(const std::shared_ptr<StandaloneDownloadJo
             });
     connect(view, &QQuickWebEngineView::renderProcessTerminated, context,
             failWith("renderer_unavailable"));
+}
+
+// The engine resumes an interrupted transfer under a new request of the same
+// id, and tells the old one nothing more: the interruption ends the download,
+// whose payload could no longer be vouched for.
+bool Quillon::endResumedStandaloneDownload(QQuickWebEngineDownloadRequest *request)
+{
+    const std::shared_ptr<StandaloneDownloadJob> job = m_activeDownloadJob.lock();
+    if (!job || !job->request || job->request == request || job->request->id() != request->id())
+        return false;
+    qWarning() << "File download transport ended" << "state" << "resumed after an interruption"
+               << request->url();
+    request->cancel();
+    failStandaloneDownload(job, QStringLiteral("download_terminal_failure"));
+    return true;
 }
 
 void Quillon::onStandaloneDownloadStateChanged(const std::shared_ptr<StandaloneDownloadJob> &job,
@@ -371,4 +387,5 @@ void Quillon::forgetActiveDownload(const StandaloneDownloadJob &job)
         return;
     m_activeDownloadCancel = nullptr;
     m_activeDownloadEvidenceId.clear();
+    m_activeDownloadJob.reset();
 }
