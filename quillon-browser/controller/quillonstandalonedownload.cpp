@@ -66,7 +66,8 @@ void Quillon::doStandaloneDownload(QQuickWebEngineDownloadRequest *request,
         return;
     }
     m_forensics->resetCaptureContext();
-    m_forensics->setWebViews(split ? QVariant() : variantOf(view), split ? variantOf(view) : QVariant());
+    m_forensics->setWebViews(split ? QVariant() : variantOf(view),
+                             split ? variantOf(view) : QVariant());
     m_forensics->_currentSide = split ? Enums::SideTypes::Right : Enums::SideTypes::NoSide;
     m_session->setEvidenceId(TimeStamp::ForFileName(Evidence::Prefix));
     m_session->setEvidenceType(Enums::EvidenceType::FileDownload);
@@ -148,7 +149,8 @@ void Quillon::watchStandaloneDownload(const std::shared_ptr<StandaloneDownloadJo
     const auto failWith = [this, job](const char *reason) {
         return [this, job, reason] { failStandaloneDownload(job, QString::fromLatin1(reason)); };
     };
-    connect(job->request.data(), &QObject::destroyed, context, failWith("download_request_destroyed"));
+    connect(job->request.data(), &QObject::destroyed, context,
+            failWith("download_request_destroyed"));
     if (profile)
         connect(profile, &QObject::destroyed, context, failWith("download_profile_destroyed"));
     QQuickWebEngineView *view = job->view;

@@ -60,7 +60,8 @@ QStringList rowsSince(DownloadScene &scene, int before)
 void startAutoscroll(DownloadScene &scene)
 {
     CaptureSession &session = scene.session();
-    const QJSValue ignore = session.fixture().engine()->evaluate(QStringLiteral("(function () {})"));
+    const QJSValue ignore =
+        session.fixture().engine()->evaluate(QStringLiteral("(function () {})"));
     session.quillon()->prepareAutoscrollCapture(QVariant::fromValue<QObject *>(session.left()),
                                                 QVariant(),
                                                 QVariant::fromValue<QObject *>(session.grid()),
