@@ -20,6 +20,8 @@ public:
 
     // From data when not null, else from sourceFile; the archive must not
     // exist and only exists afterwards when it was read back successfully.
+    // Data is staged for 7-Zip on RAM-backed storage only (owner-only, removed
+    // after the write); without such storage the archive is refused.
     bool create(const QString &sourceFile, const QByteArray *data, const QString &entryName,
                 const ProgressCallback &progress);
     // Writes the single file to target atomically; target is left as it was

@@ -23,7 +23,8 @@ void Quillon::routeDownloadRequest(QQuickWebEngineDownloadRequest *request, bool
                                    QQuickWebEngineProfile *profile, QQuickItem *item)
 {
     qDebug() << "downloadRequested";
-    if (!request || request->state() != QWebEngineDownloadRequest::DownloadRequested)
+    if (!request || request->state() != QWebEngineDownloadRequest::DownloadRequested
+        || endResumedStandaloneDownload(request))
         return;
     const bool pageSave = request->isSavePageDownload();
     const bool engineWaits = m_forensics && m_forensics->IsWaitingForDownload();
@@ -73,7 +74,8 @@ void Quillon::skipCrawledDownload(QQuickWebEngineDownloadRequest *request)
     const QString crawledUrl = m_crawler->currentUrl();
     const QString url = request->url().toString();
     qWarning() << "Crawler skipped file download" << url;
-    recordEvent(new Event(Enums::EventType::System, tr("Crawler skipped file download: %1").arg(url),
+    recordEvent(new Event(Enums::EventType::System,
+                          tr("Crawler skipped file download: %1").arg(url),
                           Enums::EvidenceType::Unknown, nullptr));
     if (waiting)
         m_crawler->setIsWaiting(false);

@@ -99,12 +99,12 @@ void Quillon::onPageSaveStateChanged(const std::shared_ptr<PageSaveJob> &job, in
             cancelCapture();
         }
     } else {
+        // The reason's name only: the engine's text of it crashes for a page save.
         const Request::DownloadInterruptReason reason =
             job->request ? job->request->interruptReason() : Request::NoReason;
         qWarning().noquote() << "Optional MHTML page source unavailable; continuing evidence capture"
                              << "state" << enumeratorName(downloadState) << "reason"
-                             << enumeratorName(reason)
-                             << (job->request ? job->request->interruptReasonString() : QString());
+                             << enumeratorName(reason);
     }
     emit m_forensics->mhtmlSourceSaved();
 }

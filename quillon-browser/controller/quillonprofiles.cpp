@@ -23,7 +23,9 @@
 #include <QNetworkProxy>
 #include <QQuickItem>
 #include <QQuickWebEngineProfile>
+#include <QtWebEngineQuick/private/qquickwebenginedownloadrequest_p.h>
 #include <QWebEngineLoadingInfo>
+#include <QtWebEngineQuick/private/qquickwebenginedownloadrequest_p.h>
 
 namespace {
 

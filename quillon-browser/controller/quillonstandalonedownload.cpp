@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QQuickWebEngineProfile>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 
 namespace {
@@ -65,7 +66,8 @@ void Quillon::doStandaloneDownload(QQuickWebEngineDownloadRequest *request,
         return;
     }
     m_forensics->resetCaptureContext();
-    m_forensics->setWebViews(split ? QVariant() : variantOf(view), split ? variantOf(view) : QVariant());
+    m_forensics->setWebViews(split ? QVariant() : variantOf(view),
+                             split ? variantOf(view) : QVariant());
     m_forensics->_currentSide = split ? Enums::SideTypes::Right : Enums::SideTypes::NoSide;
     m_session->setEvidenceId(TimeStamp::ForFileName(Evidence::Prefix));
     m_session->setEvidenceType(Enums::EvidenceType::FileDownload);
@@ -120,6 +122,7 @@ void Quillon::doStandaloneDownload(QQuickWebEngineDownloadRequest *request,
     };
     m_activeDownloadEvidenceId = job->evidenceId;
     m_activeDownloadGeneration = job->generation;
+    m_activeDownloadJob = job;
     watchStandaloneDownload(job, profile);
 
     prepareEvidenceBaseline(
@@ -146,7 +149,8 @@ void Quillon::watchStandaloneDownload(const std::shared_ptr<StandaloneDownloadJo
     const auto failWith = [this, job](const char *reason) {
         return [this, job, reason] { failStandaloneDownload(job, QString::fromLatin1(reason)); };
     };
-    connect(job->request.data(), &QObject::destroyed, context, failWith("download_request_destroyed"));
+    connect(job->request.data(), &QObject::destroyed, context,
+            failWith("download_request_destroyed"));
     if (profile)
         connect(profile, &QObject::destroyed, context, failWith("download_profile_destroyed"));
     QQuickWebEngineView *view = job->view;
@@ -161,6 +165,21 @@ void Quillon::watchStandaloneDownload(const std::shared_ptr<StandaloneDownloadJo
             failWith("renderer_unavailable"));
 }
 
+// The engine resumes an interrupted transfer under a new request of the same
+// id, and tells the old one nothing more: the interruption ends the download,
+// whose payload could no longer be vouched for.
+bool Quillon::endResumedStandaloneDownload(QQuickWebEngineDownloadRequest *request)
+{
+    const std::shared_ptr<StandaloneDownloadJob> job = m_activeDownloadJob.lock();
+    if (!job || !job->request || job->request == request || job->request->id() != request->id())
+        return false;
+    qWarning() << "File download transport ended" << "state" << "resumed after an interruption"
+               << request->url();
+    request->cancel();
+    failStandaloneDownload(job, QStringLiteral("download_terminal_failure"));
+    return true;
+}
+
 void Quillon::onStandaloneDownloadStateChanged(const std::shared_ptr<StandaloneDownloadJob> &job,
                                                int state)
 {
@@ -170,7 +189,10 @@ void Quillon::onStandaloneDownloadStateChanged(const std::shared_ptr<StandaloneD
     case QWebEngineDownloadRequest::DownloadCompleted:
         if (!job->failed)
             job->downloadCompleted = true;
-        tryCompleteStandaloneDownload(job);
+        // Out of the engine's notification: the steps after it run nested
+        // event loops (page save, page source), which the engine serves only
+        // once its notification has returned.
+        QTimer::singleShot(0, job->context, [this, job] { tryCompleteStandaloneDownload(job); });
         break;
     case QWebEngineDownloadRequest::DownloadCancelled:
     case QWebEngineDownloadRequest::DownloadInterrupted:
@@ -367,4 +389,5 @@ void Quillon::forgetActiveDownload(const StandaloneDownloadJob &job)
         return;
     m_activeDownloadCancel = nullptr;
     m_activeDownloadEvidenceId.clear();
+    m_activeDownloadJob.reset();
 }

@@ -82,7 +82,8 @@ void TestSecureArchive::dataStagedOnlyInRam()
 {
     if (RamStorage::system().locate().isEmpty())
         QSKIP("no RAM-backed storage on this machine");
-    const QByteArray marker = "plain-marker-" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    const QByteArray marker =
+        "plain-marker-" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
     QTemporaryDir tools;
     QVERIFY(tools.isValid());
     const QString log = tools.filePath("runs.log");
@@ -107,8 +108,9 @@ void TestSecureArchive::dataStagedOnlyInRam()
     QVERIFY(seen.at(1) == "tmpfs" || seen.at(1) == "ramfs");
     QCOMPARE(seen.mid(2), (QStringList{"700", "600", "clean"}));
     QVERIFY(!QFileInfo::exists(seen.at(0)));
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{"s.7z"});
+    QCOMPARE(
+        QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"s.7z"});
     QVERIFY(wrapper.exportSecureFile(path("s.7z"), path("out.txt"), "pw", {}));
     QCOMPARE(readFile("out.txt"), marker);
 }

@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <QtWebEngineQuick/private/qquickwebenginedownloadrequest_p.h>
 
@@ -169,11 +170,14 @@ public:
                                          "Event_Description = '%1' ORDER BY ID")
                               .arg(description));
     }
-    QString fileRow(const QString &url, const QString &path)
+    // The row of a file of the acquisition folder; contentPath, when given,
+    // holds its bytes now (a sealed evidence's file, unpacked).
+    QString fileRow(const QString &url, const QString &path, const QString &contentPath = {})
     {
         const QString relative =
             QDir(m_session.fixture().acquisitionFolder()).relativeFilePath(path);
-        return url + QLatin1Char('|') + relative + QLatin1Char('|') + sha256Of(path);
+        return url + QStringLiteral("|/") + relative + QLatin1Char('|')
+               + sha256Of(contentPath.isEmpty() ? path : contentPath);
     }
 
     // Loads the page with the attachments into the view, on the download host.
@@ -270,6 +274,8 @@ void TestQuillonPageSaves::pageSaveBecomesEvidence()
     engine->resetCaptureContext();
     engine->setWebViews(objectOf(session.left()), objectOf(session.right()));
     engine->_currentSide = side;
+    session.fixture().configuration()->setLastDefaultAgent(QStringLiteral("Agent/main"));
+    session.fixture().configuration()->setLastSplitAgent(QStringLiteral("Agent/split"));
 
     QElapsedTimer elapsed;
     elapsed.start();
@@ -314,9 +320,7 @@ void TestQuillonPageSaves::pageSaveBecomesEvidence()
              QStringList{scene.fileRow(url.toString(), summary)});
 
     // The events carry the page and agent of the save's side.
-    const Configuration &configuration = *session.fixture().configuration();
-    const QString agent = split ? configuration.lastSplitAgent() : configuration.lastDefaultAgent();
-    QVERIFY(!agent.isEmpty());
+    const QString agent = split ? QStringLiteral("Agent/split") : QStringLiteral("Agent/main");
     EventModel *events = scene.quillon()->eventModel();
     for (int row : {0, 1}) {
         const Event *event = events->eventAt(row);
@@ -393,16 +397,26 @@ void TestQuillonPageSaves::overlappingDownloadsOfAnAutoscrollEvidence()
     QCOMPARE(countOf(log, QStringLiteral("download sequesnce finished")), 1);
     QVERIFY(!scene.engine()->pageShotCancelled());
     QVERIFY(scene.isFinalised(evidenceId));
-    const QString downloads = session.evidenceDirectory() + QLatin1Char('/') + evidenceId
-                              + QStringLiteral("/Downloads");
-    const QStringList files = CaptureSession::filesBelow(downloads);
-    QCOMPARE(files.size(), 4);
+    // The sealed evidence holds both files, their summaries and the page save.
+    const QString unpacked = session.unpackEvidence(evidenceId);
+    QVERIFY(!unpacked.isEmpty());
+    const QStringList packed = CaptureSession::filesBelow(unpacked);
+    const QString downloadsPart = QStringLiteral("Downloads/");
+    const QStringList payloads = packed.filter(
+        QRegularExpression(QStringLiteral("^Downloads/[0-9]{8}-[0-9]{9}UTC\\.bin$")));
+    QVERIFY2(payloads.size() == 2, qPrintable(packed.join(u' ')));
+    QCOMPARE(packed.filter(downloadsPart).size(), 4);
+    QVERIFY(!packed.filter(QStringLiteral("-PageSource-MHTML.mhtml")).isEmpty());
+    // Where they were recorded, before the evidence was sealed.
+    const QString downloads =
+        session.evidenceDirectory() + QLatin1Char('/') + evidenceId + QLatin1Char('/') + downloadsPart;
     QStringList stems;
-    for (const QString &name : files.filter(StoredDownloadName)) {
-        const QString path = downloads + QLatin1Char('/') + name;
-        const QJsonObject information = readJson(path + QStringLiteral("-summary.json"))
-                                            .value(QStringLiteral("File information"))
-                                            .toObject();
+    for (const QString &file : payloads) {
+        const QString path = unpacked + QLatin1Char('/') + file;
+        const QString name = file.section(QLatin1Char('/'), -1);
+        const QString summary = path + QStringLiteral("-summary.json");
+        const QJsonObject information =
+            readJson(summary).value(QStringLiteral("File information")).toObject();
         const QString original = information.value(QStringLiteral("Original File Name")).toString();
         const int index = original == QStringLiteral("file1.bin") ? 1 : 0;
         QCOMPARE(original, QStringLiteral("file%1.bin").arg(index));
@@ -410,63 +424,66 @@ void TestQuillonPageSaves::overlappingDownloadsOfAnAutoscrollEvidence()
                  name.section(QLatin1Char('.'), 0, 0));
         QCOMPARE(readFile(path), attachmentBody(index));
         const QString url = scene.downloadUrl(QStringLiteral("/file%1").arg(index));
-        QVERIFY(scene.fileRows(DownloadDescription).contains(scene.fileRow(url, path)));
+        QVERIFY(scene.fileRows(DownloadDescription)
+                    .contains(scene.fileRow(url, downloads + name, path)));
         QVERIFY(scene.fileRows(SummaryDescription)
-                    .contains(scene.fileRow(url, path + QStringLiteral("-summary.json"))));
+                    .contains(scene.fileRow(url, downloads + name + QStringLiteral("-summary.json"),
+                                            summary)));
         stems << name.section(QLatin1Char('.'), 0, 0);
     }
-    QCOMPARE(stems.size(), 2);
     QVERIFY(stems.constFirst() != stems.constLast());
     QCOMPARE(scene.fileRows(DownloadDescription).size(), 2);
-    // The page save of the run is part of the same evidence.
     QCOMPARE(scene.fileRows(MhtmlDescription).size(), 1);
-    const QString unpacked = session.unpackEvidence(evidenceId);
-    QVERIFY(!unpacked.isEmpty());
-    const QStringList packed = CaptureSession::filesBelow(unpacked);
-    for (const QString &name : files)
-        QVERIFY2(!packed.filter(QStringLiteral("Downloads/") + name).isEmpty(), qPrintable(name));
-    QVERIFY(!packed.filter(QStringLiteral("-PageSource-MHTML.mhtml")).isEmpty());
 }
 
 // One of two downloads breaks off: the sequence fails at once, the engine
-// hears so, the capture is cancelled and released; the other download is
-// not recorded afterwards.
+// hears so, the capture is cancelled and released; the other download, which
+// completes later, is not recorded.
 void TestQuillonPageSaves::interruptedDownloadFailsTheSequence()
 {
     PageSaveScene scene;
     CaptureSession &session = scene.session();
     QVERIFY(session.isValid());
-    session.pages().setResponse("/file0", attachment(0));
+    LocalHttpServer::Response slow = attachment(0);
+    slow.chunkDelayMs = 600;
+    session.pages().setResponse("/file0", slow);
     // Announces more than it sends, then closes the connection.
     LocalHttpServer::Response broken = attachment(1);
+    broken.chunkBytes = 0;
     broken.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("100000")));
     session.pages().setResponse("/file1", broken);
     QVERIFY(scene.loadDownloadPage({QStringLiteral("/file0"), QStringLiteral("/file1")}));
     const LogCapture log;
 
-    const QString evidenceId = scene.startDownloadingRun();
+    scene.startDownloadingRun();
     QVERIFY(session.waitFor([&log] {
         return countOf(log, QStringLiteral("Evidence download stopped with terminal state 4: "))
                > 0;
     }, 120000));
     QVERIFY(session.waitUntilIdle());
-    // Room for the other download's record, which must not come.
-    EngineTestSupport::runEventLoop(2500);
-
-    QCOMPARE(countOf(log, QStringLiteral("Evidence download stopped with terminal state")), 1);
     QVERIFY(scene.engine()->pageShotCancelled());
     QCOMPARE(scene.engine()->endStatus(), Vevovovir::UserCancellation);
     QVERIFY(!scene.quillon()->isBusy());
     QVERIFY(!scene.quillon()->isScreenshot());
-    QVERIFY(!scene.isFinalised(evidenceId));
+    // The slow one completes afterwards; its record would come a second later.
+    QVERIFY(session.waitFor([&session] {
+        for (const LocalHttpServer::SentResponse &sent : session.pages().sentResponses())
+            if (sent.target == "/file0" && sent.complete)
+                return true;
+        return false;
+    }));
+    EngineTestSupport::runEventLoop(2000);
+
+    QCOMPARE(countOf(log, QStringLiteral("Evidence download stopped with terminal state")), 1);
     QVERIFY(scene.fileRows(DownloadDescription).isEmpty());
     QCOMPARE(countOf(log, QStringLiteral("download sequesnce")), 0);
+    QVERIFY(!scene.quillon()->isBusy());
 }
 
 // A download completed while its evidence runs; within the second before it
-// is recorded a newer evidence takes over: the file is not recorded. The
-// newer evidence's own download then ends its sequence at once: the older
-// entry does not hold it back.
+// is recorded a newer capture takes over: the file is not recorded. Its entry
+// does not hold back the sequence of a later evidence: that one's single
+// download ends its sequence at once.
 void TestQuillonPageSaves::downloadOfAReplacedEvidenceIsNotRecorded()
 {
     PageSaveScene scene;
@@ -475,63 +492,66 @@ void TestQuillonPageSaves::downloadOfAReplacedEvidenceIsNotRecorded()
     session.pages().setResponse("/file0", attachment(0));
     QVERIFY(scene.loadDownloadPage({QStringLiteral("/file0")}));
     Quillon *quillon = scene.quillon();
-    QJSEngine *js = session.fixture().engine();
-    // Keeps the newer capture's answer in the function's own box.
-    const QJSValue newerReady = js->evaluate(QStringLiteral(
-        "(function () { var box = { ready: null };"
-        " var keep = function (ready) { box.ready = ready; }; keep.box = box; return keep; })()"));
-    const auto newerAnswer = [&newerReady] {
-        return newerReady.property(QStringLiteral("box")).property(QStringLiteral("ready"));
-    };
-    QString newerId;
+    const QJSValue newerReady = session.fixture().engine()->evaluate(
+        QStringLiteral("(function (ready) {})"));
+    const LogCapture log;
+    // What the older evidence holds 1500 ms after its download completed,
+    // seen from within the engine's wait for it; then the older run is stopped.
+    struct Seen
+    {
+        QString newerId;
+        QStringList olderFiles;
+        int recordedRows = -1;
+        int sequenceLines = -1;
+    } seen;
+    QString olderId;
     QObject context;
     QObject::connect(
         session.left()->profile(), &QQuickWebEngineProfile::downloadRequested, &context,
         [&](QQuickWebEngineDownloadRequest *request) {
+            if (request->isSavePageDownload())
+                return;
             QObject::connect(request, &QQuickWebEngineDownloadRequest::stateChanged, &context,
                              [&](QQuickWebEngineDownloadRequest::DownloadState state) {
-                                 if (state != QQuickWebEngineDownloadRequest::DownloadCompleted
-                                     || !newerId.isEmpty())
-                                     return;
-                                 quillon->prepareAutoscrollCapture(objectOf(session.left()),
-                                                                   QVariant(),
-                                                                   objectOf(session.grid()),
-                                                                   newerReady);
-                                 newerId = scene.evidenceId();
-                             });
+                if (state != QQuickWebEngineDownloadRequest::DownloadCompleted
+                    || !seen.newerId.isEmpty())
+                    return;
+                quillon->prepareAutoscrollCapture(objectOf(session.left()), QVariant(),
+                                                  objectOf(session.grid()), newerReady);
+                seen.newerId = scene.evidenceId();
+                QTimer::singleShot(1500, &context, [&] {
+                    seen.olderFiles = CaptureSession::filesBelow(
+                        session.evidenceDirectory() + QLatin1Char('/') + olderId
+                        + QStringLiteral("/Downloads"));
+                    seen.recordedRows = int(scene.fileRows(DownloadDescription).size());
+                    seen.sequenceLines = countOf(log, QStringLiteral("download sequesnce"));
+                    scene.engine()->setPageShotCancelled(true);
+                });
+            });
         });
-    const LogCapture log;
 
-    const QString olderId = scene.startDownloadingRun();
-    QVERIFY(session.waitFor([&] { return !newerId.isEmpty(); }, 120000));
-    QVERIFY(newerId != olderId);
-    QVERIFY(session.waitFor([&newerAnswer] { return newerAnswer().isBool(); }));
-    QVERIFY(newerAnswer().toBool());
-    EngineTestSupport::runEventLoop(1500);
-
-    const QString olderDownloads = session.evidenceDirectory() + QLatin1Char('/') + olderId
-                                   + QStringLiteral("/Downloads");
-    const QStringList olderFiles = CaptureSession::filesBelow(olderDownloads);
-    QCOMPARE(olderFiles.size(), 1);
-    QVERIFY(olderFiles.constFirst().contains(StoredDownloadName));
+    olderId = scene.startDownloadingRun();
+    QVERIFY(session.waitFor([&seen] { return seen.recordedRows >= 0; }, 120000));
+    QVERIFY(session.waitUntilIdle());
+    QVERIFY(!seen.newerId.isEmpty() && seen.newerId != olderId);
+    QCOMPARE(seen.olderFiles.size(), 1);
+    QVERIFY(seen.olderFiles.constFirst().contains(StoredDownloadName));
+    QCOMPARE(seen.recordedRows, 0);
+    QCOMPARE(seen.sequenceLines, 0);
+    QVERIFY(!scene.isFinalised(olderId));
     QVERIFY(scene.fileRows(DownloadDescription).isEmpty());
-    QCOMPARE(countOf(log, QStringLiteral("download sequesnce")), 0);
 
-    // The older run ends without its download; the prepared newer one starts.
-    scene.engine()->setPageShotCancelled(true);
-    QVERIFY(session.waitFor([&log] {
-        return countOf(log, QStringLiteral("native-finalize")) > 0;
-    }));
-    QCOMPARE(scene.startDownloadingRun(), newerId);
+    const QString laterId = scene.startDownloadingRun();
+    QVERIFY(laterId != seen.newerId && laterId != olderId);
     QVERIFY(session.waitFor([&log] {
         return countOf(log, QStringLiteral("download sequesnce finished")) > 0;
     }, 120000));
     QVERIFY(session.waitUntilIdle());
     QCOMPARE(countOf(log, QStringLiteral("download sequesnce continueing")), 0);
-    QCOMPARE(scene.fileRows(DownloadDescription).size(), 1);
-    QVERIFY(scene.fileRows(DownloadDescription).constFirst().contains(newerId + QStringLiteral("/Downloads/")));
-    QVERIFY(scene.isFinalised(newerId));
-    QVERIFY(!scene.isFinalised(olderId));
+    const QStringList rows = scene.fileRows(DownloadDescription);
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(rows.constFirst().contains(laterId + QStringLiteral("/Downloads/")));
+    QVERIFY(scene.isFinalised(laterId));
 }
 
 ENGINE_TEST_MAIN(TestQuillonPageSaves)

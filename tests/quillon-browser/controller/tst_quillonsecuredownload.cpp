@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
+#include <QtWebEngineQuick/private/qquickwebengineview_p.h>
 
 namespace {
 
@@ -74,18 +75,25 @@ SevenZipRun sevenZip(const QStringList &arguments, const QString &password)
 }
 
 // The 7-Zip program reached through a script that notes the command line and
-// environment of each run, and may sleep before a packing run.
+// environment of each run, may sleep before a packing run, and just before
+// packing notes the files of a folder that hold a text.
 class SevenZipRecorder
 {
 public:
-    explicit SevenZipRecorder(int sleepBeforePacking = 0)
+    explicit SevenZipRecorder(int sleepBeforePacking = 0, const QString &watched = QString(),
+                              const QByteArray &text = QByteArray())
     {
         const QString script = m_folder.filePath(QStringLiteral("7zz"));
         QFile file(script);
         if (!m_folder.isValid() || !file.open(QIODevice::WriteOnly))
             return;
+        QByteArray packing = "sleep " + QByteArray::number(sleepBeforePacking);
+        if (!watched.isEmpty()) {
+            packing += "; grep -rlF -- '" + text + "' '" + watched.toUtf8() + "' >> '"
+                       + leakLog().toUtf8() + "'";
+        }
         file.write("#!/bin/sh\n{ printf '%s\\n' \"$@\"; env; } >> '" + log().toUtf8()
-                   + "'\nif [ \"$1\" = a ]; then sleep " + QByteArray::number(sleepBeforePacking)
+                   + "'\nif [ \"$1\" = a ]; then " + packing
                    + "; fi\nexec /usr/bin/7zz \"$@\"\n");
         file.close();
         m_previous = SevenZipProcess::Program;
@@ -94,7 +102,15 @@ public:
     }
     ~SevenZipRecorder() { SevenZipProcess::Program = m_previous; }
 
+    // Holds the script, which names the text it looks for.
+    QString folder() const { return m_folder.path(); }
     QString log() const { return m_folder.filePath(QStringLiteral("runs.log")); }
+    QString leakLog() const { return m_folder.filePath(QStringLiteral("leaks.log")); }
+    QByteArray leaks() const
+    {
+        QFile file(leakLog());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     QByteArray runs() const
     {
         QFile file(log());
@@ -133,8 +149,10 @@ void TestQuillonSecureDownload::archiveHoldsTheDownload_data()
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QString>("entry");
     QTest::newRow("plain name") << QByteArray("report.pdf") << QStringLiteral("report.pdf");
+    // Escaped for the quoted string of Content-Disposition.
     QTest::newRow("parent steps with backslashes")
-        << QByteArray("..\\..\\evil.txt") << QStringLiteral("evil.txt");
+        << QByteArray("..\\\\..\\\\evil.txt") << QStringLiteral("evil.txt");
+    QTest::newRow("two dots") << QByteArray("..") << QStringLiteral("download");
 }
 
 // "<stem>.7z": without the password 7-Zip shows nothing of it, with the
@@ -148,11 +166,12 @@ void TestQuillonSecureDownload::archiveHoldsTheDownload()
 
     const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
     LogCapture log;
-    SevenZipRecorder recorder;
+    const QByteArray marker = "plain-marker-" + QUuid::createUuid().toByteArray(QUuid::Id128);
     DownloadScene scene(secureEnvironment(Password));
     QVERIFY(scene.isValid());
+    // The plain content would lie on disk while 7-Zip packs it: looked for then.
+    SevenZipRecorder recorder(0, scene.session().fixture().home(), marker);
     QVERIFY(!QProcessEnvironment::systemEnvironment().contains(PasswordVariable));
-    const QByteArray marker = "plain-marker-" + QUuid::createUuid().toByteArray(QUuid::Id128);
     QByteArray body;
     for (int i = 0; i < 2000; ++i)
         body += marker + QByteArray::number(i);
@@ -171,8 +190,13 @@ void TestQuillonSecureDownload::archiveHoldsTheDownload()
     scene.click(url);
     QVERIFY(scene.waitForReleases(1));
     watch.stop();
-    leaks << filesHolding(home, marker, start) << filesHolding(QDir::tempPath(), marker, start);
+    leaks << filesHolding(home, marker, start);
+    for (const QString &file : filesHolding(QDir::tempPath(), marker, start)) {
+        if (!file.startsWith(recorder.folder() + QLatin1Char('/')))
+            leaks << file;
+    }
     QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(u'\n')));
+    QVERIFY2(recorder.leaks().isEmpty(), recorder.leaks().constData());
 
     const QString evidenceId = scene.evidenceId();
     const QString unpacked = scene.session().unpackEvidence(evidenceId);
