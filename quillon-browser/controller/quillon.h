@@ -536,6 +536,7 @@ private:
     // quillonstandalonedownload.cpp, quillonsecuredownload.cpp); the job is
     // shared by the handlers of one download.
     void skipCrawledDownload(QQuickWebEngineDownloadRequest *request);
+    bool endResumedStandaloneDownload(QQuickWebEngineDownloadRequest *request);
     void watchStandaloneDownload(const std::shared_ptr<StandaloneDownloadJob> &job,
                                  QQuickWebEngineProfile *profile);
     void onStandaloneDownloadStateChanged(const std::shared_ptr<StandaloneDownloadJob> &job,
@@ -682,6 +683,8 @@ private:
     std::function<void()> m_activeDownloadCancel;
     QString m_activeDownloadEvidenceId;
     qint64 m_activeDownloadGeneration = 0;
+    // The running standalone download (quillonstandalonedownload.cpp).
+    std::weak_ptr<StandaloneDownloadJob> m_activeDownloadJob;
     // The downloads of the running evidence that the engine waits for, by key.
     // Each entry belongs to its evidence and generation; a later evidence
     // never counts an older one's.

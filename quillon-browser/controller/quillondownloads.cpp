@@ -23,7 +23,8 @@ void Quillon::routeDownloadRequest(QQuickWebEngineDownloadRequest *request, bool
                                    QQuickWebEngineProfile *profile, QQuickItem *item)
 {
     qDebug() << "downloadRequested";
-    if (!request || request->state() != QWebEngineDownloadRequest::DownloadRequested)
+    if (!request || request->state() != QWebEngineDownloadRequest::DownloadRequested
+        || endResumedStandaloneDownload(request))
         return;
     const bool pageSave = request->isSavePageDownload();
     const bool engineWaits = m_forensics && m_forensics->IsWaitingForDownload();

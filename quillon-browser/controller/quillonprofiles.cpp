@@ -23,6 +23,7 @@
 #include <QNetworkProxy>
 #include <QQuickItem>
 #include <QQuickWebEngineProfile>
+#include <QtWebEngineQuick/private/qquickwebenginedownloadrequest_p.h>
 #include <QWebEngineLoadingInfo>
 #include <QtWebEngineQuick/private/qquickwebenginedownloadrequest_p.h>
 

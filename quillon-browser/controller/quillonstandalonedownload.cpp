@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QQuickWebEngineProfile>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 
 namespace {
@@ -120,6 +121,7 @@ void Quillon::doStandaloneDownload(QQuickWebEngineDownloadRequest *request,
     };
     m_activeDownloadEvidenceId = job->evidenceId;
     m_activeDownloadGeneration = job->generation;
+    m_activeDownloadJob = job;
     watchStandaloneDownload(job, profile);
 
     prepareEvidenceBaseline(
@@ -161,6 +163,21 @@ void Quillon::watchStandaloneDownload(const std::shared_ptr<StandaloneDownloadJo
             failWith("renderer_unavailable"));
 }
 
+// The engine resumes an interrupted transfer under a new request of the same
+// id, and tells the old one nothing more: the interruption ends the download,
+// whose payload could no longer be vouched for.
+bool Quillon::endResumedStandaloneDownload(QQuickWebEngineDownloadRequest *request)
+{
+    const std::shared_ptr<StandaloneDownloadJob> job = m_activeDownloadJob.lock();
+    if (!job || !job->request || job->request == request || job->request->id() != request->id())
+        return false;
+    qWarning() << "File download transport ended" << "state" << "resumed after an interruption"
+               << request->url();
+    request->cancel();
+    failStandaloneDownload(job, QStringLiteral("download_terminal_failure"));
+    return true;
+}
+
 void Quillon::onStandaloneDownloadStateChanged(const std::shared_ptr<StandaloneDownloadJob> &job,
                                                int state)
 {
@@ -170,7 +187,10 @@ void Quillon::onStandaloneDownloadStateChanged(const std::shared_ptr<StandaloneD
     case QWebEngineDownloadRequest::DownloadCompleted:
         if (!job->failed)
             job->downloadCompleted = true;
-        tryCompleteStandaloneDownload(job);
+        // Out of the engine's notification: the steps after it run nested
+        // event loops (page save, page source), which the engine serves only
+        // once its notification has returned.
+        QTimer::singleShot(0, job->context, [this, job] { tryCompleteStandaloneDownload(job); });
         break;
     case QWebEngineDownloadRequest::DownloadCancelled:
     case QWebEngineDownloadRequest::DownloadInterrupted:
@@ -367,4 +387,5 @@ void Quillon::forgetActiveDownload(const StandaloneDownloadJob &job)
         return;
     m_activeDownloadCancel = nullptr;
     m_activeDownloadEvidenceId.clear();
+    m_activeDownloadJob.reset();
 }

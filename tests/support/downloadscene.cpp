@@ -52,7 +52,8 @@ DownloadScene::DownloadScene(const QMap<QString, QString> &environment)
     });
     QObject::connect(m_session.left()->profile(), &QQuickWebEngineProfile::downloadRequested,
                      &m_context, [this](QQuickWebEngineDownloadRequest *request) {
-                         m_suggestedNames << request->suggestedFileName();
+                         if (!request->isSavePageDownload())
+                             m_suggestedNames << request->suggestedFileName();
                      });
 }
 
@@ -127,7 +128,7 @@ QStringList DownloadScene::evidenceEntries(const QString &evidenceId) const
                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-int DownloadScene::evidenceRows(const QString &evidenceId) const
+int DownloadScene::evidenceRows(const QString &evidenceId)
 {
     return sqlite3Value(m_session.fixture().databasePath(),
                         QStringLiteral("SELECT count(*) FROM Evidence WHERE Evidence_ID = '%1';")

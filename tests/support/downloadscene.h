@@ -39,7 +39,8 @@ public:
 
     // The evidence id the controller had when it last turned busy.
     QString evidenceId() const;
-    // The suggested file names of the profile's download requests, in order.
+    // The suggested file names of the profile's download requests, page saves
+    // aside, in order.
     QStringList suggestedNames() const;
     // Waits until the capture state has been released count times in all and
     // no finalisation runs.
@@ -49,7 +50,7 @@ public:
     // Entries of the evidence root named after the evidence id.
     QStringList evidenceEntries(const QString &evidenceId) const;
     // Rows of the evidence index of the evidence (sqlite3).
-    int evidenceRows(const QString &evidenceId) const;
+    int evidenceRows(const QString &evidenceId);
     // The one file below the folder named by a time stamp stem (and an
     // extension); empty when there is not exactly one.
     static QString stemmedFileIn(const QString &folder);

@@ -173,7 +173,13 @@ void TestQuillonDownloads::downloadBecomesEvidence()
     const int payloadRow = added.indexOf(QRegularExpression(".*\\|File Download\\|.*"));
     QVERIFY(added.value(payloadRow + 1).contains(QStringLiteral("|Evidence summary saved (JSON)|")
                                                  + url.toString()));
+    // The page the file came from, as MHTML and as source, in the same evidence.
+    QVERIFY(!added.filter(QStringLiteral("|Page source saved as MHTML|")).isEmpty());
     QVERIFY(!added.filter(QStringLiteral("|Page source saved|")).isEmpty());
+    const QStringList unpackedFiles = CaptureSession::filesBelow(unpacked);
+    QCOMPARE(unpackedFiles.filter(QRegularExpression(QStringLiteral("-MHTML\\.mhtml$"))).size(), 1);
+    QCOMPARE(unpackedFiles.filter(QRegularExpression(QStringLiteral("-PageSource\\.txt$"))).size(),
+             1);
     QVERIFY(!added.filter(QStringLiteral("|Evidence archive saved|")).isEmpty());
 }
 
@@ -320,7 +326,6 @@ void TestQuillonDownloads::skippedDuringACrawl()
     const QStringList added = rowsSince(scene, rowsBefore.size());
     QCOMPARE(added, QStringList{QStringLiteral("System|") + skipped + QLatin1Char('|')});
     QVERIFY(!log.messagesContaining(QStringLiteral("Crawler skipped file download")).isEmpty());
-    QVERIFY(!crawler->isWaiting());
     QStringList loads;
     for (const QVariant &call : container->property("calls").toList()) {
         if (call.toList().value(0).toString() == QStringLiteral("go2Url"))

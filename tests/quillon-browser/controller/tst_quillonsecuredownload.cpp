@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
+#include <QtWebEngineQuick/private/qquickwebengineview_p.h>
 
 namespace {
 
@@ -133,8 +134,10 @@ void TestQuillonSecureDownload::archiveHoldsTheDownload_data()
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QString>("entry");
     QTest::newRow("plain name") << QByteArray("report.pdf") << QStringLiteral("report.pdf");
+    // Escaped for the quoted string of Content-Disposition.
     QTest::newRow("parent steps with backslashes")
-        << QByteArray("..\\..\\evil.txt") << QStringLiteral("evil.txt");
+        << QByteArray("..\\\\..\\\\evil.txt") << QStringLiteral("evil.txt");
+    QTest::newRow("two dots") << QByteArray("..") << QStringLiteral("download");
 }
 
 // "<stem>.7z": without the password 7-Zip shows nothing of it, with the

@@ -278,7 +278,8 @@ void TestConfiguration::securePasswordLeavesInitialEnvironment()
     while (report.size() < 2 && probe.waitForReadyRead(30000)) {
         while (probe.canReadLine()) {
             const QByteArray line = probe.readLine().trimmed();
-            report.insert(line.section(' ', 0, 0), line.section(' ', 1));
+            const qsizetype blank = line.indexOf(' ');
+            report.insert(line.left(blank), line.mid(blank + 1));
         }
     }
     QCOMPARE(report.size(), 2);
