@@ -73,7 +73,9 @@ bool writeSummary(const QString &summaryPath, const QJsonObject &document, QStri
         return fail(error, QStringLiteral("Cannot update download summary %1: %2")
                                .arg(summaryPath, file.errorString()));
     const QByteArray content = QJsonDocument(document).toJson(QJsonDocument::Indented);
-    if (file.write(content) != content.size() || !file.commit())
+    // commit() alone reports success even when flushing its buffer failed
+    // (a full disk) and would publish a truncated summary.
+    if (file.write(content) != content.size() || !file.flush() || !file.commit())
         return fail(error, QStringLiteral("Cannot save download summary %1: %2")
                                .arg(summaryPath, file.errorString()));
     return true;

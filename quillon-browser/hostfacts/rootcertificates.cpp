@@ -2,9 +2,9 @@
 
 #include "hostfacts/certificatenames.h"
 #include "hostfacts/hostfactslog.h"
+#include "hostfacts/wholefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -93,20 +93,12 @@ QString certificateBlock(const CertificateNames &names)
     return block + QLatin1Char('\n');
 }
 
-// Readers see the former file or the complete list, never a part of it.
-bool writeList(const QString &path, const std::vector<Certificate> &certificates, QString *error)
+QByteArray certificateList(const std::vector<Certificate> &certificates)
 {
     QString list;
     for (const Certificate &certificate : certificates)
         list += certificateBlock(certificateNames(certificate.get()));
-    const QByteArray content = list.toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()
-        || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return list.toUtf8();
 }
 
 } // namespace
@@ -125,7 +117,7 @@ bool dumpRootCertificates(const QString &path, const QString &bundlePath)
             << "Failed to open certificate store" << bundlePath + ":" << error;
         return false;
     }
-    if (!writeList(path, certificates, &error)) {
+    if (!replaceWholeFile(path, certificateList(certificates), &error)) {
         qCCritical(lcHostFacts).noquote()
             << "Cannot write the root certificate list" << path + ":" << error;
         return false;

@@ -1,12 +1,12 @@
 #include "hostfacts/systeminformation.h"
 
 #include "hostfacts/hostfactslog.h"
+#include "hostfacts/wholefile.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
 #include <QNetworkInterface>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QThread>
 #include <QTimeZone>
@@ -73,6 +73,15 @@ QString memoryFacts()
            + memoryFact(memInfo, "SwapFree", QStringLiteral("Swap Free"));
 }
 
+// The C locale has no language name.
+QString localeName()
+{
+    const QLocale locale = QLocale::system();
+    const QString language = locale.nativeLanguageName();
+    return language.isEmpty() ? locale.name()
+                              : QStringLiteral("%1 (%2)").arg(locale.name(), language);
+}
+
 QString timeFacts()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -90,9 +99,7 @@ QString timeFacts()
            + fact(QStringLiteral("Time Zone"),
                   QStringLiteral("%1 (%2)").arg(QString::fromUtf8(zone.id()),
                                                 zone.displayName(now, QTimeZone::OffsetName)))
-           + fact(QStringLiteral("System Locale"),
-                  QStringLiteral("%1 (%2)").arg(QLocale::system().name(),
-                                                QLocale::system().nativeLanguageName()));
+           + fact(QStringLiteral("System Locale"), localeName());
 }
 
 QString interfaceFacts(const QNetworkInterface &interface)
@@ -124,11 +131,10 @@ QString systemInformation()
 
 bool writeSystemInformation(const QString &path)
 {
-    const QByteArray content = systemInformation().toUtf8();
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+    QString error;
+    if (replaceWholeFile(path, systemInformation().toUtf8(), &error))
         return true;
     qCCritical(lcHostFacts).noquote()
-        << "Cannot write the system information" << path + ":" << file.errorString();
+        << "Cannot write the system information" << path + ":" << error;
     return false;
 }
