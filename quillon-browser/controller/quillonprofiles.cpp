@@ -25,7 +25,6 @@
 #include <QQuickWebEngineProfile>
 #include <QtWebEngineQuick/private/qquickwebenginedownloadrequest_p.h>
 #include <QWebEngineLoadingInfo>
-#include <QtWebEngineQuick/private/qquickwebenginedownloadrequest_p.h>
 
 namespace {
 

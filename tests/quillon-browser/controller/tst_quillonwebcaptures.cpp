@@ -557,8 +557,12 @@ void TestQuillonWebCaptures::newerCaptureDuringTheSnapshotWait()
     QVERIFY(newer.ready());
     QVERIFY(newer.evidenceId() != olderId);
     const QString olderFolder = scene.session.evidenceDirectory() + QLatin1Char('/') + olderId;
-    for (const QString &file : CaptureSession::filesBelow(olderFolder))
-        QVERIFY2(!file.contains(QStringLiteral("PageSource")), qPrintable(file));
+    // The page was saved as MHTML within the wait; its source, taken after
+    // it, never was.
+    const QStringList olderFiles = CaptureSession::filesBelow(olderFolder);
+    QCOMPARE(olderFiles.filter(QStringLiteral("-PageSource")),
+             QStringList({olderId + QStringLiteral("-PageSource-MHTML.mhtml"),
+                          olderId + QStringLiteral("-PageSource-MHTML.mhtml-summary.json")}));
     QVERIFY(!QFileInfo::exists(olderFolder + QStringLiteral(".zip")));
     QVERIFY(!scene.session.custodyDescriptions()
                  .contains(QStringLiteral("Evidence archive saved")));
