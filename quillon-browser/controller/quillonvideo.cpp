@@ -22,7 +22,7 @@
 #include <QFutureWatcher>
 #include <QJsonObject>
 #include <QQuickItem>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 

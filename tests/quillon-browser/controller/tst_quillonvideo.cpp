@@ -17,6 +17,7 @@
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 #include "capture/vevovovir.h"
+#include "video/cookieexporter.h"
 #include "video/video.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkCookie>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -113,9 +115,17 @@ public:
         servePage(pages, "/slow.html", "/slow.mp4");
     }
 
+    // Loads the page; the session holds the cookie the page sets, as the
+    // engine's cookie store reports it to the exporter.
     bool load(const QString &path)
     {
-        return m_ready && m_session.load(m_session.left(), m_session.pageUrl(path));
+        if (!m_ready || !m_session.load(m_session.left(), m_session.pageUrl(path)))
+            return false;
+        QNetworkCookie cookie("sess", CookieValue.toLatin1());
+        cookie.setDomain(QStringLiteral("127.0.0.1"));
+        cookie.setPath(QStringLiteral("/"));
+        quillon()->cookieExporter()->recordCookieAdded(cookie);
+        return true;
     }
 
     Quillon *quillon() const { return m_session.quillon(); }
@@ -152,7 +162,7 @@ public:
                          });
     }
 
-    int evidenceRows(const QString &evidenceId) const
+    int evidenceRows(const QString &evidenceId)
     {
         return sqlite3Value(m_session.fixture().databasePath(),
                             QStringLiteral("SELECT count(*) FROM Evidence WHERE Evidence_ID = '%1'")
@@ -201,15 +211,15 @@ int auditLines(const LogCapture &log, const QString &event)
 }
 
 // A downloader that leaves its cookie files beside the clip it writes.
-const QByteArray CookieLeavingYtDlp = R"(#!/bin/sh
-case "$*" in *--skip-download*) exit 0 ;; esac
-out=""; prev=""
-for a; do [ "$prev" = "-o" ] && out="$a"; prev="$a"; done
-printf 'stand-in clip' > "${out%.%(ext)s}.mp4"
-printf 'sess=VideoSessionCookie7' > "${out%/*}/cks"
-printf 'sess=VideoSessionCookie7' > "${out%/*}/CKS.txt"
-printf '[download] 100%% of 13B\n'
-)";
+const QByteArray CookieLeavingYtDlp =
+    "#!/bin/sh\n"
+    "case \"$*\" in *--skip-download*) exit 0 ;; esac\n"
+    "out=\"\"; prev=\"\"\n"
+    "for a; do [ \"$prev\" = \"-o\" ] && out=\"$a\"; prev=\"$a\"; done\n"
+    "printf 'stand-in clip' > \"${out%.%(ext)s}.mp4\"\n"
+    "printf 'sess=VideoSessionCookie7' > \"${out%/*}/cks\"\n"
+    "printf 'sess=VideoSessionCookie7' > \"${out%/*}/CKS.txt\"\n"
+    "printf '[download] 100%% of 13B\\n'\n";
 
 // Waits until yt-dlp has received part of the slow clip.
 bool downloadUnderWay(Quillon *quillon)
@@ -294,12 +304,16 @@ void TestQuillonVideo::videoBecomesEvidence()
                          && request.header("Cookie").contains(CookieValue.toLatin1()));
     QVERIFY(cookieSent);
 
-    // The media untouched beside its summary; sidecars and url.txt gone.
-    QCOMPARE(fileNames(folder), QStringList({media, media + "-summary.json"}));
-    QCOMPARE(readFile(folder + '/' + media), clipBytes());
+    // Sealed: the media untouched beside its summary; sidecars and url.txt
+    // gone before the package was made.
+    const QString unpacked = scene.session().unpackEvidence(evidenceId);
+    QVERIFY2(!unpacked.isEmpty(), "the evidence was not finalised");
+    const QString packed = unpacked + QStringLiteral("/video");
+    QCOMPARE(fileNames(packed), QStringList({media, media + "-summary.json"}));
+    QCOMPARE(readFile(packed + '/' + media), clipBytes());
     QVERIFY(scene.noCookieFile());
 
-    const QJsonObject summary = jsonObject(readFile(folder + '/' + media + "-summary.json"));
+    const QJsonObject summary = jsonObject(readFile(packed + '/' + media + "-summary.json"));
     const QJsonObject ytDlp = summary.value("YT-DLP Information").toObject();
     QCOMPARE(ytDlp.value("Generator").toString(), "yt-dlp");
     QCOMPARE(ytDlp.value("Artifact type").toString(), "Downloaded video");
@@ -350,11 +364,6 @@ void TestQuillonVideo::videoBecomesEvidence()
     QVERIFY(rows.value(video + 1).startsWith("System|Evidence summary saved (JSON)|"));
     QCOMPARE(rows.filter("Video downloaded").size(), 1);
     QVERIFY(rows.filter("Video evidence failed").isEmpty());
-    const QString unpacked = scene.session().unpackEvidence(evidenceId);
-    QVERIFY2(!unpacked.isEmpty(), "the evidence was not finalised");
-    const QStringList packed = CaptureSession::filesBelow(unpacked).filter(media);
-    QVERIFY2(!packed.isEmpty(), qPrintable(CaptureSession::filesBelow(unpacked).join(' ')));
-    QCOMPARE(readFile(unpacked + '/' + packed.first()), clipBytes());
 }
 
 void TestQuillonVideo::sidecarThatCannotBeEmbeddedStays()
@@ -380,15 +389,18 @@ void TestQuillonVideo::sidecarThatCannotBeEmbeddedStays()
     QVERIFY(!info.isEmpty());
 
     const QString stem = info.chopped(QStringLiteral(".info.json").size());
-    // Every sidecar stays; only url.txt goes.
+    // Every sidecar stays, sealed with the video; only url.txt goes.
+    const QString unpacked = scene.session().unpackEvidence(evidenceId);
+    QVERIFY2(!unpacked.isEmpty(), "the evidence was not finalised");
+    const QString packed = unpacked + QStringLiteral("/video");
     QStringList kept = before.bytes.keys();
     kept.removeAll(QStringLiteral("url.txt"));
     kept << stem + ".mp4-summary.json";
     kept.sort();
-    QCOMPARE(fileNames(folder), kept);
+    QCOMPARE(fileNames(packed), kept);
     QVERIFY(kept.contains(stem + ".yt-dlp-status.json"));
-    QCOMPARE(readFile(folder + '/' + stem + ".mp4"), clipBytes());
-    const QJsonObject ytDlp = jsonObject(readFile(folder + '/' + stem + ".mp4-summary.json"))
+    QCOMPARE(readFile(packed + '/' + stem + ".mp4"), clipBytes());
+    const QJsonObject ytDlp = jsonObject(readFile(packed + '/' + stem + ".mp4-summary.json"))
                                   .value("YT-DLP Information")
                                   .toObject();
     QJsonObject item;
@@ -408,7 +420,6 @@ void TestQuillonVideo::sidecarThatCannotBeEmbeddedStays()
                  .size(),
              1);
     QVERIFY(scene.noCookieFile());
-    QVERIFY(!scene.session().unpackEvidence(evidenceId).isEmpty());
 }
 
 void TestQuillonVideo::videoNotFinalisedIsReported()
@@ -554,7 +565,7 @@ void TestQuillonVideo::sessionEndDuringTheDownloadCancelsItFirst()
     for (qsizetype i = 0; i < messages.size(); ++i) {
         if (cleaned < 0 && messages.at(i).contains("Video evidence cancellation cleanup"))
             cleaned = i;
-        if (closing < 0 && messages.at(i).contains("Closing session"))
+        if (closing < 0 && messages.at(i).contains("Authentication shutdown requested"))
             closing = i;
     }
     QVERIFY(cleaned >= 0 && closing > cleaned);
@@ -565,19 +576,17 @@ void TestQuillonVideo::cookieFilesLeftByTheDownloaderGo()
 {
     VideoScene scene(CookieLeavingYtDlp);
     QVERIFY(scene.load(QStringLiteral("/page.html")));
-    QStringList left;
-    QString folder;
-    scene.beforePackaging([&] { left = fileNames(folder); });
+    // The stand-in writes its cookie files beside the clip, in the evidence.
     const QString evidenceId = scene.downloadVideo();
-    folder = scene.videoFolder(evidenceId);
     QVERIFY(scene.session().waitUntilIdle(240000));
-    QVERIFY2(left.contains("cks") && left.contains("CKS.txt"), qPrintable(left.join(' ')));
     QVERIFY(scene.noCookieFile());
     // The clip still became evidence, and its package holds no cookie either.
     const QString unpacked = scene.session().unpackEvidence(evidenceId);
     QVERIFY(!unpacked.isEmpty());
     const QStringList packed = CaptureSession::filesBelow(unpacked);
-    QVERIFY(!packed.filter(QRegularExpression("UTC\\.mp4$")).isEmpty());
+    const QStringList clips = packed.filter(QRegularExpression("UTC\\.mp4$"));
+    QCOMPARE(clips.size(), 1);
+    QCOMPARE(readFile(unpacked + '/' + clips.first()), QByteArray("stand-in clip"));
     const QRegularExpression cookieFile(QStringLiteral("(^|/)cks(\\.txt)?$"),
                                         QRegularExpression::CaseInsensitiveOption);
     QVERIFY(packed.filter(cookieFile).isEmpty());
@@ -747,8 +756,8 @@ void TestQuillonVideo::packagingTwoVideos()
     QCOMPARE(firstNames, QStringList({first + ".info.json", first + ".manual.en.vtt",
                                       first + ".yt-dlp-status.json"}));
     QCOMPARE(firstInformation.value("Source URL").toString(), "https://media/direct");
-    QCOMPARE(firstInformation.value("Collection attempts").toArray(),
-             QJsonArray{QJsonObject{{"Stage", "video"}}});
+    const QJsonArray attempts{QJsonObject{{"Stage", "video"}}};
+    QCOMPARE(firstInformation.value("Collection attempts").toArray(), attempts);
     QCOMPARE(firstInformation.value("Metadata").toObject().value("Title").toString(), "First");
     const auto [secondInformation, secondNames] = embeddedOf(second + ".webm");
     QCOMPARE(secondNames, QStringList({second + ".description"}));

@@ -17,7 +17,7 @@ QStringList named(const QStringList &patterns, const QString &folder)
     QStringList paths;
     for (QString pattern : patterns)
         paths << QDir(folder).filePath(
-            pattern.replace(QLatin1String("S"), Stamp).replace(QLatin1String("T"), OtherStamp));
+            pattern.replace(QLatin1String("{S}"), Stamp).replace(QLatin1String("{T}"), OtherStamp));
     return paths;
 }
 
@@ -42,28 +42,29 @@ void TestYtDlpSidecars::sidecars_data()
     QTest::addColumn<QStringList>("expected");
     // Relative names lie in /e/video; "sub/" names in a folder below it.
     QTest::newRow("same stamp, media included")
-        << "Clip-S.mp4"
-        << QStringList{"Clip-S.info.json", "Clip-S.mp4", "Clip-S.manual.en.vtt", "Clip-T.info.json",
-                       "S.yt-dlp-status.json", "video-S.yt-dlp-dump.json"}
-        << QStringList{"Clip-S.info.json", "Clip-S.mp4", "Clip-S.manual.en.vtt",
-                       "S.yt-dlp-status.json", "video-S.yt-dlp-dump.json"};
+        << "Clip-{S}.mp4"
+        << QStringList{"Clip-{S}.info.json", "Clip-{S}.mp4", "Clip-{S}.manual.en.vtt",
+                       "Clip-{T}.info.json", "{S}.yt-dlp-status.json",
+                       "video-{S}.yt-dlp-dump.json"}
+        << QStringList{"Clip-{S}.info.json", "Clip-{S}.mp4", "Clip-{S}.manual.en.vtt",
+                       "{S}.yt-dlp-status.json", "video-{S}.yt-dlp-dump.json"};
     QTest::newRow("bookkeeping never belongs")
-        << "Clip-S.mp4"
-        << QStringList{"Clip-S.mp4.part", "Clip-S.f137.mp4", "Clip-S.mp4-summary.json",
-                       "S.source.json", "Clip-S.description"}
-        << QStringList{"Clip-S.description"};
+        << "Clip-{S}.mp4"
+        << QStringList{"Clip-{S}.mp4.part", "Clip-{S}.f137.mp4", "Clip-{S}.mp4-summary.json",
+                       "{S}.source.json", "Clip-{S}.description"}
+        << QStringList{"Clip-{S}.description"};
     QTest::newRow("other folders never count")
-        << "Clip-S.mp4" << QStringList{"sub/Clip-S.info.json", "Clip-S.info.json"}
-        << QStringList{"Clip-S.info.json"};
+        << "Clip-{S}.mp4" << QStringList{"sub/Clip-{S}.info.json", "Clip-{S}.info.json"}
+        << QStringList{"Clip-{S}.info.json"};
     QTest::newRow("no stamp: name up to the last dot")
         << "clip.v1.mp4"
         << QStringList{"clip.v1.info.json", "CLIP.V1.en.vtt", "clip.v1x.info.json", "clip.mp4",
                        "sub/clip.v1.description", "clip.v1.mp4"}
         << QStringList{"clip.v1.info.json", "CLIP.V1.en.vtt", "clip.v1.mp4"};
     QTest::newRow("stamped sidecar of an unstamped media")
-        << "clip.mp4" << QStringList{"clip.S.info.json", "clipS.info.json"}
-        << QStringList{"clip.S.info.json"};
-    QTest::newRow("nothing") << "Clip-S.mp4" << QStringList() << QStringList();
+        << "clip.mp4" << QStringList{"clip.{S}.info.json", "clip{S}.info.json"}
+        << QStringList{"clip.{S}.info.json"};
+    QTest::newRow("nothing") << "Clip-{S}.mp4" << QStringList() << QStringList();
 }
 
 void TestYtDlpSidecars::sidecars()
