@@ -61,12 +61,8 @@ void Quillon::endSession(int reason)
 void Quillon::deferSessionEnd(int reason)
 {
     m_deferredEndReason = reason;
-    if (!m_videoDownloadActive || !m_videoCancelFlag || m_videoCancelFlag->exchange(true))
-        return;
-    writeActionAudit(QStringLiteral("video_evidence_cancel_requested"),
-                     QJsonObject{{QStringLiteral("evidenceId"), m_currentVideoEvidenceId},
-                                 {QStringLiteral("acquisitionId"), m_session->acquisitionId()}});
-    emit videoDownloadStateChanged();
+    if (m_videoDownloadActive)
+        requestVideoCancellation();
 }
 
 void Quillon::stopRunningWork()
