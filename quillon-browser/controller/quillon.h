@@ -710,6 +710,10 @@ private:
     qint64 m_activeDownloadGeneration = 0;
     // The running standalone download (quillonstandalonedownload.cpp).
     std::weak_ptr<StandaloneDownloadJob> m_activeDownloadJob;
+    // Parent of the standalone downloads' connection contexts. A member, so
+    // that they go before the controller's children (the profiles, whose
+    // destruction would otherwise call into a controller being destroyed).
+    QObject m_downloadJobContexts;
     // The downloads of the running evidence that the engine waits for, by key.
     // Each entry belongs to its evidence and generation; a later evidence
     // never counts an older one's.

@@ -111,7 +111,7 @@ void Quillon::doStandaloneDownload(QQuickWebEngineDownloadRequest *request,
     setCanNavigate(false);
     setBusyText(tr("Downloading"));
 
-    job->context = new QObject(this);
+    job->context = new QObject(&m_downloadJobContexts);
     connect(request, &QWebEngineDownloadRequest::stateChanged, job->context.data(),
             [this, job](DownloadState state) { onStandaloneDownloadStateChanged(job, state); });
     const std::weak_ptr<StandaloneDownloadJob> weakJob = job;
