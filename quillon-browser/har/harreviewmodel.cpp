@@ -1,6 +1,5 @@
 #include "harreviewmodel.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <utility>
@@ -135,50 +134,14 @@ void HarReviewModel::setFilter(const QString &filter)
     emit countChanged();
 }
 
-bool HarReviewModel::rawResponseLoaded() const
-{
-    return false;
-}
 
-bool HarReviewModel::rawResponseLoading() const
-{
-    return false;
-}
 
-QString HarReviewModel::rawResponseError() const
-{
-    return m_rawResponseError;
-}
 
-QString HarReviewModel::rawResponseText() const
-{
-    return {};
-}
 
-bool HarReviewModel::rawResponseTruncated() const
-{
-    return false;
-}
 
-bool HarReviewModel::rawResponseBinary() const
-{
-    return false;
-}
 
-bool HarReviewModel::rawResponseDownloadAvailable() const
-{
-    return false;
-}
 
-QString HarReviewModel::rawResponseSuggestedFileName() const
-{
-    return {};
-}
 
-bool HarReviewModel::rawResponseCaptureTruncated() const
-{
-    return false;
-}
 
 int HarReviewModel::sortColumn() const
 {
@@ -195,16 +158,7 @@ QVariantMap HarReviewModel::get(int) const
     return {};
 }
 
-void HarReviewModel::loadRawResponse(int)
-{
-    setRawResponseError(QCoreApplication::translate(
-        "HarReview", "HAR response data is not available until the HAR file is loaded."));
-}
 
-void HarReviewModel::clearRawResponse()
-{
-    setRawResponseError(QString());
-}
 
 void HarReviewModel::sortByColumn(int column)
 {
@@ -238,10 +192,3 @@ void HarReviewModel::clear()
     emit countChanged();
 }
 
-void HarReviewModel::setRawResponseError(const QString &error)
-{
-    if (error == m_rawResponseError)
-        return;
-    m_rawResponseError = error;
-    emit rawResponseErrorChanged();
-}
