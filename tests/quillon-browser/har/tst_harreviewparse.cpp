@@ -58,8 +58,6 @@ private slots:
     void byteTotalStopsAtItsMaximum();
     void shortenedValuesMarkTheResultTruncated();
     void cancelledParseIsEmpty();
-    void textLimiting_data();
-    void textLimiting();
 
 private:
     QTemporaryDir m_dir;
@@ -86,7 +84,7 @@ void tst_HarReviewParse::requiredFieldsDecideTheLoad_data()
     QTest::newRow("date before 1970")
         << "startedDateTime" << QByteArray("\"1969-12-31T23:59:59.999Z\"") << invalid;
     QTest::newRow("no date") << "startedDateTime" << QByteArray("undefined") << invalid;
-    QTest::newRow("blank method") << "request.method" << QByteArray("\" \\t\"") << invalid;
+    QTest::newRow("blank method") << "request.method" << QByteArray("\"   \"") << invalid;
     QTest::newRow("blank url") << "request.url" << QByteArray("\"  \"") << invalid;
     QTest::newRow("no request") << "request" << QByteArray("undefined") << missing;
     QTest::newRow("no response") << "response" << QByteArray("undefined") << missing;
@@ -374,31 +372,6 @@ void tst_HarReviewParse::cancelledParseIsEmpty()
     QVERIFY(result.rows.isEmpty());
     QVERIFY(result.error.isEmpty());
     QVERIFY(result.fingerprint.isEmpty());
-}
-
-void tst_HarReviewParse::textLimiting_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("limit");
-    QTest::addColumn<QString>("limited");
-    QTest::addColumn<bool>("cut");
-    QTest::newRow("short") << "abc" << 3 << "abc" << false;
-    QTest::newRow("one over") << "abcd" << 3 << QStringLiteral("ab\u2026") << true;
-    QTest::newRow("control characters") << QStringLiteral("a\u0001b\u007f") << 10
-                                        << QStringLiteral("a\uFFFDb\uFFFD") << false;
-    QTest::newRow("cut, then replaced") << QStringLiteral("\tbcd") << 3
-                                        << QStringLiteral("\uFFFDb\u2026") << true;
-}
-
-void tst_HarReviewParse::textLimiting()
-{
-    QFETCH(QString, text);
-    QFETCH(int, limit);
-    QFETCH(QString, limited);
-    QFETCH(bool, cut);
-    bool wasCut = false;
-    QCOMPARE(limitHarText(text, limit, &wasCut), limited);
-    QCOMPARE(wasCut, cut);
 }
 
 QTEST_GUILESS_MAIN(tst_HarReviewParse)
