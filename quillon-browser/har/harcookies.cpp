@@ -3,6 +3,24 @@
 #include "harheaderblock.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+
+namespace {
+
+// RFC 2822 makes readers accept the obsolete zone names, which cookies use
+// almost always; Qt's parser knows only numeric offsets.
+QDateTime parseRfc2822(const QString &text)
+{
+    static const QRegularExpression universalZone(QStringLiteral("\\s+(GMT|UTC?)$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    const QDateTime parsed = QDateTime::fromString(text, Qt::RFC2822Date);
+    if (parsed.isValid() || !universalZone.match(text).hasMatch())
+        return parsed;
+    return QDateTime::fromString(QString(text).replace(universalZone, QStringLiteral(" +0000")),
+                                 Qt::RFC2822Date);
+}
+
+} // namespace
 
 QJsonObject HarCookies::pair(const QString &text)
 {
@@ -54,7 +72,7 @@ void HarCookies::addAttribute(QJsonObject &cookie, const QString &attribute)
     } else if (is("Domain")) {
         cookie.insert(QStringLiteral("domain"), value);
     } else if (is("Expires")) {
-        const QDateTime expires = QDateTime::fromString(value, Qt::RFC2822Date);
+        const QDateTime expires = parseRfc2822(value);
         if (expires.isValid())
             cookie.insert(QStringLiteral("expires"),
                           expires.toUTC().toString(Qt::ISODateWithMs));
