@@ -1,6 +1,9 @@
+#include "har/harrecorder.h"
 #include "har/harreviewmodel.h"
 
 #include "hardocument.h"
+#include "harevents.h"
+#include "memorybodychunkreader.h"
 #include "signalwait.h"
 #include "testfiles.h"
 
@@ -72,6 +75,7 @@ private slots:
     void clearForgetsTheFilter();
     void loadShowsTheRowsOfAnotherProducer();
     void loadReadsTheRecordersFormat();
+    void loadShowsWhatTheRecorderWrote();
     void harWithoutEntriesLoads();
     void failedLoadLeavesNoRows_data();
     void failedLoadLeavesNoRows();
@@ -415,6 +419,53 @@ void tst_HarReviewModel::loadReadsTheRecordersFormat()
     QCOMPARE(stalled.value("failed"), QVariant(true));
     QCOMPARE(stalled.value("transferSize"), QVariant(qlonglong(-1)));
     QCOMPARE(stalled.value("mimeType"), QVariant(QString()));
+}
+
+// The recorder's own output, written through its body reader, read back.
+void tst_HarReviewModel::loadShowsWhatTheRecorderWrote()
+{
+    const QString path = m_dir.filePath(QStringLiteral("Application-HAR/recorded.har"));
+    HarRecorder recorder(path, QStringLiteral("Sablonet"), QStringLiteral("4.2.0"));
+    auto bodies = std::make_shared<MemoryBodyChunkReader>();
+    QVERIFY(recorder.setBodyChunkReader(bodies));
+    const QByteArray page("<p>page</p>");
+    bodies->add("21", HarRecorder::ResponseBody, 0, page);
+    QVERIFY(recorder.recordRequest(HarEvents::request("21", 0, 1, "https://example.test/page")));
+    QVERIFY(recorder.recordResponse(HarEvents::response(
+        "21", 0, 1, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n")));
+    QVERIFY(HarEvents::recordResponseBody(
+        recorder, 1, HarEvents::body("21", HarRecorder::ResponseBody, 0, page)));
+    QVERIFY(recorder.recordRequest(
+        HarEvents::request("22", 0, 2, "https://example.test/missing", "POST")));
+    QVERIFY(recorder.recordResponse(
+        HarEvents::response("22", 0, 2, "HTTP/1.1 404 Not Found\r\n")));
+    const HarRecorder::Result written = recorder.finalize();
+    QVERIFY2(written.ok, qPrintable(written.error));
+
+    HarReviewModel model;
+    QVERIFY(loadAndWait(model, path));
+    QCOMPARE(model.errorString(), QString());
+    QCOMPARE(model.fingerprint().toHex(), written.sha256.toLatin1());
+    QCOMPARE(model.totalRequestCount(), int(written.statistics.entriesWritten));
+    QCOMPARE(visibleUrls(model),
+             (QStringList{"https://example.test/page", "https://example.test/missing"}));
+    const QVariantMap shown = model.get(0);
+    QCOMPARE(shown.value("status"), QVariant(200));
+    QCOMPARE(shown.value("statusText"), QVariant(QStringLiteral("OK")));
+    QCOMPARE(shown.value("mimeType"), QVariant(QStringLiteral("text/html")));
+    QCOMPARE(shown.value("transferSize"), QVariant(qlonglong(page.size())));
+    QCOMPARE(shown.value("durationMs"), QVariant(2.5));
+    QCOMPARE(shown.value("startedDateTime"),
+             QVariant(QStringLiteral("2025-03-04T05:06:07.090Z")));
+    QCOMPARE(shown.value("failed"), QVariant(false));
+    const QVariantMap missing = model.get(1);
+    QCOMPARE(missing.value("method"), QVariant(QStringLiteral("POST")));
+    QCOMPARE(missing.value("status"), QVariant(404));
+    QCOMPARE(missing.value("failed"), QVariant(true));
+    QCOMPARE(model.errorCount(), 1);
+    QCOMPARE(model.totalTransferredBytes(), page.size());
+    // Starts 1 ms apart, each 2.5 ms long.
+    QCOMPARE(model.totalDurationMs(), 3.5);
 }
 
 void tst_HarReviewModel::harWithoutEntriesLoads()

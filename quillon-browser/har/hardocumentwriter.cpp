@@ -1,0 +1,118 @@
+#include "hardocumentwriter.h"
+
+#include "harbodywriter.h"
+#include "harentrywriter.h"
+#include "haroutputsink.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+HarDocumentWriter::HarDocumentWriter(const QString &creatorName, const QString &creatorVersion,
+                                     HarRecorder::BodyChunkReader *reader)
+    : m_creatorName(creatorName), m_creatorVersion(creatorVersion), m_reader(reader)
+{
+}
+
+QString HarDocumentWriter::comment()
+{
+    // The engine bridge takes a response body only once the response has ended
+    // and leaves bodies above its capture limit untaken (marked incomplete).
+    return QStringLiteral(
+        "Best-effort HTTP/HTTPS application traffic observed by the embedded browser; this is "
+        "not a wire-level capture. Browser-observed request and decoded response bodies are "
+        "taken from the browser engine once the request was sent or the response has ended, "
+        "stored in the acquisition database and streamed into this HAR as base64; a response "
+        "body above the engine capture limit of 67108864 bytes may be left untaken and is then "
+        "marked incomplete, never truncated. Genuine network, source, or storage failures are "
+        "marked incomplete.");
+}
+
+void HarDocumentWriter::write(const QString &path,
+                              QList<HarRecorder::Private::EntryPointer> entries,
+                              HarRecorder::Result &result) const
+{
+    if (path.trimmed().isEmpty()) {
+        result.error = QStringLiteral("The HAR output path is empty.");
+        return;
+    }
+    QSaveFile file(path);
+    result.error = openFile(file, path);
+    if (!result.error.isEmpty())
+        return;
+    std::sort(entries.begin(), entries.end(), [](const auto &left, const auto &right) {
+        return left->sequence < right->sequence;
+    });
+    HarOutputSink sink(&file);
+    QString error;
+    if (!streamDocument(sink, entries, &error)) {
+        result.error = QStringLiteral("Could not stream the complete HAR document: %1").arg(error);
+        file.cancelWriting();
+        return;
+    }
+    result.error = commitFile(file);
+    if (!result.error.isEmpty())
+        return;
+    result.ok = true;
+    result.bytesWritten = sink.bytesWritten();
+    result.sha256 = sink.sha256();
+}
+
+QString HarDocumentWriter::openFile(QSaveFile &file, const QString &path) const
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+        return QStringLiteral("Could not create the HAR output directory: %1").arg(folder);
+    // Owner-only before the first byte; a replaced file's wider mode is not kept.
+    if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return QStringLiteral("Could not open the HAR output file %1: %2").arg(path, reason);
+    }
+    return {};
+}
+
+bool HarDocumentWriter::streamDocument(HarOutputSink &sink,
+                                       const QList<HarRecorder::Private::EntryPointer> &entries,
+                                       QString *error) const
+{
+    const QJsonObject head{
+        {QStringLiteral("creator"), QJsonObject{{QStringLiteral("name"), m_creatorName},
+                                                {QStringLiteral("version"), m_creatorVersion}}},
+        {QStringLiteral("version"), QStringLiteral("1.2")}};
+    if (!sink.write("{\"log\":{" + HarOutputSink::members(head) + ",\"entries\":[")) {
+        *error = sink.error();
+        return false;
+    }
+    HarBodyWriter bodies(sink, m_reader);
+    HarEntryWriter writer(sink, bodies);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if ((i > 0 && !sink.write(",")) || !writer.write(*entries.at(i), error)) {
+            if (error->isEmpty())
+                *error = sink.error();
+            return false;
+        }
+    }
+    const QJsonObject tail{{QStringLiteral("comment"), comment()}};
+    if (!sink.write("]," + HarOutputSink::members(tail) + "}}")) {
+        *error = sink.error();
+        return false;
+    }
+    return true;
+}
+
+QString HarDocumentWriter::commitFile(QSaveFile &file)
+{
+    // Qt 6.4's commit() can report success after its own flush failed.
+    if (!file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return QStringLiteral("Could not commit the HAR output file: %1").arg(reason);
+    }
+    if (!file.commit())
+        return QStringLiteral("Could not commit the HAR output file: %1").arg(file.errorString());
+    return {};
+}

@@ -1,0 +1,37 @@
+#include "databasebodychunkreader.h"
+
+#include "database/acquisitiondatabase.h"
+
+#include <algorithm>
+
+DatabaseBodyChunkReader::DatabaseBodyChunkReader(QSharedPointer<AcquisitionDatabase> database)
+    : m_database(std::move(database))
+{
+}
+
+HarRecorder::BodyChunk DatabaseBodyChunkReader::read(const HarRecorder::BodyReference &reference,
+                                                     qint64 offset, qint64 maxBytes)
+{
+    using Store = RequestResponseBodyStore;
+    HarRecorder::BodyChunk chunk;
+    if (!m_database) {
+        chunk.error = QStringLiteral("acquisition database is unavailable");
+        return chunk;
+    }
+    const Store::BodyKey key{reference.captureId,
+                             reference.direction == HarRecorder::RequestBody
+                                 ? Store::Direction::Request
+                                 : Store::Direction::Response,
+                             reference.redirectIndex, reference.attempt};
+    const Store::ReadChunkResult result = m_database->readRequestResponseBodyChunk(
+        key, offset, std::clamp<qint64>(maxBytes, 1, 65536));
+    if (result.code != Store::ErrorCode::Ok) {
+        chunk.error = result.message.isEmpty() ? QStringLiteral("unable to read captured body")
+                                               : result.message;
+        return chunk;
+    }
+    chunk.offset = result.offset;
+    chunk.data = result.data;
+    chunk.atEnd = result.endOfBody;
+    return chunk;
+}
