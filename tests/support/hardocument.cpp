@@ -12,25 +12,29 @@ namespace HarDocument {
 QJsonObject entry(const QString &url, int status, qint64 startedMs, double timeMs)
 {
     const QJsonObject header{{"name", "Accept"}, {"value", "*/*"}};
-    const QJsonObject request{{"method", "GET"},        {"url", url},
-                              {"httpVersion", "HTTP/1.1"}, {"headers", QJsonArray{header}},
-                              {"headersSize", -1},     {"bodySize", 0}};
+    const QJsonObject request{{"method", "GET"},
+                              {"url", url},
+                              {"httpVersion", "HTTP/1.1"},
+                              {"headers", QJsonArray{header}},
+                              {"headersSize", -1},
+                              {"bodySize", 0}};
+    const QJsonObject contentType{{"name", "Content-Type"}, {"value", "text/plain"}};
     const QJsonObject content{{"mimeType", "text/plain"}, {"size", 4}, {"text", "body"}};
     const QJsonObject response{{"status", status},
                                {"statusText", status == 200 ? "OK" : "Other"},
                                {"httpVersion", "HTTP/1.1"},
-                               {"headers", QJsonArray{QJsonObject{{"name", "Content-Type"},
-                                                                  {"value", "text/plain"}}}},
+                               {"headers", QJsonArray{contentType}},
                                {"content", content},
                                {"redirectURL", ""},
                                {"headersSize", -1},
                                {"bodySize", 4}};
-    const QJsonObject timings{{"blocked", -1}, {"dns", -1},    {"connect", -1},
+    const QJsonObject timings{{"blocked", -1}, {"dns", -1},       {"connect", -1},
                               {"send", 0},     {"wait", timeMs}, {"receive", 0}};
     const QString started =
         QDateTime::fromMSecsSinceEpoch(startedMs, Qt::UTC).toString(Qt::ISODateWithMs);
-    return {{"startedDateTime", started}, {"time", timeMs},     {"request", request},
-            {"response", response},       {"cache", QJsonObject()}, {"timings", timings}};
+    return {{"startedDateTime", started}, {"time", timeMs},
+            {"request", request},         {"response", response},
+            {"cache", QJsonObject()},     {"timings", timings}};
 }
 
 void set(QJsonObject *object, const QString &path, const QJsonValue &value)
