@@ -3,6 +3,7 @@
 #include "har/harheaderblock.h"
 #include "har/harrecorder.h"
 
+#include "filesizelimit.h"
 #include "harevents.h"
 #include "harvalidation.h"
 #include "memorybodychunkreader.h"
@@ -51,6 +52,9 @@ private slots:
     void lyingReaderPublishesNothing();
     void outputPathFailures_data();
     void outputPathFailures();
+    void emptyStoredDigestIsNotChecked();
+    void fullDiskPublishesNothing_data();
+    void fullDiskPublishesNothing();
 };
 
 namespace {
@@ -440,6 +444,76 @@ void TestHarDocument::outputPathFailures()
     QCOMPARE(result.path, path);
     QTEST(result.error, "error");
     QCOMPARE(result.statistics.entriesWritten, 1u);
+}
+
+void TestHarDocument::emptyStoredDigestIsNotChecked()
+{
+    HarRecorder recorder(harPath(), QStringLiteral("Sablonet"), QStringLiteral("4.2.0"));
+    auto bodies = std::make_shared<MemoryBodyChunkReader>();
+    bodies->setFault(MemoryBodyChunkReader::Fault::TamperedByte);
+    QVERIFY(recorder.setBodyChunkReader(bodies));
+    bodies->add("3", HarRecorder::ResponseBody, 0, QByteArray("abc"));
+    HarRecorder::BodyReference reference =
+        HarEvents::body("3", HarRecorder::ResponseBody, 0, QByteArray("abc"));
+    reference.sha256.clear();
+    QVERIFY(recorder.recordRequest(HarEvents::request("3", 0, 1, "https://example.test/b")));
+    QVERIFY(recorder.recordResponse(HarEvents::response("3", 0, 1)));
+    QVERIFY(HarEvents::recordResponseBody(recorder, 1, reference));
+    const HarRecorder::Result result = recorder.finalize();
+    QVERIFY2(result.ok, qPrintable(result.error));
+    // What "_sha256" holds is the digest of the bytes streamed.
+    const QJsonObject content = HarEvents::readDocument(harPath())
+                                    .value("log").toObject().value("entries").toArray()
+                                    .first().toObject().value("response").toObject()
+                                    .value("content").toObject();
+    QCOMPARE(content.value("text").toString(), QStringLiteral("YGJj"));
+    QCOMPARE(content.value("_sha256").toString(),
+             QString::fromLatin1(TestBodies::sha256("`bc").toHex()));
+}
+
+void TestHarDocument::fullDiskPublishesNothing_data()
+{
+    QTest::addColumn<int>("bodyBytes");
+    QTest::addColumn<QString>("errorStart");
+
+    // A small document stays in the save file's buffer until the flush before
+    // the commit, which must not be taken for success.
+    QTest::newRow("failing flush") << 10 << "Could not commit the HAR output file: ";
+    QTest::newRow("failing write") << 200000
+                                   << "Could not stream the complete HAR document: ";
+}
+
+void TestHarDocument::fullDiskPublishesNothing()
+{
+    QFETCH(int, bodyBytes);
+    QFETCH(QString, errorStart);
+    QVERIFY(QDir().mkpath(QFileInfo(harPath()).absolutePath()));
+    QFile older(harPath());
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write("older HAR");
+    older.close();
+    HarRecorder recorder(harPath(), QStringLiteral("Sablonet"), QStringLiteral("4.2.0"));
+    auto bodies = std::make_shared<MemoryBodyChunkReader>();
+    QVERIFY(recorder.setBodyChunkReader(bodies));
+    const QByteArray bytes = TestBodies::pattern(bodyBytes);
+    bodies->add("3", HarRecorder::ResponseBody, 0, bytes);
+    QVERIFY(recorder.recordRequest(HarEvents::request("3", 0, 1, "https://example.test/b")));
+    QVERIFY(recorder.recordResponse(HarEvents::response("3", 0, 1)));
+    QVERIFY(HarEvents::recordResponseBody(
+        recorder, 1, HarEvents::body("3", HarRecorder::ResponseBody, 0, bytes)));
+    HarRecorder::Result result;
+    {
+        FileSizeLimit limit(100);
+        QVERIFY(limit.active());
+        result = recorder.finalize();
+    }
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.startsWith(errorStart), qPrintable(result.error));
+    QCOMPARE(result.bytesWritten, 0);
+    QVERIFY(result.sha256.isEmpty());
+    QCOMPARE(readAll(harPath()), QByteArray("older HAR"));
+    QCOMPARE(QDir(QFileInfo(harPath()).absolutePath()).entryList(QDir::Files),
+             QStringList{"A-1.har"});
 }
 
 QTEST_GUILESS_MAIN(TestHarDocument)
