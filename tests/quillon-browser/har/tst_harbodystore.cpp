@@ -210,7 +210,8 @@ void TestHarBodyStore::storedBodiesStreamIntoTheHar_data()
 
     const QString html = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n";
     const QString binary = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
-    const QByteArray page = QByteArray("<!doctype html><p>gr\xc3\xbc\xc3\x9f dich</p>\n").repeated(50);
+    const QByteArray page =
+        QByteArray("<!doctype html><p>gr\xc3\xbc\xc3\x9f dich</p>\n").repeated(50);
     QTest::newRow("text") << page << Store::State::Complete << qint64(page.size()) << html
                           << "complete-body";
     QTest::newRow("binary over several chunks")
