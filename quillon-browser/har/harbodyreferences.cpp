@@ -25,6 +25,11 @@ bool HarBodyReferences::isComplete(const std::optional<HarRecorder::BodyReferenc
     return reference && reference->captureState == HarRecorder::Complete;
 }
 
+bool HarBodyReferences::isStorageError(quint32 state)
+{
+    return state != HarRecorder::Complete && state != HarRecorder::Incomplete;
+}
+
 bool HarBodyReferences::isIncomplete(
     const std::optional<HarRecorder::BodyReference> &reference)
 {

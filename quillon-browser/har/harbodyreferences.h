@@ -15,6 +15,8 @@ public:
     // "complete", "incomplete", "storage-error" (any other state too).
     static QString stateName(quint32 state);
     static bool isComplete(const std::optional<HarRecorder::BodyReference> &reference);
+    // Any state but complete and incomplete.
+    static bool isStorageError(quint32 state);
     // Present and not complete.
     static bool isIncomplete(const std::optional<HarRecorder::BodyReference> &reference);
     // Empty when the reference may be accepted for the expected direction,

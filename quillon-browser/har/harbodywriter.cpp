@@ -25,8 +25,9 @@ bool HarBodyWriter::writeBodyObject(const QJsonObject &baseMembers,
     const QByteArray base = HarOutputSink::members(baseMembers);
     if (!m_sink.write("{" + base))
         return false;
+    // Nothing stored and a storage error: there is no text to vouch for.
     const bool withText =
-        reference.captureState != HarRecorder::StorageError || reference.capturedSize > 0;
+        !HarBodyReferences::isStorageError(reference.captureState) || reference.capturedSize > 0;
     QString digest;
     if (withText) {
         if (!m_sink.write(QByteArray(base.isEmpty() ? "" : ",") + "\"text\":\"")

@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 
-#include <limits>
 
 namespace {
 
@@ -80,7 +79,8 @@ void HarRecorder::Private::removeIfStored(QHash<QString, EntryPointer> &index,
 
 void HarRecorder::Private::publish(const EntryPointer &entry, bool countResponseFlag)
 {
-    entry->incomplete = entry->forcedIncomplete || HarBodyReferences::isIncomplete(entry->requestBody)
+    entry->incomplete = entry->forcedIncomplete
+                        || HarBodyReferences::isIncomplete(entry->requestBody)
                         || HarBodyReferences::isIncomplete(entry->responseBody);
     entry->published = true;
     removeIfStored(pendingEntries, correlationKey(*entry), entry);
@@ -159,8 +159,9 @@ bool HarRecorder::Private::recordResponse(const ResponseInfo &response)
         ++statistics.eventsIgnored;
         return false;
     }
-    if (!response.captureId.isEmpty()
-        && (response.redirectIndex < 0 || response.redirectIndex != entry->effectiveRedirectIndex)) {
+    const bool segmentMatches = response.redirectIndex >= 0
+                                && response.redirectIndex == entry->effectiveRedirectIndex;
+    if (!response.captureId.isEmpty() && !segmentMatches) {
         protocolError(QStringLiteral(
             "Response metadata redirect index does not match its request segment."));
         if (!entry->published) {

@@ -52,8 +52,9 @@ void MemoryBodyChunkReader::plant(HarRecorder::BodyChunk &chunk, const QByteArra
         chunk.data = bytes.left(65537);
         break;
     case Fault::EndsEarly:
+        // Whatever would reach the last byte stops one byte before it.
         if (chunk.offset + chunk.data.size() >= bytes.size() - 1) {
-            chunk.data.chop(qMax<qsizetype>(0, chunk.offset + chunk.data.size() - bytes.size() + 1));
+            chunk.data.truncate(qMax<qsizetype>(0, bytes.size() - 1 - chunk.offset));
             chunk.atEnd = true;
         }
         break;

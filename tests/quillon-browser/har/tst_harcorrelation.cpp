@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 #include <algorithm>
@@ -48,6 +49,7 @@ private slots:
     void invalidBodyReferenceStopsTheHar_data();
     void invalidBodyReferenceStopsTheHar();
     void eventsAfterFinalizeAreRefused();
+    void eventsFromManyThreads();
 };
 
 namespace {
@@ -438,6 +440,48 @@ void TestHarCorrelation::eventsAfterFinalizeAreRefused()
         QCOMPARE(second.statistics.eventsIgnored, 0u);
         QVERIFY(!QFileInfo::exists(harPath()));
     }
+}
+
+void TestHarCorrelation::eventsFromManyThreads()
+{
+    QFile::remove(harPath());
+    HarRecorder recorder(harPath(), QStringLiteral("Sablonet"), QStringLiteral("1.0"));
+    constexpr quint64 threads = 4;
+    constexpr quint64 exchanges = 250;
+    QList<QThread *> workers;
+    for (quint64 t = 0; t < threads; ++t) {
+        workers << QThread::create([&recorder, t] {
+            for (quint64 i = 0; i < exchanges; ++i) {
+                const quint64 id = t * exchanges + i + 1;
+                const QString capture = QString::number(id);
+                // Both bodies come before their metadata and must wait for it.
+                recorder.recordRequestBody(id, HarEvents::body(capture, 0, 0, QByteArray()));
+                recorder.recordRequest(
+                    HarEvents::request(capture, 0, id, "https://example.test/" + capture));
+                HarEvents::recordResponseBody(recorder, id,
+                                              HarEvents::body(capture, 1, 0, QByteArray()));
+                recorder.recordResponse(HarEvents::response(capture, 0, id));
+            }
+        });
+        workers.last()->start();
+    }
+    for (QThread *worker : std::as_const(workers)) {
+        QVERIFY(worker->wait(30000));
+        delete worker;
+    }
+    const HarRecorder::Result result = recorder.finalize();
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const quint64 all = threads * exchanges;
+    QCOMPARE(statisticsText(result.statistics),
+             QStringLiteral("requestsRecorded=%1 responsesRecorded=%1 requestBodiesAccepted=%1 "
+                            "responseBodiesAccepted=%1 requestBodiesComplete=%1 "
+                            "responseBodiesComplete=%1 entriesWritten=%1 "
+                            "responseBodiesParked=%1")
+                 .arg(all));
+    const QStringList summaries = entrySummaries(HarEvents::readDocument(harPath()));
+    QCOMPARE(summaries.size(), qsizetype(all));
+    QCOMPARE(summaries.filter(QStringLiteral(" -- complete complete 200")).size(),
+             qsizetype(all));
 }
 
 QTEST_GUILESS_MAIN(TestHarCorrelation)

@@ -3,6 +3,7 @@
 #include "har/harheaderblock.h"
 #include "har/harrecorder.h"
 
+#include "filesizelimit.h"
 #include "harevents.h"
 #include "harvalidation.h"
 #include "memorybodychunkreader.h"
@@ -51,11 +52,15 @@ private slots:
     void lyingReaderPublishesNothing();
     void outputPathFailures_data();
     void outputPathFailures();
+    void emptyStoredDigestIsNotChecked();
+    void bodyMembers_data();
+    void bodyMembers();
+    void unknownStartIsTheRecordingTime();
+    void fullDiskPublishesNothing_data();
+    void fullDiskPublishesNothing();
 };
 
 namespace {
-
-using Events = QStringList;
 
 QString headersText(const HarHeaderBlock &block)
 {
@@ -440,6 +445,151 @@ void TestHarDocument::outputPathFailures()
     QCOMPARE(result.path, path);
     QTEST(result.error, "error");
     QCOMPARE(result.statistics.entriesWritten, 1u);
+}
+
+void TestHarDocument::emptyStoredDigestIsNotChecked()
+{
+    HarRecorder recorder(harPath(), QStringLiteral("Sablonet"), QStringLiteral("4.2.0"));
+    auto bodies = std::make_shared<MemoryBodyChunkReader>();
+    bodies->setFault(MemoryBodyChunkReader::Fault::TamperedByte);
+    QVERIFY(recorder.setBodyChunkReader(bodies));
+    bodies->add("3", HarRecorder::ResponseBody, 0, QByteArray("abc"));
+    HarRecorder::BodyReference reference =
+        HarEvents::body("3", HarRecorder::ResponseBody, 0, QByteArray("abc"));
+    reference.sha256.clear();
+    QVERIFY(recorder.recordRequest(HarEvents::request("3", 0, 1, "https://example.test/b")));
+    QVERIFY(recorder.recordResponse(HarEvents::response("3", 0, 1)));
+    QVERIFY(HarEvents::recordResponseBody(recorder, 1, reference));
+    const HarRecorder::Result result = recorder.finalize();
+    QVERIFY2(result.ok, qPrintable(result.error));
+    // What "_sha256" holds is the digest of the bytes streamed.
+    const QJsonObject content = HarEvents::readDocument(harPath())
+                                    .value("log").toObject().value("entries").toArray()
+                                    .first().toObject().value("response").toObject()
+                                    .value("content").toObject();
+    QCOMPARE(content.value("text").toString(), QStringLiteral("YGJj"));
+    QCOMPARE(content.value("_sha256").toString(),
+             QString::fromLatin1(TestBodies::sha256("`bc").toHex()));
+}
+
+void TestHarDocument::bodyMembers_data()
+{
+    QTest::addColumn<quint32>("state");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("totalSize");
+    QTest::addColumn<QString>("content");
+
+    const QString emptyDigest =
+        "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+    QTest::newRow("complete, 0 bytes")
+        << quint32(HarRecorder::Complete) << QByteArray() << qint64(-1)
+        << R"({"mimeType":"text/plain","size":0,"text":"","_captureState":"complete",)"
+           R"("_capturedSize":0,"_sha256":")" + emptyDigest
+               + R"(","_sha256Scope":"complete-body","encoding":"base64"})";
+    QTest::newRow("incomplete, 0 bytes")
+        << quint32(HarRecorder::Incomplete) << QByteArray() << qint64(5)
+        << R"({"mimeType":"text/plain","size":-1,"text":"","_captureState":"incomplete",)"
+           R"("_capturedSize":0,"_error":"cut off","_sha256":")" + emptyDigest
+               + R"(","_sha256Scope":"captured-bytes","_totalSize":5,"encoding":"base64"})";
+    QTest::newRow("storage error, 0 bytes")
+        << quint32(HarRecorder::StorageError) << QByteArray() << qint64(-1)
+        << R"({"mimeType":"text/plain","size":-1,"_captureState":"storage-error",)"
+           R"("_capturedSize":0,"_error":"cut off"})";
+    QTest::newRow("unknown state, 0 bytes") << quint32(7) << QByteArray() << qint64(-1)
+        << R"({"mimeType":"text/plain","size":-1,"_captureState":"storage-error",)"
+           R"("_capturedSize":0,"_error":"cut off"})";
+    QTest::newRow("storage error after bytes")
+        << quint32(HarRecorder::StorageError) << QByteArray("ab") << qint64(-1)
+        << R"({"mimeType":"text/plain","size":-1,"text":"YWI=","_captureState":"storage-error",)"
+           R"("_capturedSize":2,"_error":"cut off","_sha256":")"
+               + QString::fromLatin1(TestBodies::sha256("ab").toHex())
+               + R"(","_sha256Scope":"captured-bytes","encoding":"base64"})";
+}
+
+void TestHarDocument::bodyMembers()
+{
+    QFETCH(quint32, state);
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, totalSize);
+    HarRecorder recorder(harPath(), QStringLiteral("Sablonet"), QStringLiteral("4.2.0"));
+    auto bodies = std::make_shared<MemoryBodyChunkReader>();
+    QVERIFY(recorder.setBodyChunkReader(bodies));
+    bodies->add("3", HarRecorder::ResponseBody, 0, bytes);
+    QVERIFY(recorder.recordRequest(HarEvents::request("3", 0, 1, "https://example.test/b")));
+    QVERIFY(recorder.recordResponse(HarEvents::response("3", 0, 1)));
+    HarRecorder::BodyReference reference =
+        cut(HarEvents::body("3", HarRecorder::ResponseBody, 0, bytes), state, totalSize,
+            state == HarRecorder::Complete ? QString() : QStringLiteral("cut off"));
+    QVERIFY(HarEvents::recordResponseBody(recorder, 1, reference));
+    const HarRecorder::Result result = recorder.finalize();
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const QByteArray written = readAll(harPath());
+    const qsizetype start = written.indexOf("\"content\":") + 10;
+    QTEST(QString::fromUtf8(written.mid(start, written.indexOf("}}]") - start)), "content");
+    const QString invalid = validationErrors(harPath());
+    QVERIFY2(invalid.isEmpty(), qPrintable(invalid));
+}
+
+void TestHarDocument::unknownStartIsTheRecordingTime()
+{
+    HarRecorder recorder(harPath(), QStringLiteral("Sablonet"), QStringLiteral("4.2.0"));
+    HarRecorder::RequestInfo request = HarEvents::request("3", 0, 1, "https://example.test/");
+    request.startedMs = 0;
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    QVERIFY(recorder.recordRequest(request));
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    QVERIFY(recorder.finalize().ok);
+    const QString started = HarEvents::readDocument(harPath())
+                                .value("log").toObject().value("entries").toArray()
+                                .first().toObject().value("startedDateTime").toString();
+    QVERIFY2(started.endsWith(QChar('Z')), qPrintable(started));
+    const qint64 ms = QDateTime::fromString(started, Qt::ISODateWithMs).toMSecsSinceEpoch();
+    QVERIFY2(ms >= before && ms <= after, qPrintable(started));
+}
+
+void TestHarDocument::fullDiskPublishesNothing_data()
+{
+    QTest::addColumn<int>("bodyBytes");
+    QTest::addColumn<QString>("errorStart");
+
+    // A small document stays in the save file's buffer until the flush before
+    // the commit, which must not be taken for success.
+    QTest::newRow("failing flush") << 10 << "Could not commit the HAR output file: ";
+    QTest::newRow("failing write") << 200000
+                                   << "Could not stream the complete HAR document: ";
+}
+
+void TestHarDocument::fullDiskPublishesNothing()
+{
+    QFETCH(int, bodyBytes);
+    QFETCH(QString, errorStart);
+    QVERIFY(QDir().mkpath(QFileInfo(harPath()).absolutePath()));
+    QFile older(harPath());
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write("older HAR");
+    older.close();
+    HarRecorder recorder(harPath(), QStringLiteral("Sablonet"), QStringLiteral("4.2.0"));
+    auto bodies = std::make_shared<MemoryBodyChunkReader>();
+    QVERIFY(recorder.setBodyChunkReader(bodies));
+    const QByteArray bytes = TestBodies::pattern(bodyBytes);
+    bodies->add("3", HarRecorder::ResponseBody, 0, bytes);
+    QVERIFY(recorder.recordRequest(HarEvents::request("3", 0, 1, "https://example.test/b")));
+    QVERIFY(recorder.recordResponse(HarEvents::response("3", 0, 1)));
+    QVERIFY(HarEvents::recordResponseBody(
+        recorder, 1, HarEvents::body("3", HarRecorder::ResponseBody, 0, bytes)));
+    HarRecorder::Result result;
+    {
+        FileSizeLimit limit(100);
+        QVERIFY(limit.active());
+        result = recorder.finalize();
+    }
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.startsWith(errorStart), qPrintable(result.error));
+    QCOMPARE(result.bytesWritten, 0);
+    QVERIFY(result.sha256.isEmpty());
+    QCOMPARE(readAll(harPath()), QByteArray("older HAR"));
+    QCOMPARE(QDir(QFileInfo(harPath()).absolutePath()).entryList(QDir::Files),
+             QStringList{"A-1.har"});
 }
 
 QTEST_GUILESS_MAIN(TestHarDocument)
