@@ -7,10 +7,12 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QThreadPool>
+#include <QUnhandledException>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <sys/stat.h>
 
+#include <exception>
 #include <new>
 #include <utility>
 
@@ -32,6 +34,33 @@ HarReviewModel::RawResponseResult failedResult(const char *message)
     HarReviewModel::RawResponseResult result;
     result.error = QCoreApplication::translate("HarReview", message);
     return result;
+}
+
+HarReviewModel::RawResponseResult resultOfFailure(const std::exception_ptr &failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const std::bad_alloc &) {
+        return failedResult(QT_TRANSLATE_NOOP(
+            "HarReview", "Not enough memory to review the selected HAR response body."));
+    } catch (...) {
+    }
+    return failedResult(
+        QT_TRANSLATE_NOOP("HarReview", "HAR response-body parsing failed unexpectedly."));
+}
+
+// The thread pool hands an exception of the worker back wrapped.
+HarReviewModel::RawResponseResult
+takeResult(QFutureWatcher<HarReviewModel::RawResponseResult> &watcher)
+{
+    try {
+        return watcher.result();
+    } catch (const QUnhandledException &unhandled) {
+        return resultOfFailure(unhandled.exception());
+    } catch (...) {
+        return resultOfFailure(std::current_exception());
+    }
 }
 
 // A target that does not exist yet, as it will be created: its resolved
@@ -143,8 +172,8 @@ void HarReviewModel::loadRawResponse(int visibleRow)
     setRawResponseLoading(true);
     if (m_rawLoadRunning) {
         // The newest selection waits; one that waited before it never runs.
-        m_pendingRawLoad = PendingRawLoad{m_sourcePath, m_fingerprint,     row->index,
-                                          row->url,     row->mimeType,     row->body,
+        m_pendingRawLoad = PendingRawLoad{m_sourcePath, m_fingerprint, row->index,
+                                          row->url,     row->mimeType,  row->body,
                                           m_loadGeneration, serial};
         return;
     }
@@ -185,14 +214,7 @@ void HarReviewModel::startRawResponseLoad(const QString &path, int entryIndex,
 void HarReviewModel::finishRawResponseLoad(QFutureWatcher<RawResponseResult> *watcher,
                                            quint64 generation, quint64 serial)
 {
-    RawResponseResult result;
-    try {
-        result = watcher->result();
-    } catch (const std::bad_alloc &) {
-        result = failedResult("Not enough memory to review the selected HAR response body.");
-    } catch (...) {
-        result = failedResult("HAR response-body parsing failed unexpectedly.");
-    }
+    const RawResponseResult result = takeResult(*watcher);
     watcher->deleteLater();
     applyRawResponseResult(result, generation, serial);
     m_rawLoadRunning = false;
