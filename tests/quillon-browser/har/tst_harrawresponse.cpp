@@ -233,6 +233,8 @@ void tst_HarRawResponse::previews_data()
     QTest::newRow("multi-byte cut at the byte limit")
         << recordedContent("text/plain", "a" + QString(131072, QChar(0xe9)).toUtf8())
         << "a" + QString(131071, QChar(0xe9)) << true << false << true << none;
+    QTest::newRow("empty base64 text") << recordedContent("text/plain", "") << "" << false
+                                       << false << true << none;
     QTest::newRow("empty base64") << recordedContent("application/octet-stream", "")
                                   << "[Binary response body (application/octet-stream); base64 "
                                      "preview]\n"
