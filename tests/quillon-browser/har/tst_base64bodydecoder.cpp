@@ -32,7 +32,8 @@ bool decodeInPieces(Base64BodyDecoder &decoder, const QByteArray &text, qsizetyp
     return decoder.finish(error);
 }
 
-const QString InvalidMessage = QStringLiteral("The selected HAR response body is not valid base64.");
+const QString InvalidMessage =
+    QStringLiteral("The selected HAR response body is not valid base64.");
 } // namespace
 
 void tst_Base64BodyDecoder::validity_data()
@@ -63,7 +64,8 @@ void tst_Base64BodyDecoder::validity()
     QFETCH(QByteArray, text);
     QFETCH(bool, valid);
     QFETCH(QByteArray, decoded);
-    for (const qsizetype piece : {qsizetype(1), qsizetype(3), std::max<qsizetype>(1, text.size())}) {
+    const qsizetype whole = std::max<qsizetype>(1, text.size());
+    for (const qsizetype piece : {qsizetype(1), qsizetype(3), whole}) {
         QBuffer output;
         output.open(QIODevice::WriteOnly);
         Base64BodyDecoder decoder(&output, 0, 0);

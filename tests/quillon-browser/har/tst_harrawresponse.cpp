@@ -37,7 +37,8 @@ private slots:
     void listChangeDuringPreviewLeavesIdle();
 
 private:
-    QString writeHar(const QList<QByteArray> &contents, const QString &name = "review.har");
+    // review.har in the test's folder.
+    QString writeHar(const QList<QByteArray> &contents);
     bool loadModel(HarReviewModel &model, const QString &path);
     bool preview(HarReviewModel &model, int row);
 
@@ -157,9 +158,9 @@ void tst_HarRawResponse::init()
     QVERIFY(m_dir->isValid());
 }
 
-QString tst_HarRawResponse::writeHar(const QList<QByteArray> &contents, const QString &name)
+QString tst_HarRawResponse::writeHar(const QList<QByteArray> &contents)
 {
-    const QString path = m_dir->filePath(name);
+    const QString path = m_dir->filePath("review.har");
     return writeFile(path, harDocument(contents)) ? path : QString();
 }
 
@@ -196,7 +197,8 @@ void tst_HarRawResponse::previews_data()
     const QByteArray png = patternBytes(300);
     QTest::newRow("recorded png")
         << recordedContent("image/png", png)
-        << "[Binary response body (image/png); base64 preview]\n" + QString::fromLatin1(png.toBase64())
+        << "[Binary response body (image/png); base64 preview]\n"
+               + QString::fromLatin1(png.toBase64())
         << false << true << true << none;
     QTest::newRow("no type, base64 is binary")
         << recordedContent("", "abc")
@@ -312,7 +314,8 @@ void tst_HarRawResponse::exportWritesTheOriginalBytes_data()
         << "{" + plainText(QStringLiteral("\u20ac")) + "}" << QByteArray("\xe2\x82\xac")
         << "item2.bin";
     QTest::newRow("captured prefix")
-        << otherContent("image/png", "\"text\":\"UE5H\",\"encoding\":\"base64\",\"_omittedBytes\":9")
+        << otherContent("image/png",
+                        "\"text\":\"UE5H\",\"encoding\":\"base64\",\"_omittedBytes\":9")
         << QByteArray("PNG") << "item2.png.captured-prefix";
 }
 

@@ -38,8 +38,8 @@ void tst_PlainExportConsumer::writesTheCharsetBytes_data()
     QTest::addColumn<QString>("mimeType");
     QTest::addColumn<QByteArray>("utf8");
     QTest::addColumn<QByteArray>("written");
-    QTest::newRow("no charset keeps UTF-8") << "text/plain" << QByteArray("caf\xc3\xa9 \xe2\x82\xac")
-                                            << QByteArray("caf\xc3\xa9 \xe2\x82\xac");
+    const QByteArray utf8("caf\xc3\xa9 \xe2\x82\xac");
+    QTest::newRow("no charset keeps UTF-8") << "text/plain" << utf8 << utf8;
     QTest::newRow("latin-1 quoted") << "text/html; charset=\"iso-8859-1\""
                                     << QByteArray("caf\xc3\xa9") << QByteArray("caf\xe9");
     QTest::newRow("windows-1252 euro") << "text/plain; charset=windows-1252"
