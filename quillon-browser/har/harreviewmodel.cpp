@@ -1,6 +1,7 @@
 #include "harreviewmodel.h"
 
 #include "har/harreviewparse.h"
+#include "har/hartextlimit.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -234,7 +235,8 @@ QString HarReviewModel::filter() const
 
 void HarReviewModel::setFilter(const QString &filter)
 {
-    const QString limited = limitHarText(filter, MaximumFilterLength);
+    bool cut = false;
+    const QString limited = HarTextLimit::limited(filter, MaximumFilterLength, &cut);
     if (limited == m_filter)
         return;
     m_filter = limited;

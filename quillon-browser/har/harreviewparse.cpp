@@ -3,6 +3,7 @@
 #include "har/harentrysummary.h"
 #include "har/harfilereader.h"
 #include "har/harstreamhandler.h"
+#include "har/hartextlimit.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -119,8 +120,8 @@ Row rowOf(const HarEntrySummary &summary, bool *cut)
     row.index = summary.index;
     row.method = summary.method;
     row.url = summary.url;
-    row.host = limitHarText(QUrl(summary.url, QUrl::TolerantMode).host(QUrl::FullyDecoded),
-                            MaximumHostLength, cut);
+    row.host = HarTextLimit::limited(
+        QUrl(summary.url, QUrl::TolerantMode).host(QUrl::FullyDecoded), MaximumHostLength, cut);
     row.statusText = summary.statusText;
     row.mimeType = summary.mimeType;
     row.startedDateTime = summary.startedDateTime;
@@ -235,18 +236,5 @@ HarReviewModel::ParseResult parseHarForReview(const QString &path,
         return {};
     if (result.error.isEmpty())
         result.fingerprint = read.fingerprint;
-    return result;
-}
-
-QString limitHarText(const QString &text, int limit, bool *cut)
-{
-    const bool tooLong = text.size() > limit;
-    QString result = tooLong ? text.left(limit - 1) + QChar(0x2026) : text;
-    for (QChar &c : result) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            c = QChar::ReplacementCharacter;
-    }
-    if (tooLong && cut)
-        *cut = true;
     return result;
 }

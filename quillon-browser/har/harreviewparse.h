@@ -13,8 +13,3 @@
 // Any thread.
 HarReviewModel::ParseResult parseHarForReview(const QString &path,
                                               const std::shared_ptr<std::atomic<bool>> &cancel);
-
-// The text limiting of HAR values: longer than limit becomes limit - 1
-// characters and "…"; control characters become U+FFFD. cut is set when the
-// text was shortened.
-QString limitHarText(const QString &text, int limit, bool *cut = nullptr);
