@@ -3,8 +3,9 @@
 #include "har/harjsonevents.h"
 #include "har/harstreamhandler.h"
 
+#include "database/bodystore/bodydigest.h"
+
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@ namespace {
 
 constexpr qint64 kChunkBytes = 65536;
 constexpr std::size_t kMaxDepth = 512;
+constexpr qsizetype kSha256Bytes = 32;
 
 using Parser = boost::json::basic_parser<HarJsonEvents>;
 
@@ -133,7 +135,7 @@ HarReadResult readHarFile(const QString &path, HarStreamHandler &handler,
         return result;
     }
     const QString changedWhileReading = tr("HAR file changed while it was being read.");
-    QCryptographicHash sha256(QCryptographicHash::Sha256);
+    BodyDigest sha256; // OpenSSL: the processor's SHA instructions keep up with the disk
     ParseRun parse(handler);
     QByteArray chunk;
     // The parse may stop early; the hash still covers every byte of the file.
@@ -159,7 +161,12 @@ HarReadResult readHarFile(const QString &path, HarStreamHandler &handler,
         result.error = tr("Could not read HAR file: %1").arg(file.errorString());
         return result;
     }
-    result.fingerprint = sha256.result();
+    result.fingerprint = QByteArray::fromHex(sha256.hexResult());
+    if (result.fingerprint.size() != kSha256Bytes) {
+        result.fingerprint.clear();
+        result.error = tr("Could not compute the SHA-256 of the HAR file.");
+        return result;
+    }
     const bool ownMessage = !expectedFingerprint.isEmpty() && !changedMessage.isEmpty();
     if (FileStamp::of(path) != before) {
         result.error = ownMessage ? changedMessage : changedWhileReading;

@@ -1,5 +1,7 @@
 #include "harfixture.h"
 
+#include <QRegularExpression>
+
 namespace HarFixture {
 
 QByteArray document(const QByteArrayList &entries)
@@ -36,6 +38,18 @@ QByteArray jsonString(const QByteArray &bytes)
             literal.append(c);
     }
     return literal + '"';
+}
+
+bool isReaderError(const QString &error)
+{
+    static const QRegularExpression known(QStringLiteral(
+        "^(Invalid HAR JSON at byte \\d+: .+"
+        "|Invalid HAR JSON: incomplete document\\."
+        "|Invalid HAR: (the root value is not an object|log object is missing"
+        "|log\\.entries array is missing|log object is duplicated|log\\.entries is duplicated"
+        "|response content\\.text is duplicated|entry \\d+ is not an object)\\."
+        "|HAR contains more than 100,000 entries and cannot be reviewed safely\\.)$"));
+    return known.match(error).hasMatch();
 }
 
 } // namespace HarFixture

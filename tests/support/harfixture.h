@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QString>
 
 // HAR documents for the tests of the review side, written as JSON text so that
 // a test can also write what no recorder would.
@@ -17,5 +18,9 @@ QByteArray entryWithContent(const QByteArray &contentMembers);
 // The JSON string literal of the bytes (quotes, backslashes and control
 // characters escaped).
 QByteArray jsonString(const QByteArray &bytes);
+
+// Whether a text is one of the errors the reader may give for a file it could
+// read: the structure, entry limit and JSON messages, nothing else.
+bool isReaderError(const QString &error);
 
 } // namespace HarFixture

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "norvalib_global.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
 typedef struct evp_md_ctx_st EVP_MD_CTX;
 
-// Running SHA-256 over body bytes, through OpenSSL's accelerated digest.
-class BodyDigest
+// Running SHA-256 over body or file bytes, through OpenSSL's accelerated digest.
+class NORVALIB_EXPORT BodyDigest
 {
 public:
     BodyDigest();
