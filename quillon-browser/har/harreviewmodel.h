@@ -220,6 +220,12 @@ private:
     void sortVisible();
     void applyParseResult(QFutureWatcher<ParseResult> *watcher, quint64 generation);
     const Row *visibleRowAt(int visibleRow) const;
+    void startParse(quint64 generation);
+    void cancelParse();
+    void setSource(const QString &sourcePath);
+    void setLoaded(bool loaded);
+    void setLoading(bool loading);
+    void setErrorString(const QString &error);
 
     QList<Row> m_rows;
     QList<int> m_visible; // indexes into m_rows, in display order
