@@ -1,0 +1,41 @@
+#include "harfixture.h"
+
+namespace HarFixture {
+
+QByteArray document(const QByteArrayList &entries)
+{
+    return "{\"log\":{\"version\":\"1.2\",\"entries\":[" + entries.join(',') + "]}}";
+}
+
+QByteArray emptyEntries(qint64 count)
+{
+    QByteArray entries;
+    entries.reserve(count * 3);
+    for (qint64 i = 0; i < count; ++i)
+        entries.append(i ? ",{}" : "{}");
+    return "{\"log\":{\"entries\":[" + entries + "]}}";
+}
+
+QByteArray entryWithContent(const QByteArray &contentMembers)
+{
+    return "{\"request\":{\"method\":\"GET\",\"url\":\"https://example.test/\"},"
+           "\"response\":{\"status\":200,\"content\":{"
+           + contentMembers + "}}}";
+}
+
+QByteArray jsonString(const QByteArray &bytes)
+{
+    QByteArray literal = "\"";
+    for (const char c : bytes) {
+        if (c == '"' || c == '\\')
+            literal.append('\\').append(c);
+        else if (static_cast<unsigned char>(c) < 0x20)
+            literal.append(QByteArray("\\u00") + QByteArray::number(c >> 4, 16)
+                           + QByteArray::number(c & 0xF, 16));
+        else
+            literal.append(c);
+    }
+    return literal + '"';
+}
+
+} // namespace HarFixture
