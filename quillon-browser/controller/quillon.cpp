@@ -4,10 +4,12 @@
 #include "controller/enginecallbacks.h"
 
 #include "controller/uiactionaudit.h"
+#include "controller/widgetreviewdialogs.h"
 #include "custody/chainofcustody.h"
 #include "eventlist/eventmodel.h"
 #include "har/harreviewmodel.h"
 #include "interception/weburlrequestinterceptor.h"
+#include "reviewfiles/pathidentity.h"
 #include "reviewmodels/summarytextpreviewmodel.h"
 #include "socialcapture/socialinfomodel.h"
 #include "startup/configuration.h"
@@ -29,15 +31,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QUrl>
 
 #include <stdexcept>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -47,42 +46,6 @@ const int EvidenceCommentLimit = 200;
 Quillon *controllerOf(QObject *context)
 {
     return qobject_cast<Quillon *>(context);
-}
-
-
-struct FileId
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool valid = false;
-    bool operator==(const FileId &other) const
-    {
-        return valid && other.valid && device == other.device && inode == other.inode;
-    }
-};
-
-FileId fileId(const QString &path)
-{
-    struct stat status {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return {};
-    return {status.st_dev, status.st_ino, true};
-}
-
-// Whether the folder is one of the file's resolved ancestors, decided by file
-// identity (device and inode), so that neither letter case nor a link misleads.
-bool liesInside(const QString &file, const QString &folder)
-{
-    const FileId target = fileId(folder);
-    QString current = QFileInfo(file).canonicalFilePath();
-    if (!target.valid || current.isEmpty())
-        return false;
-    for (QString parent = QFileInfo(current).path(); parent != current;
-         current = parent, parent = QFileInfo(current).path()) {
-        if (fileId(parent) == target)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -104,6 +67,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     , m_configuration(std::move(configuration))
     , m_application(application)
     , m_engine(engine ? std::move(engine) : std::make_unique<QQmlApplicationEngine>())
+    , m_reviewDialogs(std::make_unique<WidgetReviewDialogs>())
 {
     const bool review = m_session->isAcquisitionReview();
     if (review) {
@@ -442,7 +406,7 @@ bool Quillon::applicationNetworkHarAvailable() const
     const QFileInfo har(m_storage->ArtifactsNetworkApplicationHarFile());
     if (!har.exists() || !har.isFile() || !har.isReadable() || har.size() <= 0)
         return false;
-    return liesInside(har.filePath(), m_storage->AcquisitionDirecotry());
+    return isPathInsideRoot(har.filePath(), m_storage->AcquisitionDirecotry());
 }
 
 bool Quillon::isBusy() const
@@ -625,9 +589,13 @@ void Quillon::requestWindowUpdate()
 
 void Quillon::showMessage(QString msg)
 {
-    QMessageBox box;
-    box.setText(msg);
-    box.exec();
+    m_reviewDialogs->showMessage(msg);
+}
+
+void Quillon::setReviewDialogs(std::unique_ptr<ReviewDialogs> dialogs)
+{
+    if (dialogs)
+        m_reviewDialogs = std::move(dialogs);
 }
 
 void Quillon::openFile(QString msg)

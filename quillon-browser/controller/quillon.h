@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QRectF>
+#include <QSet>
 #include <QSharedPointer>
 #include <QSize>
 #include <QString>
@@ -65,6 +66,7 @@ class QQuickWebEngineView;
 class QWebEngineDownloadRequest;
 class QWindow;
 class RRTableModel;
+class ReviewDialogs;
 class Scrapper;
 class SessionInfo;
 class SocialInfoModel;
@@ -172,6 +174,8 @@ public:
     // Connects a review to the case manager's review-close channel; onClose
     // runs once on its close line. Nothing when not enabled or unnamed.
     void connectReviewCloseChannel(bool enabled, QObject *owner, std::function<void()> onClose);
+    // Replaces the save dialogs and message boxes (tests answer them).
+    void setReviewDialogs(std::unique_ptr<ReviewDialogs> dialogs);
     // The page capture engine's source update: the social scraper reads the
     // source with the engine's current page address.
     void scrapCurrentPage(const QString &source);
@@ -355,6 +359,21 @@ public slots:
     QSize screenRecordingRegionPixelSize();
     int screenRecordingRegionScreen();
     bool excludeCaptureWindow(QVariant window);
+    // Review files, the application HAR, the video duration probe and the
+    // save operations (quillonreview.cpp).
+    QString reviewFileUrl(QString file) const;
+    QString reviewFileDisplayName(QString filePath) const;
+    bool fileExist(QString file);
+    QString fixFileForWebEngine(QString file);
+    QString mailForWebEngine(QString path, bool html);
+    void loadApplicationNetworkHarForReview();
+    void probeReviewVideoDuration(QString sourceUrl);
+    void saveFileAs(QString path);
+    void saveRR(int index);
+    void saveHarRawResponse(int visibleRow);
+    // The unencrypted export of secure download archives (quillonsecureexport.cpp).
+    bool canDownloadUnencrypted(QString path) const;
+    void saveUnencryptedFileAs(QString path, QString password);
 
 private slots:
     // Ends the session after remainingMs; a limit above the timer's range is
@@ -381,6 +400,9 @@ signals:
     void screenSnapshotCapturing(bool active);
     void screenSnapshotReady(QUrl url);
     void screenSnapshotFailed();
+    // Once for every probe started; 0 when no duration was found.
+    void reviewVideoDurationProbed(QString sourceUrl, qlonglong durationMs);
+    void secureDownloadExportFailed(QString message);
 
 private:
     // Construction and the engine's companions (quillon.cpp).
@@ -760,6 +782,17 @@ private:
     // startRecording has written the header (and started the recorder): once a session.
     bool m_recordingStarted = false;
     bool m_captureExclusionLogged = false;
+
+    // Review services (quillonreview.cpp, quillonsecureexport.cpp).
+    bool confirmPartialHarResponse();
+    void runSecureArchiveTask(std::function<bool()> task, std::function<void(bool)> done);
+    void askSecureExportTarget(const QString &archive, const QString &original,
+                               const QString &password);
+    void endSecureExport(bool exported);
+    std::unique_ptr<ReviewDialogs> m_reviewDialogs;
+    // The source URLs whose duration probe runs, until its result is reported.
+    QSet<QString> m_probingReviewVideoSources;
+    bool m_secureExportInProgress = false;
 
     // Web profiles and views.
     QQuickWebEngineProfile *m_mainProfile = nullptr;

@@ -1,0 +1,199 @@
+// The review session's services: file addressing and previews for the review
+// window, the application HAR load, the video duration probe and the three
+// save operations.
+#include "controller/quillon.h"
+#include "controller/reviewdialogs.h"
+
+#include "eventlist/downloadedfiledisplayname.h"
+#include "har/harreviewmodel.h"
+#include "mediaduration/mediaduration.h"
+#include "reviewfiles/pathidentity.h"
+#include "reviewfiles/reviewlocalpath.h"
+#include "reviewfiles/reviewpreviewfile.h"
+#include "reviewfiles/savefilename.h"
+#include "reviewfiles/streamedcopy.h"
+
+#include "database/acquisitiondatabase.h"
+#include "database/requestresponse.h"
+#include "session/fileinfo.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+const QString ResponseBodyFallback = QStringLiteral("response-body.bin");
+
+QString documentsPath(const QString &name)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+           + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+QString Quillon::reviewFileUrl(QString file) const
+{
+    return reviewLocalFileUrl(file);
+}
+
+QString Quillon::reviewFileDisplayName(QString filePath) const
+{
+    return downloadedFileDisplayName(reviewLocalPath(filePath), QString());
+}
+
+bool Quillon::fileExist(QString file)
+{
+    return QFileInfo::exists(file);
+}
+
+QString Quillon::fixFileForWebEngine(QString file)
+{
+    const QString temporary = m_storage ? m_storage->TempDirectory() : QString();
+    const QString summary = m_storage ? m_storage->ArtifactsNetworkTSharkPCAPNGFile()
+                                            + FileInfo::SummarySuffix
+                                      : QString();
+    QString error;
+    const QString url = reviewFileUrlForWebEngine(file, temporary, summary, &error);
+    if (url.isEmpty() && !file.isEmpty())
+        qWarning() << "Review file preview unavailable" << file << error;
+    return url;
+}
+
+// The HTML form of a stored mail lies beside it under the same name.
+QString Quillon::mailForWebEngine(QString path, bool html)
+{
+    if (html)
+        path.replace(QStringLiteral(".eml"), QStringLiteral(".html"));
+    const QString folder = m_storage ? m_storage->AcquisitionDirecotry() : QString();
+    return QUrl::fromLocalFile(folder + path).toString(QUrl::FullyEncoded);
+}
+
+void Quillon::loadApplicationNetworkHarForReview()
+{
+    if (!m_harReviewModel || !m_session || !m_session->isAcquisitionReview())
+        return;
+    if (!applicationNetworkHarAvailable()) {
+        if (m_harReviewModel->loading() || m_harReviewModel->loaded()
+            || !m_harReviewModel->sourcePath().isEmpty())
+            m_harReviewModel->clear();
+        return;
+    }
+    const QString path = m_storage->ArtifactsNetworkApplicationHarFile();
+    if (m_harReviewModel->sourcePath() == QFileInfo(path).absoluteFilePath()
+        && (m_harReviewModel->loading() || m_harReviewModel->loaded()))
+        return;
+    m_harReviewModel->load(path);
+}
+
+// A URL is probed once at a time; its callers all get the one signal.
+void Quillon::probeReviewVideoDuration(QString sourceUrl)
+{
+    if (sourceUrl.isEmpty() || m_probingReviewVideoSources.contains(sourceUrl))
+        return;
+    m_probingReviewVideoSources.insert(sourceUrl);
+    auto *watcher = new QFutureWatcher<qlonglong>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, sourceUrl] {
+        qlonglong duration = 0;
+        try {
+            duration = std::max<qlonglong>(watcher->result(), 0);
+        } catch (...) {
+            duration = 0;
+        }
+        m_probingReviewVideoSources.remove(sourceUrl);
+        watcher->deleteLater();
+        emit reviewVideoDurationProbed(sourceUrl, duration);
+    });
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [sourceUrl] {
+        return qlonglong(probeMediaDurationMs(sourceUrl));
+    }));
+}
+
+void Quillon::saveFileAs(QString path)
+{
+    const QString source = reviewLocalPath(path);
+    if (source.isEmpty())
+        return;
+    const QString name = sanitizeSaveFileName(downloadedFileDisplayName(source, QString()),
+                                              QFileInfo(source).fileName());
+    const QString target = m_reviewDialogs->askSavePath(tr("Select Path"), documentsPath(name));
+    if (target.isEmpty() || isSameFile(source, target))
+        return;
+    StreamedCopy copy(source, target);
+    switch (copy.run()) {
+    case StreamedCopy::Outcome::Copied:
+        return;
+    case StreamedCopy::Outcome::SourceUnopened:
+    case StreamedCopy::Outcome::ReadFailed:
+        showMessage(tr("Unable to read the selected file: %1").arg(copy.errorString()));
+        return;
+    case StreamedCopy::Outcome::TargetUnopened:
+    case StreamedCopy::Outcome::WriteFailed:
+    case StreamedCopy::Outcome::CommitFailed:
+        showMessage(tr("Unable to save the selected file: %1").arg(copy.errorString()));
+        return;
+    }
+}
+
+// The proposal comes from a captured URL: sanitised like any outside name,
+// so that a decoded "/" or ".." cannot move it out of the documents folder.
+void Quillon::saveRR(int index)
+{
+    const RequestResponse *record =
+        m_rrTable && index >= 0 && index < m_requestResponses.size()
+            ? qobject_cast<const RequestResponse *>(m_requestResponses.at(index))
+            : nullptr;
+    if (!record || record->rowId < 0 || !m_database) {
+        showMessage(tr("The selected response body is not available for download."));
+        return;
+    }
+    const QString decoded = record->requestUrl().fileName(QUrl::FullyDecoded).trimmed();
+    const QString name = sanitizeSaveFileName(decoded, ResponseBodyFallback);
+    const QString target = m_reviewDialogs->askSavePath(tr("Select Path"), documentsPath(name));
+    if (target.isEmpty())
+        return;
+    const RequestResponseBodyStore::Result result = m_database->exportLinkedRequestResponseBody(
+        record->rowId, RequestResponseBodyStore::Direction::Response, target);
+    if (result.code != RequestResponseBodyStore::ErrorCode::Ok)
+        showMessage(tr("Unable to save the response body: %1").arg(result.message));
+}
+
+void Quillon::saveHarRawResponse(int visibleRow)
+{
+    if (!m_harReviewModel || !m_harReviewModel->rawResponseDownloadAvailable()) {
+        showMessage(tr("The selected HAR response body is not available for download."));
+        return;
+    }
+    const bool prefix = m_harReviewModel->rawResponseCaptureTruncated();
+    if (prefix && !confirmPartialHarResponse())
+        return;
+    // The suggestion comes from a captured URL as well.
+    const QString name = sanitizeSaveFileName(
+        m_harReviewModel->rawResponseSuggestedFileName().trimmed(), ResponseBodyFallback);
+    const QString caption = prefix ? tr("Save captured response prefix") : tr("Save raw response");
+    const QString target = m_reviewDialogs->askSavePath(caption, documentsPath(name));
+    if (target.isEmpty())
+        return;
+    QString error;
+    if (!m_harReviewModel->saveRawResponse(visibleRow, target, &error))
+        showMessage(error.isEmpty() ? tr("The HAR response body could not be saved.") : error);
+}
+
+bool Quillon::confirmPartialHarResponse()
+{
+    QString text = tr("This HAR contains only the captured prefix of the response body. The "
+                      "complete original response cannot be recovered from this HAR.");
+    if (const qint64 omitted = m_harReviewModel->rawResponseOmittedBytes(); omitted > 0)
+        text += tr("\n\nMissing bytes: %1").arg(omitted);
+    if (const QString reason = m_harReviewModel->rawResponseTruncationReason(); !reason.isEmpty())
+        text += tr("\nReason: %1").arg(reason);
+    return m_reviewDialogs->confirmSave(tr("Partial HAR response"), text);
+}
