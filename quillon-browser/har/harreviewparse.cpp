@@ -94,6 +94,18 @@ QString timingsText(const HarEntrySummary &summary)
     return lines.join(QLatin1Char('\n'));
 }
 
+// Our own recorder writes a body it could not take whole as "incomplete" or
+// "storage-error" with the bytes it has: the investigator must be told that
+// exporting it does not give the original response.
+bool holdsOnlyCapturedBytes(const QString &captureState)
+{
+    for (const char *state : {"captured-prefix", "incomplete", "storage-error"}) {
+        if (captureState.compare(QLatin1String(state), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 HarReviewModel::RawBodyDescriptor bodyDescriptor(const HarEntrySummary &summary)
 {
     const HarNumberField &omitted = summary.omittedBytes;
@@ -106,9 +118,7 @@ HarReviewModel::RawBodyDescriptor bodyDescriptor(const HarEntrySummary &summary)
     body.hasContent = summary.hasContent;
     body.hasText = summary.hasText;
     body.capturedPrefix = summary.truncatedFlag || omittedGiven
-                          || summary.captureState.compare(QLatin1String("captured-prefix"),
-                                                          Qt::CaseInsensitive)
-                                 == 0;
+                          || holdsOnlyCapturedBytes(summary.captureState);
     return body;
 }
 

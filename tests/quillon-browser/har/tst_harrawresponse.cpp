@@ -256,9 +256,10 @@ void tst_HarRawResponse::previews_data()
     QTest::newRow("other encoding")
         << otherContent("text/plain", "\"text\":\"x\",\"encoding\":\"gzip\"") << "" << false
         << false << false << "The selected HAR response uses unsupported content encoding: gzip.";
+    // A body the store could not keep is not the whole response.
     QTest::newRow("no text, capture state")
         << otherContent("text/plain", "\"_captureState\":\"storage-error\"")
-        << "[Response body is not available; capture state: storage-error.]" << false << false
+        << "[Response body is not available; capture state: storage-error.]" << true << false
         << false << none;
     QTest::newRow("no text") << otherContent("text/plain", "")
                              << "[Response body is not available in this HAR entry.]" << false
@@ -317,6 +318,13 @@ void tst_HarRawResponse::exportWritesTheOriginalBytes_data()
         << otherContent("image/png",
                         "\"text\":\"UE5H\",\"encoding\":\"base64\",\"_omittedBytes\":9")
         << QByteArray("PNG") << "item2.png.captured-prefix";
+    // The recorder's incomplete body holds the bytes it took: a prefix too.
+    QByteArray incomplete = recordedContent("image/png", "PNG");
+    incomplete.replace("\"complete\"", "\"incomplete\"");
+    incomplete.replace("complete-body", "captured-bytes");
+    incomplete.replace("\"_totalSize\":3", "\"_totalSize\":1000");
+    QTest::newRow("incomplete recorded body") << incomplete << QByteArray("PNG")
+                                              << "item2.png.captured-prefix";
 }
 
 void tst_HarRawResponse::exportWritesTheOriginalBytes()

@@ -209,6 +209,13 @@ void tst_HarReviewParse::bodyDescriptorMarksACapturedPrefix_data()
                                   << qint64(0);
     QTest::newRow("complete state") << "_captureState" << QByteArray("\"complete\"") << false
                                     << qint64(0);
+    // The recorder's own states of a body it holds only part of.
+    QTest::newRow("incomplete state") << "_captureState" << QByteArray("\"incomplete\"") << true
+                                      << qint64(0);
+    QTest::newRow("storage error state") << "_captureState" << QByteArray("\"storage-error\"")
+                                         << true << qint64(0);
+    QTest::newRow("not observed state") << "_captureState" << QByteArray("\"not-observed\"")
+                                        << false << qint64(0);
 }
 
 void tst_HarReviewParse::bodyDescriptorMarksACapturedPrefix()
