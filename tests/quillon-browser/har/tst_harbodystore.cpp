@@ -8,6 +8,7 @@
 #include "harevents.h"
 #include "harvalidation.h"
 #include "testbodies.h"
+#include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -69,15 +70,6 @@ quint32 harState(RequestResponseBodyStore::State state)
     default:
         return HarRecorder::StorageError;
     }
-}
-
-QString sha256sum(const QString &path)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("sha256sum"), {path});
-    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
-        return QStringLiteral("sha256sum failed");
-    return QString::fromLatin1(tool.readAllStandardOutput().left(64));
 }
 
 // Flips the first byte of the body's first stored chunk, leaving its digest.
@@ -289,11 +281,7 @@ void TestHarBodyStore::faultyStoreLeavesTheOlderFile()
 {
     QFETCH(bool, tamper);
     QFETCH(QString, error);
-    QVERIFY(QDir().mkpath(QFileInfo(harPath()).absolutePath()));
-    QFile older(harPath());
-    QVERIFY(older.open(QIODevice::WriteOnly));
-    older.write("older HAR");
-    older.close();
+    QVERIFY(putFile(harPath(), "older HAR"));
 
     const QByteArray bytes = TestBodies::pattern(150000);
     HarRecorder::BodyReference reference = store(bytes, Store::State::Complete, bytes.size(), {});

@@ -8,6 +8,7 @@
 #include "harvalidation.h"
 #include "memorybodychunkreader.h"
 #include "testbodies.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -389,11 +390,7 @@ void TestHarDocument::lyingReaderPublishesNothing()
     QFETCH(MemoryBodyChunkReader::Fault, fault);
     QFETCH(bool, installed);
     QFETCH(QString, error);
-    QVERIFY(QDir().mkpath(QFileInfo(harPath()).absolutePath()));
-    QFile older(harPath());
-    QVERIFY(older.open(QIODevice::WriteOnly));
-    older.write("older HAR");
-    older.close();
+    QVERIFY(putFile(harPath(), "older HAR"));
 
     HarRecorder recorder(harPath(), QStringLiteral("Sablonet"), QStringLiteral("4.2.0"));
     auto bodies = std::make_shared<MemoryBodyChunkReader>();
@@ -563,11 +560,7 @@ void TestHarDocument::fullDiskPublishesNothing()
 {
     QFETCH(int, bodyBytes);
     QFETCH(QString, errorStart);
-    QVERIFY(QDir().mkpath(QFileInfo(harPath()).absolutePath()));
-    QFile older(harPath());
-    QVERIFY(older.open(QIODevice::WriteOnly));
-    older.write("older HAR");
-    older.close();
+    QVERIFY(putFile(harPath(), "older HAR"));
     HarRecorder recorder(harPath(), QStringLiteral("Sablonet"), QStringLiteral("4.2.0"));
     auto bodies = std::make_shared<MemoryBodyChunkReader>();
     QVERIFY(recorder.setBodyChunkReader(bodies));
