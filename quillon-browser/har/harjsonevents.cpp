@@ -85,6 +85,24 @@ bool HarJsonEvents::beginEntry(ErrorCode &ec)
     return true;
 }
 
+HarFrame HarJsonEvents::entryMember(const QByteArray &key)
+{
+    HarEntrySummary *entry = summary();
+    if (key == "request") {
+        if (entry)
+            entry->hasRequest = true;
+        return HarFrame::Request;
+    }
+    if (key == "response") {
+        if (entry)
+            entry->hasResponse = true;
+        return HarFrame::Response;
+    }
+    if (key == "timings")
+        return HarFrame::Timings;
+    return key == "_sablonet" ? HarFrame::Extension : HarFrame::OtherObject;
+}
+
 bool HarJsonEvents::beginObjectIn(State::Container &top, ErrorCode &ec)
 {
     HarEntrySummary *entry = summary();
@@ -100,22 +118,9 @@ bool HarJsonEvents::beginObjectIn(State::Container &top, ErrorCode &ec)
         return true;
     case HarFrame::Entries:
         return beginEntry(ec);
-    case HarFrame::Entry: {
-        const std::pair<const char *, HarFrame> members[] = {
-            {"request", HarFrame::Request}, {"response", HarFrame::Response},
-            {"timings", HarFrame::Timings}, {"_sablonet", HarFrame::Extension}};
-        for (const auto &[name, kind] : members) {
-            if (key != name)
-                continue;
-            if (entry && kind == HarFrame::Request)
-                entry->hasRequest = true;
-            if (entry && kind == HarFrame::Response)
-                entry->hasResponse = true;
-            push(kind);
-            return true;
-        }
-        break;
-    }
+    case HarFrame::Entry:
+        push(entryMember(key));
+        return true;
     case HarFrame::Response:
         if (key != "content")
             break;

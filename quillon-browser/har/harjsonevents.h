@@ -53,6 +53,7 @@ private:
     void push(HarFrame kind);
     HarEntrySummary *summary();
     bool beginEntry(ErrorCode &ec);
+    HarFrame entryMember(const QByteArray &key);
     bool beginObjectIn(State::Container &top, ErrorCode &ec);
     void closeHeader(HarFrame kind);
     bool scalarAllowed(ErrorCode &ec);
