@@ -49,6 +49,8 @@ public:
 private:
     using State = HarStreamHandler::State;
 
+    // A message marked for translation, or one made already.
+    bool fail(ErrorCode &ec, const char *message);
     bool fail(ErrorCode &ec, const QString &message);
     void push(HarFrame kind);
     HarEntrySummary *summary();

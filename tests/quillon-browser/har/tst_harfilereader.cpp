@@ -562,8 +562,8 @@ void tst_HarFileReader::changeDuringTheReadIsReported()
         }
     };
     HarStreamHandler handler(HarStreamHandler::Mode::Body, 0, &consumer);
-    const HarReadResult result = readHarFile(path, handler, withFingerprint ? fingerprint : QByteArray(),
-                                             changedMessage, nullptr);
+    const QByteArray expected = withFingerprint ? fingerprint : QByteArray();
+    const HarReadResult result = readHarFile(path, handler, expected, changedMessage, nullptr);
     QCOMPARE(result.error, error);
     QCOMPARE(consumer.bytes, consumerFails ? QByteArray() : QByteArray("first"));
 }
