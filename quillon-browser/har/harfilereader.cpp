@@ -20,11 +20,6 @@ constexpr qsizetype kSha256Bytes = 32;
 
 using Parser = boost::json::basic_parser<HarJsonEvents>;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("HarReview", text);
-}
-
 boost::json::parse_options strictJson()
 {
     boost::json::parse_options options;
@@ -63,8 +58,8 @@ public:
         if (m_stopped)
             return;
         boost::json::error_code ec;
-        const std::size_t consumed = m_parser.write_some(more, chunk.constData(),
-                                                         static_cast<std::size_t>(chunk.size()), ec);
+        const std::size_t consumed = m_parser.write_some(
+            more, chunk.constData(), static_cast<std::size_t>(chunk.size()), ec);
         const qint64 before = m_fed;
         m_fed += chunk.size();
         // A document cut short is told as such once the whole file was fed.
@@ -74,18 +69,24 @@ public:
             return;
         m_stopped = true;
         m_position = before + static_cast<qint64>(consumed);
-        m_reason = ec ? QString::fromStdString(ec.message())
-                      : tr("extra data after the root JSON value");
+        m_reason =
+            ec ? QString::fromStdString(ec.message())
+               : QCoreApplication::translate("HarReview", "extra data after the root JSON value");
     }
 
     // The outcome of the parse once the whole file was fed.
     QString error(const HarStreamHandler &handler) const
     {
+        if (!m_stopped && m_parser.done())
+            return {};
         if (!m_stopped)
-            return m_parser.done() ? QString() : tr("Invalid HAR JSON: incomplete document.");
+            return QCoreApplication::translate("HarReview",
+                                               "Invalid HAR JSON: incomplete document.");
         if (!handler.error().isEmpty())
             return handler.error();
-        return tr("Invalid HAR JSON at byte %1: %2").arg(m_position).arg(m_reason);
+        return QCoreApplication::translate("HarReview", "Invalid HAR JSON at byte %1: %2")
+            .arg(m_position)
+            .arg(m_reason);
     }
 
 private:
@@ -104,12 +105,13 @@ bool isCancelled(const std::shared_ptr<std::atomic<bool>> &cancel)
 QString checkedPath(const QString &path, FileStamp *stamp)
 {
     if (path.isEmpty() || path.contains(QChar(0)))
-        return tr("HAR file path is empty or invalid.");
+        return QCoreApplication::translate("HarReview", "HAR file path is empty or invalid.");
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile() || !info.isReadable())
-        return tr("HAR file is not available or readable: %1").arg(path);
+        return QCoreApplication::translate("HarReview", "HAR file is not available or readable: %1")
+            .arg(path);
     if (info.size() == 0)
-        return tr("HAR file is empty: %1").arg(path);
+        return QCoreApplication::translate("HarReview", "HAR file is empty: %1").arg(path);
     *stamp = {info.size(), info.lastModified()};
     return {};
 }
@@ -131,10 +133,12 @@ HarReadResult readHarFile(const QString &path, HarStreamHandler &handler,
         return result;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        result.error = tr("Could not open HAR file: %1").arg(file.errorString());
+        result.error = QCoreApplication::translate("HarReview", "Could not open HAR file: %1")
+                           .arg(file.errorString());
         return result;
     }
-    const QString changedWhileReading = tr("HAR file changed while it was being read.");
+    const QString changedWhileReading =
+        QCoreApplication::translate("HarReview", "HAR file changed while it was being read.");
     BodyDigest sha256; // OpenSSL: the processor's SHA instructions keep up with the disk
     ParseRun parse(handler);
     QByteArray chunk;
@@ -149,8 +153,10 @@ HarReadResult readHarFile(const QString &path, HarStreamHandler &handler,
         const qint64 got = file.read(chunk.data(), wanted);
         if (got < wanted) {
             const bool failed = got < 0 || file.error() != QFileDevice::NoError;
-            result.error = failed ? tr("Could not read HAR file: %1").arg(file.errorString())
-                                  : changedWhileReading;
+            result.error =
+                failed ? QCoreApplication::translate("HarReview", "Could not read HAR file: %1")
+                             .arg(file.errorString())
+                       : changedWhileReading;
             return result;
         }
         sha256.addData(chunk);
@@ -158,13 +164,15 @@ HarReadResult readHarFile(const QString &path, HarStreamHandler &handler,
         parse.feed(chunk, remaining > 0);
     }
     if (file.error() != QFileDevice::NoError) {
-        result.error = tr("Could not read HAR file: %1").arg(file.errorString());
+        result.error = QCoreApplication::translate("HarReview", "Could not read HAR file: %1")
+                           .arg(file.errorString());
         return result;
     }
     result.fingerprint = QByteArray::fromHex(sha256.hexResult());
     if (result.fingerprint.size() != kSha256Bytes) {
         result.fingerprint.clear();
-        result.error = tr("Could not compute the SHA-256 of the HAR file.");
+        result.error = QCoreApplication::translate(
+            "HarReview", "Could not compute the SHA-256 of the HAR file.");
         return result;
     }
     const bool ownMessage = !expectedFingerprint.isEmpty() && !changedMessage.isEmpty();
@@ -173,8 +181,11 @@ HarReadResult readHarFile(const QString &path, HarStreamHandler &handler,
         return result;
     }
     if (!expectedFingerprint.isEmpty() && expectedFingerprint != result.fingerprint) {
-        result.error =
-            changedMessage.isEmpty() ? tr("The HAR file changed after it was loaded.") : changedMessage;
+        result.error = changedMessage;
+        if (result.error.isEmpty()) {
+            result.error = QCoreApplication::translate(
+                "HarReview", "The HAR file changed after it was loaded.");
+        }
         return result;
     }
     result.error = parse.error(handler);

@@ -10,14 +10,18 @@ namespace {
 constexpr qsizetype kKeyBytes = 1024;
 constexpr qint64 kMaxEntries = 100000;
 
-QString tr(const char *text)
+// The review side's messages; the literals are marked with QT_TRANSLATE_NOOP.
+QString translated(const char *text)
 {
     return QCoreApplication::translate("HarReview", text);
 }
 
+// Marks a literal for translation in the review side's context.
+#define HAR_MESSAGE(text) QT_TRANSLATE_NOOP("HarReview", text)
+
 QString entryNotObject(qint64 position)
 {
-    return tr("Invalid HAR: entry %1 is not an object.").arg(position);
+    return translated(HAR_MESSAGE("Invalid HAR: entry %1 is not an object.")).arg(position);
 }
 
 QByteArrayView bytesOf(boost::json::string_view s)
@@ -30,6 +34,11 @@ QByteArrayView bytesOf(boost::json::string_view s)
 HarJsonEvents::HarJsonEvents(HarStreamHandler &handler)
     : m_state(*handler.m_state)
 {
+}
+
+bool HarJsonEvents::fail(ErrorCode &ec, const char *message)
+{
+    return fail(ec, translated(message));
 }
 
 bool HarJsonEvents::fail(ErrorCode &ec, const QString &message)
@@ -59,11 +68,11 @@ bool HarJsonEvents::on_document_begin(ErrorCode &)
 bool HarJsonEvents::on_document_end(ErrorCode &ec)
 {
     if (!m_state.rootSeen)
-        return fail(ec, tr("Invalid HAR: the root value is not an object."));
+        return fail(ec, HAR_MESSAGE("Invalid HAR: the root value is not an object."));
     if (!m_state.logSeen)
-        return fail(ec, tr("Invalid HAR: log object is missing."));
+        return fail(ec, HAR_MESSAGE("Invalid HAR: log object is missing."));
     if (!m_state.entriesSeen)
-        return fail(ec, tr("Invalid HAR: log.entries array is missing."));
+        return fail(ec, HAR_MESSAGE("Invalid HAR: log.entries array is missing."));
     return true;
 }
 
@@ -71,8 +80,8 @@ bool HarJsonEvents::beginEntry(ErrorCode &ec)
 {
     const bool index = m_state.mode == HarStreamHandler::Mode::Index;
     if (index && m_state.entryCount >= kMaxEntries) {
-        return fail(ec, tr("HAR contains more than 100,000 entries and cannot be reviewed "
-                           "safely."));
+        return fail(ec, HAR_MESSAGE("HAR contains more than 100,000 entries and cannot be "
+                                    "reviewed safely."));
     }
     m_state.currentEntry = m_state.entryCount++;
     if (index) {
@@ -85,6 +94,24 @@ bool HarJsonEvents::beginEntry(ErrorCode &ec)
     return true;
 }
 
+HarFrame HarJsonEvents::entryMember(const QByteArray &key)
+{
+    HarEntrySummary *entry = summary();
+    if (key == "request") {
+        if (entry)
+            entry->hasRequest = true;
+        return HarFrame::Request;
+    }
+    if (key == "response") {
+        if (entry)
+            entry->hasResponse = true;
+        return HarFrame::Response;
+    }
+    if (key == "timings")
+        return HarFrame::Timings;
+    return key == "_sablonet" ? HarFrame::Extension : HarFrame::OtherObject;
+}
+
 bool HarJsonEvents::beginObjectIn(State::Container &top, ErrorCode &ec)
 {
     HarEntrySummary *entry = summary();
@@ -94,28 +121,15 @@ bool HarJsonEvents::beginObjectIn(State::Container &top, ErrorCode &ec)
         if (key != "log")
             break;
         if (m_state.logSeen)
-            return fail(ec, tr("Invalid HAR: log object is duplicated."));
+            return fail(ec, HAR_MESSAGE("Invalid HAR: log object is duplicated."));
         m_state.logSeen = true;
         push(HarFrame::Log);
         return true;
     case HarFrame::Entries:
         return beginEntry(ec);
-    case HarFrame::Entry: {
-        const std::pair<const char *, HarFrame> members[] = {
-            {"request", HarFrame::Request}, {"response", HarFrame::Response},
-            {"timings", HarFrame::Timings}, {"_sablonet", HarFrame::Extension}};
-        for (const auto &[name, kind] : members) {
-            if (key != name)
-                continue;
-            if (entry && kind == HarFrame::Request)
-                entry->hasRequest = true;
-            if (entry && kind == HarFrame::Response)
-                entry->hasResponse = true;
-            push(kind);
-            return true;
-        }
-        break;
-    }
+    case HarFrame::Entry:
+        push(entryMember(key));
+        return true;
     case HarFrame::Response:
         if (key != "content")
             break;
@@ -164,7 +178,7 @@ void HarJsonEvents::closeHeader(HarFrame kind)
 bool HarJsonEvents::on_object_end(std::size_t, ErrorCode &ec)
 {
     if (m_state.stack.isEmpty())
-        return fail(ec, tr("Invalid HAR object structure."));
+        return fail(ec, HAR_MESSAGE("Invalid HAR object structure."));
     const HarFrame kind = m_state.stack.last().kind;
     if (kind == HarFrame::RequestHeader || kind == HarFrame::ResponseHeader) {
         closeHeader(kind);
@@ -180,13 +194,13 @@ bool HarJsonEvents::on_object_end(std::size_t, ErrorCode &ec)
 bool HarJsonEvents::on_array_begin(ErrorCode &ec)
 {
     if (m_state.stack.isEmpty())
-        return fail(ec, tr("Invalid HAR: the root value is not an object."));
+        return fail(ec, HAR_MESSAGE("Invalid HAR: the root value is not an object."));
     const State::Container &top = m_state.stack.last();
     if (top.kind == HarFrame::Entries)
         return fail(ec, entryNotObject(m_state.entryCount + 1));
     if (top.kind == HarFrame::Log && top.key == "entries") {
         if (m_state.entriesSeen)
-            return fail(ec, tr("Invalid HAR: log.entries is duplicated."));
+            return fail(ec, HAR_MESSAGE("Invalid HAR: log.entries is duplicated."));
         m_state.entriesSeen = true;
         push(HarFrame::Entries);
     } else if (top.kind == HarFrame::Request && top.key == "headers") {
@@ -250,7 +264,7 @@ void HarJsonEvents::scalarDone()
 
 bool HarJsonEvents::beginText(ErrorCode &ec)
 {
-    const QString duplicated = tr("Invalid HAR: response content.text is duplicated.");
+    const char *duplicated = HAR_MESSAGE("Invalid HAR: response content.text is duplicated.");
     if (HarEntrySummary *entry = summary()) {
         if (entry->hasText)
             return fail(ec, duplicated);
@@ -293,9 +307,9 @@ bool HarJsonEvents::takeStringPart(StringView s, ErrorCode &ec)
             return true;
         QString message;
         if (!m_state.consumer || !m_state.consumer->consume(bytesOf(s), &message)) {
-            return fail(ec, message.isEmpty()
-                                ? tr("Could not process the selected HAR response body.")
-                                : message);
+            return message.isEmpty()
+                       ? fail(ec, HAR_MESSAGE("Could not process the selected HAR response body."))
+                       : fail(ec, message);
         }
         return true;
     }
@@ -318,10 +332,9 @@ bool HarJsonEvents::endString(ErrorCode &ec)
     if (field == HarStringField::Text) {
         QString message;
         if (m_state.atTarget() && (!m_state.consumer || !m_state.consumer->finish(&message))) {
-            return fail(ec, message.isEmpty()
-                                ? tr("Could not finish processing the selected HAR response "
-                                     "body.")
-                                : message);
+            return message.isEmpty() ? fail(ec, HAR_MESSAGE("Could not finish processing the "
+                                                            "selected HAR response body."))
+                                     : fail(ec, message);
         }
         return true;
     }

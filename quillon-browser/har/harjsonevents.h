@@ -49,10 +49,13 @@ public:
 private:
     using State = HarStreamHandler::State;
 
+    // A message marked for translation, or one made already.
+    bool fail(ErrorCode &ec, const char *message);
     bool fail(ErrorCode &ec, const QString &message);
     void push(HarFrame kind);
     HarEntrySummary *summary();
     bool beginEntry(ErrorCode &ec);
+    HarFrame entryMember(const QByteArray &key);
     bool beginObjectIn(State::Container &top, ErrorCode &ec);
     void closeHeader(HarFrame kind);
     bool scalarAllowed(ErrorCode &ec);

@@ -375,6 +375,11 @@ void tst_HarFileReader::textsAreLimited_data()
     QTest::newRow("url over its byte cap")
         << "{\"request\":{\"url\":\"" + e.repeated(20000).toUtf8() + "\"}}" << "url"
         << cutTo(e.repeated(8192), 8192) << true;
+    // 8,191 UTF-16 units would end inside a pair: the cut keeps whole characters.
+    const QString smiley = QStringLiteral("\U0001F600");
+    QTest::newRow("limit splits no surrogate pair")
+        << "{\"request\":{\"url\":\"" + smiley.repeated(5000).toUtf8() + "\"}}" << "url"
+        << smiley.repeated(4095) + QChar(0x2026) << true;
     QTest::newRow("method byte cap splits no character")
         << "{\"request\":{\"method\":\"a" + e.repeated(200).toUtf8() + "\"}}" << "method"
         << cutTo("a" + e.repeated(63), 64) << true;
@@ -562,8 +567,8 @@ void tst_HarFileReader::changeDuringTheReadIsReported()
         }
     };
     HarStreamHandler handler(HarStreamHandler::Mode::Body, 0, &consumer);
-    const HarReadResult result = readHarFile(path, handler, withFingerprint ? fingerprint : QByteArray(),
-                                             changedMessage, nullptr);
+    const QByteArray expected = withFingerprint ? fingerprint : QByteArray();
+    const HarReadResult result = readHarFile(path, handler, expected, changedMessage, nullptr);
     QCOMPARE(result.error, error);
     QCOMPARE(consumer.bytes, consumerFails ? QByteArray() : QByteArray("first"));
 }

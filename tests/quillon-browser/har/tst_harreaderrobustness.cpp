@@ -28,8 +28,10 @@ public:
         const int count = bounded(6);
         for (int i = 0; i < count; ++i)
             entries.append(bounded(8) ? object(0) : value(2));
-        QByteArray json = "{\"log\":{\"entries\":[" + entries.join(',') + "]";
-        return json + (bounded(4) ? "}" : ",\"entries\":[]}") + (bounded(8) ? "}" : "},\"log\":{}}");
+        // Now and then a second "entries" or "log", which must be refused.
+        const QByteArray json = "{\"log\":{\"entries\":[" + entries.join(',') + "]";
+        const QByteArray log = bounded(4) ? "}" : ",\"entries\":[]}";
+        return json + log + (bounded(8) ? "}" : ",\"log\":{}}");
     }
 
     // Byte flips, cuts, repeats and stray tokens.
