@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QIODevice>
 
+#include <algorithm>
+
 namespace {
 constexpr qsizetype BlockCharacters = 65536;
 
@@ -17,6 +19,16 @@ bool fail(QString *error)
     if (error)
         *error = invalidBase64Message();
     return false;
+}
+
+// Accepted characters are all ASCII.
+void appendLatin1(QByteArray *to, const QChar *from, qsizetype count)
+{
+    const qsizetype at = to->size();
+    to->resize(at + count);
+    char *out = to->data() + at;
+    for (qsizetype i = 0; i < count; ++i)
+        out[i] = char(from[i].unicode());
 }
 
 bool isAlphabet(QChar c)
@@ -60,16 +72,46 @@ bool Base64BodyDecoder::finish(QString *error)
 
 bool Base64BodyDecoder::acceptCharacters(const QString &characters, QString *error)
 {
-    for (const QChar c : characters) {
-        if (c.isSpace())
+    const QChar *next = characters.constData();
+    const QChar *const end = next + characters.size();
+    while (next < end) {
+        // Most of a body is one long run of alphabet characters: take it whole
+        // rather than character by character.
+        const QChar *run = next;
+        while (!m_paddingSeen && run < end && isAlphabet(*run))
+            ++run;
+        if (run > next) {
+            m_alphabetCount += run - next;
+            if (!keep(next, run - next, error))
+                return false;
+            next = run;
             continue;
-        if (!acceptCharacter(c))
-            return fail(error);
-        if (m_base64Preview.size() < m_base64PreviewLimit)
-            m_base64Preview.append(char(c.unicode()));
-        else if (m_base64PreviewLimit > 0)
-            m_base64PreviewTruncated = true;
-        m_pending.append(char(c.unicode()));
+        }
+        if (!next->isSpace()) {
+            if (!acceptCharacter(*next))
+                return fail(error);
+            if (!keep(next, 1, error))
+                return false;
+        }
+        ++next;
+    }
+    return true;
+}
+
+// Appends accepted characters to the preview and to the pending text, which
+// is decoded block by block as soon as it holds a block.
+bool Base64BodyDecoder::keep(const QChar *characters, qsizetype count, QString *error)
+{
+    const qsizetype room =
+        std::clamp<qint64>(m_base64PreviewLimit - m_base64Preview.size(), 0, count);
+    appendLatin1(&m_base64Preview, characters, room);
+    if (room < count && m_base64PreviewLimit > 0)
+        m_base64PreviewTruncated = true;
+    while (count > 0) {
+        const qsizetype take = std::min(count, BlockCharacters - m_pending.size());
+        appendLatin1(&m_pending, characters, take);
+        characters += take;
+        count -= take;
         if (m_pending.size() >= BlockCharacters) {
             const qsizetype blockSize = m_pending.size() - m_pending.size() % 4;
             if (!decodeBlock(QByteArrayView(m_pending).first(blockSize), error))

@@ -30,6 +30,7 @@ public:
 private:
     bool acceptCharacters(const QString &characters, QString *error);
     bool acceptCharacter(QChar c);
+    bool keep(const QChar *characters, qsizetype count, QString *error);
     bool decodeBlock(QByteArrayView block, QString *error);
     bool endIsComplete() const;
 
