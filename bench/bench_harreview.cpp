@@ -15,13 +15,14 @@
 #include "har/harrawresponse.h"
 #include "har/harstreamhandler.h"
 #include "har/streambodyconsumer.h"
+#include "countingbodyconsumer.h"
 #include "peakresident.h"
+#include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QStringList>
@@ -147,34 +148,6 @@ Measure measure(const std::function<bool()> &work, bool *ok)
     return {timer.nsecsElapsed() / 1e9, (peakResidentKiB() - before) / 1024};
 }
 
-// The digest a tool prints first on its output, e.g. sha256sum's or openssl's with -r.
-QString toolDigest(const QString &program, QStringList arguments, const QString &path)
-{
-    QProcess process;
-    process.start(program, arguments << path);
-    if (!process.waitForFinished(-1) || process.exitCode() != 0)
-        return {};
-    return QString::fromLatin1(process.readAllStandardOutput().split(' ').value(0));
-}
-
-QString sha256sum(const QString &path)
-{
-    return toolDigest(QStringLiteral("sha256sum"), {}, path);
-}
-
-// Takes the body's bytes and keeps none: the reader's share of the export.
-class DiscardingConsumer : public StreamBodyConsumer
-{
-public:
-    bool consume(QByteArrayView bytes, QString *) override
-    {
-        total += bytes.size();
-        return true;
-    }
-    bool finish(QString *) override { return true; }
-    qint64 total = 0;
-};
-
 // Every pass then reads from memory, not from the disk.
 void warmPageCache(const QString &path)
 {
@@ -235,7 +208,7 @@ int main(int argc, char **argv)
         return toolDigest(QStringLiteral("openssl"), {"dgst", "-sha256", "-r"}, har) == fileDigest;
     }, &ok);
     out() << "openssl dgst -sha256: " << QString::number(openssl.seconds, 'f', 2) << " s\n";
-    DiscardingConsumer discarding;
+    CountingBodyConsumer discarding;
     const Measure bodyPass = measure([&] {
         HarStreamHandler handler(HarStreamHandler::Mode::Body, LargestEntry, &discarding);
         return readHarFile(har, handler, indexed.fingerprint, {}, nullptr).error.isEmpty()

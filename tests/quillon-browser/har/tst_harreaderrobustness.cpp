@@ -1,5 +1,6 @@
 #include "har/harfilereader.h"
 #include "har/harstreamhandler.h"
+#include "countingbodyconsumer.h"
 #include "harfixture.h"
 #include "peakresident.h"
 #include "recordingbodyconsumer.h"
@@ -94,19 +95,6 @@ private:
     }
 
     QRandomGenerator m_random;
-};
-
-// A consumer that only counts, so that a test of memory holds nothing itself.
-class CountingConsumer : public StreamBodyConsumer
-{
-public:
-    bool consume(QByteArrayView bytes, QString *) override
-    {
-        total += bytes.size();
-        return true;
-    }
-    bool finish(QString *) override { return true; }
-    qint64 total = 0;
 };
 
 // Writes pieces to a file without holding the whole.
@@ -280,7 +268,7 @@ void tst_HarReaderRobustness::oversizedInputKeepsMemoryFlat()
         path = writeManyEntries(name, 120000, index ? 1200 : 16);
     QVERIFY(!path.isEmpty());
 
-    CountingConsumer consumer;
+    CountingBodyConsumer consumer;
     resetPeakResident();
     const qint64 baseKiB = peakResidentKiB();
     HarReadResult result;
