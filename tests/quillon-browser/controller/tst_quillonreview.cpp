@@ -1,5 +1,6 @@
 #include "controller/quillon.h"
 #include "har/harreviewmodel.h"
+#include "interception/tableviewmodel.h"
 #include "mediaduration/mediaduration.h"
 
 #include "database/acquisitiondatabase.h"
@@ -127,6 +128,7 @@ private slots:
     void saveRRExportsTheStoredBody_data();
     void saveRRExportsTheStoredBody();
     void saveRRRefusesMissingRecords();
+    void saveRRFromTheListedRow();
     void saveHarRawResponse_data();
     void saveHarRawResponse();
 
@@ -442,6 +444,28 @@ void TestQuillonReview::saveRRExportsTheStoredBody()
                  qPrintable(messages.first()));
         QVERIFY(!QFileInfo::exists(outside("body.pdf")));
     }
+}
+
+// The table lists the stored exchanges and reorders the controller's own list,
+// so the source row of a listed exchange is the record saveRR exports.
+void TestQuillonReview::saveRRFromTheListedRow()
+{
+    TableViewModel *table = m_quillon->rrModel();
+    QVERIFY(table);
+    QCOMPARE(table->sourceRowCount(), int(CapturedUrls.size()));
+    table->setFilter(QStringLiteral("REPORT.pdf"));
+    QCOMPARE(table->rowCountReal(), 1);
+    QCOMPARE(table->data(table->index(0, 5)).toString(), CapturedUrls.first());
+    const QVariantMap preview = table->getPropertyPreview(0, 8, 16);
+    QCOMPARE(preview.value("error").toString(), QString());
+    QCOMPARE(preview.value("truncated").toBool(), true);
+
+    QFile::remove(outside("listed.pdf"));
+    m_script->savePaths << outside("listed.pdf");
+    m_quillon->saveRR(table->sourceRow(0));
+    table->setFilter(QString());
+    QVERIFY2(m_script->messages().isEmpty(), qPrintable(m_script->messages().join('\n')));
+    QCOMPARE(readFile(outside("listed.pdf")), bodyOf(0));
 }
 
 void TestQuillonReview::saveRRRefusesMissingRecords()
