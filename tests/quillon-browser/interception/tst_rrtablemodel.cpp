@@ -1,14 +1,14 @@
-#include "storedbody.h"
-#include "tablemodeltester.h"
+#include "interception/rrtablemodel.h"
+#include "interception/tableviewmodel.h"
 
 #include "database/acquisitiondatabase.h"
 #include "database/capturedtraffic/tablerequestresponse.h"
 #include "database/requestresponse.h"
 #include "foundation/timestamp.h"
-#include "interception/rrtablemodel.h"
-#include "interception/tableviewmodel.h"
 
-#include <QSignalSpy>
+#include "storedbody.h"
+#include "tablemodeltester.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -1,10 +1,12 @@
 #include "interception/tablemodel.h"
 #include "interception/tableviewmodel.h"
+
 #include "tablemodeltester.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
