@@ -9,7 +9,7 @@
 #include "eventlist/eventmodel.h"
 #include "har/harreviewmodel.h"
 #include "interception/weburlrequestinterceptor.h"
-#include "reviewfiles/pathidentity.h"
+#include "foundation/pathidentity.h"
 #include "reviewmodels/summarytextpreviewmodel.h"
 #include "socialcapture/socialinfomodel.h"
 #include "startup/configuration.h"

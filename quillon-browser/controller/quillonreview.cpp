@@ -7,7 +7,7 @@
 #include "eventlist/downloadedfiledisplayname.h"
 #include "har/harreviewmodel.h"
 #include "mediaduration/mediaduration.h"
-#include "reviewfiles/pathidentity.h"
+#include "foundation/pathidentity.h"
 #include "reviewfiles/reviewlocalpath.h"
 #include "reviewfiles/reviewpreviewfile.h"
 #include "reviewfiles/savefilename.h"

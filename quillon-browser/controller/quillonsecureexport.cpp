@@ -5,7 +5,7 @@
 #include "controller/quillon.h"
 #include "controller/reviewdialogs.h"
 
-#include "reviewfiles/pathidentity.h"
+#include "foundation/pathidentity.h"
 #include "reviewfiles/reviewlocalpath.h"
 #include "reviewfiles/savefilename.h"
 #include "reviewfiles/securearchivename.h"

@@ -2,6 +2,8 @@
 
 #include "har/harrawresponse.h"
 
+#include "foundation/pathidentity.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,8 +11,6 @@
 #include <QThreadPool>
 #include <QUnhandledException>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <sys/stat.h>
 
 #include <exception>
 #include <new>
@@ -74,22 +74,13 @@ QString futureTargetPath(const QString &absoluteTarget)
     return QDir::cleanPath(folder + QLatin1Char('/') + target.fileName());
 }
 
-bool sameFileIdentity(const QString &first, const QString &second)
-{
-    struct stat a {};
-    struct stat b {};
-    return ::stat(QFile::encodeName(first).constData(), &a) == 0
-           && ::stat(QFile::encodeName(second).constData(), &b) == 0 && a.st_dev == b.st_dev
-           && a.st_ino == b.st_ino;
-}
-
 // Decided by file identity, so that a relative path, a symbolic or a hard
 // link, or another letter case on a case-insensitive volume is refused,
 // while a different file on a case-sensitive volume is not.
 bool wouldReplaceSource(const QString &harPath, const QString &absoluteTarget)
 {
     if (QFileInfo::exists(absoluteTarget))
-        return sameFileIdentity(harPath, absoluteTarget);
+        return isSameFile(harPath, absoluteTarget);
     const QString source = QFileInfo(harPath).canonicalFilePath();
     return !source.isEmpty() && futureTargetPath(absoluteTarget) == QDir::cleanPath(source);
 }

@@ -1,6 +1,6 @@
 #include "reviewfiles/securearchivename.h"
 
-#include "reviewfiles/pathidentity.h"
+#include "foundation/pathidentity.h"
 
 #include "report/summaryjsonreader.h"
 #include "session/fileinfo.h"

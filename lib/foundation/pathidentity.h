@@ -1,5 +1,7 @@
 #pragma once
 
+#include "norvalib_global.h"
+
 #include <QString>
 
 // Containment and sameness decided by file identity (device and inode), so
@@ -8,7 +10,7 @@
 // Whether root is path itself or one of its resolved ancestors; for a path
 // that does not exist yet, the resolved ancestors of its nearest existing
 // ancestor. False when either is empty or root does not exist.
-bool isPathInsideRoot(const QString &path, const QString &root);
+NORVALIB_EXPORT bool isPathInsideRoot(const QString &path, const QString &root);
 
 // Whether both name one existing file (links followed).
-bool isSameFile(const QString &first, const QString &second);
+NORVALIB_EXPORT bool isSameFile(const QString &first, const QString &second);

@@ -1,4 +1,4 @@
-#include "reviewfiles/pathidentity.h"
+#include "foundation/pathidentity.h"
 
 #include "testfiles.h"
 

@@ -1,4 +1,4 @@
-#include "reviewfiles/pathidentity.h"
+#include "pathidentity.h"
 
 #include <QDir>
 #include <QFile>
