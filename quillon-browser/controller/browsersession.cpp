@@ -44,7 +44,7 @@ int runBrowserSession(BrowserHandOver &handOver)
         qCritical() << "Mail, mobile and screen acquisitions are not available in this build";
         return BrowserSession::ExitKindUnavailable;
     }
-    WebUrlRequestInterceptor interceptor;
+    WebUrlRequestInterceptor interceptor(handOver.configuration.data());
     QQuickWebEngineProfile *profile = QQuickWebEngineProfile::defaultProfile();
     interceptor.installOn(profile, profile->storageName());
     if (handOver.configuration->applicationNetworkHar && !handOver.session->isAcquisitionReview())

@@ -1,5 +1,10 @@
 #include "weburlrequestinterceptor.h"
 
+#include "interception/capturestate.h"
+#include "interception/imagestore.h"
+#include "startup/configuration.h"
+
+#include "enginebridge/engineuseragentpolicy.h"
 #include "enginebridge/extendedrequestinfo.h"
 
 #include <QDebug>
@@ -8,8 +13,11 @@
 
 #include <utility>
 
-WebUrlRequestInterceptor::WebUrlRequestInterceptor(QObject *parent)
+WebUrlRequestInterceptor::WebUrlRequestInterceptor(Configuration *configuration, QObject *parent)
     : ExtendedUrlRequestInterceptor(parent)
+    , m_images(std::make_shared<ImageStore>())
+    , m_configuration(configuration)
+    , m_captureState(std::make_shared<CaptureState>())
 {
 }
 
@@ -40,17 +48,15 @@ void WebUrlRequestInterceptor::setUserAgentPolicy(int profileIndex, const UserAg
         qWarning() << "Ignoring the user-agent policy of unknown profile index" << profileIndex;
         return;
     }
-    const EngineUserAgentPolicy agents(policy.userAgent, policy.hostUserAgents);
-    QMutexLocker lock(&m_policyMutex);
+    QMutexLocker lock(&m_policyLock);
     m_policies[profileIndex] = policy;
-    m_agentPolicies[profileIndex] = agents;
 }
 
 UserAgentPolicy WebUrlRequestInterceptor::userAgentPolicy(int profileIndex) const
 {
     if (profileIndex != MainProfile && profileIndex != SplitProfile)
         return {};
-    QMutexLocker lock(&m_policyMutex);
+    QMutexLocker lock(&m_policyLock);
     return m_policies[profileIndex];
 }
 
@@ -78,6 +84,38 @@ void WebUrlRequestInterceptor::stopHarCapture()
     m_database.reset();
 }
 
+QList<ImageResource> WebUrlRequestInterceptor::imageResources() const
+{
+    return {};
+}
+
+void WebUrlRequestInterceptor::requestRecorded(const ExtendedRequestInfo &) {}
+
+std::shared_ptr<BodyCaptureSink> WebUrlRequestInterceptor::createBodyCaptureSink(quint64, qint64,
+                                                                                 const QUrl &)
+{
+    return nullptr;
+}
+
+bool WebUrlRequestInterceptor::responseMetadataReceived(qint64, const QString &,
+                                                        const QByteArray &, const QString &,
+                                                        qint64, qint64, bool)
+{
+    return true;
+}
+
+bool WebUrlRequestInterceptor::responseMetadataReceived(quint64, quint64, qint64,
+                                                        const QString &, const QByteArray &,
+                                                        const QString &, qint64, qint64, bool)
+{
+    return true;
+}
+
+void WebUrlRequestInterceptor::requestEndedWithoutResponse(const ExtendedRequestInfo &,
+                                                           const QString &)
+{
+}
+
 // The engine sends the profile agent by itself; a host agent exists only as
 // the header set here, in the phase where the request can still be changed.
 void WebUrlRequestInterceptor::interceptRequest(ExtendedRequestInfo &info)
@@ -89,8 +127,10 @@ void WebUrlRequestInterceptor::interceptRequest(ExtendedRequestInfo &info)
         return;
     QByteArray agent;
     {
-        QMutexLocker lock(&m_policyMutex);
-        agent = m_agentPolicies[profileIndex].headerFor(info.requestUrl());
+        QMutexLocker lock(&m_policyLock);
+        const UserAgentPolicy &policy = m_policies[profileIndex];
+        agent = EngineUserAgentPolicy(policy.userAgent, policy.hostUserAgents)
+                    .headerFor(info.requestUrl());
     }
     if (!agent.isEmpty())
         info.setHttpHeader(QByteArrayLiteral("User-Agent"), agent);

@@ -89,7 +89,7 @@ QuillonFixture::QuillonFixture(Kind kind, const QMap<QString, QString> &environm
     m_session->readFromSession();
     m_storage.reset(new Storage(m_session.data(), m_configuration->dataFolder, true));
     m_proxy = std::make_unique<Proxy>(QJsonObject());
-    m_interceptor = std::make_unique<WebUrlRequestInterceptor>();
+    m_interceptor = std::make_unique<WebUrlRequestInterceptor>(m_configuration.data());
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engineView = m_engine.get();
     m_valid = m_session->acquisitionId() == QLatin1String(AcquisitionId)

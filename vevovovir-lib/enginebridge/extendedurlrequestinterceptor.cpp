@@ -129,6 +129,11 @@ void ExtendedUrlRequestInterceptor::setBodyCaptureEnabled(bool enabled) { m_body
 void ExtendedUrlRequestInterceptor::interceptRequest(ExtendedRequestInfo &) {}
 void ExtendedUrlRequestInterceptor::requestRecorded(const ExtendedRequestInfo &) {}
 
+void ExtendedUrlRequestInterceptor::requestEndedWithoutResponse(const ExtendedRequestInfo &,
+                                                                const QString &)
+{
+}
+
 std::shared_ptr<BodyCaptureSink>
 ExtendedUrlRequestInterceptor::createBodyCaptureSink(quint64, qint64, const QUrl &)
 {

@@ -64,6 +64,10 @@ public:
     // The whole response as observed, fidelity marks included; by default passes
     // it on to the capture form of responseMetadataReceived.
     virtual void responseRecorded(const TrackedResponse &response);
+    // A recorded request hop that ended without a response (failed, blocked,
+    // cancelled, or its session gone): no response metadata will follow for it.
+    virtual void requestEndedWithoutResponse(const ExtendedRequestInfo &info,
+                                             const QString &errorText);
 
 private:
     void onIntercept(ExtendedRequestInfo &info);

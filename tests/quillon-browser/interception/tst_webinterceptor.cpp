@@ -73,7 +73,7 @@ void tst_WebInterceptor::initTestCase()
     m_main = profile(QStringLiteral("norva"), MainAgent);
     m_split = profile(QStringLiteral("norva-split"), SplitAgent);
     m_other = profile(QStringLiteral("norva-other"), OtherAgent);
-    m_interceptor = std::make_unique<WebUrlRequestInterceptor>();
+    m_interceptor = std::make_unique<WebUrlRequestInterceptor>(nullptr);
     QVERIFY(m_interceptor->installOn(m_main.get(), QStringLiteral("norva")));
     QVERIFY(m_interceptor->installOn(m_split.get(), QStringLiteral("norva-split")));
     QVERIFY(m_interceptor->installOn(m_other.get(), QStringLiteral("norva-other")));
@@ -112,7 +112,7 @@ void tst_WebInterceptor::profileIndexFollowsStorageName()
 
 void tst_WebInterceptor::policiesAreKeptPerProfile()
 {
-    WebUrlRequestInterceptor interceptor;
+    WebUrlRequestInterceptor interceptor(nullptr);
     interceptor.setUserAgentPolicy(1, policy(SplitAgent, SplitHostAgent, QStringLiteral("user")));
     QTest::ignoreMessage(QtWarningMsg,
                          "Ignoring the user-agent policy of unknown profile index 2");
@@ -169,7 +169,7 @@ void tst_WebInterceptor::changedPolicyReachesItsProfileOnly()
 
 void tst_WebInterceptor::harAndSocialCaptureAreRefused()
 {
-    WebUrlRequestInterceptor interceptor;
+    WebUrlRequestInterceptor interceptor(nullptr);
     QTest::ignoreMessage(QtWarningMsg, "Application HAR recording is not available in this build");
     QVERIFY(!interceptor.startHarRecording(QDir::temp().filePath(QStringLiteral("a.har")),
                                            QStringLiteral("1.0"), QStringLiteral("A-1")));

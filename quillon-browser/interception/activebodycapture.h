@@ -1,0 +1,22 @@
+#pragma once
+
+#include "database/bodystore/requestresponsebodystore.h"
+
+#include <QString>
+#include <QUrl>
+
+// One body capture in progress, kept in the capture state under its capture key
+// from its start to its end.
+struct ActiveBodyCapture
+{
+    RequestResponseBodyStore::BodyKey key;
+    QUrl url;
+    qint64 requestId = 0;
+    qint64 requestSendTime = 0;
+    qint64 responseHeadersTime = 0;
+    QString delivery;
+    bool storageOpen = false;
+    bool failed = false;
+    QString error; // the first failure's message
+    qint64 committedSize = 0;
+};
