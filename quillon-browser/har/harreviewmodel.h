@@ -181,7 +181,7 @@ public:
     // The row's values under the role names; an empty map for a row that is
     // not visible.
     Q_INVOKABLE QVariantMap get(int row) const;
-    Q_INVOKABLE void loadRawResponse(int visibleRow);
+    Q_INVOKABLE void loadRawResponse(int row);
     Q_INVOKABLE void clearRawResponse();
     // The same column again reverses the order; a new column sorts ascending.
     Q_INVOKABLE void sortByColumn(int column);

@@ -141,7 +141,7 @@ qint64 HarReviewModel::rawResponseOmittedBytes() const
     return m_rawOmittedBytes;
 }
 
-void HarReviewModel::loadRawResponse(int visibleRow)
+void HarReviewModel::loadRawResponse(int row)
 {
     if (m_rawLoadRunning && m_rawCancel)
         m_rawCancel->store(true);
@@ -155,21 +155,21 @@ void HarReviewModel::loadRawResponse(int visibleRow)
             "HarReview", "HAR response data is not available until the HAR file is loaded."));
         return;
     }
-    const Row *row = visibleRowAt(visibleRow);
-    if (!row || row->index < 0) {
+    const Row *selected = visibleRowAt(row);
+    if (!selected || selected->index < 0) {
         setRawResponseError(requestGoneMessage());
         return;
     }
     setRawResponseLoading(true);
     if (m_rawLoadRunning) {
         // The newest selection waits; one that waited before it never runs.
-        m_pendingRawLoad = PendingRawLoad{m_sourcePath, m_fingerprint, row->index,
-                                          row->url,     row->mimeType,  row->body,
-                                          m_loadGeneration, serial};
+        m_pendingRawLoad = PendingRawLoad{m_sourcePath,      m_fingerprint,       selected->index,
+                                          selected->url,     selected->mimeType,  selected->body,
+                                          m_loadGeneration,  serial};
         return;
     }
-    startRawResponseLoad(m_sourcePath, row->index, m_fingerprint, row->url, row->mimeType,
-                         row->body, m_loadGeneration, serial);
+    startRawResponseLoad(m_sourcePath, selected->index, m_fingerprint, selected->url,
+                         selected->mimeType, selected->body, m_loadGeneration, serial);
 }
 
 void HarReviewModel::clearRawResponse()
