@@ -7,6 +7,7 @@
 #include "gzipencoder.h"
 #include "harevents.h"
 #include "harvalidation.h"
+#include "storedbodytamper.h"
 #include "testbodies.h"
 #include "testfiles.h"
 
@@ -16,11 +17,8 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QSettings>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
 
 // Bodies written into a real acquisition database over embedded Firebird and
 // streamed back into the HAR through the body store's chunk reads.
@@ -70,26 +68,6 @@ quint32 harState(RequestResponseBodyStore::State state)
     default:
         return HarRecorder::StorageError;
     }
-}
-
-// Flips the first byte of the body's first stored chunk, leaving its digest.
-bool flipFirstByte(QSqlDatabase &db, const QString &captureId)
-{
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral(
-        "SELECT c.\"Data\", c.\"BodyId\" FROM \"RRBodyChunk\" c JOIN \"RRBody\" b ON "
-        "b.\"ID\" = c.\"BodyId\" WHERE b.\"CaptureId\" = ? AND c.\"SequenceNo\" = 0"));
-    query.addBindValue(captureId);
-    if (!query.exec() || !query.next())
-        return false;
-    QByteArray data = query.value(0).toByteArray();
-    data[0] = char(data.at(0) ^ 0x01);
-    QSqlQuery update(db);
-    update.prepare(QStringLiteral("UPDATE \"RRBodyChunk\" SET \"Data\" = ? WHERE "
-                                  "\"BodyId\" = ? AND \"SequenceNo\" = 0"));
-    update.addBindValue(data);
-    update.addBindValue(query.value(1));
-    return update.exec() && update.numRowsAffected() == 1;
 }
 
 QByteArray gunzip(const QByteArray &gzip)
@@ -180,16 +158,7 @@ HarRecorder::Result TestHarBodyStore::recordOne(const HarRecorder::BodyReference
 
 bool TestHarBodyStore::tamperFirstChunk(const QString &captureId)
 {
-    const QString name = QUuid::createUuid().toString();
-    bool done = false;
-    {
-        QSqlDatabase db = FirebirdRuntime::addConnection(name, storePath());
-        done = db.open() && flipFirstByte(db, captureId);
-        if (!done)
-            qWarning() << "tampering failed:" << db.lastError().text();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return done;
+    return flipFirstStoredByte(storePath(), captureId);
 }
 
 void TestHarBodyStore::storedBodiesStreamIntoTheHar_data()
