@@ -1,23 +1,20 @@
-#include "database/acquisitiondatabase.h"
-#include "firebird/firebirdruntime.h"
-#include "foundation/filesystemutil.h"
 #include "har/harrecorder.h"
+#include "interception/acquisitionbodychunkreader.h"
 
-#include "databasebodychunkreader.h"
+#include "database/acquisitiondatabase.h"
+
+#include "bodystoredatabase.h"
 #include "gzipencoder.h"
 #include "harevents.h"
 #include "harvalidation.h"
-#include "storedbodytamper.h"
 #include "testbodies.h"
 #include "testfiles.h"
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 // Bodies written into a real acquisition database over embedded Firebird and
@@ -29,20 +26,20 @@ class TestHarBodyStore : public QObject
 private:
     using Store = RequestResponseBodyStore;
 
-    QTemporaryDir appData;
-    QTemporaryDir dir;
+    BodyStoreDatabase bodyStore;
     QSharedPointer<AcquisitionDatabase> database;
     int nextCapture = 100;
 
-    QString harPath() const { return dir.filePath(QStringLiteral("Application-HAR/A-1.har")); }
-    QString storePath() const { return dir.filePath(QStringLiteral("A-1-DB.FDB")); }
+    QString harPath() const
+    {
+        return bodyStore.filePath(QStringLiteral("Application-HAR/A-1.har"));
+    }
     // Stores the bytes as a capture would, in 64 KiB chunks, and finishes the
     // body in that state; the reference the body capture would hand over.
     HarRecorder::BodyReference store(const QByteArray &bytes, Store::State state,
                                      qint64 expectedSize, const QString &errorText);
     HarRecorder::Result recordOne(const HarRecorder::BodyReference &reference,
                                   const QString &responseHeaders);
-    bool tamperFirstChunk(const QString &captureId);
 
 private slots:
     void initTestCase();
@@ -85,25 +82,15 @@ QByteArray gunzip(const QByteArray &gzip)
 
 void TestHarBodyStore::initTestCase()
 {
-    QVERIFY(appData.isValid());
-    QVERIFY(dir.isValid());
-    FileSystemUtil::AppDataDir = appData.path();
-    QCoreApplication::setOrganizationName(QStringLiteral("norva-tests"));
-    QCoreApplication::setApplicationName(QStringLiteral("tst_harbodystore"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, appData.path());
     QString error;
-    QVERIFY2(FirebirdRuntime::prepareDefault(&error), qPrintable(error));
-    database = AcquisitionDatabase::create(dir.filePath(QStringLiteral("A-1-DB.sqlite")),
-                                           QStringLiteral("A-1"), 2, false);
-    QVERIFY2(database->isReady(), qPrintable(database->lastError()));
-    QVERIFY(QFileInfo::exists(storePath()));
+    QVERIFY2(bodyStore.open(&error), qPrintable(error));
+    database = bodyStore.database();
 }
 
 void TestHarBodyStore::cleanupTestCase()
 {
-    if (database)
-        database->Close();
     database.reset();
+    bodyStore.close();
 }
 
 void TestHarBodyStore::init()
@@ -148,17 +135,12 @@ HarRecorder::Result TestHarBodyStore::recordOne(const HarRecorder::BodyReference
                                                 const QString &responseHeaders)
 {
     HarRecorder recorder(harPath(), QStringLiteral("Sablonet"), QStringLiteral("4.2.0"));
-    recorder.setBodyChunkReader(std::make_shared<DatabaseBodyChunkReader>(database));
+    recorder.setBodyChunkReader(std::make_shared<AcquisitionBodyChunkReader>(database));
     const QString id = reference.captureId;
     recorder.recordRequest(HarEvents::request(id, 0, 1, "https://example.test/" + id));
     recorder.recordResponse(HarEvents::response(id, 0, 1, responseHeaders));
     HarEvents::recordResponseBody(recorder, 1, reference);
     return recorder.finalize();
-}
-
-bool TestHarBodyStore::tamperFirstChunk(const QString &captureId)
-{
-    return flipFirstStoredByte(storePath(), captureId);
 }
 
 void TestHarBodyStore::storedBodiesStreamIntoTheHar_data()
@@ -255,7 +237,7 @@ void TestHarBodyStore::faultyStoreLeavesTheOlderFile()
     const QByteArray bytes = TestBodies::pattern(150000);
     HarRecorder::BodyReference reference = store(bytes, Store::State::Complete, bytes.size(), {});
     if (tamper)
-        QVERIFY(tamperFirstChunk(reference.captureId));
+        QVERIFY(bodyStore.flipFirstByte(reference.captureId, Store::Direction::Response));
     else
         reference.captureId = QStringLiteral("999999");
     const HarRecorder::Result result = recordOne(reference, QString());
