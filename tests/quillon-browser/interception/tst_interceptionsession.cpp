@@ -148,10 +148,11 @@ private:
 
 void tst_InterceptionSession::initTestCase()
 {
-    QString error;
-    QVERIFY2(FirebirdRuntime::prepareDefault(&error), qPrintable(error));
     m_fixture = std::make_unique<QuillonFixture>();
     QVERIFY(m_fixture->isValid());
+    // The runtime lives in the fixture's application data folder.
+    QString error;
+    QVERIFY2(FirebirdRuntime::prepareDefault(&error), qPrintable(error));
     Configuration *configuration = m_fixture->configuration().data();
     configuration->deepCollection = true;
     configuration->applicationNetworkHar = true;

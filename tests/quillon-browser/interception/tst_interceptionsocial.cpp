@@ -104,7 +104,7 @@ private slots:
     void alteredResponseIsLeftOut();
 
 private:
-    bool loadPlatformPage(const PlatformPage &page);
+    QString loadPlatformPage(const PlatformPage &page);
     QByteArray hostsSeen() const;
 
     std::unique_ptr<QuillonFixture> m_fixture;
@@ -118,10 +118,11 @@ private:
 
 void tst_InterceptionSocial::initTestCase()
 {
-    QString error;
-    QVERIFY2(FirebirdRuntime::prepareDefault(&error), qPrintable(error));
     m_fixture = std::make_unique<QuillonFixture>();
     QVERIFY(m_fixture->isValid());
+    // The runtime lives in the fixture's application data folder.
+    QString error;
+    QVERIFY2(FirebirdRuntime::prepareDefault(&error), qPrintable(error));
     m_fixture->configuration()->deepCollection = true;
     m_database = AcquisitionDatabase::create(m_fixture->databasePath(),
                                              m_fixture->session()->acquisitionId(), 2, false);
@@ -139,8 +140,10 @@ void tst_InterceptionSocial::initTestCase()
     QVERIFY(m_session->start(*m_fixture, m_controller.get(), m_database, {}));
     m_interceptor = m_session->interceptor();
     m_view = std::make_unique<EngineTestSupport::View>(m_session->profile());
-    for (const PlatformPage &page : Pages)
-        QVERIFY2(loadPlatformPage(page), qPrintable(page.host));
+    for (const PlatformPage &page : Pages) {
+        const QString failure = loadPlatformPage(page);
+        QVERIFY2(failure.isEmpty(), qPrintable(page.host + ": " + failure));
+    }
 }
 
 void tst_InterceptionSocial::cleanupTestCase()
@@ -155,19 +158,21 @@ void tst_InterceptionSocial::cleanupTestCase()
 }
 
 // The page loads, its script fetched every call and the interceptor kept
-// what it keeps of them.
-bool tst_InterceptionSocial::loadPlatformPage(const PlatformPage &page)
+// what it keeps of them; otherwise what went wrong.
+QString tst_InterceptionSocial::loadPlatformPage(const PlatformPage &page)
 {
-    if (!m_view->load(PlatformHosts::url(page.host, QString::fromLatin1(page.path))))
-        return false;
+    const QUrl pageUrl = PlatformHosts::url(page.host, QString::fromLatin1(page.path));
+    if (!m_view->load(pageUrl))
+        return QStringLiteral("not loaded; the server saw ") + QString::fromLatin1(hostsSeen());
     if (!SignalWait::until(
             m_view->item(), &QQuickWebEngineView::titleChanged,
             [&] { return m_view->item()->title() == QLatin1String("fetched"); }, 30000))
-        return false;
-    const QUrl pageUrl = PlatformHosts::url(page.host, QString::fromLatin1(page.path));
+        return QStringLiteral("script: ") + m_view->item()->title();
     const SocialMetadataReader reader = m_interceptor->createSocialMetadataReader();
     // The last API call's body is stored once its sink ended.
-    return SignalWait::polling([&] { return reader(pageUrl).size() >= 2; }, 30000, 200);
+    if (!SignalWait::polling([&] { return reader(pageUrl).size() >= 2; }, 30000, 200))
+        return QStringLiteral("the reader gives %1 responses").arg(reader(pageUrl).size());
+    return {};
 }
 
 QByteArray tst_InterceptionSocial::hostsSeen() const
