@@ -208,6 +208,13 @@ void tst_BodyCaptureSinks::bodyEndsInItsState_data()
     QTest::newRow("unknown end reason") << true << 10 << R(42) << qint64(0) << quint64(10)
                                         << true << QString() << "incomplete"
                                         << "unknown (network error 0)";
+    // Such totals must not cost the HAR its validity.
+    QTest::newRow("aborted below the bytes delivered")
+        << true << 100 << R::Aborted << qint64(0) << quint64(50) << false << QString()
+        << "incomplete" << "aborted (network error 0)";
+    QTest::newRow("complete below the bytes delivered")
+        << true << 100 << R::Complete << qint64(0) << quint64(50) << true << QString()
+        << "storage-error" << "body size mismatch: expected 50, captured 100";
     QTest::newRow("total of 2^63") << true << 300 << R::Complete << qint64(0) << beyond << true
                                    << QString() << "incomplete" << tooLarge;
     QTest::newRow("largest total with the engine's text")
@@ -397,9 +404,13 @@ void tst_BodyCaptureSinks::storeFailureEndsStorageErrorWithFirstError()
     const quint64 captureId = newExchange();
     const BodyCaptureInfo info = infoOf(captureId);
     const Store::BodyKey key = bodyKeyOf(info);
-    if (failure == QLatin1String("begin"))
+    if (failure == QLatin1String("begin")) {
+        // Another body already lies under the key; none of its bytes are this capture's.
         QCOMPARE(m_database->beginRequestResponseBody(key, -1, "client").code,
                  Store::ErrorCode::Ok);
+        QCOMPARE(m_database->appendRequestResponseBodyChunk(key, 0, 0, "other body").code,
+                 Store::ErrorCode::Ok);
+    }
     AcquisitionBodyCaptureSink sink(m_state, captureId, qint64(captureId));
     const QByteArray bytes = TestBodies::pattern(kept);
     QCOMPARE(Driver::deliver(sink, info, bytes), failure != QLatin1String("begin"));
