@@ -80,7 +80,7 @@ void serveCrossOrigin(LocalHttpServer &crossOrigin, const QString &pageOrigin)
 MixedPage::Options CaptureSite::options()
 {
     MixedPage::Options options;
-    options.scripts = 90;
+    options.scripts = 92;
     options.images = 90;
     options.largeSize = 50LL * 1024 * 1024;
     options.largeSeed = 26;

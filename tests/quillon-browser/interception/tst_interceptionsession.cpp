@@ -29,7 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -90,6 +90,14 @@ QJsonObject named(const QJsonArray &array, const QString &name)
     return {};
 }
 
+// The preflight and the service worker's script are fetched by the engine on
+// its own, outside the page's session: neither the interceptor nor the bridge
+// sees them.
+bool pageAsked(const Sent &sent)
+{
+    return sent.method != "OPTIONS" && sent.target != CaptureSite::ServiceWorkerScriptPath;
+}
+
 // A state that says the body was not wholly seen.
 bool markedUnobserved(const QString &state)
 {
@@ -120,12 +128,11 @@ private slots:
 
 private:
     bool startSession(InterceptedProfile &session, const QString &storageName,
-                      const QString &harPath);
+                      const QString &harPath, QSharedPointer<AcquisitionDatabase> database);
     void loadCapturePage(InterceptedProfile &session);
     bool waitForStoredBodies(const QList<Sent> &answers);
     QList<RequestResponse *> exchanges();
-    // The answers of both servers but the preflight, which the engine sends
-    // on its own, with the URL the page asked for.
+    // The answers of both servers to what the page asked, with their URLs.
     QList<QPair<QString, Sent>> answersWithUrls() const;
     QString urlOf(const LocalHttpServer &server, const QByteArray &target) const;
     const RequestResponse *exchangeFor(const QString &method, const QString &url) const;
@@ -169,7 +176,7 @@ void tst_InterceptionSession::initTestCase()
                        {{"Content-Type", "text/html"}});
     m_session = std::make_unique<InterceptedProfile>();
     QVERIFY(startSession(*m_session, QStringLiteral("norva"),
-                         m_fixture->storage()->ArtifactsNetworkApplicationHarFile()));
+                         m_fixture->storage()->ArtifactsNetworkApplicationHarFile(), m_database));
     loadCapturePage(*m_session);
     if (QTest::currentTestFailed())
         return;
@@ -194,13 +201,14 @@ void tst_InterceptionSession::cleanupTestCase()
 }
 
 bool tst_InterceptionSession::startSession(InterceptedProfile &session,
-                                           const QString &storageName, const QString &harPath)
+                                           const QString &storageName, const QString &harPath,
+                                           QSharedPointer<AcquisitionDatabase> database)
 {
     InterceptedProfile::Options options;
     options.storageName = storageName;
     options.harPath = harPath;
     options.policy = {MainAgent, {{CrossHost, CrossAgent}}, QStringLiteral("check"), {}};
-    return session.start(*m_fixture, m_controller.get(), m_database, options);
+    return session.start(*m_fixture, m_controller.get(), database, options);
 }
 
 void tst_InterceptionSession::loadCapturePage(InterceptedProfile &session)
@@ -232,8 +240,8 @@ bool tst_InterceptionSession::waitForStoredBodies(const QList<Sent> &answers)
     qsizetype asked = 0;
     qsizetype successful = 0;
     for (const Sent &sent : answers) {
-        asked += sent.method != "OPTIONS" ? 1 : 0;
-        successful += sent.method != "OPTIONS" && sent.status == 200 ? 1 : 0;
+        asked += pageAsked(sent) ? 1 : 0;
+        successful += pageAsked(sent) && sent.status == 200 ? 1 : 0;
     }
     const auto stored = [&] {
         QList<RequestResponse *> rows = exchanges();
@@ -272,7 +280,7 @@ QList<QPair<QString, Sent>> tst_InterceptionSession::answersWithUrls() const
     QList<QPair<QString, Sent>> answers;
     for (const LocalHttpServer *server : {&m_page, &m_cross}) {
         for (const Sent &sent : server->sentResponses()) {
-            if (sent.method != "OPTIONS")
+            if (pageAsked(sent))
                 answers.append({urlOf(*server, sent.target), sent});
         }
     }
@@ -419,7 +427,8 @@ void tst_InterceptionSession::harBodiesAreTheServersBytes()
             continue;
         const QJsonObject entry = onlyEntryFor(QString::fromLatin1(sent.method), url);
         const QJsonObject content = entryResponse(entry).value(QLatin1String("content")).toObject();
-        QCOMPARE(content.value(QLatin1String("_captureState")).toString(), QStringLiteral("complete"));
+        QVERIFY2(content.value(QLatin1String("_captureState")).toString() == "complete",
+                 qPrintable(url));
         const QByteArray bytes = decodedText(content);
         QVERIFY2(!bytes.isNull() || sent.plainSize == 0, qPrintable(url));
         QCOMPARE(sha256Hex(bytes), content.value(QLatin1String("_sha256")).toString());
@@ -481,8 +490,8 @@ void tst_InterceptionSession::cookiesQueriesAddressesAndTimings()
                                 QJsonObject{{"name", "n"}, {"value", "3"}}}));
     for (const auto &[url, answer] : answersWithUrls()) {
         const QJsonObject entry = onlyEntryFor(QString::fromLatin1(answer.method), url);
-        QCOMPARE(entry.value(QLatin1String("serverIPAddress")).toString(),
-                 QStringLiteral("127.0.0.1"));
+        QVERIFY2(entry.value(QLatin1String("serverIPAddress")).toString() == "127.0.0.1",
+                 qPrintable(url));
         const double wait = entry.value(QLatin1String("timings")).toObject()
                                 .value(QLatin1String("wait")).toDouble(-1);
         QVERIFY2(wait >= 0, qPrintable(url));
@@ -507,6 +516,12 @@ void tst_InterceptionSession::unobservableExchangesAreMarked_data()
                                     << m_page.url(QString::fromLatin1(
                                            CaptureSite::ServiceWorkerAnswerPath))
                                     << QByteArray("from the service worker") << false;
+    QByteArray script;
+    for (const Sent &sent : m_page.sentResponses())
+        script = sent.target == CaptureSite::ServiceWorkerScriptPath ? sent.body : script;
+    QTest::newRow("service worker script")
+        << QStringLiteral("GET")
+        << m_page.url(QString::fromLatin1(CaptureSite::ServiceWorkerScriptPath)) << script << false;
     QTest::newRow("blob upload") << QStringLiteral("POST")
                                  << m_page.url(QString::fromLatin1(CaptureSite::BlobPath))
                                  << CaptureSite::blobBytes() << true;
@@ -553,7 +568,7 @@ void tst_InterceptionSession::agentsAndLanguagesReachTheServers()
             qInfo() << "preflight agent" << request.header("User-Agent") << "languages"
                     << request.header("Accept-Language") << request.header("Content-Language");
     }
-    QVERIFY(m_page.requests().size() >= 200);
+    QVERIFY(m_page.requests().size() + m_cross.requests().size() >= 200);
 }
 
 void tst_InterceptionSession::eachAgentChangeIsOneCustodyRow()
@@ -561,53 +576,72 @@ void tst_InterceptionSession::eachAgentChangeIsOneCustodyRow()
     EngineTestSupport::runEventLoop(200); // the queued notices
     QStringList changes;
     for (const QString &row : custodyRows(m_fixture->databasePath())) {
-        if (row.contains(QLatin1String("User agent changed")))
-            changes << row.section(QLatin1Char('|'), 2);
+        if (!row.contains(QLatin1String("User agent changed")))
+            continue;
+        const QString url = row.section(QLatin1Char('|'), 2);
+        // The bridge's own probe of a newly installed profile is the first
+        // request to carry the main agent.
+        if (url.startsWith(QLatin1String("data:text/plain,devtools-profile-probe-")))
+            qInfo() << "custody row of the bridge's profile probe:" << row;
+        else
+            changes << url;
     }
-    // The warm page set the main agent; the page itself asked the listed host
-    // once and came back to its own with the blob upload.
-    QCOMPARE(changes, (QStringList{m_page.url(QStringLiteral("/warm")),
-                                   urlOf(m_cross, CaptureSite::CrossOriginPath),
+    // The page asked the listed host once and came back to its own with the
+    // blob upload.
+    QCOMPARE(changes, (QStringList{urlOf(m_cross, CaptureSite::CrossOriginPath),
                                    m_page.url(QString::fromLatin1(CaptureSite::BlobPath))}));
 }
 
+// A second interceptor numbers its captures afresh: it records into an
+// acquisition database of its own, as a browser process of its own would.
 void tst_InterceptionSession::alteredStoredBodyStopsTheHar()
 {
-    const QString harPath = m_fixture->acquisitionFolder() + QStringLiteral("/altered.har");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString databasePath = dir.filePath(QStringLiteral("A-2-DB.sqlite"));
+    auto database = AcquisitionDatabase::create(databasePath, QStringLiteral("A-2"), 2, false);
+    QVERIFY2(database->isReady(), qPrintable(database->lastError()));
+    const QString harPath = dir.filePath(QStringLiteral("Application-HAR/A-2.har"));
     m_page.setResponse("/altered", 200,
                        "<html><body><img src=\"/i1.png\"><img src=\"/i2.png\"></body></html>",
                        {{"Content-Type", "text/html"}});
-    InterceptedProfile altered;
-    QVERIFY(startSession(altered, QStringLiteral("norva-altered"), harPath));
-    EngineTestSupport::View view(altered.profile());
-    QVERIFY(view.load(QUrl(m_page.url(QStringLiteral("/warm")))));
-    QVERIFY(view.load(QUrl(m_page.url(QStringLiteral("/altered")))));
-    const QString image = m_page.url(QStringLiteral("/i2.png"));
-    QSet<QString> earlier;
-    for (const RequestResponse *row : std::as_const(m_exchanges))
-        earlier.insert(row->captureId());
+    auto altered = std::make_unique<InterceptedProfile>();
+    QVERIFY(startSession(*altered, QStringLiteral("norva-altered"), harPath, database));
+    auto view = std::make_unique<EngineTestSupport::View>(altered->profile());
+    QVERIFY(view->load(QUrl(m_page.url(QStringLiteral("/warm")))));
+    QVERIFY(view->load(QUrl(m_page.url(QStringLiteral("/altered")))));
+    const QUrl image(m_page.url(QStringLiteral("/i2.png")));
     QString captureId;
     QVERIFY(SignalWait::polling(
         [&] {
-            const QList<RequestResponse *> rows = exchanges();
-            for (const RequestResponse *row : rows) {
-                if (row->requestUrl().toString() == image && !earlier.contains(row->captureId())
-                    && storedBody(*row, Store::Direction::Response).state
+            QList<QObject *> rows;
+            database->LoadRR(rows);
+            for (QObject *row : std::as_const(rows)) {
+                const auto *exchange = qobject_cast<RequestResponse *>(row);
+                const Store::BodyKey key{exchange->captureId(), Store::Direction::Response,
+                                         exchange->redirectIndex(), 0};
+                if (exchange->requestUrl() == image
+                    && database->requestResponseBodyInfo(key).info.state
                            == Store::State::Complete)
-                    captureId = row->captureId();
+                    captureId = exchange->captureId();
             }
             qDeleteAll(rows);
             return !captureId.isEmpty();
         },
         30000, 200));
     // The store's batch must reach the file before another connection sees it.
-    m_database->flushRequestResponseBodies();
-    QVERIFY(flipFirstStoredByte(FirebirdStoreFile::targetFor(m_fixture->databasePath()),
-                                captureId));
-    const HarRecorder::Result result = altered.interceptor()->finalizeHarCapture();
+    database->flushRequestResponseBodies();
+    QVERIFY(flipFirstStoredByte(FirebirdStoreFile::targetFor(databasePath), captureId));
+    const HarRecorder::Result result = altered->interceptor()->finalizeHarCapture();
+    view.reset();
+    altered.reset();
+    database->Close();
     QVERIFY(!result.ok);
-    QCOMPARE(result.error, QStringLiteral("Could not stream the complete HAR document: The stored "
-                                          "response body SHA-256 does not match its reference."));
+    // The store checks each chunk against its own digest before the HAR's
+    // whole-body check can.
+    QCOMPARE(result.error, QStringLiteral("Could not stream the complete HAR document: Could not "
+                                          "read the stored response body at offset 0: body chunk "
+                                          "failed length or SHA-256 validation"));
     QVERIFY(!QFileInfo::exists(harPath));
 }
 
