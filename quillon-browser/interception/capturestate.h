@@ -26,6 +26,8 @@ struct WebUrlRequestInterceptor::CaptureState
 {
     // Social API responses kept; the oldest goes first.
     static constexpr int MaxSocialResponses = 96;
+    // The largest social API response kept and read back.
+    static constexpr qint64 MaxSocialResponseBytes = 2097152;
 
     QMutex lock; // guards every other member
     QSharedPointer<AcquisitionDatabase> database;

@@ -29,8 +29,8 @@ class RequestResponse;
 // bound, each request with its response is stored in the acquisition database
 // (deep collection), described to the application HAR and, through the body
 // sinks, has its bodies stored. In I2P mode it blocks what could leave the
-// I2P route. The engine calls it on the GUI thread, where it never waits for
-// another thread.
+// I2P route (see i2prequestguard.h). The engine calls it on the GUI thread,
+// where it never waits for another thread.
 class WebUrlRequestInterceptor : public ExtendedUrlRequestInterceptor
 {
     Q_OBJECT
@@ -44,7 +44,8 @@ public:
     explicit WebUrlRequestInterceptor(Configuration *configuration, QObject *parent = nullptr);
     ~WebUrlRequestInterceptor() override;
 
-    // The profile index of a profile storage name: split when it contains "split".
+    // The profile index of a profile storage name: split when it contains
+    // "split", main for every other name.
     static int profileIndexFor(const QString &storageName);
 
     // Weak: the controller may go first.
@@ -88,8 +89,31 @@ public:
                                      const QString &errorText) override;
 
 private:
-    static SocialMetadataReader socialMetadataReader(std::shared_ptr<CaptureState> state,
-                                                     bool snapshot);
+    // One response as the engine reported it; a capture id of "" is a legacy request.
+    struct Response
+    {
+        QString captureId;
+        qint64 redirectIndex = -1;
+        qint64 requestId = 0;
+        QString mimeType;
+        QByteArray rawHeaders;
+        QString remoteAddress;
+        qint64 requestSendTime = 0;
+        qint64 responseHeadersTime = 0;
+        bool fromCache = false;
+    };
+
+    static SocialMetadataReader socialMetadataReader(std::shared_ptr<CaptureState> state);
+
+    bool recordResponse(const Response &response);
+    RequestResponse *takePending(const QString &key);
+    void installBodyReader();
+    // Whether the agent differs from the profile's last one, which it becomes.
+    bool noteAgent(bool split, const QString &agent);
+    void followLastAgent(bool split, const QString &agent);
+    // The queued notices of a changed agent to the controller and the configuration.
+    void postAgentChange(bool split, const QUrl &url, const QString &agent, QObject *controller,
+                         Configuration *configuration);
 
     // Image store (request URLs and kept image bodies, with their own lock).
     std::shared_ptr<ImageStore> m_images;

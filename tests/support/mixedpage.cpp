@@ -21,6 +21,7 @@ QByteArray html(const MixedPage::Options &options)
             "  await (await fetch('/latin.txt')).arrayBuffer();\n"
             "  await (await fetch('/gzip.txt')).text();\n"
             "  const large = await (await fetch('/large.bin')).arrayBuffer();\n"
+            + options.extraScript +
             "  document.title = 'done ' + large.byteLength;\n"
             "}\n"
             "run().catch(e => { document.title = 'error ' + e; });\n"

@@ -21,6 +21,9 @@ struct Options
     int largeSeed = 7;
     int gzipRepeats = 2000;
     QByteArray latin = "caf\xe9 na\xefve \xa9 \xff\x80\x9f end";
+    // Statements of the page's async script, run after the large body and
+    // before the title is set; their resources are the caller's to serve.
+    QByteArray extraScript;
 };
 
 // The resources a page of these options asks for, the page itself included.

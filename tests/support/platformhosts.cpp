@@ -8,13 +8,17 @@ quint16 s_port = 0;
 
 } // namespace
 
-QList<QByteArray> PlatformHosts::prepare()
+QList<QByteArray> PlatformHosts::prepare(bool sealed)
 {
     if (!s_port)
         s_port = DevToolsEndpoint::freeLoopbackPort();
     QByteArrayList rules;
     for (const QString &host : hosts())
         rules.append("MAP " + host.toLatin1() + ":443 127.0.0.1:" + QByteArray::number(s_port));
+    // The first matching rule wins; exclusions hold for every rule.
+    if (sealed)
+        rules << "MAP * ~NOTFOUND" << "EXCLUDE 127.0.0.1" << "EXCLUDE localhost"
+              << "EXCLUDE *.localhost";
     return {"--host-resolver-rules=" + rules.join(','), "--ignore-certificate-errors"};
 }
 

@@ -16,8 +16,11 @@
 class PlatformHosts
 {
 public:
-    // Picks the port once and returns the engine switches that route the hosts to it.
-    static QList<QByteArray> prepare();
+    // Picks the port once and returns the engine switches that route the hosts
+    // to it. Sealed: every other name fails to resolve (loopback names and
+    // addresses excepted), so that nothing of a page reaches a real site, plain
+    // http to a routed host included.
+    static QList<QByteArray> prepare(bool sealed = false);
     // 0 before prepare().
     static quint16 port();
     // The routed host names: the three platforms' main domains with and without

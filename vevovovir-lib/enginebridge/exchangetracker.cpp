@@ -365,12 +365,11 @@ void ExchangeTracker::finishExchange(Exchange &exchange)
     if (exchange.hops.isEmpty())
         return;
     const Hop &last = exchange.hops.last();
-    if (!last.responseDone && last.responseHeld && exchange.end == End::SessionEnded) {
-        emit responseBodyEnded(heldResponse(exchange), exchange.sessionEndReason, 0,
-                               exchange.sessionEndText);
+    if (!last.responseDone) {
+        endUnanswered(exchange);
         return;
     }
-    if (!last.responseDone || last.isRedirect)
+    if (last.isRedirect)
         return; // no response body was ever started
     if (exchange.end == End::Finished) {
         TrackedResponse finished = last.tracked;
@@ -386,6 +385,21 @@ void ExchangeTracker::finishExchange(Exchange &exchange)
     else if (text.isEmpty())
         text = QStringLiteral("the engine did not report the end of the body");
     emit responseBodyEnded(last.tracked, reason, netError, text);
+}
+
+void ExchangeTracker::endUnanswered(const Exchange &exchange)
+{
+    const Hop &last = exchange.hops.last();
+    if (last.responseHeld && exchange.end == End::SessionEnded) {
+        emit responseBodyEnded(heldResponse(exchange), exchange.sessionEndReason, 0,
+                               exchange.sessionEndText);
+    }
+    QString text = exchange.sessionEndText;
+    if (exchange.end == End::Failed)
+        text = exchange.failure.value(QStringLiteral("errorText")).toString();
+    else if (exchange.end == End::Finished)
+        text = QStringLiteral("the engine reported no response");
+    emit requestEndedWithoutResponse(last.request, text);
 }
 
 void ExchangeTracker::endReasonOfFailure(const QJsonObject &failure,

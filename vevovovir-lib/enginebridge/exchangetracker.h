@@ -59,6 +59,10 @@ signals:
     // The response body cannot be fetched (redirect hop, failure, session end).
     void responseBodyEnded(const TrackedResponse &response, BodyCaptureEndReason reason,
                            qint64 netError, const QString &errorText);
+    // A recorded hop ended (failed, blocked, cancelled, session gone) before its
+    // response: no responseRecorded follows for it.
+    void requestEndedWithoutResponse(const ExtendedRequestInfo::Data &request,
+                                     const QString &errorText);
 
 private:
     struct Hop
@@ -108,6 +112,7 @@ private:
     void deliverRequest(Exchange &exchange, Hop &hop, int index);
     void deliverResponse(Exchange &exchange, Hop &hop, int index);
     void finishExchange(Exchange &exchange);
+    void endUnanswered(const Exchange &exchange);
     ExtendedRequestInfo::Data buildRequest(const Exchange &exchange, const Hop &hop,
                                            int index) const;
     TrackedResponse buildResponse(const Exchange &exchange, const Hop &hop, int index) const;

@@ -57,6 +57,10 @@ ExtendedUrlRequestInterceptor::ExtendedUrlRequestInterceptor(QObject *parent)
             &ExtendedUrlRequestInterceptor::onRequestRecorded);
     connect(m_tracker, &ExchangeTracker::responseRecorded, this,
             &ExtendedUrlRequestInterceptor::responseRecorded);
+    connect(m_tracker, &ExchangeTracker::requestEndedWithoutResponse, this,
+            [this](const ExtendedRequestInfo::Data &request, const QString &errorText) {
+                requestEndedWithoutResponse(ExtendedRequestInfo(request), errorText);
+            });
     connect(m_tracker, &ExchangeTracker::requestBodyRecorded, m_fetcher,
             [this](const ExtendedRequestInfo::Data &request, const QByteArray &bytes, bool complete) {
                 if (m_bodyCapture)

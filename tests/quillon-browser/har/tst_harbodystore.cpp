@@ -1,26 +1,21 @@
-#include "database/acquisitiondatabase.h"
-#include "firebird/firebirdruntime.h"
-#include "foundation/filesystemutil.h"
 #include "har/harrecorder.h"
+#include "interception/acquisitionbodychunkreader.h"
 
-#include "databasebodychunkreader.h"
+#include "database/acquisitiondatabase.h"
+
+#include "bodystoredatabase.h"
 #include "gzipencoder.h"
 #include "harevents.h"
 #include "harvalidation.h"
 #include "testbodies.h"
 #include "testfiles.h"
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
-#include <QSettings>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QUuid>
 
 // Bodies written into a real acquisition database over embedded Firebird and
 // streamed back into the HAR through the body store's chunk reads.
@@ -31,20 +26,20 @@ class TestHarBodyStore : public QObject
 private:
     using Store = RequestResponseBodyStore;
 
-    QTemporaryDir appData;
-    QTemporaryDir dir;
+    BodyStoreDatabase bodyStore;
     QSharedPointer<AcquisitionDatabase> database;
     int nextCapture = 100;
 
-    QString harPath() const { return dir.filePath(QStringLiteral("Application-HAR/A-1.har")); }
-    QString storePath() const { return dir.filePath(QStringLiteral("A-1-DB.FDB")); }
+    QString harPath() const
+    {
+        return bodyStore.filePath(QStringLiteral("Application-HAR/A-1.har"));
+    }
     // Stores the bytes as a capture would, in 64 KiB chunks, and finishes the
     // body in that state; the reference the body capture would hand over.
     HarRecorder::BodyReference store(const QByteArray &bytes, Store::State state,
                                      qint64 expectedSize, const QString &errorText);
     HarRecorder::Result recordOne(const HarRecorder::BodyReference &reference,
                                   const QString &responseHeaders);
-    bool tamperFirstChunk(const QString &captureId);
 
 private slots:
     void initTestCase();
@@ -72,26 +67,6 @@ quint32 harState(RequestResponseBodyStore::State state)
     }
 }
 
-// Flips the first byte of the body's first stored chunk, leaving its digest.
-bool flipFirstByte(QSqlDatabase &db, const QString &captureId)
-{
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral(
-        "SELECT c.\"Data\", c.\"BodyId\" FROM \"RRBodyChunk\" c JOIN \"RRBody\" b ON "
-        "b.\"ID\" = c.\"BodyId\" WHERE b.\"CaptureId\" = ? AND c.\"SequenceNo\" = 0"));
-    query.addBindValue(captureId);
-    if (!query.exec() || !query.next())
-        return false;
-    QByteArray data = query.value(0).toByteArray();
-    data[0] = char(data.at(0) ^ 0x01);
-    QSqlQuery update(db);
-    update.prepare(QStringLiteral("UPDATE \"RRBodyChunk\" SET \"Data\" = ? WHERE "
-                                  "\"BodyId\" = ? AND \"SequenceNo\" = 0"));
-    update.addBindValue(data);
-    update.addBindValue(query.value(1));
-    return update.exec() && update.numRowsAffected() == 1;
-}
-
 QByteArray gunzip(const QByteArray &gzip)
 {
     // Decoded by the real tool, as the engine decodes a gzip transfer.
@@ -107,25 +82,15 @@ QByteArray gunzip(const QByteArray &gzip)
 
 void TestHarBodyStore::initTestCase()
 {
-    QVERIFY(appData.isValid());
-    QVERIFY(dir.isValid());
-    FileSystemUtil::AppDataDir = appData.path();
-    QCoreApplication::setOrganizationName(QStringLiteral("norva-tests"));
-    QCoreApplication::setApplicationName(QStringLiteral("tst_harbodystore"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, appData.path());
     QString error;
-    QVERIFY2(FirebirdRuntime::prepareDefault(&error), qPrintable(error));
-    database = AcquisitionDatabase::create(dir.filePath(QStringLiteral("A-1-DB.sqlite")),
-                                           QStringLiteral("A-1"), 2, false);
-    QVERIFY2(database->isReady(), qPrintable(database->lastError()));
-    QVERIFY(QFileInfo::exists(storePath()));
+    QVERIFY2(bodyStore.open(&error), qPrintable(error));
+    database = bodyStore.database();
 }
 
 void TestHarBodyStore::cleanupTestCase()
 {
-    if (database)
-        database->Close();
     database.reset();
+    bodyStore.close();
 }
 
 void TestHarBodyStore::init()
@@ -170,26 +135,12 @@ HarRecorder::Result TestHarBodyStore::recordOne(const HarRecorder::BodyReference
                                                 const QString &responseHeaders)
 {
     HarRecorder recorder(harPath(), QStringLiteral("Sablonet"), QStringLiteral("4.2.0"));
-    recorder.setBodyChunkReader(std::make_shared<DatabaseBodyChunkReader>(database));
+    recorder.setBodyChunkReader(std::make_shared<AcquisitionBodyChunkReader>(database));
     const QString id = reference.captureId;
     recorder.recordRequest(HarEvents::request(id, 0, 1, "https://example.test/" + id));
     recorder.recordResponse(HarEvents::response(id, 0, 1, responseHeaders));
     HarEvents::recordResponseBody(recorder, 1, reference);
     return recorder.finalize();
-}
-
-bool TestHarBodyStore::tamperFirstChunk(const QString &captureId)
-{
-    const QString name = QUuid::createUuid().toString();
-    bool done = false;
-    {
-        QSqlDatabase db = FirebirdRuntime::addConnection(name, storePath());
-        done = db.open() && flipFirstByte(db, captureId);
-        if (!done)
-            qWarning() << "tampering failed:" << db.lastError().text();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return done;
 }
 
 void TestHarBodyStore::storedBodiesStreamIntoTheHar_data()
@@ -286,7 +237,7 @@ void TestHarBodyStore::faultyStoreLeavesTheOlderFile()
     const QByteArray bytes = TestBodies::pattern(150000);
     HarRecorder::BodyReference reference = store(bytes, Store::State::Complete, bytes.size(), {});
     if (tamper)
-        QVERIFY(tamperFirstChunk(reference.captureId));
+        QVERIFY(bodyStore.flipFirstByte(reference.captureId, Store::Direction::Response));
     else
         reference.captureId = QStringLiteral("999999");
     const HarRecorder::Result result = recordOne(reference, QString());

@@ -70,6 +70,7 @@ struct Recorder
     QList<BodyCaptureEndReason> endReasons;
     QList<qint64> endErrors;
     QStringList endTexts;
+    QList<ExtendedRequestInfo::Data> unanswered;
 
     void attach(ExchangeTracker &tracker)
     {
@@ -104,6 +105,13 @@ struct Recorder
                                             .arg(r.redirectIndex)
                                             .arg(bodyCaptureEndReasonText(reason)));
                          });
+        QObject::connect(&tracker, &ExchangeTracker::requestEndedWithoutResponse,
+                         [this](const ExtendedRequestInfo::Data &d, const QString &text) {
+                             unanswered.append(d);
+                             log.append(QStringLiteral("unanswered %1 %2")
+                                            .arg(d.redirectIndex)
+                                            .arg(text));
+                         });
     }
 };
 
@@ -130,6 +138,8 @@ private slots:
     void timesAndRemoteAddress();
     void twoExchangesGetDistinctCaptureIds();
     void sessionEndEndsAHeldResponse();
+    void hopsWithoutResponseAreReported_data();
+    void hopsWithoutResponseAreReported();
 
 private:
     void feed(const QString &method, const QJsonObject &params)
@@ -392,7 +402,7 @@ void tst_ExchangeTracker::droppedConnectionEndsOpenExchanges()
     m_tracker->endSession(kSession, BodyCaptureEndReason::SourceError,
                           "devtools connection lost");
     QCOMPARE(m_rec.log, (QStringList{"request 0", "response 0", "ended 0 source error",
-                                     "request 0"}));
+                                     "request 0", "unanswered 0 devtools connection lost"}));
     QCOMPARE(m_rec.endTexts, QStringList{"devtools connection lost"});
     QCOMPARE(m_tracker->openExchangeCount(), 1); // the other session's
     m_tracker->endAllSessions(BodyCaptureEndReason::Aborted, "renderer crashed");
@@ -479,9 +489,64 @@ void tst_ExchangeTracker::sessionEndEndsAHeldResponse()
 
     m_tracker->endSession(kSession, BodyCaptureEndReason::SourceError,
                           "devtools connection lost");
-    QCOMPARE(m_rec.log, (QStringList{"request 0", "ended 0 source error", "request 0"}));
+    QCOMPARE(m_rec.log, (QStringList{"request 0", "ended 0 source error",
+                                     "unanswered 0 devtools connection lost", "request 0",
+                                     "unanswered 0 devtools connection lost"}));
     QCOMPARE(m_rec.endTexts, QStringList{"devtools connection lost"});
     QVERIFY(m_rec.requests[0].headersRaw.contains("Cookie: held"));
+    QCOMPARE(m_tracker->openExchangeCount(), 0);
+}
+
+// Whoever keeps a hop until its response must learn when none will come.
+void tst_ExchangeTracker::hopsWithoutResponseAreReported_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("redirected");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("refused") << "net::ERR_CONNECTION_REFUSED" << false
+                             << QStringList{"request 0", "unanswered 0 net::ERR_CONNECTION_REFUSED"};
+    QTest::newRow("blocked") << "net::ERR_BLOCKED_BY_CLIENT" << false
+                             << QStringList{"request 0", "unanswered 0 net::ERR_BLOCKED_BY_CLIENT"};
+    QTest::newRow("session gone") << "session" << false
+                                  << QStringList{"request 0", "unanswered 0 session gone"};
+    QTest::newRow("answered") << "finished" << false
+                              << QStringList{"request 0", "response 0", "body 0"};
+    QTest::newRow("redirect refused")
+        << "net::ERR_CONNECTION_REFUSED" << true
+        << QStringList{"request 0", "response 0", "ended 0 redirect", "request 1",
+                       "unanswered 1 net::ERR_CONNECTION_REFUSED"};
+}
+
+void tst_ExchangeTracker::hopsWithoutResponseAreReported()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, redirected);
+    QFETCH(QStringList, log);
+    const QString first = "http://127.0.0.1:8000/first", url = "http://127.0.0.1:8000/u";
+    if (redirected) {
+        feed("Network.requestWillBeSent", request("12.1", first));
+        QJsonObject sent = request("12.1", url);
+        sent["redirectResponse"] = response(first, 302);
+        sent["redirectHasExtraInfo"] = false;
+        feed("Network.requestWillBeSent", sent);
+    } else {
+        feed("Network.requestWillBeSent", request("12.1", url));
+    }
+    if (end == "session") {
+        m_tracker->endSession(kSession, BodyCaptureEndReason::SourceError, "session gone");
+    } else if (end == "finished") {
+        feed("Network.responseReceived", received("12.1", response(url, 200), false));
+        feed("Network.loadingFinished", idOnly("12.1"));
+    } else {
+        feed("Network.loadingFailed", QJsonObject{{"requestId", "12.1"}, {"errorText", end}});
+        m_now = 1000;
+        m_tracker->advance();
+    }
+    QCOMPARE(m_rec.log, log);
+    for (const ExtendedRequestInfo::Data &hop : std::as_const(m_rec.unanswered)) {
+        QCOMPARE(hop.captureId, m_rec.requests.constLast().captureId);
+        QCOMPARE(hop.requestUrl, QUrl(url));
+    }
     QCOMPARE(m_tracker->openExchangeCount(), 0);
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "quillonfixture.h"
+
+#include "custody/chainofcustody.h"
+#include "eventlist/eventmodel.h"
+#include "evidence/evidencecontroller.h"
+
+#include <QObject>
+#include <QSharedPointer>
+
+class AcquisitionDatabase;
+
+// What the browser's interceptor needs of the acquisition controller: its
+// chain of custody and event list, over a fixture's session, on the test's thread.
+class CustodyController : public QObject, public EvidenceController
+{
+public:
+    CustodyController(QuillonFixture &fixture, QSharedPointer<AcquisitionDatabase> database)
+        : m_fixture(fixture)
+        , m_database(database)
+        , m_custody(fixture.proxy(), fixture.storage(), database, fixture.session())
+    {
+    }
+
+    QObject *controllerObject() override { return this; }
+    QSharedPointer<Storage> storage() const override { return m_fixture.storage(); }
+    QSharedPointer<SessionInfo> session() const override { return m_fixture.session(); }
+    QSharedPointer<Configuration> configuration() const override
+    {
+        return m_fixture.configuration();
+    }
+    ChainOfCustody *chainOfCustody() const override { return &m_custody; }
+    QSharedPointer<AcquisitionDatabase> acquisitionDatabase() const override
+    {
+        return m_database;
+    }
+    EventModel *eventModel() const override { return &m_events; }
+    Vevovovir *vevovovir() const override { return nullptr; }
+    Telemetry *telemetry() const override { return nullptr; }
+    QString evidenceComment() const override { return {}; }
+    void setBusyText(const QString &) override {}
+    void showMessage(QString) override {}
+
+private:
+    QuillonFixture &m_fixture;
+    QSharedPointer<AcquisitionDatabase> m_database;
+    mutable ChainOfCustody m_custody;
+    mutable EventModel m_events;
+};
