@@ -93,6 +93,8 @@ WebUrlRequestInterceptor::WebUrlRequestInterceptor(Configuration *configuration,
         m_captureState->images = m_images;
     if (!configuration)
         return;
+    if (configuration->i2pEnabled)
+        guardRedirectHops(configuration);
     {
         QReadLocker binding(&m_bindingLock);
         QMutexLocker lock(&m_policyLock);
@@ -114,6 +116,17 @@ WebUrlRequestInterceptor::WebUrlRequestInterceptor(Configuration *configuration,
 WebUrlRequestInterceptor::~WebUrlRequestInterceptor()
 {
     stopHarCapture();
+}
+
+// Qt's interceptor sees a redirect hop to a refused address but cannot stop
+// it on this platform: the bridge fails such hops at the DevTools request stage.
+void WebUrlRequestInterceptor::guardRedirectHops(Configuration *configuration)
+{
+    const QPointer<Configuration> guard(configuration);
+    setRequestGate([guard](const QUrl &url) { return !refusedByI2pGuard(guard, url); });
+    qWarning().noquote() << "I2P mode: a redirect to a refused address is stopped only once "
+                            "the bridge watches the page; in the first moments of a new view "
+                            "it can still be followed";
 }
 
 int WebUrlRequestInterceptor::profileIndexFor(const QString &storageName)

@@ -105,6 +105,7 @@ private:
 
     static SocialMetadataReader socialMetadataReader(std::shared_ptr<CaptureState> state);
 
+    void guardRedirectHops(Configuration *configuration);
     bool recordResponse(const Response &response);
     RequestResponse *takePending(const QString &key);
     void installBodyReader();

@@ -8,6 +8,7 @@
 #include "enginebridge/requestcorrelator.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QQuickWebEngineProfile>
 #include <QTimer>
 #include <QWebEngineProfile>
@@ -15,6 +16,17 @@
 namespace {
 
 constexpr int kTickMs = 250;
+
+// A header of a Fetch.requestPaused header list (name compared without regard to case).
+QString headerValueOf(const QJsonArray &headers, const QString &name)
+{
+    for (const QJsonValue &header : headers) {
+        const QJsonObject entry = header.toObject();
+        if (entry.value(QStringLiteral("name")).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return entry.value(QStringLiteral("value")).toString();
+    }
+    return {};
+}
 
 bool setProfileInterceptor(QObject *profile, QWebEngineUrlRequestInterceptor *interceptor)
 {
@@ -130,6 +142,44 @@ void ExtendedUrlRequestInterceptor::setBodyCaptureLimit(qint64 bytes)
 
 void ExtendedUrlRequestInterceptor::setBodyCaptureEnabled(bool enabled) { m_bodyCapture = enabled; }
 
+void ExtendedUrlRequestInterceptor::setRequestGate(RequestGate gate)
+{
+    requestGate() = std::move(gate);
+}
+
+ExtendedUrlRequestInterceptor::RequestGate &ExtendedUrlRequestInterceptor::requestGate()
+{
+    static RequestGate gate;
+    return gate;
+}
+
+bool ExtendedUrlRequestInterceptor::refusedAtRequestStage(const QString &sessionId,
+                                                          const QJsonObject &params)
+{
+    const RequestGate &gate = requestGate();
+    if (!gate || params.contains(QStringLiteral("responseErrorReason")))
+        return false;
+    const QUrl url(params.value(QStringLiteral("request")).toObject()
+                       .value(QStringLiteral("url")).toString());
+    QUrl next = url;
+    // A redirect held at the response stage is stopped before the engine follows it.
+    if (params.contains(QStringLiteral("responseStatusCode"))) {
+        const QString location = headerValueOf(
+            params.value(QStringLiteral("responseHeaders")).toArray(), QStringLiteral("location"));
+        if (location.isEmpty())
+            return false;
+        next = url.resolved(QUrl(location));
+    }
+    if (gate(next))
+        return false;
+    DevToolsClient::instance()->send(
+        QStringLiteral("Fetch.failRequest"),
+        QJsonObject{{QStringLiteral("requestId"), params.value(QStringLiteral("requestId"))},
+                    {QStringLiteral("errorReason"), QStringLiteral("BlockedByClient")}},
+        sessionId);
+    return true;
+}
+
 void ExtendedUrlRequestInterceptor::interceptRequest(ExtendedRequestInfo &) {}
 void ExtendedUrlRequestInterceptor::requestRecorded(const ExtendedRequestInfo &) {}
 
@@ -199,12 +249,21 @@ void ExtendedUrlRequestInterceptor::setUpTextInterception()
     if (std::exchange(done, true))
         return;
     auto *registry = DevToolsSessionRegistry::instance();
-    registry->addSessionSetup(QStringLiteral("Fetch.enable"), BodyFetcher::textInterceptionParams());
+    QJsonObject params = BodyFetcher::textInterceptionParams();
+    if (requestGate()) {
+        QJsonArray patterns = params.value(QStringLiteral("patterns")).toArray();
+        patterns.append(QJsonObject{{QStringLiteral("urlPattern"), QStringLiteral("*")},
+                                    {QStringLiteral("requestStage"), QStringLiteral("Request")}});
+        params.insert(QStringLiteral("patterns"), patterns);
+    }
+    registry->addSessionSetup(QStringLiteral("Fetch.enable"), params);
     // Every observed session pauses text responses, also those of profiles no
-    // interceptor captures (or no longer does): those go on at once.
+    // interceptor captures (or no longer does, or not yet known): those go on at
+    // once, unless the request gate refuses them.
     connect(registry, &DevToolsSessionRegistry::eventReceived, registry,
             [](const QString &sessionId, const QString &method, const QJsonObject &params) {
-                if (method != QLatin1String("Fetch.requestPaused") || anyObserves(sessionId))
+                if (method != QLatin1String("Fetch.requestPaused") || anyObserves(sessionId)
+                    || refusedAtRequestStage(sessionId, params))
                     return;
                 DevToolsClient::instance()->send(
                     QStringLiteral("Fetch.continueRequest"),
@@ -224,6 +283,8 @@ void ExtendedUrlRequestInterceptor::onEvent(const QString &sessionId, const QStr
                                             const QJsonObject &params)
 {
     if (!observes(sessionId))
+        return;
+    if (method == QLatin1String("Fetch.requestPaused") && refusedAtRequestStage(sessionId, params))
         return;
     if (!m_bodyCapture && method == QLatin1String("Fetch.requestPaused")) {
         m_fetcher->releasePaused(sessionId, params);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 
 class BodyFetcher;
@@ -42,6 +43,16 @@ public:
     void setBodyCaptureLimit(qint64 bytes);
     // Off: no body is read and responses are never paused.
     void setBodyCaptureEnabled(bool enabled);
+
+    // Whether a request may go out, for every page of the process (also before
+    // the bridge knows a page's profile). Qt's interceptor cannot stop a
+    // redirect hop here (block() on it is ignored): with a gate, every request
+    // is also held at the DevTools request stage, redirect hops included, and
+    // failed there when the gate refuses its URL; a redirect held at the
+    // response stage is failed when the gate refuses its target. Set it before the first
+    // installOn of the process: the engine's sessions are set up once.
+    using RequestGate = std::function<bool(const QUrl &url)>;
+    static void setRequestGate(RequestGate gate);
 
     // Qt time, once per request and redirect hop.
     virtual void interceptRequest(ExtendedRequestInfo &info);
@@ -83,6 +94,9 @@ private:
     static bool anyObserves(const QString &sessionId);
     static QSet<QObject *> &installedProfiles();
     static void setUpTextInterception();
+    // Fails a held request whose URL, or whose redirect's target, the gate refuses.
+    static bool refusedAtRequestStage(const QString &sessionId, const QJsonObject &params);
+    static RequestGate &requestGate();
     void tick();
 
     ExchangeTracker *m_tracker;

@@ -22,8 +22,8 @@ namespace {
 
 enum class Moment { BeforeTheEnd, DuringFinalisation, Never };
 
-// Files of the HAR's folder other than the HAR itself: a save file's
-// temporary copy while it is written.
+// Files of the HAR's folder other than the HAR itself (on Linux the save
+// file's copy has no name while it is written).
 QStringList partialFiles(const QString &harPath)
 {
     QStringList names = QFileInfo(harPath).dir().entryList(QDir::Files | QDir::Hidden);
@@ -49,7 +49,6 @@ void tst_HarKill::killedBrowserLeavesNoHar()
     QTemporaryDir work;
     QVERIFY(work.isValid());
     QVERIFY(QDir(work.path()).mkpath(QStringLiteral("tmp")));
-    QVERIFY(QDir(work.path()).mkpath(QStringLiteral("har")));
     const QString harPath = work.filePath(QStringLiteral("har/A-kill.har"));
     const QDir markers(work.path());
     ChildCommand command;
@@ -60,14 +59,15 @@ void tst_HarKill::killedBrowserLeavesNoHar()
     // What a killed child leaves behind goes with the test's folder.
     command.environment.insert(QStringLiteral("TMPDIR"), work.filePath(QStringLiteral("tmp")));
     command.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QStringList partial;
+    command.timeoutMs = 240000;
     const KilledRun run = runAndKillWhen(command, [&] {
         switch (moment) {
         case Moment::BeforeTheEnd:
             return markers.exists(QStringLiteral("loaded"));
         case Moment::DuringFinalisation:
-            partial = partialFiles(harPath);
-            return markers.exists(QStringLiteral("finalizing")) && !partial.isEmpty();
+            // Finalisation makes the HAR's folder, then streams the bodies.
+            return markers.exists(QStringLiteral("finalizing"))
+                   && QFileInfo::exists(QFileInfo(harPath).path());
         case Moment::Never:
             break;
         }
@@ -80,10 +80,11 @@ void tst_HarKill::killedBrowserLeavesNoHar()
         QCOMPARE(partialFiles(harPath), QStringList());
         return;
     }
-    QVERIFY2(run.killed, run.output.right(4000).constData());
+    QVERIFY2(run.killed, qPrintable(QStringLiteral("exit code %1: ").arg(run.exitCode)
+                                    + QString::fromLocal8Bit(run.output.right(2000))));
     QVERIFY(!QFileInfo::exists(harPath));
     if (moment == Moment::DuringFinalisation)
-        qInfo() << "killed while writing" << partial;
+        QCOMPARE(partialFiles(harPath), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_HarKill)

@@ -1,0 +1,2 @@
+const targets = TARGETS;
+for (const t of targets) fetch(t + "?KIND").catch(() => {});
