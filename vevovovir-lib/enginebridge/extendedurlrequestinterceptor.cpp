@@ -5,6 +5,7 @@
 #include "enginebridge/devtoolssessionregistry.h"
 #include "enginebridge/exchangetracker.h"
 #include "enginebridge/interceptoradapter.h"
+#include "enginebridge/profilecontextprobe.h"
 #include "enginebridge/requestcorrelator.h"
 
 #include <QDateTime>
@@ -218,6 +219,8 @@ void ExtendedUrlRequestInterceptor::responseRecorded(const TrackedResponse &resp
 
 void ExtendedUrlRequestInterceptor::onIntercept(ExtendedRequestInfo &info)
 {
+    if (ProfileContextProbe::isProbeUrl(info.requestUrl()))
+        return;
     RequestCorrelator::Intercepted call;
     call.profileStorageName = info.profileStorageName();
     call.method = info.requestMethod();
@@ -336,6 +339,8 @@ void ExtendedUrlRequestInterceptor::onSessionDetached(const QString &sessionId,
 
 void ExtendedUrlRequestInterceptor::onRequestRecorded(ExtendedRequestInfo::Data data)
 {
+    if (ProfileContextProbe::isProbeUrl(data.requestUrl))
+        return;
     auto *registry = DevToolsSessionRegistry::instance();
     data.profileStorageName =
         registry->storageNameForProfile(registry->profileForSession(data.devToolsSessionId));

@@ -7,11 +7,16 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
+namespace {
+
+const QLatin1String ProbeUrlPrefix("data:text/plain,devtools-profile-probe-");
+
+} // namespace
+
 ProfileContextProbe::ProfileContextProbe(QObject *profile, QObject *parent)
     : QObject(parent)
     , m_profile(profile)
-    , m_url(QStringLiteral("data:text/plain,devtools-profile-probe-")
-            + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_url(ProbeUrlPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     m_started = qobject_cast<QWebEngineProfile *>(profile) ? startPage() : startQuickView();
 }
@@ -23,6 +28,12 @@ ProfileContextProbe::~ProfileContextProbe()
     // the API allows (QQuickWebEngineProfile has no such call in this Qt).
     if (auto *profile = qobject_cast<QWebEngineProfile *>(m_profile.data()))
         profile->clearVisitedLinks({m_url});
+}
+
+bool ProfileContextProbe::isProbeUrl(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("data")
+           && url.toString(QUrl::FullyEncoded).startsWith(ProbeUrlPrefix);
 }
 
 QObject *ProfileContextProbe::profile() const

@@ -26,6 +26,9 @@ public:
     ProfileContextProbe(QObject *profile, QObject *parent = nullptr);
     ~ProfileContextProbe() override;
 
+    // The probe's own page load, which is no request of the investigator's.
+    static bool isProbeUrl(const QUrl &url);
+
     QObject *profile() const;
     QUrl url() const;
     // False when the profile is of neither kind or the page could not be made.

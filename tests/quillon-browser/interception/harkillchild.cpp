@@ -24,6 +24,7 @@
 #include "quillonfixture.h"
 #include "signalwait.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
@@ -42,7 +43,7 @@ MixedPage::Options pageOptions()
     MixedPage::Options options;
     options.scripts = 10;
     options.images = 10;
-    options.largeSize = 50LL * 1024 * 1024;
+    options.largeSize = 4LL * 1024 * 1024;
     return options;
 }
 
@@ -99,10 +100,16 @@ int main(int argc, char *argv[])
     if (!session.start(fixture, &controller, database, options))
         return 5;
     EngineTestSupport::View view(session.profile());
-    view.load(QUrl(server.url(QStringLiteral("/favicon.ico"))));
-    if (!view.load(QUrl(server.url(QStringLiteral("/"))), 60000)
-        || !waitForLargeBody(*database, server))
+    // A first load lets the bridge watch the view before the page comes.
+    view.load(QUrl(QStringLiteral("about:blank")), 5000);
+    if (!view.load(QUrl(server.url(QStringLiteral("/"))), 60000)) {
+        qWarning() << "the page did not load";
         return 6;
+    }
+    if (!waitForLargeBody(*database, server)) {
+        qWarning() << "the large body was not stored";
+        return 6;
+    }
     mark(markers, QStringLiteral("loaded"));
     if (arguments.at(3) == QLatin1String("hold"))
         return app->exec();

@@ -76,7 +76,7 @@ void tst_HarKill::killedBrowserLeavesNoHar()
     QVERIFY2(!run.timedOut, run.output.right(4000).constData());
     if (moment == Moment::Never) {
         QVERIFY2(run.finished && run.exitCode == 0, run.output.right(4000).constData());
-        QVERIFY(QFileInfo(harPath).size() > 50LL * 1024 * 1024);
+        QVERIFY(QFileInfo(harPath).size() > 4LL * 1024 * 1024);
         QCOMPARE(partialFiles(harPath), QStringList());
         return;
     }

@@ -578,17 +578,13 @@ void tst_InterceptionSession::eachAgentChangeIsOneCustodyRow()
     for (const QString &row : custodyRows(m_fixture->databasePath())) {
         if (!row.contains(QLatin1String("User agent changed")))
             continue;
-        const QString url = row.section(QLatin1Char('|'), 2);
-        // The bridge's own probe of a newly installed profile is the first
-        // request to carry the main agent.
-        if (url.startsWith(QLatin1String("data:text/plain,devtools-profile-probe-")))
-            qInfo() << "custody row of the bridge's profile probe:" << row;
-        else
-            changes << url;
+        changes << row.section(QLatin1Char('|'), 2);
     }
-    // The page asked the listed host once and came back to its own with the
-    // blob upload.
-    QCOMPARE(changes, (QStringList{urlOf(m_cross, CaptureSite::CrossOriginPath),
+    // The first request of the profile carries its agent, which no request had
+    // before; then the page asked the listed host once and came back to its own
+    // with the blob upload. The bridge's own profile probe is no request here.
+    QCOMPARE(changes, (QStringList{m_page.url(QStringLiteral("/warm")),
+                                   urlOf(m_cross, CaptureSite::CrossOriginPath),
                                    m_page.url(QString::fromLatin1(CaptureSite::BlobPath))}));
 }
 
