@@ -119,22 +119,6 @@ bool fill(AcquisitionDatabase &database, HarRecorder &recorder, const QDir &dir,
     return database.flushRequestResponseBodies().code == Store::ErrorCode::Ok;
 }
 
-struct Measure
-{
-    double seconds = 0;
-    qint64 growthMiB = 0;
-};
-
-Measure measure(const std::function<bool()> &work, bool *ok)
-{
-    resetPeakResident();
-    const qint64 before = peakResidentKiB();
-    QElapsedTimer timer;
-    timer.start();
-    *ok = work() && *ok;
-    return {timer.nsecsElapsed() / 1e9, (peakResidentKiB() - before) / 1024};
-}
-
 // Reads the files once, so that both passes read from memory.
 void warmPageCache(const QStringList &paths)
 {
@@ -201,9 +185,9 @@ int main(int argc, char **argv)
     warmPageCache(stored);
 
     bool ok = true;
-    const Measure tool = measure([&] { return base64IntoSha256sum(plainFiles); }, &ok);
+    const PeakMeasure tool = measureWithPeak([&] { return base64IntoSha256sum(plainFiles); }, &ok);
     HarRecorder::Result result;
-    const Measure own = measure([&] {
+    const PeakMeasure own = measureWithPeak([&] {
         result = recorder.finalize();
         return result.ok;
     }, &ok);

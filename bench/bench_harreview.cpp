@@ -132,22 +132,6 @@ private:
     bool m_ok = true;
 };
 
-struct Measure
-{
-    double seconds = 0;
-    qint64 growthMiB = 0;
-};
-
-Measure measure(const std::function<bool()> &work, bool *ok)
-{
-    resetPeakResident();
-    const qint64 before = peakResidentKiB();
-    QElapsedTimer timer;
-    timer.start();
-    *ok = work() && *ok;
-    return {timer.nsecsElapsed() / 1e9, (peakResidentKiB() - before) / 1024};
-}
-
 // Every pass then reads from memory, not from the disk.
 void warmPageCache(const QString &path)
 {
@@ -159,7 +143,8 @@ void warmPageCache(const QString &path)
     }
 }
 
-void report(const char *label, const Measure &own, const Measure &tool, double target)
+void report(const char *label, const PeakMeasure &own, const PeakMeasure &tool,
+            double target)
 {
     const double ratio = own.seconds / tool.seconds;
     out() << label << ": " << QString::number(own.seconds, 'f', 2) << " s, sha256sum "
@@ -189,12 +174,13 @@ int main(int argc, char **argv)
 
     bool ok = true;
     QString fileDigest;
-    const Measure tool = measure([&] { return !(fileDigest = sha256sum(har)).isEmpty(); }, &ok);
+    const PeakMeasure tool =
+        measureWithPeak([&] { return !(fileDigest = sha256sum(har)).isEmpty(); }, &ok);
     out() << "sha256sum: " << QString::number(tool.seconds, 'f', 2) << " s\n";
 
     HarReadResult indexed;
     qsizetype entries = 0;
-    const Measure index = measure([&] {
+    const PeakMeasure index = measureWithPeak([&] {
         HarStreamHandler handler(HarStreamHandler::Mode::Index, -1, nullptr);
         indexed = readHarFile(har, handler, {}, {}, nullptr);
         entries = handler.takeSummaries().size();
@@ -204,12 +190,12 @@ int main(int argc, char **argv)
     report("index pass", index, tool, IndexTarget);
 
     // For reference: sha256sum may lack the processor's SHA instructions, openssl has them.
-    const Measure openssl = measure([&] {
+    const PeakMeasure openssl = measureWithPeak([&] {
         return toolDigest(QStringLiteral("openssl"), {"dgst", "-sha256", "-r"}, har) == fileDigest;
     }, &ok);
     out() << "openssl dgst -sha256: " << QString::number(openssl.seconds, 'f', 2) << " s\n";
     CountingBodyConsumer discarding;
-    const Measure bodyPass = measure([&] {
+    const PeakMeasure bodyPass = measureWithPeak([&] {
         HarStreamHandler handler(HarStreamHandler::Mode::Body, LargestEntry, &discarding);
         return readHarFile(har, handler, indexed.fingerprint, {}, nullptr).error.isEmpty()
                && discarding.total == LargestBase64;
@@ -224,7 +210,7 @@ int main(int argc, char **argv)
     descriptor.hasContent = true;
     descriptor.hasText = true;
     QString error;
-    const Measure exported = measure([&] {
+    const PeakMeasure exported = measureWithPeak([&] {
         return exportRawResponseBody(har, LargestEntry, indexed.fingerprint,
                                      QStringLiteral("application/octet-stream"), descriptor,
                                      target, &error);

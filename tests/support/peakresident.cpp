@@ -1,5 +1,6 @@
 #include "peakresident.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -20,4 +21,14 @@ qint64 peakResidentKiB()
             return line.mid(6).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+PeakMeasure measureWithPeak(const std::function<bool()> &work, bool *ok)
+{
+    resetPeakResident();
+    const qint64 before = peakResidentKiB();
+    QElapsedTimer timer;
+    timer.start();
+    *ok = work() && *ok;
+    return {timer.nsecsElapsed() / 1e9, (peakResidentKiB() - before) / 1024};
 }

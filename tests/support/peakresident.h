@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 // The process's peak resident size (VmHWM), for tests that bound the memory a piece
 // of work takes. Linux only.
 
@@ -11,3 +13,13 @@ void resetPeakResident();
 
 // The peak in KiB, or -1 when it cannot be read.
 qint64 peakResidentKiB();
+
+// The time and the peak growth of one piece of work, for the benchmarks.
+struct PeakMeasure
+{
+    double seconds = 0;
+    qint64 growthMiB = 0;
+};
+
+// Runs the work once; ok becomes false when the work fails (it is never set true).
+PeakMeasure measureWithPeak(const std::function<bool()> &work, bool *ok);
