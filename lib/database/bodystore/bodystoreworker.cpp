@@ -434,8 +434,9 @@ Store::BodyInfoResult BodyStoreWorker::bodyInfo(const Store::BodyKey &key)
     });
 }
 
-Store::ReadChunkResult BodyStoreWorker::readChunk(const Store::BodyKey &key, qint64 offset,
-                                                  qint64 maxBytes)
+template <typename Read>
+Store::ReadChunkResult BodyStoreWorker::offsetRead(const Store::BodyKey &key, qint64 offset,
+                                                   qint64 maxBytes, Read &&read)
 {
     if (offset < 0 || maxBytes <= 0)
         return readFailure<Store::ReadChunkResult>(
@@ -444,10 +445,26 @@ Store::ReadChunkResult BodyStoreWorker::readChunk(const Store::BodyKey &key, qin
                      "read offset must be non-negative and maximum bytes must be positive")));
     Store::ReadChunkResult result
         = keyedRead<Store::ReadChunkResult>(key, [&](const Store::BodyInfo &info) {
-              return m_reader.readChunk(info, offset, maxBytes);
+              return read(info);
           });
     result.offset = offset;
     return result;
+}
+
+Store::ReadChunkResult BodyStoreWorker::readChunk(const Store::BodyKey &key, qint64 offset,
+                                                  qint64 maxBytes)
+{
+    return offsetRead(key, offset, maxBytes, [&](const Store::BodyInfo &info) {
+        return m_reader.readChunk(info, offset, maxBytes);
+    });
+}
+
+Store::ReadChunkResult BodyStoreWorker::readRange(const Store::BodyKey &key, qint64 offset,
+                                                  qint64 maxBytes)
+{
+    return offsetRead(key, offset, maxBytes, [&](const Store::BodyInfo &info) {
+        return m_reader.readRange(info, offset, maxBytes);
+    });
 }
 
 Store::PreviewResult BodyStoreWorker::previewBody(const Store::BodyKey &key, qint64 limit)
