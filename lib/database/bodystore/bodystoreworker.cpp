@@ -459,12 +459,27 @@ Store::ReadChunkResult BodyStoreWorker::readChunk(const Store::BodyKey &key, qin
     });
 }
 
+// The row and its chunks are read in one transaction: each transaction's start
+// and end is a synchronous write of the database file, the most of a small read.
 Store::ReadChunkResult BodyStoreWorker::readRange(const Store::BodyKey &key, qint64 offset,
                                                   qint64 maxBytes)
 {
-    return offsetRead(key, offset, maxBytes, [&](const Store::BodyInfo &info) {
-        return m_reader.readRange(info, offset, maxBytes);
-    });
+    const Store::Result ready = prepareOperation();
+    if (!isOk(ready))
+        return readFailure<Store::ReadChunkResult>(ready);
+    if (!m_db.transaction())
+        return readFailure<Store::ReadChunkResult>(
+            recordError(m_queries.connectionFailure(QStringLiteral("begin body read"))));
+    Store::ReadChunkResult result
+        = offsetRead(key, offset, maxBytes, [&](const Store::BodyInfo &info) {
+              return m_reader.readRange(info, offset, maxBytes);
+          });
+    if (!m_db.commit()) {
+        m_db.rollback();
+        return readFailure<Store::ReadChunkResult>(
+            recordError(m_queries.connectionFailure(QStringLiteral("end body read"))));
+    }
+    return result;
 }
 
 Store::PreviewResult BodyStoreWorker::previewBody(const Store::BodyKey &key, qint64 limit)
