@@ -127,6 +127,8 @@ public:
         const RequestResponseBodyStore::BodyKey &key);
     RequestResponseBodyStore::ReadChunkResult readRequestResponseBodyChunk(
         const RequestResponseBodyStore::BodyKey &key, qint64 offset, qint64 maxBytes);
+    RequestResponseBodyStore::ReadChunkResult readRequestResponseBodyRange(
+        const RequestResponseBodyStore::BodyKey &key, qint64 offset, qint64 maxBytes);
     RequestResponseBodyStore::PreviewResult previewRequestResponseBody(
         const RequestResponseBodyStore::BodyKey &key, qint64 limit);
     RequestResponseBodyStore::PreviewResult previewLinkedRequestResponseBody(

@@ -168,6 +168,14 @@ Store::ReadChunkResult AcquisitionDatabase::readRequestResponseBodyChunk(
     });
 }
 
+Store::ReadChunkResult AcquisitionDatabase::readRequestResponseBodyRange(
+    const Store::BodyKey &key, qint64 offset, qint64 maxBytes)
+{
+    return forwardToBodyStore<Store::ReadChunkResult>([&](TableRequestResponse &table) {
+        return table.readRequestResponseBodyRange(key, offset, maxBytes);
+    });
+}
+
 Store::PreviewResult AcquisitionDatabase::previewRequestResponseBody(const Store::BodyKey &key,
                                                                      qint64 limit)
 {

@@ -3,7 +3,7 @@
 #include "harbodyreferences.h"
 #include "haroutputsink.h"
 
-#include <QCryptographicHash>
+#include "database/bodystore/bodydigest.h"
 
 #include <limits>
 
@@ -66,7 +66,7 @@ bool HarBodyWriter::streamText(const HarRecorder::BodyReference &reference, QStr
                                QString *error)
 {
     const QString name = HarBodyReferences::directionName(reference.direction);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    BodyDigest hash;
     if (reference.capturedSize > 0) {
         if (!m_reader) {
             *error = QStringLiteral("No ordered body reader is configured for a non-empty %1 "
@@ -77,7 +77,11 @@ bool HarBodyWriter::streamText(const HarRecorder::BodyReference &reference, QStr
         if (!streamChunks(reference, hash, error))
             return false;
     }
-    *digest = QString::fromLatin1(hash.result().toHex());
+    *digest = QString::fromLatin1(hash.hexResult());
+    if (digest->isEmpty()) {
+        *error = QStringLiteral("Could not compute the stored %1 body SHA-256.").arg(name);
+        return false;
+    }
     if (!reference.sha256.isEmpty() && reference.sha256.compare(*digest, Qt::CaseInsensitive)) {
         *error = QStringLiteral("The stored %1 body SHA-256 does not match its reference.")
                      .arg(name);
@@ -87,7 +91,7 @@ bool HarBodyWriter::streamText(const HarRecorder::BodyReference &reference, QStr
 }
 
 bool HarBodyWriter::streamChunks(const HarRecorder::BodyReference &reference,
-                                 QCryptographicHash &hash, QString *error)
+                                 BodyDigest &hash, QString *error)
 {
     qint64 position = 0;
     QByteArray carry; // at most two bytes: base64 goes out in groups of three

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QString>
 
+class BodyDigest;
 class HarOutputSink;
 
 // Writes the HAR body objects ("postData", "content"): the stored body read
@@ -24,7 +25,7 @@ public:
 private:
     bool streamText(const HarRecorder::BodyReference &reference, QString *digest,
                     QString *error);
-    bool streamChunks(const HarRecorder::BodyReference &reference, QCryptographicHash &hash,
+    bool streamChunks(const HarRecorder::BodyReference &reference, BodyDigest &hash,
                       QString *error);
     QString checkChunk(const HarRecorder::BodyChunk &chunk,
                        const HarRecorder::BodyReference &reference, qint64 position) const;

@@ -52,12 +52,18 @@ void HarDocumentWriter::write(const QString &path,
         file.cancelWriting();
         return;
     }
+    const QString digest = sink.sha256();
+    if (digest.isEmpty()) {
+        result.error = QStringLiteral("Could not compute the HAR document's SHA-256.");
+        file.cancelWriting();
+        return;
+    }
     result.error = commitFile(file);
     if (!result.error.isEmpty())
         return;
     result.ok = true;
     result.bytesWritten = sink.bytesWritten();
-    result.sha256 = sink.sha256();
+    result.sha256 = digest;
 }
 
 QString HarDocumentWriter::openFile(QSaveFile &file, const QString &path) const

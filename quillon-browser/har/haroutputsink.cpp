@@ -43,7 +43,7 @@ QByteArray HarOutputSink::members(const QJsonObject &object)
     return compact.mid(1, compact.size() - 2);
 }
 
-QString HarOutputSink::sha256() const
+QString HarOutputSink::sha256()
 {
-    return QString::fromLatin1(m_hash.result().toHex());
+    return QString::fromLatin1(m_hash.hexResult());
 }

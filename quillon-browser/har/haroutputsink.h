@@ -1,7 +1,8 @@
 #pragma once
 
+#include "database/bodystore/bodydigest.h"
+
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QJsonObject>
 #include <QString>
 
@@ -24,12 +25,14 @@ public:
     static QByteArray members(const QJsonObject &object);
 
     qint64 bytesWritten() const { return m_bytes; }
-    QString sha256() const;
+    // Lower-case hex of every byte written; ends the digest, so asked once.
+    // Empty when the digest failed.
+    QString sha256();
     QString error() const { return m_error; }
 
 private:
     QIODevice *m_device;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    BodyDigest m_hash;
     qint64 m_bytes = 0;
     QString m_error;
 };

@@ -23,6 +23,7 @@ bool isOk(const Store::Result &result)
 }
 
 const qint64 MaxRowId = std::numeric_limits<qint32>::max();
+const qint64 MaxStoredChunkBytes = 65536;
 
 } // namespace
 
@@ -307,55 +308,122 @@ static void copyBase(Store::Result *target, const Store::Result &source)
     *target = source;
 }
 
-// The one chunk holding the offset, after its length and digest checked out.
-Store::Result BodyStoreReader::fetchVerifiedChunk(qint64 bodyId, qint64 offset,
-                                                  qint64 *chunkOffset, QByteArray *blob)
+// The chunks overlapping [offset, end) in offset order. A chunk is at most 65536
+// bytes long (the table's check), so the first one starts within that distance and
+// the index bounds the scan on both sides instead of sorting the body's earlier chunks.
+Store::Result BodyStoreReader::selectOverlapping(qint64 bodyId, qint64 offset, qint64 end,
+                                                 QSqlQuery *q)
 {
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT \"ByteOffset\", \"ByteLength\", \"ChunkSHA256\", \"Data\" "
-                             "FROM \"RRBodyChunk\" WHERE \"BodyId\" = ? AND \"ByteOffset\" <= ? "
-                             "AND (\"ByteOffset\" + \"ByteLength\") > ? ORDER BY \"ByteOffset\" "
-                             "DESC ROWS 1"));
-    q.addBindValue(bodyId);
-    q.addBindValue(offset);
-    q.addBindValue(offset);
-    if (!q.exec())
-        return BodyStoreQueries::dbFailure(QStringLiteral("read body chunk"), q);
-    if (!q.next())
-        return BodyStoreQueries::failure(
-            Code::IntegrityError, QStringLiteral("no body chunk contains the requested offset"));
-    *chunkOffset = q.value(0).toLongLong();
-    *blob = q.value(3).toByteArray();
-    if (q.value(1).toLongLong() != blob->size()
-        || BodyDigest::hex(*blob) != q.value(2).toString().toLower().toLatin1())
+    q->setForwardOnly(true);
+    q->prepare(QStringLiteral("SELECT \"SequenceNo\", \"ByteOffset\", \"ByteLength\", "
+                              "\"ChunkSHA256\", \"Data\" FROM \"RRBodyChunk\" WHERE \"BodyId\" = ? "
+                              "AND \"ByteOffset\" > ? AND \"ByteOffset\" < ? AND "
+                              "(\"ByteOffset\" + \"ByteLength\") > ? ORDER BY \"BodyId\", "
+                              "\"ByteOffset\""));
+    q->addBindValue(bodyId);
+    q->addBindValue(offset - MaxStoredChunkBytes);
+    q->addBindValue(end);
+    q->addBindValue(offset);
+    if (!q->exec())
+        return BodyStoreQueries::dbFailure(QStringLiteral("read body chunk"), *q);
+    return Store::Result();
+}
+
+// The current row's bytes, once its length and digest checked out.
+Store::Result BodyStoreReader::verifiedData(const QSqlQuery &q, QByteArray *blob)
+{
+    *blob = q.value(4).toByteArray();
+    if (q.value(2).toLongLong() != blob->size()
+        || BodyDigest::hex(*blob) != q.value(3).toString().toLower().toLatin1())
         return BodyStoreQueries::failure(
             Code::IntegrityError,
             QStringLiteral("body chunk failed length or SHA-256 validation"));
     return Store::Result();
 }
 
+// The one chunk holding the offset, after its length and digest checked out.
+Store::Result BodyStoreReader::fetchVerifiedChunk(qint64 bodyId, qint64 offset,
+                                                  qint64 *chunkOffset, QByteArray *blob)
+{
+    QSqlQuery q(m_db);
+    const Store::Result selected = selectOverlapping(bodyId, offset, offset + 1, &q);
+    if (!isOk(selected))
+        return selected;
+    if (!q.next())
+        return q.lastError().isValid()
+                   ? BodyStoreQueries::dbFailure(QStringLiteral("read body chunk"), q)
+                   : BodyStoreQueries::failure(
+                       Code::IntegrityError,
+                       QStringLiteral("no body chunk contains the requested offset"));
+    *chunkOffset = q.value(1).toLongLong();
+    return verifiedData(q, blob);
+}
+
+// The verified bytes of [offset, end) gathered from consecutive chunks.
+Store::Result BodyStoreReader::collectRange(qint64 bodyId, qint64 offset, qint64 end,
+                                            QByteArray *data)
+{
+    QSqlQuery q(m_db);
+    Store::Result result = selectOverlapping(bodyId, offset, end, &q);
+    data->reserve(end - offset);
+    qint64 position = offset;
+    qint64 sequence = -1;
+    while (isOk(result) && position < end && q.next()) {
+        const qint64 chunkOffset = q.value(1).toLongLong();
+        const bool contiguous = sequence < 0 ? chunkOffset <= offset
+                                             : chunkOffset == position
+                                                   && q.value(0).toLongLong() == sequence + 1;
+        QByteArray blob;
+        result = contiguous ? verifiedData(q, &blob)
+                            : BodyStoreQueries::failure(
+                                Code::IntegrityError,
+                                QStringLiteral("body chunk order or offset is not contiguous"));
+        if (!isOk(result))
+            break;
+        const qint64 taken = std::min<qint64>(chunkOffset + blob.size(), end) - position;
+        data->append(blob.constData() + (position - chunkOffset), taken);
+        position += taken;
+        sequence = q.value(0).toLongLong();
+    }
+    if (!isOk(result))
+        return result;
+    if (q.lastError().isValid())
+        return BodyStoreQueries::dbFailure(QStringLiteral("read body chunks"), q);
+    if (position < end)
+        return BodyStoreQueries::failure(
+            Code::IntegrityError, QStringLiteral("body chunks end before the captured size"));
+    return result;
+}
+
+// Fills the parts every read answers; false when there is nothing to read there.
+bool BodyStoreReader::startRead(const Store::BodyInfo &info, qint64 offset,
+                                Store::ReadChunkResult *result)
+{
+    result->info = info;
+    result->offset = offset;
+    result->bodyId = info.id;
+    result->nextSequence = info.nextSequence;
+    result->capturedSize = info.capturedSize;
+    result->committedSize = info.capturedSize;
+    if (offset == info.capturedSize) {
+        result->endOfBody = info.state != Store::State::Open;
+        return false;
+    }
+    if (offset > info.capturedSize) {
+        copyBase(result, BodyStoreQueries::failure(
+                             Code::OffsetMismatch,
+                             QStringLiteral("read offset exceeds captured body size")));
+        return false;
+    }
+    return true;
+}
+
 Store::ReadChunkResult BodyStoreReader::readChunk(const Store::BodyInfo &info, qint64 offset,
                                                   qint64 maxBytes)
 {
     Store::ReadChunkResult result;
-    result.info = info;
-    result.offset = offset;
-    result.bodyId = info.id;
-    result.nextSequence = info.nextSequence;
-    result.capturedSize = info.capturedSize;
-    result.committedSize = info.capturedSize;
-    const bool finished = info.state != Store::State::Open;
-    if (offset == info.capturedSize) {
-        result.endOfBody = finished;
+    if (!startRead(info, offset, &result))
         return result;
-    }
-    if (offset > info.capturedSize) {
-        copyBase(&result, BodyStoreQueries::failure(
-                              Code::OffsetMismatch,
-                              QStringLiteral("read offset exceeds captured body size")));
-        return result;
-    }
     qint64 chunkOffset = 0;
     QByteArray blob;
     const Store::Result fetched = fetchVerifiedChunk(info.id, offset, &chunkOffset, &blob);
@@ -367,7 +435,26 @@ Store::ReadChunkResult BodyStoreReader::readChunk(const Store::BodyInfo &info, q
     const qint64 length
         = std::min({maxBytes, m_options.maxChunkBytes, chunkOffset + chunkLength - offset});
     result.data = blob.mid(offset - chunkOffset, length);
-    result.endOfBody = offset + result.data.size() >= info.capturedSize && finished;
+    result.endOfBody = offset + result.data.size() >= info.capturedSize
+                       && info.state != Store::State::Open;
+    return result;
+}
+
+Store::ReadChunkResult BodyStoreReader::readRange(const Store::BodyInfo &info, qint64 offset,
+                                                  qint64 maxBytes)
+{
+    Store::ReadChunkResult result;
+    if (!startRead(info, offset, &result))
+        return result;
+    const qint64 end
+        = offset + std::min({maxBytes, Store::MaxRangeBytes, info.capturedSize - offset});
+    const Store::Result collected = collectRange(info.id, offset, end, &result.data);
+    if (!isOk(collected)) {
+        copyBase(&result, collected);
+        result.data.clear();
+        return result;
+    }
+    result.endOfBody = end == info.capturedSize && info.state != Store::State::Open;
     return result;
 }
 

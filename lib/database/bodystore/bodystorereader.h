@@ -7,6 +7,7 @@
 
 class BodyStoreQueries;
 class QSaveFile;
+class QSqlQuery;
 
 // The verifying read side of the body store: chunk streams, random access,
 // previews and exports of stored and legacy bodies.
@@ -47,14 +48,20 @@ public:
                                bool stopAllowed);
     Store::Result resolveLinkedBody(qint64 rowId, Store::Direction direction, LinkedBody *out);
     Store::ReadChunkResult readChunk(const Store::BodyInfo &info, qint64 offset, qint64 maxBytes);
+    Store::ReadChunkResult readRange(const Store::BodyInfo &info, qint64 offset, qint64 maxBytes);
     Store::PreviewResult previewNormalized(const Store::BodyInfo &info, qint64 limit);
     Store::PreviewResult previewLegacy(const LinkedBody &linked, qint64 limit);
     Store::Result exportNormalized(const Store::BodyInfo &info, const QString &path);
     Store::Result exportLegacy(const LinkedBody &linked, const QString &path);
 
 private:
+    static bool startRead(const Store::BodyInfo &info, qint64 offset,
+                          Store::ReadChunkResult *result);
+    Store::Result selectOverlapping(qint64 bodyId, qint64 offset, qint64 end, QSqlQuery *q);
+    static Store::Result verifiedData(const QSqlQuery &q, QByteArray *blob);
     Store::Result fetchVerifiedChunk(qint64 bodyId, qint64 offset, qint64 *chunkOffset,
                                      QByteArray *blob);
+    Store::Result collectRange(qint64 bodyId, qint64 offset, qint64 end, QByteArray *data);
     Store::Result selectLinkedRow(qint64 rowId, int direction, LinkedBody *out);
     Store::Result resolveFromCapture(LinkedBody *out, bool *resolved);
     Store::Result resolveFromLink(LinkedBody *out, bool *resolved);

@@ -434,8 +434,9 @@ Store::BodyInfoResult BodyStoreWorker::bodyInfo(const Store::BodyKey &key)
     });
 }
 
-Store::ReadChunkResult BodyStoreWorker::readChunk(const Store::BodyKey &key, qint64 offset,
-                                                  qint64 maxBytes)
+template <typename Read>
+Store::ReadChunkResult BodyStoreWorker::offsetRead(const Store::BodyKey &key, qint64 offset,
+                                                   qint64 maxBytes, Read &&read)
 {
     if (offset < 0 || maxBytes <= 0)
         return readFailure<Store::ReadChunkResult>(
@@ -444,9 +445,40 @@ Store::ReadChunkResult BodyStoreWorker::readChunk(const Store::BodyKey &key, qin
                      "read offset must be non-negative and maximum bytes must be positive")));
     Store::ReadChunkResult result
         = keyedRead<Store::ReadChunkResult>(key, [&](const Store::BodyInfo &info) {
-              return m_reader.readChunk(info, offset, maxBytes);
+              return read(info);
           });
     result.offset = offset;
+    return result;
+}
+
+Store::ReadChunkResult BodyStoreWorker::readChunk(const Store::BodyKey &key, qint64 offset,
+                                                  qint64 maxBytes)
+{
+    return offsetRead(key, offset, maxBytes, [&](const Store::BodyInfo &info) {
+        return m_reader.readChunk(info, offset, maxBytes);
+    });
+}
+
+// The row and its chunks are read in one transaction: each transaction's start
+// and end is a synchronous write of the database file, the most of a small read.
+Store::ReadChunkResult BodyStoreWorker::readRange(const Store::BodyKey &key, qint64 offset,
+                                                  qint64 maxBytes)
+{
+    const Store::Result ready = prepareOperation();
+    if (!isOk(ready))
+        return readFailure<Store::ReadChunkResult>(ready);
+    if (!m_db.transaction())
+        return readFailure<Store::ReadChunkResult>(
+            recordError(m_queries.connectionFailure(QStringLiteral("begin body read"))));
+    Store::ReadChunkResult result
+        = offsetRead(key, offset, maxBytes, [&](const Store::BodyInfo &info) {
+              return m_reader.readRange(info, offset, maxBytes);
+          });
+    if (!m_db.commit()) {
+        m_db.rollback();
+        return readFailure<Store::ReadChunkResult>(
+            recordError(m_queries.connectionFailure(QStringLiteral("end body read"))));
+    }
     return result;
 }
 

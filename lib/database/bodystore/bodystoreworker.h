@@ -40,6 +40,7 @@ public:
 
     Store::BodyInfoResult bodyInfo(const Store::BodyKey &key);
     Store::ReadChunkResult readChunk(const Store::BodyKey &key, qint64 offset, qint64 maxBytes);
+    Store::ReadChunkResult readRange(const Store::BodyKey &key, qint64 offset, qint64 maxBytes);
     Store::PreviewResult previewBody(const Store::BodyKey &key, qint64 limit);
     Store::PreviewResult previewLinkedBody(qint64 rowId, Store::Direction direction, qint64 limit);
     Store::Result exportBody(const Store::BodyKey &key, const QString &path);
@@ -72,6 +73,9 @@ private:
                  Legacy &&legacy);
     template <typename R, typename Read>
     R keyedRead(const Store::BodyKey &key, Read &&read);
+    template <typename Read>
+    Store::ReadChunkResult offsetRead(const Store::BodyKey &key, qint64 offset, qint64 maxBytes,
+                                      Read &&read);
 
     QString m_databaseName;
     QString m_userName;

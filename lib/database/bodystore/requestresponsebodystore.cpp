@@ -167,6 +167,13 @@ Store::ReadChunkResult RequestResponseBodyStore::readChunk(const BodyKey &key, q
         [&](BodyStoreWorker *w) { return w->readChunk(key, offset, maxBytes); });
 }
 
+Store::ReadChunkResult RequestResponseBodyStore::readRange(const BodyKey &key, qint64 offset,
+                                                           qint64 maxBytes)
+{
+    return deliver<ReadChunkResult>(
+        [&](BodyStoreWorker *w) { return w->readRange(key, offset, maxBytes); });
+}
+
 Store::PreviewResult RequestResponseBodyStore::previewBody(const BodyKey &key, qint64 limit)
 {
     return deliver<PreviewResult>([&](BodyStoreWorker *w) { return w->previewBody(key, limit); });

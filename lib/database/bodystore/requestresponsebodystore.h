@@ -117,6 +117,9 @@ public:
     // call); false stops the stream. It must not call the store.
     using ChunkConsumer = std::function<bool(qint64, qint64, QByteArrayView)>;
 
+    // The most one ranged read returns, so that no caller holds a large body whole.
+    static constexpr qint64 MaxRangeBytes = 8 * 1024 * 1024;
+
     RequestResponseBodyStore(const QString &databaseName, const QString &userName,
                              const QString &password);
     RequestResponseBodyStore(const QString &databaseName, const QString &userName,
@@ -140,6 +143,9 @@ public:
     BodyInfoResult bodyInfo(const BodyKey &key);
     // One verified part of one chunk; never crosses a chunk end.
     ReadChunkResult readChunk(const BodyKey &key, qint64 offset, qint64 maxBytes);
+    // The verified bytes of the consecutive chunks from the offset on, cut at
+    // min(maxBytes, MaxRangeBytes) or at the captured end; one call for many chunks.
+    ReadChunkResult readRange(const BodyKey &key, qint64 offset, qint64 maxBytes);
     // A negative limit means options().previewLimitBytes.
     PreviewResult previewBody(const BodyKey &key, qint64 limit);
     PreviewResult previewLinkedBody(qint64 requestResponseId, Direction direction,

@@ -500,6 +500,13 @@ Store::ReadChunkResult TableRequestResponse::readRequestResponseBodyChunk(
                        : unavailable<Store::ReadChunkResult>();
 }
 
+Store::ReadChunkResult TableRequestResponse::readRequestResponseBodyRange(
+    const Store::BodyKey &key, qint64 offset, qint64 maxBytes)
+{
+    return m_bodyStore ? m_bodyStore->readRange(key, offset, maxBytes)
+                       : unavailable<Store::ReadChunkResult>();
+}
+
 Store::PreviewResult TableRequestResponse::previewRequestResponseBody(const Store::BodyKey &key,
                                                                       qint64 limit)
 {

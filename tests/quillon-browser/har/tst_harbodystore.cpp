@@ -49,6 +49,10 @@ private slots:
     void storedBodiesStreamIntoTheHar();
     void faultyStoreLeavesTheOlderFile_data();
     void faultyStoreLeavesTheOlderFile();
+    void readAheadSlicesEqualPlainReads_data();
+    void readAheadSlicesEqualPlainReads();
+    void chunkAlteredPastTheReadAheadFailsTheHar_data();
+    void chunkAlteredPastTheReadAheadFailsTheHar();
 };
 
 Q_DECLARE_METATYPE(RequestResponseBodyStore::State)
@@ -248,6 +252,82 @@ void TestHarBodyStore::faultyStoreLeavesTheOlderFile()
     QCOMPARE(kept.readAll(), QByteArray("older HAR"));
     QCOMPARE(QDir(QFileInfo(harPath()).absolutePath()).entryList(QDir::Files),
              QStringList{"A-1.har"});
+}
+
+void TestHarBodyStore::readAheadSlicesEqualPlainReads_data()
+{
+    QTest::addColumn<qint64>("size");
+
+    const qint64 readAhead = AcquisitionBodyChunkReader::ReadAheadBytes;
+    QTest::newRow("one short chunk") << qint64(1000);
+    QTest::newRow("one read-ahead exactly") << readAhead;
+    QTest::newRow("one byte past a read-ahead") << readAhead + 1;
+    QTest::newRow("three read-aheads and a part") << 3 * readAhead + 12345;
+}
+
+// The recorder's slices, an earlier offset asked again and a second body read in
+// between all give what the store's plain chunk reads give.
+void TestHarBodyStore::readAheadSlicesEqualPlainReads()
+{
+    QFETCH(qint64, size);
+    const QByteArray bytes = TestBodies::pattern(size);
+    const HarRecorder::BodyReference reference = store(bytes, Store::State::Complete, size, {});
+    const QByteArray otherBytes = TestBodies::pattern(70000).toBase64();
+    const HarRecorder::BodyReference other =
+        store(otherBytes, Store::State::Complete, otherBytes.size(), {});
+    QVERIFY(!reference.captureId.isEmpty() && !other.captureId.isEmpty());
+    AcquisitionBodyChunkReader reader(database);
+    const Store::BodyKey key{reference.captureId, Store::Direction::Response, 0, 0};
+
+    QByteArray joined;
+    for (qint64 offset = 0;;) {
+        const HarRecorder::BodyChunk chunk = reader.read(reference, offset, 65536);
+        QVERIFY2(chunk.error.isEmpty(), qPrintable(chunk.error));
+        QCOMPARE(chunk.offset, offset);
+        const Store::ReadChunkResult plain =
+            database->readRequestResponseBodyChunk(key, offset, 65536);
+        QCOMPARE(chunk.data, plain.data);
+        QCOMPARE(chunk.atEnd, plain.endOfBody);
+        joined += chunk.data;
+        offset += chunk.data.size();
+        if (chunk.atEnd)
+            break;
+        if (offset == 65536)
+            QCOMPARE(reader.read(other, 1000, 65536).data, otherBytes.mid(1000, 65536));
+    }
+    QVERIFY(joined == bytes);
+    const HarRecorder::BodyChunk again = reader.read(reference, 7, 100);
+    QCOMPARE(again.data, bytes.mid(7, 100));
+    QVERIFY(!again.atEnd);
+}
+
+void TestHarBodyStore::chunkAlteredPastTheReadAheadFailsTheHar_data()
+{
+    QTest::addColumn<qint64>("sequence");
+    QTest::addColumn<qint64>("failedAt");
+
+    // 16 chunks of 64 KiB make one read-ahead.
+    QTest::newRow("first chunk of the second read-ahead") << qint64(16) << qint64(1048576);
+    QTest::newRow("inside the second read-ahead") << qint64(17) << qint64(1048576);
+    QTest::newRow("last chunk") << qint64(45) << qint64(2 * 1048576);
+}
+
+void TestHarBodyStore::chunkAlteredPastTheReadAheadFailsTheHar()
+{
+    QFETCH(qint64, sequence);
+    QFETCH(qint64, failedAt);
+    const QByteArray bytes = TestBodies::pattern(45 * 65536 + 100);
+    const HarRecorder::BodyReference reference =
+        store(bytes, Store::State::Complete, bytes.size(), {});
+    QVERIFY(bodyStore.flipFirstByte(reference.captureId, Store::Direction::Response, sequence));
+    const HarRecorder::Result result = recordOne(reference, QString());
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error,
+             QStringLiteral("Could not stream the complete HAR document: Could not read the "
+                            "stored response body at offset %1: body chunk failed length or "
+                            "SHA-256 validation")
+                 .arg(failedAt));
+    QVERIFY(!QFile::exists(harPath()));
 }
 
 QTEST_GUILESS_MAIN(TestHarBodyStore)

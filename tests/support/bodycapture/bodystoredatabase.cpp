@@ -55,10 +55,12 @@ QString BodyStoreDatabase::storePath() const
 }
 
 bool BodyStoreDatabase::flipFirstByte(const QString &captureId,
-                                      RequestResponseBodyStore::Direction direction)
+                                      RequestResponseBodyStore::Direction direction,
+                                      qint64 sequence)
 {
     // The store's batch must reach the file before another connection sees it.
     m_database->flushRequestResponseBodies();
     return flipFirstStoredByte(storePath(), captureId,
-                               direction == RequestResponseBodyStore::Direction::Response);
+                               direction == RequestResponseBodyStore::Direction::Response,
+                               sequence);
 }

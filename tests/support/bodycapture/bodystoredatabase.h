@@ -28,10 +28,11 @@ public:
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
     QString storePath() const;
 
-    // Flips the first byte of a body's first stored chunk over a connection of
-    // its own, leaving the digests the store recorded: a body altered after
-    // its capture.
-    bool flipFirstByte(const QString &captureId, RequestResponseBodyStore::Direction direction);
+    // Flips the first byte of one of a body's stored chunks (the first unless
+    // told) over a connection of its own, leaving the digests the store
+    // recorded: a body altered after its capture.
+    bool flipFirstByte(const QString &captureId, RequestResponseBodyStore::Direction direction,
+                       qint64 sequence = 0);
 
 private:
     QTemporaryDir m_appData;

@@ -80,6 +80,22 @@ Store::Result storeBody(Store &store, const Store::BodyKey &k, const QByteArray 
     return store.finishBody(k, Store::State::Complete, body.size(), sha256(body), QString());
 }
 
+// Chunks of uneven lengths, so that no read may count on 64 KiB steps.
+const QList<qint64> RangeChunks{65536, 1000, 65536, 30000};
+const qint64 RangeBodySize = 65536 + 1000 + 65536 + 30000;
+
+Store::Result appendChunks(Store &store, const Store::BodyKey &k, const QByteArray &body,
+                           const QList<qint64> &lengths)
+{
+    Store::Result r = store.beginBody(k, -1, QStringLiteral("client"));
+    qint64 offset = 0;
+    for (qint64 seq = 0; r.code == Code::Ok && seq < lengths.size(); ++seq) {
+        r = store.appendChunk(k, seq, offset, body.mid(offset, lengths[seq]));
+        offset += lengths[seq];
+    }
+    return r;
+}
+
 // Indexes of the bodies the child reported as committed, until there are enough.
 QList<int> readCommitted(QProcess &child, int wanted)
 {
@@ -127,6 +143,7 @@ private:
     QTemporaryDir m_dir;
     int m_counter = 0;
     QString m_batchDatabase;
+    QString m_rangeDatabase;
     QString newDatabase(bool withRows);
     QSqlDatabase sideConnection(const QString &path);
     bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
@@ -146,6 +163,10 @@ private slots:
     void appendsAcrossBatches();
     void alteredChunkIsReportedCorrupt_data();
     void alteredChunkIsReportedCorrupt();
+    void readRange_data();
+    void readRange();
+    void alteredChunkFailsRangedRead_data();
+    void alteredChunkFailsRangedRead();
     void reentrantCallFailsInsteadOfBlocking();
     void twoRowsInOneSegmentKeepLinking();
     void linkOperations();
@@ -521,6 +542,128 @@ void tst_RequestResponseBodyStore::alteredChunkIsReportedCorrupt()
         QVERIFY(chunk.data.isEmpty());
         QCOMPARE(store.previewBody(k, -1).code, Code::IntegrityError);
     }
+}
+
+void tst_RequestResponseBodyStore::readRange_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<Code>("code");
+    QTest::addColumn<qint64>("end");
+    QTest::addColumn<bool>("endOfBody");
+
+    const qint64 size = RangeBodySize;
+    QTest::newRow("whole body") << false << qint64(0) << qint64(1 << 20) << Code::Ok << size
+                                << true;
+    QTest::newRow("from a chunk start to a chunk end")
+        << false << qint64(65536) << qint64(1000) << Code::Ok << qint64(66536) << false;
+    QTest::newRow("inside a chunk across two ends")
+        << false << qint64(60000) << qint64(80000) << Code::Ok << qint64(140000) << false;
+    QTest::newRow("limit inside the first chunk")
+        << false << qint64(10) << qint64(20) << Code::Ok << qint64(30) << false;
+    QTest::newRow("inside the last chunk to the end")
+        << false << qint64(size - 5) << qint64(100) << Code::Ok << size << true;
+    QTest::newRow("at the end") << false << size << qint64(10) << Code::Ok << size << true;
+    QTest::newRow("after the end")
+        << false << size + 1 << qint64(10) << Code::OffsetMismatch << size + 1 << false;
+    QTest::newRow("negative offset")
+        << false << qint64(-1) << qint64(10) << Code::InvalidArgument << qint64(-1) << false;
+    QTest::newRow("no bytes asked")
+        << false << qint64(0) << qint64(0) << Code::InvalidArgument << qint64(0) << false;
+    QTest::newRow("open body up to its captured bytes")
+        << true << qint64(1) << qint64(1 << 20) << Code::Ok << size << false;
+    QTest::newRow("open body at its captured end")
+        << true << size << qint64(10) << Code::Ok << size << false;
+}
+
+void tst_RequestResponseBodyStore::readRange()
+{
+    QFETCH(bool, open);
+    QFETCH(qint64, offset);
+    QFETCH(qint64, maxBytes);
+    QFETCH(Code, code);
+    QFETCH(qint64, end);
+    QFETCH(bool, endOfBody);
+
+    const bool created = m_rangeDatabase.isEmpty();
+    if (created)
+        m_rangeDatabase = newDatabase(false);
+    Store store(m_rangeDatabase, QStringLiteral("SYSDBA"), QString());
+    QVERIFY2(store.isReady(), qPrintable(store.lastError()));
+    const QByteArray body = pattern(RangeBodySize, 11);
+    const Store::BodyKey finished = key(QStringLiteral("range"));
+    const Store::BodyKey unfinished = key(QStringLiteral("range-open"));
+    if (created) {
+        QCOMPARE(appendChunks(store, finished, body, RangeChunks).code, Code::Ok);
+        QCOMPARE(store.finishBody(finished, Store::State::Complete, body.size(), sha256(body),
+                                  QString())
+                     .code,
+                 Code::Ok);
+        QCOMPARE(appendChunks(store, unfinished, body, RangeChunks).code, Code::Ok);
+    }
+
+    const Store::ReadChunkResult range = store.readRange(open ? unfinished : finished, offset,
+                                                         maxBytes);
+    QCOMPARE(range.code, code);
+    QCOMPARE(range.endOfBody, endOfBody);
+    if (code != Code::Ok) {
+        QVERIFY(range.data.isEmpty());
+        return;
+    }
+    QCOMPARE(range.offset, offset);
+    QCOMPARE(range.data, body.mid(offset, end - offset));
+}
+
+void tst_RequestResponseBodyStore::alteredChunkFailsRangedRead_data()
+{
+    QTest::addColumn<QString>("tamper");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("message");
+
+    QByteArray altered = pattern(2 * 65536, 9).mid(65536, 65536);
+    altered[100] = char(altered[100] ^ 1);
+    const QString where = QStringLiteral(" WHERE \"SequenceNo\" = 1");
+    QTest::newRow("chunk bytes")
+        << QStringLiteral("UPDATE \"RRBodyChunk\" SET \"Data\" = ?") + where
+        << QVariant(altered) << QStringLiteral("body chunk failed length or SHA-256 validation");
+    QTest::newRow("chunk length")
+        << QStringLiteral("UPDATE \"RRBodyChunk\" SET \"ByteLength\" = ?") + where
+        << QVariant(65535) << QStringLiteral("body chunk failed length or SHA-256 validation");
+    QTest::newRow("chunk missing")
+        << QStringLiteral("DELETE FROM \"RRBodyChunk\" WHERE \"SequenceNo\" = ?")
+        << QVariant(1) << QStringLiteral("body chunk order or offset is not contiguous");
+    QTest::newRow("last chunk missing")
+        << QStringLiteral("DELETE FROM \"RRBodyChunk\" WHERE \"SequenceNo\" = ?")
+        << QVariant(2) << QStringLiteral("body chunks end before the captured size");
+    QTest::newRow("chunks swapped in sequence")
+        << QStringLiteral("UPDATE \"RRBodyChunk\" SET \"SequenceNo\" = 5 - \"SequenceNo\" "
+                          "WHERE \"SequenceNo\" > ?")
+        << QVariant(0) << QStringLiteral("body chunk order or offset is not contiguous");
+}
+
+void tst_RequestResponseBodyStore::alteredChunkFailsRangedRead()
+{
+    QFETCH(QString, tamper);
+    QFETCH(QVariant, value);
+    QFETCH(QString, message);
+    const QString path = newDatabase(false);
+    Store store(path, QStringLiteral("SYSDBA"), QString());
+    const QByteArray body = pattern(2 * 65536 + 500, 9);
+    const Store::BodyKey k = key(QStringLiteral("tamper-range"));
+    QCOMPARE(storeBody(store, k, body).code, Code::Ok);
+    QSqlDatabase side = sideConnection(path);
+    QVERIFY(exec(side, tamper, {value}));
+    closeSide(side);
+
+    const Store::ReadChunkResult range = store.readRange(k, 100, 1 << 20);
+    QCOMPARE(range.code, Code::IntegrityError);
+    QCOMPARE(range.message, message);
+    QVERIFY(range.data.isEmpty());
+    // The untouched first chunk alone still reads.
+    const Store::ReadChunkResult first = store.readRange(k, 0, 65536);
+    QCOMPARE(first.code, Code::Ok);
+    QCOMPARE(first.data, body.left(65536));
 }
 
 void tst_RequestResponseBodyStore::reentrantCallFailsInsteadOfBlocking()
