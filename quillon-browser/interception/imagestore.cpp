@@ -11,35 +11,22 @@ namespace {
 
 using Store = RequestResponseBodyStore;
 
-constexpr qint64 ReadPartBytes = 65536;
-
-// The whole stored body, or nothing with the reason in *error.
+// The whole stored body, verified by the store, or nothing with the reason in *error.
 std::optional<QByteArray> readBody(AcquisitionDatabase &database, const Store::BodyKey &key,
                                    qint64 capturedSize, QString *error)
 {
-    QByteArray body;
-    body.reserve(capturedSize);
-    for (;;) {
-        const Store::ReadChunkResult part =
-            database.readRequestResponseBodyChunk(key, body.size(), ReadPartBytes);
-        if (part.code != Store::ErrorCode::Ok) {
-            *error = part.message;
-            return std::nullopt;
-        }
-        if (part.offset != body.size() || body.size() + part.data.size() > capturedSize
-            || (part.data.isEmpty() && !part.endOfBody)) {
-            *error = QStringLiteral("the store returned bytes out of order");
-            return std::nullopt;
-        }
-        body.append(part.data);
-        if (part.endOfBody)
-            break;
-    }
-    if (body.size() != capturedSize) {
-        *error = QStringLiteral("%1 of %2 bytes stored").arg(body.size()).arg(capturedSize);
+    Store::PreviewResult preview = database.previewRequestResponseBody(key, capturedSize);
+    if (preview.code != Store::ErrorCode::Ok) {
+        *error = preview.message;
         return std::nullopt;
     }
-    return body;
+    if (preview.truncated || preview.data.size() != capturedSize) {
+        *error = QStringLiteral("%1 of %2 bytes stored")
+                     .arg(preview.info.capturedSize)
+                     .arg(capturedSize);
+        return std::nullopt;
+    }
+    return std::move(preview.data);
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 #include "interception/socialapiurls.h"
 
 #include "database/acquisitiondatabase.h"
+#include "database/bodystore/bodydigest.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonObject>
@@ -32,8 +32,7 @@ std::optional<QByteArray> verifiedBody(AcquisitionDatabase &database,
     const bool valid = preview.code == Store::ErrorCode::Ok && !preview.truncated
                        && preview.info.state == Store::State::Complete
                        && preview.data.size() == item.capturedSize && !item.sha256.isEmpty()
-                       && QCryptographicHash::hash(preview.data, QCryptographicHash::Sha256).toHex()
-                              == item.sha256;
+                       && BodyDigest::hex(preview.data) == item.sha256;
     if (!valid)
         return std::nullopt;
     return preview.data;

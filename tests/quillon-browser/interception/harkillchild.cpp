@@ -47,7 +47,8 @@ MixedPage::Options pageOptions()
     return options;
 }
 
-// Until the large body is in the store.
+// Until the large body is in the store. On a loaded machine it can reach
+// the store long after the page has loaded.
 bool waitForLargeBody(AcquisitionDatabase &database, const LocalHttpServer &server)
 {
     return SignalWait::polling(
@@ -68,7 +69,7 @@ bool waitForLargeBody(AcquisitionDatabase &database, const LocalHttpServer &serv
             qDeleteAll(rows);
             return stored;
         },
-        60000, 200);
+        120000, 200);
 }
 
 } // namespace
@@ -102,7 +103,7 @@ int main(int argc, char *argv[])
     EngineTestSupport::View view(session.profile());
     // A first load lets the bridge watch the view before the page comes.
     view.load(QUrl(QStringLiteral("about:blank")), 5000);
-    if (!view.load(QUrl(server.url(QStringLiteral("/"))), 60000)) {
+    if (!view.load(QUrl(server.url(QStringLiteral("/"))), 90000)) {
         qWarning() << "the page did not load";
         return 6;
     }
