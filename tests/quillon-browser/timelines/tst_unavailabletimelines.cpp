@@ -1,44 +1,24 @@
-#include "timelines/cookietimelinerecorder.h"
 #include "timelines/tlscertificatetimelinerecorder.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QQuickWebEngineProfile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtWebEngineQuick>
 
-// The program's timeline recorders of this build: each says once that it is
-// missing, refuses every profile and observation, and ends not finalised, so
-// that the end of the session records an exception instead of an artifact.
+// The program's certificate timeline recorder of this build: it says once that
+// it is missing, refuses every observation, and ends not finalised, so that the
+// end of the session records an exception instead of an artifact.
 class tst_UnavailableTimelines : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void cookieTimelineIsNeverFinalised();
     void certificateTimelineIsNeverFinalised();
 
 private:
     QTemporaryDir m_dir;
 };
-
-void tst_UnavailableTimelines::cookieTimelineIsNeverFinalised()
-{
-    const QString path = m_dir.filePath(QStringLiteral("cookies.sqlite"));
-    QTest::ignoreMessage(QtWarningMsg, "The cookie timeline is not available in this build");
-    CookieTimelineRecorder recorder(path, nullptr, 2000);
-    QQuickWebEngineProfile profile;
-
-    QVERIFY(!recorder.attachProfile(&profile, QStringLiteral("main")));
-    QCOMPARE(recorder.lastError(),
-             QStringLiteral("The cookie timeline is not available in this build"));
-    recorder.finalize();
-    QVERIFY(!recorder.sqliteFinalized());
-    QCOMPARE(recorder.sqliteFinalizationError(), QStringLiteral("not finalised"));
-    QCOMPARE(recorder.sqliteOutputPath(), path);
-    QVERIFY(!QFileInfo::exists(path));
-}
 
 void tst_UnavailableTimelines::certificateTimelineIsNeverFinalised()
 {

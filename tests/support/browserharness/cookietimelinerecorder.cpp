@@ -4,28 +4,140 @@
 
 #include <QQuickWebEngineProfile>
 
-CookieTimelineRecorder::CookieTimelineRecorder(const QString &sqlitePath, QObject *parent, int)
-    : QObject(parent)
-    , m_sqlitePath(sqlitePath)
+// The harness's recorder: it records the attachments and the finalize in BrowserHarness and
+// shows no rows.
+struct CookieTimelineRecorder::Private
 {
+    QString sqlitePath;
+    QString lastError;
+    QString finalizationError;
+    bool finalized = false;
+    bool sqliteFinalized = false;
+};
+
+const QString CookieTimelineRecorder::CaptureFidelity = QStringLiteral("harness");
+
+CookieTimelineRecorder::CookieTimelineRecorder(const QString &sqlitePath, QObject *parent, int)
+    : QAbstractListModel(parent)
+    , d(std::make_unique<Private>())
+{
+    d->sqlitePath = sqlitePath;
 }
 
 CookieTimelineRecorder::~CookieTimelineRecorder() = default;
 
+int CookieTimelineRecorder::rowCount(const QModelIndex &) const
+{
+    return 0;
+}
+
+QVariant CookieTimelineRecorder::data(const QModelIndex &, int) const
+{
+    return {};
+}
+
+QHash<int, QByteArray> CookieTimelineRecorder::roleNames() const
+{
+    return {};
+}
+
 bool CookieTimelineRecorder::attachProfile(QQuickWebEngineProfile *profile,
                                            const QString &profileId)
 {
-    if (!profile || m_finalized) {
-        m_lastError = profile ? QStringLiteral("the cookie timeline is finalised")
-                              : QStringLiteral("no profile");
+    if (!profile || d->finalized) {
+        reportError(profile ? QStringLiteral("the cookie timeline is finalised")
+                            : QStringLiteral("no profile"));
         return false;
     }
     BrowserHarness::instance().attachedProfiles.append({profile, profileId});
     return true;
 }
 
-void CookieTimelineRecorder::finalize()
+bool CookieTimelineRecorder::finalize()
 {
-    m_finalized = BrowserHarness::instance().finishRecorder(QStringLiteral("cookie"), m_sqlitePath,
-                                                            &m_finalizationError);
+    if (!d->finalized) {
+        d->finalized = true;
+        d->sqliteFinalized = BrowserHarness::instance().finishRecorder(
+            QStringLiteral("cookie"), d->sqlitePath, &d->finalizationError);
+    }
+    return d->sqliteFinalized;
+}
+
+bool CookieTimelineRecorder::sqliteFinalized() const
+{
+    return d->sqliteFinalized;
+}
+
+QString CookieTimelineRecorder::sqliteFinalizationError() const
+{
+    return d->finalizationError;
+}
+
+void CookieTimelineRecorder::reportError(const QString &message)
+{
+    d->lastError = message;
+    emit lastErrorChanged();
+    emit writeError(message);
+}
+
+void CookieTimelineRecorder::clearView() {}
+
+quint64 CookieTimelineRecorder::totalEventCount() const
+{
+    return 0;
+}
+
+quint64 CookieTimelineRecorder::addedCount() const
+{
+    return 0;
+}
+
+quint64 CookieTimelineRecorder::updatedCount() const
+{
+    return 0;
+}
+
+quint64 CookieTimelineRecorder::removedCount() const
+{
+    return 0;
+}
+
+quint64 CookieTimelineRecorder::unchangedCount() const
+{
+    return 0;
+}
+
+quint64 CookieTimelineRecorder::existingCount() const
+{
+    return 0;
+}
+
+QStringList CookieTimelineRecorder::domains() const
+{
+    return {};
+}
+
+QString CookieTimelineRecorder::sqliteOutputPath() const
+{
+    return d->sqlitePath;
+}
+
+QString CookieTimelineRecorder::captureFidelity() const
+{
+    return CaptureFidelity;
+}
+
+QString CookieTimelineRecorder::snapshotStatus() const
+{
+    return QStringLiteral("not_started");
+}
+
+QString CookieTimelineRecorder::status() const
+{
+    return d->finalized ? QStringLiteral("finalized") : QStringLiteral("recording");
+}
+
+QString CookieTimelineRecorder::lastError() const
+{
+    return d->lastError;
 }

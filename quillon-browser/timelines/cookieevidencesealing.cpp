@@ -1,0 +1,1 @@
+#include "timelines/cookieevidencewriter.h"
