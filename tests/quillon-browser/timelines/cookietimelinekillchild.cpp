@@ -1,0 +1,71 @@
+// The browser side of tst_cookietimelinekill: a recorder on the artifact with an
+// off-the-record profile attached as "main", whose store gets a cookie set every few
+// milliseconds, so that records are written without pause until the test kills this
+// process. Arguments: the artifact, a folder for the markers, and the number of semantic
+// events after which the run finalises (0: never). Markers: "attached" once the profile is
+// attached, "finalizing" just before the finalisation.
+
+#include "timelines/cookietimelinerecorder.h"
+
+#include "enginetestsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkCookie>
+#include <QQuickWebEngineProfile>
+#include <QTimer>
+#include <QWebEngineCookieStore>
+
+namespace {
+
+void mark(const QString &folder, const QString &name)
+{
+    QFile marker(QDir(folder).filePath(name));
+    marker.open(QIODevice::WriteOnly);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    EngineTestSupport::prepare();
+    const auto app = EngineTestSupport::createApplication(argc, argv);
+    const QStringList arguments = app->arguments();
+    if (arguments.size() < 4)
+        return 2;
+    const QString markers = arguments.at(2);
+    const quint64 finalizeAfter = arguments.at(3).toULongLong();
+
+    QQuickWebEngineProfile profile;
+    profile.setOffTheRecord(true);
+    CookieTimelineRecorder recorder(arguments.at(1), nullptr, 100);
+    if (!recorder.attachProfile(&profile, QStringLiteral("main")))
+        return 3;
+    mark(markers, QStringLiteral("attached"));
+
+    // Ten names in turn: each round replaces the cookies of the round before.
+    int written = 0;
+    QTimer setter;
+    QObject::connect(&setter, &QTimer::timeout, [&] {
+        QNetworkCookie cookie("kill" + QByteArray::number(written % 10),
+                              "value-" + QByteArray::number(written));
+        cookie.setPath(QStringLiteral("/"));
+        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        profile.cookieStore()->setCookie(cookie, QUrl(QStringLiteral("http://a.localhost/")));
+        ++written;
+    });
+    setter.start(3);
+    // Finalised from the event loop, not from inside the recorder's own signal.
+    QObject::connect(&recorder, &CookieTimelineRecorder::countsChanged, [&] {
+        if (finalizeAfter == 0 || recorder.totalEventCount() < finalizeAfter
+            || !setter.isActive())
+            return;
+        setter.stop();
+        QTimer::singleShot(0, [&] {
+            mark(markers, QStringLiteral("finalizing"));
+            const bool sealed = recorder.finalize() && recorder.sqliteFinalized();
+            QCoreApplication::exit(sealed ? 0 : 4);
+        });
+    });
+    return app->exec();
+}
