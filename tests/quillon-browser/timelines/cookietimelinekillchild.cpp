@@ -1,8 +1,8 @@
 // The browser side of tst_cookietimelinekill: a recorder on the artifact with an
 // off-the-record profile attached as "main", whose store gets a cookie set every few
 // milliseconds, so that records are written without pause until the test kills this
-// process. Arguments: the artifact, a folder for the markers, and the number of semantic
-// events after which the run finalises (0: never). Markers: "attached" once the profile is
+// process. Arguments: the artifact, a folder for the markers, and the number of cookies
+// set after which the run finalises (0: never). Markers: "attached" once the profile is
 // attached, "finalizing" just before the finalisation.
 
 #include "timelines/cookietimelinerecorder.h"
@@ -44,9 +44,16 @@ int main(int argc, char *argv[])
     mark(markers, QStringLiteral("attached"));
 
     // Ten names in turn: each round replaces the cookies of the round before.
-    int written = 0;
+    quint64 written = 0;
     QTimer setter;
     QObject::connect(&setter, &QTimer::timeout, [&] {
+        if (finalizeAfter != 0 && written == finalizeAfter) {
+            setter.stop();
+            mark(markers, QStringLiteral("finalizing"));
+            const bool sealed = recorder.finalize() && recorder.sqliteFinalized();
+            QCoreApplication::exit(sealed ? 0 : 4);
+            return;
+        }
         QNetworkCookie cookie("kill" + QByteArray::number(written % 10),
                               "value-" + QByteArray::number(written));
         cookie.setPath(QStringLiteral("/"));
@@ -55,17 +62,5 @@ int main(int argc, char *argv[])
         ++written;
     });
     setter.start(3);
-    // Finalised from the event loop, not from inside the recorder's own signal.
-    QObject::connect(&recorder, &CookieTimelineRecorder::countsChanged, [&] {
-        if (finalizeAfter == 0 || recorder.totalEventCount() < finalizeAfter
-            || !setter.isActive())
-            return;
-        setter.stop();
-        QTimer::singleShot(0, [&] {
-            mark(markers, QStringLiteral("finalizing"));
-            const bool sealed = recorder.finalize() && recorder.sqliteFinalized();
-            QCoreApplication::exit(sealed ? 0 : 4);
-        });
-    });
     return app->exec();
 }

@@ -108,13 +108,16 @@ void TestCookieTimelineKill::killedRecorderLeavesCommittedRecords()
     QCOMPARE(runSqlite3(copy, QStringLiteral("PRAGMA quick_check"), &opened, false),
              QStringList{QStringLiteral("ok")});
     QVERIFY(opened);
+    // Right after attaching the first record may not be committed yet.
+    QCOMPARE(CookieArtifactCheck::acceptanceViolations(copy), QStringList());
     const QList<QJsonObject> killedRows = CookieArtifactCheck::rows(copy);
-    QVERIFY(!killedRows.isEmpty());
     QCOMPARE(committedRowFaults(killedRows), QStringList());
-    if (moment == Moment::WhileWriting || moment == Moment::LaterWhileWriting)
+    if (moment != Moment::AfterAttaching)
         QVERIFY(killedRows.size() > 10);
-    const qint64 lastStored = killedRows.last().value("sequence").toInteger();
-    const QString killedRunId = killedRows.last().value("run_id").toString();
+    const qint64 lastStored =
+        killedRows.isEmpty() ? 0 : killedRows.last().value("sequence").toInteger();
+    const QString killedRunId = killedRows.isEmpty() ? QString()
+                                                     : killedRows.last().value("run_id").toString();
 
     // The next run recovers the file itself and continues its numbering.
     {
