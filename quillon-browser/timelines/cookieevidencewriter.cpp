@@ -1,6 +1,9 @@
 #include "timelines/cookieevidencewriter.h"
+#include "timelines/cookierecordcolumns.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QVariant>
 
 CookieEvidenceWriter::CookieEvidenceWriter(const QString &path, ErrorCallback onError)
     : m_path(path)
@@ -8,15 +11,79 @@ CookieEvidenceWriter::CookieEvidenceWriter(const QString &path, ErrorCallback on
 {
 }
 
-CookieEvidenceWriter::~CookieEvidenceWriter() = default;
+// Also unregisters a connection left open, so that the file is not held past the writer.
+CookieEvidenceWriter::~CookieEvidenceWriter()
+{
+    closeDatabase();
+}
 
 std::optional<quint64> CookieEvidenceWriter::previousSequence()
 {
-    return std::nullopt;
+    if (!ensureOpen())
+        return std::nullopt;
+    QSqlQuery query(m_database);
+    if (!query.exec(QStringLiteral(
+            "SELECT sequence FROM timeline_records ORDER BY rowid DESC LIMIT 1"))) {
+        recordFailure(QStringLiteral("Cannot read previous cookie SQLite sequence in '%1': %2")
+                          .arg(m_path, query.lastError().text()));
+        return std::nullopt;
+    }
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toULongLong();
 }
 
-bool CookieEvidenceWriter::writeRecord(const QByteArray &, const QJsonObject &)
+bool CookieEvidenceWriter::writeRecord(const QByteArray &serialized, const QJsonObject &record)
 {
+    if (m_finalized)
+        return recordFailure(QStringLiteral("Cookie timeline write attempted after finalization"));
+    const QString runId = record.value(QLatin1String("runId")).toString();
+    const quint64 sequence = quint64(record.value(QLatin1String("sequence")).toInteger());
+    if (m_runId.isEmpty())
+        m_runId = runId;
+    else if (runId != m_runId)
+        recordFailure(QStringLiteral("Cookie timeline writer received mixed run identifiers"));
+    ++m_writeAttempts;
+    m_lastAttemptedSequence = sequence;
+    return insertRecord(serialized, record);
+}
+
+bool CookieEvidenceWriter::insertRecord(const QByteArray &serialized, const QJsonObject &record)
+{
+    if (!ensureOpen())
+        return false;
+    const QString sequence = record.value(QLatin1String("sequence")).toVariant().toString();
+    if (!m_database.transaction())
+        return recordFailure(
+            QStringLiteral("Cannot begin cookie SQLite record transaction '%1': %2")
+                .arg(m_path, m_database.lastError().text()));
+    CookieRecordColumns::bindRecord(*m_insert, serialized, record);
+    if (!m_insert->exec()) {
+        const QString reason = m_insert->lastError().text();
+        m_database.rollback();
+        return recordFailure(QStringLiteral("Cannot insert cookie timeline sequence %1 into "
+                                            "'%2': %3")
+                                 .arg(sequence, m_path, reason));
+    }
+    m_insert->finish();
+    if (m_database.commit())
+        return true;
+    const QString reason = m_database.lastError().text();
+    m_database.rollback();
+    return recordFailure(QStringLiteral("Cannot durably commit cookie timeline sequence %1 to "
+                                        "'%2': %3")
+                             .arg(sequence, m_path, reason));
+}
+
+bool CookieEvidenceWriter::recordFailure(const QString &message)
+{
+    m_failed = true;
+    m_lastError = message;
+    if (message == m_lastReportedError)
+        return false;
+    m_lastReportedError = message;
+    if (m_onError)
+        m_onError(message);
     return false;
 }
 
@@ -26,7 +93,22 @@ CookieEvidenceWriter::FinalizationReport CookieEvidenceWriter::finalizeAndReport
         m_finalized = true;
         finalizeArtifact();
     }
-    return {!m_failed, false, m_lastError};
+    FinalizationReport report;
+    report.succeeded = !m_failed;
+    report.complete = m_finalized && m_initialized && m_closed && !m_failed;
+    report.lastError = m_lastError;
+    return report;
 }
 
-void CookieEvidenceWriter::finalizeArtifact() {}
+void CookieEvidenceWriter::finalizeArtifact()
+{
+    if (m_database.isValid() && m_database.isOpen()) {
+        // Every check runs and records its own failure, whatever the others found.
+        checkRunCompleteness();
+        runQuickCheck();
+        runIntegrityCheck();
+        runForeignKeyCheck();
+    }
+    closeDatabase();
+    checkSidecarFiles();
+}

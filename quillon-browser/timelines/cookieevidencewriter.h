@@ -51,7 +51,9 @@ private:
 
     // Opening and schema.
     bool ensureOpen();
+    bool enableDeleteJournal();
     bool initializeSchema();
+    bool createSchemaObjects();
     bool writeArtifactMetadata();
     bool verifyRequiredColumns();
     bool prepareInsert();
