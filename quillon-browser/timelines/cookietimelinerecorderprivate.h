@@ -19,6 +19,8 @@
 #include <QThread>
 #include <QWebEngineCookieStore>
 
+#include <optional>
+
 // How the engine bridge found a live change's cause; stored with the change's records so
 // that none claims more than was observed. Empty for snapshot records.
 struct CookieCauseFacts
@@ -46,6 +48,19 @@ struct CookiePendingOverwrite
 {
     CanonicalCookieRecord cookie;
     QString profileId;
+    QString observedAtUtc;
+    quint64 rawSequence = 0;
+    QString causeText;
+    CookieCauseFacts facts;
+};
+
+// One live change as the classifiers see it, once its signal record is made.
+struct CookieLiveChange
+{
+    QString profileId;
+    CanonicalCookieRecord cookie;
+    QByteArray identityKey;
+    QByteArray pendingKey;
     QString observedAtUtc;
     quint64 rawSequence = 0;
     QString causeText;
@@ -84,6 +99,12 @@ struct CookieTimelineRecorder::Private
     void handleCookieChanged(const QString &profileId, const EngineCookie &cookie, int cause,
                              const CookieChangeObserver::CauseEvidence &evidence);
     void flushPendingOverwrites();
+    void classifyOverwrite(CookieProfileAttachment &attachment, const CookieLiveChange &change);
+    void classifyInsertion(CookieProfileAttachment &attachment, const CookieLiveChange &change);
+    void classifyNoChange(CookieProfileAttachment &attachment, const CookieLiveChange &change);
+    void classifyRemoval(CookieProfileAttachment &attachment, const CookieLiveChange &change);
+    std::optional<CookiePendingOverwrite> takePendingOverwrite(const QByteArray &pendingKey);
+    void recordUnpairedRemoval(const CookiePendingOverwrite &pending, const QString &details);
 
     // Profiles and their start-up snapshots (cookieprofileattachment.cpp).
     bool attachProfile(QQuickWebEngineProfile *profile, const QString &profileId);
@@ -91,6 +112,12 @@ struct CookieTimelineRecorder::Private
                                  const QList<EngineCookie> &cookies, bool complete);
     void handleProfileDestroyed(const QString &profileId);
     void markIncompleteSnapshots();
+    QString attachmentRefusal(QQuickWebEngineProfile *profile, const QString &profileId) const;
+    void requestStartupSnapshot(QQuickWebEngineProfile *profile, const QString &profileId,
+                                quint64 requestSequence);
+    void recordSnapshotItem(const QString &profileId, quint64 requestSequence,
+                            const CanonicalCookieRecord &record, const QString &observedAtUtc,
+                            bool overlap);
 
     CookieTimelineRecorder *owner;
     QString sqlitePath;

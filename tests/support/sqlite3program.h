@@ -7,13 +7,15 @@
 // Runs the sqlite3 program on a database file, so that tests read and prepare
 // files with a tool other than the code under test. Returns the output lines;
 // ok tells whether the program ran and reported no error. Writes only when
-// readOnly is false.
+// readOnly is false. options: further switches of the program ("-json").
 inline QStringList runSqlite3(const QString &file, const QString &statements,
-                              bool *ok = nullptr, const bool readOnly = true)
+                              bool *ok = nullptr, const bool readOnly = true,
+                              const QStringList &options = {})
 {
     QStringList arguments = {QStringLiteral("-batch")};
     if (readOnly)
         arguments << QStringLiteral("-readonly");
+    arguments << options;
     QProcess process;
     process.start(QStringLiteral("sqlite3"), arguments << file << statements);
     const bool finished = process.waitForFinished(30000);
