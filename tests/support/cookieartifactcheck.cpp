@@ -57,7 +57,8 @@ const QList<QPair<QString, QString>> ColumnSources = {
 
 // Column holding a JSON text and the record member it must equal.
 const QList<QPair<QString, QString>> JsonColumnSources = {
-    {QStringLiteral("source_qt_signal_sequences_json"), QStringLiteral("sourceQtSignalSequences")},
+    {QStringLiteral("source_qt_signal_sequences_json"),
+     QStringLiteral("sourceQtSignalSequences")},
     {QStringLiteral("chromium_change_causes_json"), QStringLiteral("chromiumChangeCauses")},
     {QStringLiteral("cookie_unavailable_fields_json"), QStringLiteral("cookie.unavailableFields")},
     {QStringLiteral("cookie_json"), QStringLiteral("cookie")},
@@ -72,10 +73,9 @@ QString value(const QString &path, const QString &sql, bool *ok = nullptr)
 QString metadata(const QString &path, const QString &key)
 {
     bool ok = false;
-    const QStringList lines = runSqlite3(
-        path, QStringLiteral("SELECT metadata_value FROM artifact_metadata WHERE metadata_key = '%1'")
-                  .arg(key),
-        &ok);
+    const QString sql = QStringLiteral(
+        "SELECT metadata_value FROM artifact_metadata WHERE metadata_key = '%1'");
+    const QStringList lines = runSqlite3(path, sql.arg(key), &ok);
     return ok && !lines.isEmpty() ? lines.first() : Missing;
 }
 

@@ -20,6 +20,8 @@
 namespace {
 
 const QByteArray BinaryValue("\xff\xfe\x80", 3);
+// Weakest first.
+const QStringList FidelityOrder = {"unknown", "inferred", "requested", "observed"};
 const QByteArray ScriptExpiry = "expires=Thu, 01 Jan 1970 00:00:00 GMT";
 
 // One step of the browsing: a page loaded in a profile's view, which sets cookies by its
@@ -444,8 +446,18 @@ void TestCookieTimelineBrowsing::checkEvents(const QList<QJsonObject> &run)
             QCOMPARE(sources.size(), 1);
             QCOMPARE(event.value("cookie"), sources.last().value("cookie"));
         }
-        QCOMPARE(event.value("changeCauseFidelity"), sources.last().value("changeCauseFidelity"));
-        QCOMPARE(event.value("changeCauseBasis"), sources.last().value("changeCauseBasis"));
+        // A pair is no stronger than its weakest signal, and pairing is itself an inference.
+        QString fidelity =
+            sources.size() > 1 ? QStringLiteral("inferred") : QStringLiteral("observed");
+        QStringList bases;
+        for (const QJsonObject &source : sources) {
+            const QString part = source.value("changeCauseFidelity").toString();
+            if (FidelityOrder.indexOf(part) < FidelityOrder.indexOf(fidelity))
+                fidelity = part;
+            bases << source.value("changeCauseBasis").toString();
+        }
+        QCOMPARE(event.value("changeCauseFidelity").toString(), fidelity);
+        QCOMPARE(event.value("changeCauseBasis").toString(), bases.join(QStringLiteral("; ")));
         QCOMPARE(event.value("derivation").toString(),
                  "engine-bridge-" + event.value("changeCauseFidelity").toString()
                      + "-change-cause");

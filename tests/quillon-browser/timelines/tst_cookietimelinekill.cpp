@@ -79,7 +79,7 @@ void TestCookieTimelineKill::killedRecorderLeavesCommittedRecords()
     ChildCommand command;
     command.program = QStringLiteral(COOKIE_KILL_CHILD_PATH);
     command.arguments = {artifact, work.path(),
-                         moment == Moment::AtFinalization ? QStringLiteral("40")
+                         moment == Moment::AtFinalization ? QStringLiteral("400")
                                                           : QStringLiteral("0")};
     command.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     command.environment.remove(QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"));
