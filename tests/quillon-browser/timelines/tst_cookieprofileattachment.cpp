@@ -49,6 +49,10 @@ const QString InsertOvertaken = QStringLiteral(
 QList<QNetworkCookie> setStoreCookies(QQuickWebEngineProfile &profile,
                                       const QList<QPair<QByteArray, QByteArray>> &cookies)
 {
+    // The store takes cookies once the profile's network context exists, made for a page.
+    EngineTestSupport::View view(&profile);
+    if (!view.load(QUrl(QStringLiteral("about:blank"))))
+        return {};
     QWebEngineCookieStore *store = profile.cookieStore();
     QList<QNetworkCookie> added;
     const QMetaObject::Connection connection = QObject::connect(
