@@ -164,7 +164,8 @@ int CookieTimelineRecorder::rowCount(const QModelIndex &parent) const
 
 QVariant CookieTimelineRecorder::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    // Not checkIndex: a view asking beyond the rows is no fault worth a log line.
+    if (!index.isValid() || index.model() != this || index.row() >= d->rows.size())
         return {};
     const CookieTimelineRow &row = d->rows.at(index.row());
     if (role == Qt::DisplayRole)

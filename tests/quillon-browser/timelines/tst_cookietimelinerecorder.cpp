@@ -171,8 +171,9 @@ void tst_CookieTimelineRecorder::sessionEndClosesTheRun()
 
 void tst_CookieTimelineRecorder::reportErrorSignals()
 {
-    CookieTimelineRecorder recorder(artifactPath(), nullptr, 2000);
+    // Declared first: the recorder's destructor still emits into it.
     QStringList emitted;
+    CookieTimelineRecorder recorder(artifactPath(), nullptr, 2000);
     connect(&recorder, &CookieTimelineRecorder::lastErrorChanged, this,
             [&emitted] { emitted << QStringLiteral("lastErrorChanged"); });
     connect(&recorder, &CookieTimelineRecorder::statusChanged, this,
