@@ -11,6 +11,7 @@
 //    tells), then finalize, which the GUI thread waits for whole (target: both under 50 ms).
 // Exit code 0 when everything ran and both targets are met, 1 when one is missed, 2 when
 // the run could not be made.
+// Usage: bench_cookietimeline [--stall-only] (part 3 alone)
 
 #include "timelines/canonicalcookierecord.h"
 #include "timelines/cookieevidencewriter.h"
@@ -316,10 +317,14 @@ int main(int argc, char *argv[])
         return 2;
     out() << "folder " << folder.path() << " (under the working directory)\n";
 
-    const double writer = writerRate(folder.filePath(QStringLiteral("writer-Cookies.sqlite")));
-    const double program = sqlite3Rate(folder.filePath(QStringLiteral("writer-Cookies.sqlite")),
-                                       folder.filePath(QStringLiteral("sqlite3-Cookies.sqlite")),
-                                       folder.filePath(QStringLiteral("inserts.sql")));
+    const bool stallOnly = app->arguments().contains(QStringLiteral("--stall-only"));
+    const QString writerFile = folder.filePath(QStringLiteral("writer-Cookies.sqlite"));
+    const double writer = stallOnly ? 1 : writerRate(writerFile);
+    const QString programFile = folder.filePath(QStringLiteral("sqlite3-Cookies.sqlite"));
+    const double program =
+        stallOnly ? 1
+                  : sqlite3Rate(writerFile, programFile,
+                                folder.filePath(QStringLiteral("inserts.sql")));
     const StallResult stall = guiStall(folder.path());
 
     const double ratio = writer > 0 ? program / writer : 0;
