@@ -1,0 +1,350 @@
+// The cookie timeline's cost, in one run on one disk (a folder under the working
+// directory, printed):
+// 1. the evidence writer stores 10,000 timeline records (alternately a store signal and
+//    a semantic event, each with a full canonical cookie), one durable transaction each;
+// 2. the sqlite3 program inserts the same rows into the same schema in a fresh file, one
+//    committed transaction each with journal_mode DELETE and synchronous FULL; the ratio
+//    of the two (target: the writer within 1.5x of sqlite3);
+// 3. the GUI thread's longest stall while a recorder with a real profile attached records
+//    10,000 cookies set through the profile's cookie store, measured by a 1 ms timer from
+//    the first cookie until the artifact holds them all (a reader on a thread of its own
+//    tells), then finalize, which the GUI thread waits for whole (target: both under 50 ms).
+// Exit code 0 when everything ran and both targets are met, 1 when one is missed, 2 when
+// the run could not be made.
+// Usage: bench_cookietimeline [--stall-only] (part 3 alone)
+
+#include "timelines/canonicalcookierecord.h"
+#include "timelines/cookieevidencewriter.h"
+#include "timelines/cookietimelinerecorder.h"
+
+#include "enginebridge/enginecookie.h"
+
+#include "enginetestsupport.h"
+#include "signalwait.h"
+#include "sqlite3program.h"
+#include "tickgapwatch.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkCookie>
+#include <QProcess>
+#include <QQuickWebEngineProfile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QUuid>
+#include <QWebEngineCookieStore>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+constexpr int Records = 10000;
+constexpr int Cookies = 10000;
+constexpr int Hosts = 100; // under the engine's 180 cookies per domain
+constexpr double TargetRatio = 1.5;
+constexpr qint64 TargetGapMs = 50;
+constexpr int SlowMs = 600000;
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QNetworkCookie benchCookie(int index)
+{
+    QNetworkCookie cookie(QByteArray("session_") + QByteArray::number(index),
+                          QCryptographicHash::hash(QByteArray::number(index),
+                                                   QCryptographicHash::Sha256)
+                              .toBase64(QByteArray::Base64UrlEncoding));
+    cookie.setPath(QStringLiteral("/"));
+    cookie.setSecure(index % 2 == 0);
+    cookie.setHttpOnly(index % 3 == 0);
+    cookie.setSameSitePolicy(QNetworkCookie::SameSite::Lax);
+    if (index % 4 != 0)
+        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(30));
+    return cookie;
+}
+
+QString benchHost(int index)
+{
+    return QStringLiteral("h%1.bench.localhost").arg(index % Hosts);
+}
+
+QJsonObject canonicalJson(int index)
+{
+    QNetworkCookie cookie = benchCookie(index);
+    cookie.setDomain(benchHost(index));
+    return canonicalCookieToJson(
+        makeCanonicalCookieRecord(EngineCookie::fromNetworkCookie(cookie)));
+}
+
+// The two shapes of live records the recorder writes for every added cookie.
+QJsonObject benchRecord(const QString &runId, int index)
+{
+    const quint64 sequence = quint64(index) + 1;
+    const bool signal = index % 2 == 0;
+    QJsonObject record{
+        {QStringLiteral("schemaVersion"), 2},
+        {QStringLiteral("recordType"),
+         signal ? QStringLiteral("QT_COOKIE_SIGNAL") : QStringLiteral("SEMANTIC_COOKIE_EVENT")},
+        {QStringLiteral("runId"), runId},
+        {QStringLiteral("sequence"), qint64(sequence)},
+        {QStringLiteral("observedAtUtc"), utcIsoText(QDateTime::currentDateTimeUtc())},
+        {QStringLiteral("monotonicMilliseconds"), qint64(index) * 3},
+        {QStringLiteral("profileId"), QStringLiteral("main")},
+        {QStringLiteral("chromiumChangeCause"), QStringLiteral("INSERTED")},
+        {QStringLiteral("chromiumChangeCauses"), QJsonArray{QStringLiteral("INSERTED")}},
+        {QStringLiteral("changeCauseFidelity"), QStringLiteral("observed")},
+        {QStringLiteral("changeCauseBasis"), QStringLiteral("cookieAdded without removal")},
+        {QStringLiteral("engineFidelityMarks"), QJsonArray{QStringLiteral("creation-time")}},
+        {QStringLiteral("cookie"), canonicalJson(index / 2)},
+    };
+    const QString layer =
+        QStringLiteral("QWebEngineCookieStore-cookieAdded-cookieRemoved-via-engine-bridge");
+    if (signal) {
+        record.insert(QStringLiteral("signal"), QStringLiteral("cookieAdded"));
+        record.insert(QStringLiteral("signalLayer"), layer);
+        return record;
+    }
+    record.insert(QStringLiteral("eventType"), QStringLiteral("ADDED"));
+    record.insert(QStringLiteral("rawSequence"), qint64(sequence - 1));
+    record.insert(QStringLiteral("sourceQtSignalSequences"), QJsonArray{qint64(sequence - 1)});
+    record.insert(QStringLiteral("sourceSignalLayer"), layer);
+    record.insert(QStringLiteral("details"), QStringLiteral("Cookie added."));
+    record.insert(QStringLiteral("derivation"),
+                  QStringLiteral("engine-bridge-observed-change-cause"));
+    return record;
+}
+
+double perSecond(int count, qint64 elapsedNs)
+{
+    return elapsedNs > 0 ? count * 1e9 / double(elapsedNs) : 0;
+}
+
+// Part 1; the rate, 0 when a write failed.
+double writerRate(const QString &path)
+{
+    const QString runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QList<QJsonObject> records;
+    QList<QByteArray> serialized;
+    for (int i = 0; i < Records; ++i) {
+        records.append(benchRecord(runId, i));
+        serialized.append(QJsonDocument(records.last()).toJson(QJsonDocument::Compact));
+    }
+    CookieEvidenceWriter writer(path, [](const QString &message) {
+        out() << "writer error: " << message << '\n';
+    });
+    if (writer.previousSequence())
+        return 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Records; ++i) {
+        if (!writer.writeRecord(serialized.at(i), records.at(i)))
+            return 0;
+    }
+    const qint64 elapsed = timer.nsecsElapsed();
+    out() << "average record " << serialized.last().size() << " bytes of JSON\n";
+    return writer.finalizeAndReport().complete ? perSecond(Records, elapsed) : 0;
+}
+
+// The writer's rows as one committed transaction each, for the sqlite3 program.
+bool writeInsertScript(const QString &source, const QString &script)
+{
+    QProcess dump;
+    dump.start(QStringLiteral("sqlite3"),
+               {QStringLiteral("-batch"), QStringLiteral("-readonly"), source,
+                QStringLiteral(".mode insert timeline_records"),
+                QStringLiteral("SELECT * FROM timeline_records ORDER BY rowid")});
+    if (!dump.waitForFinished(SlowMs) || dump.exitCode() != 0)
+        return false;
+    const QByteArray marker("\nINSERT INTO ");
+    const QByteArray rows = '\n' + dump.readAllStandardOutput();
+    QFile file(script);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("PRAGMA journal_mode=DELETE;\nPRAGMA synchronous=FULL;\n");
+    for (qsizetype at = rows.indexOf(marker); at >= 0;) {
+        const qsizetype next = rows.indexOf(marker, at + 1);
+        file.write("BEGIN;" + rows.mid(at, next < 0 ? -1 : next - at) + "\nCOMMIT;\n");
+        at = next;
+    }
+    return file.flush();
+}
+
+// Part 2; the rate, 0 when the program failed.
+double sqlite3Rate(const QString &source, const QString &fresh, const QString &script)
+{
+    bool ok = false;
+    const QString schema = runSqlite3(source, QStringLiteral(".schema")).join('\n');
+    runSqlite3(fresh, schema, &ok, false);
+    if (!ok || !writeInsertScript(source, script))
+        return 0;
+    QProcess program;
+    QElapsedTimer timer;
+    timer.start();
+    program.start(QStringLiteral("sqlite3"),
+                  {QStringLiteral("-batch"), fresh, QStringLiteral(".read ") + script});
+    if (!program.waitForFinished(SlowMs) || program.exitCode() != 0
+        || !program.readAllStandardError().isEmpty())
+        return 0;
+    const qint64 elapsed = timer.nsecsElapsed();
+    const QString stored =
+        sqlite3Value(fresh, QStringLiteral("SELECT COUNT(*) FROM timeline_records"));
+    return stored == QString::number(Records) ? perSecond(Records, elapsed) : 0;
+}
+
+// The ADDED events the artifact holds, read through the type index.
+qint64 storedAdditions(QSqlDatabase &reader)
+{
+    QSqlQuery query(reader);
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM timeline_records WHERE record_type = "
+                                   "'SEMANTIC_COOKIE_EVENT' AND event_type = 'ADDED'"))
+        || !query.next())
+        return -1;
+    return query.value(0).toLongLong();
+}
+
+// Until the artifact holds every ADDED event, read on a thread of its own so that the GUI
+// thread's gaps are the recorder's alone.
+bool waitForWriter(const QString &artifact)
+{
+    std::atomic<int> state{0}; // 0 waiting, 1 all stored, 2 given up
+    std::unique_ptr<QThread> poller(QThread::create([&] {
+        const QString name = QStringLiteral("bench-reader");
+        {
+            QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            reader.setDatabaseName(artifact);
+            reader.setConnectOptions(
+                QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+            QElapsedTimer waited;
+            waited.start();
+            while (reader.open() && waited.elapsed() < SlowMs) {
+                if (storedAdditions(reader) >= Cookies) {
+                    state = 1;
+                    break;
+                }
+                QThread::msleep(500);
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        if (state == 0)
+            state = 2;
+    }));
+    poller->start();
+    SignalWait::polling([&] { return state != 0; }, SlowMs + 10000, 100);
+    poller->wait();
+    return state == 1;
+}
+
+// Sets the cookies in slices from the event loop, as pages would, not in one long call.
+void setCookiesInSlices(QWebEngineCookieStore *store, int first)
+{
+    constexpr int Slice = 50;
+    for (int i = first; i < std::min(first + Slice, Cookies); ++i)
+        store->setCookie(benchCookie(i), QUrl(QStringLiteral("http://%1/").arg(benchHost(i))));
+    if (first + Slice < Cookies)
+        QTimer::singleShot(0, store, [store, first] { setCookiesInSlices(store, first + Slice); });
+}
+
+struct StallResult
+{
+    bool ran = false;
+    qint64 recordingGapMs = 0; // from the first cookie until the artifact holds them all
+    QString description;
+    qint64 finalizeMs = 0; // the GUI thread waits for the whole call
+};
+
+// Part 3.
+StallResult guiStall(const QString &folder)
+{
+    StallResult result;
+    QQuickWebEngineProfile profile;
+    profile.setOffTheRecord(false);
+    profile.setStorageName(QStringLiteral("bench-cookies"));
+    profile.setPersistentStoragePath(QDir(folder).filePath(QStringLiteral("profile")));
+    const QString artifact = QDir(folder).filePath(QStringLiteral("stall-Cookies.sqlite"));
+    CookieTimelineRecorder recorder(artifact, nullptr, 2000);
+    if (!recorder.attachProfile(&profile, QStringLiteral("main"))
+        || !SignalWait::until(&recorder, &CookieTimelineRecorder::snapshotStatusChanged,
+                              [&] { return recorder.snapshotStatus() != QLatin1String("pending"); },
+                              60000)) {
+        out() << "profile not attached: " << recorder.lastError() << '\n';
+        return result;
+    }
+    TickGapWatch watch(1);
+    QElapsedTimer phase;
+    watch.start();
+    phase.start();
+    watch.noteProgress(QStringLiteral("setting cookies"));
+    setCookiesInSlices(profile.cookieStore(), 0);
+    const bool seen = SignalWait::until(&recorder, &CookieTimelineRecorder::countsChanged,
+                                        [&] { return recorder.addedCount() >= Cookies; }, SlowMs);
+    out() << "recorder saw " << recorder.addedCount() << " added, " << recorder.removedCount()
+          << " removed in " << phase.restart() << " ms\n";
+    watch.noteProgress(QStringLiteral("writer catching up"));
+    const bool drained = seen && waitForWriter(artifact);
+    out() << "writer caught up " << phase.restart() << " ms later\n";
+    watch.stop();
+    const bool sealed = recorder.finalize() && recorder.sqliteFinalized();
+    result.finalizeMs = phase.elapsed();
+    if (!sealed)
+        out() << "NOT sealed: " << recorder.sqliteFinalizationError() << '\n';
+    result.ran = seen && drained && sealed;
+    result.recordingGapMs = watch.longestGapMs();
+    result.description = watch.describe(watch.longestGapNotDuringStall());
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    EngineTestSupport::prepare();
+    const auto app = EngineTestSupport::createApplication(argc, argv);
+    QTemporaryDir folder(
+        QDir::current().filePath(QStringLiteral("bench_cookietimeline-XXXXXX")));
+    if (!folder.isValid())
+        return 2;
+    out() << "folder " << folder.path() << " (under the working directory)\n";
+
+    const bool stallOnly = app->arguments().contains(QStringLiteral("--stall-only"));
+    const QString writerFile = folder.filePath(QStringLiteral("writer-Cookies.sqlite"));
+    const double writer = stallOnly ? 1 : writerRate(writerFile);
+    const QString programFile = folder.filePath(QStringLiteral("sqlite3-Cookies.sqlite"));
+    const double program =
+        stallOnly ? 1
+                  : sqlite3Rate(writerFile, programFile,
+                                folder.filePath(QStringLiteral("inserts.sql")));
+    const StallResult stall = guiStall(folder.path());
+
+    const double ratio = writer > 0 ? program / writer : 0;
+    out() << qSetRealNumberPrecision(4) << "\n"
+          << "| measurement                       | result          | target      |\n"
+          << "| writer, records/s                 | " << writer << " | |\n"
+          << "| sqlite3 program, rows/s           | " << program << " | |\n"
+          << "| sqlite3 / writer                  | " << ratio << "x | under "
+          << TargetRatio << "x |\n"
+          << "| longest GUI gap while recording   | " << stall.recordingGapMs << " ms | under "
+          << TargetGapMs << " ms |\n"
+          << "| finalize (GUI thread waits)       | " << stall.finalizeMs << " ms | under "
+          << TargetGapMs << " ms |\n"
+          << "longest gap: " << stall.description << '\n';
+    if (writer <= 0 || program <= 0 || !stall.ran) {
+        out() << "run incomplete\n";
+        return 2;
+    }
+    const bool met = ratio <= TargetRatio
+                     && std::max(stall.recordingGapMs, stall.finalizeMs) < TargetGapMs;
+    out() << (met ? "targets met" : "target NOT met") << '\n';
+    return met ? 0 : 1;
+}
