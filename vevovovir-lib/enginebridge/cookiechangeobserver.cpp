@@ -171,10 +171,17 @@ void CookieChangeObserver::process(bool all)
         return;
     m_processing = true;
     const QPointer<CookieChangeObserver> alive(this);
+    const qint64 passEndsMs = m_clock.elapsed() + PassBudgetMs;
     while (!m_held.isEmpty()) {
         const qint64 due = m_held.first().arrivedMs + m_settleMs;
         if (!all && due > m_clock.elapsed()) {
             m_timer.start(int(due - m_clock.elapsed()));
+            break;
+        }
+        // A burst of changes is handed on over several passes, so that the receivers'
+        // work never holds the GUI thread for long.
+        if (!all && m_clock.elapsed() >= passEndsMs) {
+            m_timer.start(0);
             break;
         }
         const int used = resolveHead();

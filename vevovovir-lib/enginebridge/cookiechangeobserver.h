@@ -72,6 +72,8 @@ public:
     };
 
     static constexpr int DefaultSettleIntervalMs = 250;
+    // The longest a timer pass emits held changes before it yields to the event loop.
+    static constexpr int PassBudgetMs = 10;
 
     explicit CookieChangeObserver(QWebEngineCookieStore *store, QObject *parent = nullptr);
     // Observes the store of the profile (a QWebEngineProfile or QQuickWebEngineProfile) and
