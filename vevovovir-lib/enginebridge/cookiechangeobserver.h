@@ -44,7 +44,8 @@ class VEVOVOVIRLIB_EXPORT CookieChangeObserver : public QObject
 
 public:
     // The engine's cause values, plus UNKNOWN for a removal whose cause cannot be told.
-    enum CookieChangeCause {
+    // A fixed underlying type: a cause value the enumeration does not name stays well defined.
+    enum CookieChangeCause : int {
         UNKNOWN = -1,
         INSERTED = 0,
         EXPLICIT = 1,

@@ -89,7 +89,7 @@ void TestCookieTimelineKill::killedRecorderLeavesCommittedRecords()
         case Moment::AfterAttaching:
             return markers.exists(QStringLiteral("attached"));
         case Moment::WhileWriting:
-            return QFileInfo(artifact).size() > 96 * 1024;
+            return QFileInfo(artifact).size() > 192 * 1024;
         case Moment::LaterWhileWriting:
             return QFileInfo(artifact).size() > 384 * 1024;
         case Moment::AtFinalization:
