@@ -404,15 +404,7 @@ QByteArray cookieIdentityKey(const CanonicalCookieRecord &record)
         return record.equivalenceKey;
     if (!record.strictUniqueKey.isEmpty())
         return record.strictUniqueKey;
-    const auto appendField = [](QByteArray &key, const QByteArray &field) {
-        key += QByteArray::number(field.size());
-        key += ':';
-        key += field;
-    };
     const bool usePathBytes = !record.pathBytes.isEmpty() || record.path.isEmpty();
-    QByteArray key;
-    appendField(key, record.domain.toCaseFolded().toUtf8());
-    appendField(key, usePathBytes ? record.pathBytes : record.path.toUtf8());
-    appendField(key, record.name);
-    return key;
+    return EngineCookie::lengthPrefixedKey(
+        record.domain, usePathBytes ? record.pathBytes : record.path.toUtf8(), record.name);
 }

@@ -151,10 +151,16 @@ QDateTime EngineCookie::expirationDate() const
 
 QByteArray EngineCookie::equivalenceKey() const
 {
+    return lengthPrefixedKey(m_domain, pathBytes(), m_name);
+}
+
+QByteArray EngineCookie::lengthPrefixedKey(const QString &domain, const QByteArray &path,
+                                           const QByteArray &name)
+{
     QByteArray key;
-    appendField(key, m_domain.toCaseFolded().toUtf8());
-    appendField(key, pathBytes());
-    appendField(key, m_name);
+    appendField(key, domain.toCaseFolded().toUtf8());
+    appendField(key, path);
+    appendField(key, name);
     return key;
 }
 

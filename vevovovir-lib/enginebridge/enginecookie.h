@@ -94,6 +94,9 @@ public:
     // partition is not part of it: change signals carry none, and this engine keeps cookies
     // unpartitioned unless a flag enables it.
     QByteArray equivalenceKey() const;
+    // The layout of that key for any domain, path and name.
+    static QByteArray lengthPrefixedKey(const QString &domain, const QByteArray &path,
+                                        const QByteArray &name);
     // The equivalence key followed by the source scheme and port when the source gives both;
     // empty otherwise (change signals).
     QByteArray strictUniqueKey() const;

@@ -4,6 +4,7 @@
 
 #include "cookieartifactcheck.h"
 #include "cookietestsite.h"
+#include "cookietimelinerecords.h"
 #include "enginetestsupport.h"
 #include "signalwait.h"
 
@@ -18,6 +19,8 @@
 #include <memory>
 
 namespace {
+
+using CookieTimelineRecords::ofType;
 
 const QByteArray BinaryValue("\xff\xfe\x80", 3);
 // Weakest first.
@@ -225,16 +228,6 @@ QList<QJsonObject> runRecords(const QList<QJsonObject> &records, const QString &
     return found;
 }
 
-QList<QJsonObject> ofType(const QList<QJsonObject> &records, const QString &recordType)
-{
-    QList<QJsonObject> found;
-    for (const QJsonObject &record : records) {
-        if (record.value("recordType").toString() == recordType)
-            found.append(record);
-    }
-    return found;
-}
-
 // A run starts with SESSION_START, ends with SESSION_END and numbers its records one by one
 // from after the previous run's last sequence.
 QStringList runShapeFaults(const QList<QJsonObject> &run, qint64 previousSequence)
@@ -356,7 +349,7 @@ void TestCookieTimelineBrowsing::liveChangesAreRecordedAsTheBridgeReportedThem()
         QCOMPARE(values, QStringList{"base64:" + BinaryValue.toBase64()});
 
         const QList<QJsonObject> records =
-            CookieArtifactCheck::records(CookieArtifactCheck::rows(artifact()));
+            CookieTimelineRecords::stored(artifact());
         QVERIFY(!records.isEmpty());
         m_firstRunId = records.first().value("runId").toString();
         QCOMPARE(runShapeFaults(records, 0), QStringList());
@@ -491,7 +484,7 @@ void TestCookieTimelineBrowsing::secondRunListsWhatTheFirstLeft()
     QCOMPARE(artifactFaults(artifact()), QStringList());
 
     const QList<QJsonObject> records =
-        CookieArtifactCheck::records(CookieArtifactCheck::rows(artifact()));
+        CookieTimelineRecords::stored(artifact());
     QCOMPARE(runRecords(records, m_firstRunId).last().value("sequence").toInteger(),
              m_firstRunLastSequence);
     const QList<QJsonObject> second = records.mid(runRecords(records, m_firstRunId).size());

@@ -1,6 +1,7 @@
 #include "timelines/cookietimelinerecorder.h"
 
 #include "cookieartifactcheck.h"
+#include "cookietimelinerecords.h"
 #include "otherthread.h"
 #include "sqlite3program.h"
 
@@ -41,18 +42,13 @@ private:
 
 namespace {
 
-QList<QJsonObject> storedRecords(const QString &path)
-{
-    return CookieArtifactCheck::records(CookieArtifactCheck::rows(path));
-}
-
 // One earlier run on the artifact: its SESSION_START and SESSION_END.
 QString writeEarlierRun(const QString &path)
 {
     CookieTimelineRecorder recorder(path, nullptr, 10);
     if (!recorder.finalize())
         return {};
-    return storedRecords(path).value(0).value(QLatin1String("runId")).toString();
+    return CookieTimelineRecords::stored(path).value(0).value(QLatin1String("runId")).toString();
 }
 
 // A row another tool added after the earlier run, ending the stored numbering at 41.
@@ -118,14 +114,14 @@ void tst_CookieTimelineRecorder::sessionStart()
     QVERIFY(!earlierRunIds.contains(QString()));
     if (appendSequence41)
         QVERIFY(appendRowWithSequence41(artifactPath()));
-    const int storedBefore = int(storedRecords(artifactPath()).size());
+    const int storedBefore = int(CookieTimelineRecords::stored(artifactPath()).size());
 
     CookieTimelineRecorder recorder(artifactPath(), nullptr, capacity);
     QCOMPARE(recorder.status(), QStringLiteral("recording"));
     QCOMPARE(recorder.rowCount(), 0);
     QVERIFY(recorder.finalize());
 
-    const QList<QJsonObject> records = storedRecords(artifactPath());
+    const QList<QJsonObject> records = CookieTimelineRecords::stored(artifactPath());
     QCOMPARE(records.size(), storedBefore + 2);
     const QJsonObject start = records.at(storedBefore);
     const QString runId = start.value("runId").toString();
@@ -159,7 +155,7 @@ void tst_CookieTimelineRecorder::sessionEndClosesTheRun()
         QCOMPARE(recorder.sqliteFinalizationError(), QString());
         QCOMPARE(recorder.sqliteOutputPath(), artifactPath());
     }
-    const QList<QJsonObject> records = storedRecords(artifactPath());
+    const QList<QJsonObject> records = CookieTimelineRecords::stored(artifactPath());
     QCOMPARE(records.size(), 2);
     const QJsonObject end = records.at(1);
     verifyBaseMembers(end, records.at(0).value("runId").toString());
@@ -242,7 +238,7 @@ void tst_CookieTimelineRecorder::finalizeTwice()
     QVERIFY(!recorder.attachProfile(nullptr, QStringLiteral("main")));
     QCOMPARE(recorder.lastError(),
              QStringLiteral("Cannot attach a profile after cookie timeline finalization"));
-    QCOMPARE(storedRecords(artifactPath()).size(), 2);
+    QCOMPARE(CookieTimelineRecords::stored(artifactPath()).size(), 2);
     QCOMPARE(CookieArtifactCheck::sealingViolations(artifactPath()), QStringList());
 }
 
@@ -257,7 +253,7 @@ void tst_CookieTimelineRecorder::finalizeFromWorkerThread()
     bool again = false;
     QVERIFY(runOnOtherThread([&recorder, &again] { again = recorder.finalize(); }));
     QCOMPARE(again, result);
-    QCOMPARE(storedRecords(artifactPath()).size(), 2);
+    QCOMPARE(CookieTimelineRecords::stored(artifactPath()).size(), 2);
 }
 
 // A writer that cannot open its file (its folder is a regular file): the failure is reported
