@@ -544,6 +544,11 @@ Telemetry *Quillon::telemetry() const
     return m_telemetry;
 }
 
+QList<ImageResource> Quillon::imageResources() const
+{
+    return m_interceptor ? m_interceptor->imageResources() : QList<ImageResource>();
+}
+
 void Quillon::setWindow(QVariant obj)
 {
     m_window = qvariant_cast<QWindow *>(obj);

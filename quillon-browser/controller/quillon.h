@@ -296,6 +296,8 @@ public:
     ChainOfCustody *chainOfCustody() const override;
     QSharedPointer<AcquisitionDatabase> acquisitionDatabase() const override;
     Telemetry *telemetry() const override;
+    QList<ImageResource> imageResources() const override;
+    bool importDownloadedVideos() override;
 
 public slots:
     // Window (quillon.cpp).

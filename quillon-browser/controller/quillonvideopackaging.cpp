@@ -146,6 +146,13 @@ bool Quillon::addDownloadedVideos(bool required, bool *noVideo)
     return true;
 }
 
+// A finalisation imports what was downloaded during the capture; a capture
+// without a video is no failure.
+bool Quillon::importDownloadedVideos()
+{
+    return addDownloadedVideos(false);
+}
+
 // The video and its summary as evidence; the sidecars join embedded only when
 // their content reached the summary whole.
 bool Quillon::packageDownloadedVideo(const YtDlpOutputFile &video, const QStringList &candidates,

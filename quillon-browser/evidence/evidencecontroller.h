@@ -1,5 +1,8 @@
 #pragma once
 
+#include "evidence/imageresource.h"
+
+#include <QList>
 #include <QSharedPointer>
 #include <QString>
 
@@ -38,6 +41,12 @@ public:
     virtual void setBusyText(const QString &text) = 0;
     // A modal message to the investigator.
     virtual void showMessage(QString message) = 0;
+    // The image responses kept for the evidence image dump, copied at the
+    // call: later responses are not in it. Empty without an interceptor.
+    virtual QList<ImageResource> imageResources() const = 0;
+    // Turns the files of the session's video folder into evidence, none
+    // required; false when a downloaded video could not be packaged.
+    virtual bool importDownloadedVideos() = 0;
 
 protected:
     ~EvidenceController() = default;

@@ -21,11 +21,12 @@ namespace {
 // A new System event for the file, already listed by the event model; null
 // when it could not be handed over.
 Event *listedFileEvent(const FinalizationRun &run, const QString &path,
-                       Enums::EvidenceType fileType, const QString &description)
+                       Enums::EvidenceType fileType, const QString &description,
+                       std::optional<Enums::EvidenceType> eventType = std::nullopt)
 {
     auto *file = new EvidenceFile(path, run.storage()->AcquisitionDirecotry(), fileType,
                                   run.context().evidenceId);
-    return moveEventToModelThread(run.eventModel(), run.newEvent(description, file));
+    return moveEventToModelThread(run.eventModel(), run.newEvent(description, file, eventType));
 }
 
 } // namespace
@@ -50,6 +51,11 @@ bool FinalizationRun::ok() const
 AcquisitionEvidence *FinalizationRun::evidence() const
 {
     return m_context.evidence;
+}
+
+EvidenceController *FinalizationRun::controller() const
+{
+    return m_context.evidence->m_controller;
 }
 
 QSharedPointer<Storage> FinalizationRun::storage() const
@@ -149,9 +155,10 @@ Event *FinalizationRun::newEvent(const QString &description, EvidenceFile *file,
 
 bool FinalizationRun::recordEvidenceFile(const QString &path, Enums::EvidenceType fileType,
                                          const QString &description, const QString &label,
-                                         EvidenceFile **file)
+                                         EvidenceFile **file,
+                                         std::optional<Enums::EvidenceType> eventType)
 {
-    Event *event = listedFileEvent(*this, path, fileType, description);
+    Event *event = listedFileEvent(*this, path, fileType, description, eventType);
     EvidenceFile *recorded = event ? event->evidenceFile : nullptr;
     if (!persistFinalizationEvent(event, label))
         return false;

@@ -19,6 +19,7 @@ class Bit7zWrapper;
 class Configuration;
 class Event;
 class EventModel;
+class EvidenceController;
 class EvidenceFile;
 class FileInfo;
 class Report;
@@ -42,6 +43,8 @@ public:
 
     // The session's services, read-only from the task.
     AcquisitionEvidence *evidence() const;
+    // Reached on the controller's thread only (runOnControllerThread).
+    EvidenceController *controller() const;
     QSharedPointer<Storage> storage() const;
     QSharedPointer<SessionInfo> session() const;
     QSharedPointer<Configuration> configuration() const;
@@ -72,10 +75,12 @@ public:
                     std::optional<Enums::EvidenceType> evidenceType = std::nullopt) const;
     // Registers path as an evidence file of fileType with a System event of
     // description: hands it to the event model and persists it; stops with
-    // label on failure. file receives the EvidenceFile when not null.
+    // label on failure. file receives the EvidenceFile when not null. The
+    // event carries eventType, or the session's evidence type.
     bool recordEvidenceFile(const QString &path, Enums::EvidenceType fileType,
                             const QString &description, const QString &label,
-                            EvidenceFile **file = nullptr);
+                            EvidenceFile **file = nullptr,
+                            std::optional<Enums::EvidenceType> eventType = std::nullopt);
     // The same without stopping: false when not persisted.
     bool tryRecordEvidenceFile(const QString &path, Enums::EvidenceType fileType,
                                const QString &description);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interception/imageresource.h"
+#include "evidence/imageresource.h"
 
 #include "database/bodystore/requestresponsebodystore.h"
 

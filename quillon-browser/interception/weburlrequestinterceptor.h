@@ -1,7 +1,7 @@
 #pragma once
 
 #include "har/harrecorder.h"
-#include "interception/imageresource.h"
+#include "evidence/imageresource.h"
 #include "interception/useragentpolicy.h"
 #include "socialcapture/socialmetadatareader.h"
 

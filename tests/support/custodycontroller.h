@@ -41,6 +41,8 @@ public:
     QString evidenceComment() const override { return {}; }
     void setBusyText(const QString &) override {}
     void showMessage(QString) override {}
+    QList<ImageResource> imageResources() const override { return {}; }
+    bool importDownloadedVideos() override { return true; }
 
 private:
     QuillonFixture &m_fixture;

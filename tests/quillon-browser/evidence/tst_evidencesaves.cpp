@@ -156,6 +156,11 @@ public:
     QString evidenceComment() const override { return m_controller->evidenceComment(); }
     void setBusyText(const QString &text) override { m_controller->setBusyText(text); }
     void showMessage(QString message) override { m_controller->showMessage(message); }
+    QList<ImageResource> imageResources() const override
+    {
+        return m_controller->imageResources();
+    }
+    bool importDownloadedVideos() override { return m_controller->importDownloadedVideos(); }
 
 private:
     Quillon *m_controller;

@@ -1,0 +1,8 @@
+#include "pageshotpdfs.h"
+
+#include "evidence/finalizationrun.h"
+
+bool createA4PageshotPdfs(FinalizationRun &)
+{
+    return true;
+}
