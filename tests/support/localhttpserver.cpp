@@ -41,6 +41,12 @@ bool LocalHttpServer::listen(quint16 port)
     return listenOn(std::make_unique<QTcpServer>(), port);
 }
 
+bool LocalHttpServer::listen(const QHostAddress &address, quint16 port)
+{
+    m_address = address;
+    return listenOn(std::make_unique<QTcpServer>(), port);
+}
+
 bool LocalHttpServer::listenTls(quint16 port)
 {
     if (m_certificate.isNull())
@@ -63,7 +69,7 @@ bool LocalHttpServer::listenOn(std::unique_ptr<QTcpServer> server, quint16 port)
     m_server = std::move(server);
     connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this,
             &LocalHttpServer::acceptConnection);
-    return m_server->listen(QHostAddress::LocalHost, port);
+    return m_server->listen(m_address, port);
 }
 
 void LocalHttpServer::setCertificate(const SelfSignedCertificate &certificate)
@@ -88,7 +94,7 @@ quint16 LocalHttpServer::port() const
 
 QString LocalHttpServer::url(const QString &path) const
 {
-    return url(path, QStringLiteral("127.0.0.1"));
+    return url(path, m_address.toString());
 }
 
 QString LocalHttpServer::url(const QString &path, const QString &host) const

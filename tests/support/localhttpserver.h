@@ -89,6 +89,10 @@ public:
     // Listens on 127.0.0.1 on a port the system picks, or on the port given
     // (one that the code under test chose for a server it expects).
     bool listen(quint16 port = 0);
+    // The same on another loopback address (127.0.0.2 and up), so that a test
+    // may take a fixed port, 80 say, without meeting another test on it. url()
+    // then names that address.
+    bool listen(const QHostAddress &address, quint16 port);
     // The same over TLS, with a certificate made for the purpose (see
     // certificate()) unless one was set before. A port above 0 is taken instead
     // of a free one: for a host name the engine maps to it before it starts.
@@ -98,7 +102,8 @@ public:
     bool isTls() const;
 
     quint16 port() const;
-    // "http://127.0.0.1:<port><path>" ("https://" with TLS).
+    // "http://127.0.0.1:<port><path>" ("https://" with TLS; the address
+    // listened on in place of 127.0.0.1).
     QString url(const QString &path = QStringLiteral("/")) const;
     // The same with another host name that reaches 127.0.0.1 ("localhost",
     // "a.localhost").
@@ -137,6 +142,7 @@ private:
     static bool takeRequest(QByteArray &buffer, Request &request);
 
     std::unique_ptr<QTcpServer> m_server;
+    QHostAddress m_address = QHostAddress(QHostAddress::LocalHost);
     SelfSignedCertificate m_certificate;
     QHash<QByteArray, QList<Response>> m_scripts;
     QHash<QTcpSocket *, QByteArray> m_buffers;
