@@ -164,9 +164,12 @@ void tst_EvidenceCollectionStages::initTestCase()
     SystemVars::GetInstance()->whoisPage = m_whois.url(QStringLiteral("/whois"));
 }
 
+// Each case starts a new evidence without images; videos import at once.
 void tst_EvidenceCollectionStages::init()
 {
     beginEvidence();
+    m_session->scripted().setImageResources({});
+    m_session->scripted().setVideoImportResult(true);
 }
 
 void tst_EvidenceCollectionStages::beginEvidence()
@@ -287,7 +290,6 @@ void tst_EvidenceCollectionStages::emptyImageStops()
 // page's MHTML (no view here: the request comes back at once) and goes on.
 void tst_EvidenceCollectionStages::autoscrollAsksForMhtml()
 {
-    m_session->scripted().setImageResources({});
     const std::unique_ptr<StageRun> stage = stageRun([](FinalizationContext &context) {
         context.type = Enums::EvidenceType::AutoScrollPageSource;
     });
@@ -334,8 +336,8 @@ void tst_EvidenceCollectionStages::videoImport()
 // port 80: robots and sitemap are labelled).
 void tst_EvidenceCollectionStages::stoppedCaptureCollectsOnlyDomainArtifacts()
 {
-    m_session->scripted().setImageResources({image(QStringLiteral("http://127.0.0.26/a.png"), "a")});
-    m_session->scripted().setVideoImportResult(true);
+    m_session->scripted().setImageResources(
+        {image(QStringLiteral("http://127.0.0.26/a.png"), "a")});
     const int images = m_session->scripted().imageRequests();
     const int videos = m_session->scripted().videoImports();
     serveWhois(QStringLiteral("127.0.0.26"), "Domain Name: 127.0.0.26\\r\\n");
