@@ -54,29 +54,25 @@ bool PageshotSplitter::run(QStringList &producedFiles) const
     return true;
 }
 
-// Batches follow the listing order; within a batch the paths are sorted.
+// All strips in path order, then cut into batches: the strip names carry a
+// zero-padded index, so each PDF holds a run of consecutive strips and the
+// PDFs follow each other as the page did.
 QList<PageshotSplitter::Group> PageshotSplitter::collectGroups() const
 {
-    QList<Group> groups;
-    Group current;
+    QStringList paths;
     // Links are left out: only strips that really lie below the folder count.
     QDirIterator files(m_folder, {QStringLiteral("*Pageshot*.png")},
                        QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        const auto at = std::lower_bound(current.images.begin(), current.images.end(), path);
-        if (at != current.images.end() && *at == path)
-            continue;
-        current.images.insert(at, path);
-        if (current.images.size() == BatchSize) {
-            current.endIndex = (groups.size() + 1) * BatchSize;
-            groups.append(current);
-            current = Group();
-        }
-    }
-    if (!current.images.isEmpty()) {
-        current.endIndex = groups.size() * BatchSize + current.images.size();
-        groups.append(current);
+    while (files.hasNext())
+        paths.append(files.next());
+    paths.sort();
+    paths.removeDuplicates();
+    QList<Group> groups;
+    for (qsizetype start = 0; start < paths.size(); start += BatchSize) {
+        Group group;
+        group.images = paths.mid(start, BatchSize);
+        group.endIndex = int(start + group.images.size());
+        groups.append(group);
     }
     return groups;
 }

@@ -45,9 +45,10 @@ bool splitPageshotsToA4(FinalizationRun &run)
         qWarning() << "The capture side could not be reset on the controller's thread";
     run.setBusyText(tr("Splitting\nto PDF..."));
     if (!createA4PageshotPdfs(run)) {
-        // The step may have stopped with a label of its own; the stop names
-        // the page-shot PDFs.
-        run.stopFinalization(QStringLiteral("pageshot PDF summary"));
+        // The step stops with the page-shot PDFs' label itself; a failure it
+        // did not report must not pass for success.
+        if (run.ok())
+            run.stopFinalization(QStringLiteral("pageshot PDF summary"));
         return false;
     }
     run.logStageTime(QStringLiteral("SplitPageshots to A4 PDF Time "));

@@ -50,14 +50,15 @@ QColor colourAt(const QString &pdfPath, int page, qreal fraction)
     return PdfPages(pdfPath).colourAt(page, fraction);
 }
 
-// The page-shot files in the order the splitter meets them.
-QStringList listingOrder(const QString &folder)
+// The page-shot files in the order the splitter binds them.
+QStringList pathOrder(const QString &folder)
 {
     QStringList paths;
     QDirIterator files(folder, {QStringLiteral("*Pageshot*.png")},
                        QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (files.hasNext())
         paths.append(files.next());
+    paths.sort();
     return paths;
 }
 
@@ -80,6 +81,7 @@ private slots:
     void pageLayout_data();
     void pageLayout();
     void orderAndContinuation();
+    void batchesFollowTheStrips();
     void unreadableImage();
     void unreadableImageAmongBatches();
     void outputFolderNotCreatable();
@@ -209,6 +211,34 @@ void TestPageshots::orderAndContinuation()
     QVERIFY(PdfPages::blank(colourAt(pdf, 1, 0.6)));
 }
 
+// Each PDF holds a run of consecutive strips, whatever order the folder lists
+// them in: the first 50 are blue, the next ten red.
+void TestPageshots::batchesFollowTheStrips()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (int i = 59; i >= 0; --i) {
+        writeStrip(dir.filePath(QStringLiteral("images/shot-Pageshot-%1.png")
+                                    .arg(i, 4, 10, QLatin1Char('0'))),
+                   10, i < 50 ? Qt::blue : Qt::red);
+    }
+    QStringList produced;
+    QVERIFY(Util::splitPageshots(dir.filePath("images"), dir.filePath("out/X"), produced));
+    QCOMPARE(produced.size(), 2);
+    // 50 strips of 59.5 points fill three pages and part of a fourth.
+    const PdfPages first(produced.at(0));
+    QCOMPARE(first.pageCount(), 4);
+    for (int page = 0; page < 3; ++page) {
+        for (const qreal fraction : {0.02, 0.5, 0.98})
+            QVERIFY2(PdfPages::near(first.colourAt(page, fraction), Qt::blue),
+                     qPrintable(QStringLiteral("page %1 at %2").arg(page).arg(fraction)));
+    }
+    const PdfPages second(produced.at(1));
+    QCOMPARE(second.pageCount(), 1);
+    QVERIFY(PdfPages::near(second.colourAt(0, 0.02), Qt::red));
+    QVERIFY(PdfPages::near(second.colourAt(0, 0.6), Qt::red));
+}
+
 void TestPageshots::unreadableImage()
 {
     QTemporaryDir dir;
@@ -230,8 +260,8 @@ void TestPageshots::unreadableImageAmongBatches()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     writeStrips(dir.filePath("images"), 51);
-    // Batches follow the listing: its last file is alone in the second batch.
-    const QString broken = listingOrder(dir.filePath("images")).last();
+    // The last file in path order is alone in the second batch.
+    const QString broken = pathOrder(dir.filePath("images")).last();
     QVERIFY(writeFile(broken, QByteArray("\x89PNG\r\n\x1a\n truncated")));
     QStringList produced{QStringLiteral("earlier.pdf")};
     QTest::ignoreMessage(QtWarningMsg,

@@ -68,15 +68,16 @@ int stripHeight(int index)
     return A4Height / 2 * (1 + (index * 7) % 3) + 10;
 }
 
-// The strips below the folder in the order the splitter meets them: it fills
-// its batches in the listing's order.
-QStringList listingOrder(const QString &folder)
+// The strips below the folder in the order the splitter binds them: path
+// order, which is the strips' order.
+QStringList pathOrder(const QString &folder)
 {
     QStringList paths;
     QDirIterator files(folder, {QStringLiteral("*Pageshot*.png")},
                        QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (files.hasNext())
         paths << files.next();
+    paths.sort();
     return paths;
 }
 
@@ -233,7 +234,7 @@ void tst_PageshotPdfs::bindsPageshotsIntoA4Pdfs()
     QVERIFY(evidence.open());
     QHash<QString, int> heights;
     QVERIFY(evidence.writeStrips(120, QString(), &heights));
-    const QStringList strips = listingOrder(evidence.folder());
+    const QStringList strips = pathOrder(evidence.folder());
     const QString earlier = QFileInfo(evidence.folder()).path() + QLatin1Char('/')
                             + EarlierEvidenceId;
     QVERIFY(QDir().mkpath(earlier));
