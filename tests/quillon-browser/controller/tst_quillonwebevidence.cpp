@@ -6,15 +6,20 @@
 #include "platformhosts.h"
 #include "sealedproxy.h"
 #include "testfiles.h"
+#include "threadedhttpserver.h"
 #include "videotestsupport.h"
 
 #include "controller/quillon.h"
 
 #include "capture/vevovovir.h"
+#include "firebird/firebirdruntime.h"
+#include "foundation/filesystemutil.h"
 #include "foundation/systemvars.h"
 #include "session/sessioninfo.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -83,7 +88,9 @@ QByteArray galleryPage()
 
 QMap<QString, QString> collectingEnvironment(bool whois)
 {
-    return {{QStringLiteral("NORVA_DUMP_IMAGES"), QStringLiteral("1")},
+    // Image bodies are kept from the captured traffic, which deep collection records.
+    return {{QStringLiteral("NORVA_DO_RR"), QStringLiteral("1")},
+            {QStringLiteral("NORVA_DUMP_IMAGES"), QStringLiteral("1")},
             {QStringLiteral("NORVA_DUMP_VIDEO"), QStringLiteral("1")},
             {QStringLiteral("NORVA_DOWHOIS"), whois ? QStringLiteral("1") : QStringLiteral("0")},
             {QStringLiteral("NORVA_TOKEN"), Token}};
@@ -97,15 +104,24 @@ CaptureSession::Options collectingOptions(bool whois)
     return options;
 }
 
+// The video world has an installation of its own; the captured-traffic store,
+// which keeps the image bodies, is made from the build's seed database.
+bool copySeedDatabase(const QString &fromInstallation)
+{
+    const QString seed = QDir(fromInstallation).filePath(FirebirdRuntime::SeedFileName);
+    return QFile::exists(FirebirdRuntime::seedDatabasePath())
+           || QFile::copy(seed, FirebirdRuntime::seedDatabasePath());
+}
+
 QVariant objectOf(QObject *object)
 {
     return QVariant::fromValue(object);
 }
 
-int requestsFor(const LocalHttpServer &server, const QByteArray &target)
+int requestsFor(const QList<LocalHttpServer::Request> &requests, const QByteArray &target)
 {
     int count = 0;
-    for (const LocalHttpServer::Request &request : server.requests())
+    for (const LocalHttpServer::Request &request : requests)
         count += request.target == target ? 1 : 0;
     return count;
 }
@@ -163,30 +179,39 @@ class SiteScene
 {
 public:
     SiteScene()
-        : m_session(collectingOptions(true))
+        : m_seeded(copySeedDatabase(m_installation))
+        , m_session(collectingOptions(true))
     {
-        m_ready = m_world.isValid() && m_session.isValid()
-                  && m_site.listen(QHostAddress(SiteAddress), 80) && m_whois.listen();
+        m_ready = m_world.isValid() && m_seeded && m_session.isValid() && m_whois.listen();
         if (!m_ready)
             return;
-        m_site.setResponse("/gallery.html", 200, galleryPage(),
-                           {{"Content-Type", "text/html; charset=utf-8"}});
-        for (const SiteImage &image : siteImages())
-            m_site.setResponse(image.path, 200, image.bytes, {{"Content-Type", image.contentType}});
-        m_site.setResponse("/clip.mp4", 200, clipBytes(), {{"Content-Type", "video/mp4"}});
-        m_site.setResponse("/robots.txt", 200, Robots, {{"Content-Type", "text/plain"}});
-        m_site.setResponse("/sitemap.xml", 200, Sitemap, {{"Content-Type", "application/xml"}});
+        m_site.run([this](LocalHttpServer &site) {
+            m_ready = site.listen(QHostAddress(SiteAddress), 80);
+            site.setResponse("/gallery.html", 200, galleryPage(),
+                             {{"Content-Type", "text/html; charset=utf-8"}});
+            for (const SiteImage &image : siteImages())
+                site.setResponse(image.path, 200, image.bytes,
+                                 {{"Content-Type", image.contentType}});
+            site.setResponse("/clip.mp4", 200, clipBytes(), {{"Content-Type", "video/mp4"}});
+            site.setResponse("/robots.txt", 200, Robots, {{"Content-Type", "text/plain"}});
+            site.setResponse("/sitemap.xml", 200, Sitemap, {{"Content-Type", "application/xml"}});
+        });
         m_whois.setResponse("/whois?domain=127.0.0.31", 200, WhoisAnswer,
                             {{"Content-Type", "text/plain"}});
         SystemVars::GetInstance()->whoisPage = m_whois.url(QStringLiteral("/whois"));
-        m_ready = m_session.load(m_session.left(), pageUrl())
+        m_ready = m_ready && m_session.load(m_session.left(), pageUrl())
                   && CaptureSession::showsColour(m_session.left(), QColor(255, 0, 0));
     }
 
     bool isReady() const { return m_ready; }
     CaptureSession &session() { return m_session; }
     Quillon *quillon() const { return m_session.quillon(); }
-    LocalHttpServer &site() { return m_site; }
+    QList<LocalHttpServer::Request> siteRequests()
+    {
+        QList<LocalHttpServer::Request> requests;
+        m_site.run([&requests](LocalHttpServer &site) { requests = site.requests(); });
+        return requests;
+    }
     LocalHttpServer &whois() { return m_whois; }
     static QUrl pageUrl() { return QUrl(QStringLiteral("http://127.0.0.31/gallery.html")); }
     QString evidenceId() { return m_session.fixture().session()->evidenceId(); }
@@ -230,9 +255,13 @@ private:
         return m_session.waitUntilIdle() ? id : QString();
     }
 
+    const QString m_installation = FileSystemUtil::InstallDataDir;
     VideoTestWorld m_world;
+    bool m_seeded = false;
     CaptureSession m_session;
-    LocalHttpServer m_site;
+    // yt-dlp fetches the page and its clip while the engine's page shot holds
+    // this thread.
+    ThreadedHttpServer m_site;
     LocalHttpServer m_whois;
     bool m_ready = false;
 };
@@ -388,8 +417,9 @@ void TestQuillonWebEvidence::capturesOfOneSiteCollectItOnce()
     // Fetched once for the acquisition; every later evidence holds the same bytes.
     verifyDomainFiles(scroll, scrollId);
     STOP_ON_FAILURE;
-    QCOMPARE(requestsFor(scene.site(), "/robots.txt"), 1);
-    QCOMPARE(requestsFor(scene.site(), "/sitemap.xml"), 1);
+    const QList<LocalHttpServer::Request> requests = scene.siteRequests();
+    QCOMPARE(requestsFor(requests, "/robots.txt"), 1);
+    QCOMPARE(requestsFor(requests, "/sitemap.xml"), 1);
     QCOMPARE(scene.whois().requests().size(), 1);
     QCOMPARE(scene.whois().requests().constFirst().header("Authorization"),
              "Bearer " + Token.toUtf8());
