@@ -4,6 +4,8 @@
 
 // The keys a captured page's domain is cached under.
 
+// The trimmed URL text without a leading "blob:" (in any letter case).
+QString urlWithoutBlobPrefix(const QString &url);
 // Trimmed, lower case, without trailing dots, in its ASCII (punycode) form.
 QString normalizeDomainKey(const QString &domain);
 // The normalised host of the URL text, a leading "blob:" removed; empty when

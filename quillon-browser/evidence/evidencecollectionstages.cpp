@@ -1,40 +1,57 @@
 #include "evidencecollectionstages.h"
 
+#include "evidence/domainartifactstages.h"
+#include "evidence/evidencecontroller.h"
 #include "evidence/finalizationrun.h"
+#include "evidence/pagecollectionstages.h"
+#include "evidence/pageshotpdfs.h"
+#include "evidence/socialmetadatastage.h"
 
-#include "custody/eventhandover.h"
-
-#include "database/event.h"
+#include "capture/vevovovir.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 
 namespace {
 
-// This build collects nothing beyond the capture itself for a web evidence;
-// the chain of custody says so instead of passing over it in silence.
-bool recordCollectionNotBuilt(FinalizationRun &run)
+QString tr(const char *text)
 {
-    qWarning().noquote() << "Web evidence collection is not built yet; finalizing"
-                         << run.context().evidenceId << "without it";
-    Event *event = run.newEvent(
-        QCoreApplication::translate(
-            "AcquisitionEvidence",
-            "Web evidence collection is not built yet: page MHTML, image resources, videos, "
-            "WHOIS, robots.txt, sitemap, A4 page-shot PDF and social post metadata were not "
-            "collected"),
-        nullptr, Enums::EvidenceType::Unknown);
-    event->eventType = Enums::EventType::Exception;
-    return run.persistFinalizationEvent(moveEventToModelThread(run.eventModel(), event),
-                                        QStringLiteral("web evidence collection"));
+    return QCoreApplication::translate("AcquisitionEvidence", text);
+}
+
+bool collectFromPage(FinalizationRun &run)
+{
+    requestPageMhtml(run);
+    return saveImageResources(run) && collectDownloadedVideos(run)
+           && runDomainArtifactStages(run);
 }
 
 // The left page shot of a dual view ends here; the right view's capture and
 // its own finalisation carry out the rest.
 void endForRightSideRepeat(FinalizationRun &run)
 {
-    run.setBusyText(QCoreApplication::translate("AcquisitionEvidence", "Downloading\nDual..."));
+    run.setBusyText(tr("Downloading\nDual..."));
     qDebug() << "pageshot on dual repeat on right";
+}
+
+bool splitPageshotsToA4(FinalizationRun &run)
+{
+    // The engine's side would otherwise name the files that follow.
+    const bool reset = run.runOnControllerThread([&run] {
+        if (Vevovovir *engine = run.controller()->vevovovir())
+            engine->_currentSide = Enums::SideTypes::NoSide;
+    });
+    if (!reset)
+        qWarning() << "The capture side could not be reset on the controller's thread";
+    run.setBusyText(tr("Splitting\nto PDF..."));
+    if (!createA4PageshotPdfs(run)) {
+        // The step may have stopped with a label of its own; the stop names
+        // the page-shot PDFs.
+        run.stopFinalization(QStringLiteral("pageshot PDF summary"));
+        return false;
+    }
+    run.logStageTime(QStringLiteral("SplitPageshots to A4 PDF Time "));
+    return true;
 }
 
 } // namespace
@@ -42,13 +59,16 @@ void endForRightSideRepeat(FinalizationRun &run)
 bool runEvidenceCollectionStages(FinalizationRun &run, bool *endedForRepeat)
 {
     *endedForRepeat = false;
-    if (!run.isWebAcquisition())
-        return true;
-    if (!recordCollectionNotBuilt(run))
-        return false;
-    if (run.context().dualRepeatOnRight) {
-        endForRightSideRepeat(run);
-        *endedForRepeat = true;
+    if (run.isWebAcquisition()) {
+        if (!collectFromPage(run))
+            return false;
+        if (run.context().dualRepeatOnRight) {
+            endForRightSideRepeat(run);
+            *endedForRepeat = true;
+            return true;
+        }
+        if (!splitPageshotsToA4(run))
+            return false;
     }
-    return true;
+    return saveSocialMetadata(run);
 }

@@ -13,11 +13,12 @@
 #include "sevenzip/sevenzipprocess.h"
 
 #include "enginetestsupport.h"
-#include "evidencesession.h"
+#include "finalisation.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
 #include "quillonfixture.h"
 #include "sqlite3program.h"
+#include "testfiles.h"
 #include "tickgapwatch.h"
 
 #include <QDir>
@@ -62,7 +63,7 @@ private slots:
     void refusedPublicationKeepsPlantedArchive();
     void keepsControllerThreadServing();
     void refusesWebCaptureWithoutBaseline();
-    void recordsUnbuiltWebCollection();
+    void collectsWebEvidence();
     void leftPageShotWaitsForRightView_data();
     void leftPageShotWaitsForRightView();
 
@@ -74,7 +75,7 @@ namespace {
 
 using Kind = QuillonFixture::Kind;
 
-const QString EvidenceId = QStringLiteral("E-20261217-091500000UTC");
+const QString EvidenceId = QString::fromLatin1(Finalisation::EvidenceId);
 const QByteArray Pdf = "%PDF-1.4\n1 0 obj\n<<>>\nendobj\n%%EOF\n";
 const QString DatabaseFailed =
     QStringLiteral("Database write failed. Existing evidence artifacts were preserved.");
@@ -83,20 +84,6 @@ const QStringList ReportEvents = {
     QStringLiteral("Evidence archive saved"), QStringLiteral("Local evidence report saved (PDF)"),
     QStringLiteral("Local evidence report saved (JSON)"),
     QStringLiteral("Evidence report saved (PDF)"), QStringLiteral("Evidence report saved (JSON)")};
-
-QString stopText(const QString &label)
-{
-    return QStringLiteral("Evidence finalization stopped because the %1 event could not be "
-                          "persisted. Existing evidence artifacts were preserved.")
-        .arg(label);
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 // Every file below the folder with its size, so that "untouched" can be told.
 QStringList listing(const QString &folder)
@@ -120,15 +107,6 @@ QJsonObject readJson(const QString &path)
                                           : QJsonObject();
 }
 
-// As an outside reviewer computes it.
-QString sha256Of(const QString &path)
-{
-    QProcess process;
-    process.start(QStringLiteral("sha256sum"), {path});
-    process.waitForFinished(60000);
-    return QString::fromLatin1(process.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0);
-}
-
 bool sevenZipTests(const QString &archive)
 {
     QProcess process;
@@ -150,101 +128,6 @@ bool makeDatabaseReadOnly(const QString &path)
         found = query.exec(QStringLiteral("PRAGMA query_only = ON")) || found;
     }
     return found;
-}
-
-QStringList descriptionsOf(const QStringList &rows)
-{
-    QStringList descriptions;
-    for (const QString &row : rows)
-        descriptions << row.section(QLatin1Char('|'), 1, 1);
-    return descriptions;
-}
-
-// One evidence of a session of the given kind, ready to be finalised.
-class Finalisation
-{
-public:
-    explicit Finalisation(Kind kind)
-        : m_fixture(kind, {{QStringLiteral("NORVA_DO_REALTIME_EVIDENCE_TIMESTAMP"),
-                            QStringLiteral("0")}})
-    {
-    }
-
-    bool open(Enums::EvidenceType type = Enums::EvidenceType::Screenshot)
-    {
-        if (!m_fixture.isValid())
-            return false;
-        std::tie(m_controller, m_evidence) = openEvidenceSession(m_fixture, EvidenceId, type);
-        QObject::connect(m_controller, &Quillon::busyTextChanged, m_controller,
-                         [this] { m_busyTexts << m_controller->busyText(); });
-        const QString folder = storage().EvidenceDirectory();
-        return writeFile(folder + QStringLiteral("/capture.png"), QByteArray(4096, 'p'))
-               && writeFile(folder + QStringLiteral("/capture.png-summary.json"), "{}\n")
-               && writeFile(folder + QStringLiteral("/sub/notes.txt"), "notes\n");
-    }
-
-    bool finalize(Enums::EvidenceType type = Enums::EvidenceType::Screenshot,
-                  const QStringList &texts = QStringList(6))
-    {
-        return m_evidence->FinalizeEvidence(texts.at(0), texts.at(1), texts.at(2), texts.at(3),
-                                            texts.at(4), texts.at(5), type);
-    }
-
-    // A run of the stages on this thread, where the hand-offs run at once.
-    std::unique_ptr<FinalizationRun> run(bool &ok, QString &errorText, QString &userMessage)
-    {
-        const QString none;
-        return std::make_unique<FinalizationRun>(FinalizationContext{
-            ok, errorText, userMessage, m_evidence.get(), Enums::EvidenceType::Screenshot, none,
-            true, false, {}, 0, false, nullptr, EvidenceId, none, std::nullopt});
-    }
-
-    // "type|description|url" of every chain-of-custody row, oldest first.
-    QStringList custodyRows() const
-    {
-        return runSqlite3(m_fixture.databasePath(),
-                          QStringLiteral("SELECT Event_Type || '|' || Event_Description || '|' "
-                                         "|| ifnull(URL, '') FROM ChainOfCustody ORDER BY ID"));
-    }
-
-    QStringList custodyDescriptions() const { return descriptionsOf(custodyRows()); }
-
-    // The descriptions of the controller's event list, top row first.
-    QStringList listedDescriptions() const
-    {
-        QStringList descriptions;
-        const EventModel *model = m_controller->eventModel();
-        for (int row = 0; row < model->rowCount(); ++row)
-            descriptions << model->eventAt(row)->description;
-        return descriptions;
-    }
-
-    Storage &storage() const { return *m_fixture.storage(); }
-    QuillonFixture &fixture() { return m_fixture; }
-    Quillon *controller() const { return m_controller; }
-    AcquisitionEvidence &evidence() const { return *m_evidence; }
-    QStringList busyTexts() const { return m_busyTexts; }
-
-private:
-    QuillonFixture m_fixture;
-    Quillon *m_controller = nullptr;
-    std::unique_ptr<AcquisitionEvidence> m_evidence;
-    QStringList m_busyTexts;
-};
-
-// The rows a finalisation added after the given ones.
-QStringList addedRows(const QStringList &before, const QStringList &after)
-{
-    return after.mid(before.size());
-}
-
-QSharedPointer<const EvidenceBaseline> preparedBaseline(const QList<BaselineSide> &sides)
-{
-    auto baseline = QSharedPointer<EvidenceBaseline>::create();
-    baseline->evidenceId = EvidenceId;
-    baseline->sides = sides;
-    baseline->imageCaptured = true;
-    return baseline;
 }
 
 } // namespace
@@ -304,7 +187,7 @@ void tst_EvidenceFinalization::finalizesCapture()
     QCOMPARE(archive.value(QStringLiteral("File Name")).toString(),
              QFileInfo(storage.EvidenceArchive()).fileName());
     QCOMPARE(archive.value(QStringLiteral("SHA2_256 HASH")).toString(),
-             sha256Of(storage.EvidenceArchive()));
+             sha256sum(storage.EvidenceArchive()));
     QVERIFY(summary.contains(QStringLiteral("Report information")));
     QVERIFY(!QFileInfo::exists(storage.EvidenceDirectory()));
     const QStringList texts = finalisation.busyTexts();
@@ -364,8 +247,8 @@ void tst_EvidenceFinalization::refusesExistingOutputs()
     if (danglingLink)
         QVERIFY(QFile::link(path + QStringLiteral(".gone"), path));
     else
-        QVERIFY(writeFile(path, "already here"));
-    finalisation.evidence().StoreEvidenceBaseline(preparedBaseline({}));
+        QVERIFY(putFile(path, "already here"));
+    finalisation.evidence().StoreEvidenceBaseline(preparedBaseline(EvidenceId, {}));
     const QString evidencesFolder = QFileInfo(storage.EvidenceDirectory()).absolutePath();
     const QStringList filesBefore = listing(evidencesFolder);
     const QStringList rowsBefore = finalisation.custodyRows();
@@ -397,7 +280,7 @@ void tst_EvidenceFinalization::refusesSecondFinalization()
     const QStringList rows = finalisation.custodyRows();
     const qsizetype texts = finalisation.busyTexts().size();
     // The evidence folder comes back, as a new capture under the same id would.
-    QVERIFY(writeFile(finalisation.storage().EvidenceDirectory() + QStringLiteral("/late.txt"),
+    QVERIFY(putFile(finalisation.storage().EvidenceDirectory() + QStringLiteral("/late.txt"),
                       "late"));
 
     QVERIFY(!finalisation.finalize());
@@ -425,7 +308,9 @@ void tst_EvidenceFinalization::stopsWithoutServiceReport()
 
     QCOMPARE(descriptionsOf(addedRows(before, finalisation.custodyRows())),
              ReportEvents.mid(0, 3));
-    QVERIFY(!log.messagesContaining(stopText(QStringLiteral("evidence report files"))).isEmpty());
+    QVERIFY(!log.messagesContaining(
+                     finalizationStopText(QStringLiteral("evidence report files")))
+                 .isEmpty());
     QVERIFY(!log.messagesContaining(QStringLiteral("AcquisitionEvidence::FinalizeEvidence"))
                  .isEmpty());
     QCOMPARE(finalisation.busyTexts().last(), DatabaseFailed);
@@ -476,7 +361,7 @@ void tst_EvidenceFinalization::stopsWhenDatabaseTurnsReadOnly()
     QVERIFY(!finalisation.finalize(type));
 
     QVERIFY(turned);
-    QVERIFY(!log.messagesContaining(stopText(label)).isEmpty());
+    QVERIFY(!log.messagesContaining(finalizationStopText(label)).isEmpty());
     QCOMPARE(finalisation.busyTexts().last(), DatabaseFailed);
     QCOMPARE(finalisation.custodyRows(), rows);
     QStringList listed = finalisation.listedDescriptions();
@@ -533,7 +418,7 @@ void tst_EvidenceFinalization::refusedPublicationKeepsPlantedArchive()
     const std::unique_ptr<FinalizationRun> run = finalisation.run(ok, errorText, userMessage);
     connect(finalisation.controller(), &Quillon::busyTextChanged, this, [&] {
         if (finalisation.controller()->busyText() == QLatin1String("Compressing"))
-            writeFile(storage.EvidenceArchive(), "planted");
+            putFile(storage.EvidenceArchive(), "planted");
     });
 
     QVERIFY(!runArchiveAndReportStages(*run));
@@ -605,10 +490,11 @@ void tst_EvidenceFinalization::refusesWebCaptureWithoutBaseline()
     QVERIFY(!QFileInfo::exists(finalisation.storage().EvidenceArchive()));
 }
 
-// Web collection is not part of this build: the chain of custody says so
-// once, and the capture is still sealed. A baseline of the right view alone
-// gives its texts to every event, without split texts.
-void tst_EvidenceFinalization::recordsUnbuiltWebCollection()
+// A web screenshot collects the site's robots.txt and sitemap: nothing
+// listens on port 80 of the page's host, so both are labelled statements
+// instead of documents, and nothing is an exception. A baseline of the right
+// view alone gives its texts to every event, without split texts.
+void tst_EvidenceFinalization::collectsWebEvidence()
 {
     SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
     Finalisation finalisation(Kind::Web);
@@ -619,7 +505,7 @@ void tst_EvidenceFinalization::recordsUnbuiltWebCollection()
     right.url = QUrl(rightUrl);
     right.title = QStringLiteral("Right page");
     right.userAgent = QStringLiteral("RightAgent/1.0");
-    finalisation.evidence().StoreEvidenceBaseline(preparedBaseline({right}));
+    finalisation.evidence().StoreEvidenceBaseline(preparedBaseline(EvidenceId, {right}));
     const QStringList before = finalisation.custodyRows();
     LogCapture log;
 
@@ -628,12 +514,15 @@ void tst_EvidenceFinalization::recordsUnbuiltWebCollection()
                                    QString(), QString(), QString(), QString()}));
 
     const QStringList added = addedRows(before, finalisation.custodyRows());
-    const QStringList exceptions = added.filter(QRegularExpression(QStringLiteral("^Exception\\|")));
-    QCOMPARE(exceptions.size(), 1);
-    QVERIFY(exceptions.first().contains(QStringLiteral("Web evidence collection is not built yet")));
-    QVERIFY(!log.messagesContaining(QStringLiteral("Web evidence collection is not built yet"))
-                 .isEmpty());
-    QCOMPARE(descriptionsOf(added).mid(1, ReportEvents.size()), ReportEvents);
+    QCOMPARE(added.filter(QRegularExpression(QStringLiteral("^Exception\\|"))), QStringList());
+    QCOMPARE(descriptionsOf(added),
+             QStringList({QStringLiteral("Robots saved"), QStringLiteral("SiteMap saved")})
+                 + ReportEvents);
+    for (const QString &artifact : {QStringLiteral("robots"), QStringLiteral("sitemap")})
+        QCOMPARE(log.messagesContaining(
+                        QStringLiteral("Domain artifact %1 labelled for 127.0.0.1").arg(artifact))
+                     .size(),
+                 1);
     for (const QString &row : added)
         QCOMPARE(row.section(QLatin1Char('|'), 2), rightUrl);
     const Event *newest = finalisation.controller()->eventModel()->eventAt(0);
@@ -641,6 +530,7 @@ void tst_EvidenceFinalization::recordsUnbuiltWebCollection()
     QCOMPARE(newest->userAgent, right.userAgent);
     QCOMPARE(newest->pageTitle, right.title);
     QCOMPARE(newest->url2 + newest->userAgent2 + newest->pageTitle2, QString());
+    QCOMPARE(finalisation.messages(), QStringList());
     QVERIFY(!finalisation.evidence().GetEvidenceBaseline(EvidenceId));
     QVERIFY(sevenZipTests(finalisation.storage().EvidenceFinalArchive()));
 }
@@ -676,7 +566,7 @@ void tst_EvidenceFinalization::leftPageShotWaitsForRightView()
     right.side = QStringLiteral("right");
     right.url = QUrl(QStringLiteral("http://127.0.0.1/right"));
     right.view = qobject_cast<QQuickWebEngineView *>(rightView.get());
-    finalisation.evidence().StoreEvidenceBaseline(preparedBaseline({left, right}));
+    finalisation.evidence().StoreEvidenceBaseline(preparedBaseline(EvidenceId, {left, right}));
 
     QVERIFY(finalisation.finalize(Enums::EvidenceType::Pageshot));
 
