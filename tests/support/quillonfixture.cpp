@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 
 namespace {
@@ -112,7 +113,6 @@ QuillonFixture::~QuillonFixture()
     // Back to the system's configuration, as before the fixture.
     if (m_sealedProxy)
         QNetworkProxyFactory::setUseSystemConfiguration(true);
-    m_sealedProxy.reset();
     FileSystemUtil::AppDataDir = m_previousAppDataDir;
     FileSystemUtil::UserDataDir = m_previousUserDataDir;
     restoreVariables();
@@ -175,7 +175,7 @@ WebUrlRequestInterceptor *QuillonFixture::interceptor() const
 
 SealedProxy *QuillonFixture::sealedProxy() const
 {
-    return m_sealedProxy.get();
+    return m_sealedProxy;
 }
 
 QQmlApplicationEngine *QuillonFixture::engine() const
@@ -258,11 +258,18 @@ bool QuillonFixture::sealNetwork()
     // configuration; setting one turns that off.
     if (!QNetworkProxyFactory::usesSystemConfiguration())
         return true;
-    m_sealedProxy = std::make_unique<SealedProxy>();
-    if (!m_sealedProxy->listen())
-        return false;
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(
-        QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_sealedProxy->port()));
+    // One proxy for the process: the engine takes a changed route only a
+    // while later, and meanwhile still asks the one it knows.
+    static QPointer<SealedProxy> shared;
+    if (!shared) {
+        auto proxy = std::make_unique<SealedProxy>(QCoreApplication::instance());
+        if (!proxy->listen())
+            return false;
+        shared = proxy.release();
+    }
+    m_sealedProxy = shared;
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), shared->port()));
     return true;
 }
 

@@ -29,7 +29,7 @@ class WebUrlRequestInterceptor;
 //
 // Unless the test has set an application proxy already, the fixture seals
 // the network while it lives: the application proxy (the route of Qt's
-// requests and of the engine's pages) is a SealedProxy of its own, so that
+// requests and of the engine's pages) is the process's SealedProxy, so that
 // nothing of a session reaches the Internet; loopback hosts stay direct.
 //
 // Adjust the pieces (configuration fields, proxy, engine URL interceptors)
@@ -66,7 +66,8 @@ public:
     QSharedPointer<Configuration> configuration() const;
     Proxy *proxy() const;
     WebUrlRequestInterceptor *interceptor() const;
-    // The sealing proxy; null when the test had set an application proxy.
+    // The sealing proxy (its logs hold every session's requests so far); null
+    // when the test had set an application proxy.
     SealedProxy *sealedProxy() const;
     // The engine: the one to be handed over before create(), the controller's
     // afterwards; null once the controller is gone.
@@ -99,7 +100,7 @@ private:
     QString m_previousAppDataDir;
     QString m_previousUserDataDir;
     bool m_valid = false;
-    std::unique_ptr<SealedProxy> m_sealedProxy;
+    SealedProxy *m_sealedProxy = nullptr; // the process's, while sealed
 
     QSharedPointer<Configuration> m_configuration;
     QSharedPointer<SessionInfo> m_session;
