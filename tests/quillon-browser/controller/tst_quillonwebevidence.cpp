@@ -299,15 +299,22 @@ void verifyDomainFiles(const QString &unpacked, const QString &id)
     QCOMPARE(readFile(fileEndingWith(unpacked, id + QStringLiteral("-SiteMap.txt"))), Sitemap);
 }
 
-void verifyA4Pdfs(const QString &unpacked, const QString &id)
+// The A4 PDFs of the page shots: the engine's own, or those bound from the
+// strips, each of those with its summary and both custody rows.
+void verifyA4Pdfs(const QString &unpacked, const QString &id, const QStringList &rows)
 {
     const QStringList pdfs = filesNamed(
-        unpacked, QRegularExpression(QRegularExpression::escape(id + "-Pageshots-A4")
-                                     + QStringLiteral(".*\\.pdf$")));
+        unpacked, QRegularExpression(u'^' + QRegularExpression::escape(id + "-Pageshots-A4")
+                                     + QStringLiteral("(-[0-9]+-[0-9]+)?\\.pdf$")));
     QVERIFY2(!pdfs.isEmpty(), qPrintable(CaptureSession::filesBelow(unpacked).join(u' ')));
     for (const QString &pdf : pdfs) {
-        QVERIFY2(pdfInfo(pdf).contains(QStringLiteral("(A4)")), qPrintable(pdfInfo(pdf)));
+        QVERIFY2(pdfInfo(pdf).contains(QStringLiteral("pts (A4)")), qPrintable(pdfInfo(pdf)));
+        const QString name = QFileInfo(pdf).fileName();
+        if (name == id + QStringLiteral("-Pageshots-A4.pdf"))
+            continue;
         QVERIFY(QFileInfo::exists(pdf + QStringLiteral("-summary.json")));
+        QVERIFY2(rows.contains(name + QStringLiteral(" saved")), qPrintable(rows.join(u'\n')));
+        QVERIFY(rows.contains(name + QStringLiteral(" summary saved (JSON)")));
     }
 }
 
@@ -353,6 +360,9 @@ void TestQuillonWebEvidence::initTestCase()
 {
     QVERIFY2(!VideoTestWorld::systemYtDlp().isEmpty(), "yt-dlp is not installed");
     QVERIFY(m_platform.listenTls(PlatformHosts::port()));
+    // The image bodies come through the engine bridge, which attaches to the
+    // pages only once it is up.
+    QVERIFY(EngineTestSupport::waitForBridge());
 }
 
 void TestQuillonWebEvidence::capturesOfOneSiteCollectItOnce()
@@ -392,9 +402,9 @@ void TestQuillonWebEvidence::capturesOfOneSiteCollectItOnce()
     QCOMPARE(clips.size(), 1);
     QCOMPARE(readFile(clips.constFirst()), clipBytes());
     QVERIFY(QFileInfo::exists(clips.constFirst() + QStringLiteral("-summary.json")));
-    QVERIFY2(videoRows.contains("Video downloaded " + QFileInfo(clips.constFirst()).fileName()),
+    QVERIFY2(videoRows.contains(QStringLiteral("Video downloaded")),
              qPrintable(videoRows.join(u'\n')));
-    verifyA4Pdfs(videoShot, videoShotId);
+    verifyA4Pdfs(videoShot, videoShotId, videoRows);
     STOP_ON_FAILURE;
     verifyDomainFiles(videoShot, videoShotId);
     STOP_ON_FAILURE;
@@ -409,7 +419,7 @@ void TestQuillonWebEvidence::capturesOfOneSiteCollectItOnce()
     STOP_ON_FAILURE;
     verifyImages(scroll);
     STOP_ON_FAILURE;
-    verifyA4Pdfs(scroll, scrollId);
+    verifyA4Pdfs(scroll, scrollId, scrollRows);
     STOP_ON_FAILURE;
     QVERIFY2(!filesNamed(scroll, QRegularExpression(QStringLiteral("\\.mhtml$"))).isEmpty(),
              qPrintable(CaptureSession::filesBelow(scroll).join(u' ')));
