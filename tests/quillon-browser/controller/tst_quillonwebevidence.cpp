@@ -423,6 +423,7 @@ void TestQuillonWebEvidence::capturesOfOneSiteCollectItOnce()
     STOP_ON_FAILURE;
     QVERIFY2(!filesNamed(scroll, QRegularExpression(QStringLiteral("\\.mhtml$"))).isEmpty(),
              qPrintable(CaptureSession::filesBelow(scroll).join(u' ')));
+    QVERIFY(scrollRows.contains(QStringLiteral("Page source saved as MHTML")));
 
     // Fetched once for the acquisition; every later evidence holds the same bytes.
     verifyDomainFiles(scroll, scrollId);
