@@ -11,7 +11,9 @@
 constexpr int DomainFetchTimeoutMs = 1000;
 
 // GET of "/robots.txt" of the page's scheme and host (the scheme's default
-// port); nothing is fetched for a page that is not http or https.
+// port); nothing is fetched for a page that is not http or https. Only a
+// complete 2xx answer of at most 50 MiB is a document; Qt follows redirects
+// that are not less safe.
 DomainFetch fetchRobotsTxt(const QString &captureUrl);
 // The same for "/sitemap.xml".
 DomainFetch fetchSitemapXml(const QString &captureUrl);

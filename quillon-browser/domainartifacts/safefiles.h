@@ -11,8 +11,10 @@
 // of "." and ".." segments.
 QString normalizedAbsolutePath(const QString &path);
 // True when child lies below parent, decided by file identity: parent is one
-// of child's resolved ancestors (so it holds on case-insensitive volumes). A
-// path is never inside itself; empty paths are inside nothing.
+// of child's resolved ancestors (so it holds on case-insensitive volumes). An
+// existing child is judged by what it resolves to (a dangling link by
+// nothing), one that does not exist yet by its folder. A path is never inside
+// itself; empty paths are inside nothing.
 bool isPathInside(const QString &child, const QString &parent);
 // An existing directory that is not a symbolic link, created with its parents
 // when missing and create is set. error may be null.

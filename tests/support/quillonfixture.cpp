@@ -1,6 +1,7 @@
 #include "quillonfixture.h"
 
 #include "browserharness.h"
+#include "sealedproxy.h"
 
 #include "controller/quillon.h"
 #include "interception/weburlrequestinterceptor.h"
@@ -16,6 +17,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QNetworkProxy>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 
 namespace {
@@ -77,6 +80,8 @@ QuillonFixture::QuillonFixture(Kind kind, const QMap<QString, QString> &environm
     for (auto it = environment.cbegin(); it != environment.cend(); ++it)
         setVariable(it.key(), it.value());
 
+    if (!sealNetwork())
+        return;
     BrowserHarness::instance().reset();
     SystemVars::GetInstance()->cloudSession = false;
     FileSystemUtil::UserDataDir = m_home.path();
@@ -105,6 +110,9 @@ QuillonFixture::~QuillonFixture()
     m_storage.reset();
     m_session.reset();
     m_configuration.reset();
+    // Back to the system's configuration, as before the fixture.
+    if (m_sealedProxy)
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
     FileSystemUtil::AppDataDir = m_previousAppDataDir;
     FileSystemUtil::UserDataDir = m_previousUserDataDir;
     restoreVariables();
@@ -163,6 +171,11 @@ Proxy *QuillonFixture::proxy() const
 WebUrlRequestInterceptor *QuillonFixture::interceptor() const
 {
     return m_interceptor.get();
+}
+
+SealedProxy *QuillonFixture::sealedProxy() const
+{
+    return m_sealedProxy;
 }
 
 QQmlApplicationEngine *QuillonFixture::engine() const
@@ -237,6 +250,27 @@ void QuillonFixture::restoreVariables()
             qunsetenv(key.constData());
     }
     m_previousVariables.clear();
+}
+
+bool QuillonFixture::sealNetwork()
+{
+    // Until a test sets an application proxy, Qt follows the system's
+    // configuration; setting one turns that off.
+    if (!QNetworkProxyFactory::usesSystemConfiguration())
+        return true;
+    // One proxy for the process: the engine takes a changed route only a
+    // while later, and meanwhile still asks the one it knows.
+    static QPointer<SealedProxy> shared;
+    if (!shared) {
+        auto proxy = std::make_unique<SealedProxy>(QCoreApplication::instance());
+        if (!proxy->listen())
+            return false;
+        shared = proxy.release();
+    }
+    m_sealedProxy = shared;
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), shared->port()));
+    return true;
 }
 
 bool QuillonFixture::writeConfig(const QByteArray &configJson) const

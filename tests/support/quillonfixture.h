@@ -15,6 +15,7 @@ class Configuration;
 class Proxy;
 class QQmlApplicationEngine;
 class Quillon;
+class SealedProxy;
 class SessionInfo;
 class Storage;
 class WebUrlRequestInterceptor;
@@ -25,6 +26,11 @@ class WebUrlRequestInterceptor;
 // configuration read from a config.json of the test's own, the route's proxy,
 // the request interceptor and a QML engine. The controller is made on
 // create() with the neighbour harnesses, whose record starts empty.
+//
+// Unless the test has set an application proxy already, the fixture seals
+// the network while it lives: the application proxy (the route of Qt's
+// requests and of the engine's pages) is the process's SealedProxy, so that
+// nothing of a session reaches the Internet; loopback hosts stay direct.
 //
 // Adjust the pieces (configuration fields, proxy, engine URL interceptors)
 // between construction and create(). The hand-off variables stay set while the
@@ -60,6 +66,9 @@ public:
     QSharedPointer<Configuration> configuration() const;
     Proxy *proxy() const;
     WebUrlRequestInterceptor *interceptor() const;
+    // The sealing proxy (its logs hold every session's requests so far); null
+    // when the test had set an application proxy.
+    SealedProxy *sealedProxy() const;
     // The engine: the one to be handed over before create(), the controller's
     // afterwards; null once the controller is gone.
     QQmlApplicationEngine *engine() const;
@@ -82,6 +91,7 @@ private:
 
     void setVariable(const QString &name, const QString &value);
     void restoreVariables();
+    bool sealNetwork();
     bool writeConfig(const QByteArray &configJson) const;
 
     QTemporaryDir m_home;
@@ -90,6 +100,7 @@ private:
     QString m_previousAppDataDir;
     QString m_previousUserDataDir;
     bool m_valid = false;
+    SealedProxy *m_sealedProxy = nullptr; // the process's, while sealed
 
     QSharedPointer<Configuration> m_configuration;
     QSharedPointer<SessionInfo> m_session;

@@ -73,6 +73,7 @@ private slots:
     void answers();
     void requestGoesToSchemeAndHost_data();
     void requestGoesToSchemeAndHost();
+    void redirectIsFollowed();
     void timeOutAfterOneSecond();
     void refusedConnection();
     void notHttp();
@@ -195,6 +196,17 @@ void TestDomainFetchers::requestGoesToSchemeAndHost()
     QCOMPARE(requests.first().target, QByteArray("/robots.txt"));
     QCOMPARE(requests.first().header("Host"), QByteArray("127.0.0.11"));
     QVERIFY(!requests.first().hasHeader("Authorization"));
+}
+
+// A site that moved its file answers with the document at the new place.
+void TestDomainFetchers::redirectIsFollowed()
+{
+    m_site.setRedirect("/robots.txt", QStringLiteral("http://127.0.0.11/moved/robots.txt"), 301);
+    m_site.setResponse("/moved/robots.txt", 200, "moved robots");
+    const DomainFetch fetched = fetchRobotsTxt(Page);
+    QVERIFY(fetched.document);
+    QCOMPARE(fetched.bytes, QByteArray("moved robots"));
+    QCOMPARE(m_site.requests().size(), 2);
 }
 
 void TestDomainFetchers::timeOutAfterOneSecond()
