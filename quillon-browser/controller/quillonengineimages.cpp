@@ -37,6 +37,9 @@ bool Quillon::addScreenshot(QImage &image, const Enums::EvidenceType &type, cons
         return false;
     const QString left = QStringLiteral("left");
     const QString right = QStringLiteral("right");
+    // Read before the save: finalising the last image sets the engine's side
+    // back to none.
+    const bool oneView = m_forensics->_currentSide == Enums::SideTypes::NoSide;
     const bool saved = m_acquisitionEvidence->SaveScreenshot(
         image, baseline->urlFor(left), baseline->urlFor(right), baseline->userAgentFor(left),
         baseline->userAgentFor(right), baseline->titleFor(left), baseline->titleFor(right), type,
@@ -51,7 +54,7 @@ bool Quillon::addScreenshot(QImage &image, const Enums::EvidenceType &type, cons
     }
     if (last) {
         // Two-view page shots end in the page-shot runner.
-        if (m_forensics->_currentSide == Enums::SideTypes::NoSide)
+        if (oneView)
             finishEnginePageshot(*baseline);
         return true;
     }

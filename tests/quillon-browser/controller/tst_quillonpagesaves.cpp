@@ -433,7 +433,10 @@ void TestQuillonPageSaves::overlappingDownloadsOfAnAutoscrollEvidence()
     }
     QVERIFY(stems.constFirst() != stems.constLast());
     QCOMPARE(scene.fileRows(DownloadDescription).size(), 2);
-    QCOMPARE(scene.fileRows(MhtmlDescription).size(), 1);
+    // The capture's own page save, and the final one its finalisation asks for.
+    const QStringList mhtmlRows = scene.fileRows(MhtmlDescription);
+    QCOMPARE(mhtmlRows.size(), 2);
+    QCOMPARE(mhtmlRows.filter(QStringLiteral("-MHTML-Final.mhtml")).size(), 1);
 }
 
 // One of two downloads breaks off: the sequence fails at once, the engine
