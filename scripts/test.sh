@@ -5,6 +5,13 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/build.sh"
 # Includes must follow the layer order of lib/README.md (python3 is installed by now).
 python3 "$top/scripts/check-layers"
+# The domain-artifact tests serve sites on port 80 of loopback addresses of
+# their own (robots.txt and the sitemap are asked at the default port); a user
+# other than root may bind it once the system allows (until the next boot).
+if [ "$(id -u)" -ne 0 ] && [ "$(cat /proc/sys/net/ipv4/ip_unprivileged_port_start)" -gt 80 ]; then
+    echo "Allowing port 80 to this user for the tests' local sites"
+    echo 80 | sudo tee /proc/sys/net/ipv4/ip_unprivileged_port_start >/dev/null
+fi
 cd "${BUILD_DIR:-$top/build}"
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 ctest --output-on-failure --parallel "$(nproc)" "$@"
