@@ -10,7 +10,8 @@ python3 "$top/scripts/check-layers"
 # other than root may bind it once the system allows (until the next boot).
 if [ "$(id -u)" -ne 0 ] && [ "$(cat /proc/sys/net/ipv4/ip_unprivileged_port_start)" -gt 80 ]; then
     echo "Allowing port 80 to this user for the tests' local sites"
-    echo 80 | sudo tee /proc/sys/net/ipv4/ip_unprivileged_port_start >/dev/null
+    echo 80 | sudo tee /proc/sys/net/ipv4/ip_unprivileged_port_start >/dev/null \
+        || echo "Could not allow port 80: the tests of domain artifacts will fail" >&2
 fi
 cd "${BUILD_DIR:-$top/build}"
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
