@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QRegularExpression>
 
 namespace {
 
@@ -27,11 +26,9 @@ QString domainUrlOf(const FinalizationRun &run)
 {
     const FinalizationContext &context = run.context();
     const bool right = context.captureSide == int(Enums::SideTypes::Right);
-    QString url = right && !context.texts.splitUrl.isEmpty() ? context.texts.splitUrl
-                                                              : context.texts.url;
-    static const QRegularExpression blob(QStringLiteral("^blob:"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    return url.remove(blob);
+    return urlWithoutBlobPrefix(right && !context.texts.splitUrl.isEmpty()
+                                    ? context.texts.splitUrl
+                                    : context.texts.url);
 }
 
 QString outcomeOf(const DomainArtifactResult &result)
