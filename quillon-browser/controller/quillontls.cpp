@@ -94,18 +94,18 @@ void fillConnection(TlsCertificateObservation &observation, TlsFacts &facts,
     observation.remoteEndpoint = facts.value(QStringLiteral("remoteEndpoint")).toString();
     observation.connectionInfo = facts.value(QStringLiteral("connectionInfo")).toString();
     observation.connectionInfoRaw = facts.value(QStringLiteral("connectionInfoRaw"), 0).toInt();
-    observation.schemaVersion = facts.value(QStringLiteral("schemaVersion"), 0).toInt();
+    observation.sourceTlsInfoSchemaVersion = facts.value(QStringLiteral("schemaVersion"), 0).toInt();
     observation.connectionStatus = facts.value(QStringLiteral("connectionStatus"), 0).toInt();
 }
 
 void fillCipher(TlsCertificateObservation &observation, TlsFacts &facts)
 {
     observation.tlsVersionId = facts.value(QStringLiteral("tlsVersionId"), 0).toInt();
-    observation.tlsVersion = facts.value(QStringLiteral("tlsVersion")).toString();
-    observation.cipherSuiteId = facts.value(QStringLiteral("cipherSuiteId"), 0).toInt();
+    observation.tlsProtocol = facts.value(QStringLiteral("tlsVersion")).toString();
+    observation.cipherSuite = facts.value(QStringLiteral("cipherSuiteId"), 0).toInt();
     observation.keyExchange = facts.value(QStringLiteral("keyExchange")).toString();
     observation.cipher = facts.value(QStringLiteral("cipher")).toString();
-    observation.mac = facts.value(QStringLiteral("mac")).toString();
+    observation.messageAuthentication = facts.value(QStringLiteral("mac")).toString();
     observation.aead = facts.value(QStringLiteral("aead"), false).toBool();
     observation.tls13 =
         facts.valueOr(QStringLiteral("tls13"), QStringLiteral("tls13CipherSuite"), QMetaType::Bool)
@@ -129,9 +129,9 @@ void fillCertificate(TlsCertificateObservation &observation, TlsFacts &facts)
 {
     observation.verifiedChain = facts.chain(QStringLiteral("verifiedChainDer"));
     observation.receivedChain = facts.chain(QStringLiteral("receivedChainDer"));
-    observation.certStatus = facts.value(QStringLiteral("certStatus"), 0u).toUInt();
+    observation.certificateStatus = facts.value(QStringLiteral("certStatus"), 0u).toUInt();
     observation.certificateHasError =
-        facts.value(QStringLiteral("certificateHasError"), observation.certStatus != 0).toBool();
+        facts.value(QStringLiteral("certificateHasError"), observation.certificateStatus != 0).toBool();
     observation.issuedByKnownRoot = facts.value(QStringLiteral("issuedByKnownRoot"), false).toBool();
     observation.pkpBypassed = facts.value(QStringLiteral("pkpBypassed"), false).toBool();
     observation.clientCertificateSent =
@@ -198,12 +198,12 @@ void Quillon::observeTls(QQuickWebEngineView *view, const QWebEngineLoadingInfo 
     observation.profileId = isSplit ? QStringLiteral("split") : QStringLiteral("main");
     const QUrl url(info.value(QStringLiteral("url")).toString());
     observation.url = url.isValid() ? url : load.url();
-    observation.loadStatus = loadStatusName(load.status());
-    observation.observedAt = QDateTime::currentDateTimeUtc();
+    observation.terminalStatus = loadStatusName(load.status());
+    observation.observedAtUtc = QDateTime::currentDateTimeUtc();
     fillConnection(observation, facts, load);
     fillCipher(observation, facts);
     fillCertificate(observation, facts);
-    observation.unavailableKeys = facts.unavailable();
+    observation.unavailableMembers = facts.unavailable();
     if (!m_tlsTimeline->recordObservation(observation))
         qWarning() << "TLS certificate timeline observation rejected:" << m_tlsTimeline->lastError();
 }

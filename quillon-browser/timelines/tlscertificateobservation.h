@@ -1,43 +1,36 @@
 #pragma once
 
-#include <QByteArrayList>
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
 #include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantList>
 
-// The TLS facts of one finished load, as the controller hands them to the
-// certificate timeline. Keys the engine bridge could not supply are named in
-// unavailableKeys: their fields hold no measurement, only the default.
+// One finished page load's TLS connection and certificate chains, as the controller
+// fills it from the engine bridge's facts of the load. The engine does not supply every
+// fact: unavailableMembers names the evidence-record members it did not give (their
+// fields hold only a placeholder and the record states them as null), derivedMembers
+// those this program computed from what it gave, factSource where the rest comes from.
 struct TlsCertificateObservation
 {
     QString profileId; // "main" or "split"
     QUrl url;
-    QString loadStatus; // "STARTED", "STOPPED", "SUCCEEDED", "FAILED" or "UNKNOWN"
-    QDateTime observedAt; // UTC
-    qint64 navigationId = 0;
-    int netErrorCode = 0;
-    bool committed = false;
-    bool errorPage = false;
-    bool responseCached = false;
-    QString remoteEndpoint;
-    QString connectionInfo;
-    int connectionInfoRaw = 0;
-    QList<QSslCertificate> verifiedChain;
-    QList<QSslCertificate> receivedChain;
-    int schemaVersion = 0;
-    uint certStatus = 0;
+    QString terminalStatus; // "STARTED", "STOPPED", "SUCCEEDED", "FAILED" or "UNKNOWN"
+    QDateTime observedAtUtc; // invalid: the current time
+    QList<QSslCertificate> verifiedChain; // leaf first
+    QList<QSslCertificate> receivedChain; // leaf first
+    int sourceTlsInfoSchemaVersion = 0;
+    quint32 certificateStatus = 0;
     bool certificateHasError = false;
-    int connectionStatus = 0;
-    int tlsVersionId = 0;
-    QString tlsVersion;
-    int cipherSuiteId = 0;
+    QString tlsProtocol;
+    int cipherSuite = 0;
     QString keyExchange;
     QString cipher;
-    QString mac;
+    QString messageAuthentication;
     bool aead = false;
     bool tls13 = false;
     bool issuedByKnownRoot = false;
@@ -45,18 +38,33 @@ struct TlsCertificateObservation
     bool clientCertificateSent = false;
     bool encryptedClientHello = false;
     QString handshakeType;
-    int handshakeTypeRaw = 0;
     QString keyExchangeGroup;
-    int keyExchangeGroupRaw = 0;
     QString peerSignatureAlgorithm;
-    int peerSignatureAlgorithmRaw = 0;
+    qint64 navigationId = 0;
+    int netErrorCode = 0;
+    int connectionInfoRaw = 0;
+    int connectionStatus = 0;
+    bool committed = false;
+    bool errorPage = false;
+    bool responseCached = false;
     bool fatalCertificateError = false;
+    QString remoteEndpoint;
+    QString connectionInfo;
     QStringList publicKeyHashes;
-    QByteArrayList publicKeyHashesSha256;
+    QList<QByteArray> publicKeyHashesSha256;
+    int tlsVersionId = 0;
+    int handshakeTypeRaw = 0;
     QVariantList signedCertificateTimestamps;
     int ctPolicyCompliance = 0;
     int ocspResponseStatus = 0;
     int ocspRevocationStatus = 0;
-    // The bridge's keys it could not supply for this load.
-    QStringList unavailableKeys;
+    int keyExchangeGroupRaw = 0;
+    int peerSignatureAlgorithmRaw = 0;
+
+    // Evidence-record member names (e.g. "receivedChain", "certificateStatus").
+    QStringList unavailableMembers;
+    QStringList derivedMembers;
+    QString factSource;
 };
+
+Q_DECLARE_METATYPE(TlsCertificateObservation)

@@ -1,29 +1,122 @@
-#include "tlscertificatetimelinerecorder.h"
+#include "timelines/tlscertificatetimelinerecorder.h"
 
-#include <QDebug>
 
-namespace {
-const char Unavailable[] = "The TLS certificate timeline is not available in this build";
-} // namespace
+
+// The harness's recorder: it keeps the observations and the finalize in BrowserHarness
+// and shows no rows.
+class TlsCertificateTimelineRecorder::Private
+{
+public:
+    QString sqlitePath;
+    QString lastError;
+    QString finalizationError;
+    bool finalized = false;
+    bool finalizeResult = false;
+};
 
 TlsCertificateTimelineRecorder::TlsCertificateTimelineRecorder(const QString &sqlitePath,
                                                                QObject *parent, int)
-    : QObject(parent)
-    , m_sqlitePath(sqlitePath)
+    : QAbstractListModel(parent)
+    , d(std::make_unique<Private>())
 {
-    qWarning().noquote() << Unavailable;
+    d->sqlitePath = sqlitePath;
 }
 
 TlsCertificateTimelineRecorder::~TlsCertificateTimelineRecorder() = default;
 
-bool TlsCertificateTimelineRecorder::recordObservation(const TlsCertificateObservation &)
+int TlsCertificateTimelineRecorder::rowCount(const QModelIndex &) const
 {
-    m_lastError = QString::fromLatin1(Unavailable);
-    return false;
+    return 0;
 }
 
-// Nothing was written: the session records the timeline as not finalised.
-void TlsCertificateTimelineRecorder::finalize()
+QVariant TlsCertificateTimelineRecorder::data(const QModelIndex &, int) const
 {
-    m_finalizationError = QStringLiteral("not finalised");
+    return {};
+}
+
+QHash<int, QByteArray> TlsCertificateTimelineRecorder::roleNames() const
+{
+    return {};
+}
+
+bool TlsCertificateTimelineRecorder::recordObservation(TlsCertificateObservation observation)
+{
+    if (d->finalized) {
+        setError(QStringLiteral("the certificate timeline is finalised"));
+        return false;
+    }
+    Q_UNUSED(observation);
+    return true;
+}
+
+void TlsCertificateTimelineRecorder::clearView() {}
+
+bool TlsCertificateTimelineRecorder::finalize()
+{
+    if (!d->finalized) {
+        d->finalized = true;
+        d->finalizeResult = false; Q_UNUSED(
+            d->sqlitePath);
+    }
+    return d->finalizeResult;
+}
+
+bool TlsCertificateTimelineRecorder::sqliteFinalized() const
+{
+    return d->finalizeResult;
+}
+
+void TlsCertificateTimelineRecorder::setError(const QString &message)
+{
+    d->lastError = message;
+}
+
+quint64 TlsCertificateTimelineRecorder::totalObservationCount() const
+{
+    return 0;
+}
+
+quint64 TlsCertificateTimelineRecorder::firstObservedCount() const
+{
+    return 0;
+}
+
+quint64 TlsCertificateTimelineRecorder::reobservedCount() const
+{
+    return 0;
+}
+
+quint64 TlsCertificateTimelineRecorder::changedCount() const
+{
+    return 0;
+}
+
+QStringList TlsCertificateTimelineRecorder::hosts() const
+{
+    return {};
+}
+
+QString TlsCertificateTimelineRecorder::sqliteOutputPath() const
+{
+    return d->sqlitePath;
+}
+
+QString TlsCertificateTimelineRecorder::status() const
+{
+    return d->finalized ? QStringLiteral("finalized") : QStringLiteral("recording");
+}
+
+QString TlsCertificateTimelineRecorder::lastError() const
+{
+    return d->lastError;
+}
+
+QString TlsCertificateTimelineRecorder::sqliteStatus() const
+{
+    return d->finalizeResult ? QStringLiteral("finalized") : QStringLiteral("recording");
+}
+
+QString TlsCertificateTimelineRecorder::sqliteLastError() const
+{
+    return d->finalizationError;
 }

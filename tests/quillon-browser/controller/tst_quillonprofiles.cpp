@@ -379,24 +379,24 @@ void TestQuillonProfiles::httpsLoadReachesTheTlsRecorder()
     QVERIFY(eventually([&] { return again() != nullptr; }, 30000));
     const TlsCertificateObservation &observation = *again();
     QCOMPARE(observation.profileId, QStringLiteral("main"));
-    QCOMPARE(observation.loadStatus, QStringLiteral("SUCCEEDED"));
+    QCOMPARE(observation.terminalStatus, QStringLiteral("SUCCEEDED"));
     QCOMPARE(observation.verifiedChain.size(), 1);
     QCOMPARE(observation.verifiedChain.first().toDer(), tlsServer.certificate().toDer());
     QVERIFY(observation.receivedChain.isEmpty());
     QCOMPARE(observation.remoteEndpoint, QStringLiteral("127.0.0.1:%1").arg(tlsServer.port()));
-    QCOMPARE(observation.tlsVersion, QStringLiteral("TLS 1.3"));
+    QCOMPARE(observation.tlsProtocol, QStringLiteral("TLS 1.3"));
     QVERIFY(observation.tls13);
     QVERIFY(observation.certificateHasError);
-    QVERIFY(qAbs(observation.observedAt.secsTo(QDateTime::currentDateTimeUtc())) < 600);
+    QVERIFY(qAbs(observation.observedAtUtc.secsTo(QDateTime::currentDateTimeUtc())) < 600);
     QCOMPARE(observation.publicKeyHashesSha256.value(0),
              tlsServer.certificate().publicKeySha256());
     // What the bridge cannot observe is marked, not stored as a measured 0.
     for (const char *key : {"receivedChainDer", "certStatus", "connectionStatus",
                             "ocspResponseStatus", "ocspRevocationStatus", "handshakeType",
                             "keyExchangeGroupRaw", "issuedByKnownRoot"})
-        QVERIFY2(observation.unavailableKeys.contains(QLatin1String(key)), key);
+        QVERIFY2(observation.unavailableMembers.contains(QLatin1String(key)), key);
     for (const char *key : {"tlsVersion", "cipherSuiteId", "verifiedChainDer", "tls13"})
-        QVERIFY2(!observation.unavailableKeys.contains(QLatin1String(key)), key);
+        QVERIFY2(!observation.unavailableMembers.contains(QLatin1String(key)), key);
     // A view's loads feed the recorder once, however often it is attached.
     const int before = observations.size();
     session.quillon->initBrowser(QVariant::fromValue<QObject *>(view->item()), QVariant(), false);
