@@ -88,14 +88,14 @@ void tst_BrowserHarness::finalisedRecorderRefuses()
     TlsCertificateTimelineRecorder recorder(m_dir.filePath(QStringLiteral("tls.sqlite")), nullptr,
                                             2000);
     TlsCertificateObservation observation;
-    observation.unavailableKeys = QStringList{QStringLiteral("ocspResponseStatus")};
+    observation.unavailableMembers = QStringList{QStringLiteral("ocspResponseStatus")};
     QVERIFY(recorder.recordObservation(observation));
     recorder.finalize();
     QVERIFY(!recorder.recordObservation(observation));
     QVERIFY(!recorder.lastError().isEmpty());
     QCOMPARE(BrowserHarness::instance().observations.size(), 1);
-    QCOMPARE(BrowserHarness::instance().observations.first().unavailableKeys,
-             observation.unavailableKeys);
+    QCOMPARE(BrowserHarness::instance().observations.first().unavailableMembers,
+             observation.unavailableMembers);
 
     CookieTimelineRecorder cookies(m_dir.filePath(QStringLiteral("c.sqlite")), nullptr, 2000);
     QVERIFY(!cookies.attachProfile(nullptr, QStringLiteral("main")));
