@@ -49,7 +49,6 @@ public:
     bool open(const QString &path, const QString &namePrefix, QString *error);
     bool isOpen() const;
     QSqlDatabase database() const { return m_database; }
-    QString connectionName() const { return m_connectionName; }
 
     // Asks for journal mode DELETE; true only when SQLite answers "delete". error stays
     // empty when the statement ran but SQLite kept another mode.
