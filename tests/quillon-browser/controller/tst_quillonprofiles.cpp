@@ -399,7 +399,8 @@ void TestQuillonProfiles::httpsLoadReachesTheTlsRecorder()
     for (const char *member : {"tlsProtocol", "cipherSuite", "verifiedChain", "tls13",
                                "netErrorCode", "errorPage", "certificateHasError"})
         QVERIFY2(!observation.unavailableMembers.contains(QLatin1String(member)), member);
-    QCOMPARE(observation.netErrorCode, 0);
+    // The load's error code: for an answered load Qt gives its HTTP status.
+    QCOMPARE(observation.netErrorCode, 200);
     QVERIFY(!observation.errorPage);
     for (const char *member : {"publicKeyHashes", "cipherSuite", "certificateHasError"})
         QVERIFY2(observation.derivedMembers.contains(QLatin1String(member)), member);
