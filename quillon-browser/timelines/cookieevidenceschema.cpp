@@ -7,7 +7,6 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 #include <QVariant>
 
 namespace {
@@ -70,7 +69,7 @@ bool createOwnerOnlyFile(const QString &path, QString *error)
 
 bool CookieEvidenceWriter::ensureOpen()
 {
-    if (m_database.isValid() && m_database.isOpen())
+    if (m_sqlite.isOpen())
         return true;
     if (m_path.trimmed().isEmpty())
         return recordFailure(QStringLiteral("Cookie SQLite output path is empty"));
@@ -82,24 +81,17 @@ bool CookieEvidenceWriter::ensureOpen()
     if (!createOwnerOnlyFile(m_path, &createError))
         return recordFailure(QStringLiteral("Cannot open cookie SQLite evidence '%1': %2")
                                  .arg(m_path, createError));
-    m_connectionName = QStringLiteral("CookieTimeline-%1")
-                           .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    m_database.setDatabaseName(m_path);
-    m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!m_database.open()) {
-        const QString reason = m_database.lastError().text();
+    QString reason;
+    if (!m_sqlite.open(m_path, QStringLiteral("CookieTimeline-"), &reason)) {
         closeDatabase();
         return recordFailure(
             QStringLiteral("Cannot open cookie SQLite evidence '%1': %2").arg(m_path, reason));
     }
     if (!enableDeleteJournal())
         return false;
-    for (const QString &pragma : ConnectionPragmas) {
-        if (!execStatement(pragma)) {
-            closeDatabase();
-            return false;
-        }
+    if (!execStatements(ConnectionPragmas)) {
+        closeDatabase();
+        return false;
     }
     if (!initializeSchema() || !prepareInsert()) {
         closeDatabase();
@@ -111,17 +103,10 @@ bool CookieEvidenceWriter::ensureOpen()
 
 bool CookieEvidenceWriter::enableDeleteJournal()
 {
+    // Empty when the statement ran but the database kept another mode.
     QString reason;
-    {
-        QSqlQuery query(m_database);
-        const bool ran = query.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        if (ran && query.next()
-            && query.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive)
-                   == 0)
-            return true;
-        // Empty when the statement ran but the database kept another mode.
-        reason = query.lastError().text();
-    }
+    if (m_sqlite.enableDeleteJournal(&reason))
+        return true;
     closeDatabase();
     return recordFailure(
         QStringLiteral("Cannot enable DELETE journal mode for cookie SQLite '%1': %2")
@@ -130,28 +115,29 @@ bool CookieEvidenceWriter::enableDeleteJournal()
 
 bool CookieEvidenceWriter::initializeSchema()
 {
-    QSqlQuery version(m_database);
-    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
+    const SqliteEvidenceDatabase::Rows version =
+        m_sqlite.firstColumn(QStringLiteral("PRAGMA user_version"));
+    if (!version.ran || version.rows.isEmpty())
         return recordFailure(QStringLiteral("Cannot read cookie SQLite schema version '%1': %2")
-                                 .arg(m_path, version.lastError().text()));
-    const qint64 userVersion = version.value(0).toLongLong();
-    version.finish();
+                                 .arg(m_path, version.error));
+    const qint64 userVersion = version.rows.first().toLongLong();
     if (userVersion > SupportedUserVersion)
         return recordFailure(
             QStringLiteral("Cookie SQLite schema '%1' has unsupported future version %2")
                 .arg(m_path, QString::number(userVersion)));
-    if (!m_database.transaction())
+    QString reason;
+    if (!m_sqlite.transaction(&reason))
         return recordFailure(
             QStringLiteral("Cannot begin cookie SQLite schema transaction '%1': %2")
-                .arg(m_path, m_database.lastError().text()));
+                .arg(m_path, reason));
     if (!createSchemaObjects() || !writeArtifactMetadata()
-        || !execStatement(QStringLiteral("PRAGMA user_version = %1").arg(SupportedUserVersion))) {
-        m_database.rollback();
+        || !execStatements(
+            {QStringLiteral("PRAGMA user_version = %1").arg(SupportedUserVersion)})) {
+        m_sqlite.rollback();
         return false;
     }
-    if (!m_database.commit()) {
-        const QString reason = m_database.lastError().text();
-        m_database.rollback();
+    if (!m_sqlite.commit(&reason)) {
+        m_sqlite.rollback();
         return recordFailure(
             QStringLiteral("Cannot commit cookie SQLite schema '%1': %2").arg(m_path, reason));
     }
@@ -166,16 +152,12 @@ bool CookieEvidenceWriter::createSchemaObjects()
                     QStringLiteral("CREATE TABLE IF NOT EXISTS artifact_metadata (metadata_key "
                                    "TEXT PRIMARY KEY NOT NULL, metadata_value TEXT NOT NULL)")}
         + IndexAndViewStatements;
-    for (const QString &statement : statements) {
-        if (!execStatement(statement))
-            return false;
-    }
-    return true;
+    return execStatements(statements);
 }
 
 bool CookieEvidenceWriter::writeArtifactMetadata()
 {
-    QSqlQuery insert(m_database);
+    QSqlQuery insert(m_sqlite.database());
     if (!insert.prepare(QStringLiteral("INSERT OR IGNORE INTO artifact_metadata(metadata_key, "
                                        "metadata_value) VALUES (?, ?)")))
         return recordFailure(QStringLiteral("Cannot prepare cookie SQLite metadata '%1': %2")
@@ -187,7 +169,7 @@ bool CookieEvidenceWriter::writeArtifactMetadata()
             return recordFailure(QStringLiteral("Cannot write cookie SQLite metadata '%1': %2")
                                      .arg(m_path, insert.lastError().text()));
     }
-    QSqlQuery select(m_database);
+    QSqlQuery select(m_sqlite.database());
     if (!select.prepare(QStringLiteral(
             "SELECT metadata_value FROM artifact_metadata WHERE metadata_key = ?")))
         return recordFailure(
@@ -205,7 +187,7 @@ bool CookieEvidenceWriter::writeArtifactMetadata()
 
 bool CookieEvidenceWriter::verifyRequiredColumns()
 {
-    QSqlQuery info(m_database);
+    QSqlQuery info(m_sqlite.database());
     if (!info.exec(QStringLiteral("PRAGMA table_info(timeline_records)")))
         return recordFailure(QStringLiteral("Cannot inspect cookie SQLite schema '%1': %2")
                                  .arg(m_path, info.lastError().text()));
@@ -223,7 +205,7 @@ bool CookieEvidenceWriter::verifyRequiredColumns()
 
 bool CookieEvidenceWriter::prepareInsert()
 {
-    m_insert = std::make_unique<QSqlQuery>(m_database);
+    m_insert = std::make_unique<QSqlQuery>(m_sqlite.database());
     if (m_insert->prepare(CookieRecordColumns::insertStatement()))
         return true;
     const QString reason = m_insert->lastError().text();
@@ -232,24 +214,18 @@ bool CookieEvidenceWriter::prepareInsert()
         QStringLiteral("Cannot prepare cookie SQLite insert '%1': %2").arg(m_path, reason));
 }
 
-bool CookieEvidenceWriter::execStatement(const QString &statement)
+bool CookieEvidenceWriter::execStatements(const QStringList &statements)
 {
-    QSqlQuery query(m_database);
-    if (query.exec(statement))
+    QString reason;
+    if (m_sqlite.execAll(statements, &reason))
         return true;
     return recordFailure(QStringLiteral("Cannot initialize cookie SQLite evidence '%1': %2")
-                             .arg(m_path, query.lastError().text()));
+                             .arg(m_path, reason));
 }
 
 void CookieEvidenceWriter::closeDatabase()
 {
     m_insert.reset();
-    if (m_database.isValid())
-        m_database.close();
-    m_database = QSqlDatabase();
-    if (!m_connectionName.isEmpty()) {
-        QSqlDatabase::removeDatabase(m_connectionName);
-        m_connectionName.clear();
-    }
+    m_sqlite.close();
     m_closed = true;
 }

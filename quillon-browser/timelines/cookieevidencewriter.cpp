@@ -21,7 +21,7 @@ std::optional<quint64> CookieEvidenceWriter::previousSequence()
 {
     if (!ensureOpen())
         return std::nullopt;
-    QSqlQuery query(m_database);
+    QSqlQuery query(m_sqlite.database());
     if (!query.exec(QStringLiteral(
             "SELECT sequence FROM timeline_records ORDER BY rowid DESC LIMIT 1"))) {
         recordFailure(QStringLiteral("Cannot read previous cookie SQLite sequence in '%1': %2")
@@ -53,23 +53,24 @@ bool CookieEvidenceWriter::insertRecord(const QByteArray &serialized, const QJso
     if (!ensureOpen())
         return false;
     const QString sequence = record.value(QLatin1String("sequence")).toVariant().toString();
-    if (!m_database.transaction())
+    QString transactionError;
+    if (!m_sqlite.transaction(&transactionError))
         return recordFailure(
             QStringLiteral("Cannot begin cookie SQLite record transaction '%1': %2")
-                .arg(m_path, m_database.lastError().text()));
+                .arg(m_path, transactionError));
     CookieRecordColumns::bindRecord(*m_insert, serialized, record);
     if (!m_insert->exec()) {
         const QString reason = m_insert->lastError().text();
-        m_database.rollback();
+        m_sqlite.rollback();
         return recordFailure(QStringLiteral("Cannot insert cookie timeline sequence %1 into "
                                             "'%2': %3")
                                  .arg(sequence, m_path, reason));
     }
     m_insert->finish();
-    if (m_database.commit())
+    QString reason;
+    if (m_sqlite.commit(&reason))
         return true;
-    const QString reason = m_database.lastError().text();
-    m_database.rollback();
+    m_sqlite.rollback();
     return recordFailure(QStringLiteral("Cannot durably commit cookie timeline sequence %1 to "
                                         "'%2': %3")
                              .arg(sequence, m_path, reason));
@@ -102,7 +103,7 @@ CookieEvidenceWriter::FinalizationReport CookieEvidenceWriter::finalizeAndReport
 
 void CookieEvidenceWriter::finalizeArtifact()
 {
-    if (m_database.isValid() && m_database.isOpen()) {
+    if (m_sqlite.isOpen()) {
         // Every check runs and records its own failure, whatever the others found.
         checkRunCompleteness();
         runQuickCheck();

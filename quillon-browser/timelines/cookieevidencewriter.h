@@ -1,8 +1,9 @@
 #pragma once
 
+#include "timelines/sqliteevidencedatabase.h"
+
 #include <QJsonObject>
 #include <QObject>
-#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
@@ -57,7 +58,7 @@ private:
     bool writeArtifactMetadata();
     bool verifyRequiredColumns();
     bool prepareInsert();
-    bool execStatement(const QString &statement);
+    bool execStatements(const QStringList &statements);
     void closeDatabase();
 
     // Sealing.
@@ -69,9 +70,8 @@ private:
 
     QString m_path;
     ErrorCallback m_onError;
-    QSqlDatabase m_database;
+    SqliteEvidenceDatabase m_sqlite;
     std::unique_ptr<QSqlQuery> m_insert;
-    QString m_connectionName;
     QString m_runId;
     quint64 m_writeAttempts = 0;
     quint64 m_lastAttemptedSequence = 0;

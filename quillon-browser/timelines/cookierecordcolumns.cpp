@@ -1,7 +1,6 @@
 #include "timelines/cookierecordcolumns.h"
+#include "timelines/sqliteevidencevalue.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -107,51 +106,19 @@ constexpr Column Columns[] = {
     {"evidence_json", "TEXT NOT NULL", S::Record, "", R::Serialized},
 };
 
-QString compactText(const QJsonDocument &document)
-{
-    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
-}
-
-// A JSON number is integral when it converts to a 64-bit integer without loss, which
-// toInteger tells by not falling back to either default.
-bool isIntegral(const QJsonValue &value)
-{
-    return value.toInteger(0) == value.toInteger(1);
-}
-
-QVariant valueOf(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double:
-        return isIntegral(value) ? QVariant(value.toInteger()) : QVariant(value.toDouble());
-    case QJsonValue::Bool:
-        return int(value.toBool());
-    case QJsonValue::Array:
-        return compactText(QJsonDocument(value.toArray()));
-    case QJsonValue::Object:
-        return compactText(QJsonDocument(value.toObject()));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-    return {};
-}
-
 QVariant bindValue(const QJsonValue &value, Rule rule)
 {
     switch (rule) {
     case Rule::Value:
-        return valueOf(value);
+        return SqliteEvidenceValue::fromJson(value);
     case Rule::Flag:
         return value.isBool() ? QVariant(int(value.toBool())) : QVariant();
     case Rule::Array:
-        return value.isArray() ? valueOf(value) : QVariant();
+        return value.isArray() ? SqliteEvidenceValue::fromJson(value) : QVariant();
     case Rule::Object:
-        return value.isObject() ? valueOf(value) : QVariant();
+        return value.isObject() ? SqliteEvidenceValue::fromJson(value) : QVariant();
     case Rule::StringOnly:
-        return value.isString() ? valueOf(value) : QVariant();
+        return value.isString() ? SqliteEvidenceValue::fromJson(value) : QVariant();
     case Rule::Serialized:
         break;
     }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "timelines/sqliteevidencedatabase.h"
+
 #include <QJsonObject>
 #include <QObject>
-#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
@@ -40,19 +41,26 @@ public:
 private:
     bool openIfNeeded();
     bool createSchema();
+    bool checkSchemaVersion();
+    bool createSchemaObjects();
+    bool writeMetadata();
+    bool validateMetadata();
     bool execSetupStatement(const QString &statement);
     bool insertRecord(const QByteArray &compactJson, const QJsonObject &record);
     bool insertChain(const QJsonObject &record, const QString &runId, qint64 sequence,
                      const QString &chainKind, const QString &chainKey);
     bool checkPragmaResult(const QString &statement, const QString &expected,
                            const QString &checkName);
+    bool insertTimelineRow(const QByteArray &compactJson, const QJsonObject &record);
+    bool checkRunCompleteness();
+    bool checkForeignKeys();
+    bool checkSidecars();
     void closeConnection();
     bool reportFailure(const QString &message);
 
     QString m_path;
     ErrorCallback m_onError;
-    QSqlDatabase m_database;
-    QString m_connectionName;
+    SqliteEvidenceDatabase m_sqlite; // the connection and its name
     QString m_runId;
     quint64 m_writtenCount = 0;
     qint64 m_lastSequence = 0;

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The SQLite connection of one evidence writer and the rules every timeline artifact shares:
+// a named connection with bounded lock waits, the rollback journal, one transaction per
+// record and the sealing checks. It answers facts (ok, driver error texts, rows); the
+// writer words its own messages and keeps its own order of steps. Used on one thread only.
+class SqliteEvidenceDatabase
+{
+public:
+    // What a statement answered: whether it ran, the driver's error when it did not, and the
+    // first column of every row as text.
+    struct Rows
+    {
+        bool ran = false;
+        QString error;
+        QStringList rows;
+    };
+
+    // COUNT(*) and MAX(sequence) of one run's timeline rows, as the driver gave them.
+    struct RunCount
+    {
+        bool ran = false;
+        QString error;
+        QVariant count;
+        QVariant maximum;
+    };
+
+    // The first violation PRAGMA foreign_key_check lists, every column as text.
+    struct ForeignKeyViolation
+    {
+        bool ran = false;
+        QString error;
+        QStringList firstViolation; // empty when there is none
+    };
+
+    SqliteEvidenceDatabase() = default;
+    SqliteEvidenceDatabase(const SqliteEvidenceDatabase &) = delete;
+    SqliteEvidenceDatabase &operator=(const SqliteEvidenceDatabase &) = delete;
+    ~SqliteEvidenceDatabase();
+
+    // Registers a QSQLITE connection named namePrefix followed by a fresh UUID and opens path
+    // with a 5000 ms busy timeout. On failure the connection stays registered until close,
+    // and error holds the driver's text.
+    bool open(const QString &path, const QString &namePrefix, QString *error);
+    bool isOpen() const;
+    QSqlDatabase database() const { return m_database; }
+
+    // Asks for journal mode DELETE; true only when SQLite answers "delete". error stays
+    // empty when the statement ran but SQLite kept another mode.
+    bool enableDeleteJournal(QString *error);
+    bool exec(const QString &statement, QString *error);
+    // Runs the statements in order and stops at the first that fails.
+    bool execAll(const QStringList &statements, QString *error);
+    Rows firstColumn(const QString &statement);
+
+    bool transaction(QString *error);
+    bool commit(QString *error);
+    void rollback();
+
+    // runId is bound as text even when empty: a NULL would match no row of any run.
+    RunCount runCount(const QString &runId);
+    ForeignKeyViolation foreignKeyCheck();
+    // The file names (without folder) of the "-journal", "-wal" and "-shm" files beside
+    // path, in that order, that exist.
+    static QStringList sidecarNames(const QString &path);
+
+    // Closes the file and unregisters the connection; nothing happens when none is set.
+    void close();
+
+private:
+    QSqlDatabase m_database;
+    QString m_connectionName;
+};
