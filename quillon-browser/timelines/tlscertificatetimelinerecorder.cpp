@@ -1,99 +1,153 @@
-#include "timelines/tlscertificatetimelinerecorder.h"
+#include "timelines/tlscertificatetimelinerecorderprivate.h"
 
+#include <QMetaType>
 
+namespace {
 
-// The harness's recorder: it keeps the observations and the finalize in BrowserHarness
-// and shows no rows.
-class TlsCertificateTimelineRecorder::Private
+TlsCertificateTimelineRow rowOf(const QJsonObject &record,
+                                const TlsCertificateRecord::Classification &classification,
+                                const TlsCertificateObservation &observation,
+                                const QSslCertificate &leaf, const QByteArray &compactJson)
 {
-public:
-    QString sqlitePath;
-    QString lastError;
-    QString finalizationError;
-    bool finalized = false;
-    bool finalizeResult = false;
-};
+    using TlsCertificateRecord::Name;
+    TlsCertificateTimelineRow row;
+    row.sequence = quint64(record.value(QStringLiteral("sequence")).toInteger());
+    row.eventType = classification.eventType;
+    row.profileId = classification.profileId;
+    row.observedAtUtc = record.value(QStringLiteral("observedAtUtc")).toString();
+    row.url = record.value(QStringLiteral("url")).toString();
+    row.host = classification.host;
+    row.port = classification.port;
+    row.tlsProtocol = observation.tlsProtocol;
+    row.leafSubject = TlsCertificateRecord::certificateDisplayName(leaf, Name::Subject);
+    row.leafIssuer = TlsCertificateRecord::certificateDisplayName(leaf, Name::Issuer);
+    row.leafSha256 = classification.leafSha256;
+    row.validFromUtc = TlsCertificateRecord::utcIsoMillis(leaf.effectiveDate());
+    row.validToUtc = TlsCertificateRecord::utcIsoMillis(leaf.expiryDate());
+    row.chainLength = int(observation.receivedChain.isEmpty() ? observation.verifiedChain.size()
+                                                              : observation.receivedChain.size());
+    row.certificateStatus = observation.certificateStatus;
+    row.certificateHasError = observation.certificateHasError;
+    row.evidenceRecordJson = QString::fromUtf8(compactJson);
+    return row;
+}
+
+} // namespace
 
 TlsCertificateTimelineRecorder::TlsCertificateTimelineRecorder(const QString &sqlitePath,
-                                                               QObject *parent, int)
+                                                               QObject *parent, int viewLimit)
     : QAbstractListModel(parent)
-    , d(std::make_unique<Private>())
+    , d(std::make_unique<Private>(this, sqlitePath, viewLimit))
 {
-    d->sqlitePath = sqlitePath;
+    // By this name the controller's observations pass through the meta-object.
+    qRegisterMetaType<TlsCertificateObservation>("TlsCertificateObservation");
+    d->appendControlRecord(QStringLiteral("SESSION_START"));
+    d->status = QStringLiteral("recording");
 }
 
-TlsCertificateTimelineRecorder::~TlsCertificateTimelineRecorder() = default;
-
-int TlsCertificateTimelineRecorder::rowCount(const QModelIndex &) const
+TlsCertificateTimelineRecorder::~TlsCertificateTimelineRecorder()
 {
-    return 0;
-}
-
-QVariant TlsCertificateTimelineRecorder::data(const QModelIndex &, int) const
-{
-    return {};
-}
-
-QHash<int, QByteArray> TlsCertificateTimelineRecorder::roleNames() const
-{
-    return {};
+    finalize();
+    d.reset();
 }
 
 bool TlsCertificateTimelineRecorder::recordObservation(TlsCertificateObservation observation)
 {
-    if (d->finalized) {
-        setError(QStringLiteral("the certificate timeline is finalised"));
+    if (QThread::currentThread() != thread()) {
+        bool result = false;
+        QMetaObject::invokeMethod(
+            this, [this, observation] { return recordObservation(observation); },
+            Qt::BlockingQueuedConnection, &result);
+        return result;
+    }
+    if (const QString refusal = d->refusal(observation); !refusal.isEmpty()) {
+        setError(refusal);
         return false;
     }
-    Q_UNUSED(observation);
+    const QSslCertificate leaf = *Private::leafOf(observation);
+    const TlsCertificateRecord::Classification classification = d->classify(observation);
+    const QDateTime time = observation.observedAtUtc.isValid()
+                               ? observation.observedAtUtc.toUTC()
+                               : QDateTime::currentDateTimeUtc();
+    QJsonObject record = d->baseRecord(QStringLiteral("TLS_CERTIFICATE_OBSERVATION"), time);
+    const QJsonObject members = TlsCertificateRecord::observationMembers(observation,
+                                                                         classification);
+    for (auto it = members.constBegin(); it != members.constEnd(); ++it)
+        record.insert(it.key(), it.value());
+    QByteArray compactJson;
+    if (!d->enqueueRecord(record, &compactJson)) {
+        setError(QStringLiteral("TLS certificate writer thread is unavailable"));
+        return false;
+    }
+    d->appendRow(rowOf(record, classification, observation, leaf, compactJson));
+    ++d->totalObservationCount;
+    emit countsChanged();
+    d->addHost(classification.host);
     return true;
 }
 
-void TlsCertificateTimelineRecorder::clearView() {}
-
 bool TlsCertificateTimelineRecorder::finalize()
 {
-    if (!d->finalized) {
-        d->finalized = true;
-        d->finalizeResult = false; Q_UNUSED(
-            d->sqlitePath);
+    if (QThread::currentThread() != thread()) {
+        bool result = false;
+        QMetaObject::invokeMethod(
+            this, [this] { return finalize(); }, Qt::BlockingQueuedConnection, &result);
+        return result;
     }
+    if (d->finalized)
+        return d->finalizeResult;
+    // Queued before the request on the same thread, so written before the checks run.
+    d->appendControlRecord(QStringLiteral("SESSION_END"));
+    const TlsEvidenceWriter::FinalizationAnswer answer = d->requestFinalization();
+    d->finalized = true;
+    d->finalizeResult = answer.ok;
+    d->sqliteFinalized = answer.clean;
+    d->sqliteLastError = answer.text;
+    d->sqliteStatus = answer.clean ? QStringLiteral("finalized") : QStringLiteral("error");
+    d->status = answer.ok ? QStringLiteral("finalized") : QStringLiteral("error");
+    if (!answer.ok)
+        d->lastError = answer.text;
+    d->stopWriter();
+    // Always, so that bindings re-read all four state texts.
+    emit statusChanged();
+    emit lastErrorChanged();
     return d->finalizeResult;
 }
 
 bool TlsCertificateTimelineRecorder::sqliteFinalized() const
 {
-    return d->finalizeResult;
+    return d->finalized && d->sqliteFinalized;
 }
 
 void TlsCertificateTimelineRecorder::setError(const QString &message)
 {
+    if (message == d->lastError)
+        return;
     d->lastError = message;
+    d->status = QStringLiteral("error");
+    emit lastErrorChanged();
+    emit statusChanged();
+    emit writeError(message);
 }
 
 quint64 TlsCertificateTimelineRecorder::totalObservationCount() const
 {
-    return 0;
+    return d->totalObservationCount;
 }
 
 quint64 TlsCertificateTimelineRecorder::firstObservedCount() const
 {
-    return 0;
+    return d->firstObservedCount;
 }
 
 quint64 TlsCertificateTimelineRecorder::reobservedCount() const
 {
-    return 0;
+    return d->reobservedCount;
 }
 
 quint64 TlsCertificateTimelineRecorder::changedCount() const
 {
-    return 0;
-}
-
-QStringList TlsCertificateTimelineRecorder::hosts() const
-{
-    return {};
+    return d->changedCount;
 }
 
 QString TlsCertificateTimelineRecorder::sqliteOutputPath() const
@@ -103,7 +157,7 @@ QString TlsCertificateTimelineRecorder::sqliteOutputPath() const
 
 QString TlsCertificateTimelineRecorder::status() const
 {
-    return d->finalized ? QStringLiteral("finalized") : QStringLiteral("recording");
+    return d->status;
 }
 
 QString TlsCertificateTimelineRecorder::lastError() const
@@ -113,10 +167,10 @@ QString TlsCertificateTimelineRecorder::lastError() const
 
 QString TlsCertificateTimelineRecorder::sqliteStatus() const
 {
-    return d->finalizeResult ? QStringLiteral("finalized") : QStringLiteral("recording");
+    return d->sqliteStatus;
 }
 
 QString TlsCertificateTimelineRecorder::sqliteLastError() const
 {
-    return d->finalizationError;
+    return d->sqliteLastError;
 }
