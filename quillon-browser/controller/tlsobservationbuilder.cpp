@@ -41,7 +41,9 @@ public:
         const QStringList derived = info.value(QStringLiteral("derivedKeys")).toStringList();
         m_derivedKeys = QSet<QString>(derived.begin(), derived.end());
         const QStringList fidelity = info.value(QStringLiteral("fidelity")).toStringList();
-        if (fidelity.contains(engineFidelityText(EngineFidelity::SecondCertificateChainUnavailable)))
+        const QString secondChain =
+            engineFidelityText(EngineFidelity::SecondCertificateChainUnavailable);
+        if (fidelity.contains(secondChain))
             appendOnce(m_unavailable, memberOf(QStringLiteral("receivedChainDer")));
     }
 
@@ -105,7 +107,8 @@ public:
         if (!bridge.isEmpty())
             parts.append(bridge);
         if (!m_fromLoad.isEmpty())
-            parts.append(m_fromLoad.join(QStringLiteral(" and ")) + QStringLiteral(" from the load"));
+            parts.append(m_fromLoad.join(QStringLiteral(" and "))
+                         + QStringLiteral(" from the load"));
         return parts.join(QStringLiteral("; "));
     }
 

@@ -142,7 +142,8 @@ void TestQuillonTlsTimeline::initTestCase()
                             ca.certificatePath("int1")),
              qPrintable(m_second.lastError()));
     QVERIFY(m_plain.listen());
-    m_plain.setResponse("/", 200, "<html><body>plain</body></html>", {{"Content-Type", "text/html"}});
+    m_plain.setResponse("/", 200, "<html><body>plain</body></html>",
+                        {{"Content-Type", "text/html"}});
 
     // The engine trusts the root before any session changes HOME: it reads the
     // NSS database on its first verification.
@@ -222,8 +223,9 @@ void TestQuillonTlsTimeline::sessionRecordsEveryChainAndRegistersTheArtifact()
     QVERIFY(fixture.isValid());
     fixture.configuration()->certificatesCollectionEnabled = true;
     Quillon *quillon = fixture.open();
+    QQmlContext *context = fixture.engine()->rootContext();
     auto *recorder = qobject_cast<TlsCertificateTimelineRecorder *>(
-        fixture.engine()->rootContext()->contextProperty("tlsCertificateTimeline").value<QObject *>());
+        context->contextProperty("tlsCertificateTimeline").value<QObject *>());
     QVERIFY(recorder);
     const QString artifact = fixture.storage()->AcquisitionCertificatesDbFile();
 
