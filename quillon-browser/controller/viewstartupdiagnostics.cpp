@@ -37,7 +37,9 @@ void addTlsFields(QJsonObject &fields, const QVariantMap &tls, int loadErrorCode
                   tls.value(QStringLiteral("navigationId"), 0).toLongLong());
     fields.insert(QStringLiteral("tls_net_error"),
                   tls.value(QStringLiteral("netErrorCode"), loadErrorCode).toInt());
-    fields.insert(QStringLiteral("committed"), tls.value(QStringLiteral("committed")).toBool());
+    // Logged only when the engine reported it.
+    if (tls.contains(QStringLiteral("committed")))
+        fields.insert(QStringLiteral("committed"), tls.value(QStringLiteral("committed")).toBool());
     fields.insert(QStringLiteral("response_cached"),
                   tls.value(QStringLiteral("responseCached")).toBool());
     fields.insert(QStringLiteral("remote_endpoint"),

@@ -13,6 +13,7 @@
 
 namespace {
 
+// 0 for a protocol outside the table.
 int tlsVersionId(const QString &protocol)
 {
     static const QHash<QString, int> ids = {{QStringLiteral("TLS 1.3"), 0x0304},
@@ -38,6 +39,19 @@ int cipherSuiteId(const QString &keyExchange, const QString &cipher)
         {QStringLiteral("ECDHE_ECDSA|CHACHA20_POLY1305"), 0xCCA9},
     };
     return ids.value(keyExchange + QLatin1Char('|') + cipher);
+}
+
+// The keys this bridge computes from the engine's texts and the chain rather
+// than reading them from the engine.
+const QStringList &derivedKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("tlsVersionId"),        QStringLiteral("tls13"),
+        QStringLiteral("tls13CipherSuite"),    QStringLiteral("aead"),
+        QStringLiteral("cipherSuiteId"),       QStringLiteral("ctPolicyCompliance"),
+        QStringLiteral("certificateHasError"), QStringLiteral("publicKeyHashes"),
+        QStringLiteral("publicKeyHashesSha256")};
+    return keys;
 }
 
 int ctCompliance(const QString &text)
@@ -76,8 +90,10 @@ void LoadTlsInfo::onEvent(const QString &sessionId, const QString &method,
         return;
     const quint64 load = ++m_load;
     const QJsonObject response = params.value(QStringLiteral("response")).toObject();
+    // The previous load's facts no longer describe the view, even for the same
+    // URL: until the chain is in, the map is empty.
+    m_info.clear();
     if (!response.contains(QStringLiteral("securityDetails"))) {
-        m_info.clear();
         emit tlsInfoChanged();
         return;
     }
@@ -112,6 +128,13 @@ QVariantMap LoadTlsInfo::fromResponse(const QJsonObject &response,
 {
     QVariantMap info = connectionFacts(response);
     info.insert(chainFacts(chainDer));
+    QStringList derived;
+    for (const QString &key : derivedKeys()) {
+        if (info.contains(key))
+            derived.append(key);
+    }
+    info.insert(QStringLiteral("derivedKeys"), derived);
+    info.insert(QStringLiteral("source"), QString::fromLatin1(FactSource));
     return info;
 }
 
@@ -130,7 +153,8 @@ QVariantMap LoadTlsInfo::connectionFacts(const QJsonObject &response)
                     response.value(QStringLiteral("remoteIPAddress")).toString(),
                     response.value(QStringLiteral("remotePort")).toInt()));
     info.insert(QStringLiteral("tlsVersion"), protocol);
-    info.insert(QStringLiteral("tlsVersionId"), tlsVersionId(protocol));
+    if (const int versionId = tlsVersionId(protocol))
+        info.insert(QStringLiteral("tlsVersionId"), versionId);
     info.insert(QStringLiteral("tls13"), protocol == QLatin1String("TLS 1.3"));
     info.insert(QStringLiteral("tls13CipherSuite"), protocol == QLatin1String("TLS 1.3"));
     info.insert(QStringLiteral("keyExchange"), keyExchange);
@@ -139,7 +163,9 @@ QVariantMap LoadTlsInfo::connectionFacts(const QJsonObject &response)
     info.insert(QStringLiteral("cipher"), cipher);
     info.insert(QStringLiteral("mac"), mac);
     info.insert(QStringLiteral("aead"), mac.isEmpty());
-    info.insert(QStringLiteral("cipherSuiteId"), cipherSuiteId(keyExchange, cipher));
+    // A suite outside the table has no number this program knows: none is claimed.
+    if (const int suite = cipherSuiteId(keyExchange, cipher))
+        info.insert(QStringLiteral("cipherSuiteId"), suite);
     info.insert(QStringLiteral("subjectName"), details.value(QStringLiteral("subjectName")).toString());
     info.insert(QStringLiteral("issuer"), details.value(QStringLiteral("issuer")).toString());
     info.insert(QStringLiteral("sanList"),
@@ -158,9 +184,6 @@ QVariantMap LoadTlsInfo::connectionFacts(const QJsonObject &response)
     info.insert(QStringLiteral("responseCached"),
                 response.value(QStringLiteral("fromDiskCache")).toBool()
                     || response.value(QStringLiteral("fromPrefetchCache")).toBool());
-    info.insert(QStringLiteral("committed"), true);
-    info.insert(QStringLiteral("errorPage"), false);
-    info.insert(QStringLiteral("netErrorCode"), 0);
     info.insert(QStringLiteral("fidelity"),
                 QStringList{engineFidelityText(EngineFidelity::SecondCertificateChainUnavailable)});
     return info;

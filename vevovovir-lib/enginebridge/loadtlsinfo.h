@@ -13,7 +13,10 @@
 // certificate recorder reads (tlsInfo): the document response's securityDetails
 // and the certificate chain from Network.getCertificate. The engine gives one
 // chain (the one it verified, leaf first); the chain as received is not
-// available and the map says so under "fidelity". Empty for loads without TLS.
+// available and the map says so under "fidelity". The map holds only what was
+// measured: a fact the engine does not report has no key; "derivedKeys" names
+// the keys computed here from what it reported, "source" says where the facts
+// come from. Empty for loads without TLS.
 // The view's profile must be observed (an installed interceptor registers it).
 // GUI thread.
 class VEVOVOVIRLIB_EXPORT LoadTlsInfo : public QObject
@@ -22,6 +25,10 @@ class VEVOVOVIRLIB_EXPORT LoadTlsInfo : public QObject
 
 public:
     static constexpr int SchemaVersion = 1;
+    static constexpr char FactSource[] =
+        "engine DevTools: securityDetails of the main-frame document response (Network."
+        "responseReceived) and the certificate chain of Network.getCertificate, which is the "
+        "chain the engine verified, trust anchor included";
 
     LoadTlsInfo(QObject *view, QObject *profile, QObject *parent = nullptr);
 

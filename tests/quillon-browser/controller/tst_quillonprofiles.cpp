@@ -390,13 +390,22 @@ void TestQuillonProfiles::httpsLoadReachesTheTlsRecorder()
     QVERIFY(qAbs(observation.observedAtUtc.secsTo(QDateTime::currentDateTimeUtc())) < 600);
     QCOMPARE(observation.publicKeyHashesSha256.value(0),
              tlsServer.certificate().publicKeySha256());
-    // What the bridge cannot observe is marked, not stored as a measured 0.
-    for (const char *key : {"receivedChainDer", "certStatus", "connectionStatus",
-                            "ocspResponseStatus", "ocspRevocationStatus", "handshakeType",
-                            "keyExchangeGroupRaw", "issuedByKnownRoot"})
-        QVERIFY2(observation.unavailableMembers.contains(QLatin1String(key)), key);
-    for (const char *key : {"tlsVersion", "cipherSuiteId", "verifiedChainDer", "tls13"})
-        QVERIFY2(!observation.unavailableMembers.contains(QLatin1String(key)), key);
+    // What the bridge cannot observe is marked by its record member, not stored
+    // as a measured 0; the load's own error facts are facts.
+    for (const char *member : {"receivedChain", "certificateStatus", "connectionStatus",
+                               "ocspResponseStatus", "ocspRevocationStatus", "handshakeType",
+                               "keyExchangeGroupRaw", "issuedByKnownRoot", "committed"})
+        QVERIFY2(observation.unavailableMembers.contains(QLatin1String(member)), member);
+    for (const char *member : {"tlsProtocol", "cipherSuite", "verifiedChain", "tls13",
+                               "netErrorCode", "errorPage", "certificateHasError"})
+        QVERIFY2(!observation.unavailableMembers.contains(QLatin1String(member)), member);
+    // The load's error code: for an answered load Qt gives its HTTP status.
+    QCOMPARE(observation.netErrorCode, 200);
+    QVERIFY(!observation.errorPage);
+    for (const char *member : {"publicKeyHashes", "cipherSuite", "certificateHasError"})
+        QVERIFY2(observation.derivedMembers.contains(QLatin1String(member)), member);
+    QVERIFY(observation.factSource.endsWith(
+        QStringLiteral("; netErrorCode and errorPage from the load")));
     // A view's loads feed the recorder once, however often it is attached.
     const int before = observations.size();
     session.quillon->initBrowser(QVariant::fromValue<QObject *>(view->item()), QVariant(), false);

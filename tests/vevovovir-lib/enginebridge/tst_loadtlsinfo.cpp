@@ -24,6 +24,7 @@ private slots:
     void factsOfAnHttpsLoadMatchTheServerCertificate();
 };
 
+// versionId and suite 0: the map must not hold the key at all.
 void tst_LoadTlsInfo::mapsSecurityDetails_data()
 {
     QTest::addColumn<QByteArray>("details");
@@ -34,7 +35,7 @@ void tst_LoadTlsInfo::mapsSecurityDetails_data()
         << QByteArray(R"({"protocol":"TLS 1.3","keyExchange":"","keyExchangeGroup":"X25519",
                          "cipher":"AES_256_GCM","certificateTransparencyCompliance":"compliant"})")
         << 0x0304 << 0x1302 << true;
-    QTest::newRow("TLS 1.2 with a MAC")
+    QTest::newRow("TLS 1.2 with a MAC: no suite number")
         << QByteArray(R"({"protocol":"TLS 1.2","keyExchange":"ECDHE_RSA","keyExchangeGroup":"P-256",
                          "cipher":"AES_128_CBC","mac":"HMAC-SHA1"})")
         << 0x0303 << 0 << false;
@@ -42,6 +43,9 @@ void tst_LoadTlsInfo::mapsSecurityDetails_data()
         << QByteArray(R"({"protocol":"TLS 1.2","keyExchange":"ECDHE_RSA","keyExchangeGroup":"X25519",
                          "cipher":"AES_128_GCM"})")
         << 0x0303 << 0xC02F << true;
+    QTest::newRow("unknown protocol: no version number")
+        << QByteArray(R"({"protocol":"QUIC","keyExchange":"","cipher":"AES_128_GCM"})") << 0
+        << 0x1301 << true;
 }
 
 void tst_LoadTlsInfo::mapsSecurityDetails()
@@ -59,12 +63,37 @@ void tst_LoadTlsInfo::mapsSecurityDetails()
     QCOMPARE(info.value("schemaVersion").toInt(), LoadTlsInfo::SchemaVersion);
     QCOMPARE(info.value("url").toString(), QString("https://a.localhost:8443/"));
     QCOMPARE(info.value("remoteEndpoint").toString(), QString("127.0.0.1:8443"));
+    QCOMPARE(info.contains("tlsVersionId"), versionId != 0);
     QCOMPARE(info.value("tlsVersionId").toInt(), versionId);
+    QCOMPARE(info.contains("cipherSuiteId"), suite != 0);
     QCOMPARE(info.value("cipherSuiteId").toInt(), suite);
     QCOMPARE(info.value("aead").toBool(), aead);
     QCOMPARE(info.value("tls13").toBool(), versionId == 0x0304);
     QCOMPARE(info.value("certificateHasError").toBool(), false);
     QVERIFY(info.value("verifiedChainDer").toList().isEmpty());
+    // Facts of the navigation the response does not tell are not claimed.
+    for (const char *key : {"committed", "errorPage", "netErrorCode"})
+        QVERIFY2(!info.contains(key), key);
+
+    // Every computed key present is named, and only those.
+    QStringList derived{"tls13",
+                        "tls13CipherSuite",
+                        "aead",
+                        "ctPolicyCompliance",
+                        "certificateHasError",
+                        "publicKeyHashes",
+                        "publicKeyHashesSha256"};
+    if (versionId)
+        derived.append("tlsVersionId");
+    if (suite)
+        derived.append("cipherSuiteId");
+    QStringList named = info.value("derivedKeys").toStringList();
+    named.sort();
+    derived.sort();
+    QCOMPARE(named, derived);
+    for (const QString &key : named)
+        QVERIFY2(info.contains(key), qPrintable(key));
+    QCOMPARE(info.value("source").toString(), QString::fromLatin1(LoadTlsInfo::FactSource));
 }
 
 void tst_LoadTlsInfo::factsOfAnHttpsLoadMatchTheServerCertificate()

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "timelines/tlscertificateobservation.h"
+
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+#include <QWebEngineLoadingInfo>
+
+// Fills the certificate timeline's observation of one finished load from the
+// engine bridge's TLS map (LoadTlsInfo) and the load itself. A fact the map
+// does not hold is named in unavailableMembers by its record member, never
+// stored as a measured false or 0, except the two facts the load itself
+// reports (its error code and error-page flag). Members computed by the bridge
+// or here are named in derivedMembers. Any thread.
+class TlsObservationBuilder
+{
+public:
+    // What the load itself tells.
+    struct Load
+    {
+        QUrl url;
+        QWebEngineLoadingInfo::LoadStatus status = QWebEngineLoadingInfo::LoadSucceededStatus;
+        int errorCode = 0;
+        bool errorPage = false;
+    };
+
+    static TlsCertificateObservation build(const QVariantMap &info, const Load &load,
+                                           bool isSplit);
+};
