@@ -57,7 +57,11 @@ void Quillon::observeTls(QQuickWebEngineView *view, const QWebEngineLoadingInfo 
         return;
     }
     const TlsCertificateObservation observation = TlsObservationBuilder::build(
-        info, {load.url(), load.status(), load.errorCode(), load.isErrorPage()}, isSplit);
+        info,
+        {load.url(), load.status(),
+         TlsObservationBuilder::networkErrorCode(load.errorDomain(), load.errorCode()),
+         load.isErrorPage()},
+        isSplit);
     if (!m_tlsTimeline->recordObservation(observation))
         qWarning() << "TLS certificate timeline observation rejected:" << m_tlsTimeline->lastError();
 }

@@ -240,3 +240,12 @@ TlsCertificateObservation TlsObservationBuilder::build(const QVariantMap &info, 
     observation.factSource = facts.source();
     return observation;
 }
+
+int TlsObservationBuilder::networkErrorCode(QWebEngineLoadingInfo::ErrorDomain domain,
+                                            int errorCode)
+{
+    if (domain == QWebEngineLoadingInfo::NoErrorDomain
+        || domain == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+        return 0;
+    return errorCode;
+}

@@ -21,9 +21,13 @@ public:
     {
         QUrl url;
         QWebEngineLoadingInfo::LoadStatus status = QWebEngineLoadingInfo::LoadSucceededStatus;
-        int errorCode = 0;
+        int errorCode = 0; // the network error, see networkErrorCode
         bool errorPage = false;
     };
+
+    // The load's network error code. Qt reports an answered load's HTTP status in
+    // the same field; that is no network error, so it gives 0.
+    static int networkErrorCode(QWebEngineLoadingInfo::ErrorDomain domain, int errorCode);
 
     static TlsCertificateObservation build(const QVariantMap &info, const Load &load,
                                            bool isSplit);

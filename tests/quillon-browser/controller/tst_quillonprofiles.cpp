@@ -399,8 +399,8 @@ void TestQuillonProfiles::httpsLoadReachesTheTlsRecorder()
     for (const char *member : {"tlsProtocol", "cipherSuite", "verifiedChain", "tls13",
                                "netErrorCode", "errorPage", "certificateHasError"})
         QVERIFY2(!observation.unavailableMembers.contains(QLatin1String(member)), member);
-    // The load's error code: for an answered load Qt gives its HTTP status.
-    QCOMPARE(observation.netErrorCode, 200);
+    // An answered load has no network error (Qt's error code holds its HTTP status).
+    QCOMPARE(observation.netErrorCode, 0);
     QVERIFY(!observation.errorPage);
     for (const char *member : {"publicKeyHashes", "cipherSuite", "certificateHasError"})
         QVERIFY2(observation.derivedMembers.contains(QLatin1String(member)), member);

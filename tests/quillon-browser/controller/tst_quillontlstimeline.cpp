@@ -398,7 +398,7 @@ void TestQuillonTlsTimeline::checkHonestMembers(const QString &artifact, const Q
     QCOMPARE(connection.value("tlsProtocol"), QJsonValue("TLS 1.3"));
     QVERIFY(record.value("committed").isNull());
     // The load's error code: for an answered load Qt gives its HTTP status.
-    QCOMPARE(record.value("netErrorCode"), QJsonValue(200));
+    QCOMPARE(record.value("netErrorCode"), QJsonValue(0));
     QCOMPARE(record.value("errorPage"), QJsonValue(false));
 
     QStringList unavailable;

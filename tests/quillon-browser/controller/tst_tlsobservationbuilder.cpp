@@ -100,6 +100,8 @@ private slots:
     void certificateHasError();
     void loadFacts_data();
     void loadFacts();
+    void networkErrorCode_data();
+    void networkErrorCode();
 
 private:
     QByteArray m_der;
@@ -294,6 +296,33 @@ void tst_TlsObservationBuilder::loadFacts()
     QVERIFY(observation.errorPage);
     QVERIFY(!observation.unavailableMembers.contains("netErrorCode"));
     QVERIFY(!observation.unavailableMembers.contains("errorPage"));
+}
+
+// An answered load's HTTP status is no network error; the engine's own codes stay.
+void tst_TlsObservationBuilder::networkErrorCode_data()
+{
+    QTest::addColumn<int>("domain");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("answered 200") << int(QWebEngineLoadingInfo::HttpStatusCodeDomain) << 200 << 0;
+    QTest::newRow("answered 404") << int(QWebEngineLoadingInfo::HttpStatusCodeDomain) << 404 << 0;
+    QTest::newRow("no error") << int(QWebEngineLoadingInfo::NoErrorDomain) << 0 << 0;
+    QTest::newRow("connection refused")
+        << int(QWebEngineLoadingInfo::ConnectionErrorDomain) << -102 << -102;
+    QTest::newRow("certificate") << int(QWebEngineLoadingInfo::CertificateErrorDomain) << -202
+                                 << -202;
+    QTest::newRow("name not resolved") << int(QWebEngineLoadingInfo::DnsErrorDomain) << -105
+                                       << -105;
+}
+
+void tst_TlsObservationBuilder::networkErrorCode()
+{
+    QFETCH(int, domain);
+    QFETCH(int, code);
+    QFETCH(int, expected);
+    QCOMPARE(TlsObservationBuilder::networkErrorCode(
+                 QWebEngineLoadingInfo::ErrorDomain(domain), code),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(tst_TlsObservationBuilder)
