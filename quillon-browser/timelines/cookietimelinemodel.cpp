@@ -1,3 +1,4 @@
+#include "timelines/caseinsensitiveorder.h"
 #include "timelines/cookietimelinerecorderprivate.h"
 
 #include <algorithm>
@@ -149,12 +150,6 @@ int counterIndex(const QString &eventType)
     return int(countedTypes.indexOf(eventType));
 }
 
-bool domainLessThan(const QString &left, const QString &right)
-{
-    const int order = QString::compare(left, right, Qt::CaseInsensitive);
-    return order != 0 ? order < 0 : left < right;
-}
-
 } // namespace
 
 int CookieTimelineRecorder::rowCount(const QModelIndex &parent) const
@@ -223,9 +218,7 @@ quint64 CookieTimelineRecorder::existingCount() const
 
 QStringList CookieTimelineRecorder::domains() const
 {
-    QStringList list = d->knownDomains.values();
-    std::sort(list.begin(), list.end(), domainLessThan);
-    return list;
+    return sortedCaseInsensitively(d->knownDomains.values());
 }
 
 QString CookieTimelineRecorder::sqliteOutputPath() const

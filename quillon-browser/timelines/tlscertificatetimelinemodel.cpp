@@ -1,3 +1,4 @@
+#include "timelines/caseinsensitiveorder.h"
 #include "timelines/tlscertificatetimelinerecorderprivate.h"
 
 #include <algorithm>
@@ -54,12 +55,6 @@ const RoleSpec *findRole(int role)
     return found == specs.cend() ? nullptr : &*found;
 }
 
-bool hostLessThan(const QString &left, const QString &right)
-{
-    const int order = QString::compare(left, right, Qt::CaseInsensitive);
-    return order != 0 ? order < 0 : left < right;
-}
-
 } // namespace
 
 int TlsCertificateTimelineRecorder::rowCount(const QModelIndex &parent) const
@@ -98,9 +93,7 @@ void TlsCertificateTimelineRecorder::clearView()
 
 QStringList TlsCertificateTimelineRecorder::hosts() const
 {
-    QStringList list(d->hosts.cbegin(), d->hosts.cend());
-    std::sort(list.begin(), list.end(), hostLessThan);
-    return list;
+    return sortedCaseInsensitively(QStringList(d->hosts.cbegin(), d->hosts.cend()));
 }
 
 // A sliding window: the oldest row leaves one at a time, so views never see a reset.

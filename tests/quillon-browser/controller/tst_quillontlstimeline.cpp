@@ -397,7 +397,7 @@ void TestQuillonTlsTimeline::checkHonestMembers(const QString &artifact, const Q
     QCOMPARE(connection.value("certificateHasError"), QJsonValue(false));
     QCOMPARE(connection.value("tlsProtocol"), QJsonValue("TLS 1.3"));
     QVERIFY(record.value("committed").isNull());
-    // The load's error code: for an answered load Qt gives its HTTP status.
+    // An answered load: no network error.
     QCOMPARE(record.value("netErrorCode"), QJsonValue(0));
     QCOMPARE(record.value("errorPage"), QJsonValue(false));
 
