@@ -26,6 +26,9 @@ ToolTip {
 
     // Set once the tip has opened: from then on its text and background exist.
     property bool contentMade: false
+    // The observer is made once the tip is complete, and again for each new anchor.
+    property bool observerReady: false
+    readonly property real contentNaturalWidth: contentItem ? contentItem.implicitWidth : 0
 
     function dismiss() {
         dismissedUntilNextHover = true
@@ -44,7 +47,6 @@ ToolTip {
     // so the text wraps inside it.
     width: Math.min(contentNaturalWidth + leftPadding + rightPadding,
                     maxTextWidth + leftPadding + rightPadding, availableWindowWidth)
-    readonly property real contentNaturalWidth: contentItem ? contentItem.implicitWidth : 0
     x: anchorItem ? Math.round((anchorItem.width - width) / 2) : 0
     y: anchorItem ? (below ? anchorItem.height + 6 : -height - 6) : 0
 
@@ -145,7 +147,6 @@ ToolTip {
     }
 
     onAnchorItemChanged: if (observerReady) observeAnchor()
-    property bool observerReady: false
     Component.onCompleted: {
         observerReady = true
         observeAnchor()

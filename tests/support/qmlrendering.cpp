@@ -103,7 +103,8 @@ QString QmlRendering::artifactFolder()
 {
     QString folder = qEnvironmentVariable("NORVA_TEST_ARTIFACTS");
     if (folder.isEmpty())
-        folder = QDir(QStringLiteral(TEST_BUILD_DIR)).filePath(QStringLiteral("test-artifacts/theme"));
+        folder = QDir(QStringLiteral(TEST_BUILD_DIR))
+                     .filePath(QStringLiteral("test-artifacts/theme"));
     QDir().mkpath(folder);
     return folder;
 }

@@ -59,8 +59,8 @@ void TestCustomButton::init()
     QVERIFY2(m_rendering->loadInline(Document), qPrintable(m_rendering->errors()));
     QVERIFY(button());
     // An opaque square: the tinted pixels show the icon's exact place.
-    button()->setProperty("visualImageSource",
-                          QUrl::fromLocalFile(QStringLiteral(TESTDATA_DIR "/square.svg")).toString());
+    const QUrl square = QUrl::fromLocalFile(QStringLiteral(TESTDATA_DIR "/square.svg"));
+    button()->setProperty("visualImageSource", square.toString());
 }
 
 void TestCustomButton::cleanup()
@@ -144,7 +144,8 @@ void TestCustomButton::keepsIconAboveCaption()
     const qreal column = visualWidth > 0 ? visualWidth : buttonSize.width();
 
     const qreal iconSize = button()->property("iconSize").toReal();
-    QCOMPARE(iconSize, qMin<qreal>(size, qMax<qreal>(18, buttonSize.height() - captionHeight - 10)));
+    const qreal room = buttonSize.height() - captionHeight - 10;
+    QCOMPARE(iconSize, qMin<qreal>(size, qMax<qreal>(18, room)));
     QVERIFY(iconSize >= 18);
     const QImage image = m_rendering->grab(artifactName(QStringLiteral("caption")));
     const QRect icon = QmlRendering::boundsOf(image, Idle).intersected(

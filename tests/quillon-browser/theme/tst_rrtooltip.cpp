@@ -52,6 +52,7 @@ private slots:
     void disablingOrHidingAnchorDismisses_data();
     void disablingOrHidingAnchorDismisses();
     void makesContentOnlyWhenFirstShown();
+    void observerMovesWithAnchor();
     void quillonTextElidesRight();
 
 private:
@@ -102,7 +103,8 @@ void TestRRToolTip::opensAfterDelayAboveOrBelow()
     QCOMPARE(tip()->property("x").toReal(), qreal(qRound((60 - width) / 2)));
     QCOMPARE(tip()->property("y").toReal(), below ? 36.0 : -height - 6);
     QCOMPARE(tip()->property("timeout").toInt(), -1);
-    m_rendering->grab(QStringLiteral("rrtooltip-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    m_rendering->grab(QStringLiteral("rrtooltip-%1").arg(tag));
 }
 
 void TestRRToolTip::drawsPaletteOfItsMode_data()
@@ -255,6 +257,22 @@ void TestRRToolTip::makesContentOnlyWhenFirstShown()
     m_rendering->hover(ControlCentre);
     QVERIFY(opensAfterDelay());
     QCOMPARE(content->childItems().size(), 1);
+}
+
+void TestRRToolTip::observerMovesWithAnchor()
+{
+    QQuickItem *other = m_rendering->root();
+    tip()->setProperty("anchorItem", QVariant::fromValue(other));
+    auto *observer = qvariant_cast<QQuickItem *>(tip()->property("interactionObserver"));
+    QVERIFY(observer);
+    QCOMPARE(observer->parentItem(), other);
+    QTRY_VERIFY(!control()->findChild<QQuickItem *>(QStringLiteral("rrToolTipObserver")));
+
+    // Without an anchor the tip is held hidden whatever its caller's condition.
+    tip()->setProperty("anchorItem", QVariant::fromValue<QQuickItem *>(nullptr));
+    tip()->setProperty("visible", true);
+    QVERIFY(!tip()->property("visible").toBool());
+    QVERIFY(!tip()->property("interactionObserver").value<QQuickItem *>());
 }
 
 void TestRRToolTip::quillonTextElidesRight()
