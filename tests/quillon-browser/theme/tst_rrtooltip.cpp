@@ -1,0 +1,293 @@
+#include "qmlrendering.h"
+
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QTest>
+
+namespace {
+
+// A control with a mouse area of its own, as the screens' buttons have, explained by a tip
+// that follows the pointer over it.
+const QByteArray Document = R"(
+import QtQuick
+Item {
+    Rectangle {
+        id: control
+        objectName: "control"
+        x: 150; y: 120; width: 60; height: 30
+        color: "#333333"
+        MouseArea { id: area; anchors.fill: parent; hoverEnabled: true }
+        RRToolTip {
+            objectName: "tip"
+            text: "Stop the acquisition"
+            visible: area.containsMouse
+        }
+    }
+}
+)";
+
+const QPoint ControlCentre(180, 135);
+// Tests of what follows the opening shorten the delay, and wait past it.
+const int ShortDelayMs = 100;
+const int PastShortDelayMs = 300;
+
+} // namespace
+
+class TestRRToolTip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void opensAfterDelayAboveOrBelow_data();
+    void opensAfterDelayAboveOrBelow();
+    void drawsPaletteOfItsMode_data();
+    void drawsPaletteOfItsMode();
+    void capsWidthAndWraps_data();
+    void capsWidthAndWraps();
+    void pressKeepsTipHiddenUntilNextEntry_data();
+    void pressKeepsTipHiddenUntilNextEntry();
+    void pressCancelsPendingTip();
+    void disablingOrHidingAnchorDismisses_data();
+    void disablingOrHidingAnchorDismisses();
+    void makesContentOnlyWhenFirstShown();
+    void observerMovesWithAnchor();
+    void quillonTextElidesRight();
+
+private:
+    QQuickItem *control() const { return m_rendering->item(QStringLiteral("control")); }
+    QObject *tip() const { return control()->findChild<QObject *>(QStringLiteral("tip")); }
+    bool opensAfterDelay();
+    void shortenDelay() { tip()->setProperty("delay", ShortDelayMs); }
+
+    std::unique_ptr<QmlRendering> m_rendering;
+};
+
+void TestRRToolTip::init()
+{
+    m_rendering = std::make_unique<QmlRendering>(QSize(360, 260));
+    QVERIFY2(m_rendering->loadInline(Document), qPrintable(m_rendering->errors()));
+    QVERIFY(tip());
+}
+
+void TestRRToolTip::cleanup()
+{
+    m_rendering.reset();
+}
+
+bool TestRRToolTip::opensAfterDelay()
+{
+    return QTest::qWaitFor([this] { return tip()->property("opened").toBool(); }, 2000);
+}
+
+void TestRRToolTip::opensAfterDelayAboveOrBelow_data()
+{
+    QTest::addColumn<bool>("below");
+    QTest::newRow("above") << false;
+    QTest::newRow("below") << true;
+}
+
+void TestRRToolTip::opensAfterDelayAboveOrBelow()
+{
+    QFETCH(bool, below);
+    tip()->setProperty("below", below);
+    QElapsedTimer hovering;
+    m_rendering->hover(ControlCentre);
+    hovering.start();
+    QVERIFY(opensAfterDelay());
+    QVERIFY2(hovering.elapsed() >= 450, qPrintable(QString::number(hovering.elapsed())));
+
+    const qreal width = tip()->property("width").toReal();
+    const qreal height = tip()->property("height").toReal();
+    QCOMPARE(tip()->property("x").toReal(), qreal(qRound((60 - width) / 2)));
+    QCOMPARE(tip()->property("y").toReal(), below ? 36.0 : -height - 6);
+    QCOMPARE(tip()->property("timeout").toInt(), -1);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    m_rendering->grab(QStringLiteral("rrtooltip-%1").arg(tag));
+}
+
+void TestRRToolTip::drawsPaletteOfItsMode_data()
+{
+    QTest::addColumn<bool>("screenshot");
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<QColor>("border");
+    QTest::addColumn<QColor>("text");
+
+    QTest::newRow("normal") << false << QColor(0x10233C) << QColor(0xF9C712) << QColor(0xEAF2FF);
+    QTest::newRow("screenshot") << true << QColor(Qt::white) << QColor(Qt::black)
+                                << QColor(Qt::black);
+}
+
+void TestRRToolTip::drawsPaletteOfItsMode()
+{
+    shortenDelay();
+    QFETCH(bool, screenshot);
+    QFETCH(QColor, fill);
+    QFETCH(QColor, border);
+    QFETCH(QColor, text);
+
+    tip()->setProperty("screenshotMode", screenshot);
+    m_rendering->hover(ControlCentre);
+    QVERIFY(opensAfterDelay());
+    const QImage image = m_rendering->grab(
+        QStringLiteral("rrtooltip-palette-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+
+    // The tip in window coordinates: the control stands at (150, 120).
+    const QRect popup(150 + tip()->property("x").toInt(), 120 + tip()->property("y").toInt(),
+                      tip()->property("width").toInt(), tip()->property("height").toInt());
+    const QPoint inFill(popup.left() + 4, popup.center().y());
+    const QPoint onBorder(popup.center().x(), popup.top());
+    QVERIFY2(QmlRendering::sameColour(image.pixelColor(inFill), fill),
+             qPrintable(QmlRendering::describe(image, inFill)));
+    QVERIFY2(QmlRendering::sameColour(image.pixelColor(onBorder), border),
+             qPrintable(QmlRendering::describe(image, onBorder)));
+    const QRect inner = popup.adjusted(2, 2, -2, -2);
+    QVERIFY(!QmlRendering::boundsOf(image, text, 24, inner).isEmpty());
+}
+
+void TestRRToolTip::capsWidthAndWraps_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+
+    const QString longWord(80, QLatin1Char('W'));
+    const QString sentence = QStringLiteral("a long explanation ").repeated(8);
+    QTest::newRow("sentence capped at 340") << QSize(600, 260) << sentence << 340;
+    QTest::newRow("word broken anywhere") << QSize(600, 260) << longWord << 340;
+    QTest::newRow("window narrower than text") << QSize(200, 260) << sentence << 188;
+}
+
+void TestRRToolTip::capsWidthAndWraps()
+{
+    shortenDelay();
+    QFETCH(QSize, windowSize);
+    QFETCH(QString, text);
+    QFETCH(int, width);
+
+    m_rendering->view().resize(windowSize);
+    control()->setX(windowSize.width() / 2 - 30);
+    tip()->setProperty("text", text);
+    m_rendering->hover(QPoint(windowSize.width() / 2, 135));
+    QVERIFY(opensAfterDelay());
+
+    QCOMPARE(tip()->property("width").toInt(), width);
+    auto *content = qvariant_cast<QQuickItem *>(tip()->property("contentItem"));
+    QVERIFY(content);
+    // Wrapped: the text is taller than one line and no wider than the popup's inside.
+    QVERIFY(content->width() <= width - 20);
+    QVERIFY(tip()->property("height").toReal() > 2 * 14 + 14);
+}
+
+void TestRRToolTip::pressKeepsTipHiddenUntilNextEntry_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("left") << Qt::LeftButton;
+    QTest::newRow("right") << Qt::RightButton;
+    QTest::newRow("middle") << Qt::MiddleButton;
+}
+
+void TestRRToolTip::pressKeepsTipHiddenUntilNextEntry()
+{
+    shortenDelay();
+    QFETCH(Qt::MouseButton, button);
+    m_rendering->hover(ControlCentre);
+    QVERIFY(opensAfterDelay());
+
+    QTest::mouseClick(&m_rendering->view(), button, {}, ControlCentre);
+    QVERIFY(!tip()->property("visible").toBool());
+    QVERIFY(tip()->property("dismissedUntilNextHover").toBool());
+    // Resting on the control, the caller's condition still holds: the tip stays hidden.
+    QTest::mouseMove(&m_rendering->view(), ControlCentre + QPoint(3, 0));
+    QTest::qWait(PastShortDelayMs);
+    QVERIFY(!tip()->property("visible").toBool());
+
+    QTest::mouseMove(&m_rendering->view(), QPoint(10, 10));
+    QTest::mouseMove(&m_rendering->view(), ControlCentre);
+    QVERIFY(!tip()->property("dismissedUntilNextHover").toBool());
+    QVERIFY(opensAfterDelay());
+}
+
+void TestRRToolTip::pressCancelsPendingTip()
+{
+    m_rendering->hover(ControlCentre);
+    QTest::qWait(200);
+    QTest::mousePress(&m_rendering->view(), Qt::LeftButton, {}, ControlCentre);
+    QTest::qWait(600);
+    QVERIFY(!tip()->property("opened").toBool());
+    QTest::mouseRelease(&m_rendering->view(), Qt::LeftButton, {}, ControlCentre);
+}
+
+void TestRRToolTip::disablingOrHidingAnchorDismisses_data()
+{
+    QTest::addColumn<QByteArray>("property");
+    QTest::newRow("disabled") << QByteArray("enabled");
+    QTest::newRow("hidden") << QByteArray("visible");
+}
+
+void TestRRToolTip::disablingOrHidingAnchorDismisses()
+{
+    shortenDelay();
+    QFETCH(QByteArray, property);
+    // The tip follows a condition that does not depend on the control's own hover.
+    tip()->setProperty("visible", true);
+    QVERIFY(opensAfterDelay());
+
+    control()->setProperty(property.constData(), false);
+    QTRY_VERIFY(!tip()->property("visible").toBool());
+    control()->setProperty(property.constData(), true);
+    QTest::qWait(PastShortDelayMs);
+    QVERIFY(!tip()->property("visible").toBool());
+    QVERIFY(tip()->property("dismissedUntilNextHover").toBool());
+}
+
+void TestRRToolTip::makesContentOnlyWhenFirstShown()
+{
+    shortenDelay();
+    auto *content = qvariant_cast<QQuickItem *>(tip()->property("contentItem"));
+    QVERIFY(content);
+    QVERIFY(content->childItems().isEmpty());
+    auto *observer = qvariant_cast<QQuickItem *>(tip()->property("interactionObserver"));
+    QVERIFY(observer);
+    QCOMPARE(observer->objectName(), QStringLiteral("rrToolTipObserver"));
+    QCOMPARE(observer->parentItem(), control());
+    QCOMPARE(observer->z(), 1.0);
+
+    m_rendering->hover(ControlCentre);
+    QVERIFY(opensAfterDelay());
+    QCOMPARE(content->childItems().size(), 1);
+}
+
+void TestRRToolTip::observerMovesWithAnchor()
+{
+    QQuickItem *other = m_rendering->root();
+    tip()->setProperty("anchorItem", QVariant::fromValue(other));
+    auto *observer = qvariant_cast<QQuickItem *>(tip()->property("interactionObserver"));
+    QVERIFY(observer);
+    QCOMPARE(observer->parentItem(), other);
+    QTRY_VERIFY(!control()->findChild<QQuickItem *>(QStringLiteral("rrToolTipObserver")));
+
+    // Without an anchor the tip is held hidden whatever its caller's condition.
+    tip()->setProperty("anchorItem", QVariant::fromValue<QQuickItem *>(nullptr));
+    tip()->setProperty("visible", true);
+    QVERIFY(!tip()->property("visible").toBool());
+    QVERIFY(!tip()->property("interactionObserver").value<QQuickItem *>());
+}
+
+void TestRRToolTip::quillonTextElidesRight()
+{
+    QmlRendering rendering(QSize(120, 40));
+    QVERIFY2(rendering.loadInline(R"(
+import QtQuick
+QuillonText { text: "A caption much wider than its item"; width: 60; color: "white" }
+)"),
+             qPrintable(rendering.errors()));
+    QCOMPARE(rendering.root()->property("elide").toInt(), int(Qt::ElideRight));
+    QVERIFY(rendering.root()->property("truncated").toBool());
+    QCOMPARE(rendering.root()->property("font").value<QFont>().pointSizeF(), 8.0);
+    rendering.grab(QStringLiteral("quillontext-elided"));
+}
+
+QTEST_MAIN(TestRRToolTip)
+#include "tst_rrtooltip.moc"
