@@ -14,6 +14,15 @@ Menu {
     margins: 4
     clip: true
 
+    // Qt 6.4's list of entries reports no width of its own: the widest entry sets it, so a
+    // long label widens the menu.
+    contentWidth: {
+        let widest = 0
+        for (let i = 0; i < count; ++i)
+            widest = Math.max(widest, itemAt(i).implicitWidth)
+        return widest
+    }
+
     // The style's own menu leaves room around its frame for a shadow this one does not draw.
     leftInset: 0
     topInset: 0

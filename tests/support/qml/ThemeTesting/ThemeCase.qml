@@ -14,9 +14,11 @@ TestCase {
 
     when: windowShown
 
-    // The window's content, drawn once more after the pending changes.
+    // The window's content as it is now: a grab polishes and draws the pending changes. A
+    // canvas shown since the last frame becomes available in one frame and paints in the next.
     function grabScene() {
-        waitForRendering(parent)
+        grabImage(parent)
+        wait(0)
         return grabImage(parent)
     }
 
