@@ -49,12 +49,21 @@ TestCase {
         return best
     }
 
+    function expectShown(image, item, rect, colour, what, allowance) {
+        const best = nearestColour(image, item, rect, colour)
+        verify(best.difference <= allowance,
+               what + " shows " + colour + " (nearest " + best.colour + ")")
+    }
+
+    // Some pixel of the rectangle shows the colour.
+    function expectColourIn(image, item, rect, colour, what) {
+        expectShown(image, item, rect, colour, what, tolerance)
+    }
+
     // Text is checked by its colour, not by its glyphs, which differ between platforms: some
     // pixel of the rectangle shows it.
     function expectTextColour(image, item, rect, colour, what) {
-        const best = nearestColour(image, item, rect, colour)
-        verify(best.difference <= textTolerance,
-               what + " shows " + colour + " (nearest " + best.colour + ")")
+        expectShown(image, item, rect, colour, what, textTolerance)
     }
 
     // A translucent colour as it shows over an opaque one.
