@@ -14,12 +14,29 @@ TestCase {
 
     when: windowShown
 
-    // The window's content as it is now: a grab polishes and draws the pending changes. A
-    // canvas shown since the last frame becomes available in one frame and paints in the next.
+    SignalSpy {
+        id: paintSpy
+        signalName: "painted"
+    }
+
+    // The window's content as it is now. A grab polishes and draws the pending changes, but a
+    // canvas paints on a later turn of its own: each shown one is repainted and waited for.
     function grabScene() {
-        grabImage(parent)
-        wait(0)
+        paintCanvasesIn(parent)
         return grabImage(parent)
+    }
+
+    function paintCanvasesIn(item) {
+        if (!item.visible)
+            return
+        if (typeof item.requestPaint === "function") {
+            paintSpy.target = item
+            paintSpy.clear()
+            item.requestPaint()
+            paintSpy.wait()
+        }
+        for (let i = 0; i < item.children.length; ++i)
+            paintCanvasesIn(item.children[i])
     }
 
     function pixelAt(image, item, x, y) {
