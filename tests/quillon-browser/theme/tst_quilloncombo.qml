@@ -12,6 +12,12 @@ Rectangle {
     ForensicPanelTheme { id: normalPalette }
     ForensicPanelTheme { id: screenshotPalette; screenshotMode: true }
 
+    ListModel {
+        id: filterModel
+        ListElement { label: "All domains"; value: "" }
+        ListElement { label: "alpha.example"; value: "alpha" }
+    }
+
     Component {
         id: comboComponent
         QuillonCombo {
@@ -68,6 +74,33 @@ Rectangle {
             compare(field.width, combo.width - combo.indicator.width)
             compare(combo.indicator.x, combo.width - combo.indicator.width)
             compare(combo.indicator.y, (combo.height - combo.indicator.height) / 2)
+        }
+
+        function test_entryText_data() {
+            return [
+                { tag: "strings without a role", model: ["Telegram", "WhatsApp"], role: "",
+                  valueRole: "", texts: ["Telegram", "WhatsApp"], value: "WhatsApp" },
+                { tag: "list model with roles", model: filterModel, role: "label",
+                  valueRole: "value", texts: ["All domains", "alpha.example"], value: "alpha" },
+                { tag: "objects with roles",
+                  model: [{ displayName: "Archive A", providerId: "a" },
+                          { displayName: "Archive B", providerId: "b" }],
+                  role: "displayName", valueRole: "providerId",
+                  texts: ["Archive A", "Archive B"], value: "b" },
+            ]
+        }
+
+        function test_entryText(data) {
+            const combo = create({ model: data.model, textRole: data.role,
+                                   valueRole: data.valueRole })
+            openPopup(combo)
+            const list = combo.popup.contentItem
+            compare([list.itemAtIndex(0).text, list.itemAtIndex(1).text], data.texts)
+            const second = list.itemAtIndex(1)
+            mouseClick(second, second.width / 2, second.height / 2)
+            compare(combo.currentIndex, 1)
+            compare(combo.currentValue, data.value)
+            compare(combo.text, data.texts[1])
         }
 
         function test_indicatorRoom_data() {
