@@ -1,0 +1,95 @@
+// A TestCase with the pixel checks of the themed controls' grabs. Points are given in an
+// item's own coordinates; grabs are of the whole window, popups included.
+import QtQuick
+import QtTest
+
+TestCase {
+    id: themeCase
+
+    // Channel difference allowed between a sampled and an expected colour (0-255).
+    property int tolerance: 6
+    // Small antialiased glyphs never quite reach their colour; this still tells apart colours
+    // as far from each other as a label's enabled and disabled ones.
+    property int textTolerance: 24
+
+    when: windowShown
+
+    SignalSpy {
+        id: paintSpy
+        signalName: "painted"
+    }
+
+    // The window's content as it is now. A grab polishes and draws the pending changes, but a
+    // canvas paints on a later turn of its own: each shown one is repainted and waited for.
+    function grabScene() {
+        paintCanvasesIn(parent)
+        return grabImage(parent)
+    }
+
+    function paintCanvasesIn(item) {
+        if (!item.visible)
+            return
+        if (typeof item.requestPaint === "function") {
+            paintSpy.target = item
+            paintSpy.clear()
+            item.requestPaint()
+            paintSpy.wait()
+        }
+        for (let i = 0; i < item.children.length; ++i)
+            paintCanvasesIn(item.children[i])
+    }
+
+    function pixelAt(image, item, x, y) {
+        const p = item.mapToItem(null, x, y)
+        return image.pixel(Math.floor(p.x), Math.floor(p.y))
+    }
+
+    function expectPixel(image, item, x, y, expected, what) {
+        fuzzyCompare(pixelAt(image, item, x, y), expected, tolerance,
+                     what + " at (" + x + ", " + y + ")")
+    }
+
+    // The pixel of the item's rectangle nearest to the colour (largest channel difference).
+    function nearestColour(image, item, rect, colour) {
+        const wanted = Qt.color(colour)
+        let best = { colour: undefined, difference: 256 }
+        for (let y = rect.y; y < rect.y + rect.height; ++y) {
+            for (let x = rect.x; x < rect.x + rect.width; ++x) {
+                const c = pixelAt(image, item, x, y)
+                const difference = 255 * Math.max(Math.abs(c.r - wanted.r),
+                                                  Math.abs(c.g - wanted.g),
+                                                  Math.abs(c.b - wanted.b))
+                if (difference < best.difference)
+                    best = { colour: c, difference: difference }
+            }
+        }
+        return best
+    }
+
+    function expectShown(image, item, rect, colour, what, allowance) {
+        const best = nearestColour(image, item, rect, colour)
+        verify(best.difference <= allowance,
+               what + " shows " + colour + " (nearest " + best.colour + ")")
+    }
+
+    // Some pixel of the rectangle shows the colour.
+    function expectColourIn(image, item, rect, colour, what) {
+        expectShown(image, item, rect, colour, what, tolerance)
+    }
+
+    // Text is checked by its colour, not by its glyphs, which differ between platforms: some
+    // pixel of the rectangle shows it.
+    function expectTextColour(image, item, rect, colour, what) {
+        expectShown(image, item, rect, colour, what, textTolerance)
+    }
+
+    // A translucent colour as it shows over an opaque one.
+    function over(base, fill) {
+        return Qt.tint(base, fill)
+    }
+
+    // Keeps the grab as a test artifact.
+    function keep(image, fileName) {
+        image.save(artifactDir + "/" + fileName)
+    }
+}
