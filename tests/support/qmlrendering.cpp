@@ -99,6 +99,19 @@ QImage QmlRendering::grab(const QString &name)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+QImage QmlRendering::grabSettled(const QString &name)
+{
+    QImage previous = m_view.grabWindow();
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        QTest::qWait(20);
+        const QImage next = m_view.grabWindow();
+        if (next == previous)
+            break;
+        previous = next;
+    }
+    return grab(name);
+}
+
 QString QmlRendering::artifactFolder()
 {
     QString folder = qEnvironmentVariable("NORVA_TEST_ARTIFACTS");

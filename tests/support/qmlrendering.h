@@ -41,6 +41,9 @@ public:
     // The window's content after pending changes are drawn, saved as <name>.png in the
     // artifact folder; a null image when the grab fails.
     QImage grab(const QString &name);
+    // As grab, once two grabs in a row agree (a Canvas paints some frames later); gives up
+    // waiting after about a second.
+    QImage grabSettled(const QString &name);
 
     // NORVA_TEST_ARTIFACTS when set, else <build>/test-artifacts/theme; created on demand.
     static QString artifactFolder();

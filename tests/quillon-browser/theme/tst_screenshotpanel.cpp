@@ -27,6 +27,10 @@ Item {
         }
         XAPTDialogButton { x: 230; y: 10; text: "Later" }
         CustomButton { x: 10; y: 60; width: 100; height: 35; visualImageSource: "qrc:/svg/go" }
+        QuillonCombo {
+            x: 120; y: 60; width: 200; model: ["One", "Two"]; placeholderText: "Domain"
+            screenshotMode: panel.screenshotMode
+        }
     }
 }
 )";
@@ -65,7 +69,7 @@ void TestScreenshotPanel::cleanup()
 
 QImage TestScreenshotPanel::grabPhase(const QString &phase)
 {
-    return m_rendering->grab(QStringLiteral("screenshotpanel-%1-%2")
+    return m_rendering->grabSettled(QStringLiteral("screenshotpanel-%1-%2")
                                  .arg(QString::fromLatin1(QTest::currentDataTag()), phase));
 }
 
@@ -86,6 +90,8 @@ void TestScreenshotPanel::followsCaptureFlagAndBack_data()
     QTest::newRow("ok-border") << QPoint(180, 20) << QColor(0xFFE066) << black;
     QTest::newRow("unbound") << QPoint(246, 36) << QColor(0x14243A) << QColor(0x14243A);
     QTest::newRow("icon") << QPoint(64, 87) << QColor(0xD8E5F7) << black;
+    // The combo's field: its translucent fill over the panel, white while capturing.
+    QTest::newRow("combo-field") << QPoint(260, 100) << QColor(0x0A1628) << white;
 }
 
 void TestScreenshotPanel::followsCaptureFlagAndBack()
