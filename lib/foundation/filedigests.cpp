@@ -41,7 +41,9 @@ struct Digest
 // when every digest has released it; all counters are guarded by the mutex.
 struct Block
 {
-    std::vector<char> data = std::vector<char>(FileDigests::BlockSize);
+    // Left uninitialised: a small file then touches only the pages it fills, not the
+    // whole ring.
+    std::unique_ptr<char[]> data{new char[FileDigests::BlockSize]};
     qint64 size = 0;
     int readers = 0;
 };
@@ -153,7 +155,7 @@ void digestBlocks(Ring *ring, Digest *digest)
                 return;
             block = &ring->blocks[size_t(n % RingSlots)];
         }
-        const bool ok = updateDigest(digest, block->data.data(), block->size);
+        const bool ok = updateDigest(digest, block->data.get(), block->size);
         releaseBlock(ring, block, ok);
         if (!ok)
             return;
@@ -174,7 +176,7 @@ void readBlocks(Ring *ring, QFile *file)
         Block &block = ring->blocks[size_t(n % RingSlots)];
         if (!waitForFreeBlock(ring, block))
             return;
-        const qint64 got = file->read(block.data.data(), FileDigests::BlockSize);
+        const qint64 got = file->read(block.data.get(), FileDigests::BlockSize);
         if (got <= 0)
             return;
         std::lock_guard<std::mutex> lock(ring->mutex);
