@@ -23,7 +23,7 @@ public:
     using Delivery = std::function<bool(qsizetype index)>;
 
     explicit OrderedParallelWork(int threads = QThread::idealThreadCount(),
-                                 int itemsPerThread = 2);
+                                 int itemsPerThread = 16);
 
     // True when every index was delivered. False when deliver stopped the run or a work
     // item threw (logged); nothing after that index is delivered. Returns only after
