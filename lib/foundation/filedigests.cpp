@@ -41,7 +41,9 @@ struct Digest
 // when every digest has released it; all counters are guarded by the mutex.
 struct Block
 {
-    std::vector<char> data = std::vector<char>(FileDigests::BlockSize);
+    // Left uninitialised: a small file then touches only the pages it fills, not the
+    // whole ring.
+    std::unique_ptr<char[]> data{new char[FileDigests::BlockSize]};
     qint64 size = 0;
     int readers = 0;
 };
@@ -153,7 +155,7 @@ void digestBlocks(Ring *ring, Digest *digest)
                 return;
             block = &ring->blocks[size_t(n % RingSlots)];
         }
-        const bool ok = updateDigest(digest, block->data.data(), block->size);
+        const bool ok = updateDigest(digest, block->data.get(), block->size);
         releaseBlock(ring, block, ok);
         if (!ok)
             return;
@@ -174,7 +176,7 @@ void readBlocks(Ring *ring, QFile *file)
         Block &block = ring->blocks[size_t(n % RingSlots)];
         if (!waitForFreeBlock(ring, block))
             return;
-        const qint64 got = file->read(block.data.data(), FileDigests::BlockSize);
+        const qint64 got = file->read(block.data.get(), FileDigests::BlockSize);
         if (got <= 0)
             return;
         std::lock_guard<std::mutex> lock(ring->mutex);
@@ -191,6 +193,15 @@ void endRing(Ring *ring, bool cancel)
     ring->ended = true;
     ring->cancelled = ring->cancelled || cancel;
     ring->filled.notify_all();
+}
+
+bool readToTheEnd(QFile *file, QString *error)
+{
+    if (error->isEmpty() && file->error() != QFileDevice::NoError)
+        *error = QStringLiteral("read error: %1").arg(file->errorString());
+    if (error->isEmpty() && !file->atEnd())
+        *error = QStringLiteral("not at the end of the file after reading");
+    return error->isEmpty();
 }
 
 // Reads the file on the calling thread while one thread per digest consumes the blocks.
@@ -212,11 +223,29 @@ bool runPipeline(QFile *file, std::vector<Digest> *digests, QString *error)
         if (error->isEmpty() && !digest.error.isEmpty())
             *error = digest.error;
     }
-    if (error->isEmpty() && file->error() != QFileDevice::NoError)
-        *error = QStringLiteral("read error: %1").arg(file->errorString());
-    if (error->isEmpty() && !file->atEnd())
-        *error = QStringLiteral("not at the end of the file after reading");
-    return error->isEmpty();
+    return readToTheEnd(file, error);
+}
+
+// A file of one block is hashed on the calling thread: a thread per digest would cost
+// more than the hashing. It is still read until a read returns nothing.
+bool runInline(QFile *file, std::vector<Digest> *digests, QString *error)
+{
+    const std::unique_ptr<char[]> block(new char[FileDigests::BlockSize]);
+    for (qint64 got; (got = file->read(block.get(), FileDigests::BlockSize)) > 0;) {
+        for (Digest &digest : *digests) {
+            if (!updateDigest(&digest, block.get(), got)) {
+                *error = digest.error;
+                return false;
+            }
+        }
+    }
+    return readToTheEnd(file, error);
+}
+
+bool runDigests(QFile *file, std::vector<Digest> *digests, QString *error)
+{
+    return file->size() <= FileDigests::BlockSize ? runInline(file, digests, error)
+                                                  : runPipeline(file, digests, error);
 }
 
 bool openFile(const QString &path, QFile *file, QString *error)
@@ -251,7 +280,7 @@ FileDigests::Result FileDigests::ofFile(const QString &path, Algorithms algorith
         std::vector<Digest> digests;
         if (openFile(path, &file, &result.error)
             && startDigests(algorithms, &digests, &result.error)
-            && runPipeline(&file, &digests, &result.error)
+            && runDigests(&file, &digests, &result.error)
             && finishDigests(&digests, &result)) {
             result.ok = true;
             return result;

@@ -7,8 +7,9 @@
 #include <QString>
 
 // MD5, SHA-256 and SHA3-256 over OpenSSL, which uses the processor's SHA instructions.
-// A file is read once, 1 MiB at a time; each requested digest runs on its own thread
-// over the same blocks, so asking for all three costs about as much as the slowest.
+// A file is read once, 1 MiB at a time. Beyond one block each requested digest runs on
+// its own thread over the same blocks, so asking for all three costs about as much as the
+// slowest; a file of one block is hashed on the calling thread.
 class NORVALIB_EXPORT FileDigests
 {
 public:

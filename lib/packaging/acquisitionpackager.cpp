@@ -1,6 +1,8 @@
 #include "packaging/acquisitionpackager.h"
 
 #include "archive/bit7zwrapper.h"
+#include "foundation/filedigests.h"
+#include "foundation/orderedparallelwork.h"
 #include "foundation/timestamp.h"
 #include "session/actionaudit.h"
 #include "archive/archiverecoveryreport.h"
@@ -23,6 +25,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 #include <QUuid>
+
+#include <vector>
 
 namespace {
 
@@ -352,23 +356,37 @@ QString hashLine(const QFileInfo &file, const QString &folderPath, const HashInf
     }.join(QLatin1Char('\t'));
 }
 
-void writeLines(QTextStream &out, const QStringList &files, const QString &folderPath,
+void reportUnhashed(ArchiveRecoveryReport *report, const QFileInfo &file)
+{
+    report->addIssue(QStringLiteral("hashing"), file.absoluteFilePath(),
+                     QStringLiteral("File could not be read completely; no file hash was produced."),
+                     QStringLiteral("hash-unavailable"));
+}
+
+// The files are hashed on every core; their lines are still written one by one in list
+// order, each with the time it is written. False only when a hashing task failed.
+bool writeLines(QTextStream &out, const QStringList &files, const QString &folderPath,
                 const Acquisition::HashListProgress &progress, ArchiveRecoveryReport *report)
 {
+    OrderedParallelWork pool;
+    std::vector<FileDigests::Result> digests(size_t(pool.window()));
+    const auto slot = [&](qsizetype i) -> FileDigests::Result & {
+        return digests[size_t(i % pool.window())];
+    };
     const qint64 count = files.size();
-    for (qint64 i = 0; i < count; ++i) {
+    const auto hash = [&](qsizetype i) { slot(i) = FileDigests::ofFile(files.at(i)); };
+    const auto write = [&](qsizetype i) {
         if (progress)
             progress(int(i * 100 / count));
         const QFileInfo file(files.at(i));
         HashInfo hashes;
-        hashes.load(file);
+        hashes.load(slot(i));
         if (report && hashes.sha2_256().isEmpty())
-            report->addIssue(
-                QStringLiteral("hashing"), file.absoluteFilePath(),
-                QStringLiteral("File could not be read completely; no file hash was produced."),
-                QStringLiteral("hash-unavailable"));
+            reportUnhashed(report, file);
         out << hashLine(file, folderPath, hashes) << lineEnd;
-    }
+        return true;
+    };
+    return pool.run(count, hash, write);
 }
 
 // A finalised acquisition's list lies in its archive; its folder may already be
@@ -433,9 +451,10 @@ bool AcquisitionPackager::createHashList(const QString &path, bool recursive,
     }
     QTextStream out(&file);
     out << header.join(QLatin1Char('\t')) << lineEnd;
-    writeLines(out, files, QDir::cleanPath(folder.absolutePath()), progress, report);
+    const bool hashed =
+        writeLines(out, files, QDir::cleanPath(folder.absolutePath()), progress, report);
     out.flush();
-    if (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
+    if (!hashed || out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
         qCritical() << "Acquisition::CreateHashList could not write output" << path
                     << file.errorString();
         file.cancelWriting();

@@ -62,15 +62,15 @@ void HashInfo::setSha2_256Truncated(const QString &truncated)
 
 bool HashInfo::load(const QByteArray &bytes)
 {
-    return store(FileDigests::ofBytes(bytes));
+    return load(FileDigests::ofBytes(bytes));
 }
 
 bool HashInfo::load(const QFileInfo &file)
 {
-    return store(FileDigests::ofFile(file.filePath()));
+    return load(FileDigests::ofFile(file.filePath()));
 }
 
-bool HashInfo::store(const FileDigests::Result &digests)
+bool HashInfo::load(const FileDigests::Result &digests)
 {
     if (!digests.ok)
         return false;

@@ -38,6 +38,8 @@ public:
     bool load(const QByteArray &bytes);
     // Reads the whole file once; blocks until it is read.
     bool load(const QFileInfo &file);
+    // Digests computed elsewhere, for instance on a pool thread.
+    bool load(const FileDigests::Result &digests);
 
 signals:
     void sha2_256Changed();
@@ -46,8 +48,6 @@ signals:
     void sha2_256TruncatedChanged();
 
 private:
-    bool store(const FileDigests::Result &digests);
-
     QString m_md5;
     QString m_sha3_256;
     QString m_sha2_256;

@@ -5,6 +5,7 @@
 
 #include "database/acquisitiondatabase.h"
 #include "database/evidencefile.h"
+#include "foundation/orderedparallelwork.h"
 #include "foundation/timestamp.h"
 #include "session/fileinfo.h"
 #include "session/hashinfo.h"
@@ -18,8 +19,11 @@
 #include <QLoggingCategory>
 #include <QStringList>
 #include <QTextStream>
+#include <QThread>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -95,26 +99,48 @@ QString listLine(const QString &evidenceId, const EvidenceFile &current,
 
 using SnapshotLookup = std::function<bool(const QString &, AcquisitionHashSnapshot *)>;
 
-// One line per regular file below the evidence folder that the database
-// knows; false, with the lines so far written, when a lookup failed.
+// Regular files only: a link could name a file outside the evidence.
+QStringList evidenceFiles(const QString &directory)
+{
+    QStringList paths;
+    QDirIterator files(directory, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext())
+        paths.append(files.next());
+    return paths;
+}
+
+// One line per regular file below the evidence folder that the database knows, in the
+// file system's order; false, with the lines so far written, when a lookup failed. The
+// files are hashed on every core while the lookups and lines follow one by one.
 bool writeListedFiles(QTextStream &out, const HashListPlaces &places,
                       const SnapshotLookup &lookUp)
 {
-    // Regular files only: a link could name a file outside the evidence.
-    QDirIterator files(places.evidenceDirectory, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const EvidenceFile current(files.next(), places.acquisitionDirectory,
-                                   Enums::EvidenceType::Unknown, QString());
+    const QStringList paths = evidenceFiles(places.evidenceDirectory);
+    OrderedParallelWork pool;
+    std::vector<std::unique_ptr<EvidenceFile>> hashed(size_t(pool.window()));
+    const auto slot = [&](qsizetype i) -> std::unique_ptr<EvidenceFile> & {
+        return hashed[size_t(i % pool.window())];
+    };
+    QThread *const writer = QThread::currentThread();
+    const auto hash = [&](qsizetype i) {
+        auto current = std::make_unique<EvidenceFile>(
+            paths.at(i), places.acquisitionDirectory, Enums::EvidenceType::Unknown, QString());
+        current->moveToThread(writer);
+        slot(i) = std::move(current);
+    };
+    const auto write = [&](qsizetype i) {
+        const std::unique_ptr<EvidenceFile> current = std::move(slot(i));
         AcquisitionHashSnapshot recorded;
-        if (!lookUp(current.RelativePath(), &recorded)) {
+        if (!lookUp(current->RelativePath(), &recorded)) {
             qCritical() << "AcquisitionEvidence failed to read an acquisition hash snapshot";
             return false;
         }
         if (recorded.found)
-            out << listLine(places.evidenceId, current, recorded) << LineEnd;
-    }
-    return true;
+            out << listLine(places.evidenceId, *current, recorded) << LineEnd;
+        return true;
+    };
+    return pool.run(paths.size(), hash, write);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <linux/capability.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
@@ -22,9 +23,29 @@ namespace {
 
 const QString childMarker = QStringLiteral("--packaging-child");
 
-// Between fork and exec: only async-signal-safe calls.
-void restrictChild(const ChildLimits &limits)
+// The first processor this process may run on, alone.
+cpu_set_t firstProcessor()
 {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    cpu_set_t first;
+    CPU_ZERO(&first);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &first);
+            break;
+        }
+    }
+    return first;
+}
+
+// Between fork and exec: only async-signal-safe calls.
+void restrictChild(const ChildLimits &limits, const cpu_set_t &processor)
+{
+    if (limits.oneCore)
+        ::sched_setaffinity(0, sizeof processor, &processor);
     if (limits.withoutReadOverride) {
         ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
         ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
@@ -140,7 +161,8 @@ void startChild(QProcess &process, const QStringList &arguments, const ChildLimi
 {
     process.setProgram(QCoreApplication::applicationFilePath());
     process.setArguments(QStringList{childMarker} + arguments);
-    process.setChildProcessModifier([limits] { restrictChild(limits); });
+    const cpu_set_t processor = firstProcessor();
+    process.setChildProcessModifier([limits, processor] { restrictChild(limits, processor); });
     process.start();
 }
 

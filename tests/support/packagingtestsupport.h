@@ -27,6 +27,7 @@ struct ChildLimits
 {
     bool withoutReadOverride = false; // root loses its power to read any file
     qint64 fileSizeLimit = 0;         // bytes any file may grow to; 0: none
+    bool oneCore = false;             // runs on one processor: Qt sees one ideal thread
 };
 
 // Starts the child with arguments after the child marker.

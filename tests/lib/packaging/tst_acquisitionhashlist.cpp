@@ -45,6 +45,36 @@ QStringList listedPaths(const QString &path)
     return paths;
 }
 
+// Lines of a list without the time each was written, and whether those times never go
+// back.
+QStringList withoutWriteTimes(const QStringList &all, bool *inOrder)
+{
+    QStringList result;
+    QString previous;
+    *inOrder = true;
+    for (const QString &line : all) {
+        QStringList fields = line.split(QLatin1Char('\t'));
+        const QString written = fields.value(4);
+        *inOrder = *inOrder && (result.isEmpty() || written >= previous);
+        previous = written;
+        fields.removeAt(4);
+        result.append(fields.join(QLatin1Char('\t')));
+    }
+    return result;
+}
+
+// The issues of a recovery report without the time each was noted.
+QJsonArray untimedIssues(const QByteArray &json)
+{
+    QJsonArray issues;
+    for (const QJsonValue issue : QJsonDocument::fromJson(json).object().value("issues").toArray()) {
+        QJsonObject untimed = issue.toObject();
+        untimed.remove(QStringLiteral("timeUtc"));
+        issues.append(untimed);
+    }
+    return issues;
+}
+
 bool makeLink(const QString &target, const QString &link)
 {
     return QDir().mkpath(QFileInfo(link).absolutePath()) && QFile::link(target, link);
@@ -67,6 +97,7 @@ private slots:
     void progress();
     void unreadableFileGetsEmptyDigests_data();
     void unreadableFileGetsEmptyDigests();
+    void allCoresWriteWhatOneCoreWrites();
     void writeFailureKeepsPreviousList();
     void openFailure_data();
     void openFailure();
@@ -283,6 +314,51 @@ void TestAcquisitionHashList::unreadableFileGetsEmptyDigests()
     QCOMPARE(issue.value("sourcePath").toString(), locked);
     QCOMPARE(issue.value("reason").toString(),
              QStringLiteral("File could not be read completely; no file hash was produced."));
+}
+
+// The files are hashed in parallel; the list must still be the one a single core writes,
+// line for line, apart from the time each line was written.
+void TestAcquisitionHashList::allCoresWriteWhatOneCoreWrites()
+{
+    for (int i = 0; i < 240; ++i)
+        QVERIFY(put(QStringLiteral("d%1/e%2/f%3.bin").arg(i % 3).arg(i % 7).arg(i),
+                    noise((i * 7919) % 150000, i)));
+    QVERIFY(put("empty.txt", ""));
+    QVERIFY(put("large.bin", noise(12 * 1048576 + 5, 7)));
+    QVERIFY(put("name with spaces.txt", "spaces"));
+    QVERIFY(put("n\xc3\xa4me/\xe2\x82\xac \xe6\x97\xa5\xe6\x9c\xac.txt", "non-ASCII"));
+    QVERIFY(put("d1/locked.bin", "secret bytes"));
+    const QString locked = folder() + QStringLiteral("/d1/locked.bin");
+    QVERIFY(QFile::setPermissions(locked, {}));
+
+    QStringList lists;
+    QList<QByteArray> reports;
+    for (const bool oneCore : {true, false}) {
+        const QString reportOut = m_dir->filePath(QStringLiteral("report.json"));
+        const int code = runChild({"hashlist", listPath(), "report", reportOut, "--unreadable",
+                                   locked},
+                                  {true, 0, oneCore});
+        if (code == ChildCannotRestrict)
+            QSKIP("This user reads any file even without read-override privileges");
+        QCOMPARE(code, 0);
+        // Moved out, or the next run would list it.
+        const QString kept = m_dir->filePath(QString::number(lists.size()));
+        QVERIFY(QFile::rename(listPath(), kept));
+        lists.append(kept);
+        reports.append(readFile(reportOut));
+    }
+    QVERIFY(!readFile(lists.at(1)).contains('\r'));
+    bool oneCoreInOrder = false;
+    bool allCoresInOrder = false;
+    QCOMPARE(lines(lists.at(1)).value(0), headerLine);
+    const QStringList expected = withoutWriteTimes(lines(lists.at(0)).mid(1), &oneCoreInOrder);
+    QCOMPARE(expected.size(), 245);
+    QCOMPARE(withoutWriteTimes(lines(lists.at(1)).mid(1), &allCoresInOrder), expected);
+    QVERIFY(oneCoreInOrder);
+    QVERIFY(allCoresInOrder);
+    QCOMPARE(untimedIssues(reports.at(1)), untimedIssues(reports.at(0)));
+    QCOMPARE(untimedIssues(reports.at(1)).size(), 1);
+    QVERIFY(expected.filter("/d1/locked.bin\t").value(0).endsWith("\t\t\t"));
 }
 
 void TestAcquisitionHashList::writeFailureKeepsPreviousList()
