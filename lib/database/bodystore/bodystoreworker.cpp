@@ -38,11 +38,11 @@ BodyStoreWorker::BodyStoreWorker(const QString &databaseName, const QString &use
     , m_userName(userName)
     , m_password(password)
     , m_options(options)
-    , m_queries(m_db)
-    , m_batch(m_db)
-    , m_reader(m_db, m_queries, options)
-    , m_linker(m_db, m_queries)
-    , m_finalizer(m_db, m_queries, m_reader)
+    , m_queries(m_fb)
+    , m_batch(m_fb)
+    , m_reader(m_db, m_fb, m_queries, options)
+    , m_linker(m_fb, m_queries)
+    , m_finalizer(m_fb, m_queries, m_reader)
 {}
 
 bool BodyStoreWorker::optionsValid() const
@@ -67,8 +67,19 @@ bool BodyStoreWorker::openConnection()
     return false;
 }
 
+// Opened after the schema is in place, so that its statements see the finished schema.
+bool BodyStoreWorker::openAttachment()
+{
+    if (m_fb.open(m_databaseName, m_userName, m_password))
+        return true;
+    m_lastError = BodyStoreSchema::failureText(
+        QStringLiteral("unable to open RR Firebird database"), m_fb.lastError());
+    return false;
+}
+
 void BodyStoreWorker::closeConnection()
 {
+    m_fb.close();
     if (m_connectionName.isEmpty())
         return;
     m_db.close();
@@ -101,6 +112,10 @@ void BodyStoreWorker::initialize()
     if (m_options.initializeSchema && !valid) {
         m_lastError
             = QStringLiteral("normalized RR body schema is incomplete or has invalid constraints");
+        closeConnection();
+        return;
+    }
+    if (!openAttachment()) {
         closeConnection();
         return;
     }
@@ -195,13 +210,13 @@ Store::Result BodyStoreWorker::beginBody(const Store::BodyKey &key, qint64 expec
     result = prepareOperation();
     if (!isOk(result))
         return result;
-    if (!m_db.transaction())
-        return recordError(m_queries.connectionFailure(QStringLiteral("begin body transaction")));
+    if (!m_fb.begin())
+        return recordError(m_queries.attachmentFailure(QStringLiteral("begin body transaction")));
     result = insertBody(key, expectedSize, delivery);
-    if (isOk(result) && !m_db.commit())
-        result = m_queries.connectionFailure(QStringLiteral("commit logical body"));
+    if (isOk(result) && !m_fb.commit())
+        result = m_queries.attachmentFailure(QStringLiteral("commit logical body"));
     if (!isOk(result)) {
-        m_db.rollback();
+        m_fb.rollback();
         return result.code == Code::AlreadyExists ? result : recordError(result);
     }
     result.committed = true;
@@ -219,25 +234,25 @@ Store::Result BodyStoreWorker::insertBody(const Store::BodyKey &key, qint64 expe
             fail(Code::AlreadyExists, QStringLiteral("capture body already exists")), existing);
     if (lookup.code != Code::NotFound)
         return lookup;
-    QSqlQuery seq(m_db);
-    if (!seq.exec(QStringLiteral("SELECT NEXT VALUE FOR \"RRBody_seq\" FROM RDB$DATABASE"))
-        || !seq.next())
-        return BodyStoreQueries::dbFailure(QStringLiteral("allocate body identifier"), seq);
-    const qint64 id = seq.value(0).toLongLong();
+    qint64 id = -1;
+    if (!m_fb.exec(QStringLiteral("SELECT NEXT VALUE FOR \"RRBody_seq\" FROM RDB$DATABASE"), {},
+                   [&id](const QVariantList &row) {
+                       id = row.at(0).toLongLong();
+                       return false;
+                   })
+        || id < 0)
+        return m_queries.attachmentFailure(QStringLiteral("allocate body identifier"));
     const qint64 now = BodyStoreQueries::now();
-    QSqlQuery insert(m_db);
-    insert.prepare(QStringLiteral(
-        "INSERT INTO \"RRBody\" (\"ID\", \"CaptureId\", \"Direction\", \"RedirectIndex\",  "
-        "\"Attempt\", \"Delivery\", \"State\",  \"ExpectedSize\", \"CapturedSize\", "
-        "\"NextSequence\",  \"CreatedUtc\", \"UpdatedUtc\") VALUES (?, ?, ?, ?, ?, ?, 'open', "
-        "?, 0, 0, ?, ?)"));
-    for (const QVariant &value :
-         {QVariant(id), QVariant(key.captureId), QVariant(int(key.direction)),
-          QVariant(key.redirectIndex), QVariant(key.attempt), BodyStoreQueries::nullable(delivery),
-          BodyStoreQueries::nullable(expectedSize), QVariant(now), QVariant(now)})
-        insert.addBindValue(value);
-    if (!insert.exec())
-        return BodyStoreQueries::dbFailure(QStringLiteral("insert logical body"), insert);
+    if (!m_fb.exec(
+            QStringLiteral(
+                "INSERT INTO \"RRBody\" (\"ID\", \"CaptureId\", \"Direction\", "
+                "\"RedirectIndex\",  \"Attempt\", \"Delivery\", \"State\",  \"ExpectedSize\", "
+                "\"CapturedSize\", \"NextSequence\",  \"CreatedUtc\", \"UpdatedUtc\") VALUES "
+                "(?, ?, ?, ?, ?, ?, 'open', ?, 0, 0, ?, ?)"),
+            {id, key.captureId, int(key.direction), key.redirectIndex, key.attempt,
+             BodyStoreQueries::nullable(delivery), BodyStoreQueries::nullable(expectedSize), now,
+             now}))
+        return m_queries.attachmentFailure(QStringLiteral("insert logical body"));
     const Store::Result linked = m_queries.linkCaptureRows(id, key, 0);
     if (!isOk(linked))
         return linked;
@@ -272,12 +287,7 @@ Store::Result BodyStoreWorker::loadForAppend(const Store::BodyKey &key, qint64 s
                                              qint64 offset)
 {
     Store::BodyInfo info;
-    QString error;
-    QSqlQuery *load = m_batch.statement(BodyChunkBatch::LoadBody, &error);
-    Store::Result result
-        = load ? m_queries.loadBody(*load, key, &info)
-               : fail(Code::DatabaseError,
-                      BodyStoreSchema::failureText(QStringLiteral("select logical body"), error));
+    Store::Result result = m_queries.loadBody(key, &info);
     if (!isOk(result))
         return result.code == Code::DatabaseError ? recordError(result) : result;
     if (info.state != Store::State::Open)
@@ -364,16 +374,16 @@ Store::Result BodyStoreWorker::finishBody(const Store::BodyKey &key, Store::Stat
         return result;
     if (!m_queries.normalizedValid())
         return fail(Code::Unavailable, SchemaUnavailable);
-    if (!m_db.transaction())
-        return recordError(m_queries.connectionFailure(QStringLiteral("begin body finalization")));
+    if (!m_fb.begin())
+        return recordError(m_queries.attachmentFailure(QStringLiteral("begin body finalization")));
     result = m_finalizer.finalize(key, state, expectedSize, expectedHex, errorText);
-    if (result.committed && !m_db.commit()) {
-        result = m_queries.connectionFailure(QStringLiteral("commit body finalization"));
-        m_db.rollback();
+    if (result.committed && !m_fb.commit()) {
+        result = m_queries.attachmentFailure(QStringLiteral("commit body finalization"));
+        m_fb.rollback();
         return recordError(result);
     }
     if (!result.committed) {
-        m_db.rollback();
+        m_fb.rollback();
         return result.code == Code::DatabaseError ? recordError(result) : result;
     }
     return result;
@@ -467,17 +477,17 @@ Store::ReadChunkResult BodyStoreWorker::readRange(const Store::BodyKey &key, qin
     const Store::Result ready = prepareOperation();
     if (!isOk(ready))
         return readFailure<Store::ReadChunkResult>(ready);
-    if (!m_db.transaction())
+    if (!m_fb.begin())
         return readFailure<Store::ReadChunkResult>(
-            recordError(m_queries.connectionFailure(QStringLiteral("begin body read"))));
+            recordError(m_queries.attachmentFailure(QStringLiteral("begin body read"))));
     Store::ReadChunkResult result
         = offsetRead(key, offset, maxBytes, [&](const Store::BodyInfo &info) {
               return m_reader.readRange(info, offset, maxBytes);
           });
-    if (!m_db.commit()) {
-        m_db.rollback();
+    if (!m_fb.commit()) {
+        m_fb.rollback();
         return readFailure<Store::ReadChunkResult>(
-            recordError(m_queries.connectionFailure(QStringLiteral("end body read"))));
+            recordError(m_queries.attachmentFailure(QStringLiteral("end body read"))));
     }
     return result;
 }

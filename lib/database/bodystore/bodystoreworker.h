@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/bodystore/bodychunkbatch.h"
+#include "database/bodystore/bodystoreattachment.h"
 #include "database/bodystore/bodyfinalizer.h"
 #include "database/bodystore/bodystorelinker.h"
 #include "database/bodystore/bodystorequeries.h"
@@ -14,7 +15,9 @@
 class QTimer;
 
 // Runs every operation of one body store on the store's own thread, which owns
-// the store's Firebird connection and the open chunk batch.
+// the store's Firebird connections and the open chunk batch. The Qt connection makes
+// and checks the schema and serves the other reads; the attachment runs the writes,
+// links, chunk streams and everything inside their transactions.
 // Thread: lives on and is used only from the "RequestResponseBodyStore" thread.
 class BodyStoreWorker : public QObject
 {
@@ -56,6 +59,7 @@ public:
 private:
     bool optionsValid() const;
     bool openConnection();
+    bool openAttachment();
     void closeConnection();
     Store::Result unavailable() const;
     Store::Result validateKey(const Store::BodyKey &key, qint64 expectedSize) const;
@@ -83,6 +87,7 @@ private:
     Store::Options m_options;
     QString m_connectionName;
     QSqlDatabase m_db;
+    BodyStoreAttachment m_fb;
     QTimer *m_commitTimer = nullptr;
     QString m_lastError;
     bool m_ready = false;

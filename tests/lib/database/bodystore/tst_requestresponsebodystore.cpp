@@ -174,6 +174,8 @@ private slots:
     void legacyPreview();
     void cleanupTriggerFollowsLastRow();
     void killedWriterLeavesCommittedBodiesIntact();
+    void bodyWrittenThroughQtDriverReadsBack();
+    void bodyWrittenByStoreReadsThroughQtDriverAndIsql();
 };
 
 QString tst_RequestResponseBodyStore::newDatabase(bool withRows)
@@ -848,6 +850,101 @@ void tst_RequestResponseBodyStore::killedWriterLeavesCommittedBodiesIntact()
                      .toHex(),
                  sha256(expected));
     }
+}
+
+// Chunks of a body as a store of the Qt driver's time wrote them, with non-ASCII text in
+// every text column, so that key lookups and text BLOBs must agree on the bytes.
+void tst_RequestResponseBodyStore::bodyWrittenThroughQtDriverReadsBack()
+{
+    const QString path = newDatabase(true);
+    { Store migrate(path, QStringLiteral("SYSDBA"), QString()); }
+    const QByteArray body = pattern(65536 * 2 + 1234, 31);
+    const Store::BodyKey k = key(QStringLiteral("älter-捕获"));
+    const QString errorText = QStringLiteral("Fehlerbeschreibung ü ✓");
+    QSqlDatabase side = sideConnection(path);
+    QVERIFY(exec(side,
+                 QStringLiteral("INSERT INTO \"RRBody\" (\"ID\", \"CaptureId\", \"Direction\", "
+                                "\"RedirectIndex\", \"Attempt\", \"Delivery\", \"State\", "
+                                "\"ExpectedSize\", \"CapturedSize\", \"NextSequence\", "
+                                "\"SHA256\", \"ErrorText\", \"CreatedUtc\", \"UpdatedUtc\", "
+                                "\"CompletedUtc\") VALUES (7, ?, 1, 0, 0, ?, 'complete', ?, ?, 3, "
+                                "?, ?, 1, 2, 3)"),
+                 {k.captureId, QStringLiteral("clïent"), body.size(), body.size(),
+                  QString::fromLatin1(sha256(body)), errorText}));
+    for (qint64 seq = 0, off = 0; off < body.size(); ++seq, off += 65536) {
+        const QByteArray chunk = body.mid(off, 65536);
+        QVERIFY(exec(side,
+                     QStringLiteral("INSERT INTO \"RRBodyChunk\" (\"BodyId\", \"SequenceNo\", "
+                                    "\"ByteOffset\", \"ByteLength\", \"ChunkSHA256\", \"Data\") "
+                                    "VALUES (7, ?, ?, ?, ?, ?)"),
+                     {seq, off, chunk.size(), QString::fromLatin1(sha256(chunk)), chunk}));
+    }
+    closeSide(side);
+
+    Store store(path, QStringLiteral("SYSDBA"), QString());
+    const Store::BodyInfoResult info = store.bodyInfo(k);
+    QCOMPARE(info.code, Code::Ok);
+    QCOMPARE(info.info.id, 7);
+    QCOMPARE(info.info.delivery, QStringLiteral("clïent"));
+    QCOMPARE(info.info.errorText, errorText);
+    QCOMPARE(info.info.sha256, sha256(body));
+    QCOMPARE(info.info.completedUtc, 3);
+    const QString out = m_dir.filePath(QStringLiteral("qt-written.bin"));
+    QCOMPARE(store.exportBody(k, out).code, Code::Ok);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), body);
+    QCOMPARE(store.readRange(k, 65000, body.size()).data, body.mid(65000));
+}
+
+void tst_RequestResponseBodyStore::bodyWrittenByStoreReadsThroughQtDriverAndIsql()
+{
+    const QString path = newDatabase(true);
+    const QByteArray body = pattern(65536 + 999, 32);
+    const Store::BodyKey k = key(QStringLiteral("neu-ñ"));
+    {
+        Store store(path, QStringLiteral("SYSDBA"), QString());
+        QCOMPARE(store.beginBody(k, -1, QStringLiteral("clïent")).code, Code::Ok);
+        QCOMPARE(store.appendChunk(k, 0, 0, body.left(65536)).code, Code::Ok);
+        QCOMPARE(store.appendChunk(k, 1, 65536, body.mid(65536)).code, Code::Ok);
+        QCOMPARE(store.finishBody(k, Store::State::Incomplete, -1, {}, QStringLiteral("ß abgebrochen"))
+                     .code,
+                 Code::Ok);
+    }
+    QSqlDatabase side = sideConnection(path);
+    {
+        QSqlQuery q(side);
+        QVERIFY(q.exec(QStringLiteral("SELECT \"CaptureId\", \"Delivery\", \"ErrorText\", "
+                                      "\"SHA256\", \"CapturedSize\" FROM \"RRBody\"")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), k.captureId);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("clïent"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("ß abgebrochen"));
+        QCOMPARE(q.value(3).toString().toLatin1(), sha256(body));
+        QCOMPARE(q.value(4).toLongLong(), body.size());
+        QByteArray stored;
+        QVERIFY(q.exec(QStringLiteral("SELECT \"Data\" FROM \"RRBodyChunk\" ORDER BY "
+                                      "\"SequenceNo\"")));
+        while (q.next())
+            stored += q.value(0).toByteArray();
+        QCOMPARE(stored, body);
+    }
+    closeSide(side);
+
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"),
+                                           QStringLiteral("UTF8"), QStringLiteral("-user"),
+                                           QStringLiteral("SYSDBA"), path});
+    QVERIFY(isql.waitForStarted());
+    isql.write("SELECT \"CaptureId\" || '|' || \"State\" || '|' || \"SHA256\" FROM \"RRBody\";\n"
+               "SELECT COUNT(*) || ' chunks' FROM \"RRBodyChunk\";\n");
+    isql.closeWriteChannel();
+    QVERIFY(isql.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(isql.readAllStandardOutput());
+    QVERIFY2(printed.contains(k.captureId + QStringLiteral("|incomplete|")
+                              + QString::fromLatin1(sha256(body))),
+             qPrintable(printed));
+    QVERIFY2(printed.contains(QStringLiteral("2 chunks")), qPrintable(printed));
 }
 
 int main(int argc, char **argv)
