@@ -62,36 +62,40 @@ Store::Result BodyChunkBatch::write(qint64 bodyId, qint64 sequence, qint64 offse
     const qint64 maxValue = std::numeric_limits<qint64>::max();
     if (m_pendingChunks == maxValue || m_pendingBytes > maxValue - data.size())
         return fail(QStringLiteral("body chunk batch counters overflowed"));
-    if (!m_fb.exec(QStringLiteral("INSERT INTO \"RRBodyChunk\" (\"BodyId\", \"SequenceNo\", "
-                                  "\"ByteOffset\", \"ByteLength\",  \"ChunkSHA256\", \"Data\") "
-                                  "VALUES (?, ?, ?, ?, ?, ?)"),
-                   {bodyId, sequence, offset, qint64(data.size()), BodyDigest::hex(data), data}))
-        return fail(BodyStoreSchema::failureText(QStringLiteral("insert body chunk"),
-                                                 m_fb.lastError()));
-    const Store::Result advanced = advanceBody(bodyId, sequence, offset, data.size());
-    if (advanced.code != Code::Ok)
-        return advanced;
+    const Store::Result written = writeChunk(bodyId, sequence, offset, data);
+    if (written.code != Code::Ok)
+        return fail(written.message);
     m_pendingChunks += 1;
     m_pendingBytes += data.size();
     return Store::Result();
 }
 
-// Compare-and-set, so that an append racing another change of the body is caught.
-Store::Result BodyChunkBatch::advanceBody(qint64 bodyId, qint64 sequence, qint64 offset,
-                                          qint64 length)
+// The chunk row and the compare-and-set advance of its body, so that an append racing
+// another change of the body is caught.
+Store::Result BodyChunkBatch::writeChunk(qint64 bodyId, qint64 sequence, qint64 offset,
+                                         const QByteArray &data)
 {
+    if (!m_fb.exec(QStringLiteral("INSERT INTO \"RRBodyChunk\" (\"BodyId\", \"SequenceNo\", "
+                                  "\"ByteOffset\", \"ByteLength\",  \"ChunkSHA256\", \"Data\") "
+                                  "VALUES (?, ?, ?, ?, ?, ?)"),
+                   {bodyId, sequence, offset, qint64(data.size()), BodyDigest::hex(data), data}))
+        return BodyStoreQueries::failure(
+            Code::StorageFailure,
+            BodyStoreSchema::failureText(QStringLiteral("insert body chunk"), m_fb.lastError()));
     qint64 changed = 0;
     if (!m_fb.exec(QStringLiteral(
                        "UPDATE \"RRBody\" SET \"CapturedSize\" = ?, \"NextSequence\" = ?, "
                        "\"UpdatedUtc\" = ? WHERE \"ID\" = ? AND \"State\" = 'open' AND "
                        "\"CapturedSize\" = ? AND \"NextSequence\" = ?"),
-                   {offset + length, sequence + 1, BodyStoreQueries::now(), bodyId, offset,
+                   {offset + data.size(), sequence + 1, BodyStoreQueries::now(), bodyId, offset,
                     sequence},
                    {}, &changed))
-        return fail(BodyStoreSchema::failureText(QStringLiteral("advance logical body"),
-                                                 m_fb.lastError()));
+        return BodyStoreQueries::failure(
+            Code::StorageFailure,
+            BodyStoreSchema::failureText(QStringLiteral("advance logical body"), m_fb.lastError()));
     if (changed != 1)
-        return fail(QStringLiteral("logical body changed while appending a chunk"));
+        return BodyStoreQueries::failure(
+            Code::StorageFailure, QStringLiteral("logical body changed while appending a chunk"));
     return Store::Result();
 }
 

@@ -27,6 +27,10 @@ public:
     void enter(qint64 bodyId, qint64 capturedSize);
     qint64 committedAtEntry(qint64 bodyId) const { return m_committedAtEntry.value(bodyId); }
     Store::Result write(qint64 bodyId, qint64 sequence, qint64 offset, const QByteArray &data);
+    // Writes one chunk in the attachment's open transaction without touching the batch;
+    // a failure is only reported, for the caller to roll back.
+    Store::Result writeChunk(qint64 bodyId, qint64 sequence, qint64 offset,
+                             const QByteArray &data);
     bool full(const Store::Options &options) const;
     Store::Result commit();
     Store::Result fail(const QString &message);
@@ -34,7 +38,6 @@ public:
 private:
     void clear();
     QString persistStorageErrors(const QList<qint64> &bodies, const QString &message);
-    Store::Result advanceBody(qint64 bodyId, qint64 sequence, qint64 offset, qint64 length);
 
     BodyStoreAttachment &m_fb;
     bool m_open = false;

@@ -137,6 +137,43 @@ Store::Result BodyStoreQueries::loadBody(const Store::BodyKey &key, Store::BodyI
     return withBody(Store::Result(), *info);
 }
 
+Store::Result BodyStoreQueries::insertBody(const Store::BodyKey &key, qint64 expectedSize,
+                                          const QString &delivery)
+{
+    Store::BodyInfo existing;
+    const Store::Result lookup = loadBody(key, &existing, QStringLiteral("look up body"));
+    if (lookup.code == Store::ErrorCode::Ok)
+        return withBody(failure(Store::ErrorCode::AlreadyExists,
+                                QStringLiteral("capture body already exists")),
+                        existing);
+    if (lookup.code != Store::ErrorCode::NotFound)
+        return lookup;
+    qint64 id = -1;
+    if (!m_fb.exec(QStringLiteral("SELECT NEXT VALUE FOR \"RRBody_seq\" FROM RDB$DATABASE"), {},
+                   [&id](const QVariantList &row) {
+                       id = row.at(0).toLongLong();
+                       return false;
+                   })
+        || id < 0)
+        return attachmentFailure(QStringLiteral("allocate body identifier"));
+    const qint64 stamp = now();
+    if (!m_fb.exec(
+            QStringLiteral(
+                "INSERT INTO \"RRBody\" (\"ID\", \"CaptureId\", \"Direction\", "
+                "\"RedirectIndex\",  \"Attempt\", \"Delivery\", \"State\",  \"ExpectedSize\", "
+                "\"CapturedSize\", \"NextSequence\",  \"CreatedUtc\", \"UpdatedUtc\") VALUES "
+                "(?, ?, ?, ?, ?, ?, 'open', ?, 0, 0, ?, ?)"),
+            {id, key.captureId, int(key.direction), key.redirectIndex, key.attempt,
+             nullable(delivery), nullable(expectedSize), stamp, stamp}))
+        return attachmentFailure(QStringLiteral("insert logical body"));
+    const Store::Result linked = linkCaptureRows(id, key, 0);
+    if (linked.code != Store::ErrorCode::Ok)
+        return linked;
+    Store::Result result;
+    result.bodyId = id;
+    return result;
+}
+
 Store::Result BodyStoreQueries::selectLatestBody(const QString &captureId, int direction,
                                                  qint64 redirectIndex, LatestBody *latest)
 {

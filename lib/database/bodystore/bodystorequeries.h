@@ -47,6 +47,10 @@ public:
     // The RRBody row of the key; NotFound when there is none.
     Store::Result loadBody(const Store::BodyKey &key, Store::BodyInfo *info,
                            const QString &failStep = QStringLiteral("select logical body"));
+    // The new "open" RRBody row of the key, linked to its segment's rows; AlreadyExists with
+    // the stored body when there is one. Runs in the caller's transaction.
+    Store::Result insertBody(const Store::BodyKey &key, qint64 expectedSize,
+                             const QString &delivery);
     Store::Result selectLatestBody(const QString &captureId, int direction, qint64 redirectIndex,
                                    LatestBody *latest);
     Store::Result upsertLink(qint64 rowId, int direction, qint64 bodyId);
