@@ -97,37 +97,68 @@ Store::Result BodyExportBatch::add(const QString &path, const Stream &stream)
     return result;
 }
 
-QList<Store::Result> BodyExportBatch::finish()
+// One sync of each folder's file system writes back every file of the batch at once; the
+// per-file sync after it then costs little and reports that file's own write errors.
+void BodyExportBatch::syncFiles(const QHash<QString, int> &folders)
 {
-    QSet<QString> folders;
+    QSet<QString> unsynced;
+    for (auto it = folders.cbegin(); it != folders.cend(); ++it)
+        if (it.value() < 0 || ::syncfs(it.value()) != 0)
+            unsynced.insert(it.key());
     for (File &file : m_files) {
-        if (::fdatasync(file.fd) != 0)
+        if (unsynced.contains(folderOf(file)))
+            file.result = systemFailure(QStringLiteral("sync export folder"));
+        else if (::fdatasync(file.fd) != 0)
             file.result = systemFailure(QStringLiteral("sync export file"));
         else if (::close(std::exchange(file.fd, -1)) != 0)
             file.result = systemFailure(QStringLiteral("close export file"));
-        else if (::rename(QFile::encodeName(file.temporary).constData(),
-                          QFile::encodeName(file.destination).constData())
-                 != 0)
-            file.result = systemFailure(QStringLiteral("rename export file"));
-        else {
-            file.temporary.clear();
-            folders.insert(QFileInfo(file.destination).absolutePath());
-        }
         if (file.result.code != Code::Ok)
             discard(file);
     }
+}
+
+void BodyExportBatch::renameFiles()
+{
+    for (File &file : m_files) {
+        if (file.result.code != Code::Ok)
+            continue;
+        if (::rename(QFile::encodeName(file.temporary).constData(),
+                     QFile::encodeName(file.destination).constData())
+            == 0)
+            file.temporary.clear();
+        else {
+            file.result = systemFailure(QStringLiteral("rename export file"));
+            discard(file);
+        }
+    }
+}
+
+QString BodyExportBatch::folderOf(const File &file)
+{
+    return QFileInfo(file.destination).absolutePath();
+}
+
+// Files synced under their new names, renamed, then each folder synced once: a name
+// appears only for a complete file, and no result is Ok before its folder is on disk.
+QList<Store::Result> BodyExportBatch::finish()
+{
+    QHash<QString, int> folders;
+    for (const File &file : std::as_const(m_files))
+        if (!folders.contains(folderOf(file)))
+            folders.insert(folderOf(file), ::open(QFile::encodeName(folderOf(file)).constData(),
+                                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    syncFiles(folders);
+    renameFiles();
     QSet<QString> unsynced;
-    for (const QString &folder : std::as_const(folders)) {
-        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0 || ::fsync(fd) != 0)
-            unsynced.insert(folder);
-        if (fd >= 0)
-            ::close(fd);
+    for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+        if (it.value() < 0 || ::fsync(it.value()) != 0)
+            unsynced.insert(it.key());
+        if (it.value() >= 0)
+            ::close(it.value());
     }
     QList<Store::Result> results;
     for (const File &file : std::as_const(m_files))
-        results.append(file.result.code == Code::Ok
-                               && unsynced.contains(QFileInfo(file.destination).absolutePath())
+        results.append(file.result.code == Code::Ok && unsynced.contains(folderOf(file))
                            ? BodyStoreQueries::failure(
                                Code::StorageFailure,
                                QStringLiteral("unable to sync the export folder"))

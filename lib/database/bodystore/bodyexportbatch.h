@@ -2,6 +2,7 @@
 
 #include "database/bodystore/requestresponsebodystore.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -39,6 +40,9 @@ private:
     };
 
     void discard(File &file);
+    static QString folderOf(const File &file);
+    void syncFiles(const QHash<QString, int> &folders);
+    void renameFiles();
 
     QList<File> m_files;
 };
