@@ -100,17 +100,21 @@ bool BodyStoreAttachment::open(const QString &databaseName, const QString &userN
     return true;
 }
 
+void BodyStoreAttachment::release(Prepared *p)
+{
+    if (p->input)
+        p->input->release();
+    if (p->output)
+        p->output->release();
+    if (p->statement)
+        p->statement->release();
+    delete p;
+}
+
 void BodyStoreAttachment::releaseStatements()
 {
-    for (Prepared *p : std::as_const(m_statements)) {
-        if (p->input)
-            p->input->release();
-        if (p->output)
-            p->output->release();
-        if (p->statement)
-            p->statement->release();
-        delete p;
-    }
+    for (Prepared *p : std::as_const(m_statements))
+        release(p);
     m_statements.clear();
 }
 
@@ -173,11 +177,13 @@ BodyStoreAttachment::Prepared *BodyStoreAttachment::prepared(const QString &sql)
     if (Prepared *known = m_statements.value(sql))
         return known;
     CheckStatusWrapper *st = &m_status->wrapper;
-    auto p = std::make_unique<Prepared>();
+    auto *p = new Prepared;
     p->statement = m_attachment->prepare(st, m_transaction, 0, sql.toUtf8().constData(),
                                          SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
     if (m_status->failed()) {
+        p->statement = nullptr;
         fail(QStringLiteral("prepare"));
+        release(p);
         return nullptr;
     }
     IMessageMetadata *declared = p->statement->getInputMetadata(st);
@@ -195,16 +201,11 @@ BodyStoreAttachment::Prepared *BodyStoreAttachment::prepared(const QString &sql)
     }
     if (m_status->failed()) {
         fail(QStringLiteral("describe"));
-        p->statement->release();
-        if (p->input)
-            p->input->release();
-        if (p->output)
-            p->output->release();
+        release(p);
         return nullptr;
     }
-    Prepared *kept = p.release();
-    m_statements.insert(sql, kept);
-    return kept;
+    m_statements.insert(sql, p);
+    return p;
 }
 
 bool BodyStoreAttachment::exec(const QString &sql, const QVariantList &values,
@@ -303,8 +304,7 @@ QVariant getInteger(unsigned type, const unsigned char *at)
 
 } // namespace
 
-bool BodyStoreAttachment::run(Prepared &p, const QVariantList &values, const RowHandler &rows,
-                              qint64 *affected)
+bool BodyStoreAttachment::bindValues(Prepared &p, const QVariantList &values)
 {
     CheckStatusWrapper *st = &m_status->wrapper;
     const unsigned count = p.input->getCount(st);
@@ -317,95 +317,120 @@ bool BodyStoreAttachment::run(Prepared &p, const QVariantList &values, const Row
     unsigned char *in = p.inBuffer.data();
     for (unsigned i = 0; i < count; ++i) {
         const QVariant &value = values.at(int(i));
-        unsigned char *at = in + p.input->getOffset(st, i);
         const qint16 isNull = value.isNull() ? -1 : 0;
         std::memcpy(in + p.input->getNullOffset(st, i), &isNull, sizeof isNull);
-        if (isNull)
-            continue;
-        const unsigned type = baseType(p.input, st, i);
-        if (type == SQL_VARYING || type == SQL_TEXT) {
-            const QByteArray text = value.typeId() == QMetaType::QByteArray
-                                        ? value.toByteArray()
-                                        : value.toString().toUtf8();
-            const unsigned room = p.input->getLength(st, i);
-            if (unsigned(text.size()) > room) {
-                m_lastError = QStringLiteral("value %1 is longer than its column").arg(i + 1);
-                return false;
-            }
-            if (type == SQL_TEXT) {
-                std::memset(at, ' ', room);
-                std::memcpy(at, text.constData(), size_t(text.size()));
-            } else {
-                const quint16 length = quint16(text.size());
-                std::memcpy(at, &length, sizeof length);
-                std::memcpy(at + sizeof length, text.constData(), size_t(text.size()));
-            }
-        } else if (type == SQL_BLOB) {
-            const QByteArray bytes = value.typeId() == QMetaType::QByteArray
-                                         ? value.toByteArray()
-                                         : value.toString().toUtf8();
-            ISC_QUAD id;
-            if (!writeBlob(m_attachment, m_transaction, st, bytes, &id))
-                return fail(QStringLiteral("write BLOB"));
-            std::memcpy(at, &id, sizeof id);
-        } else if (!putInteger(type, at, value.toLongLong())) {
-            m_lastError = QStringLiteral("unsupported parameter type %1").arg(type);
+        if (!isNull && !bindValue(p, i, value))
             return false;
-        }
     }
-    if (!p.query) {
-        p.statement->execute(st, m_transaction, p.input, in, nullptr, nullptr);
-        if (m_status->failed())
-            return fail(QStringLiteral("execute"));
-        if (affected)
-            *affected = qint64(p.statement->getAffectedRecords(st));
-        return !m_status->failed() || fail(QStringLiteral("count rows"));
+    return true;
+}
+
+bool BodyStoreAttachment::bindValue(Prepared &p, unsigned i, const QVariant &value)
+{
+    CheckStatusWrapper *st = &m_status->wrapper;
+    unsigned char *at = p.inBuffer.data() + p.input->getOffset(st, i);
+    const unsigned type = baseType(p.input, st, i);
+    if (type != SQL_BLOB && type != SQL_VARYING && type != SQL_TEXT) {
+        if (putInteger(type, at, value.toLongLong()))
+            return true;
+        m_lastError = QStringLiteral("unsupported parameter type %1").arg(type);
+        return false;
     }
-    IResultSet *cursor = p.statement->openCursor(st, m_transaction, p.input, in, p.output, 0);
+    const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray()
+                                                                     : value.toString().toUtf8();
+    if (type == SQL_BLOB) {
+        ISC_QUAD id;
+        if (!writeBlob(m_attachment, m_transaction, st, bytes, &id))
+            return fail(QStringLiteral("write BLOB"));
+        std::memcpy(at, &id, sizeof id);
+        return true;
+    }
+    const unsigned room = p.input->getLength(st, i);
+    if (unsigned(bytes.size()) > room) {
+        m_lastError = QStringLiteral("value %1 is longer than its column").arg(i + 1);
+        return false;
+    }
+    if (type == SQL_TEXT) {
+        std::memset(at, ' ', room);
+        std::memcpy(at, bytes.constData(), size_t(bytes.size()));
+        return true;
+    }
+    const quint16 length = quint16(bytes.size());
+    std::memcpy(at, &length, sizeof length);
+    std::memcpy(at + sizeof length, bytes.constData(), size_t(bytes.size()));
+    return true;
+}
+
+bool BodyStoreAttachment::readColumn(Prepared &p, unsigned c, QVariant *value)
+{
+    CheckStatusWrapper *st = &m_status->wrapper;
+    const unsigned char *out = p.outBuffer.data();
+    const unsigned char *at = out + p.output->getOffset(st, c);
+    qint16 isNull;
+    std::memcpy(&isNull, out + p.output->getNullOffset(st, c), sizeof isNull);
+    const unsigned type = baseType(p.output, st, c);
+    if (isNull) {
+        *value = QVariant();
+    } else if (type == SQL_VARYING) {
+        quint16 length;
+        std::memcpy(&length, at, sizeof length);
+        *value = QString::fromUtf8(reinterpret_cast<const char *>(at + 2), length);
+    } else if (type == SQL_TEXT) {
+        *value = QString::fromUtf8(reinterpret_cast<const char *>(at), p.output->getLength(st, c));
+    } else if (type == SQL_BLOB) {
+        ISC_QUAD id;
+        std::memcpy(&id, at, sizeof id);
+        QByteArray bytes;
+        if (!readBlob(m_attachment, m_transaction, st, &id, &bytes))
+            return fail(QStringLiteral("read BLOB"));
+        *value = bytes;
+    } else if (type == SQL_INT64 || type == SQL_LONG || type == SQL_SHORT) {
+        *value = getInteger(type, at);
+    } else {
+        m_lastError = QStringLiteral("unsupported column type %1").arg(type);
+        return false;
+    }
+    return true;
+}
+
+bool BodyStoreAttachment::fetchRows(Prepared &p, const RowHandler &rows)
+{
+    CheckStatusWrapper *st = &m_status->wrapper;
+    IResultSet *cursor
+        = p.statement->openCursor(st, m_transaction, p.input, p.inBuffer.data(), p.output, 0);
     if (m_status->failed())
         return fail(QStringLiteral("open cursor"));
     const unsigned columns = p.output->getCount(st);
     bool ok = true;
-    QVariantList row;
-    unsigned char *out = p.outBuffer.data();
-    while (ok && cursor->fetchNext(st, out) == IStatus::RESULT_OK) {
-        row.clear();
-        for (unsigned c = 0; ok && c < columns; ++c) {
-            const unsigned char *at = out + p.output->getOffset(st, c);
-            qint16 isNull;
-            std::memcpy(&isNull, out + p.output->getNullOffset(st, c), sizeof isNull);
-            const unsigned type = baseType(p.output, st, c);
-            if (isNull) {
-                row.append(QVariant());
-            } else if (type == SQL_VARYING) {
-                quint16 length;
-                std::memcpy(&length, at, sizeof length);
-                row.append(QString::fromUtf8(reinterpret_cast<const char *>(at + 2), length));
-            } else if (type == SQL_TEXT) {
-                row.append(QString::fromUtf8(reinterpret_cast<const char *>(at),
-                                             p.output->getLength(st, c)));
-            } else if (type == SQL_BLOB) {
-                ISC_QUAD id;
-                std::memcpy(&id, at, sizeof id);
-                QByteArray bytes;
-                ok = readBlob(m_attachment, m_transaction, st, &id, &bytes);
-                row.append(bytes);
-            } else if (type == SQL_INT64 || type == SQL_LONG || type == SQL_SHORT) {
-                row.append(getInteger(type, at));
-            } else {
-                m_lastError = QStringLiteral("unsupported column type %1").arg(type);
-                cursor->close(st);
-                return false;
-            }
-        }
+    QVariantList row(columns);
+    while (ok && cursor->fetchNext(st, p.outBuffer.data()) == IStatus::RESULT_OK) {
+        for (unsigned c = 0; ok && c < columns; ++c)
+            ok = readColumn(p, c, &row[c]);
         if (ok && rows && !rows(row))
             break;
     }
-    if (m_status->failed() || !ok) {
-        fail(QStringLiteral("fetch"));
+    if (ok && m_status->failed())
+        ok = fail(QStringLiteral("fetch"));
+    if (!ok) {
         cursor->release();
         return false;
     }
     cursor->close(st);
     return !m_status->failed() || fail(QStringLiteral("close cursor"));
+}
+
+bool BodyStoreAttachment::run(Prepared &p, const QVariantList &values, const RowHandler &rows,
+                              qint64 *affected)
+{
+    if (!bindValues(p, values))
+        return false;
+    if (p.query)
+        return fetchRows(p, rows);
+    CheckStatusWrapper *st = &m_status->wrapper;
+    p.statement->execute(st, m_transaction, p.input, p.inBuffer.data(), nullptr, nullptr);
+    if (m_status->failed())
+        return fail(QStringLiteral("execute"));
+    if (affected)
+        *affected = qint64(p.statement->getAffectedRecords(st));
+    return !m_status->failed() || fail(QStringLiteral("count rows"));
 }

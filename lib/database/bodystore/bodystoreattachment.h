@@ -53,6 +53,11 @@ private:
     Prepared *prepared(const QString &sql);
     bool run(Prepared &statement, const QVariantList &values, const RowHandler &rows,
              qint64 *affected);
+    bool bindValues(Prepared &statement, const QVariantList &values);
+    bool bindValue(Prepared &statement, unsigned index, const QVariant &value);
+    bool fetchRows(Prepared &statement, const RowHandler &rows);
+    bool readColumn(Prepared &statement, unsigned column, QVariant *value);
+    static void release(Prepared *statement);
     bool fail(const QString &step);
     void releaseStatements();
 
