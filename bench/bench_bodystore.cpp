@@ -6,8 +6,12 @@
 // survive a crash of the process but not of the machine. With --forced-writes (the
 // setting of a freshly created database) a commit is on disk, so the plain files are
 // synced where the store commits: every 8 MiB of a body (the batch limit) and at its end.
-// Exports go through QSaveFile in the store, which syncs and renames every file; the
-// plain copies that are compared with them do the same.
+// Bodies of one chunk are handed over whole, in groups, as a capture queues them
+// (storeBodies: one commit for a group); larger ones go through beginBody, appendChunk
+// and finishBody. Exports go through exportBodies, which writes each file beside its
+// destination and then syncs the files, renames them and syncs the folder once per batch;
+// the plain copies that are compared with them go through QSaveFile, which syncs and
+// renames every file on its own.
 // The database is made the way the seed is made and opened through the programs' own
 // Firebird runtime (embedded, "ServerMode = SuperClassic").
 // Usage: bench_bodystore [--forced-writes] [work folder]
@@ -28,6 +32,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 
 using Store = RequestResponseBodyStore;
 
@@ -38,11 +43,25 @@ const qint64 PoolBytes = 32 * 1024 * 1024;
 // The store's default batch limit, at which it commits inside a body.
 const qint64 BatchBytes = 8 * 1024 * 1024;
 
+// Whole bodies handed to the store together.
+const int GroupBodies = 128;
+// Bodies exported with one call.
+const int ExportGroup = 256;
+
 struct Body
 {
     qint64 size;
     qint64 poolOffset;
 };
+
+// Time spent per body size, to tell the small bodies' cost from the large ones'.
+struct SizeClass
+{
+    qint64 bodies = 0;
+    qint64 bytes = 0;
+    qint64 ns = 0;
+};
+using ClassTimes = std::map<qint64, SizeClass>;
 
 // 40 x 20 MiB, 1000 x 200 KiB and 2 KiB bodies up to exactly 1 GiB, interleaved.
 QList<Body> bodyMix()
@@ -142,40 +161,103 @@ Store::BodyKey keyOf(int index)
     return Store::BodyKey{QStringLiteral("bench-%1").arg(index), Store::Direction::Response, 0, 0};
 }
 
-bool storeBodies(Store &store, const QList<Body> &bodies, const QByteArray &pool,
-                 QList<QByteArray> *digests)
+bool storeInParts(Store &store, int index, const Body &body, const QByteArray &pool,
+                  QByteArray *digest)
 {
-    for (int i = 0; i < bodies.size(); ++i) {
-        const Body &body = bodies.at(i);
-        Sha256 hash;
-        if (store.beginBody(keyOf(i), body.size, QStringLiteral("client")).code
-            != Store::ErrorCode::Ok)
+    Sha256 hash;
+    if (store.beginBody(keyOf(index), body.size, QStringLiteral("client")).code
+        != Store::ErrorCode::Ok)
+        return false;
+    for (qint64 off = 0, seq = 0; off < body.size; off += ChunkBytes, ++seq) {
+        const QByteArray chunk = slice(pool, body, off, std::min(ChunkBytes, body.size - off));
+        hash.addData(chunk);
+        if (store.appendChunk(keyOf(index), seq, off, chunk).code != Store::ErrorCode::Ok)
             return false;
-        for (qint64 off = 0, seq = 0; off < body.size; off += ChunkBytes, ++seq) {
-            const QByteArray chunk = slice(pool, body, off, std::min(ChunkBytes, body.size - off));
-            hash.addData(chunk);
-            if (store.appendChunk(keyOf(i), seq, off, chunk).code != Store::ErrorCode::Ok)
-                return false;
-        }
-        digests->append(hash.hex());
-        const Store::Result done = store.finishBody(keyOf(i), Store::State::Complete, body.size,
-                                                    digests->last(), QString());
-        if (done.code != Store::ErrorCode::Ok) {
-            std::fprintf(stderr, "finish failed: %s\n", qPrintable(done.message));
+    }
+    *digest = hash.hex();
+    const Store::Result done = store.finishBody(keyOf(index), Store::State::Complete, body.size,
+                                                *digest, QString());
+    if (done.code != Store::ErrorCode::Ok)
+        std::fprintf(stderr, "finish failed: %s\n", qPrintable(done.message));
+    return done.code == Store::ErrorCode::Ok;
+}
+
+bool storeGroup(Store &store, const QList<Store::WholeBody> &group)
+{
+    for (const Store::Result &result : store.storeBodies(group)) {
+        if (result.code != Store::ErrorCode::Ok || !result.committed) {
+            std::fprintf(stderr, "group store failed: %s\n", qPrintable(result.message));
             return false;
         }
     }
+    return true;
+}
+
+bool storeBodies(Store &store, const QList<Body> &bodies, const QByteArray &pool,
+                 QList<QByteArray> *digests, ClassTimes *times)
+{
+    QList<Store::WholeBody> group;
+    QElapsedTimer timer;
+    const auto handOver = [&] {
+        timer.start();
+        const bool ok = storeGroup(store, group);
+        (*times)[group.first().data.size()].ns += timer.nsecsElapsed();
+        group.clear();
+        return ok;
+    };
+    digests->resize(bodies.size());
+    for (int i = 0; i < bodies.size(); ++i) {
+        const Body &body = bodies.at(i);
+        SizeClass &sizeClass = (*times)[body.size];
+        sizeClass.bodies += 1;
+        sizeClass.bytes += body.size;
+        if (body.size > ChunkBytes) {
+            timer.start();
+            if (!storeInParts(store, i, body, pool, &(*digests)[i]))
+                return false;
+            sizeClass.ns += timer.nsecsElapsed();
+            continue;
+        }
+        Store::WholeBody whole;
+        whole.key = keyOf(i);
+        whole.expectedSize = body.size;
+        whole.delivery = QStringLiteral("client");
+        whole.data = slice(pool, body, 0, body.size);
+        Sha256 hash;
+        hash.addData(whole.data);
+        whole.expectedSha256 = (*digests)[i] = hash.hex();
+        group.append(whole);
+        if (group.size() == GroupBodies && !handOver())
+            return false;
+    }
+    if (!group.isEmpty() && !handOver())
+        return false;
     return store.flush().code == Store::ErrorCode::Ok;
 }
 
-// The store checks every chunk digest, the body size and the body digest itself.
-bool exportBodies(Store &store, int count, const QString &folder)
+// The store checks every chunk digest, the body size and the body digest itself. Bodies of
+// one size are exported together, so that each size's time can be told.
+bool exportBodies(Store &store, const QList<Body> &bodies, const QString &folder,
+                  ClassTimes *times)
 {
-    for (int i = 0; i < count; ++i) {
-        const Store::Result r = store.exportBody(keyOf(i), folder + QStringLiteral("/%1").arg(i));
-        if (r.code != Store::ErrorCode::Ok) {
-            std::fprintf(stderr, "export failed: %s\n", qPrintable(r.message));
-            return false;
+    std::map<qint64, QList<Store::ExportRequest>> bySize;
+    for (int i = 0; i < bodies.size(); ++i)
+        bySize[bodies.at(i).size].append({keyOf(i), folder + QStringLiteral("/%1").arg(i)});
+    QElapsedTimer timer;
+    for (const auto &[size, requests] : bySize) {
+        SizeClass &sizeClass = (*times)[size];
+        sizeClass.bodies = requests.size();
+        sizeClass.bytes = size * requests.size();
+        for (qsizetype at = 0; at < requests.size(); at += ExportGroup) {
+            timer.start();
+            const QList<Store::Result> results = store.exportBodies(requests.mid(at, ExportGroup));
+            sizeClass.ns += timer.nsecsElapsed();
+            for (const Store::Result &r : results) {
+                if (r.code != Store::ErrorCode::Ok) {
+                    std::fprintf(stderr, "export failed: %s\n", qPrintable(r.message));
+                    return false;
+                }
+            }
         }
     }
     return true;
@@ -244,6 +326,8 @@ bool readPlain(int count, const QString &from, const QString &to,
 
 struct Timings
 {
+    ClassTimes storeClasses;
+    ClassTimes exportClasses;
     qint64 storeMs = 0;
     qint64 exportMs = 0;
     qint64 plainWriteMs = 0;
@@ -262,12 +346,12 @@ bool runStore(const QString &dbPath, const QString &root, const QList<Body> &bod
     QList<QByteArray> digests;
     QElapsedTimer timer;
     timer.start();
-    if (!storeBodies(store, bodies, pool, &digests))
+    if (!storeBodies(store, bodies, pool, &digests, &timings->storeClasses))
         return false;
     timings->storeMs = timer.restart();
     std::printf("stored in %lld ms\n", timings->storeMs);
     std::fflush(stdout);
-    if (!exportBodies(store, bodies.size(), root + QStringLiteral("/export")))
+    if (!exportBodies(store, bodies, root + QStringLiteral("/export"), &timings->exportClasses))
         return false;
     timings->exportMs = timer.elapsed();
     return true;
@@ -293,8 +377,18 @@ bool runPlain(const QString &root, const QList<Body> &bodies, const QByteArray &
     return true;
 }
 
+void reportClasses(const char *what, const ClassTimes &classes)
+{
+    for (const auto &[size, c] : classes)
+        std::printf("%s, %lld-byte bodies: %lld bodies, %.3f ms a body, %.1f MiB/s\n", what, size,
+                    c.bodies, c.ns / 1e6 / std::max<qint64>(1, c.bodies),
+                    mibPerSecond(c.bytes, c.ns / 1000000));
+}
+
 void report(qint64 total, const Timings &t, long storeRss, bool forcedWrites)
 {
+    reportClasses("store", t.storeClasses);
+    reportClasses("export", t.exportClasses);
     const double storeRate = mibPerSecond(total, t.storeMs);
     const double exportRate = mibPerSecond(total, t.exportMs);
     const double plainWrite = mibPerSecond(total, t.plainWriteMs);
@@ -302,7 +396,8 @@ void report(qint64 total, const Timings &t, long storeRss, bool forcedWrites)
     const double atomicRead = mibPerSecond(total, t.plainAtomicReadMs);
     std::printf("store (forced writes %s):  %8lld ms %8.1f MiB/s\n", forcedWrites ? "on" : "off",
                 t.storeMs, storeRate);
-    std::printf("export (QSaveFile, synced): %8lld ms %8.1f MiB/s\n", t.exportMs, exportRate);
+    std::printf("export (synced, renamed, folder synced per batch): %8lld ms %8.1f MiB/s\n",
+                t.exportMs, exportRate);
     std::printf("plain write (%s):  %8lld ms %8.1f MiB/s\n",
                 forcedWrites ? "synced every 8 MiB and at each end" : "closed, not synced",
                 t.plainWriteMs, plainWrite);

@@ -5,13 +5,9 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
-#include <QSqlDatabase>
 #include <QString>
 
-#include <array>
-#include <memory>
-
-class QSqlQuery;
+class BodyStoreAttachment;
 
 // The open transaction that collects appended chunks until it is committed. A batch
 // that cannot be kept is rolled back whole and its bodies are marked "storage-error".
@@ -21,11 +17,7 @@ class BodyChunkBatch
 public:
     using Store = RequestResponseBodyStore;
 
-    // The statements every append runs, prepared once per batch.
-    enum Statement { LoadBody, InsertChunk, AdvanceBody, StatementCount };
-
-    explicit BodyChunkBatch(QSqlDatabase &db);
-    ~BodyChunkBatch();
+    explicit BodyChunkBatch(BodyStoreAttachment &attachment);
 
     bool isOpen() const { return m_open; }
     Store::Result open();
@@ -35,25 +27,22 @@ public:
     void enter(qint64 bodyId, qint64 capturedSize);
     qint64 committedAtEntry(qint64 bodyId) const { return m_committedAtEntry.value(bodyId); }
     Store::Result write(qint64 bodyId, qint64 sequence, qint64 offset, const QByteArray &data);
+    // Writes one chunk in the attachment's open transaction without touching the batch;
+    // a failure is only reported, for the caller to roll back.
+    Store::Result writeChunk(qint64 bodyId, qint64 sequence, qint64 offset,
+                             const QByteArray &data);
     bool full(const Store::Options &options) const;
     Store::Result commit();
     Store::Result fail(const QString &message);
-    // The batch's prepared statement; null, with the driver's text in *error, when it
-    // cannot be prepared. Valid until the batch closes.
-    QSqlQuery *statement(Statement which, QString *error);
 
 private:
     void clear();
     QString persistStorageErrors(const QList<qint64> &bodies, const QString &message);
-    Store::Result advanceBody(qint64 bodyId, qint64 sequence, qint64 offset, qint64 length);
 
-    QSqlDatabase &m_db;
+    BodyStoreAttachment &m_fb;
     bool m_open = false;
     qint64 m_pendingBytes = 0;
     qint64 m_pendingChunks = 0;
     QSet<qint64> m_bodies;
     QHash<qint64, qint64> m_committedAtEntry;
-    // QIBASE ties a prepared statement to the transaction it was prepared in, so the
-    // statements live as long as the batch transaction and no longer.
-    std::array<std::unique_ptr<QSqlQuery>, StatementCount> m_statements;
 };

@@ -1,9 +1,9 @@
 #include "bodyfinalizer.h"
 
+#include "database/bodystore/bodystoreattachment.h"
 #include "database/bodystore/bodystorequeries.h"
 #include "database/bodystore/bodystorereader.h"
 
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <algorithm>
@@ -46,8 +46,9 @@ FinalOutcome decideOutcome(const Store::Result &read, Store::State requested, qi
 
 } // namespace
 
-BodyFinalizer::BodyFinalizer(QSqlDatabase &db, BodyStoreQueries &queries, BodyStoreReader &reader)
-    : m_db(db), m_queries(queries), m_reader(reader)
+BodyFinalizer::BodyFinalizer(BodyStoreAttachment &attachment, BodyStoreQueries &queries,
+                             BodyStoreReader &reader)
+    : m_fb(attachment), m_queries(queries), m_reader(reader)
 {}
 
 QByteArray BodyFinalizer::normalizedSha256(const QByteArray &given, bool *valid)
@@ -108,20 +109,16 @@ Store::Result BodyFinalizer::storeOutcome(qint64 bodyId, const FinalOutcome &out
                                           qint64 expected,
                                           const BodyStoreReader::StreamStats &stats)
 {
-    QSqlQuery update(m_db);
-    update.prepare(QStringLiteral(
-        "UPDATE \"RRBody\" SET \"State\" = ?, \"ExpectedSize\" = ?, \"CapturedSize\" = ?, "
-        "\"NextSequence\" = ?, \"SHA256\" = ?, \"ErrorText\" = ?, \"UpdatedUtc\" = ?, "
-        "\"CompletedUtc\" = ? WHERE \"ID\" = ? AND \"State\" = 'open'"));
     const qint64 now = BodyStoreQueries::now();
-    for (const QVariant &value :
-         {QVariant(Store::stateName(outcome.state)), BodyStoreQueries::nullable(expected),
-          QVariant(stats.bytes), QVariant(stats.chunks),
-          BodyStoreQueries::nullable(QString::fromLatin1(stats.digestHex)),
-          BodyStoreQueries::nullable(outcome.text), QVariant(now), QVariant(now),
-          QVariant(bodyId)})
-        update.addBindValue(value);
-    if (!update.exec())
-        return BodyStoreQueries::dbFailure(QStringLiteral("finalize logical body"), update);
+    if (!m_fb.exec(QStringLiteral(
+                       "UPDATE \"RRBody\" SET \"State\" = ?, \"ExpectedSize\" = ?, "
+                       "\"CapturedSize\" = ?, \"NextSequence\" = ?, \"SHA256\" = ?, "
+                       "\"ErrorText\" = ?, \"UpdatedUtc\" = ?, \"CompletedUtc\" = ? WHERE "
+                       "\"ID\" = ? AND \"State\" = 'open'"),
+                   {Store::stateName(outcome.state), BodyStoreQueries::nullable(expected),
+                    stats.bytes, stats.chunks,
+                    BodyStoreQueries::nullable(QString::fromLatin1(stats.digestHex)),
+                    BodyStoreQueries::nullable(outcome.text), now, now, bodyId}))
+        return m_queries.attachmentFailure(QStringLiteral("finalize logical body"));
     return Store::Result();
 }

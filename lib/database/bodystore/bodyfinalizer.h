@@ -3,11 +3,11 @@
 #include "database/bodystore/requestresponsebodystore.h"
 
 #include <QByteArray>
-#include <QSqlDatabase>
 #include <QString>
 
 #include "database/bodystore/bodystorereader.h"
 
+class BodyStoreAttachment;
 class BodyStoreQueries;
 
 // Takes an open body to its final state after reading back and verifying every
@@ -26,7 +26,8 @@ public:
         Store::ErrorCode code = Store::ErrorCode::Ok;
     };
 
-    BodyFinalizer(QSqlDatabase &db, BodyStoreQueries &queries, BodyStoreReader &reader);
+    BodyFinalizer(BodyStoreAttachment &attachment, BodyStoreQueries &queries,
+                  BodyStoreReader &reader);
 
     // 32 raw bytes or hex text with optional ":" and " " separators, as lower-case hex.
     static QByteArray normalizedSha256(const QByteArray &given, bool *valid);
@@ -38,7 +39,7 @@ private:
     Store::Result storeOutcome(qint64 bodyId, const FinalOutcome &outcome, qint64 expected,
                                const BodyStoreReader::StreamStats &stats);
 
-    QSqlDatabase &m_db;
+    BodyStoreAttachment &m_fb;
     BodyStoreQueries &m_queries;
     BodyStoreReader &m_reader;
 };

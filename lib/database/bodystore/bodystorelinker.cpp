@@ -1,8 +1,8 @@
 #include "bodystorelinker.h"
 
+#include "database/bodystore/bodystoreattachment.h"
 #include "database/bodystore/bodystorequeries.h"
 
-#include <QSqlQuery>
 #include <QVariant>
 
 using Store = RequestResponseBodyStore;
@@ -17,16 +17,16 @@ bool isOk(const Store::Result &result)
 
 } // namespace
 
-BodyStoreLinker::BodyStoreLinker(QSqlDatabase &db, BodyStoreQueries &queries)
-    : m_db(db), m_queries(queries)
+BodyStoreLinker::BodyStoreLinker(BodyStoreAttachment &attachment, BodyStoreQueries &queries)
+    : m_fb(attachment), m_queries(queries)
 {}
 
 Store::Result BodyStoreLinker::commitOrRollback(Store::Result result, const QString &commitStep)
 {
-    if (isOk(result) && !m_db.commit())
-        result = m_queries.connectionFailure(commitStep);
+    if (isOk(result) && !m_fb.commit())
+        result = m_queries.attachmentFailure(commitStep);
     if (!isOk(result))
-        m_db.rollback();
+        m_fb.rollback();
     else
         result.committed = true;
     return result;
@@ -49,8 +49,8 @@ Store::Result BodyStoreLinker::linkRow(qint64 rowId, const Store::BodyKey &key,
     if (!latest.found || latest.id != info.id)
         return BodyStoreQueries::failure(
             Code::Conflict, QStringLiteral("only the highest body attempt may be linked"));
-    if (!m_db.transaction())
-        return m_queries.connectionFailure(QStringLiteral("begin body link"));
+    if (!m_fb.begin())
+        return m_queries.attachmentFailure(QStringLiteral("begin body link"));
     result = checkRowForBody(rowId, key);
     if (isOk(result))
         result = moveLink(rowId, int(key.direction), info.id);
@@ -69,19 +69,22 @@ Store::Result BodyStoreLinker::linkRow(qint64 rowId, const Store::BodyKey &key,
 Store::Result BodyStoreLinker::checkRowForBody(qint64 rowId, const Store::BodyKey &key)
 {
     const bool capture = m_queries.caps().captureColumns;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.prepare(capture ? QStringLiteral("SELECT \"Capture_Id\", \"Redirect_Index\" FROM "
-                                       "\"RequestResponse\" WHERE \"ID\" = ?")
-                      : QStringLiteral("SELECT 1 FROM \"RequestResponse\" WHERE \"ID\" = ?"));
-    q.addBindValue(int(rowId));
-    if (!q.exec() || !q.next())
+    QVariantList found;
+    const bool ok = m_fb.exec(
+        capture ? QStringLiteral("SELECT \"Capture_Id\", \"Redirect_Index\" FROM "
+                                 "\"RequestResponse\" WHERE \"ID\" = ?")
+                : QStringLiteral("SELECT 1 FROM \"RequestResponse\" WHERE \"ID\" = ?"),
+        {rowId}, [&found](const QVariantList &row) {
+            found = row;
+            return false;
+        });
+    if (!ok || found.isEmpty())
         return BodyStoreQueries::failure(Code::NotFound,
                                          QStringLiteral("RequestResponse row was not found"));
-    if (!capture || q.value(0).isNull())
+    if (!capture || found.at(0).isNull())
         return Store::Result();
-    if (q.value(0).toString() != key.captureId || q.value(1).isNull()
-        || q.value(1).toLongLong() != key.redirectIndex)
+    if (found.at(0).toString() != key.captureId || found.at(1).isNull()
+        || found.at(1).toLongLong() != key.redirectIndex)
         return BodyStoreQueries::failure(
             Code::Conflict,
             QStringLiteral("body and RequestResponse capture metadata do not match"));
@@ -91,13 +94,10 @@ Store::Result BodyStoreLinker::checkRowForBody(qint64 rowId, const Store::BodyKe
 // An explicit link moves the body's one link to this row.
 Store::Result BodyStoreLinker::moveLink(qint64 rowId, int direction, qint64 bodyId)
 {
-    QSqlQuery release(m_db);
-    release.prepare(QStringLiteral(
-        "DELETE FROM \"RRBodyLink\" WHERE \"BodyId\" = ? AND \"RequestResponseId\" <> ?"));
-    release.addBindValue(bodyId);
-    release.addBindValue(int(rowId));
-    if (!release.exec())
-        return BodyStoreQueries::dbFailure(QStringLiteral("link latest RR body"), release);
+    if (!m_fb.exec(QStringLiteral("DELETE FROM \"RRBodyLink\" WHERE \"BodyId\" = ? AND "
+                                  "\"RequestResponseId\" <> ?"),
+                   {bodyId, rowId}))
+        return m_queries.attachmentFailure(QStringLiteral("link latest RR body"));
     return m_queries.upsertLink(rowId, direction, bodyId);
 }
 
@@ -107,8 +107,8 @@ Store::Result BodyStoreLinker::linkLatest(qint64 rowId, const QString &captureId
     if (!m_queries.normalizedValid() || !m_queries.linkingAvailable())
         return BodyStoreQueries::failure(
             Code::Unavailable, QStringLiteral("normalized RR body linking is unavailable"));
-    if (!m_db.transaction())
-        return m_queries.connectionFailure(QStringLiteral("begin latest body link"));
+    if (!m_fb.begin())
+        return m_queries.attachmentFailure(QStringLiteral("begin latest body link"));
     Store::Result summary;
     Store::Result result = checkRowCapture(rowId, captureId, redirectIndex);
     for (int direction = 0; direction < 2 && isOk(result); ++direction)
@@ -123,18 +123,19 @@ Store::Result BodyStoreLinker::linkLatest(qint64 rowId, const QString &captureId
 Store::Result BodyStoreLinker::checkRowCapture(qint64 rowId, const QString &captureId,
                                                qint64 redirectIndex)
 {
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT \"Capture_Id\", \"Redirect_Index\" FROM \"RequestResponse\" "
-                             "WHERE \"ID\" = ?"));
-    q.addBindValue(int(rowId));
-    if (!q.exec())
-        return BodyStoreQueries::dbFailure(QStringLiteral("select RequestResponse metadata"), q);
-    if (!q.next())
+    QVariantList found;
+    if (!m_fb.exec(QStringLiteral("SELECT \"Capture_Id\", \"Redirect_Index\" FROM "
+                                  "\"RequestResponse\" WHERE \"ID\" = ?"),
+                   {rowId}, [&found](const QVariantList &row) {
+                       found = row;
+                       return false;
+                   }))
+        return m_queries.attachmentFailure(QStringLiteral("select RequestResponse metadata"));
+    if (found.isEmpty())
         return BodyStoreQueries::failure(Code::NotFound,
                                          QStringLiteral("RequestResponse row was not found"));
-    if (q.value(0).isNull() || q.value(1).isNull() || q.value(0).toString() != captureId
-        || q.value(1).toLongLong() != redirectIndex)
+    if (found.at(0).isNull() || found.at(1).isNull() || found.at(0).toString() != captureId
+        || found.at(1).toLongLong() != redirectIndex)
         return BodyStoreQueries::failure(
             Code::Conflict, QStringLiteral("RequestResponse capture metadata does not match"));
     return Store::Result();
@@ -160,12 +161,9 @@ Store::Result BodyStoreLinker::linkLatestDirection(qint64 rowId, const QString &
         }
         return result;
     }
-    QSqlQuery stale(m_db);
-    stale.prepare(QStringLiteral(
-        "DELETE FROM \"RRBodyLink\" WHERE \"RequestResponseId\" = ? AND \"Direction\" = ?"));
-    stale.addBindValue(int(rowId));
-    stale.addBindValue(direction);
-    if (!stale.exec())
-        return BodyStoreQueries::dbFailure(QStringLiteral("remove stale RR body link"), stale);
+    if (!m_fb.exec(QStringLiteral("DELETE FROM \"RRBodyLink\" WHERE \"RequestResponseId\" = ? "
+                                  "AND \"Direction\" = ?"),
+                   {rowId, direction}))
+        return m_queries.attachmentFailure(QStringLiteral("remove stale RR body link"));
     return Store::Result();
 }

@@ -2,9 +2,9 @@
 
 #include "database/bodystore/requestresponsebodystore.h"
 
-#include <QSqlDatabase>
 #include <QString>
 
+class BodyStoreAttachment;
 class BodyStoreQueries;
 
 // Ties RequestResponse rows to the latest stored bodies of their capture segment.
@@ -14,7 +14,7 @@ class BodyStoreLinker
 public:
     using Store = RequestResponseBodyStore;
 
-    BodyStoreLinker(QSqlDatabase &db, BodyStoreQueries &queries);
+    BodyStoreLinker(BodyStoreAttachment &attachment, BodyStoreQueries &queries);
 
     // Links one row to the loaded body, which must be the latest attempt.
     Store::Result linkRow(qint64 rowId, const Store::BodyKey &key, const Store::BodyInfo &info);
@@ -29,6 +29,6 @@ private:
     Store::Result moveLink(qint64 rowId, int direction, qint64 bodyId);
     Store::Result commitOrRollback(Store::Result result, const QString &commitStep);
 
-    QSqlDatabase &m_db;
+    BodyStoreAttachment &m_fb;
     BodyStoreQueries &m_queries;
 };

@@ -1,5 +1,7 @@
 #include "bodystorequeries.h"
 
+#include "database/bodystore/bodystoreattachment.h"
+
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -7,7 +9,7 @@
 
 using Store = RequestResponseBodyStore;
 
-BodyStoreQueries::BodyStoreQueries(QSqlDatabase &db) : m_db(db) {}
+BodyStoreQueries::BodyStoreQueries(BodyStoreAttachment &attachment) : m_fb(attachment) {}
 
 void BodyStoreQueries::setSchema(bool normalizedValid, const BodyStoreSchema::Capabilities &caps)
 {
@@ -43,10 +45,10 @@ Store::Result BodyStoreQueries::dbFailure(const QString &step, const QSqlQuery &
                    BodyStoreSchema::failureText(step, query.lastError().text()));
 }
 
-Store::Result BodyStoreQueries::connectionFailure(const QString &step) const
+Store::Result BodyStoreQueries::attachmentFailure(const QString &step) const
 {
     return failure(Store::ErrorCode::DatabaseError,
-                   BodyStoreSchema::failureText(step, m_db.lastError().text()));
+                   BodyStoreSchema::failureText(step, m_fb.lastError()));
 }
 
 qint64 BodyStoreQueries::now()
@@ -87,35 +89,25 @@ static Store::State stateFromText(const QString &text)
     return Store::State::Open;
 }
 
-static Store::BodyInfo infoFromRow(const QSqlQuery &q)
+static Store::BodyInfo infoFromRow(const QVariantList &row)
 {
     Store::BodyInfo info;
-    info.id = q.value(0).toLongLong();
-    info.captureId = q.value(1).toString();
-    info.direction = static_cast<Store::Direction>(q.value(2).toInt());
-    info.redirectIndex = q.value(3).toLongLong();
-    info.attempt = q.value(4).toLongLong();
-    info.delivery = q.value(5).toString();
-    info.state = stateFromText(q.value(6).toString());
-    info.expectedSize = q.value(7).isNull() ? -1 : q.value(7).toLongLong();
-    info.capturedSize = q.value(8).toLongLong();
-    info.nextSequence = q.value(9).toLongLong();
-    info.sha256 = q.value(10).toString().toLatin1();
-    info.errorText = q.value(11).toString();
-    info.createdUtc = q.value(12).toLongLong();
-    info.updatedUtc = q.value(13).toLongLong();
-    info.completedUtc = q.value(14).isNull() ? 0 : q.value(14).toLongLong();
+    info.id = row.at(0).toLongLong();
+    info.captureId = row.at(1).toString();
+    info.direction = static_cast<Store::Direction>(row.at(2).toInt());
+    info.redirectIndex = row.at(3).toLongLong();
+    info.attempt = row.at(4).toLongLong();
+    info.delivery = row.at(5).toString();
+    info.state = stateFromText(row.at(6).toString());
+    info.expectedSize = row.at(7).isNull() ? -1 : row.at(7).toLongLong();
+    info.capturedSize = row.at(8).toLongLong();
+    info.nextSequence = row.at(9).toLongLong();
+    info.sha256 = row.at(10).toString().toLatin1();
+    info.errorText = row.at(11).toString();
+    info.createdUtc = row.at(12).toLongLong();
+    info.updatedUtc = row.at(13).toLongLong();
+    info.completedUtc = row.at(14).isNull() ? 0 : row.at(14).toLongLong();
     return info;
-}
-
-QString BodyStoreQueries::loadBodySql()
-{
-    return QStringLiteral(
-        "SELECT \"ID\", \"CaptureId\", \"Direction\", \"RedirectIndex\", \"Attempt\", "
-        "\"Delivery\", \"State\", \"ExpectedSize\", \"CapturedSize\", \"NextSequence\", "
-        "\"SHA256\", \"ErrorText\", \"CreatedUtc\", \"UpdatedUtc\", \"CompletedUtc\" FROM "
-        "\"RRBody\" WHERE \"CaptureId\" = ? AND \"Direction\" = ? AND \"RedirectIndex\" = ? "
-        "AND \"Attempt\" = ?");
 }
 
 Store::Result BodyStoreQueries::loadBody(const Store::BodyKey &key, Store::BodyInfo *info,
@@ -124,29 +116,62 @@ Store::Result BodyStoreQueries::loadBody(const Store::BodyKey &key, Store::BodyI
     if (!m_normalizedValid)
         return failure(Store::ErrorCode::NotFound,
                        QStringLiteral("normalized RR body schema is unavailable"));
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.prepare(loadBodySql()))
-        return dbFailure(failStep, q);
-    return loadBody(q, key, info, failStep);
+    bool found = false;
+    const bool ok = m_fb.exec(
+        QStringLiteral(
+            "SELECT \"ID\", \"CaptureId\", \"Direction\", \"RedirectIndex\", \"Attempt\", "
+            "\"Delivery\", \"State\", \"ExpectedSize\", \"CapturedSize\", \"NextSequence\", "
+            "\"SHA256\", \"ErrorText\", \"CreatedUtc\", \"UpdatedUtc\", \"CompletedUtc\" FROM "
+            "\"RRBody\" WHERE \"CaptureId\" = ? AND \"Direction\" = ? AND \"RedirectIndex\" = ? "
+            "AND \"Attempt\" = ?"),
+        {key.captureId, int(key.direction), key.redirectIndex, key.attempt},
+        [&](const QVariantList &row) {
+            *info = infoFromRow(row);
+            found = true;
+            return false;
+        });
+    if (!ok)
+        return attachmentFailure(failStep);
+    if (!found)
+        return failure(Store::ErrorCode::NotFound, QStringLiteral("capture body was not found"));
+    return withBody(Store::Result(), *info);
 }
 
-Store::Result BodyStoreQueries::loadBody(QSqlQuery &prepared, const Store::BodyKey &key,
-                                         Store::BodyInfo *info, const QString &failStep)
+Store::Result BodyStoreQueries::insertBody(const Store::BodyKey &key, qint64 expectedSize,
+                                          const QString &delivery)
 {
-    if (!m_normalizedValid)
-        return failure(Store::ErrorCode::NotFound,
-                       QStringLiteral("normalized RR body schema is unavailable"));
-    prepared.bindValue(0, key.captureId);
-    prepared.bindValue(1, int(key.direction));
-    prepared.bindValue(2, key.redirectIndex);
-    prepared.bindValue(3, key.attempt);
-    if (!prepared.exec())
-        return dbFailure(failStep, prepared);
-    if (!prepared.next())
-        return failure(Store::ErrorCode::NotFound, QStringLiteral("capture body was not found"));
-    *info = infoFromRow(prepared);
-    return withBody(Store::Result(), *info);
+    Store::BodyInfo existing;
+    const Store::Result lookup = loadBody(key, &existing, QStringLiteral("look up body"));
+    if (lookup.code == Store::ErrorCode::Ok)
+        return withBody(failure(Store::ErrorCode::AlreadyExists,
+                                QStringLiteral("capture body already exists")),
+                        existing);
+    if (lookup.code != Store::ErrorCode::NotFound)
+        return lookup;
+    qint64 id = -1;
+    if (!m_fb.exec(QStringLiteral("SELECT NEXT VALUE FOR \"RRBody_seq\" FROM RDB$DATABASE"), {},
+                   [&id](const QVariantList &row) {
+                       id = row.at(0).toLongLong();
+                       return false;
+                   })
+        || id < 0)
+        return attachmentFailure(QStringLiteral("allocate body identifier"));
+    const qint64 stamp = now();
+    if (!m_fb.exec(
+            QStringLiteral(
+                "INSERT INTO \"RRBody\" (\"ID\", \"CaptureId\", \"Direction\", "
+                "\"RedirectIndex\",  \"Attempt\", \"Delivery\", \"State\",  \"ExpectedSize\", "
+                "\"CapturedSize\", \"NextSequence\",  \"CreatedUtc\", \"UpdatedUtc\") VALUES "
+                "(?, ?, ?, ?, ?, ?, 'open', ?, 0, 0, ?, ?)"),
+            {id, key.captureId, int(key.direction), key.redirectIndex, key.attempt,
+             nullable(delivery), nullable(expectedSize), stamp, stamp}))
+        return attachmentFailure(QStringLiteral("insert logical body"));
+    const Store::Result linked = linkCaptureRows(id, key, 0);
+    if (linked.code != Store::ErrorCode::Ok)
+        return linked;
+    Store::Result result;
+    result.bodyId = id;
+    return result;
 }
 
 Store::Result BodyStoreQueries::selectLatestBody(const QString &captureId, int direction,
@@ -156,73 +181,58 @@ Store::Result BodyStoreQueries::selectLatestBody(const QString &captureId, int d
         return failure(Store::ErrorCode::InvalidArgument,
                        QStringLiteral("latest body output and valid direction are required"));
     *latest = LatestBody();
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT \"ID\", \"Attempt\", \"CapturedSize\" FROM \"RRBody\" "
-                             "WHERE \"CaptureId\" = ? AND \"Direction\" = ? AND "
-                             "\"RedirectIndex\" = ? ORDER BY \"Attempt\" DESC ROWS 1"));
-    q.addBindValue(captureId);
-    q.addBindValue(direction);
-    q.addBindValue(redirectIndex);
-    if (!q.exec())
-        return dbFailure(QStringLiteral("select latest RR body"), q);
-    if (q.next()) {
-        latest->found = true;
-        latest->id = q.value(0).toLongLong();
-        latest->attempt = q.value(1).toLongLong();
-        latest->capturedSize = q.value(2).toLongLong();
-    }
-    return Store::Result();
+    const bool ok = m_fb.exec(
+        QStringLiteral("SELECT \"ID\", \"Attempt\", \"CapturedSize\" FROM \"RRBody\" "
+                       "WHERE \"CaptureId\" = ? AND \"Direction\" = ? AND "
+                       "\"RedirectIndex\" = ? ORDER BY \"Attempt\" DESC ROWS 1"),
+        {captureId, direction, redirectIndex}, [latest](const QVariantList &row) {
+            latest->found = true;
+            latest->id = row.at(0).toLongLong();
+            latest->attempt = row.at(1).toLongLong();
+            latest->capturedSize = row.at(2).toLongLong();
+            return false;
+        });
+    return ok ? Store::Result() : attachmentFailure(QStringLiteral("select latest RR body"));
 }
 
 Store::Result BodyStoreQueries::upsertLink(qint64 rowId, int direction, qint64 bodyId)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("UPDATE OR INSERT INTO \"RRBodyLink\" (\"RequestResponseId\", "
-                             "\"Direction\", \"BodyId\") VALUES (?, ?, ?) MATCHING "
-                             "(\"RequestResponseId\", \"Direction\")"));
-    q.addBindValue(int(rowId));
-    q.addBindValue(direction);
-    q.addBindValue(bodyId);
-    if (!q.exec())
-        return dbFailure(QStringLiteral("link latest RR body"), q);
+    if (!m_fb.exec(QStringLiteral("UPDATE OR INSERT INTO \"RRBodyLink\" (\"RequestResponseId\", "
+                                  "\"Direction\", \"BodyId\") VALUES (?, ?, ?) MATCHING "
+                                  "(\"RequestResponseId\", \"Direction\")"),
+                   {rowId, direction, bodyId}))
+        return attachmentFailure(QStringLiteral("link latest RR body"));
     return Store::Result();
 }
 
 Store::Result BodyStoreQueries::updateLinkedLength(qint64 rowId, int direction, qint64 length)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE \"ID\" = ?")
-                  .arg(BodyStoreSchema::quote(QStringLiteral("RequestResponse")),
-                       lengthColumn(direction)));
-    q.addBindValue(length);
-    q.addBindValue(int(rowId));
-    if (!q.exec())
-        return dbFailure(QStringLiteral("update linked RR body length"), q);
+    if (!m_fb.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE \"ID\" = ?")
+                       .arg(BodyStoreSchema::quote(QStringLiteral("RequestResponse")),
+                            lengthColumn(direction)),
+                   {length, rowId}))
+        return attachmentFailure(QStringLiteral("update linked RR body length"));
     return Store::Result();
 }
 
 Store::Result BodyStoreQueries::attachRow(qint64 rowId, int direction, qint64 bodyId)
 {
-    QSqlQuery owner(m_db);
-    owner.setForwardOnly(true);
-    owner.prepare(
-        QStringLiteral("SELECT \"RequestResponseId\" FROM \"RRBodyLink\" WHERE \"BodyId\" = ?"));
-    owner.addBindValue(bodyId);
-    if (!owner.exec())
-        return dbFailure(QStringLiteral("link latest RR body"), owner);
-    if (!owner.next() || owner.value(0).toLongLong() == rowId)
+    qint64 owner = -1;
+    if (!m_fb.exec(QStringLiteral(
+                       "SELECT \"RequestResponseId\" FROM \"RRBodyLink\" WHERE \"BodyId\" = ?"),
+                   {bodyId}, [&owner](const QVariantList &row) {
+                       owner = row.at(0).toLongLong();
+                       return false;
+                   }))
+        return attachmentFailure(QStringLiteral("link latest RR body"));
+    if (owner < 0 || owner == rowId)
         return upsertLink(rowId, direction, bodyId);
     // Another row of the segment shows this body already; this row finds it through
     // its capture metadata, so only a link of it to an older body has to go.
-    QSqlQuery stale(m_db);
-    stale.prepare(QStringLiteral("DELETE FROM \"RRBodyLink\" WHERE \"RequestResponseId\" = ? "
-                                 "AND \"Direction\" = ? AND \"BodyId\" <> ?"));
-    stale.addBindValue(int(rowId));
-    stale.addBindValue(direction);
-    stale.addBindValue(bodyId);
-    if (!stale.exec())
-        return dbFailure(QStringLiteral("remove stale RR body link"), stale);
+    if (!m_fb.exec(QStringLiteral("DELETE FROM \"RRBodyLink\" WHERE \"RequestResponseId\" = ? "
+                                  "AND \"Direction\" = ? AND \"BodyId\" <> ?"),
+                   {rowId, direction, bodyId}))
+        return attachmentFailure(QStringLiteral("remove stale RR body link"));
     return Store::Result();
 }
 
@@ -237,34 +247,26 @@ Store::Result BodyStoreQueries::linkCaptureRows(qint64 bodyId, const Store::Body
     if (result.code != Store::ErrorCode::Ok || !latest.found || latest.id != bodyId
         || latest.attempt != key.attempt)
         return result;
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ?")
-                  .arg(BodyStoreSchema::quote(QStringLiteral("RequestResponse")),
-                       lengthColumn(direction),
-                       BodyStoreSchema::quote(QStringLiteral("Capture_Id")),
-                       BodyStoreSchema::quote(QStringLiteral("Redirect_Index"))));
-    q.addBindValue(length);
-    q.addBindValue(key.captureId);
-    q.addBindValue(key.redirectIndex);
-    if (!q.exec())
-        return dbFailure(QStringLiteral("update RR capture-metadata body length"), q);
+    if (!m_fb.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ?")
+                       .arg(BodyStoreSchema::quote(QStringLiteral("RequestResponse")),
+                            lengthColumn(direction),
+                            BodyStoreSchema::quote(QStringLiteral("Capture_Id")),
+                            BodyStoreSchema::quote(QStringLiteral("Redirect_Index"))),
+                   {length, key.captureId, key.redirectIndex}))
+        return attachmentFailure(QStringLiteral("update RR capture-metadata body length"));
     return linkSegmentRows(bodyId, key);
 }
 
 Store::Result BodyStoreQueries::linkSegmentRows(qint64 bodyId, const Store::BodyKey &key)
 {
-    QSqlQuery rows(m_db);
-    rows.setForwardOnly(true);
-    rows.prepare(QStringLiteral("SELECT \"ID\" FROM \"RequestResponse\" WHERE "
-                                "\"Capture_Id\" = ? AND \"Redirect_Index\" = ? ORDER BY \"ID\""));
-    rows.addBindValue(key.captureId);
-    rows.addBindValue(key.redirectIndex);
-    if (!rows.exec())
-        return dbFailure(QStringLiteral("select RR rows for body link"), rows);
     QList<qint64> ids;
-    while (rows.next())
-        ids.append(rows.value(0).toLongLong());
-    rows.finish();
+    if (!m_fb.exec(QStringLiteral("SELECT \"ID\" FROM \"RequestResponse\" WHERE "
+                                  "\"Capture_Id\" = ? AND \"Redirect_Index\" = ? ORDER BY \"ID\""),
+                   {key.captureId, key.redirectIndex}, [&ids](const QVariantList &row) {
+                       ids.append(row.at(0).toLongLong());
+                       return true;
+                   }))
+        return attachmentFailure(QStringLiteral("select RR rows for body link"));
     for (const qint64 id : ids) {
         const Store::Result linked = attachRow(id, int(key.direction), bodyId);
         if (linked.code != Store::ErrorCode::Ok)

@@ -3,13 +3,14 @@
 #include "database/bodystore/bodystoreschema.h"
 #include "database/bodystore/requestresponsebodystore.h"
 
-#include <QSqlDatabase>
 #include <QString>
 
+class BodyStoreAttachment;
 class QSqlQuery;
 
 // Statements shared by the body store's write, read and link paths, together with
-// what the schema of the open database allows.
+// what the schema of the open database allows. They run on the store's own attachment,
+// in its open transaction when there is one.
 // Thread: used only on the body-store worker thread that owns the connection.
 class BodyStoreQueries
 {
@@ -24,7 +25,7 @@ public:
         qint64 capturedSize = 0;
     };
 
-    explicit BodyStoreQueries(QSqlDatabase &db);
+    explicit BodyStoreQueries(BodyStoreAttachment &attachment);
 
     void setSchema(bool normalizedValid, const BodyStoreSchema::Capabilities &caps);
     bool normalizedValid() const { return m_normalizedValid; }
@@ -35,7 +36,8 @@ public:
     // The result carries the body's id, sequence and sizes.
     static Store::Result withBody(Store::Result result, const Store::BodyInfo &info);
     static Store::Result dbFailure(const QString &step, const QSqlQuery &query);
-    Store::Result connectionFailure(const QString &step) const;
+    // The attachment's last failure under the step's name.
+    Store::Result attachmentFailure(const QString &step) const;
     static qint64 now();
     static QVariant nullable(qint64 value);
     static QVariant nullable(const QString &text);
@@ -45,10 +47,10 @@ public:
     // The RRBody row of the key; NotFound when there is none.
     Store::Result loadBody(const Store::BodyKey &key, Store::BodyInfo *info,
                            const QString &failStep = QStringLiteral("select logical body"));
-    // The same through a query already prepared with loadBodySql() in the open transaction.
-    Store::Result loadBody(QSqlQuery &prepared, const Store::BodyKey &key, Store::BodyInfo *info,
-                           const QString &failStep = QStringLiteral("select logical body"));
-    static QString loadBodySql();
+    // The new "open" RRBody row of the key, linked to its segment's rows; AlreadyExists with
+    // the stored body when there is one. Runs in the caller's transaction.
+    Store::Result insertBody(const Store::BodyKey &key, qint64 expectedSize,
+                             const QString &delivery);
     Store::Result selectLatestBody(const QString &captureId, int direction, qint64 redirectIndex,
                                    LatestBody *latest);
     Store::Result upsertLink(qint64 rowId, int direction, qint64 bodyId);
@@ -60,7 +62,7 @@ public:
 private:
     Store::Result linkSegmentRows(qint64 bodyId, const Store::BodyKey &key);
 
-    QSqlDatabase &m_db;
+    BodyStoreAttachment &m_fb;
     bool m_normalizedValid = false;
     BodyStoreSchema::Capabilities m_caps;
 };

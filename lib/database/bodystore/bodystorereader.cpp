@@ -1,5 +1,6 @@
 #include "bodystorereader.h"
 
+#include "database/bodystore/bodystoreattachment.h"
 #include "database/bodystore/bodydigest.h"
 #include "database/bodystore/bodystorequeries.h"
 #include "database/bodystore/bodystoreschema.h"
@@ -27,51 +28,57 @@ const qint64 MaxStoredChunkBytes = 65536;
 
 } // namespace
 
-BodyStoreReader::BodyStoreReader(QSqlDatabase &db, BodyStoreQueries &queries,
-                                 const Store::Options &options)
-    : m_db(db), m_queries(queries), m_options(options)
+BodyStoreReader::BodyStoreReader(QSqlDatabase &db, BodyStoreAttachment &attachment,
+                                 BodyStoreQueries &queries, const Store::Options &options)
+    : m_db(db), m_fb(attachment), m_queries(queries), m_options(options)
 {}
 
+Store::Result BodyStoreReader::checkChunk(const QVariantList &row, const StreamStats &stats)
+{
+    const QByteArray data = row.at(4).toByteArray();
+    if (row.at(0).toLongLong() != stats.chunks || row.at(1).toLongLong() != stats.bytes)
+        return BodyStoreQueries::failure(
+            Code::IntegrityError, QStringLiteral("body chunk order or offset is not contiguous"));
+    if (row.at(2).toLongLong() != data.size())
+        return BodyStoreQueries::failure(
+            Code::IntegrityError, QStringLiteral("body chunk length does not match its BLOB"));
+    if (BodyDigest::hex(data) != row.at(3).toString().toLower().toLatin1())
+        return BodyStoreQueries::failure(Code::IntegrityError,
+                                         QStringLiteral("body chunk SHA-256 mismatch"));
+    return Store::Result();
+}
+
+// A failure of the cursor before any row is the query's; after rows, the fetch's.
 Store::Result BodyStoreReader::streamChunks(qint64 bodyId, const Store::ChunkConsumer &consumer,
                                             qint64 maxChunks, StreamStats *stats)
 {
     *stats = StreamStats();
     BodyDigest digest;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT \"SequenceNo\", \"ByteOffset\", \"ByteLength\", "
-                             "\"ChunkSHA256\", \"Data\" FROM \"RRBodyChunk\" WHERE "
-                             "\"BodyId\" = ? ORDER BY \"SequenceNo\""));
-    q.addBindValue(bodyId);
-    if (!q.exec())
-        return BodyStoreQueries::dbFailure(QStringLiteral("stream body chunks"), q);
     Store::Result result;
-    while ((maxChunks < 0 || stats->chunks < maxChunks) && q.next()) {
-        const QByteArray data = q.value(4).toByteArray();
-        if (q.value(0).toLongLong() != stats->chunks || q.value(1).toLongLong() != stats->bytes)
-            result = BodyStoreQueries::failure(
-                Code::IntegrityError,
-                QStringLiteral("body chunk order or offset is not contiguous"));
-        else if (q.value(2).toLongLong() != data.size())
-            result = BodyStoreQueries::failure(
-                Code::IntegrityError, QStringLiteral("body chunk length does not match its BLOB"));
-        else if (BodyDigest::hex(data) != q.value(3).toString().toLower().toLatin1())
-            result = BodyStoreQueries::failure(Code::IntegrityError,
-                                               QStringLiteral("body chunk SHA-256 mismatch"));
-        if (!isOk(result))
-            break;
-        digest.addData(data);
-        const bool goOn = !consumer || consumer(stats->chunks, stats->bytes, data);
-        stats->chunks += 1;
-        stats->bytes += data.size();
-        if (!goOn) {
-            stats->stopped = true;
-            break;
-        }
-    }
+    bool fetched = false;
+    const bool ok = m_fb.exec(
+        QStringLiteral("SELECT \"SequenceNo\", \"ByteOffset\", \"ByteLength\", "
+                       "\"ChunkSHA256\", \"Data\" FROM \"RRBodyChunk\" WHERE "
+                       "\"BodyId\" = ? ORDER BY \"SequenceNo\""),
+        {bodyId}, [&](const QVariantList &row) {
+            fetched = true;
+            if (maxChunks >= 0 && stats->chunks >= maxChunks)
+                return false;
+            result = checkChunk(row, *stats);
+            if (!isOk(result))
+                return false;
+            const QByteArray data = row.at(4).toByteArray();
+            digest.addData(data);
+            const bool goOn = !consumer || consumer(stats->chunks, stats->bytes, data);
+            stats->chunks += 1;
+            stats->bytes += data.size();
+            stats->stopped = !goOn;
+            return goOn;
+        });
     stats->digestHex = digest.hexResult();
-    if (isOk(result) && q.lastError().isValid())
-        return BodyStoreQueries::dbFailure(QStringLiteral("read body chunks"), q);
+    if (!ok && isOk(result))
+        return m_queries.attachmentFailure(fetched ? QStringLiteral("read body chunks")
+                                                   : QStringLiteral("stream body chunks"));
     return result;
 }
 
@@ -308,33 +315,27 @@ static void copyBase(Store::Result *target, const Store::Result &source)
     *target = source;
 }
 
-// The chunks overlapping [offset, end) in offset order. A chunk is at most 65536
-// bytes long (the table's check), so the first one starts within that distance and
-// the index bounds the scan on both sides instead of sorting the body's earlier chunks.
-Store::Result BodyStoreReader::selectOverlapping(qint64 bodyId, qint64 offset, qint64 end,
-                                                 QSqlQuery *q)
+// The chunks overlapping [offset, end) in offset order, handed to the row handler. A chunk
+// is at most 65536 bytes long (the table's check), so the first one starts within that
+// distance and the index bounds the scan on both sides instead of sorting the body's
+// earlier chunks.
+bool BodyStoreReader::selectOverlapping(qint64 bodyId, qint64 offset, qint64 end,
+                                        const std::function<bool(const QVariantList &)> &rows)
 {
-    q->setForwardOnly(true);
-    q->prepare(QStringLiteral("SELECT \"SequenceNo\", \"ByteOffset\", \"ByteLength\", "
-                              "\"ChunkSHA256\", \"Data\" FROM \"RRBodyChunk\" WHERE \"BodyId\" = ? "
-                              "AND \"ByteOffset\" > ? AND \"ByteOffset\" < ? AND "
-                              "(\"ByteOffset\" + \"ByteLength\") > ? ORDER BY \"BodyId\", "
-                              "\"ByteOffset\""));
-    q->addBindValue(bodyId);
-    q->addBindValue(offset - MaxStoredChunkBytes);
-    q->addBindValue(end);
-    q->addBindValue(offset);
-    if (!q->exec())
-        return BodyStoreQueries::dbFailure(QStringLiteral("read body chunk"), *q);
-    return Store::Result();
+    return m_fb.exec(QStringLiteral("SELECT \"SequenceNo\", \"ByteOffset\", \"ByteLength\", "
+                                    "\"ChunkSHA256\", \"Data\" FROM \"RRBodyChunk\" WHERE "
+                                    "\"BodyId\" = ? AND \"ByteOffset\" > ? AND \"ByteOffset\" < ? "
+                                    "AND (\"ByteOffset\" + \"ByteLength\") > ? ORDER BY "
+                                    "\"BodyId\", \"ByteOffset\""),
+                     {bodyId, offset - MaxStoredChunkBytes, end, offset}, rows);
 }
 
-// The current row's bytes, once its length and digest checked out.
-Store::Result BodyStoreReader::verifiedData(const QSqlQuery &q, QByteArray *blob)
+// The row's bytes, once its length and digest checked out.
+Store::Result BodyStoreReader::verifiedData(const QVariantList &row, QByteArray *blob)
 {
-    *blob = q.value(4).toByteArray();
-    if (q.value(2).toLongLong() != blob->size()
-        || BodyDigest::hex(*blob) != q.value(3).toString().toLower().toLatin1())
+    *blob = row.at(4).toByteArray();
+    if (row.at(2).toLongLong() != blob->size()
+        || BodyDigest::hex(*blob) != row.at(3).toString().toLower().toLatin1())
         return BodyStoreQueries::failure(
             Code::IntegrityError,
             QStringLiteral("body chunk failed length or SHA-256 validation"));
@@ -345,50 +346,51 @@ Store::Result BodyStoreReader::verifiedData(const QSqlQuery &q, QByteArray *blob
 Store::Result BodyStoreReader::fetchVerifiedChunk(qint64 bodyId, qint64 offset,
                                                   qint64 *chunkOffset, QByteArray *blob)
 {
-    QSqlQuery q(m_db);
-    const Store::Result selected = selectOverlapping(bodyId, offset, offset + 1, &q);
-    if (!isOk(selected))
-        return selected;
-    if (!q.next())
-        return q.lastError().isValid()
-                   ? BodyStoreQueries::dbFailure(QStringLiteral("read body chunk"), q)
-                   : BodyStoreQueries::failure(
-                       Code::IntegrityError,
-                       QStringLiteral("no body chunk contains the requested offset"));
-    *chunkOffset = q.value(1).toLongLong();
-    return verifiedData(q, blob);
+    QVariantList found;
+    if (!selectOverlapping(bodyId, offset, offset + 1, [&found](const QVariantList &row) {
+            found = row;
+            return false;
+        }))
+        return m_queries.attachmentFailure(QStringLiteral("read body chunk"));
+    if (found.isEmpty())
+        return BodyStoreQueries::failure(
+            Code::IntegrityError, QStringLiteral("no body chunk contains the requested offset"));
+    *chunkOffset = found.at(1).toLongLong();
+    return verifiedData(found, blob);
 }
 
 // The verified bytes of [offset, end) gathered from consecutive chunks.
 Store::Result BodyStoreReader::collectRange(qint64 bodyId, qint64 offset, qint64 end,
                                             QByteArray *data)
 {
-    QSqlQuery q(m_db);
-    Store::Result result = selectOverlapping(bodyId, offset, end, &q);
+    Store::Result result;
     data->reserve(end - offset);
     qint64 position = offset;
     qint64 sequence = -1;
-    while (isOk(result) && position < end && q.next()) {
-        const qint64 chunkOffset = q.value(1).toLongLong();
+    const bool ok = selectOverlapping(bodyId, offset, end, [&](const QVariantList &row) {
+        if (position >= end)
+            return false;
+        const qint64 chunkOffset = row.at(1).toLongLong();
         const bool contiguous = sequence < 0 ? chunkOffset <= offset
                                              : chunkOffset == position
-                                                   && q.value(0).toLongLong() == sequence + 1;
+                                                   && row.at(0).toLongLong() == sequence + 1;
         QByteArray blob;
-        result = contiguous ? verifiedData(q, &blob)
+        result = contiguous ? verifiedData(row, &blob)
                             : BodyStoreQueries::failure(
                                 Code::IntegrityError,
                                 QStringLiteral("body chunk order or offset is not contiguous"));
         if (!isOk(result))
-            break;
+            return false;
         const qint64 taken = std::min<qint64>(chunkOffset + blob.size(), end) - position;
         data->append(blob.constData() + (position - chunkOffset), taken);
         position += taken;
-        sequence = q.value(0).toLongLong();
-    }
+        sequence = row.at(0).toLongLong();
+        return true;
+    });
     if (!isOk(result))
         return result;
-    if (q.lastError().isValid())
-        return BodyStoreQueries::dbFailure(QStringLiteral("read body chunks"), q);
+    if (!ok)
+        return m_queries.attachmentFailure(QStringLiteral("read body chunks"));
     if (position < end)
         return BodyStoreQueries::failure(
             Code::IntegrityError, QStringLiteral("body chunks end before the captured size"));

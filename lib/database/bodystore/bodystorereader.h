@@ -4,7 +4,11 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 
+#include <functional>
+
+class BodyStoreAttachment;
 class BodyStoreQueries;
 class QSaveFile;
 class QSqlQuery;
@@ -37,9 +41,11 @@ public:
         bool hasBlob = false;
     };
 
-    BodyStoreReader(QSqlDatabase &db, BodyStoreQueries &queries, const Store::Options &options);
+    BodyStoreReader(QSqlDatabase &db, BodyStoreAttachment &attachment, BodyStoreQueries &queries,
+                    const Store::Options &options);
 
-    // Reads every chunk in order, verifying each; consumer may be empty.
+    // Reads every chunk in order, verifying each, on the store's attachment (in its open
+    // transaction, if any); consumer may be empty.
     Store::Result streamChunks(qint64 bodyId, const Store::ChunkConsumer &consumer,
                                qint64 maxChunks, StreamStats *stats);
     Store::Result streamNormalized(const Store::BodyInfo &info,
@@ -55,10 +61,12 @@ public:
     Store::Result exportLegacy(const LinkedBody &linked, const QString &path);
 
 private:
+    static Store::Result checkChunk(const QVariantList &row, const StreamStats &stats);
     static bool startRead(const Store::BodyInfo &info, qint64 offset,
                           Store::ReadChunkResult *result);
-    Store::Result selectOverlapping(qint64 bodyId, qint64 offset, qint64 end, QSqlQuery *q);
-    static Store::Result verifiedData(const QSqlQuery &q, QByteArray *blob);
+    bool selectOverlapping(qint64 bodyId, qint64 offset, qint64 end,
+                           const std::function<bool(const QVariantList &)> &rows);
+    static Store::Result verifiedData(const QVariantList &row, QByteArray *blob);
     Store::Result fetchVerifiedChunk(qint64 bodyId, qint64 offset, qint64 *chunkOffset,
                                      QByteArray *blob);
     Store::Result collectRange(qint64 bodyId, qint64 offset, qint64 end, QByteArray *data);
@@ -72,6 +80,7 @@ private:
     Store::Result exportTo(const QString &path, Stream &&stream);
 
     QSqlDatabase &m_db;
+    BodyStoreAttachment &m_fb;
     BodyStoreQueries &m_queries;
     Store::Options m_options;
 };

@@ -1,5 +1,6 @@
 #include "bodystoreworker.h"
 
+#include "database/bodystore/bodyexportbatch.h"
 #include "database/bodystore/bodyfinalizer.h"
 #include "database/bodystore/bodystoreschema.h"
 
@@ -19,6 +20,8 @@ namespace {
 
 const qint64 MaxQint64 = std::numeric_limits<qint64>::max();
 const QString SchemaUnavailable = QStringLiteral("normalized RR body schema is unavailable");
+// Files kept open and unsynced at once by one export batch.
+const int ExportBatchFiles = 256;
 
 bool isOk(const Store::Result &result)
 {
@@ -38,11 +41,12 @@ BodyStoreWorker::BodyStoreWorker(const QString &databaseName, const QString &use
     , m_userName(userName)
     , m_password(password)
     , m_options(options)
-    , m_queries(m_db)
-    , m_batch(m_db)
-    , m_reader(m_db, m_queries, options)
-    , m_linker(m_db, m_queries)
-    , m_finalizer(m_db, m_queries, m_reader)
+    , m_queries(m_fb)
+    , m_batch(m_fb)
+    , m_reader(m_db, m_fb, m_queries, options)
+    , m_linker(m_fb, m_queries)
+    , m_finalizer(m_fb, m_queries, m_reader)
+    , m_group(m_fb, m_queries, m_batch, m_finalizer, options)
 {}
 
 bool BodyStoreWorker::optionsValid() const
@@ -67,8 +71,19 @@ bool BodyStoreWorker::openConnection()
     return false;
 }
 
+// Opened after the schema is in place, so that its statements see the finished schema.
+bool BodyStoreWorker::openAttachment()
+{
+    if (m_fb.open(m_databaseName, m_userName, m_password))
+        return true;
+    m_lastError = BodyStoreSchema::failureText(
+        QStringLiteral("unable to open RR Firebird database"), m_fb.lastError());
+    return false;
+}
+
 void BodyStoreWorker::closeConnection()
 {
+    m_fb.close();
     if (m_connectionName.isEmpty())
         return;
     m_db.close();
@@ -101,6 +116,10 @@ void BodyStoreWorker::initialize()
     if (m_options.initializeSchema && !valid) {
         m_lastError
             = QStringLiteral("normalized RR body schema is incomplete or has invalid constraints");
+        closeConnection();
+        return;
+    }
+    if (!openAttachment()) {
         closeConnection();
         return;
     }
@@ -181,10 +200,10 @@ Store::Result BodyStoreWorker::loadBody(const Store::BodyKey &key, Store::BodyIn
     return loaded.code == Code::DatabaseError ? recordError(loaded) : loaded;
 }
 
-Store::Result BodyStoreWorker::beginBody(const Store::BodyKey &key, qint64 expectedSize,
-                                         const QString &delivery)
+Store::Result BodyStoreWorker::checkBegin(const Store::BodyKey &key, qint64 expectedSize,
+                                          const QString &delivery) const
 {
-    Store::Result result = validateKey(key, expectedSize);
+    const Store::Result result = validateKey(key, expectedSize);
     if (!isOk(result))
         return result;
     if (delivery.size() > 64)
@@ -192,57 +211,28 @@ Store::Result BodyStoreWorker::beginBody(const Store::BodyKey &key, qint64 expec
                     QStringLiteral("delivery metadata must not exceed 64 characters"));
     if (!m_queries.normalizedValid())
         return fail(Code::Unavailable, SchemaUnavailable);
-    result = prepareOperation();
-    if (!isOk(result))
-        return result;
-    if (!m_db.transaction())
-        return recordError(m_queries.connectionFailure(QStringLiteral("begin body transaction")));
-    result = insertBody(key, expectedSize, delivery);
-    if (isOk(result) && !m_db.commit())
-        result = m_queries.connectionFailure(QStringLiteral("commit logical body"));
-    if (!isOk(result)) {
-        m_db.rollback();
-        return result.code == Code::AlreadyExists ? result : recordError(result);
-    }
-    result.committed = true;
     return result;
 }
 
-Store::Result BodyStoreWorker::insertBody(const Store::BodyKey &key, qint64 expectedSize,
-                                          const QString &delivery)
+Store::Result BodyStoreWorker::beginBody(const Store::BodyKey &key, qint64 expectedSize,
+                                         const QString &delivery)
 {
-    Store::BodyInfo existing;
-    const Store::Result lookup
-        = m_queries.loadBody(key, &existing, QStringLiteral("look up body"));
-    if (isOk(lookup))
-        return BodyStoreQueries::withBody(
-            fail(Code::AlreadyExists, QStringLiteral("capture body already exists")), existing);
-    if (lookup.code != Code::NotFound)
-        return lookup;
-    QSqlQuery seq(m_db);
-    if (!seq.exec(QStringLiteral("SELECT NEXT VALUE FOR \"RRBody_seq\" FROM RDB$DATABASE"))
-        || !seq.next())
-        return BodyStoreQueries::dbFailure(QStringLiteral("allocate body identifier"), seq);
-    const qint64 id = seq.value(0).toLongLong();
-    const qint64 now = BodyStoreQueries::now();
-    QSqlQuery insert(m_db);
-    insert.prepare(QStringLiteral(
-        "INSERT INTO \"RRBody\" (\"ID\", \"CaptureId\", \"Direction\", \"RedirectIndex\",  "
-        "\"Attempt\", \"Delivery\", \"State\",  \"ExpectedSize\", \"CapturedSize\", "
-        "\"NextSequence\",  \"CreatedUtc\", \"UpdatedUtc\") VALUES (?, ?, ?, ?, ?, ?, 'open', "
-        "?, 0, 0, ?, ?)"));
-    for (const QVariant &value :
-         {QVariant(id), QVariant(key.captureId), QVariant(int(key.direction)),
-          QVariant(key.redirectIndex), QVariant(key.attempt), BodyStoreQueries::nullable(delivery),
-          BodyStoreQueries::nullable(expectedSize), QVariant(now), QVariant(now)})
-        insert.addBindValue(value);
-    if (!insert.exec())
-        return BodyStoreQueries::dbFailure(QStringLiteral("insert logical body"), insert);
-    const Store::Result linked = m_queries.linkCaptureRows(id, key, 0);
-    if (!isOk(linked))
-        return linked;
-    Store::Result result;
-    result.bodyId = id;
+    Store::Result result = checkBegin(key, expectedSize, delivery);
+    if (!isOk(result))
+        return result;
+    result = prepareOperation();
+    if (!isOk(result))
+        return result;
+    if (!m_fb.begin())
+        return recordError(m_queries.attachmentFailure(QStringLiteral("begin body transaction")));
+    result = m_queries.insertBody(key, expectedSize, delivery);
+    if (isOk(result) && !m_fb.commit())
+        result = m_queries.attachmentFailure(QStringLiteral("commit logical body"));
+    if (!isOk(result)) {
+        m_fb.rollback();
+        return result.code == Code::AlreadyExists ? result : recordError(result);
+    }
+    result.committed = true;
     return result;
 }
 
@@ -272,12 +262,7 @@ Store::Result BodyStoreWorker::loadForAppend(const Store::BodyKey &key, qint64 s
                                              qint64 offset)
 {
     Store::BodyInfo info;
-    QString error;
-    QSqlQuery *load = m_batch.statement(BodyChunkBatch::LoadBody, &error);
-    Store::Result result
-        = load ? m_queries.loadBody(*load, key, &info)
-               : fail(Code::DatabaseError,
-                      BodyStoreSchema::failureText(QStringLiteral("select logical body"), error));
+    Store::Result result = m_queries.loadBody(key, &info);
     if (!isOk(result))
         return result.code == Code::DatabaseError ? recordError(result) : result;
     if (info.state != Store::State::Open)
@@ -343,11 +328,11 @@ Store::Result BodyStoreWorker::flush()
     return prepareOperation();
 }
 
-Store::Result BodyStoreWorker::finishBody(const Store::BodyKey &key, Store::State state,
-                                          qint64 expectedSize, const QByteArray &expectedSha256,
-                                          const QString &errorText)
+Store::Result BodyStoreWorker::checkFinish(const Store::BodyKey &key, Store::State state,
+                                           qint64 expectedSize, const QByteArray &expectedSha256,
+                                           QByteArray *expectedHex) const
 {
-    Store::Result result = validateKey(key, expectedSize);
+    const Store::Result result = validateKey(key, expectedSize);
     if (!isOk(result))
         return result;
     if (state != Store::State::Complete && state != Store::State::Incomplete
@@ -355,28 +340,69 @@ Store::Result BodyStoreWorker::finishBody(const Store::BodyKey &key, Store::Stat
         return fail(Code::InvalidArgument,
                     QStringLiteral("finish state must be complete, incomplete, or storage-error"));
     bool hashValid = true;
-    const QByteArray expectedHex = BodyFinalizer::normalizedSha256(expectedSha256, &hashValid);
+    *expectedHex = BodyFinalizer::normalizedSha256(expectedSha256, &hashValid);
     if (!hashValid)
         return fail(Code::InvalidArgument,
                     QStringLiteral("expected SHA-256 must be 32 raw or 64 hex bytes"));
+    return result;
+}
+
+Store::Result BodyStoreWorker::finishBody(const Store::BodyKey &key, Store::State state,
+                                          qint64 expectedSize, const QByteArray &expectedSha256,
+                                          const QString &errorText)
+{
+    QByteArray expectedHex;
+    Store::Result result = checkFinish(key, state, expectedSize, expectedSha256, &expectedHex);
+    if (!isOk(result))
+        return result;
     result = prepareOperation();
     if (!isOk(result))
         return result;
     if (!m_queries.normalizedValid())
         return fail(Code::Unavailable, SchemaUnavailable);
-    if (!m_db.transaction())
-        return recordError(m_queries.connectionFailure(QStringLiteral("begin body finalization")));
+    if (!m_fb.begin())
+        return recordError(m_queries.attachmentFailure(QStringLiteral("begin body finalization")));
     result = m_finalizer.finalize(key, state, expectedSize, expectedHex, errorText);
-    if (result.committed && !m_db.commit()) {
-        result = m_queries.connectionFailure(QStringLiteral("commit body finalization"));
-        m_db.rollback();
+    if (result.committed && !m_fb.commit()) {
+        result = m_queries.attachmentFailure(QStringLiteral("commit body finalization"));
+        m_fb.rollback();
         return recordError(result);
     }
     if (!result.committed) {
-        m_db.rollback();
+        m_fb.rollback();
         return result.code == Code::DatabaseError ? recordError(result) : result;
     }
     return result;
+}
+
+QList<Store::Result> BodyStoreWorker::storeBodies(const QList<Store::WholeBody> &bodies)
+{
+    const Store::Result ready = prepareOperation();
+    QList<Store::Result> results;
+    QList<BodyGroupWriter::Item> items;
+    QList<qsizetype> positions;
+    for (const Store::WholeBody &body : bodies) {
+        BodyGroupWriter::Item item{&body, {}};
+        Store::Result checked = isOk(ready)
+                                    ? checkBegin(body.key, body.expectedSize, body.delivery)
+                                    : ready;
+        if (isOk(checked))
+            checked = checkFinish(body.key, body.state, body.expectedSize, body.expectedSha256,
+                                  &item.expectedHex);
+        if (isOk(checked)) {
+            positions.append(results.size());
+            items.append(item);
+        }
+        results.append(checked);
+    }
+    const QList<Store::Result> stored = m_group.store(items);
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const Store::Result &result = stored.at(i);
+        const bool storage = result.code == Code::DatabaseError
+                             || result.code == Code::StorageFailure;
+        results[positions.at(i)] = storage ? recordError(result) : result;
+    }
+    return results;
 }
 
 // Base part of a read result; the rest of the result keeps its defaults.
@@ -467,17 +493,17 @@ Store::ReadChunkResult BodyStoreWorker::readRange(const Store::BodyKey &key, qin
     const Store::Result ready = prepareOperation();
     if (!isOk(ready))
         return readFailure<Store::ReadChunkResult>(ready);
-    if (!m_db.transaction())
+    if (!m_fb.begin())
         return readFailure<Store::ReadChunkResult>(
-            recordError(m_queries.connectionFailure(QStringLiteral("begin body read"))));
+            recordError(m_queries.attachmentFailure(QStringLiteral("begin body read"))));
     Store::ReadChunkResult result
         = offsetRead(key, offset, maxBytes, [&](const Store::BodyInfo &info) {
               return m_reader.readRange(info, offset, maxBytes);
           });
-    if (!m_db.commit()) {
-        m_db.rollback();
+    if (!m_fb.commit()) {
+        m_fb.rollback();
         return readFailure<Store::ReadChunkResult>(
-            recordError(m_queries.connectionFailure(QStringLiteral("end body read"))));
+            recordError(m_queries.attachmentFailure(QStringLiteral("end body read"))));
     }
     return result;
 }
@@ -514,6 +540,39 @@ Store::Result BodyStoreWorker::exportLinkedBody(qint64 rowId, Store::Direction d
         [&](const BodyStoreReader::LinkedBody &linked) {
             return m_reader.exportLegacy(linked, path);
         });
+}
+
+// The reads share one transaction: its start and end are the most of a small body's read.
+QList<Store::Result> BodyStoreWorker::exportBodies(const QList<Store::ExportRequest> &requests)
+{
+    QList<Store::Result> results;
+    QList<qsizetype> positions;
+    BodyExportBatch batch;
+    const bool shared = isOk(prepareOperation()) && m_fb.begin();
+    const auto finish = [&] {
+        const QList<Store::Result> durable = batch.finish();
+        for (qsizetype i = 0; i < durable.size(); ++i)
+            results[positions.at(i)] = durable.at(i);
+        positions.clear();
+    };
+    for (const Store::ExportRequest &request : requests) {
+        const auto exportOne = [&](const Store::BodyInfo &info) {
+            return batch.add(request.path, [&](const Store::ChunkConsumer &consumer) {
+                return m_reader.streamNormalized(info, consumer, false);
+            });
+        };
+        const Store::Result result = keyedRead<Store::Result>(request.key, exportOne);
+        if (isOk(result))
+            positions.append(results.size());
+        results.append(result);
+        if (batch.size() >= ExportBatchFiles)
+            finish();
+    }
+    finish();
+    // Nothing was written: the end of the read cannot change a result.
+    if (shared)
+        m_fb.rollback();
+    return results;
 }
 
 Store::Result BodyStoreWorker::streamBody(const Store::BodyKey &key,

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "database/bodystore/bodychunkbatch.h"
+#include "database/bodystore/bodystoreattachment.h"
 #include "database/bodystore/bodyfinalizer.h"
+#include "database/bodystore/bodygroupwriter.h"
 #include "database/bodystore/bodystorelinker.h"
 #include "database/bodystore/bodystorequeries.h"
 #include "database/bodystore/bodystorereader.h"
@@ -14,7 +16,9 @@
 class QTimer;
 
 // Runs every operation of one body store on the store's own thread, which owns
-// the store's Firebird connection and the open chunk batch.
+// the store's Firebird connections and the open chunk batch. The Qt connection makes
+// and checks the schema and serves the other reads; the attachment runs the writes,
+// links, chunk streams and everything inside their transactions.
 // Thread: lives on and is used only from the "RequestResponseBodyStore" thread.
 class BodyStoreWorker : public QObject
 {
@@ -37,6 +41,7 @@ public:
     Store::Result finishBody(const Store::BodyKey &key, Store::State state, qint64 expectedSize,
                              const QByteArray &expectedSha256, const QString &errorText);
     Store::Result flush();
+    QList<Store::Result> storeBodies(const QList<Store::WholeBody> &bodies);
 
     Store::BodyInfoResult bodyInfo(const Store::BodyKey &key);
     Store::ReadChunkResult readChunk(const Store::BodyKey &key, qint64 offset, qint64 maxBytes);
@@ -45,6 +50,7 @@ public:
     Store::PreviewResult previewLinkedBody(qint64 rowId, Store::Direction direction, qint64 limit);
     Store::Result exportBody(const Store::BodyKey &key, const QString &path);
     Store::Result exportLinkedBody(qint64 rowId, Store::Direction direction, const QString &path);
+    QList<Store::Result> exportBodies(const QList<Store::ExportRequest> &requests);
     Store::Result streamBody(const Store::BodyKey &key, const Store::ChunkConsumer &consumer);
     Store::Result streamLinkedBody(qint64 rowId, Store::Direction direction,
                                    const Store::ChunkConsumer &consumer);
@@ -56,14 +62,17 @@ public:
 private:
     bool optionsValid() const;
     bool openConnection();
+    bool openAttachment();
     void closeConnection();
     Store::Result unavailable() const;
     Store::Result validateKey(const Store::BodyKey &key, qint64 expectedSize) const;
+    Store::Result checkBegin(const Store::BodyKey &key, qint64 expectedSize,
+                             const QString &delivery) const;
+    Store::Result checkFinish(const Store::BodyKey &key, Store::State state, qint64 expectedSize,
+                              const QByteArray &expectedSha256, QByteArray *expectedHex) const;
     Store::Result prepareOperation();
     Store::Result loadBody(const Store::BodyKey &key, Store::BodyInfo *info);
     Store::Result recordError(const Store::Result &result);
-    Store::Result insertBody(const Store::BodyKey &key, qint64 expectedSize,
-                             const QString &delivery);
     Store::Result checkAppend(const Store::BodyKey &key, qint64 sequence, qint64 offset,
                               const QByteArray &data) const;
     Store::Result loadForAppend(const Store::BodyKey &key, qint64 sequence, qint64 offset);
@@ -83,6 +92,7 @@ private:
     Store::Options m_options;
     QString m_connectionName;
     QSqlDatabase m_db;
+    BodyStoreAttachment m_fb;
     QTimer *m_commitTimer = nullptr;
     QString m_lastError;
     bool m_ready = false;
@@ -91,4 +101,5 @@ private:
     BodyStoreReader m_reader;
     BodyStoreLinker m_linker;
     BodyFinalizer m_finalizer;
+    BodyGroupWriter m_group;
 };

@@ -35,6 +35,15 @@ R invokeFailure()
     return result;
 }
 
+// A list call that could not be handed over answers every item with the failure.
+QList<Store::Result> oneEach(QList<Store::Result> results, qsizetype count)
+{
+    if (results.size() == count)
+        return results;
+    results = QList<Store::Result>(count, invokeFailure<Store::Result>());
+    return results;
+}
+
 } // namespace
 
 // Every call runs on the worker thread, one at a time. A call that cannot be handed
@@ -155,6 +164,13 @@ Store::Result RequestResponseBodyStore::flush()
     return deliver<Result>([](BodyStoreWorker *w) { return w->flush(); });
 }
 
+QList<Store::Result> RequestResponseBodyStore::storeBodies(const QList<WholeBody> &bodies)
+{
+    return oneEach(
+        deliver<QList<Result>>([&](BodyStoreWorker *w) { return w->storeBodies(bodies); }),
+        bodies.size());
+}
+
 Store::BodyInfoResult RequestResponseBodyStore::bodyInfo(const BodyKey &key)
 {
     return deliver<BodyInfoResult>([&](BodyStoreWorker *w) { return w->bodyInfo(key); });
@@ -198,6 +214,13 @@ Store::Result RequestResponseBodyStore::exportLinkedBody(qint64 requestResponseI
     return deliver<Result>([&](BodyStoreWorker *w) {
         return w->exportLinkedBody(requestResponseId, direction, path);
     });
+}
+
+QList<Store::Result> RequestResponseBodyStore::exportBodies(const QList<ExportRequest> &requests)
+{
+    return oneEach(
+        deliver<QList<Result>>([&](BodyStoreWorker *w) { return w->exportBodies(requests); }),
+        requests.size());
 }
 
 Store::Result RequestResponseBodyStore::streamBody(const BodyKey &key,

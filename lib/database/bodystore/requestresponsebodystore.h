@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -113,6 +114,25 @@ public:
         bool initializeSchema = true;
     };
 
+    // A body handed over whole, as small bodies are: its bytes and how it ends. The
+    // members mean what the arguments of beginBody and finishBody mean.
+    struct WholeBody
+    {
+        BodyKey key;
+        qint64 expectedSize = -1;
+        QString delivery;
+        QByteArray data;
+        State state = State::Complete;
+        QByteArray expectedSha256;
+        QString errorText;
+    };
+
+    struct ExportRequest
+    {
+        BodyKey key;
+        QString path;
+    };
+
     // Called once per chunk with (sequence, body offset, bytes valid during the
     // call); false stops the stream. It must not call the store.
     using ChunkConsumer = std::function<bool(qint64, qint64, QByteArrayView)>;
@@ -139,6 +159,11 @@ public:
     Result finishBody(const BodyKey &key, State state, qint64 expectedSize,
                       const QByteArray &expectedSha256, const QString &errorText);
     Result flush();
+    // Stores each body as beginBody, appendChunk with parts of maxChunkBytes and finishBody
+    // would, all in one transaction: every result that says committed is committed when the
+    // call returns, and a body that fails leaves no row and does not undo the others.
+    // One result per body, in order.
+    QList<Result> storeBodies(const QList<WholeBody> &bodies);
 
     BodyInfoResult bodyInfo(const BodyKey &key);
     // One verified part of one chunk; never crosses a chunk end.
@@ -154,6 +179,9 @@ public:
     Result exportBody(const BodyKey &key, const QString &path);
     Result exportLinkedBody(qint64 requestResponseId, Direction direction,
                             const QString &path);
+    // Exports each body as exportBody would, with one sync of the files and then of their
+    // folders for the lot: a file whose result is Ok is complete on disk under its name.
+    QList<Result> exportBodies(const QList<ExportRequest> &requests);
     Result streamBody(const BodyKey &key, const ChunkConsumer &consumer);
     Result streamLinkedBody(qint64 requestResponseId, Direction direction,
                             const ChunkConsumer &consumer);

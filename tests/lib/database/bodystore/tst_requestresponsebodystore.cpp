@@ -1,8 +1,10 @@
 #include "database/bodystore/requestresponsebodystore.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,6 +15,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using Store = RequestResponseBodyStore;
@@ -21,6 +24,7 @@ using Code = RequestResponseBodyStore::ErrorCode;
 namespace {
 
 const char *const ChildFlag = "--write-until-killed";
+const char *const GroupChildFlag = "--store-groups-until-killed";
 
 // A fresh Firebird file made the way the product's seed is made.
 bool createDatabase(const QString &path, const QString &extraSql = QString())
@@ -133,6 +137,48 @@ int runChildWriter(const QString &path)
     }
 }
 
+// Bytes of the grouped writer's body: sizes from empty to past one chunk.
+QByteArray groupBody(int run, int index)
+{
+    return pattern((index * 7919) % 70000, run * 100000 + index);
+}
+
+QString groupCapture(int run, int index)
+{
+    return QStringLiteral("group-%1-%2").arg(run).arg(index);
+}
+
+Store::WholeBody wholeBody(const QString &captureId, const QByteArray &data)
+{
+    Store::WholeBody body;
+    body.key = key(captureId);
+    body.expectedSize = data.size();
+    body.delivery = QStringLiteral("client");
+    body.data = data;
+    body.expectedSha256 = sha256(data);
+    return body;
+}
+
+// Stores groups of whole bodies and names each body once its group reported it stored.
+int runGroupWriter(const QString &path, int run)
+{
+    Store store(path, QStringLiteral("SYSDBA"), QString());
+    if (!store.isReady())
+        return 2;
+    for (int first = 0;; first += 16) {
+        QList<Store::WholeBody> group;
+        for (int i = first; i < first + 16; ++i)
+            group.append(wholeBody(groupCapture(run, i), groupBody(run, i)));
+        const QList<Store::Result> results = store.storeBodies(group);
+        for (int i = 0; i < results.size(); ++i) {
+            if (results.at(i).code != Code::Ok || !results.at(i).committed)
+                return 3;
+            std::printf("committed %d\n", first + i);
+        }
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 class tst_RequestResponseBodyStore : public QObject
@@ -174,6 +220,12 @@ private slots:
     void legacyPreview();
     void cleanupTriggerFollowsLastRow();
     void killedWriterLeavesCommittedBodiesIntact();
+    void bodyWrittenThroughQtDriverReadsBack();
+    void bodyWrittenByStoreReadsThroughQtDriverAndIsql();
+    void storeBodiesKeepsTheOthers_data();
+    void storeBodiesKeepsTheOthers();
+    void exportBodiesLeavesOnlyVerifiedFiles();
+    void killedGroupWriterLeavesNoHalfBody();
 };
 
 QString tst_RequestResponseBodyStore::newDatabase(bool withRows)
@@ -850,11 +902,279 @@ void tst_RequestResponseBodyStore::killedWriterLeavesCommittedBodiesIntact()
     }
 }
 
+// Chunks of a body as a store of the Qt driver's time wrote them, with non-ASCII text in
+// every text column, so that key lookups and text BLOBs must agree on the bytes.
+void tst_RequestResponseBodyStore::bodyWrittenThroughQtDriverReadsBack()
+{
+    const QString path = newDatabase(true);
+    { Store migrate(path, QStringLiteral("SYSDBA"), QString()); }
+    const QByteArray body = pattern(65536 * 2 + 1234, 31);
+    const Store::BodyKey k = key(QStringLiteral("älter-捕获"));
+    const QString errorText = QStringLiteral("Fehlerbeschreibung ü ✓");
+    QSqlDatabase side = sideConnection(path);
+    QVERIFY(exec(side,
+                 QStringLiteral("INSERT INTO \"RRBody\" (\"ID\", \"CaptureId\", \"Direction\", "
+                                "\"RedirectIndex\", \"Attempt\", \"Delivery\", \"State\", "
+                                "\"ExpectedSize\", \"CapturedSize\", \"NextSequence\", "
+                                "\"SHA256\", \"ErrorText\", \"CreatedUtc\", \"UpdatedUtc\", "
+                                "\"CompletedUtc\") VALUES (7, ?, 1, 0, 0, ?, 'complete', ?, ?, 3, "
+                                "?, ?, 1, 2, 3)"),
+                 {k.captureId, QStringLiteral("clïent"), body.size(), body.size(),
+                  QString::fromLatin1(sha256(body)), errorText}));
+    for (qint64 seq = 0, off = 0; off < body.size(); ++seq, off += 65536) {
+        const QByteArray chunk = body.mid(off, 65536);
+        QVERIFY(exec(side,
+                     QStringLiteral("INSERT INTO \"RRBodyChunk\" (\"BodyId\", \"SequenceNo\", "
+                                    "\"ByteOffset\", \"ByteLength\", \"ChunkSHA256\", \"Data\") "
+                                    "VALUES (7, ?, ?, ?, ?, ?)"),
+                     {seq, off, chunk.size(), QString::fromLatin1(sha256(chunk)), chunk}));
+    }
+    closeSide(side);
+
+    Store store(path, QStringLiteral("SYSDBA"), QString());
+    const Store::BodyInfoResult info = store.bodyInfo(k);
+    QCOMPARE(info.code, Code::Ok);
+    QCOMPARE(info.info.id, 7);
+    QCOMPARE(info.info.delivery, QStringLiteral("clïent"));
+    QCOMPARE(info.info.errorText, errorText);
+    QCOMPARE(info.info.sha256, sha256(body));
+    QCOMPARE(info.info.completedUtc, 3);
+    const QString out = m_dir.filePath(QStringLiteral("qt-written.bin"));
+    QCOMPARE(store.exportBody(k, out).code, Code::Ok);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), body);
+    QCOMPARE(store.readRange(k, 65000, body.size()).data, body.mid(65000));
+}
+
+void tst_RequestResponseBodyStore::bodyWrittenByStoreReadsThroughQtDriverAndIsql()
+{
+    const QString path = newDatabase(true);
+    const QByteArray body = pattern(65536 + 999, 32);
+    const Store::BodyKey k = key(QStringLiteral("neu-ñ"));
+    {
+        Store store(path, QStringLiteral("SYSDBA"), QString());
+        QCOMPARE(store.beginBody(k, -1, QStringLiteral("clïent")).code, Code::Ok);
+        QCOMPARE(store.appendChunk(k, 0, 0, body.left(65536)).code, Code::Ok);
+        QCOMPARE(store.appendChunk(k, 1, 65536, body.mid(65536)).code, Code::Ok);
+        const QString reason = QStringLiteral("ß abgebrochen");
+        QCOMPARE(store.finishBody(k, Store::State::Incomplete, -1, {}, reason).code, Code::Ok);
+    }
+    QSqlDatabase side = sideConnection(path);
+    {
+        QSqlQuery q(side);
+        QVERIFY(q.exec(QStringLiteral("SELECT \"CaptureId\", \"Delivery\", \"ErrorText\", "
+                                      "\"SHA256\", \"CapturedSize\" FROM \"RRBody\"")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), k.captureId);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("clïent"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("ß abgebrochen"));
+        QCOMPARE(q.value(3).toString().toLatin1(), sha256(body));
+        QCOMPARE(q.value(4).toLongLong(), body.size());
+        QByteArray stored;
+        QVERIFY(q.exec(QStringLiteral("SELECT \"Data\" FROM \"RRBodyChunk\" ORDER BY "
+                                      "\"SequenceNo\"")));
+        while (q.next())
+            stored += q.value(0).toByteArray();
+        QCOMPARE(stored, body);
+    }
+    closeSide(side);
+
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"),
+                                           QStringLiteral("UTF8"), QStringLiteral("-user"),
+                                           QStringLiteral("SYSDBA"), path});
+    QVERIFY(isql.waitForStarted());
+    isql.write("SELECT \"CaptureId\" || '|' || \"State\" || '|' || \"SHA256\" FROM \"RRBody\";\n"
+               "SELECT COUNT(*) || ' chunks' FROM \"RRBodyChunk\";\n");
+    isql.closeWriteChannel();
+    QVERIFY(isql.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(isql.readAllStandardOutput());
+    QVERIFY2(printed.contains(k.captureId + QStringLiteral("|incomplete|")
+                              + QString::fromLatin1(sha256(body))),
+             qPrintable(printed));
+    QVERIFY2(printed.contains(QStringLiteral("2 chunks")), qPrintable(printed));
+}
+
+// One body of a group goes wrong in its own way; the others of the group must be stored
+// and committed regardless.
+void tst_RequestResponseBodyStore::storeBodiesKeepsTheOthers_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<Code>("code");
+    QTest::addColumn<bool>("rowKept");
+    QTest::newRow("none") << QString() << Code::Ok << true;
+    QTest::newRow("stored before") << QStringLiteral("duplicate") << Code::AlreadyExists << true;
+    QTest::newRow("twice in the group") << QStringLiteral("twice") << Code::AlreadyExists << true;
+    QTest::newRow("wrong digest") << QStringLiteral("digest") << Code::IntegrityError << true;
+    QTest::newRow("delivery too long") << QStringLiteral("delivery") << Code::InvalidArgument
+                                       << false;
+    QTest::newRow("chunk refused by the database")
+        << QStringLiteral("refused") << Code::StorageFailure << false;
+}
+
+void tst_RequestResponseBodyStore::storeBodiesKeepsTheOthers()
+{
+    QFETCH(QString, fault);
+    QFETCH(Code, code);
+    QFETCH(bool, rowKept);
+    const QString path = newDatabase(true);
+    const QList<QByteArray> datas{QByteArray(), pattern(100, 1), pattern(65536 * 2 + 5, 2),
+                                  pattern(777, 3), pattern(3000, 4)};
+    QList<Store::WholeBody> group;
+    for (int i = 0; i < datas.size(); ++i)
+        group.append(wholeBody(QStringLiteral("whole-%1").arg(i), datas.at(i)));
+    const int bad = 3;
+    if (fault == QLatin1String("refused")) {
+        { Store migrate(path, QStringLiteral("SYSDBA"), QString()); }
+        QSqlDatabase side = sideConnection(path);
+        QVERIFY(exec(side, QStringLiteral("CREATE EXCEPTION \"NoChunk\" 'chunk refused'")));
+        QVERIFY(exec(side, QStringLiteral(
+                               "CREATE TRIGGER \"RefuseChunk\" FOR \"RRBodyChunk\" BEFORE INSERT "
+                               "AS BEGIN IF (NEW.\"ByteLength\" = 777) THEN EXCEPTION "
+                               "\"NoChunk\"; END")));
+        closeSide(side);
+    }
+    Store store(path, QStringLiteral("SYSDBA"), QString());
+    if (fault == QLatin1String("duplicate"))
+        QCOMPARE(store.storeBodies({group.at(bad)}).first().code, Code::Ok);
+    if (fault == QLatin1String("twice"))
+        group.insert(bad, group.at(bad));
+    if (fault == QLatin1String("digest"))
+        group[bad].expectedSha256 = sha256("other");
+    if (fault == QLatin1String("delivery"))
+        group[bad].delivery = QString(65, QLatin1Char('d'));
+    const int badAt = fault == QLatin1String("twice") ? bad + 1 : bad;
+
+    const QList<Store::Result> results = store.storeBodies(group);
+    QCOMPARE(results.size(), group.size());
+    for (int i = 0; i < group.size(); ++i) {
+        QCOMPARE(results.at(i).code, i == badAt ? code : Code::Ok);
+        QCOMPARE(results.at(i).committed,
+                 i != badAt || code == Code::Ok || code == Code::IntegrityError);
+    }
+    for (int i = 0; i < datas.size(); ++i) {
+        const Store::BodyKey k = key(QStringLiteral("whole-%1").arg(i));
+        const Store::BodyInfoResult info = store.bodyInfo(k);
+        if (i == bad && !rowKept) {
+            QCOMPARE(info.code, Code::NotFound);
+            continue;
+        }
+        QCOMPARE(info.code, Code::Ok);
+        const bool wrongDigest = i == bad && code == Code::IntegrityError;
+        QCOMPARE(info.info.state,
+                 wrongDigest ? Store::State::StorageError : Store::State::Complete);
+        QByteArray read;
+        QCOMPARE(store.streamBody(k,
+                                  [&read](qint64, qint64, QByteArrayView data) {
+                                      read += data;
+                                      return true;
+                                  })
+                     .code,
+                 Code::Ok);
+        QCOMPARE(read, datas.at(i));
+    }
+}
+
+void tst_RequestResponseBodyStore::exportBodiesLeavesOnlyVerifiedFiles()
+{
+    const QString path = newDatabase(false);
+    Store store(path, QStringLiteral("SYSDBA"), QString());
+    const QList<QByteArray> datas{pattern(10, 5), QByteArray(), pattern(65536 + 10, 6),
+                                  pattern(500, 7)};
+    QList<Store::WholeBody> group;
+    for (int i = 0; i < datas.size(); ++i)
+        group.append(wholeBody(QStringLiteral("out-%1").arg(i), datas.at(i)));
+    for (const Store::Result &r : store.storeBodies(group))
+        QCOMPARE(r.code, Code::Ok);
+    QSqlDatabase side = sideConnection(path);
+    QVERIFY(exec(side, QStringLiteral("UPDATE \"RRBodyChunk\" SET \"Data\" = ? WHERE "
+                                      "\"ByteLength\" = 500"),
+                 {pattern(499, 7) + "x"}));
+    closeSide(side);
+
+    QTemporaryDir folder;
+    QList<Store::ExportRequest> requests;
+    for (int i = 0; i < datas.size(); ++i)
+        requests.append({group.at(i).key, folder.filePath(QStringLiteral("%1.bin").arg(i))});
+    requests.append({key(QStringLiteral("never stored")), folder.filePath(QStringLiteral("x"))});
+    requests.append({group.at(0).key, folder.filePath(QStringLiteral("no/such/folder/y"))});
+    const QList<Store::Result> results = store.exportBodies(requests);
+    const QList<Code> expected{Code::Ok,       Code::Ok,       Code::Ok,
+                               Code::IntegrityError, Code::NotFound, Code::StorageFailure};
+    QCOMPARE(results.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(results.at(i).code, expected.at(i));
+    for (int i = 0; i < 3; ++i) {
+        QFile file(requests.at(i).path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), datas.at(i));
+    }
+    // Neither the damaged body nor any unfinished file is left in the folder.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             QStringList({QStringLiteral("0.bin"), QStringLiteral("1.bin"),
+                          QStringLiteral("2.bin")}));
+}
+
+// Every body the writer saw reported stored reads back digest-correct, and no body the
+// store has finished lacks a chunk, wherever the kill landed.
+void tst_RequestResponseBodyStore::killedGroupWriterLeavesNoHalfBody()
+{
+    const QString path = newDatabase(true);
+    { Store migrate(path, QStringLiteral("SYSDBA"), QString()); }
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    for (int run = 0; run < 20; ++run) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QLatin1String(GroupChildFlag), path, QString::number(run)});
+        QVERIFY(child.waitForStarted());
+        QList<int> committed = readCommitted(child, 1);
+        QVERIFY2(!committed.isEmpty(), child.readAllStandardError().constData());
+        QThread::msleep(random.bounded(40));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(30000));
+        while (child.canReadLine()) {
+            const QByteArray line = child.readLine().trimmed();
+            if (line.startsWith("committed "))
+                committed.append(line.mid(10).toInt());
+        }
+        Store store(path, QStringLiteral("SYSDBA"), QString());
+        QVERIFY2(store.isReady(), qPrintable(store.lastError()));
+        for (const int i : committed) {
+            const Store::BodyInfo info = store.bodyInfo(key(groupCapture(run, i))).info;
+            const QString where
+                = QStringLiteral("seed %1 run %2 body %3").arg(seed).arg(run).arg(i);
+            QVERIFY2(info.state == Store::State::Complete, qPrintable(where));
+            QCOMPARE(info.sha256, sha256(groupBody(run, i)));
+        }
+        QSqlDatabase side = sideConnection(path);
+        QStringList finished;
+        {
+            QSqlQuery q(side);
+            QVERIFY(q.exec(QStringLiteral("SELECT \"CaptureId\" FROM \"RRBody\" WHERE "
+                                          "\"State\" <> 'open'")));
+            while (q.next())
+                finished.append(q.value(0).toString());
+        }
+        closeSide(side);
+        for (const QString &capture : std::as_const(finished))
+            QCOMPARE(store.streamBody(key(capture), [](qint64, qint64, QByteArrayView) {
+                              return true;
+                          }).code,
+                     Code::Ok);
+    }
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], ChildFlag) == 0) {
         QCoreApplication app(argc, argv);
         return runChildWriter(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc == 4 && std::strcmp(argv[1], GroupChildFlag) == 0) {
+        QCoreApplication app(argc, argv);
+        return runGroupWriter(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     }
     QCoreApplication app(argc, argv);
     tst_RequestResponseBodyStore test;
