@@ -81,6 +81,16 @@ QByteArray OpenSslCertificates::publicKeyDer(const QString &name)
     return output;
 }
 
+QByteArray OpenSslCertificates::der(const QString &name)
+{
+    QByteArray output;
+    if (!run({QStringLiteral("x509"), QStringLiteral("-in"), path(name, QStringLiteral(".pem")),
+              QStringLiteral("-outform"), QStringLiteral("DER")},
+             &output))
+        return {};
+    return output;
+}
+
 bool OpenSslCertificates::run(const QStringList &arguments, QByteArray *output)
 {
     QProcess process;

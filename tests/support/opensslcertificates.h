@@ -38,6 +38,8 @@ public:
     QString x509Field(const QString &name, const QStringList &options);
     // The DER of a made certificate's public key as openssl writes it.
     QByteArray publicKeyDer(const QString &name);
+    // The made certificate's DER as "openssl x509 -outform DER" writes it; empty on failure.
+    QByteArray der(const QString &name);
     QString lastError() const { return m_error; }
 
 private:

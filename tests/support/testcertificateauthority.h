@@ -1,5 +1,7 @@
 #pragma once
 
+#include "opensslcertificates.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -34,11 +36,10 @@ public:
 
 private:
     bool issue(const QString &name, const QString &subject, const QString &issuer,
-               const QString &section);
-    bool writeExtensions();
-    bool run(const QString &program, const QStringList &arguments,
-             QByteArray *output = nullptr);
+               const QStringList &extensions);
+    bool certutil(const QStringList &arguments);
 
     QString m_folder;
+    OpenSslCertificates m_openssl;
     QString m_lastError;
 };
