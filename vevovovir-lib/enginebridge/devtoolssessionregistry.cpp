@@ -144,7 +144,7 @@ void DevToolsSessionRegistry::addSessionSetup(const QString &method, const QJson
 {
     m_setup.append({method, params});
     for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
-        if (it->profile && !it->pending)
+        if (it->profile || it->pending)
             DevToolsClient::instance()->send(method, params, it.key());
     }
 }
@@ -272,7 +272,7 @@ void DevToolsSessionRegistry::attached(const QString &parentId, const QJsonObjec
     m_sessionByTarget.insert(targetId, sessionId);
     setUp(sessionId, session, waiting, profile != nullptr);
     if (profile)
-        observe(sessionId, profile, false);
+        observe(sessionId, profile);
     noteTargetInfo(info);
 }
 
@@ -309,8 +309,10 @@ void DevToolsSessionRegistry::setUp(const QString &sessionId, const Session &ses
                   {key("flatten"), true}},
                  sessionId);
     // The consumers' commands (a Fetch pause, say) must be in force before the
-    // page's first document is requested.
-    if (observed)
+    // page's first document is requested, also while its profile is not known yet:
+    // the page resumes at once, and the events it raises wait for the profile. One
+    // that turns out unobserved is detached, which lets its paused requests go.
+    if (observed || session.pending)
         sendSetup(sessionId);
     if (waiting)
         client->send(QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, sessionId);
@@ -330,8 +332,7 @@ void DevToolsSessionRegistry::resumeAndDetach(const QString &sessionId, bool wai
     client->send(QStringLiteral("Target.detachFromTarget"), {{key("sessionId"), sessionId}});
 }
 
-void DevToolsSessionRegistry::observe(const QString &sessionId, QObject *profile,
-                                      bool learntLate)
+void DevToolsSessionRegistry::observe(const QString &sessionId, QObject *profile)
 {
     Session &session = m_sessions[sessionId];
     session.profile = profile;
@@ -339,9 +340,6 @@ void DevToolsSessionRegistry::observe(const QString &sessionId, QObject *profile
     const QList<HeldEvent> held = std::exchange(session.held, {});
     const int dropped = std::exchange(session.dropped, 0);
     session.heldBytes = 0;
-    // A page whose profile was learnt late has resumed already: its setup comes now.
-    if (learntLate)
-        sendSetup(sessionId);
     const QString targetId = session.targetId;
     emit sessionAttached(sessionId, targetId, profile);
     if (dropped && m_sessions.contains(sessionId))
@@ -440,7 +438,7 @@ void DevToolsSessionRegistry::resolvePending()
             continue;
         QObject *profile = m_contexts.value(it->contextId);
         if (profile) {
-            observe(sessionId, profile, true);
+            observe(sessionId, profile);
         } else if (!probing) {
             removeSession(sessionId, QStringLiteral("not observed"));
             resumeAndDetach(sessionId, false);
@@ -451,7 +449,7 @@ void DevToolsSessionRegistry::resolvePending()
         const Session child = m_sessions.value(sessionId);
         const auto parent = m_sessions.constFind(child.parentId);
         if (child.pending && parent != m_sessions.cend() && !parent->pending && parent->profile)
-            observe(sessionId, parent->profile, true);
+            observe(sessionId, parent->profile);
     }
 }
 

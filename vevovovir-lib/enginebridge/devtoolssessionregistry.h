@@ -132,7 +132,7 @@ private:
     void setUp(const QString &sessionId, const Session &session, bool waiting, bool observed);
     void sendSetup(const QString &sessionId) const;
     void resumeAndDetach(const QString &sessionId, bool waiting);
-    void observe(const QString &sessionId, QObject *profile, bool learntLate);
+    void observe(const QString &sessionId, QObject *profile);
     void removeSession(const QString &sessionId, const QString &reason);
     void noteTargetInfo(const QJsonObject &targetInfo);
     void learnContext(const QString &contextId, QObject *profile);

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QQuickWebEngineProfile>
+#include <QtWebEngineQuick/private/qquickwebengineview_p.h>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -125,6 +126,60 @@ private slots:
                      });
         QTRY_VERIFY_WITH_TIMEOUT(answered, 15000);
         QCOMPARE(error, QString());
+    }
+
+    // A profile's first page attaches before the bridge knows the profile: its
+    // document and first fetch must still be paused and read as the server's bytes
+    // (Latin-1 here, which the engine's text would re-encode), not as the engine's text.
+    void firstPageOfANewProfileIsReadExactly()
+    {
+        const QByteArray page = "<html><head><meta charset=\"windows-1252\"></head><body>caf\xe9"
+                                "<script>fetch('/first.txt').then(r => r.text())"
+                                ".then(t => { document.title = 'fetched'; });</script>"
+                                "</body></html>";
+        const QByteArray text = "na\xefve r\xe9sum\xe9";
+        m_server.setResponse("/first.html", 200, page,
+                             {{"Content-Type", "text/html; charset=windows-1252"}});
+        m_server.setResponse("/first.txt", 200, text,
+                             {{"Content-Type", "text/plain; charset=windows-1252"}});
+        QQuickWebEngineProfile profile;
+        profile.setStorageName(QStringLiteral("first-page-test"));
+        profile.setOffTheRecord(true);
+        profile.setHttpCacheType(QQuickWebEngineProfile::NoCache);
+        RecordingInterceptor interceptor;
+        QVERIFY(interceptor.installOn(&profile, QStringLiteral("first-page-test")));
+        EngineTestSupport::View view(&profile);
+        QVERIFY(view.load(QUrl(m_server.url("/first.html")), 60000));
+        for (const auto &[path, bytes] : {std::pair{"/first.html", page}, {"/first.txt", text}}) {
+            const QUrl url(m_server.url(QString::fromLatin1(path)));
+            QVERIFY2(QTest::qWaitFor([&] { return !interceptor.bodiesFor(url, true).isEmpty(); },
+                                     60000),
+                     path);
+            const auto body = interceptor.bodiesFor(url, true).first();
+            QVERIFY2(body->reason == BodyCaptureEndReason::Complete && body->finished,
+                     qPrintable(QStringLiteral("%1: %2").arg(path, body->errorText)));
+            QCOMPARE(body->bytes, bytes);
+        }
+    }
+
+    // A page of a profile nobody observes, opened while another profile's probe is out,
+    // is paused like any page of an unknown profile; once it is known to be nobody's,
+    // it is let go and loads.
+    void unobservedPageOpenedDuringAProbeLoads()
+    {
+        m_server.setResponse("/unobserved.html", 200,
+                             "<html><head><title>unobserved</title></head><body>x</body></html>",
+                             {{"Content-Type", "text/html"}});
+        QQuickWebEngineProfile observed;
+        observed.setStorageName(QStringLiteral("probe-out-test"));
+        observed.setOffTheRecord(true);
+        RecordingInterceptor interceptor;
+        QVERIFY(interceptor.installOn(&observed, QStringLiteral("probe-out-test")));
+        QQuickWebEngineProfile other;
+        other.setOffTheRecord(true);
+        EngineTestSupport::View view(&other);
+        QVERIFY(view.load(QUrl(m_server.url("/unobserved.html")), 30000));
+        QCOMPARE(view.item()->title(), QStringLiteral("unobserved"));
     }
 
 private:
