@@ -89,8 +89,10 @@ QByteArray page(const QByteArray &title, const QByteArray &marker, const QString
     for (const QString &link : links)
         anchors += "<a class=\"attachment\" href=\"" + link.toUtf8() + "\" download>" + link.toUtf8()
                    + "</a>\n";
-    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + title
-           + "</title></head><body style=\"margin:0\"><p>" + marker
+    // The icon is inline: a favicon request arriving after the test set the agents
+    // would be a real agent change and replace them.
+    return "<!doctype html><html><head><meta charset=\"utf-8\"><link rel=\"icon\" "
+           "href=\"data:,\"><title>" + title + "</title></head><body style=\"margin:0\"><p>" + marker
            + "</p><div style=\"height:1400px;background:#3a6\"></div>" + anchors
            + "</body></html>";
 }

@@ -504,7 +504,9 @@ void TestScroller::viewDestroyedDuringTake()
     QTimer destroyer;
     destroyer.setSingleShot(true);
     connect(&destroyer, &QTimer::timeout, this, [this] { m_view->destroyView(); });
-    destroyer.start(100);
+    // At the take's first turn of its loop, before a second grab: on a loaded machine
+    // a starved page can give two equal grabs, which would end the take as stable.
+    destroyer.start(0);
     QImage image;
     const qint64 elapsed = elapsedOf([&] {
         image = scroller->take(1, true, QString(), false, -1);
