@@ -8,10 +8,11 @@
 // synced where the store commits: every 8 MiB of a body (the batch limit) and at its end.
 // Bodies of one chunk are handed over whole, in groups, as a capture queues them
 // (storeBodies: one commit for a group); larger ones go through beginBody, appendChunk
-// and finishBody. Exports go through exportBodies, which writes each file beside its
-// destination and then syncs the files, renames them and syncs the folder once per batch;
-// the plain copies that are compared with them go through QSaveFile, which syncs and
-// renames every file on its own.
+// and finishBody, as are 5,000 more 2 KB bodies at the end, which shows what a body
+// costs as the browser's capture stores it. Exports go through exportBodies, which writes
+// each file beside its destination and then syncs the files, renames them and syncs the
+// folder once per batch; the plain copies that are compared with them go through
+// QSaveFile, which syncs and renames every file on its own.
 // The database is made the way the seed is made and opened through the programs' own
 // Firebird runtime (embedded, "ServerMode = SuperClassic").
 // Usage: bench_bodystore [--forced-writes] [work folder]
@@ -235,6 +236,22 @@ bool storeBodies(Store &store, const QList<Body> &bodies, const QByteArray &pool
     return store.flush().code == Store::ErrorCode::Ok;
 }
 
+// Small bodies the way the browser's capture hands them over: a begin, the chunk and a
+// finish for each, one body after the other, after the mix. The time a body in ms.
+double storeOneCallAtATime(Store &store, int firstIndex, const QByteArray &pool)
+{
+    const int count = 5000;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < count; ++i) {
+        QByteArray digest;
+        if (!storeInParts(store, firstIndex + i, {2048, (i * 104729LL) % (PoolBytes - 2048)},
+                          pool, &digest))
+            return -1;
+    }
+    return timer.nsecsElapsed() / 1e6 / count;
+}
+
 // The store checks every chunk digest, the body size and the body digest itself. Bodies of
 // one size are exported together, so that each size's time can be told.
 bool exportBodies(Store &store, const QList<Body> &bodies, const QString &folder,
@@ -333,6 +350,7 @@ struct Timings
     qint64 plainWriteMs = 0;
     qint64 plainReadMs = 0;
     qint64 plainAtomicReadMs = 0;
+    double oneCallMs = 0;
 };
 
 bool runStore(const QString &dbPath, const QString &root, const QList<Body> &bodies,
@@ -354,7 +372,8 @@ bool runStore(const QString &dbPath, const QString &root, const QList<Body> &bod
     if (!exportBodies(store, bodies, root + QStringLiteral("/export"), &timings->exportClasses))
         return false;
     timings->exportMs = timer.elapsed();
-    return true;
+    timings->oneCallMs = storeOneCallAtATime(store, int(bodies.size()), pool);
+    return timings->oneCallMs >= 0;
 }
 
 bool runPlain(const QString &root, const QList<Body> &bodies, const QByteArray &pool,
@@ -394,6 +413,8 @@ void report(qint64 total, const Timings &t, long storeRss, bool forcedWrites)
     const double plainWrite = mibPerSecond(total, t.plainWriteMs);
     const double plainRead = mibPerSecond(total, t.plainReadMs);
     const double atomicRead = mibPerSecond(total, t.plainAtomicReadMs);
+    std::printf("store, 2048-byte bodies one call at a time (as captured): %.3f ms a body\n",
+                t.oneCallMs);
     std::printf("store (forced writes %s):  %8lld ms %8.1f MiB/s\n", forcedWrites ? "on" : "off",
                 t.storeMs, storeRate);
     std::printf("export (synced, renamed, folder synced per batch): %8lld ms %8.1f MiB/s\n",
