@@ -6,7 +6,7 @@
 
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
-#include "openssltlsserver.h"
+#include "chaintlsserver.h"
 #include "quillonfixture.h"
 #include "sessionloop.h"
 #include "signalwait.h"
@@ -112,8 +112,8 @@ private:
 
     std::unique_ptr<TestCertificateAuthority> m_authority;
     QHash<QString, CertificateFile> m_files;
-    OpensslTlsServer m_first;  // leaf one under intermediate one, then leaf two under two
-    OpensslTlsServer m_second; // leaf one under intermediate one, on another port
+    ChainTlsServer m_first;  // leaf one under intermediate one, then leaf two under two
+    ChainTlsServer m_second; // leaf one under intermediate one, on another port
     LocalHttpServer m_plain;
     QList<QByteArray> m_chainOne;
     QList<QByteArray> m_chainTwo;

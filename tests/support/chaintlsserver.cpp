@@ -1,4 +1,4 @@
-#include "openssltlsserver.h"
+#include "chaintlsserver.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -21,14 +21,14 @@ quint16 freePort()
 
 } // namespace
 
-OpensslTlsServer::OpensslTlsServer() = default;
+ChainTlsServer::ChainTlsServer() = default;
 
-OpensslTlsServer::~OpensslTlsServer()
+ChainTlsServer::~ChainTlsServer()
 {
     stop();
 }
 
-bool OpensslTlsServer::start(const QString &certificate, const QString &key,
+bool ChainTlsServer::start(const QString &certificate, const QString &key,
                              const QString &chain, quint16 port)
 {
     stop();
@@ -36,19 +36,18 @@ bool OpensslTlsServer::start(const QString &certificate, const QString &key,
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setStandardOutputFile(QProcess::nullDevice());
-    m_process->start(QStringLiteral("openssl"),
-                     {"s_server", "-quiet", "-accept",
-                      QStringLiteral("127.0.0.1:%1").arg(m_port), "-cert", certificate,
-                      "-key", key, "-cert_chain", chain, "-www"});
+    m_process->start(QStringLiteral("python3"), {QStringLiteral(TLS_CHAIN_SERVER_SCRIPT),
+                                                 QString::number(m_port), certificate, key,
+                                                 chain});
     if (!m_process->waitForStarted(StartTimeoutMs)) {
-        m_lastError = QStringLiteral("openssl s_server did not start: ")
+        m_lastError = QStringLiteral("the TLS chain server did not start: ")
                       + m_process->errorString();
         return false;
     }
     return waitUntilAccepting();
 }
 
-void OpensslTlsServer::stop()
+void ChainTlsServer::stop()
 {
     if (!m_process)
         return;
@@ -57,27 +56,27 @@ void OpensslTlsServer::stop()
     m_process.reset();
 }
 
-quint16 OpensslTlsServer::port() const
+quint16 ChainTlsServer::port() const
 {
     return m_port;
 }
 
-QString OpensslTlsServer::url(const QString &pathAndQuery) const
+QString ChainTlsServer::url(const QString &pathAndQuery) const
 {
     return QStringLiteral("https://127.0.0.1:%1%2").arg(m_port).arg(pathAndQuery);
 }
 
-QString OpensslTlsServer::lastError() const
+QString ChainTlsServer::lastError() const
 {
     return m_lastError;
 }
 
-bool OpensslTlsServer::waitUntilAccepting()
+bool ChainTlsServer::waitUntilAccepting()
 {
     const QDeadlineTimer deadline(StartTimeoutMs);
     while (!deadline.hasExpired()) {
         if (m_process->state() != QProcess::Running) {
-            m_lastError = QStringLiteral("openssl s_server ended on port %1").arg(m_port);
+            m_lastError = QStringLiteral("the TLS chain server ended on port %1").arg(m_port);
             return false;
         }
         QTcpSocket probe;
@@ -88,6 +87,6 @@ bool OpensslTlsServer::waitUntilAccepting()
         }
         QThread::msleep(50);
     }
-    m_lastError = QStringLiteral("openssl s_server does not accept on port %1").arg(m_port);
+    m_lastError = QStringLiteral("the TLS chain server does not accept on port %1").arg(m_port);
     return false;
 }

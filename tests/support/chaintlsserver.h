@@ -5,15 +5,16 @@
 
 #include <memory>
 
-// An https server on 127.0.0.1 run by "openssl s_server -www": it presents a
-// leaf with the intermediates of a chain file and answers every GET with its
-// own status page. Restarting it on the same port with other files gives the
-// same endpoint another chain. Main thread; the server ends with the object.
-class OpensslTlsServer
+// An https server on 127.0.0.1 (the Python script beside this file): it presents
+// a leaf with the intermediates of a chain file, serves each connection on a thread
+// of its own and answers every GET with a small page, closing the connection.
+// Restarting it on the same port with other files gives the same endpoint another
+// chain. Main thread; the server ends with the object.
+class ChainTlsServer
 {
 public:
-    OpensslTlsServer();
-    ~OpensslTlsServer();
+    ChainTlsServer();
+    ~ChainTlsServer();
 
     // Starts it on port (0: a free one) and waits until it accepts; false with
     // lastError when it does not.
