@@ -29,7 +29,7 @@ ChainTlsServer::~ChainTlsServer()
 }
 
 bool ChainTlsServer::start(const QString &certificate, const QString &key,
-                             const QString &chain, quint16 port)
+                           const QString &chain, quint16 port)
 {
     stop();
     m_port = port ? port : freePort();

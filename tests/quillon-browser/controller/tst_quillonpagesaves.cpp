@@ -92,7 +92,8 @@ QByteArray page(const QByteArray &title, const QByteArray &marker, const QString
     // The icon is inline: a favicon request arriving after the test set the agents
     // would be a real agent change and replace them.
     return "<!doctype html><html><head><meta charset=\"utf-8\"><link rel=\"icon\" "
-           "href=\"data:,\"><title>" + title + "</title></head><body style=\"margin:0\"><p>" + marker
+           "href=\"data:,\"><title>"
+           + title + "</title></head><body style=\"margin:0\"><p>" + marker
            + "</p><div style=\"height:1400px;background:#3a6\"></div>" + anchors
            + "</body></html>";
 }
