@@ -5,6 +5,7 @@
 // MD5, SHA-256 and SHA3-256 of every file, sha256sum only SHA-256. Exit code 0 when the
 // hash list takes at most 1.2 times as long as the xargs command.
 
+#include "peakresident.h"
 #include "session/acquisition.h"
 
 #include <QCoreApplication>
@@ -134,19 +135,7 @@ bool measure(const QString &folder, std::vector<Run> *runs)
     return true;
 }
 
-long peakResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-bool report(const std::vector<Run> &runs, long residentBefore)
+bool report(const std::vector<Run> &runs, qint64 residentBefore)
 {
     for (const Run &run : runs) {
         out() << QStringLiteral("%1 %2 s  %3 MB/s\n")
@@ -187,7 +176,7 @@ int main(int argc, char *argv[])
                             "second of two runs\n")
                  .arg(folder)
                  .arg(QThread::idealThreadCount());
-    const long residentBefore = peakResidentKiB();
+    const qint64 residentBefore = peakResidentKiB();
     std::vector<Run> runs{
         {QStringLiteral("hash list (MD5, SHA-256, SHA3-256)"), hashList},
         {QStringLiteral("find | xargs -0 -P$(nproc) sha256sum"), sha256sumAsGiven},

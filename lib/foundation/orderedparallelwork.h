@@ -30,6 +30,18 @@ public:
     // every started item has ended.
     bool run(qsizetype count, const Work &work, const Delivery &deliver);
 
+    // As run, with each item's result kept until its delivery: produce(i) runs on a pool
+    // thread and returns the result, consume(i, result) gets it on the calling thread.
+    template <typename Result, typename Produce, typename Consume>
+    bool runWithResults(qsizetype count, Produce &&produce, Consume &&consume)
+    {
+        std::vector<Result> ring(static_cast<size_t>(m_window));
+        const auto slot = [&](qsizetype i) -> Result & { return ring[size_t(i % m_window)]; };
+        return run(
+            count, [&](qsizetype i) { slot(i) = produce(i); },
+            [&](qsizetype i) { return consume(i, slot(i)); });
+    }
+
     // Items started and not yet delivered never exceed this: results kept in a ring of
     // this many slots (index % window) are never overwritten before their delivery.
     qsizetype window() const { return m_window; }

@@ -26,7 +26,6 @@
 #include <QTextStream>
 #include <QUuid>
 
-#include <vector>
 
 namespace {
 
@@ -358,9 +357,10 @@ QString hashLine(const QFileInfo &file, const QString &folderPath, const HashInf
 
 void reportUnhashed(ArchiveRecoveryReport *report, const QFileInfo &file)
 {
-    report->addIssue(QStringLiteral("hashing"), file.absoluteFilePath(),
-                     QStringLiteral("File could not be read completely; no file hash was produced."),
-                     QStringLiteral("hash-unavailable"));
+    report->addIssue(
+        QStringLiteral("hashing"), file.absoluteFilePath(),
+        QStringLiteral("File could not be read completely; no file hash was produced."),
+        QStringLiteral("hash-unavailable"));
 }
 
 // The files are hashed on every core; their lines are still written one by one in list
@@ -368,25 +368,20 @@ void reportUnhashed(ArchiveRecoveryReport *report, const QFileInfo &file)
 bool writeLines(QTextStream &out, const QStringList &files, const QString &folderPath,
                 const Acquisition::HashListProgress &progress, ArchiveRecoveryReport *report)
 {
-    OrderedParallelWork pool;
-    std::vector<FileDigests::Result> digests(size_t(pool.window()));
-    const auto slot = [&](qsizetype i) -> FileDigests::Result & {
-        return digests[size_t(i % pool.window())];
-    };
     const qint64 count = files.size();
-    const auto hash = [&](qsizetype i) { slot(i) = FileDigests::ofFile(files.at(i)); };
-    const auto write = [&](qsizetype i) {
+    const auto hash = [&](qsizetype i) { return FileDigests::ofFile(files.at(i)); };
+    const auto write = [&](qsizetype i, const FileDigests::Result &digests) {
         if (progress)
             progress(int(i * 100 / count));
         const QFileInfo file(files.at(i));
         HashInfo hashes;
-        hashes.load(slot(i));
+        hashes.load(digests);
         if (report && hashes.sha2_256().isEmpty())
             reportUnhashed(report, file);
         out << hashLine(file, folderPath, hashes) << lineEnd;
         return true;
     };
-    return pool.run(count, hash, write);
+    return OrderedParallelWork().runWithResults<FileDigests::Result>(count, hash, write);
 }
 
 // A finalised acquisition's list lies in its archive; its folder may already be

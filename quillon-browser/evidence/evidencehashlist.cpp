@@ -23,7 +23,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -117,20 +116,15 @@ bool writeListedFiles(QTextStream &out, const HashListPlaces &places,
                       const SnapshotLookup &lookUp)
 {
     const QStringList paths = evidenceFiles(places.evidenceDirectory);
-    OrderedParallelWork pool;
-    std::vector<std::unique_ptr<EvidenceFile>> hashed(size_t(pool.window()));
-    const auto slot = [&](qsizetype i) -> std::unique_ptr<EvidenceFile> & {
-        return hashed[size_t(i % pool.window())];
-    };
     QThread *const writer = QThread::currentThread();
     const auto hash = [&](qsizetype i) {
         auto current = std::make_unique<EvidenceFile>(
             paths.at(i), places.acquisitionDirectory, Enums::EvidenceType::Unknown, QString());
         current->moveToThread(writer);
-        slot(i) = std::move(current);
+        return current;
     };
-    const auto write = [&](qsizetype i) {
-        const std::unique_ptr<EvidenceFile> current = std::move(slot(i));
+    const auto write = [&](qsizetype, std::unique_ptr<EvidenceFile> &hashed) {
+        const std::unique_ptr<EvidenceFile> current = std::move(hashed);
         AcquisitionHashSnapshot recorded;
         if (!lookUp(current->RelativePath(), &recorded)) {
             qCritical() << "AcquisitionEvidence failed to read an acquisition hash snapshot";
@@ -140,7 +134,8 @@ bool writeListedFiles(QTextStream &out, const HashListPlaces &places,
             out << listLine(places.evidenceId, *current, recorded) << LineEnd;
         return true;
     };
-    return pool.run(paths.size(), hash, write);
+    return OrderedParallelWork().runWithResults<std::unique_ptr<EvidenceFile>>(paths.size(), hash,
+                                                                              write);
 }
 
 } // namespace
