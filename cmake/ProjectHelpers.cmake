@@ -61,22 +61,26 @@ function(add_test_precompiled_header)
 endfunction()
 
 # add_project_test(<name> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...] [TIMEOUT s]
-#                  [WEB_ENGINE])
-# A QtTest executable registered with CTest. TESTDATA_DIR names the data/ folder
-# beside the test's sources; tests run headless. WEB_ENGINE marks a test that
-# destroys Qt WebEngine pages: under the sanitizers ASan's new/delete size check
-# is off for it alone, as Qt WebEngine's own ~WebContentsAdapter deletes an
+#                  [DATA] [WEB_ENGINE])
+# A QtTest executable registered with CTest; tests run headless. DATA defines
+# TESTDATA_DIR, the data/ folder beside the test's sources: an absolute path of
+# this checkout, so only the tests that read it get it, and the compiler cache
+# serves the others' objects to every checkout. WEB_ENGINE marks a test
+# that destroys Qt WebEngine pages: under the sanitizers ASan's new/delete size
+# check is off for it alone, as Qt WebEngine's own ~WebContentsAdapter deletes an
 # object through a type of another size.
 function(add_project_test name)
-    cmake_parse_arguments(ARG "WEB_ENGINE" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "WEB_ENGINE;DATA" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     qt_add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES MACOSX_BUNDLE OFF WIN32_EXECUTABLE OFF)
     # The modules of the shared precompiled header, so its macros are defined alike.
     target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Core Qt6::Gui Qt6::Network Qt6::Sql
                                           ${ARG_LIBS})
     target_precompile_headers(${name} REUSE_FROM test-pch)
-    target_compile_definitions(${name} PRIVATE
-        TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    if(ARG_DATA)
+        target_compile_definitions(${name} PRIVATE
+            TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    endif()
     project_warnings(${name})
     # All of a failing test's messages, not the first 2,000 only.
     add_test(NAME ${name} COMMAND ${name} -maxwarnings 0)

@@ -15,4 +15,8 @@ if [ "$(id -u)" -ne 0 ] && [ "$(cat /proc/sys/net/ipv4/ip_unprivileged_port_star
 fi
 cd "${BUILD_DIR:-$top/build}"
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+status=0
+ctest --output-on-failure --parallel "$(nproc)" "$@" || status=$?
+# The compiler cache's totals in every log, to see how much of the build it served.
+ccache --show-stats || true
+exit $status

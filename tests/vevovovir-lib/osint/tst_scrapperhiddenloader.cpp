@@ -74,7 +74,7 @@ const QByteArray HtmlType = "text/html; charset=utf-8";
 
 QByteArray fixture()
 {
-    QFile file(QFINDTESTDATA("data/facebook/hiddenprofile.html"));
+    QFile file(QStringLiteral(TESTDATA_DIR "/facebook/hiddenprofile.html"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
