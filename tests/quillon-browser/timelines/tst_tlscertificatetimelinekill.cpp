@@ -31,11 +31,21 @@ const QString IncompleteObservations = QStringLiteral(
     "(SELECT COUNT(*) FROM tls_certificates c WHERE c.run_id = r.run_id "
     "AND c.sequence = r.sequence)");
 
+// Whether an observation is committed, as a reader other than the recorder finds the file
+// while it is written; false while it is missing, half made or locked by a commit.
+bool observationCommitted(const QString &artifact)
+{
+    bool read = false;
+    const QStringList count =
+        runSqlite3(artifact, QStringLiteral("SELECT COUNT(*) FROM certificate_events"), &read);
+    return read && count.value(0).toInt() > 0;
+}
+
 } // namespace
 
-// A browser recording TLS certificates, killed with SIGKILL at a random moment while its
-// writer appends, leaves an artifact that opens sound and holds only whole records: no
-// observation without all of its certificate rows.
+// A browser recording TLS certificates, killed with SIGKILL at a random moment after its
+// first observation was committed, while its writer appends, leaves an artifact that opens
+// sound and holds only whole records: no observation without all of its certificate rows.
 class tst_TlsCertificateTimelineKill : public QObject
 {
     Q_OBJECT
@@ -71,6 +81,7 @@ void tst_TlsCertificateTimelineKill::killedRecorderLeavesWholeRecords_data()
 {
     QTest::addColumn<int>("earliestMs");
     QTest::addColumn<int>("latestMs");
+    // Milliseconds after the first observation is committed.
     QTest::newRow("soon after the first observation") << 20 << 60;
     QTest::newRow("while writing") << 100 << 400;
     QTest::newRow("later while writing") << 500 << 1200;
@@ -89,11 +100,13 @@ void tst_TlsCertificateTimelineKill::killedRecorderLeavesWholeRecords()
     command.program = QStringLiteral(TLS_KILL_CHILD_PATH);
     command.arguments = QStringList{artifact, work.path()} + m_chainFiles;
     command.timeoutMs = 60000;
-    QElapsedTimer sinceMarker;
+    // The marker only says the observation was handed to the writer: the kill waits for
+    // its commit, which a loaded machine may hold back for long.
+    QElapsedTimer sinceCommit;
     const KilledRun run = runAndKillWhen(command, [&] {
-        if (!sinceMarker.isValid() && QFileInfo::exists(marker))
-            sinceMarker.start();
-        return sinceMarker.isValid() && sinceMarker.elapsed() >= delayMs;
+        if (!sinceCommit.isValid() && QFileInfo::exists(marker) && observationCommitted(artifact))
+            sinceCommit.start();
+        return sinceCommit.isValid() && sinceCommit.elapsed() >= delayMs;
     });
     QVERIFY2(run.killed, run.output.right(4000).constData());
 
@@ -107,11 +120,8 @@ void tst_TlsCertificateTimelineKill::killedRecorderLeavesWholeRecords()
     QCOMPARE(sqlite3Value(copy, QStringLiteral("SELECT record_type FROM timeline_records "
                                                "ORDER BY sequence LIMIT 1")),
              QStringLiteral("SESSION_START"));
-    if (earliestMs >= 100) {
-        QVERIFY(sqlite3Value(copy, QStringLiteral("SELECT COUNT(*) FROM certificate_events"))
-                    .toInt()
-                > 0);
-    }
+    QVERIFY(sqlite3Value(copy, QStringLiteral("SELECT COUNT(*) FROM certificate_events")).toInt()
+            > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_TlsCertificateTimelineKill)
