@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Measures what CI costs on a machine of N cores: a fresh clone of HEAD in a
+# folder of its own, restricted to N cores with taskset, built and tested as
+# CI does it (CI=true, no standard input). Prints the build time, the suite
+# time and the ten slowest tests.
+#
+#   scripts/measure-ci.sh [--warm] [--cpus LIST] [--keep] N
+#
+# Cold (the default) builds with the compiler cache off; --warm uses the
+# cache as a developer's earlier build left it, as CI after a developer's
+# session does. --cpus names the cores (default 0 to N-1), so that two
+# measurements can run side by side on disjoint cores. The clone is removed at
+# the end unless --keep is given.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+warm=false
+keep=false
+cpus=""
+while [ $# -gt 1 ]; do
+    case "$1" in
+        --warm) warm=true ;;
+        --keep) keep=true ;;
+        --cpus) cpus="$2"; shift ;;
+        *) echo "unknown option: $1" >&2; exit 2 ;;
+    esac
+    shift
+done
+cores="${1:?usage: measure-ci.sh [--warm] [--cpus LIST] [--keep] N}"
+[ -n "$cpus" ] || cpus="0-$((cores - 1))"
+
+"$top/scripts/install-deps.sh"
+work="$(mktemp -d "${TMPDIR:-/tmp}/measure-ci.XXXXXX")"
+$keep || trap 'rm -rf "$work"' EXIT
+git clone -q --no-local "$top" "$work/clone"
+commit="$(git -C "$work/clone" log -1 --format='%h %cs')"
+log="$work/ci.log"
+
+cache=()
+if $warm; then
+    ccache -z >/dev/null
+else
+    cache=(CCACHE_DISABLE=1)
+fi
+run() {
+    taskset -c "$cpus" env CI=true "${cache[@]}" "$@" </dev/null >>"$log" 2>&1
+}
+
+start=$(date +%s)
+run bash "$work/clone/scripts/build.sh"
+built=$(date +%s)
+status=0
+run bash "$work/clone/.ci/run" || status=$?
+tested=$(date +%s)
+
+minutes() { awk -v s="$1" 'BEGIN { printf "%.1f min", s / 60 }'; }
+echo "commit $commit, $(nproc --all) cores here, pinned to $cores ($cpus), $($warm && echo warm || echo cold) cache"
+echo "build: $(minutes $((built - start)))"
+echo "suite: $(minutes $((tested - built)))"
+echo "total: $(minutes $((tested - start)))"
+grep -E 'tests passed|tests failed' "$log" | tail -n 1
+echo "slowest tests:"
+sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) [ .*]+([A-Za-z*]+[A-Za-z ]*) +([0-9.]+) sec$/\3 \1 \2/p' "$log" \
+    | sort -rn | head -n 10 | awk '{ printf "  %8.1f s  %s %s\n", $1, $2, $3 }'
+$warm && ccache -s | sed 's/^/  /'
+$keep && echo "clone and log kept in $work"
+exit $status
