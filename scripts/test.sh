@@ -15,8 +15,15 @@ if [ "$(id -u)" -ne 0 ] && [ "$(cat /proc/sys/net/ipv4/ip_unprivileged_port_star
 fi
 cd "${BUILD_DIR:-$top/build}"
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+# Most tests wait on pages, servers and child processes more than they compute:
+# twice as many at once as there are cores keeps the cores busy, as long as
+# each has about 1.5 GiB of memory (a web engine test's processes use up to 1).
+cores=$(nproc)
+memory_jobs=$(awk '/^MemTotal:/ { print int($2 / (1.5 * 1024 * 1024)) }' /proc/meminfo)
+jobs=$((2 * cores < memory_jobs ? 2 * cores : memory_jobs))
+jobs="${TEST_JOBS:-$((jobs > 0 ? jobs : 1))}"
 status=0
-ctest --output-on-failure --parallel "$(nproc)" "$@" || status=$?
+ctest --output-on-failure --parallel "$jobs" "$@" || status=$?
 # The compiler cache's totals in every log, to see how much of the build it served.
 ccache --show-stats || true
 exit $status
