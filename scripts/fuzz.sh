@@ -16,7 +16,7 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 
 build="${FUZZ_BUILD_DIR:-$top/build-fuzz}"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DNORVA_FUZZ=ON
+    -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_COMPILER_LAUNCHER="$("$top/scripts/ccache-launcher")" -DNORVA_FUZZ=ON
 cmake --build "$build" --parallel "${FUZZ_JOBS:-4}" --target "fuzz_$name"
 
 corpus="$build/corpus/$name"

@@ -10,7 +10,7 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SANITIZE_BUILD_DIR:-$top/build-sanitize}"
 jobs="${SANITIZE_JOBS:-4}"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_COMPILER=g++ -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DNORVA_SANITIZE=ON
+    -DCMAKE_CXX_COMPILER=g++ -DCMAKE_CXX_COMPILER_LAUNCHER="$("$top/scripts/ccache-launcher")" -DNORVA_SANITIZE=ON
 cmake --build "$build" --parallel "$jobs"
 cd "$build"
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
