@@ -1,8 +1,9 @@
 // The browser side of tst_cookietimelinekill: a recorder on the artifact with an
 // off-the-record profile attached as "main", whose store gets a cookie set every few
 // milliseconds, so that records are written without pause until the test kills this
-// process. Arguments: the artifact, a folder for the markers, and the number of cookies
-// set after which the run finalises (0: never). Markers: "attached" once the profile is
+// process. Arguments: the artifact, a folder for the markers, and the size in bytes the
+// artifact must pass before the run finalises (0: never): committed records, however slowly
+// a loaded machine lets the store's signals come. Markers: "attached" once the profile is
 // attached, "finalizing" just before the finalisation.
 
 #include "timelines/cookietimelinerecorder.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkCookie>
 #include <QQuickWebEngineProfile>
 #include <QTimer>
@@ -34,11 +36,12 @@ int main(int argc, char *argv[])
     if (arguments.size() < 4)
         return 2;
     const QString markers = arguments.at(2);
-    const quint64 finalizeAfter = arguments.at(3).toULongLong();
+    const QString artifact = arguments.at(1);
+    const qint64 finalizeAbove = arguments.at(3).toLongLong();
 
     QQuickWebEngineProfile profile;
     profile.setOffTheRecord(true);
-    CookieTimelineRecorder recorder(arguments.at(1), nullptr, 100);
+    CookieTimelineRecorder recorder(artifact, nullptr, 100);
     if (!recorder.attachProfile(&profile, QStringLiteral("main")))
         return 3;
     mark(markers, QStringLiteral("attached"));
@@ -47,7 +50,7 @@ int main(int argc, char *argv[])
     quint64 written = 0;
     QTimer setter;
     QObject::connect(&setter, &QTimer::timeout, [&] {
-        if (finalizeAfter != 0 && written == finalizeAfter) {
+        if (finalizeAbove != 0 && QFileInfo(artifact).size() > finalizeAbove) {
             setter.stop();
             mark(markers, QStringLiteral("finalizing"));
             const bool sealed = recorder.finalize() && recorder.sqliteFinalized();

@@ -14,6 +14,9 @@ namespace {
 
 enum class Moment { AfterAttaching, WhileWriting, LaterWhileWriting, AtFinalization };
 
+// An artifact this large holds more than ten committed records.
+constexpr qint64 WritingBytes = 192 * 1024;
+
 // What stands in the artifact's folder after the kill, opened as any SQLite reader opens
 // it: a copy of the file and its journal in a folder of their own, so that rolling back an
 // interrupted transaction there leaves the original to the next run.
@@ -79,8 +82,7 @@ void TestCookieTimelineKill::killedRecorderLeavesCommittedRecords()
     ChildCommand command;
     command.program = QStringLiteral(COOKIE_KILL_CHILD_PATH);
     command.arguments = {artifact, work.path(),
-                         moment == Moment::AtFinalization ? QStringLiteral("400")
-                                                          : QStringLiteral("0")};
+                         QString::number(moment == Moment::AtFinalization ? WritingBytes : 0)};
     command.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     command.environment.remove(QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"));
     command.timeoutMs = 60000;
@@ -89,9 +91,9 @@ void TestCookieTimelineKill::killedRecorderLeavesCommittedRecords()
         case Moment::AfterAttaching:
             return markers.exists(QStringLiteral("attached"));
         case Moment::WhileWriting:
-            return QFileInfo(artifact).size() > 192 * 1024;
+            return QFileInfo(artifact).size() > WritingBytes;
         case Moment::LaterWhileWriting:
-            return QFileInfo(artifact).size() > 384 * 1024;
+            return QFileInfo(artifact).size() > 2 * WritingBytes;
         case Moment::AtFinalization:
             return markers.exists(QStringLiteral("finalizing"));
         }
