@@ -29,7 +29,8 @@ cores="${1:?usage: measure-ci.sh [--warm] [--cpus LIST] [--keep] N}"
 [ -n "$cpus" ] || cpus="0-$((cores - 1))"
 
 "$top/scripts/install-deps.sh"
-work="$(mktemp -d "${TMPDIR:-/tmp}/measure-ci.XXXXXX")"
+# The clone goes under MEASURE_DIR (default /tmp); TMPDIR stays the build's own.
+work="$(mktemp -d "${MEASURE_DIR:-/tmp}/measure-ci.XXXXXX")"
 $keep || trap 'rm -rf "$work"' EXIT
 git clone -q --no-local "$top" "$work/clone"
 commit="$(git -C "$work/clone" log -1 --format='%h %cs')"
