@@ -1,5 +1,6 @@
 #include "localhttpserver.h"
 
+#include "heldport.h"
 #include "httpresponsewriter.h"
 
 #include <QHostAddress>
@@ -7,6 +8,8 @@
 #include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <unistd.h>
 
 QByteArray LocalHttpServer::Request::header(const QByteArray &name) const
 {
@@ -49,27 +52,51 @@ bool LocalHttpServer::listen(const QHostAddress &address, quint16 port)
 
 bool LocalHttpServer::listenTls(quint16 port)
 {
+    std::unique_ptr<QSslServer> server = makeTlsServer();
+    return server && listenOn(std::move(server), port);
+}
+
+bool LocalHttpServer::listenTls(const HeldPort &port)
+{
+    std::unique_ptr<QSslServer> server = makeTlsServer();
+    const int socket = server ? port.listeningSocket() : -1;
+    if (socket < 0)
+        return false;
+    serveWith(std::move(server));
+    if (m_server->setSocketDescriptor(socket))
+        return true;
+    ::close(socket);
+    return false;
+}
+
+std::unique_ptr<QSslServer> LocalHttpServer::makeTlsServer()
+{
     if (m_certificate.isNull())
         m_certificate = SelfSignedCertificate::create();
     if (m_certificate.isNull())
-        return false;
+        return nullptr;
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setLocalCertificate(m_certificate.certificate());
     configuration.setPrivateKey(m_certificate.privateKey());
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
     auto server = std::make_unique<QSslServer>();
     server->setSslConfiguration(configuration);
-    return listenOn(std::move(server), port);
+    return server;
+}
+
+bool LocalHttpServer::listenOn(std::unique_ptr<QTcpServer> server, quint16 port)
+{
+    serveWith(std::move(server));
+    return m_server->listen(m_address, port);
 }
 
 // A QSslServer offers a connection once its handshake is done, hence
 // pendingConnectionAvailable rather than newConnection.
-bool LocalHttpServer::listenOn(std::unique_ptr<QTcpServer> server, quint16 port)
+void LocalHttpServer::serveWith(std::unique_ptr<QTcpServer> server)
 {
     m_server = std::move(server);
     connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this,
             &LocalHttpServer::acceptConnection);
-    return m_server->listen(m_address, port);
 }
 
 void LocalHttpServer::setCertificate(const SelfSignedCertificate &certificate)

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class HeldPort;
+class QSslServer;
 class QTcpSocket;
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests: it answers scripted responses
@@ -95,8 +97,11 @@ public:
     bool listen(const QHostAddress &address, quint16 port);
     // The same over TLS, with a certificate made for the purpose (see
     // certificate()) unless one was set before. A port above 0 is taken instead
-    // of a free one: for a host name the engine maps to it before it starts.
+    // of a free one.
     bool listenTls(quint16 port = 0);
+    // The same on a port held since before the engine started, for a host name
+    // the engine maps to it.
+    bool listenTls(const HeldPort &port);
     void setCertificate(const SelfSignedCertificate &certificate);
     SelfSignedCertificate certificate() const;
     bool isTls() const;
@@ -134,6 +139,9 @@ signals:
 
 private:
     bool listenOn(std::unique_ptr<QTcpServer> server, quint16 port = 0);
+    void serveWith(std::unique_ptr<QTcpServer> server);
+    // Null when no certificate could be made.
+    std::unique_ptr<QSslServer> makeTlsServer();
     void acceptConnection();
     void readFromSocket(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Request &request);

@@ -1,20 +1,23 @@
 #include "platformhosts.h"
 
-#include "enginebridge/devtoolsendpoint.h"
+#include "heldport.h"
+#include "localhttpserver.h"
+
+#include <memory>
 
 namespace {
 
-quint16 s_port = 0;
+std::unique_ptr<HeldPort> s_held;
 
 } // namespace
 
 QList<QByteArray> PlatformHosts::prepare(bool sealed)
 {
-    if (!s_port)
-        s_port = DevToolsEndpoint::freeLoopbackPort();
+    if (!s_held)
+        s_held = std::make_unique<HeldPort>();
     QByteArrayList rules;
     for (const QString &host : hosts())
-        rules.append("MAP " + host.toLatin1() + ":443 127.0.0.1:" + QByteArray::number(s_port));
+        rules.append("MAP " + host.toLatin1() + ":443 127.0.0.1:" + QByteArray::number(port()));
     // The first matching rule wins; exclusions hold for every rule.
     if (sealed)
         rules << "MAP * ~NOTFOUND" << "EXCLUDE 127.0.0.1" << "EXCLUDE localhost"
@@ -24,7 +27,12 @@ QList<QByteArray> PlatformHosts::prepare(bool sealed)
 
 quint16 PlatformHosts::port()
 {
-    return s_port;
+    return s_held ? s_held->port() : 0;
+}
+
+bool PlatformHosts::listen(LocalHttpServer &server)
+{
+    return s_held && server.listenTls(*s_held);
 }
 
 QStringList PlatformHosts::hosts()

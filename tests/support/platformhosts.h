@@ -6,23 +6,28 @@
 #include <QStringList>
 #include <QUrl>
 
+class LocalHttpServer;
+
 // Social platforms and other named sites answered by a server of the test's own:
 // the engine resolves their host names to one port of 127.0.0.1 (a host-resolver
 // rule given as an engine switch) and accepts that server's self-signed
 // certificate, so pages load from https://www.tiktok.com/... without reaching
 // the Internet. The switches must be known before the application object: use
-// PLATFORM_ENGINE_TEST_MAIN, then listenTls(PlatformHosts::port()) on a
-// LocalHttpServer before the first page is loaded.
+// PLATFORM_ENGINE_TEST_MAIN, then PlatformHosts::listen() with a LocalHttpServer
+// before the first page is loaded.
 class PlatformHosts
 {
 public:
-    // Picks the port once and returns the engine switches that route the hosts
+    // Takes the port once, held for the process so that no other program binds it
+    // before the test's server, and returns the engine switches that route the hosts
     // to it. Sealed: every other name fails to resolve (loopback names and
     // addresses excepted), so that nothing of a page reaches a real site, plain
     // http to a routed host included.
     static QList<QByteArray> prepare(bool sealed = false);
     // 0 before prepare().
     static quint16 port();
+    // Makes the server listen over TLS on the port; false before prepare().
+    static bool listen(LocalHttpServer &server);
     // The routed host names: the three platforms' main domains with and without
     // "www." and "m.", and "site-a.test", "site-b.test" for cross-site frames.
     static QStringList hosts();

@@ -1,4 +1,5 @@
 #include "generatedbody.h"
+#include "heldport.h"
 #include "localhttpserver.h"
 #include "peakresident.h"
 
@@ -11,6 +12,8 @@
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslKey>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -44,6 +47,16 @@ QByteArray gunzip(const QByteArray &encoded)
     return gzip.exitCode() == 0 ? gzip.readAllStandardOutput() : QByteArray();
 }
 
+// How a connection to the port of 127.0.0.1 ended: refused, or connected.
+QAbstractSocket::SocketError connectionTo(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    if (socket.waitForConnected(FetchTimeoutMs))
+        return QAbstractSocket::UnknownSocketError;
+    return socket.error();
+}
+
 QByteArray headerValue(const LocalHttpServer::Headers &headers, const QByteArray &name)
 {
     for (const auto &header : headers) {
@@ -69,6 +82,7 @@ private slots:
     void largeBodyStreamsInSmallMemory_data();
     void largeBodyStreamsInSmallMemory();
     void cutOffBodyRecordedIncomplete();
+    void heldPortIsTheTestServersAlone();
 
 private:
     Fetched fetch(const LocalHttpServer &server, const QString &url, bool keepBody = true,
@@ -280,6 +294,33 @@ void TestLocalHttpServer::cutOffBodyRecordedIncomplete()
     QVERIFY(sent.bodySize >= fetched.size);
     QVERIFY(sent.bodySize < LargeBytes);
     QCOMPARE(sent.plainSize, sent.bodySize);
+}
+
+// A port named before its server listens: while held, another program can bind it on no
+// loopback or wildcard address, and a client is refused rather than left waiting; the
+// test's server then serves on it, and after that server the port is held again.
+void TestLocalHttpServer::heldPortIsTheTestServersAlone()
+{
+    const HeldPort held;
+    QVERIFY(held.port() > 0);
+    QTcpServer other;
+    QVERIFY(!other.listen(QHostAddress::LocalHost, held.port()));
+    QVERIFY(!other.listen(QHostAddress::AnyIPv4, held.port()));
+    QCOMPARE(connectionTo(held.port()), QAbstractSocket::ConnectionRefusedError);
+    {
+        LocalHttpServer server;
+        QVERIFY(server.listenTls(held));
+        QCOMPARE(server.port(), held.port());
+        server.setResponse("/page", 200, "<p>held</p>");
+        const Fetched fetched = fetch(server, server.url(QStringLiteral("/page")));
+        QCOMPARE(fetched.error, QNetworkReply::NoError);
+        QCOMPARE(fetched.body, QByteArray("<p>held</p>"));
+        QVERIFY(!other.listen(QHostAddress::LocalHost, held.port()));
+    }
+    QCOMPARE(connectionTo(held.port()), QAbstractSocket::ConnectionRefusedError);
+    QVERIFY(!other.listen(QHostAddress::LocalHost, held.port()));
+    LocalHttpServer again;
+    QVERIFY(again.listenTls(held));
 }
 
 QTEST_GUILESS_MAIN(TestLocalHttpServer)

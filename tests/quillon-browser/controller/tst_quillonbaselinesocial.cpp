@@ -36,7 +36,7 @@ private:
 
 void TestQuillonBaselineSocial::initTestCase()
 {
-    QVERIFY(m_platform.listenTls(PlatformHosts::port()));
+    QVERIFY(PlatformHosts::listen(m_platform));
     m_platform.setResponse(PostPath.toUtf8(), 200,
                            "<!doctype html><html><head><title>Post of someone</title></head>"
                            "<body><p>post</p></body></html>",

@@ -578,7 +578,7 @@ void TestQuillonWebCaptures::newerCaptureDuringTheHiddenLoad()
     const QByteArray groupPage = "/groups/walkingclub/members";
     const QByteArray profileRoot = "/walkingclub";
     LocalHttpServer facebook;
-    QVERIFY(facebook.listenTls(PlatformHosts::port()));
+    QVERIFY(PlatformHosts::listen(facebook));
     facebook.setResponse(groupPage, 200, blockPage("#ff0000", "#00ff00"),
                          {{"Content-Type", "text/html; charset=utf-8"}});
     LocalHttpServer::Response late;

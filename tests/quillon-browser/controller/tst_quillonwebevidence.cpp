@@ -359,7 +359,7 @@ private:
 void TestQuillonWebEvidence::initTestCase()
 {
     QVERIFY2(!VideoTestWorld::systemYtDlp().isEmpty(), "yt-dlp is not installed");
-    QVERIFY(m_platform.listenTls(PlatformHosts::port()));
+    QVERIFY(PlatformHosts::listen(m_platform));
     // The image bodies come through the engine bridge, which attaches to the
     // pages only once it is up.
     QVERIFY(EngineTestSupport::waitForBridge());

@@ -299,7 +299,7 @@ private slots:
             QVERIFY(EngineTestSupport::waitForBridge());
         }
         FrameTree::startTracking();
-        QVERIFY(m_server.listenTls(PlatformHosts::port()));
+        QVERIFY(PlatformHosts::listen(m_server));
         for (const char *name : {"accept", "reject", "settings", "other", "leak"})
             m_server.setResponse(QByteArray("/hit/") + name, 204, {});
         m_demoBody = ConsentScript::body(DemoRules, DemoOverrides);

@@ -93,7 +93,7 @@ private:
 void TestCookieConsentController::initTestCase()
 {
     QVERIFY(m_folders.isValid());
-    QVERIFY(m_server.listenTls(PlatformHosts::port()));
+    QVERIFY(PlatformHosts::listen(m_server));
     ConsentTestSite::serve(m_server);
     QVERIFY(ConsentTestSite::writePackage(m_folders.filePath(QStringLiteral("cache"))));
     FrameTree::startTracking();

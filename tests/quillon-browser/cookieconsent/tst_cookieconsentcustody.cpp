@@ -32,7 +32,7 @@ private:
 
 void TestCookieConsentCustody::initTestCase()
 {
-    QVERIFY(m_server.listenTls(PlatformHosts::port()));
+    QVERIFY(PlatformHosts::listen(m_server));
     ConsentTestSite::serve(m_server);
     FrameTree::startTracking();
     QVERIFY(EngineTestSupport::waitForBridge());

@@ -88,7 +88,7 @@ private:
 void TestLateConsentDiagnostics::initTestCase()
 {
     QVERIFY(m_folders.isValid());
-    QVERIFY(m_server.listenTls(PlatformHosts::port()));
+    QVERIFY(PlatformHosts::listen(m_server));
     ConsentTestSite::serve(m_server);
     QVERIFY(ConsentTestSite::writePackage(m_folders.path()));
     FrameTree::startTracking();

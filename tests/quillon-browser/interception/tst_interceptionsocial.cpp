@@ -128,7 +128,7 @@ void tst_InterceptionSocial::initTestCase()
                                              m_fixture->session()->acquisitionId(), 2, false);
     QVERIFY2(m_database->isReady(), qPrintable(m_database->lastError()));
     m_controller = std::make_unique<CustodyController>(*m_fixture, m_database);
-    QVERIFY(m_server.listenTls(PlatformHosts::port()));
+    QVERIFY(PlatformHosts::listen(m_server));
     for (const PlatformPage &page : Pages) {
         m_server.setResponse(page.path, 200, pageHtml(page),
                              {{"Content-Type", "text/html; charset=utf-8"}});

@@ -159,7 +159,7 @@ bool isPlainColour(const QImage &image)
 
 void tst_EvidenceBaselinePreparation::initTestCase()
 {
-    QVERIFY(m_server.listenTls(PlatformHosts::port()));
+    QVERIFY(PlatformHosts::listen(m_server));
     const LocalHttpServer::Headers html{{"Content-Type", "text/html; charset=utf-8"}};
     m_server.setResponse(PostPath.toUtf8(), 200,
                          page(PostTitle, "<script type=\"application/json\">" + PostIsland

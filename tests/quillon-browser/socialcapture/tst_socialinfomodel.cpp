@@ -158,7 +158,7 @@ bool waitIdle(SocialInfoModel &model)
 void tst_SocialInfoModel::initTestCase()
 {
     QVERIFY(m_files.isValid());
-    QVERIFY(m_server.listenTls(PlatformHosts::port()));
+    QVERIFY(PlatformHosts::listen(m_server));
     const LocalHttpServer::Headers html{{"Content-Type", "text/html; charset=utf-8"}};
     m_server.setResponse(MatchedPost.toUtf8(), 200, islandPage(PostId), html);
     m_server.setResponse(OtherPost.toUtf8(), 200, page(QByteArray()), html);

@@ -109,7 +109,7 @@ private:
 
 void TestSocialPostCapture::initTestCase()
 {
-    QVERIFY(m_server.listenTls(PlatformHosts::port()));
+    QVERIFY(PlatformHosts::listen(m_server));
 }
 
 void TestSocialPostCapture::init()
