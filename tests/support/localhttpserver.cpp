@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <deque>
+
 #include <unistd.h>
 
 QByteArray LocalHttpServer::Request::header(const QByteArray &name) const
@@ -177,12 +179,8 @@ void LocalHttpServer::clearSentResponses()
 
 quint16 LocalHttpServer::unusedPort()
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+    static std::deque<HeldPort> held;
+    return held.emplace_back().port();
 }
 
 bool LocalHttpServer::containsHeader(const Headers &headers, const QByteArray &name)

@@ -128,7 +128,8 @@ public:
     QList<SentResponse> sentResponses() const;
     void clearSentResponses();
 
-    // A port of 127.0.0.1 that nothing listens on (probed, then released).
+    // A port of 127.0.0.1 that refuses connections: held, not listening, until the
+    // process ends, so that no other program takes it in the meantime.
     static quint16 unusedPort();
     // Whether a header of that name is in the list (compared without regard to case).
     static bool containsHeader(const Headers &headers, const QByteArray &name);

@@ -321,6 +321,12 @@ void TestLocalHttpServer::heldPortIsTheTestServersAlone()
     QVERIFY(!other.listen(QHostAddress::LocalHost, held.port()));
     LocalHttpServer again;
     QVERIFY(again.listenTls(held));
+
+    // The refusing port a test names in a URL is held the same way.
+    const quint16 unused = LocalHttpServer::unusedPort();
+    QVERIFY(unused > 0);
+    QVERIFY(!other.listen(QHostAddress::LocalHost, unused));
+    QCOMPARE(connectionTo(unused), QAbstractSocket::ConnectionRefusedError);
 }
 
 QTEST_GUILESS_MAIN(TestLocalHttpServer)

@@ -1,4 +1,5 @@
 #include "enginetestsupport.h"
+#include "heldport.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
 #include "scrapperprobe.h"
@@ -42,7 +43,8 @@ private slots:
     void scraperDestroyedWhileWaiting();
 
 public:
-    static quint16 facebookPort;
+    // Held from before the engine starts, so that nothing else takes it meanwhile.
+    static const HeldPort facebookPort;
 
 private:
     // A Facebook group page in the visible view, the hidden view registered.
@@ -64,7 +66,7 @@ private:
     std::optional<bool> m_done;
 };
 
-quint16 tst_ScrapperHiddenLoader::facebookPort = 0;
+const HeldPort tst_ScrapperHiddenLoader::facebookPort;
 
 namespace {
 
@@ -405,9 +407,8 @@ void tst_ScrapperHiddenLoader::scraperDestroyedWhileWaiting()
 int main(int argc, char *argv[])
 {
     EngineTestSupport::prepare();
-    tst_ScrapperHiddenLoader::facebookPort = LocalHttpServer::unusedPort();
-    const QByteArray rule =
-        "MAP www.facebook.com 127.0.0.1:" + QByteArray::number(tst_ScrapperHiddenLoader::facebookPort);
+    const QByteArray rule = "MAP www.facebook.com 127.0.0.1:"
+                            + QByteArray::number(tst_ScrapperHiddenLoader::facebookPort.port());
     std::vector<char *> arguments = EngineTestSupport::engineArguments(
         argc, argv, {"--ignore-certificate-errors", "--host-resolver-rules=" + rule});
     int engineArgc = int(arguments.size());
