@@ -15,7 +15,7 @@
 
 namespace FullPageCapture {
 
-bool run(CaptureHarness &harness, const QUrl &url, int timeoutMs)
+bool run(CaptureHarness &harness, const QUrl &url, int timeoutMs, bool expand)
 {
     if (!harness.load(harness.left(), url))
         return false;
@@ -26,7 +26,7 @@ bool run(CaptureHarness &harness, const QUrl &url, int timeoutMs)
                                    harness.session()->evidenceId());
     harness.setGate(true);
     Vevovovir *engine = harness.engine();
-    engine->setAutoScrollParameters(true, false, false, false, false, 0);
+    engine->setAutoScrollParameters(true, false, expand, false, false, 0);
     engine->fullPageshot(QVariant::fromValue<QObject *>(harness.left()), QVariant(),
                          QVariant::fromValue<QObject *>(harness.grid()));
     return harness.waitForFinishes(1, timeoutMs);

@@ -15,9 +15,10 @@ constexpr int Step = 3000;   // document rows between the tops of two images
 constexpr int Header = 30;   // rows of the stamp above each image
 constexpr int ShotHeight = 3200;
 
-// Loads the URL in the harness's left view and runs a page shot of it, with the
-// controller's download handler beside it; true when the finishing callback came.
-bool run(CaptureHarness &harness, const QUrl &url, int timeoutMs);
+// Loads the URL in the harness's left view and runs a page shot of it (with the
+// expander when asked), with the controller's download handler beside it; true
+// when the finishing callback came.
+bool run(CaptureHarness &harness, const QUrl &url, int timeoutMs, bool expand = false);
 
 // The images put together show every row of a page of that height once, in
 // order, each with its stamp, and the capture completed (QtTest checks).

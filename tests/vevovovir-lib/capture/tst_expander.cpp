@@ -3,6 +3,7 @@
 #include "captureharness.h"
 #include "elementcapture.h"
 #include "enginetestsupport.h"
+#include "fullpagecapture.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
 
@@ -243,18 +244,13 @@ void TestExpander::domainWithoutExpanderGoesStraightOn()
 void TestExpander::pageCaptureExpandsBeforeItsShot()
 {
     CaptureHarness harness({genericSettings(), QByteArray()});
-    QVERIFY(harness.load(harness.left(), QUrl(m_server.url())));
     Vevovovir *engine = harness.engine();
     QStringList phasesAtShots;
     connect(engine, &Vevovovir::imagesTakenChanged, this, [&phasesAtShots, &harness] {
         if (!harness.images.isEmpty())
             phasesAtShots.append(attribute(harness, QStringLiteral("data-phases")));
     });
-    harness.setGate(true);
-    engine->setAutoScrollParameters(true, false, true, false, false, 0);
-    engine->fullPageshot(QVariant::fromValue<QObject *>(harness.left()), QVariant(),
-                         QVariant::fromValue<QObject *>(harness.grid()));
-    QVERIFY(harness.waitForFinishes(1, 240000));
+    QVERIFY(FullPageCapture::run(harness, QUrl(m_server.url()), 240000, true));
     // A page shorter than one step: its only image after the expander's passes.
     QCOMPARE(harness.images.size(), 1);
     QCOMPARE(phasesAtShots.first(), QStringLiteral("BERBERBERBER"));
