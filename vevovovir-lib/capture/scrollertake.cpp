@@ -148,6 +148,9 @@ void Scroller::onGrabbed(quint64 n, const QImage &image)
     }
     m_lastImage = image;
     if (m_sequenceTimer.elapsed() >= StableSequenceMs) {
+        // The image may show the page in mid-change.
+        qCInfo(lcBrowserCapture) << "Scroller take: picture not stable within"
+                                 << StableSequenceMs << "ms; the last grab is kept";
         finishSequence(n, m_lastImage);
         return;
     }

@@ -15,7 +15,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQmlProperty>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +70,25 @@ QByteArray tickingBand(int forMs)
            " document.getElementById('tick').style.background ="
            " 'rgb(' + (n++ % 256) + ',0,0)'; requestAnimationFrame(step); }"
            " step();</script>";
+}
+
+// A square over the view's top left corner whose colour changes with every frame its
+// window renders: no two grabs are alike, however seldom a loaded machine renders the page.
+std::unique_ptr<QQuickItem> everChangingPatch(QQuickItem *view)
+{
+    QQmlComponent component(qmlEngine(view));
+    component.setData("import QtQuick\nRectangle { width: 40; height: 40; property int frame: 0;"
+                      " color: Qt.rgba((frame % 256) / 255, 0, (frame >> 8 & 255) / 255, 1) }",
+                      QUrl());
+    std::unique_ptr<QQuickItem> patch(qobject_cast<QQuickItem *>(component.create()));
+    if (!patch)
+        return patch;
+    patch->setParentItem(view);
+    QObject::connect(view->window(), &QQuickWindow::afterAnimating, patch.get(),
+                     [item = patch.get()] {
+                         item->setProperty("frame", item->property("frame").toInt() + 1);
+                     });
+    return patch;
 }
 
 // Where a rendered PDF page shows what: the images laid one below the other
@@ -378,23 +400,27 @@ void TestScroller::remainder()
 
 void TestScroller::stableGrab_data()
 {
-    QTest::addColumn<int>("animationMs");
+    QTest::addColumn<bool>("changing");
     QTest::addColumn<int>("minMs");
-    QTest::addColumn<int>("maxMs");
     // Two equal grabs in a row end the wait.
-    QTest::newRow("still page") << 0 << 0 << 1500;
-    // A page that never settles gives the last grab at about 3 s, before the
-    // 5 s bound of take(). The offscreen engine now and then shows a frame
-    // twice, which ends the wait early: only a clear lower bound is checked.
-    QTest::newRow("page animated for 8 s") << 8000 << 1500 << 4500;
+    QTest::newRow("still page") << false << 0;
+    // A picture that never settles gives its last grab once the wait has lasted 3 s,
+    // before the 5 s bound of take(). A page's own animation would not do: a starved
+    // engine shows a frame twice, which ends the wait as stable.
+    QTest::newRow("picture changing with every frame") << true << 3000;
 }
 
+// How the wait ended is read from the log, not from the clock.
 void TestScroller::stableGrab()
 {
-    QFETCH(int, animationMs);
+    QFETCH(bool, changing);
     QFETCH(int, minMs);
-    QFETCH(int, maxMs);
-    QVERIFY(open(bandsPage(1, animationMs > 0 ? tickingBand(animationMs) : QByteArray())));
+    QVERIFY(open(bandsPage(1)));
+    std::unique_ptr<QQuickItem> patch;
+    if (changing) {
+        patch = everChangingPatch(m_view->item());
+        QVERIFY(patch);
+    }
     auto scroller = makeScroller();
     LogCapture log;
     QImage image;
@@ -402,7 +428,8 @@ void TestScroller::stableGrab()
         image = scroller->take(0, true, QStringLiteral("http://x.test/"), false, -1);
     });
     QVERIFY(!image.isNull());
-    QVERIFY2(elapsed >= minMs && elapsed < maxMs, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= minMs, qPrintable(QString::number(elapsed)));
+    QCOMPARE(log.messagesContaining(QStringLiteral("picture not stable")).isEmpty(), !changing);
     QVERIFY(log.messagesContaining(QStringLiteral("outer timeout")).isEmpty());
 }
 
