@@ -9,12 +9,19 @@
 
 namespace {
 
-// How long a Set-Cookie line or a deletion request can explain a signal. Both come from the
-// same network event as the signal, a few milliseconds apart; a line kept longer could be
-// taken for a later change of the same cookie made by a script. Within the time, a signal
-// takes the line that arrived closest to it: responses that change one cookie in quick
-// succession are told apart by their times.
+// How far apart in time a Set-Cookie line or a deletion request and the signal it explains
+// can arrive. Both come from the same network event as the signal, a few milliseconds
+// apart; a line taken from further away could be that of a later change of the same cookie
+// made by a script. Within the time, a signal takes the line that arrived closest to it:
+// responses that change one cookie in quick succession are told apart by their times.
+// Measured between the arrivals, not up to the classification, which a busy event loop
+// may hold back past the settle interval.
 constexpr qint64 retentionMs = 3000;
+
+bool withinRetention(qint64 aMs, qint64 bMs)
+{
+    return qAbs(aMs - bMs) <= retentionMs;
+}
 
 // The default path of a cookie set by a response for the URL: the URL's path up to, not
 // including, its last slash; "/" when that leaves nothing.
@@ -205,7 +212,7 @@ int CookieChangeObserver::resolveHead()
     // A deletion followed by a new cookie of the same name (in one response, say) looks like
     // an overwrite; the deletion's own Set-Cookie line or request tells them apart.
     const int line = nearestLine(key, head.arrivedMs);
-    const bool deleted = m_requestedDeletions.contains(key)
+    const bool deleted = requestedDeletion(key, head.arrivedMs)
                          || (line >= 0 && m_setCookieLines.at(line).expires);
     if (!deleted && m_held.size() > 1 && !m_held.at(1).removed
         && m_held.at(1).cookie.equivalenceKey() == key) {
@@ -231,7 +238,8 @@ void CookieChangeObserver::resolveRemoval(const Notification &removal)
                            QStringLiteral("the store's removal signal carries no cause"),
                            removal.observedAtUtc, {}, {}};
     CookieChangeCause cause = UNKNOWN;
-    if (m_requestedDeletions.remove(key)) {
+    if (requestedDeletion(key, removal.arrivedMs)) {
+        m_requestedDeletions.remove(key);
         cause = EXPLICIT;
         evidence.fidelity = CauseFidelity::Requested;
         evidence.basis = QStringLiteral("deleted through this layer's deleteCookie");
@@ -280,7 +288,8 @@ int CookieChangeObserver::nearestLine(const QByteArray &key, qint64 atMs,
     qint64 nearestDistance = 0;
     for (int index = 0; index < m_setCookieLines.size(); ++index) {
         const SetCookieLine &line = m_setCookieLines.at(index);
-        if (line.key != key || (value && (line.expires || line.value != *value)))
+        if (line.key != key || (value && (line.expires || line.value != *value))
+            || !withinRetention(line.arrivedMs, atMs))
             continue;
         const qint64 distance = qAbs(line.arrivedMs - atMs);
         if (nearest < 0 || distance < nearestDistance) {
@@ -296,9 +305,17 @@ QUrl CookieChangeObserver::takeLine(int index)
     return m_setCookieLines.takeAt(index).url;
 }
 
+bool CookieChangeObserver::requestedDeletion(const QByteArray &key, qint64 atMs) const
+{
+    const auto request = m_requestedDeletions.constFind(key);
+    return request != m_requestedDeletions.cend() && withinRetention(request.value(), atMs);
+}
+
+// Keeps what the oldest held signal, or one arriving now, may still take.
 void CookieChangeObserver::forgetOldEntries()
 {
-    const qint64 oldest = m_clock.elapsed() - retentionMs;
+    const qint64 since = m_held.isEmpty() ? m_clock.elapsed() : m_held.first().arrivedMs;
+    const qint64 oldest = since - retentionMs;
     m_setCookieLines.removeIf([oldest](const SetCookieLine &line) {
         return line.arrivedMs < oldest;
     });

@@ -139,6 +139,8 @@ private:
     int nearestLine(const QByteArray &key, qint64 atMs, const QByteArray *value = nullptr);
     // Removes the line (the one a change used); its response's URL.
     QUrl takeLine(int index);
+    // Whether deleteCookie() asked for the removal of the key close in time to atMs.
+    bool requestedDeletion(const QByteArray &key, qint64 atMs) const;
     void forgetOldEntries();
 
     QPointer<QWebEngineCookieStore> m_store;

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -309,6 +310,41 @@ private slots:
         QVERIFY(cookie.unavailableFields().contains(QStringLiteral("creationDate")));
     }
 
+    // A GUI thread that a loaded machine leaves unrun past the retention of lines and
+    // requests holds the classification back: what arrived with the signal still explains it.
+    void lateClassificationKeepsWhatCameWithTheSignal()
+    {
+        QWebEngineProfile profile;
+        QWebEnginePage page(&profile);
+        CookieChangeObserver observer(profile.cookieStore());
+        observer.setSettleInterval(0);
+        QStringList changes;
+        connect(&observer, &CookieChangeObserver::cookieChanged, this,
+                [&changes](const EngineCookie &cookie,
+                           CookieChangeObserver::CookieChangeCause cause,
+                           const CookieChangeObserver::CauseEvidence &evidence) {
+                    changes.append(describe(cookie, cause, evidence));
+                });
+        // Connected after the observer's: each runs right after it held the signal.
+        QWebEngineCookieStore *store = profile.cookieStore();
+        connect(store, &QWebEngineCookieStore::cookieAdded, this, [&] {
+            observer.noteSetCookieLines(m_lastUrl, {"late=1"}, QDateTime::currentDateTimeUtc());
+            QThread::msleep(PastRetentionMs);
+        });
+        connect(store, &QWebEngineCookieStore::cookieRemoved, this,
+                [] { QThread::msleep(PastRetentionMs); });
+
+        QVERIFY(runStep(page, observer, QStringLiteral("header:late=1"), QStringLiteral("none")));
+        SignalWait::until(&observer, &CookieChangeObserver::cookieChanged,
+                          [&] { return !changes.isEmpty(); }, 10000);
+        QCOMPARE(changes, QStringList{"INSERTED late=1 observed http"});
+        QVERIFY(runStep(page, observer, QStringLiteral("delete:late"), QStringLiteral("none")));
+        SignalWait::until(&observer, &CookieChangeObserver::cookieChanged,
+                          [&] { return changes.size() > 1; }, 10000);
+        QCOMPARE(changes,
+                 QStringList({"INSERTED late=1 observed http", "EXPLICIT late=1 requested"}));
+    }
+
     // Raw response headers name no URL: each joins its hop, in whatever order the engine
     // reports them, and nothing is joined to a guess.
     void feedJoinsLinesToTheirHops_data()
@@ -364,6 +400,9 @@ private slots:
     }
 
 private:
+    // Longer than the observer keeps a line or a deletion request.
+    static constexpr unsigned long PastRetentionMs = 3500;
+
     bool runStep(QWebEnginePage &page, CookieChangeObserver &observer, const QString &step,
                  const QString &lines)
     {
