@@ -10,16 +10,16 @@
 
 namespace {
 
-// A page that animates every scroll it did not make itself, at 8 rows a
-// millisecond (4.5 s from the bottom of a 40,000-row page to its top), as
-// smooth-scrolling page libraries do.
+// A page that animates every scroll it did not make itself over 4.5 s, as
+// smooth-scrolling page libraries do: longer than the loop's 3 s wait after a
+// shot's scroll, whatever the distance.
 const char SmoothScroller[] = R"JS(
 (function () {
     var shown = 0, from = 0, target = 0, start = 0, running = false;
     function step() {
-        var duration = Math.abs(target - from) / 8;
+        var duration = 4500;
         var elapsed = Math.max(0, performance.now() - start);
-        var t = duration > 0 ? Math.min(1, elapsed / duration) : 1;
+        var t = Math.min(1, elapsed / duration);
         window.scrollTo(0, Math.round(from + (target - from) * t));
         shown = window.scrollY;
         if (t < 1) requestAnimationFrame(step); else running = false;
@@ -57,16 +57,17 @@ void TestVevovovirFullPage::initTestCase()
 
 void TestVevovovirFullPage::tallPageIsCapturedWhole()
 {
-    // Taller than the 16,384-row texture limit that caps other full-page shots.
+    // Taller than the 16,384-row texture limit that caps other full-page shots,
+    // with a short last step.
     RowPage::Options options;
-    options.height = 40000;
+    options.height = 17000;
     m_server.setResponse("/tall", 200, RowPage::html(options), {{"Content-Type", "text/html"}});
     CaptureHarness harness;
     QElapsedTimer timer;
     timer.start();
     QVERIFY(FullPageCapture::run(harness, QUrl(m_server.url(QStringLiteral("/tall"))), 600000));
-    qInfo() << "40,000 rows captured in" << timer.elapsed() << "ms," << harness.images.size()
-            << "images";
+    qInfo() << options.height << "rows captured in" << timer.elapsed() << "ms,"
+            << harness.images.size() << "images";
     FullPageCapture::keepImages(harness, QStringLiteral("tall"));
     FullPageCapture::verifyImages(harness, options.height);
     // One image per step: no band taken twice.
@@ -90,7 +91,7 @@ void TestVevovovirFullPage::shortPageGivesOneImageOfItsHeight()
 void TestVevovovirFullPage::pageScrollingSmoothlyIsShotWhereItComesToRest()
 {
     RowPage::Options options;
-    options.height = 40000;
+    options.height = 17000;
     options.smoothScrolling = true;
     options.pageScript = SmoothScroller;
     m_server.setResponse("/smooth", 200, RowPage::html(options),
