@@ -61,16 +61,17 @@ function(add_test_precompiled_header)
 endfunction()
 
 # add_project_test(<name> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...] [TIMEOUT s]
-#                  [DATA] [WEB_ENGINE])
+#                  [COST n] [DATA] [WEB_ENGINE])
 # A QtTest executable registered with CTest; tests run headless. DATA defines
 # TESTDATA_DIR, the data/ folder beside the test's sources: an absolute path of
 # this checkout, so only the tests that read it get it, and the compiler cache
-# serves the others' objects to every checkout. WEB_ENGINE marks a test
-# that destroys Qt WebEngine pages: under the sanitizers ASan's new/delete size
-# check is off for it alone, as Qt WebEngine's own ~WebContentsAdapter deletes an
-# object through a type of another size.
+# serves the others' objects to every checkout. COST is the test's usual run
+# time in seconds, so that ctest starts the long tests first. WEB_ENGINE marks a
+# test that destroys Qt WebEngine pages: under the sanitizers ASan's new/delete
+# size check is off for it alone, as Qt WebEngine's own ~WebContentsAdapter
+# deletes an object through a type of another size.
 function(add_project_test name)
-    cmake_parse_arguments(ARG "WEB_ENGINE;DATA" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "WEB_ENGINE;DATA" "TIMEOUT;COST" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     qt_add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES MACOSX_BUNDLE OFF WIN32_EXECUTABLE OFF)
     # The modules of the shared precompiled header, so its macros are defined alike.
@@ -94,6 +95,9 @@ function(add_project_test name)
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;${ARG_ENVIRONMENT}")
+    if(ARG_COST)
+        set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
+    endif()
     if(NORVA_SANITIZE AND ARG_WEB_ENGINE)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
             "ASAN_OPTIONS=path_list_append:new_delete_type_mismatch=0")
