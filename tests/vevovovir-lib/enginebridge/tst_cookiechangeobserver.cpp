@@ -30,6 +30,17 @@ QString describe(const EngineCookie &cookie, CookieChangeObserver::CookieChangeC
     return text;
 }
 
+// Appends every change the observer reports to changes, as describe() spells it.
+void collectDescriptions(CookieChangeObserver &observer, QObject *context, QStringList &changes)
+{
+    QObject::connect(&observer, &CookieChangeObserver::cookieChanged, context,
+                     [&changes](const EngineCookie &cookie,
+                                CookieChangeObserver::CookieChangeCause cause,
+                                const CookieChangeObserver::CauseEvidence &evidence) {
+                         changes.append(describe(cookie, cause, evidence));
+                     });
+}
+
 // The marks a change must carry, and only those: a mark that claims too little hides a gap,
 // one that claims too much is a wrong statement in the record. Empty when they agree.
 QString marksFault(const EngineCookie &cookie, const CookieChangeObserver::CauseEvidence &evidence)
@@ -261,12 +272,7 @@ private slots:
         CookieChangeObserver observer(profile->cookieStore());
         observer.setSettleInterval(60000);
         QStringList changes;
-        connect(&observer, &CookieChangeObserver::cookieChanged, this,
-                [&changes](const EngineCookie &cookie,
-                           CookieChangeObserver::CookieChangeCause cause,
-                           const CookieChangeObserver::CauseEvidence &evidence) {
-                    changes.append(describe(cookie, cause, evidence));
-                });
+        collectDescriptions(observer, this, changes);
         QVERIFY(runStep(*page, observer, QStringLiteral("header:f=1"), QStringLiteral("none")));
         QVERIFY(runStep(*page, observer, QStringLiteral("header:f=2"), QStringLiteral("none")));
         SignalWait::until(&observer, &CookieChangeObserver::cookieChanged,
@@ -319,12 +325,7 @@ private slots:
         CookieChangeObserver observer(profile.cookieStore());
         observer.setSettleInterval(0);
         QStringList changes;
-        connect(&observer, &CookieChangeObserver::cookieChanged, this,
-                [&changes](const EngineCookie &cookie,
-                           CookieChangeObserver::CookieChangeCause cause,
-                           const CookieChangeObserver::CauseEvidence &evidence) {
-                    changes.append(describe(cookie, cause, evidence));
-                });
+        collectDescriptions(observer, this, changes);
         // Connected after the observer's: each runs right after it held the signal.
         QWebEngineCookieStore *store = profile.cookieStore();
         connect(store, &QWebEngineCookieStore::cookieAdded, this, [&] {
