@@ -16,6 +16,9 @@ constexpr int HeaderHeight = 30;
 constexpr int RowX = 10; // inside the rows' canvas, left in the element
 constexpr int ChatHeight = 300;
 constexpr int Rows = 800;
+// Each load of the growing element: more than one step, so that every load
+// shows in a step of its own.
+constexpr int GrowthRows = 400;
 
 // A page whose scrollable element #chat (200 x 300 at 30, 40) holds rows that
 // name their own index in colour; style is added to the element's own.
@@ -151,7 +154,8 @@ void TestElementCapture::initTestCase()
                              " < chat.scrollHeight - 5) return;\n"
                              "  ++loads;\n"
                              "  var more = document.createElement('div');\n"
-                             "  more.style.height = '600px';\n"
+                             "  more.style.height = '"
+                                 + QByteArray::number(GrowthRows) + "px';\n"
                              "  chat.appendChild(more);\n"
                              "});\n</script>"),
                          html);
@@ -262,7 +266,7 @@ void TestElementCapture::growingContentEarnsMorePatience()
     // One more unmoved step allowed for every step that found the content grown.
     QCOMPARE(engine->pageShotRetriesMax(), 8);
     QCOMPARE(engine->pageShotRetries(), 9);
-    QCOMPARE(engine->pageShotContentLength(), Rows + 3 * 600);
+    QCOMPARE(engine->pageShotContentLength(), Rows + 3 * GrowthRows);
     QCOMPARE(engine->endStatus(), Vevovovir::CompletedScroll);
     QCOMPARE(rowSpan(harness.images.first().image).first, 0);
 }
