@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 
@@ -166,11 +167,23 @@ void TestHtmlSnapshotService::destroyedViewEndsPendingSnapshots()
 void TestHtmlSnapshotService::rendererDeathEndsPendingSnapshots()
 {
     // The page keeps its renderer busy, so the snapshot is still waiting when
-    // the renderer dies.
+    // the renderer dies. The busy loop begins right after a synchronous request
+    // that tells the test it has begun: a snapshot asked for before it, on a
+    // starved machine, would be answered before the kill.
     serve("/busy", "<!DOCTYPE html><html><body><script>setTimeout(function () {"
+                   " var started = new XMLHttpRequest();"
+                   " started.open('GET', '/busy-started', false); started.send();"
                    " var end = Date.now() + 20000; while (Date.now() < end) {} }, 0);"
                    "</script></body></html>");
+    serve("/busy-started", "");
     QVERIFY(m_host->load(QUrl(m_server->url(QStringLiteral("/busy")))));
+    const auto busy = [this] {
+        const QList<LocalHttpServer::Request> requests = m_server->requests();
+        return std::any_of(requests.cbegin(), requests.cend(), [](const auto &request) {
+            return request.target == "/busy-started";
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(busy(), 10000);
     auto answer = std::make_shared<Answer>();
     HtmlSnapshotService::forView(m_host->item())->fetchHtmlSnapshot(recordInto(answer));
     QTest::qWait(300);
