@@ -4,8 +4,10 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/install-deps.sh"
 build="${BUILD_DIR:-$top/build}"
-werror=OFF
-[ "${CI:-}" = true ] && werror=ON
+# Warnings are errors here as in CI: with the same flags, CI's clone is served
+# the objects of a developer's build from the compiler cache (NORVA_WERROR=OFF
+# for a build that should go on past warnings).
+werror="${NORVA_WERROR:-ON}"
 cmake -S "$top" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
     -DCMAKE_CXX_COMPILER_LAUNCHER="$("$top/scripts/ccache-launcher")" \
