@@ -37,11 +37,7 @@ commit="$(git -C "$work/clone" log -1 --format='%h %cs')"
 log="$work/ci.log"
 
 cache=()
-if $warm; then
-    ccache -z >/dev/null
-else
-    cache=(CCACHE_DISABLE=1)
-fi
+$warm || cache=(CCACHE_DISABLE=1)
 run() {
     taskset -c "$cpus" env CI=true "${cache[@]}" "$@" </dev/null >>"$log" 2>&1
 }
@@ -62,6 +58,7 @@ grep -E 'tests passed|tests failed' "$log" | tail -n 1
 echo "slowest tests:"
 sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) [ .*]+([A-Za-z*]+[A-Za-z ]*) +([0-9.]+) sec$/\3 \1 \2/p' "$log" \
     | sort -rn | head -n 10 | awk '{ printf "  %8.1f s  %s %s\n", $1, $2, $3 }'
-$warm && ccache -s | sed 's/^/  /'
+# The build's own line from scripts/ccache-delta: what the cache served it.
+grep -m 1 '^compiler cache:' "$log" || true
 $keep && echo "clone and log kept in $work"
 exit $status
