@@ -15,9 +15,9 @@
 // one is missed, 2 when the run could not be made.
 // Usage: bench_cookietimeline [--stall-only] (part 3 alone)
 
-#include "timelines/canonicalcookierecord.h"
-#include "timelines/cookieevidencewriter.h"
-#include "timelines/cookietimelinerecorder.h"
+#include "traffic/timelines/canonicalcookierecord.h"
+#include "traffic/timelines/cookieevidencewriter.h"
+#include "traffic/timelines/cookietimelinerecorder.h"
 
 #include "enginebridge/enginecookie.h"
 

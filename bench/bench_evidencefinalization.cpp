@@ -10,12 +10,12 @@
 // Exit code 0 when the finalisation takes at most 1.5 times as long as the
 // stock programs and the longest gap is under 100 ms.
 
-#include "evidence/acquisitionevidence.h"
+#include "evidence/recorder/acquisitionevidence.h"
 
 #include "controller/quillon.h"
 
 #include "session/storage.h"
-#include "startup/configuration.h"
+#include "process/startup/configuration.h"
 
 #include "evidencecapture.h"
 #include "finalizationservices.h"

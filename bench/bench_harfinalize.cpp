@@ -16,8 +16,8 @@
 #include "database/acquisitiondatabase.h"
 #include "firebird/firebirdruntime.h"
 #include "foundation/filesystemutil.h"
-#include "har/harrecorder.h"
-#include "interception/acquisitionbodychunkreader.h"
+#include "traffic/har/harrecorder.h"
+#include "traffic/interception/acquisitionbodychunkreader.h"
 
 #include "generatedbody.h"
 #include "harevents.h"

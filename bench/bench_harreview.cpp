@@ -11,10 +11,10 @@
 // and the exported body is the generated one.
 
 #include "database/bodystore/bodydigest.h"
-#include "har/harfilereader.h"
-#include "har/harrawresponse.h"
-#include "har/harstreamhandler.h"
-#include "har/streambodyconsumer.h"
+#include "traffic/har/harfilereader.h"
+#include "traffic/har/harrawresponse.h"
+#include "traffic/har/harstreamhandler.h"
+#include "traffic/har/streambodyconsumer.h"
 #include "countingbodyconsumer.h"
 #include "peakresident.h"
 #include "testfiles.h"

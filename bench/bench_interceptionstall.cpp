@@ -7,8 +7,8 @@
 // stood still. Target: the longest gap outside such moments under 100 ms.
 // Exit code 0 when the page was captured and the target is met.
 
-#include "interception/weburlrequestinterceptor.h"
-#include "startup/configuration.h"
+#include "traffic/interception/weburlrequestinterceptor.h"
+#include "process/startup/configuration.h"
 
 #include "database/acquisitiondatabase.h"
 #include "database/requestresponse.h"

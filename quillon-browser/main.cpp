@@ -1,5 +1,5 @@
 #include "controller/browsersession.h"
-#include "startup/browserstartup.h"
+#include "process/startup/browserstartup.h"
 
 #include "crash/crashreporter.h"
 

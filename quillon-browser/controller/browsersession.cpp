@@ -1,10 +1,10 @@
 #include "controller/browsersession.h"
 
 #include "controller/quillon.h"
-#include "interception/weburlrequestinterceptor.h"
-#include "startup/browserhandover.h"
-#include "startup/browserstartup.h"
-#include "startup/configuration.h"
+#include "traffic/interception/weburlrequestinterceptor.h"
+#include "process/startup/browserhandover.h"
+#include "process/startup/browserstartup.h"
+#include "process/startup/configuration.h"
 
 #include "session/sessioninfo.h"
 #include "session/storage.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capturetrace/autoscrolltrace.h"
-#include "evidence/evidencecontroller.h"
+#include "capture/trace/autoscrolltrace.h"
+#include "evidence/recorder/evidencecontroller.h"
 #include "systemguard/acquisitionsystemguard.h"
 
 #include "enginebridge/dnsmode.h"
@@ -101,15 +101,15 @@ class Quillon : public QObject, public EvidenceController
     Q_MOC_INCLUDE("capture/vevovovir.h")
     Q_MOC_INCLUDE("osint/scrapper.h")
     Q_MOC_INCLUDE("video/cookieexporter.h")
-    Q_MOC_INCLUDE("interception/tableviewmodel.h")
+    Q_MOC_INCLUDE("traffic/interception/tableviewmodel.h")
     Q_MOC_INCLUDE("acquisitionkinds/mailcontroller.h")
-    Q_MOC_INCLUDE("acquisitioninfo/acquisitioninformationmodel.h")
-    Q_MOC_INCLUDE("reviewmodels/acquisitiontimelinemodel.h")
-    Q_MOC_INCLUDE("reviewmodels/cookiereviewmodel.h")
-    Q_MOC_INCLUDE("reviewmodels/tlscertificatereviewmodel.h")
-    Q_MOC_INCLUDE("reviewmodels/evidencereviewmodel.h")
-    Q_MOC_INCLUDE("reviewmodels/summarytextpreviewmodel.h")
-    Q_MOC_INCLUDE("har/harreviewmodel.h")
+    Q_MOC_INCLUDE("review/acquisitioninfo/acquisitioninformationmodel.h")
+    Q_MOC_INCLUDE("review/models/acquisitiontimelinemodel.h")
+    Q_MOC_INCLUDE("review/models/cookiereviewmodel.h")
+    Q_MOC_INCLUDE("review/models/tlscertificatereviewmodel.h")
+    Q_MOC_INCLUDE("review/models/evidencereviewmodel.h")
+    Q_MOC_INCLUDE("review/models/summarytextpreviewmodel.h")
+    Q_MOC_INCLUDE("traffic/har/harreviewmodel.h")
     Q_PROPERTY(bool debug READ debug CONSTANT)
     Q_PROPERTY(QList<ObjectBase *> videos READ videos CONSTANT)
     Q_PROPERTY(QString support READ support CONSTANT)

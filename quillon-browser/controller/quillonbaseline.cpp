@@ -4,12 +4,12 @@
 #include "controller/quillon.h"
 #include "controller/webviewvariant.h"
 
-#include "cookieconsent/cookieconsentcontroller.h"
-#include "evidence/acquisitionevidence.h"
-#include "interception/weburlrequestinterceptor.h"
-#include "pagepreparation/evidencebaseline.h"
-#include "pagepreparation/evidencebaselinepreparation.h"
-#include "startup/configuration.h"
+#include "capture/cookieconsent/cookieconsentcontroller.h"
+#include "evidence/recorder/acquisitionevidence.h"
+#include "traffic/interception/weburlrequestinterceptor.h"
+#include "capture/preparation/evidencebaseline.h"
+#include "capture/preparation/evidencebaselinepreparation.h"
+#include "process/startup/configuration.h"
 
 #include "capture/crawler.h"
 #include "capture/vevovovir.h"

@@ -1,7 +1,7 @@
 #include "controller/quillon.h"
 
-#include "evidence/acquisitionevidence.h"
-#include "pagepreparation/evidencebaseline.h"
+#include "evidence/recorder/acquisitionevidence.h"
+#include "capture/preparation/evidencebaseline.h"
 
 #include "capture/vevovovir.h"
 #include "database/acquisitiondatabase.h"

@@ -4,7 +4,7 @@
 #include "controller/redactedorigin.h"
 #include "controller/viewstartupdiagnostics.h"
 
-#include "startup/configuration.h"
+#include "process/startup/configuration.h"
 
 #include "database/event.h"
 #include "enginebridge/webviewadapter.h"

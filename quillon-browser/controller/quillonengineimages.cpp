@@ -3,11 +3,11 @@
 #include "controller/enginecallbacks.h"
 #include "controller/quillon.h"
 
-#include "capturediskspace/capturediskspace.h"
-#include "custody/chainofcustody.h"
-#include "evidence/acquisitionevidence.h"
-#include "pagepreparation/evidencebaseline.h"
-#include "startup/configuration.h"
+#include "capture/diskspace/capturediskspace.h"
+#include "custody/chain/chainofcustody.h"
+#include "evidence/recorder/acquisitionevidence.h"
+#include "capture/preparation/evidencebaseline.h"
+#include "process/startup/configuration.h"
 
 #include "capture/crawler.h"
 #include "capture/vevovovir.h"

@@ -2,9 +2,9 @@
 // and the chain of custody persists it, or withdraws it when it cannot.
 #include "controller/quillon.h"
 
-#include "custody/chainofcustody.h"
-#include "custody/eventhandover.h"
-#include "eventlist/eventmodel.h"
+#include "custody/chain/chainofcustody.h"
+#include "custody/chain/eventhandover.h"
+#include "custody/eventlist/eventmodel.h"
 
 #include "database/event.h"
 

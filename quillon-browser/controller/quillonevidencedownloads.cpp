@@ -4,9 +4,9 @@
 // of the sequence is recorded, or at the first failure.
 #include "controller/quillon.h"
 
-#include "downloadsummaries/downloadsummary.h"
-#include "downloadsummaries/timestampstem.h"
-#include "pagepreparation/evidencebaseline.h"
+#include "evidence/downloadsummaries/downloadsummary.h"
+#include "evidence/downloadsummaries/timestampstem.h"
+#include "capture/preparation/evidencebaseline.h"
 
 #include "capture/vevovovir.h"
 #include "database/evidencefile.h"

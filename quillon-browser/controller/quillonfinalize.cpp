@@ -2,9 +2,9 @@
 #include "controller/enginecallbacks.h"
 #include "controller/quillon.h"
 
-#include "evidence/acquisitionevidence.h"
-#include "pagepreparation/evidencebaseline.h"
-#include "startup/configuration.h"
+#include "evidence/recorder/acquisitionevidence.h"
+#include "capture/preparation/evidencebaseline.h"
+#include "process/startup/configuration.h"
 
 #include "capture/vevovovir.h"
 #include "session/sessioninfo.h"

@@ -3,7 +3,7 @@
 // source and ends the engine's wait in every case.
 #include "controller/quillon.h"
 
-#include "startup/configuration.h"
+#include "process/startup/configuration.h"
 
 #include "capture/vevovovir.h"
 #include "database/event.h"

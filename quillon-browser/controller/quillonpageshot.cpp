@@ -2,9 +2,9 @@
 #include "controller/quillon.h"
 #include "controller/webviewvariant.h"
 
-#include "evidence/acquisitionevidence.h"
-#include "pagepreparation/evidencebaseline.h"
-#include "startup/configuration.h"
+#include "evidence/recorder/acquisitionevidence.h"
+#include "capture/preparation/evidencebaseline.h"
+#include "process/startup/configuration.h"
 
 #include "capture/vevovovir.h"
 #include "osint/scrapper.h"

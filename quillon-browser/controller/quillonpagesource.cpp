@@ -3,9 +3,9 @@
 #include "controller/enginecallbacks.h"
 #include "controller/quillon.h"
 
-#include "evidenceoutput/evidenceoutputchecks.h"
-#include "evidenceoutput/newevidencefile.h"
-#include "startup/configuration.h"
+#include "evidence/output/evidenceoutputchecks.h"
+#include "evidence/output/newevidencefile.h"
+#include "process/startup/configuration.h"
 
 #include "capture/vevovovir.h"
 #include "database/event.h"

@@ -2,11 +2,11 @@
 
 #include "controller/useragentpolicybuilder.h"
 #include "controller/viewstartupdiagnostics.h"
-#include "interception/weburlrequestinterceptor.h"
-#include "cookieconsent/cookieconsentcontroller.h"
-#include "startup/configuration.h"
-#include "timelines/cookietimelinerecorder.h"
-#include "timelines/tlscertificatetimelinerecorder.h"
+#include "traffic/interception/weburlrequestinterceptor.h"
+#include "capture/cookieconsent/cookieconsentcontroller.h"
+#include "process/startup/configuration.h"
+#include "traffic/timelines/cookietimelinerecorder.h"
+#include "traffic/timelines/tlscertificatetimelinerecorder.h"
 
 #include "capture/vevovovir.h"
 #include "enginebridge/engineuseragentpolicy.h"

@@ -2,11 +2,11 @@
 #include "controller/quillon.h"
 #include "controller/webviewvariant.h"
 
-#include "capturezoom/capturezoompreparation.h"
-#include "cookieconsent/cookieconsentcontroller.h"
-#include "evidence/acquisitionevidence.h"
-#include "pagepreparation/evidencebaseline.h"
-#include "startup/configuration.h"
+#include "capture/zoom/capturezoompreparation.h"
+#include "capture/cookieconsent/cookieconsentcontroller.h"
+#include "evidence/recorder/acquisitionevidence.h"
+#include "capture/preparation/evidencebaseline.h"
+#include "process/startup/configuration.h"
 
 #include "capture/crawler.h"
 #include "capture/vevovovir.h"

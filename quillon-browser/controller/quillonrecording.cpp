@@ -5,11 +5,11 @@
 
 #include "acquisitionkinds/gstrecorder.h"
 #include "acquisitionkinds/mailcontroller.h"
-#include "hostfacts/rootcertificates.h"
-#include "hostfacts/systeminformation.h"
-#include "startup/configuration.h"
-#include "startup/readinesshandshake.h"
-#include "startup/startupdnsmode.h"
+#include "evidence/hostfacts/rootcertificates.h"
+#include "evidence/hostfacts/systeminformation.h"
+#include "process/startup/configuration.h"
+#include "process/startup/readinesshandshake.h"
+#include "process/startup/startupdnsmode.h"
 
 #include "foundation/proxy.h"
 #include "foundation/systemvars.h"

@@ -3,8 +3,8 @@
 #include "controller/renderermemory.h"
 #include "controller/renderermonitorstate.h"
 #include "controller/viewstartupdiagnostics.h"
-#include "evidence/acquisitionevidence.h"
-#include "pagepreparation/evidencebaseline.h"
+#include "evidence/recorder/acquisitionevidence.h"
+#include "capture/preparation/evidencebaseline.h"
 
 #include "capture/capturelog.h"
 #include "enginebridge/webviewadapter.h"

@@ -4,9 +4,9 @@
 
 #include "acquisitionkinds/gstrecorder.h"
 #include "acquisitionkinds/mobilecontroller.h"
-#include "evidence/acquisitionevidence.h"
-#include "evidenceoutput/newevidencefile.h"
-#include "startup/configuration.h"
+#include "evidence/recorder/acquisitionevidence.h"
+#include "evidence/output/newevidencefile.h"
+#include "process/startup/configuration.h"
 
 #include "capture/vevovovir.h"
 #include "database/evidence.h"

@@ -3,7 +3,7 @@
 // browser's own windows.
 #include "controller/quillon.h"
 
-#include "screencapture/screencapturesettings.h"
+#include "capture/screentarget/screencapturesettings.h"
 
 #include <QDebug>
 #include <QProcessEnvironment>

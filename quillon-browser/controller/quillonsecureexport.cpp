@@ -6,9 +6,9 @@
 #include "controller/reviewdialogs.h"
 
 #include "foundation/pathidentity.h"
-#include "reviewfiles/reviewlocalpath.h"
-#include "reviewfiles/savefilename.h"
-#include "reviewfiles/securearchivename.h"
+#include "review/files/reviewlocalpath.h"
+#include "review/files/savefilename.h"
+#include "review/files/securearchivename.h"
 
 #include "archive/bit7zwrapper.h"
 

@@ -7,12 +7,12 @@
 #include "controller/standalonedownloadjob.h"
 #include "controller/webviewvariant.h"
 
-#include "downloadsummaries/downloadsummary.h"
-#include "downloadsummaries/timestampstem.h"
-#include "evidence/acquisitionevidence.h"
-#include "pagepreparation/evidencebaseline.h"
-#include "pagepreparation/evidencebaselinepreparation.h"
-#include "startup/configuration.h"
+#include "evidence/downloadsummaries/downloadsummary.h"
+#include "evidence/downloadsummaries/timestampstem.h"
+#include "evidence/recorder/acquisitionevidence.h"
+#include "capture/preparation/evidencebaseline.h"
+#include "capture/preparation/evidencebaselinepreparation.h"
+#include "process/startup/configuration.h"
 
 #include "capture/vevovovir.h"
 #include "database/acquisitiondatabase.h"

@@ -3,7 +3,7 @@
 #include "controller/tlsobservationbuilder.h"
 #include "controller/viewstartupdiagnostics.h"
 
-#include "timelines/tlscertificatetimelinerecorder.h"
+#include "traffic/timelines/tlscertificatetimelinerecorder.h"
 
 #include "enginebridge/loadtlsinfo.h"
 #include "enginebridge/webviewadapter.h"

@@ -2,12 +2,12 @@
 // video with its summary, into which its sidecars are embedded.
 #include "controller/quillon.h"
 
-#include "downloadsummaries/downloadsummary.h"
-#include "startup/configuration.h"
-#include "videoresults/ytdlpembeddedresults.h"
-#include "videoresults/ytdlpoutput.h"
-#include "videoresults/ytdlpsidecars.h"
-#include "videoresults/ytdlpvideosummary.h"
+#include "evidence/downloadsummaries/downloadsummary.h"
+#include "process/startup/configuration.h"
+#include "evidence/videoresults/ytdlpembeddedresults.h"
+#include "evidence/videoresults/ytdlpoutput.h"
+#include "evidence/videoresults/ytdlpsidecars.h"
+#include "evidence/videoresults/ytdlpvideosummary.h"
 
 #include "capture/vevovovir.h"
 #include "database/event.h"

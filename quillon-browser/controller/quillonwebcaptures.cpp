@@ -2,8 +2,8 @@
 #include "controller/quillon.h"
 #include "controller/webviewvariant.h"
 
-#include "evidence/acquisitionevidence.h"
-#include "pagepreparation/evidencebaseline.h"
+#include "evidence/recorder/acquisitionevidence.h"
+#include "capture/preparation/evidencebaseline.h"
 
 #include "capture/crawler.h"
 #include "capture/vevovovir.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "timelines/tlscertificateobservation.h"
+#include "traffic/timelines/tlscertificateobservation.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interception/useragentpolicy.h"
+#include "traffic/interception/useragentpolicy.h"
 
 #include <QMap>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "controller/evidenceartifactremoval.h"
 
-#include "evidence/acquisitionevidence.h"
+#include "evidence/recorder/acquisitionevidence.h"
 
 #include "capture/vevovovir.h"
 #include "database/acquisitiondatabase.h"

@@ -2,7 +2,7 @@
 
 #include "controller/redactedorigin.h"
 
-#include "startup/startuplog.h"
+#include "process/startup/startuplog.h"
 
 #include "enginebridge/loaddownloadflag.h"
 #include "enginebridge/loadtlsinfo.h"

@@ -3,8 +3,8 @@
 // their limits, and body mode refuses nothing that index mode accepts.
 #include "fuzzinput.h"
 
-#include "har/harfilereader.h"
-#include "har/harstreamhandler.h"
+#include "traffic/har/harfilereader.h"
+#include "traffic/har/harstreamhandler.h"
 #include "harfixture.h"
 #include "recordingbodyconsumer.h"
 

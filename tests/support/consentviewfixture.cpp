@@ -1,6 +1,6 @@
 #include "consentviewfixture.h"
 
-#include "cookieconsent/cookieconsentcontroller.h"
+#include "capture/cookieconsent/cookieconsentcontroller.h"
 
 #include "platformhosts.h"
 #include "signalwait.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "timelines/cookietimelinerecorder.h"
+#include "traffic/timelines/cookietimelinerecorder.h"
 
 #include "cookieartifactcheck.h"
 #include "signalwait.h"

@@ -2,9 +2,9 @@
 
 #include "quillonfixture.h"
 
-#include "custody/chainofcustody.h"
-#include "eventlist/eventmodel.h"
-#include "evidence/evidencecontroller.h"
+#include "custody/chain/chainofcustody.h"
+#include "custody/eventlist/eventmodel.h"
+#include "evidence/recorder/evidencecontroller.h"
 
 #include <QObject>
 #include <QSharedPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "eventlist/eventmodel.h"
+#include "custody/eventlist/eventmodel.h"
 
 #include "database/event.h"
 

@@ -1,7 +1,7 @@
 #include "evidencecapture.h"
 
-#include "evidence/acquisitionevidence.h"
-#include "mailmessage/mailmessage.h"
+#include "evidence/recorder/acquisitionevidence.h"
+#include "evidence/mailmessage/mailmessage.h"
 
 #include "session/fileinfo.h"
 #include "session/sessioninfo.h"

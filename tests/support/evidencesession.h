@@ -2,7 +2,7 @@
 
 #include "quillonfixture.h"
 
-#include "evidence/acquisitionevidence.h"
+#include "evidence/recorder/acquisitionevidence.h"
 
 #include "controller/quillon.h"
 #include "session/sessioninfo.h"

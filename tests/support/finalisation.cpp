@@ -3,12 +3,12 @@
 #include "sqlite3program.h"
 #include "testfiles.h"
 
-#include "evidence/acquisitionevidence.h"
-#include "evidence/finalizationrun.h"
-#include "pagepreparation/evidencebaseline.h"
+#include "evidence/recorder/acquisitionevidence.h"
+#include "evidence/recorder/finalizationrun.h"
+#include "capture/preparation/evidencebaseline.h"
 
 #include "controller/quillon.h"
-#include "eventlist/eventmodel.h"
+#include "custody/eventlist/eventmodel.h"
 
 #include "database/event.h"
 #include "session/sessioninfo.h"

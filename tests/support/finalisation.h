@@ -4,7 +4,7 @@
 #include "scriptedevidencecontroller.h"
 #include "scriptedreviewdialogs.h"
 
-#include "evidence/finalizationcontext.h"
+#include "evidence/recorder/finalizationcontext.h"
 
 #include "foundation/enums.h"
 

@@ -3,8 +3,8 @@
 #include "enginetestsupport.h"
 #include "quillonfixture.h"
 
-#include "interception/weburlrequestinterceptor.h"
-#include "startup/configuration.h"
+#include "traffic/interception/weburlrequestinterceptor.h"
+#include "process/startup/configuration.h"
 
 #include "session/sessioninfo.h"
 

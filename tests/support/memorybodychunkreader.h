@@ -1,6 +1,6 @@
 #pragma once
 
-#include "har/harrecorder.h"
+#include "traffic/har/harrecorder.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -3,7 +3,7 @@
 #include "logcapture.h"
 
 #include "controller/quillon.h"
-#include "pagepreparation/evidencebaseline.h"
+#include "capture/preparation/evidencebaseline.h"
 
 #include "capture/vevovovir.h"
 #include "session/sessioninfo.h"

@@ -4,8 +4,8 @@
 #include "sealedproxy.h"
 
 #include "controller/quillon.h"
-#include "interception/weburlrequestinterceptor.h"
-#include "startup/configuration.h"
+#include "traffic/interception/weburlrequestinterceptor.h"
+#include "process/startup/configuration.h"
 
 #include "foundation/filesystemutil.h"
 #include "foundation/proxy.h"

@@ -5,7 +5,7 @@
 #include "sqlite3program.h"
 
 #include "controller/quillon.h"
-#include "startup/configuration.h"
+#include "process/startup/configuration.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "evidence/evidencecontroller.h"
+#include "evidence/recorder/evidencecontroller.h"
 
 #include <QList>
 #include <optional>

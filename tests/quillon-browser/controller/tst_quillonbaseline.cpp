@@ -6,7 +6,7 @@
 #include "sessionloop.h"
 #include "sqlite3program.h"
 
-#include "startup/configuration.h"
+#include "process/startup/configuration.h"
 
 #include "capture/crawler.h"
 #include "capture/vevovovir.h"

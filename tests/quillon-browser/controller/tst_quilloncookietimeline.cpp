@@ -1,6 +1,6 @@
 #include "controller/quillon.h"
-#include "startup/configuration.h"
-#include "timelines/cookietimelinerecorder.h"
+#include "process/startup/configuration.h"
+#include "traffic/timelines/cookietimelinerecorder.h"
 
 #include "cookieartifactcheck.h"
 #include "cookietestsite.h"

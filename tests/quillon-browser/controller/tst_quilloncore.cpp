@@ -1,7 +1,7 @@
 #include "controller/quillon.h"
 #include "controller/uiactionaudit.h"
-#include "cookieconsent/cookieconsentcontroller.h"
-#include "eventlist/eventmodel.h"
+#include "capture/cookieconsent/cookieconsentcontroller.h"
+#include "custody/eventlist/eventmodel.h"
 
 #include "capture/crawler.h"
 #include "foundation/objectbase.h"
@@ -10,7 +10,7 @@
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
-#include "startup/configuration.h"
+#include "process/startup/configuration.h"
 
 #include "browserharness.h"
 #include "enginetestsupport.h"

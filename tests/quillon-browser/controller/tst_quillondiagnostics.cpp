@@ -1,7 +1,7 @@
 #include "controller/quillon.h"
 #include "controller/viewstartupdiagnostics.h"
-#include "eventlist/eventmodel.h"
-#include "startup/configuration.h"
+#include "custody/eventlist/eventmodel.h"
+#include "process/startup/configuration.h"
 
 #include "database/event.h"
 

@@ -7,7 +7,7 @@
 #include "reviewableacquisition.h"
 #include "sessionloop.h"
 #include "sqlite3program.h"
-#include "startup/configuration.h"
+#include "process/startup/configuration.h"
 
 #include "foundation/timestamp.h"
 #include "session/sessioninfo.h"

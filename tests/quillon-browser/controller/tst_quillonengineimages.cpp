@@ -3,7 +3,7 @@
 
 #include "capture/vevovovir.h"
 #include "session/sessioninfo.h"
-#include "startup/configuration.h"
+#include "process/startup/configuration.h"
 
 #include "capturesession.h"
 #include "logcapture.h"

@@ -6,8 +6,8 @@
 #include "testfiles.h"
 
 #include "controller/quillon.h"
-#include "eventlist/eventmodel.h"
-#include "startup/configuration.h"
+#include "custody/eventlist/eventmodel.h"
+#include "process/startup/configuration.h"
 
 #include "capture/vevovovir.h"
 #include "database/event.h"

@@ -10,9 +10,9 @@
 #include "controller/quillon.h"
 #include "controller/renderermemory.h"
 #include "controller/useragentpolicybuilder.h"
-#include "eventlist/eventmodel.h"
-#include "pagepreparation/evidencebaseline.h"
-#include "startup/configuration.h"
+#include "custody/eventlist/eventmodel.h"
+#include "capture/preparation/evidencebaseline.h"
+#include "process/startup/configuration.h"
 
 #include "capture/vevovovir.h"
 #include "enginebridge/devtoolssessionregistry.h"

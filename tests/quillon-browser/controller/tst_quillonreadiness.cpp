@@ -5,7 +5,7 @@
 #include "enginebridge/webviewadapter.h"
 #include "foundation/filesystemutil.h"
 #include "session/sessioninfo.h"
-#include "startup/configuration.h"
+#include "process/startup/configuration.h"
 
 #include "callbackprobe.h"
 #include "capturesession.h"

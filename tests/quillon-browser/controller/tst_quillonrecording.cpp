@@ -6,8 +6,8 @@
 
 #include "acquisitionkinds/gstrecorder.h"
 #include "controller/quillon.h"
-#include "startup/configuration.h"
-#include "startup/readinesshandshake.h"
+#include "process/startup/configuration.h"
+#include "process/startup/readinesshandshake.h"
 
 #include "enginebridge/dnsmode.h"
 #include "foundation/proxy.h"

@@ -1,7 +1,7 @@
 #include "controller/quillon.h"
-#include "har/harreviewmodel.h"
-#include "interception/tableviewmodel.h"
-#include "mediaduration/mediaduration.h"
+#include "traffic/har/harreviewmodel.h"
+#include "traffic/interception/tableviewmodel.h"
+#include "review/mediaduration/mediaduration.h"
 
 #include "database/acquisitiondatabase.h"
 #include "database/capturedtraffic/tablerequestresponse.h"

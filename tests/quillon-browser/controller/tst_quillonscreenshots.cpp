@@ -6,9 +6,9 @@
 #include "xvfbserver.h"
 
 #include "controller/quillon.h"
-#include "eventlist/eventmodel.h"
-#include "startup/configuration.h"
-#include "startup/readinesshandshake.h"
+#include "custody/eventlist/eventmodel.h"
+#include "process/startup/configuration.h"
+#include "process/startup/readinesshandshake.h"
 
 #include "session/sessioninfo.h"
 

@@ -1,6 +1,6 @@
 #include "controller/quillon.h"
-#include "startup/configuration.h"
-#include "timelines/tlscertificatetimelinerecorder.h"
+#include "process/startup/configuration.h"
+#include "traffic/timelines/tlscertificatetimelinerecorder.h"
 
 #include "enginebridge/devtoolssessionregistry.h"
 

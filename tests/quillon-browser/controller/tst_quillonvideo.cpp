@@ -8,8 +8,8 @@
 #include "videotestsupport.h"
 
 #include "controller/quillon.h"
-#include "eventlist/eventmodel.h"
-#include "startup/configuration.h"
+#include "custody/eventlist/eventmodel.h"
+#include "process/startup/configuration.h"
 
 #include "database/event.h"
 #include "database/evidencefile.h"

@@ -1,7 +1,7 @@
 #include "bodycapturedriver.h"
 
-#include "interception/acquisitionbodycapturesink.h"
-#include "interception/capturestate.h"
+#include "traffic/interception/acquisitionbodycapturesink.h"
+#include "traffic/interception/capturestate.h"
 
 #include "database/acquisitiondatabase.h"
 

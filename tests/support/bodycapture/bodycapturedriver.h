@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interception/weburlrequestinterceptor.h"
+#include "traffic/interception/weburlrequestinterceptor.h"
 
 #include "enginebridge/bodycaptureinfo.h"
 

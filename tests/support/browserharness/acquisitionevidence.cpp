@@ -1,4 +1,4 @@
-#include "evidence/acquisitionevidence.h"
+#include "evidence/recorder/acquisitionevidence.h"
 
 #include "browserharness.h"
 

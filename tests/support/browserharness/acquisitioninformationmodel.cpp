@@ -1,4 +1,4 @@
-#include "acquisitioninfo/acquisitioninformationmodel.h"
+#include "review/acquisitioninfo/acquisitioninformationmodel.h"
 
 #include "browserharness.h"
 

@@ -1,4 +1,4 @@
-#include "reviewmodels/acquisitiontimelinemodel.h"
+#include "review/models/acquisitiontimelinemodel.h"
 
 #include "browserharness.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pagepreparation/evidencebaseline.h"
-#include "socialcapture/socialmetadatarules.h"
-#include "timelines/tlscertificateobservation.h"
+#include "capture/preparation/evidencebaseline.h"
+#include "capture/social/socialmetadatarules.h"
+#include "traffic/timelines/tlscertificateobservation.h"
 
 #include "foundation/enums.h"
 

@@ -1,4 +1,4 @@
-#include "reviewmodels/cookiereviewmodel.h"
+#include "review/models/cookiereviewmodel.h"
 
 #include "browserharness.h"
 

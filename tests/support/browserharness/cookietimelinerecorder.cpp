@@ -1,4 +1,4 @@
-#include "timelines/cookietimelinerecorder.h"
+#include "traffic/timelines/cookietimelinerecorder.h"
 
 #include "browserharness.h"
 

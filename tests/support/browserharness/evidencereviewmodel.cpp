@@ -1,4 +1,4 @@
-#include "reviewmodels/evidencereviewmodel.h"
+#include "review/models/evidencereviewmodel.h"
 
 #include "browserharness.h"
 

@@ -1,4 +1,4 @@
-#include "reviewmodels/summarytextpreviewmodel.h"
+#include "review/models/summarytextpreviewmodel.h"
 
 #include "browserharness.h"
 

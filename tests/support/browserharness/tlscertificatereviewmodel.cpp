@@ -1,4 +1,4 @@
-#include "reviewmodels/tlscertificatereviewmodel.h"
+#include "review/models/tlscertificatereviewmodel.h"
 
 #include "browserharness.h"
 

@@ -1,4 +1,4 @@
-#include "timelines/tlscertificatetimelinerecorder.h"
+#include "traffic/timelines/tlscertificatetimelinerecorder.h"
 
 #include "browserharness.h"
 

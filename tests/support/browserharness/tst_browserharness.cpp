@@ -1,7 +1,7 @@
 #include "browserharness.h"
 
-#include "timelines/cookietimelinerecorder.h"
-#include "timelines/tlscertificatetimelinerecorder.h"
+#include "traffic/timelines/cookietimelinerecorder.h"
+#include "traffic/timelines/tlscertificatetimelinerecorder.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>

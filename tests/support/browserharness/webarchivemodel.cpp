@@ -1,4 +1,4 @@
-#include "acquisitioninfo/webarchivemodel.h"
+#include "review/acquisitioninfo/webarchivemodel.h"
 
 #include "browserharness.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "har/streambodyconsumer.h"
+#include "traffic/har/streambodyconsumer.h"
 
 #include <QtGlobal>
 

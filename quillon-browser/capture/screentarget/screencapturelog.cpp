@@ -1,0 +1,3 @@
+#include "capture/screentarget/screencapturelog.h"
+
+Q_LOGGING_CATEGORY(lcScreenCapture, "sablonet.browser.screencapture")

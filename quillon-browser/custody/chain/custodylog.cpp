@@ -1,0 +1,3 @@
+#include "custody/chain/custodylog.h"
+
+Q_LOGGING_CATEGORY(lcCustody, "sablonet.browser.custody")

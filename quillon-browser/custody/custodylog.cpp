@@ -1,3 +1,0 @@
-#include "custody/custodylog.h"
-
-Q_LOGGING_CATEGORY(lcCustody, "sablonet.browser.custody")

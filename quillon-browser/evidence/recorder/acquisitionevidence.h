@@ -1,0 +1,82 @@
+#pragma once
+
+#include "capture/preparation/evidencebaseline.h"
+#include "capture/social/socialmetadatarules.h"
+
+#include "foundation/enums.h"
+
+#include <QMap>
+#include <QSharedPointer>
+#include <QString>
+
+#include <functional>
+
+class Event;
+class EvidenceController;
+class MailMessage;
+class QImage;
+class Report;
+
+// The evidence recorder of an acquisition: saves each capture as evidence
+// (file, summary, chain-of-custody events), keeps the baseline of each
+// evidence until it is finalised, and seals finished evidence into its
+// package. Held by the controller through a shared pointer; used on the
+// controller's thread, except for the finalisation's worker, which reaches
+// that thread only through runOnControllerThread.
+class AcquisitionEvidence
+{
+public:
+    // controller may be null (no session: only the rules are selected).
+    explicit AcquisitionEvidence(EvidenceController *controller);
+    ~AcquisitionEvidence();
+    Q_DISABLE_COPY_MOVE(AcquisitionEvidence)
+
+    // Writes the image as PNG evidence of the current evidence id.
+    bool SaveScreenshot(QImage &image, const QString &url, const QString &splitUrl,
+                        const QString &userAgent, const QString &splitUserAgent,
+                        const QString &title, const QString &splitTitle,
+                        const Enums::EvidenceType &type, const int &index, const bool &finalize);
+    // Registers a mail the mail controller has written; always finalises.
+    bool SaveMail(const QString &mailPath, const QString &summaryBase, MailMessage *message);
+    // Register images the mail or mobile window has written; index is not used.
+    bool SaveMailScreenshot(const QString &summaryBase, const QString &imagePath,
+                            const Enums::EvidenceType &type, const int &index,
+                            const bool &finalize);
+    bool SaveMobileScreenshot(const QString &summaryBase, const QString &imagePath,
+                              const Enums::EvidenceType &type, const int &index,
+                              const bool &finalize);
+
+    // Seals the current evidence into its package. On the controller's thread
+    // only; it keeps serving that thread's events until the work is done.
+    bool FinalizeEvidence(const QString &url, const QString &splitUrl, const QString &userAgent,
+                          const QString &splitUserAgent, const QString &title,
+                          const QString &splitTitle, const Enums::EvidenceType &type);
+    // Writes the current evidence's hash list; on a worker thread.
+    bool CreateHashList();
+
+    QSharedPointer<const EvidenceBaseline> GetEvidenceBaseline(const QString &evidenceId) const;
+    // Ignored unless the baseline is prepared; replaces one of the same id.
+    void StoreEvidenceBaseline(QSharedPointer<const EvidenceBaseline> baseline);
+    void RemoveEvidenceBaseline(const QString &evidenceId);
+
+    // The social-metadata rules selected at construction; status
+    // "rules_unavailable" when no package could be loaded.
+    SocialMetadataRules socialMetadataRules() const;
+
+private:
+    // The finalisation's stages use the private operations and the session.
+    friend class FinalizationRun;
+
+    // Runs work on the controller's thread and waits for it; at once when
+    // already there.
+    bool runOnControllerThread(std::function<void()> work) const;
+    // Persists the event (on the controller's thread); false when it was not.
+    bool addToChainOfCustody(Event *event, const bool &addHistory) const;
+    // The progress text of the controller, through its thread.
+    void setBusyText(const QString &text) const;
+
+    EvidenceController *m_controller = nullptr;
+    QSharedPointer<Report> m_report;
+    SocialMetadataRules m_socialMetadataRules;
+    QMap<QString, QSharedPointer<const EvidenceBaseline>> m_baselines;
+};

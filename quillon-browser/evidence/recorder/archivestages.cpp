@@ -1,0 +1,184 @@
+#include "archivestages.h"
+
+#include "evidence/recorder/acquisitionevidence.h"
+#include "evidence/recorder/finalizationrun.h"
+
+#include "evidence/output/evidencearchivepublication.h"
+#include "evidence/output/evidenceoutputchecks.h"
+#include "process/startup/configuration.h"
+
+#include "archive/bit7zwrapper.h"
+#include "database/evidencefile.h"
+#include "report/report.h"
+#include "session/fileinfo.h"
+#include "session/hashinfo.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("AcquisitionEvidence", text);
+}
+
+const QString Pdf = QStringLiteral("pdf");
+const QString Json = QStringLiteral("json");
+
+bool writeHashList(FinalizationRun &run)
+{
+    run.setBusyText(tr("Hashing..."));
+    if (!run.evidence()->CreateHashList()) {
+        run.fail(QStringLiteral("Evidence finalization stopped because the integrity list could "
+                                "not be written. Existing evidence artifacts were preserved."),
+                 tr("Integrity list failed. Existing evidence artifacts were preserved."));
+        return false;
+    }
+    run.logStageTime(QStringLiteral("CreateHashList Time "));
+    return true;
+}
+
+bool compressEvidenceDirectory(FinalizationRun &run)
+{
+    run.setBusyText(tr("Compressing"));
+    run.archiver = std::make_unique<Bit7zWrapper>(QString());
+    const QString directory = run.storage()->EvidenceDirectory();
+    // Built under a name of its own, tested, then moved into place by one
+    // rename that never replaces anything.
+    const ArchiveBuild build = [&run, &directory](const QString &candidate) {
+        return run.archiver->compressDirectory(directory, candidate, QString(),
+                                               run.compressionProgress());
+    };
+    if (!buildAndPublishArchive(run.storage()->EvidenceArchive(), run.archiver.get(), build)) {
+        run.fail(QStringLiteral("Evidence directory compression failed; original evidence was "
+                                "preserved: %1")
+                     .arg(directory),
+                 tr("Compression failed. Original evidence was preserved."));
+        return false;
+    }
+    run.logStageTime(QStringLiteral("Compress Time "));
+    return true;
+}
+
+// What both reports and the archive summary describe: the working archive,
+// with the hashes its evidence record computed.
+std::unique_ptr<FileInfo> describeArchive(const FileInfo &recorded)
+{
+    auto info = std::make_unique<FileInfo>();
+    info->setSize(recorded.size());
+    info->setBirthTimeUTC(recorded.birthTimeUTC());
+    info->setFilePath(recorded.filePath());
+    info->hashInfo()->setMd5(recorded.hashInfo()->md5());
+    info->hashInfo()->setSha2_256(recorded.hashInfo()->sha2_256());
+    info->hashInfo()->setSha3_256(recorded.hashInfo()->sha3_256());
+    return info;
+}
+
+bool recordArchive(FinalizationRun &run)
+{
+    run.setBusyText(tr("Creating\nReport..."));
+    EvidenceFile *file = nullptr;
+    if (!run.recordEvidenceFile(run.storage()->EvidenceArchive(), Enums::EvidenceType::Archive,
+                                tr("Evidence archive saved"), QStringLiteral("evidence archive"),
+                                &file))
+        return false;
+    run.archiveInfo = describeArchive(*file->fileInfo());
+    return true;
+}
+
+// A pair of report files, each registered as a summary of the evidence.
+bool recordReportPair(FinalizationRun &run, const QStringList &paths,
+                      const QStringList &descriptions, const QStringList &labels)
+{
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (!run.recordEvidenceFile(paths.at(i), Enums::EvidenceType::Summary,
+                                    descriptions.at(i), labels.at(i)))
+            return false;
+    }
+    return true;
+}
+
+bool createLocalReport(FinalizationRun &run, const QString &pdf, const QString &json)
+{
+    const FinalizationContext &context = run.context();
+    const Configuration &configuration = *run.configuration();
+    const bool online = configuration.saveEachEvidenceReportOnline;
+    const bool created =
+        context.investigator
+            ? run.report()->CreateLocalEvidenceReport(
+                pdf, json, context.type, context.texts.url, run.archiveInfo.get(), online,
+                run.socialRecords, context.comment, configuration.evidenceReportCustomization,
+                *context.investigator)
+            : run.report()->CreateLocalEvidenceReport(
+                pdf, json, context.type, context.texts.url, run.archiveInfo.get(), online,
+                run.socialRecords, context.comment, configuration.evidenceReportCustomization);
+    return created && requireCreatedEvidenceFile(pdf, QStringLiteral("local evidence PDF report"))
+           && requireCreatedEvidenceFile(json, QStringLiteral("local evidence JSON report"));
+}
+
+bool writeLocalReport(FinalizationRun &run)
+{
+    const QString pdf = run.storage()->LocalEvidenceReportFullFilePath(Pdf);
+    const QString json = run.storage()->LocalEvidenceReportFullFilePath(Json);
+    if (!createLocalReport(run, pdf, json)) {
+        run.stopFinalization(QStringLiteral("local evidence report files"));
+        return false;
+    }
+    return recordReportPair(
+        run, {pdf, json},
+        {tr("Local evidence report saved (PDF)"), tr("Local evidence report saved (JSON)")},
+        {QStringLiteral("local PDF report"), QStringLiteral("local JSON report")});
+}
+
+// The service's answer is judged by the files alone; both are checked so
+// that both failures are logged.
+bool writeServiceReport(FinalizationRun &run)
+{
+    const QString pdf = run.storage()->EvidenceReportFullFilePath(Pdf);
+    const QString json = run.storage()->EvidenceReportFullFilePath(Json);
+    run.report()->CreateCloudEvidenceReport(pdf, json, run.context().type,
+                                            run.archiveInfo.get(),
+                                            run.configuration()->saveEachEvidenceReportOnline,
+                                            run.context().comment);
+    run.logStageTime(QStringLiteral("CreateLocal/CloudEvidenceReport Time "));
+    const bool pdfWritten = requireCreatedEvidenceFile(pdf, QStringLiteral("evidence PDF report"));
+    const bool jsonWritten =
+        requireCreatedEvidenceFile(json, QStringLiteral("evidence JSON report"));
+    if (!pdfWritten || !jsonWritten) {
+        run.stopFinalization(QStringLiteral("evidence report files"));
+        return false;
+    }
+    return recordReportPair(run, {pdf, json},
+                            {tr("Evidence report saved (PDF)"), tr("Evidence report saved (JSON)")},
+                            {QStringLiteral("PDF report"), QStringLiteral("JSON report")});
+}
+
+bool writeArchiveSummary(FinalizationRun &run)
+{
+    const QString summary = run.archiveInfo->saveSummaryJson(
+        run.storage()->EvidenceDirectory(), run.storage()->EvidenceReportFullFilePath(Pdf),
+        run.session().data(), false, QString(), QString(), QString(), QString(), false);
+    if (!requireCreatedEvidenceFile(summary, QStringLiteral("evidence archive summary"))) {
+        run.stopFinalization(QStringLiteral("evidence archive summary"));
+        return false;
+    }
+    run.archiveSummaryPath = summary;
+    const Storage &storage = *run.storage();
+    run.requiredMembers = {storage.EvidenceArchive(),
+                           storage.EvidenceReportFullFilePath(Pdf),
+                           storage.EvidenceReportFullFilePath(Json),
+                           storage.LocalEvidenceReportFullFilePath(Pdf),
+                           storage.LocalEvidenceReportFullFilePath(Json),
+                           summary};
+    return true;
+}
+
+} // namespace
+
+bool runArchiveAndReportStages(FinalizationRun &run)
+{
+    return writeHashList(run) && compressEvidenceDirectory(run) && recordArchive(run)
+           && writeLocalReport(run) && writeServiceReport(run) && writeArchiveSummary(run);
+}

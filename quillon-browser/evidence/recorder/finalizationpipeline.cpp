@@ -1,0 +1,63 @@
+#include "finalizationpipeline.h"
+
+#include "evidence/recorder/archivestages.h"
+#include "evidence/recorder/evidencecollectionstages.h"
+#include "evidence/recorder/finalizationrun.h"
+#include "evidence/recorder/finalpackagestage.h"
+#include "evidence/recorder/timestampstage.h"
+
+#include "custody/chain/eventhandover.h"
+
+#include "database/event.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMetaEnum>
+
+namespace {
+
+bool isAutoScrollCapture(Enums::EvidenceType type)
+{
+    const int value = int(type);
+    return value >= int(Enums::EvidenceType::AutoScrollPageSource)
+           && value <= int(Enums::EvidenceType::DivAutoScrollPageSourcePageshot);
+}
+
+void startFinalization(FinalizationRun &run)
+{
+    run.setBusyText(QCoreApplication::translate("AcquisitionEvidence", "Final\nSteps..."));
+    qDebug().noquote() << "finalize on "
+                       << QMetaEnum::fromType<Enums::EvidenceType>().valueToKey(
+                              int(run.context().type));
+}
+
+// An autoscroll capture records how it ended before anything else.
+bool recordEndStatus(FinalizationRun &run)
+{
+    if (!isAutoScrollCapture(run.context().type))
+        return true;
+    const QString &status = run.context().endStatusText;
+    qDebug().noquote() << "addChainOfCustody  " << status;
+    // An event the model could not take arrives as null and is refused.
+    Event *event = moveEventToModelThread(
+        run.eventModel(), run.newEvent(status, nullptr, Enums::EvidenceType::Unknown));
+    return run.persistFinalizationEvent(event, QStringLiteral("acquisition end status"));
+}
+
+} // namespace
+
+void runFinalizationPipeline(FinalizationRun &run)
+{
+    startFinalization(run);
+    if (!recordEndStatus(run))
+        return;
+    qDebug() << "finalize continue";
+    run.restartStageTimer();
+    bool endedForRepeat = false;
+    if (!runEvidenceCollectionStages(run, &endedForRepeat) || endedForRepeat)
+        return;
+    if (!runArchiveAndReportStages(run))
+        return;
+    TimestampStageOutcome timestamps = runTimestampStage(run);
+    runFinalPackageStage(run, timestamps);
+}

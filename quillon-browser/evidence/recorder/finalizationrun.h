@@ -1,0 +1,103 @@
+#pragma once
+
+#include "evidence/recorder/finalizationcontext.h"
+
+#include "foundation/enums.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AcquisitionEvidence;
+class Bit7zWrapper;
+class Configuration;
+class Event;
+class EventModel;
+class EvidenceController;
+class EvidenceFile;
+class FileInfo;
+class Report;
+class SessionInfo;
+class Storage;
+class Telemetry;
+
+// One finalisation task on its pool thread: the context, the session's
+// services, the state the stages hand on, and the shared failure and event
+// routines of the pipeline. Everything that must run on the controller's
+// thread goes through runOnControllerThread.
+class FinalizationRun
+{
+public:
+    explicit FinalizationRun(const FinalizationContext &context);
+    ~FinalizationRun();
+    Q_DISABLE_COPY_MOVE(FinalizationRun)
+
+    const FinalizationContext &context() const;
+    bool ok() const;
+
+    // The session's services, read-only from the task.
+    AcquisitionEvidence *evidence() const;
+    // Reached on the controller's thread only (runOnControllerThread).
+    EvidenceController *controller() const;
+    QSharedPointer<Storage> storage() const;
+    QSharedPointer<SessionInfo> session() const;
+    QSharedPointer<Configuration> configuration() const;
+    Report *report() const;
+    EventModel *eventModel() const;
+    Telemetry *telemetry() const;
+    // Neither mail, screen capture nor mobile.
+    bool isWebAcquisition() const;
+
+    bool runOnControllerThread(std::function<void()> work) const;
+    void setBusyText(const QString &text) const;
+    // Shows "Compressing\n<percent>%"; never cancels the compression.
+    std::function<bool(quint64)> compressionProgress() const;
+
+    // The shared stop for an event that was not persisted (or a missing
+    // produced file): "Evidence finalization stopped because the %1 event
+    // could not be persisted. ..." and the database progress text.
+    void stopFinalization(const QString &label);
+    // A stop with a stage's own texts: ok false, errorText logged critical,
+    // the progress text shown.
+    void fail(const QString &errorText, const QString &progressText);
+    // Persists an event already handed to the model; stops with label when
+    // it is refused. A null event is refused.
+    bool persistFinalizationEvent(Event *event, const QString &label);
+    // A new System event with the six context texts and the session's
+    // evidence type (evidenceType overrides it when given).
+    Event *newEvent(const QString &description, EvidenceFile *file,
+                    std::optional<Enums::EvidenceType> evidenceType = std::nullopt) const;
+    // Registers path as an evidence file of fileType with a System event of
+    // description: hands it to the event model and persists it; stops with
+    // label on failure. file receives the EvidenceFile when not null. The
+    // event carries eventType, or the session's evidence type.
+    bool recordEvidenceFile(const QString &path, Enums::EvidenceType fileType,
+                            const QString &description, const QString &label,
+                            EvidenceFile **file = nullptr,
+                            std::optional<Enums::EvidenceType> eventType = std::nullopt);
+    // The same without stopping: false when not persisted.
+    bool tryRecordEvidenceFile(const QString &path, Enums::EvidenceType fileType,
+                               const QString &description);
+
+    // Stage timing: logs "<text><elapsed ms> milliseconds" at debug level and
+    // restarts the timer.
+    void logStageTime(const QString &text);
+    void restartStageTimer();
+
+    // Handed from stage to stage.
+    QJsonArray socialRecords;   // stage 9
+    QStringList requiredMembers; // stage 12, in package order
+    QString archiveSummaryPath;  // stage 12
+    std::unique_ptr<Bit7zWrapper> archiver;  // stage 11 on
+    std::unique_ptr<FileInfo> archiveInfo;   // stage 12 on
+
+private:
+    FinalizationContext m_context;
+    QElapsedTimer m_stageTimer;
+};

@@ -1,3 +1,0 @@
-#include "evidencetiming/evidencetiminglog.h"
-
-Q_LOGGING_CATEGORY(lcEvidenceTiming, "sablonet.evidence.timing", QtDebugMsg)

@@ -1,0 +1,91 @@
+// The engine's side of the start-up: application object with its fixed
+// switches, translations, the Firebird runtime, telemetry and the capture
+// files of the acquisition.
+#include "process/startup/browserstartup.h"
+
+#include "process/startup/applicationarguments.h"
+#include "process/startup/configuration.h"
+#include "process/startup/engineswitches.h"
+#include "process/startup/firebirdpreparation.h"
+
+#include "crash/crashreporter.h"
+
+#include "enginebridge/devtoolsendpoint.h"
+#include "foundation/filesystemutil.h"
+#include "foundation/systemvars.h"
+#include "foundation/telemetry.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+#include "video/video.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QSysInfo>
+#include <QTranslator>
+#include <QtWebEngineQuick>
+
+void BrowserStartup::createApplication()
+{
+    m_applicationArguments = std::make_unique<ApplicationArguments>(
+        EngineSwitches::baseApplicationArguments()
+        + EngineSwitches::netLogArguments(m_netLog, m_review, m_storage->ArtifactsBrowserNetLog()));
+    // The engine bridge's endpoint goes into the environment the engine reads
+    // when the application object starts it.
+    DevToolsEndpoint::prepare();
+    QtWebEngineQuick::initialize();
+    m_application = std::make_unique<QApplication>(m_applicationArguments->argc(),
+                                                   m_applicationArguments->argv());
+}
+
+void BrowserStartup::startCrashReporting() const
+{
+    CrashReporter::initialize(FileSystemUtil::AppDataDir, QString::fromLatin1(Role),
+                              QString::fromLatin1(Version), m_storage->AcquisitionDirecotry(), true);
+}
+
+void BrowserStartup::loadTranslators()
+{
+    const QString language = SystemVars::GetInstance()->language;
+    for (const char *prefix : {":/translations/sablonet_browser_", ":/translations/lib_",
+                               ":/translations/vevovovir_lib_"}) {
+        auto translator = std::make_unique<QTranslator>();
+        // A missing translation leaves the texts in English.
+        (void)translator->load(QString::fromLatin1(prefix) + language + QStringLiteral(".qm"));
+        QCoreApplication::installTranslator(translator.get());
+        m_translators.push_back(std::move(translator));
+    }
+}
+
+// Where a deployment (or a test) serves the start-up configuration document.
+void BrowserStartup::readDeploymentSettings() const
+{
+    const QSettings settings(QStringLiteral("NORVA"), QString::fromLatin1(Role));
+    const QString urlTemplate =
+        settings.value(QStringLiteral("Startup/domainInfoUrlTemplate")).toString();
+    if (!urlTemplate.isEmpty())
+        SystemVars::GetInstance()->domainInfoUrlTemplate = urlTemplate;
+}
+
+void BrowserStartup::prepareDatabaseAndTelemetry()
+{
+    Video::registerQmlType();
+    prepareFirebirdRuntime(FileSystemUtil::AppDataDir, QCoreApplication::applicationDirPath());
+    // The library's telemetry takes three identifying texts before the version
+    // and ends with the session id; all three stay empty here.
+    m_telemetry.reset(new Telemetry(true, QString(), QString(), QString(), m_session->version(),
+                                    QString::fromLatin1(QSysInfo::machineUniqueId()),
+                                    m_session->telemetrySessionId()));
+}
+
+BrowserStartup::Stop BrowserStartup::prepareCaptureFiles()
+{
+    if (m_netLog
+        && !EngineSwitches::prepareNetLog(m_storage->ArtifactsBrowserNetLog(),
+                                          m_storage->ArtifactsNetworkDirecotry()))
+        return ExitFailure;
+    EngineSwitches::pointTlsKeyLog(m_storage->ArtifactsBrowserSSLLog(),
+                                   m_storage->ArtifactsNetworkDirecotry(), m_review);
+    EngineSwitches::setProfilePaths(QDir::homePath());
+    return std::nullopt;
+}

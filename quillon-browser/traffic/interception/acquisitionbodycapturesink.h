@@ -1,0 +1,31 @@
+#pragma once
+
+#include "traffic/interception/weburlrequestinterceptor.h"
+
+#include "enginebridge/bodycapturesink.h"
+
+#include <memory>
+
+// Stores one request or response body, chunk by chunk as the engine delivers
+// it, in the acquisition database's body store, and at its end reports it to
+// the HAR recorder. One sink per body; the engine holds it.
+class AcquisitionBodyCaptureSink : public BodyCaptureSink
+{
+public:
+    AcquisitionBodyCaptureSink(std::shared_ptr<WebUrlRequestInterceptor::CaptureState> state,
+                               quint64 captureId, qint64 requestId);
+    ~AcquisitionBodyCaptureSink() override;
+
+    bool captureStarted(const BodyCaptureInfo &info) override;
+    bool chunkCaptured(const BodyCaptureInfo &info, const QByteArray &bytes) override;
+    void captureFinished(const BodyCaptureInfo &info, BodyCaptureEndReason reason,
+                         qint64 netError, quint64 totalBytes, bool finished,
+                         const QString &errorText) override;
+
+private:
+    bool admits(const BodyCaptureInfo &info) const;
+
+    std::shared_ptr<WebUrlRequestInterceptor::CaptureState> m_state;
+    quint64 m_captureId;
+    qint64 m_requestId;
+};

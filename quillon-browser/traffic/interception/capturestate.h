@@ -1,0 +1,53 @@
+#pragma once
+
+#include "traffic/interception/activebodycapture.h"
+#include "traffic/interception/capturedsocialresponse.h"
+#include "traffic/interception/weburlrequestinterceptor.h"
+
+#include "database/bodystore/requestresponsebodystore.h"
+#include "enginebridge/bodycaptureinfo.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QSharedPointer>
+#include <QString>
+
+#include <memory>
+
+class AcquisitionDatabase;
+class HarRecorder;
+class ImageStore;
+
+// What the interceptor, its body sinks and the social metadata readers share; it
+// lives as long as its last holder. Lock order: the interceptor's binding lock
+// before this lock; this lock before the body store's and the HAR recorder's.
+struct WebUrlRequestInterceptor::CaptureState
+{
+    // Social API responses kept; the oldest goes first.
+    static constexpr int MaxSocialResponses = 96;
+    // The largest social API response kept and read back.
+    static constexpr qint64 MaxSocialResponseBytes = 2097152;
+
+    QMutex lock; // guards every other member
+    QSharedPointer<AcquisitionDatabase> database;
+    std::shared_ptr<HarRecorder> harRecorder;
+    QHash<QString, ActiveBodyCapture> activeCaptures; // by bodyCaptureKey
+    QList<CapturedSocialResponse> socialResponses;    // arrival order
+    bool accepting = true; // false for good once capture stopped
+    bool deepCollection = false;
+    // Set while "dumpImages" is on: complete image bodies are offered to it.
+    std::shared_ptr<ImageStore> images;
+
+    // Ends one active capture: closes it in the store, reports it to the HAR
+    // recorder and offers it to the social responses and the image store.
+    // The caller holds the lock. A total of -1 is unknown.
+    void finishCapture(const QString &captureKey, BodyCaptureEndReason reason, qint64 netError,
+                       qint64 totalSize, bool finished, const QString &message);
+    // Ends every active capture as "capture stopped", refuses new ones from now
+    // on and flushes the body store. Takes the lock.
+    void stopAllCaptures();
+    // The caller holds the lock.
+    void admitSocialResponse(const ActiveBodyCapture &record,
+                             const RequestResponseBodyStore::BodyInfo &stored);
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "traffic/timelines/sqliteevidencedatabase.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSqlQuery;
+
+// The only writer of a cookie timeline artifact (SQLite): one committed transaction with a
+// full flush per record, a count of what it was asked to write, and the sealing checks at
+// the end. Lives on its own thread; every operation runs there (the recorder calls in with
+// queued and blocking calls). Failures are recorded, reported once through the callback
+// and make the final report unsuccessful; nothing here throws or deletes the file.
+class CookieEvidenceWriter : public QObject
+{
+    Q_OBJECT
+
+public:
+    using ErrorCallback = std::function<void(const QString &message)>;
+
+    struct FinalizationReport
+    {
+        bool succeeded = false;
+        bool complete = false;
+        QString lastError;
+    };
+
+    CookieEvidenceWriter(const QString &path, ErrorCallback onError);
+    ~CookieEvidenceWriter() override;
+
+    // Opens the file and answers the sequence of the row written last, or none.
+    std::optional<quint64> previousSequence();
+    // serialized: the compact JSON text of record, stored as evidence_json.
+    bool writeRecord(const QByteArray &serialized, const QJsonObject &record);
+    // Seals once (when not yet finalised), then answers the report.
+    FinalizationReport finalizeAndReport();
+    // Sealing checks while open, close, sidecar check. The caller sets finalised first.
+    void finalizeArtifact();
+
+    bool isFinalized() const { return m_finalized; }
+    void setFinalized() { m_finalized = true; }
+
+private:
+    bool insertRecord(const QByteArray &serialized, const QJsonObject &record);
+    bool recordFailure(const QString &message);
+
+    // Opening and schema.
+    bool ensureOpen();
+    bool enableDeleteJournal();
+    bool initializeSchema();
+    bool createSchemaObjects();
+    bool writeArtifactMetadata();
+    bool verifyRequiredColumns();
+    bool prepareInsert();
+    bool execStatements(const QStringList &statements);
+    void closeDatabase();
+
+    // Sealing.
+    bool checkRunCompleteness();
+    bool runQuickCheck();
+    bool runIntegrityCheck();
+    bool runForeignKeyCheck();
+    bool checkSidecarFiles();
+
+    QString m_path;
+    ErrorCallback m_onError;
+    SqliteEvidenceDatabase m_sqlite;
+    std::unique_ptr<QSqlQuery> m_insert;
+    QString m_runId;
+    quint64 m_writeAttempts = 0;
+    quint64 m_lastAttemptedSequence = 0;
+    QString m_lastError;
+    QString m_lastReportedError;
+    bool m_failed = false;
+    bool m_initialized = false;
+    bool m_closed = false;
+    bool m_finalized = false;
+};

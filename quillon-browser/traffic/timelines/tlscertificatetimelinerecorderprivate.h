@@ -1,0 +1,76 @@
+#pragma once
+
+#include "traffic/timelines/tlscertificaterecord.h"
+#include "traffic/timelines/tlscertificatetimelinerecorder.h"
+#include "traffic/timelines/tlscertificatetimelinerow.h"
+#include "traffic/timelines/tlsevidencewriter.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QThread>
+#include <QUrl>
+
+// The last fingerprints recorded for one endpoint.
+struct EndpointFingerprint
+{
+    QString leafSha256;
+    QString chainSha256;
+};
+
+// All state lives on the recorder's thread; the writer on the writer thread is reached
+// only through its event queue.
+class TlsCertificateTimelineRecorder::Private
+{
+public:
+    Private(TlsCertificateTimelineRecorder *recorder, const QString &path, int viewLimit);
+    ~Private();
+
+    // The six members every record starts with; takes the next sequence number.
+    QJsonObject baseRecord(const QString &recordType, const QDateTime &time);
+    void appendControlRecord(const QString &controlType);
+    // Queues the record for the writer; false (record dropped) without a running writer.
+    // compactJson, when given, receives the text handed over.
+    bool enqueueRecord(const QJsonObject &record, QByteArray *compactJson = nullptr);
+    TlsEvidenceWriter::FinalizationAnswer requestFinalization();
+    void stopWriter();
+
+    // The refusal of an observation before anything is counted, or "".
+    QString refusal(const TlsCertificateObservation &observation) const;
+    // Classifies against the endpoint memory and counts the class.
+    TlsCertificateRecord::Classification classify(const TlsCertificateObservation &observation);
+    void appendRow(const TlsCertificateTimelineRow &row);
+    void addHost(const QString &host);
+
+    static QString normalizedHost(const QUrl &url);
+    static int effectivePort(const QUrl &url);
+    static QString endpointKey(const QString &profileId, const QString &host, int port);
+    static QString normalizedProfileId(const QString &profileId);
+    static const QSslCertificate *leafOf(const TlsCertificateObservation &observation);
+
+    TlsCertificateTimelineRecorder *q;
+    QString sqlitePath;
+    QString runId;
+    QString status;
+    QString lastError;
+    QString sqliteStatus;
+    QString sqliteLastError;
+    int viewLimit = 0;
+    QList<TlsCertificateTimelineRow> rows;
+    QHash<QString, EndpointFingerprint> endpointFingerprints;
+    QSet<QString> hosts;
+    QElapsedTimer monotonic;
+    QThread writerThread;
+    TlsEvidenceWriter *writer = nullptr;
+    quint64 sequence = 0;
+    quint64 totalObservationCount = 0;
+    quint64 firstObservedCount = 0;
+    quint64 reobservedCount = 0;
+    quint64 changedCount = 0;
+    bool finalized = false;
+    bool finalizeResult = false;
+    bool sqliteFinalized = false;
+};

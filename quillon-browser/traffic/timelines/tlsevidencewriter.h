@@ -1,0 +1,73 @@
+#pragma once
+
+#include "traffic/timelines/sqliteevidencedatabase.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+// The only writer of a TLS certificate timeline artifact (SQLite): opened lazily at the
+// first record, one committed transaction per record (its timeline row with all its
+// certificate rows, or nothing), the sealing checks at the end. Lives on the recorder's
+// writer thread; every operation after the constructor runs there. The first failure
+// latches: it is reported once through the callback and nothing more is written (no
+// retry, no reopening); what was committed before stays.
+class TlsEvidenceWriter : public QObject
+{
+public:
+    using ErrorCallback = std::function<void(const QString &message)>;
+
+    struct FinalizationAnswer
+    {
+        bool ok = false;    // the writer never failed
+        bool clean = false; // opened, finalised and closed without any failure
+        QString text;       // the last failure message
+    };
+
+    TlsEvidenceWriter(const QString &path, ErrorCallback onError);
+    ~TlsEvidenceWriter() override;
+
+    // compactJson: the record's compact JSON text, stored as record_json and evidence_json.
+    bool writeRecord(const QByteArray &compactJson, const QJsonObject &record);
+    // Sets finalized and runs finalizeFile unless already set, then answers.
+    FinalizationAnswer finalizeRequest();
+    // Checks while open, close, sidecar check.
+    void finalizeFile();
+    bool isFinalized() const { return m_finalized; }
+    void setFinalized() { m_finalized = true; }
+
+private:
+    bool openIfNeeded();
+    bool createSchema();
+    bool checkSchemaVersion();
+    bool createSchemaObjects();
+    bool writeMetadata();
+    bool validateMetadata();
+    bool execSetupStatement(const QString &statement);
+    bool insertRecord(const QByteArray &compactJson, const QJsonObject &record);
+    bool insertChain(const QJsonObject &record, const QString &runId, qint64 sequence,
+                     const QString &chainKind, const QString &chainKey);
+    bool checkPragmaResult(const QString &statement, const QString &expected,
+                           const QString &checkName);
+    bool insertTimelineRow(const QByteArray &compactJson, const QJsonObject &record);
+    bool checkRunCompleteness();
+    bool checkForeignKeys();
+    bool checkSidecars();
+    void closeConnection();
+    bool reportFailure(const QString &message);
+
+    QString m_path;
+    ErrorCallback m_onError;
+    SqliteEvidenceDatabase m_sqlite; // the connection and its name
+    QString m_runId;
+    quint64 m_writtenCount = 0;
+    qint64 m_lastSequence = 0;
+    QString m_lastError;
+    QString m_lastReportedError;
+    bool m_failed = false;
+    bool m_opened = false;
+    bool m_closed = false;
+    bool m_finalized = false;
+};

@@ -1,0 +1,584 @@
+#include "evidence/recorder/acquisitionevidence.h"
+#include "evidence/recorder/archivestages.h"
+#include "evidence/recorder/finalizationrun.h"
+
+#include "controller/quillon.h"
+#include "custody/eventlist/eventmodel.h"
+
+#include "capture/vevovovir.h"
+#include "database/event.h"
+#include "foundation/systemvars.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+#include "sevenzip/sevenzipprocess.h"
+
+#include "enginetestsupport.h"
+#include "finalisation.h"
+#include "localhttpserver.h"
+#include "logcapture.h"
+#include "quillonfixture.h"
+#include "sqlite3program.h"
+#include "testfiles.h"
+#include "tickgapwatch.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QtWebEngineQuick/private/qquickwebengineview_p.h>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <tuple>
+
+// The finalisation of one evidence with the real recorder, controller, chain
+// of custody, acquisition database, 7-Zip and a report service of the test's
+// own; real-time timestamping is off.
+class tst_EvidenceFinalization : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void finalizesCapture_data();
+    void finalizesCapture();
+    void reportsCarryCommentAndInvestigator();
+    void refusesExistingOutputs_data();
+    void refusesExistingOutputs();
+    void refusesSecondFinalization();
+    void stopsWithoutServiceReport();
+    void stopsWhenDatabaseTurnsReadOnly_data();
+    void stopsWhenDatabaseTurnsReadOnly();
+    void failedHashListKeepsEvidence();
+    void refusedPublicationKeepsPlantedArchive();
+    void keepsControllerThreadServing();
+    void refusesWebCaptureWithoutBaseline();
+    void collectsWebEvidence();
+    void leftPageShotWaitsForRightView_data();
+    void leftPageShotWaitsForRightView();
+
+private:
+    LocalHttpServer m_reportService;
+};
+
+namespace {
+
+using Kind = QuillonFixture::Kind;
+
+const QString EvidenceId = QString::fromLatin1(Finalisation::EvidenceId);
+const QByteArray Pdf = "%PDF-1.4\n1 0 obj\n<<>>\nendobj\n%%EOF\n";
+const QString DatabaseFailed =
+    QStringLiteral("Database write failed. Existing evidence artifacts were preserved.");
+
+const QStringList ReportEvents = {
+    QStringLiteral("Evidence archive saved"), QStringLiteral("Local evidence report saved (PDF)"),
+    QStringLiteral("Local evidence report saved (JSON)"),
+    QStringLiteral("Evidence report saved (PDF)"), QStringLiteral("Evidence report saved (JSON)")};
+
+// Every file below the folder with its size, so that "untouched" can be told.
+QStringList listing(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        entries << QStringLiteral("%1 %2").arg(QDir(folder).relativeFilePath(info.filePath()))
+                       .arg(info.isDir() ? -1 : info.size());
+    }
+    entries.sort();
+    return entries;
+}
+
+QJsonObject readJson(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                          : QJsonObject();
+}
+
+bool sevenZipTests(const QString &archive)
+{
+    QProcess process;
+    process.start(QStringLiteral("7zz"), {QStringLiteral("t"), archive});
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit
+           && process.exitCode() == 0;
+}
+
+// Every further write through the acquisition database's connections fails
+// as on a read-only file. On the thread that owns them.
+bool makeDatabaseReadOnly(const QString &path)
+{
+    bool found = false;
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isOpen() || QFileInfo(db.databaseName()) != QFileInfo(path))
+            continue;
+        QSqlQuery query(db);
+        found = query.exec(QStringLiteral("PRAGMA query_only = ON")) || found;
+    }
+    return found;
+}
+
+} // namespace
+
+void tst_EvidenceFinalization::initTestCase()
+{
+    SevenZipProcess::Program = QStringLiteral("7zz");
+    QVERIFY(m_reportService.listen());
+    m_reportService.setResponse("/evidence", 200, Pdf, {{"Content-Type", "application/pdf"}});
+}
+
+void tst_EvidenceFinalization::finalizesCapture_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Enums::EvidenceType>("type");
+    QTest::newRow("mail") << Kind::Mail << Enums::EvidenceType::Mail;
+    QTest::newRow("mobile screenshot") << Kind::Mobile << Enums::EvidenceType::Screenshot;
+    QTest::newRow("screen capture") << Kind::Screen << Enums::EvidenceType::Screenshot;
+    QTest::newRow("autoscroll records its end first")
+        << Kind::Screen << Enums::EvidenceType::AutoScrollPageshot;
+}
+
+// A finished capture becomes the working archive, both reports of each kind,
+// the archive summary and the final package; the evidence folder goes.
+void tst_EvidenceFinalization::finalizesCapture()
+{
+    QFETCH(Kind, kind);
+    QFETCH(Enums::EvidenceType, type);
+    SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
+    Finalisation finalisation(kind);
+    QVERIFY(finalisation.open(type));
+    const QStringList before = finalisation.custodyRows();
+    const Storage &storage = finalisation.storage();
+
+    QVERIFY(finalisation.finalize(type));
+
+    QStringList expected = ReportEvents;
+    if (type == Enums::EvidenceType::AutoScrollPageshot)
+        expected.prepend(finalisation.controller()->vevovovir()
+                             ? finalisation.controller()->vevovovir()->endStatusAsString()
+                             : QString());
+    const QStringList added = descriptionsOf(addedRows(before, finalisation.custodyRows()));
+    QCOMPARE(added.mid(0, expected.size()), expected);
+    // Newest first in the list, exactly what the database holds.
+    QStringList listed = finalisation.listedDescriptions();
+    std::reverse(listed.begin(), listed.end());
+    QCOMPARE(listed, finalisation.custodyDescriptions());
+    QVERIFY(sevenZipTests(storage.EvidenceArchive()));
+    QVERIFY(sevenZipTests(storage.EvidenceFinalArchive()));
+    for (const QString &ext : {QStringLiteral("pdf"), QStringLiteral("json")}) {
+        QVERIFY(QFileInfo(storage.EvidenceReportFullFilePath(ext)).size() > 0);
+        QVERIFY(QFileInfo(storage.LocalEvidenceReportFullFilePath(ext)).size() > 0);
+    }
+    // The archive summary describes the working archive and the service report.
+    const QJsonObject summary = readJson(storage.EvidenceDirectory() + "-summary.json");
+    const QJsonObject archive = summary.value(QStringLiteral("File information")).toObject();
+    QCOMPARE(archive.value(QStringLiteral("File Name")).toString(),
+             QFileInfo(storage.EvidenceArchive()).fileName());
+    QCOMPARE(archive.value(QStringLiteral("SHA2_256 HASH")).toString(),
+             sha256sum(storage.EvidenceArchive()));
+    QVERIFY(summary.contains(QStringLiteral("Report information")));
+    QVERIFY(!QFileInfo::exists(storage.EvidenceDirectory()));
+    const QStringList texts = finalisation.busyTexts();
+    QCOMPARE(texts.value(0), QStringLiteral("Final\nSteps..."));
+    const qsizetype hashing = texts.indexOf(QStringLiteral("Hashing..."));
+    QVERIFY(hashing > 0);
+    QCOMPARE(texts.value(hashing + 1), QStringLiteral("Compressing"));
+    QVERIFY(texts.indexOf(QStringLiteral("Creating\nReport...")) > hashing);
+}
+
+// The investigator's comment reaches both reports trimmed; the local report
+// names the session's investigator.
+void tst_EvidenceFinalization::reportsCarryCommentAndInvestigator()
+{
+    SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
+    Finalisation finalisation(Kind::Mail);
+    QVERIFY(finalisation.open(Enums::EvidenceType::Mail));
+    finalisation.controller()->setEvidenceComment(QStringLiteral("  seized mailbox \n"));
+
+    QVERIFY(finalisation.finalize(Enums::EvidenceType::Mail));
+
+    const Storage &storage = finalisation.storage();
+    const QString json = QStringLiteral("json");
+    const QJsonObject local = readJson(storage.LocalEvidenceReportFullFilePath(json))
+                                  .value(QStringLiteral("evidenceSummary"))
+                                  .toObject();
+    QCOMPARE(local.value(QStringLiteral("comment")).toString(), QStringLiteral("seized mailbox"));
+    QCOMPARE(local.value(QStringLiteral("investigator")).toString(),
+             QStringLiteral("%1 %2").arg(QLatin1String(QuillonFixture::UserName),
+                                         QLatin1String(QuillonFixture::UserSurname)));
+    const QJsonObject service = readJson(storage.EvidenceReportFullFilePath(json))
+                                    .value(QStringLiteral("evidenceSummary"))
+                                    .toObject();
+    QCOMPARE(service.value(QStringLiteral("comment")).toString(), QStringLiteral("seized mailbox"));
+}
+
+void tst_EvidenceFinalization::refusesExistingOutputs_data()
+{
+    QTest::addColumn<QString>("occupied");
+    QTest::addColumn<bool>("danglingLink");
+    QTest::newRow("working archive") << "-archive.zip" << false;
+    QTest::newRow("final package") << ".zip" << false;
+    QTest::newRow("dangling link at the final package") << ".zip" << true;
+}
+
+// An output that stands already stops the finalisation before any stage:
+// nothing is written, nothing recorded, and the baseline is released.
+void tst_EvidenceFinalization::refusesExistingOutputs()
+{
+    QFETCH(QString, occupied);
+    QFETCH(bool, danglingLink);
+    Finalisation finalisation(Kind::Mail);
+    QVERIFY(finalisation.open());
+    const Storage &storage = finalisation.storage();
+    const QString path = QFileInfo(storage.EvidenceDirectory()).absolutePath() + QLatin1Char('/')
+                         + EvidenceId + occupied;
+    if (danglingLink)
+        QVERIFY(QFile::link(path + QStringLiteral(".gone"), path));
+    else
+        QVERIFY(putFile(path, "already here"));
+    finalisation.evidence().StoreEvidenceBaseline(preparedBaseline(EvidenceId, {}));
+    const QString evidencesFolder = QFileInfo(storage.EvidenceDirectory()).absolutePath();
+    const QStringList filesBefore = listing(evidencesFolder);
+    const QStringList rowsBefore = finalisation.custodyRows();
+    LogCapture log;
+
+    QVERIFY(!finalisation.finalize());
+
+    QCOMPARE(log.messagesContaining(QStringLiteral("Evidence finalization rejected existing "
+                                                   "outputs:")).size(), 1);
+    QCOMPARE(log.messagesContaining(path).size(), 1);
+    QCOMPARE(listing(evidencesFolder), filesBefore);
+    QCOMPARE(finalisation.custodyRows(), rowsBefore);
+    QCOMPARE(finalisation.busyTexts(), QStringList());
+    QVERIFY(!finalisation.evidence().GetEvidenceBaseline(EvidenceId));
+}
+
+void tst_EvidenceFinalization::refusesSecondFinalization()
+{
+    SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
+    Finalisation finalisation(Kind::Mobile);
+    QVERIFY(finalisation.open());
+    QVERIFY(finalisation.finalize());
+    const QString package = finalisation.storage().EvidenceFinalArchive();
+    const QByteArray sealed = [&package] {
+        QFile file(package);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(!sealed.isEmpty());
+    const QStringList rows = finalisation.custodyRows();
+    const qsizetype texts = finalisation.busyTexts().size();
+    // The evidence folder comes back, as a new capture under the same id would.
+    QVERIFY(putFile(finalisation.storage().EvidenceDirectory() + QStringLiteral("/late.txt"),
+                      "late"));
+
+    QVERIFY(!finalisation.finalize());
+
+    QCOMPARE(finalisation.custodyRows(), rows);
+    QCOMPARE(finalisation.busyTexts().size(), texts);
+    QFile file(package);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), sealed);
+}
+
+// The report service answers nothing: the local report and its events stand,
+// the working archive stays, and the evidence folder is kept.
+void tst_EvidenceFinalization::stopsWithoutServiceReport()
+{
+    SystemVars::GetInstance()->evidenceReportCreation =
+        QStringLiteral("http://127.0.0.1:%1/evidence").arg(LocalHttpServer::unusedPort());
+    Finalisation finalisation(Kind::Mail);
+    QVERIFY(finalisation.open(Enums::EvidenceType::Mail));
+    const QStringList before = finalisation.custodyRows();
+    const Storage &storage = finalisation.storage();
+    LogCapture log;
+
+    QVERIFY(!finalisation.finalize(Enums::EvidenceType::Mail));
+
+    QCOMPARE(descriptionsOf(addedRows(before, finalisation.custodyRows())),
+             ReportEvents.mid(0, 3));
+    QVERIFY(!log.messagesContaining(
+                     finalizationStopText(QStringLiteral("evidence report files")))
+                 .isEmpty());
+    QVERIFY(!log.messagesContaining(QStringLiteral("AcquisitionEvidence::FinalizeEvidence"))
+                 .isEmpty());
+    QCOMPARE(finalisation.busyTexts().last(), DatabaseFailed);
+    QVERIFY(sevenZipTests(storage.EvidenceArchive()));
+    QVERIFY(QFileInfo(storage.LocalEvidenceReportFullFilePath(QStringLiteral("pdf"))).size() > 0);
+    QVERIFY(!QFileInfo::exists(storage.EvidenceReportFullFilePath(QStringLiteral("pdf"))));
+    QVERIFY(!QFileInfo::exists(storage.EvidenceFinalArchive()));
+    QVERIFY(QFileInfo::exists(storage.EvidenceDirectory() + QStringLiteral("/capture.png")));
+}
+
+void tst_EvidenceFinalization::stopsWhenDatabaseTurnsReadOnly_data()
+{
+    QTest::addColumn<Enums::EvidenceType>("type");
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("before the end status") << Enums::EvidenceType::AutoScrollPageSource << ""
+                                           << "acquisition end status";
+    QTest::newRow("before the archive event")
+        << Enums::EvidenceType::Screenshot << "Creating\nReport..." << "evidence archive";
+}
+
+// The database refuses the event: the stop names the stage, and the list
+// never shows an event the database lacks.
+void tst_EvidenceFinalization::stopsWhenDatabaseTurnsReadOnly()
+{
+    QFETCH(Enums::EvidenceType, type);
+    QFETCH(QString, when);
+    QFETCH(QString, label);
+    SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
+    Finalisation finalisation(Kind::Screen);
+    QVERIFY(finalisation.open(type));
+    const QString database = finalisation.fixture().databasePath();
+    const QStringList rows = finalisation.custodyRows();
+    const QString folder = finalisation.storage().EvidenceDirectory();
+    const QStringList files = listing(folder);
+    bool turned = false;
+    if (when.isEmpty()) {
+        turned = makeDatabaseReadOnly(database);
+    } else {
+        connect(finalisation.controller(), &Quillon::busyTextChanged, this,
+                [&] {
+                    if (!turned && finalisation.controller()->busyText() == when)
+                        turned = makeDatabaseReadOnly(database);
+                });
+    }
+    LogCapture log;
+
+    QVERIFY(!finalisation.finalize(type));
+
+    QVERIFY(turned);
+    QVERIFY(!log.messagesContaining(finalizationStopText(label)).isEmpty());
+    QCOMPARE(finalisation.busyTexts().last(), DatabaseFailed);
+    QCOMPARE(finalisation.custodyRows(), rows);
+    QStringList listed = finalisation.listedDescriptions();
+    std::reverse(listed.begin(), listed.end());
+    QCOMPARE(listed, finalisation.custodyDescriptions());
+    QVERIFY(!QFileInfo::exists(finalisation.storage().EvidenceFinalArchive()));
+    if (when.isEmpty()) {
+        QCOMPARE(listing(folder), files);
+        QVERIFY(!QFileInfo::exists(finalisation.storage().EvidenceArchive()));
+    } else {
+        QVERIFY(sevenZipTests(finalisation.storage().EvidenceArchive()));
+    }
+}
+
+// The hash list cannot be written (a folder stands at its path): nothing is
+// archived and the evidence folder stays as it was.
+void tst_EvidenceFinalization::failedHashListKeepsEvidence()
+{
+    Finalisation finalisation(Kind::Mail);
+    QVERIFY(finalisation.open());
+    const Storage &storage = finalisation.storage();
+    QVERIFY(QDir().mkpath(storage.EvidenceTreeFile()));
+    const QStringList files = listing(storage.EvidenceDirectory());
+    bool ok = true;
+    QString errorText;
+    QString userMessage;
+    const std::unique_ptr<FinalizationRun> run = finalisation.run(ok, errorText, userMessage);
+    LogCapture log;
+
+    QVERIFY(!runArchiveAndReportStages(*run));
+
+    QVERIFY(!ok);
+    const QString expected = QStringLiteral("Evidence finalization stopped because the integrity "
+                                            "list could not be written. Existing evidence "
+                                            "artifacts were preserved.");
+    QCOMPARE(errorText, expected);
+    QVERIFY(log.messages().contains(expected));
+    QCOMPARE(finalisation.controller()->busyText(),
+             QStringLiteral("Integrity list failed. Existing evidence artifacts were preserved."));
+    QCOMPARE(listing(storage.EvidenceDirectory()), files);
+    QVERIFY(!QFileInfo::exists(storage.EvidenceArchive()));
+}
+
+// Something appears under the working archive's name while the folder is
+// compressed: the candidate goes, the planted file stays as it was.
+void tst_EvidenceFinalization::refusedPublicationKeepsPlantedArchive()
+{
+    Finalisation finalisation(Kind::Mobile);
+    QVERIFY(finalisation.open());
+    const Storage &storage = finalisation.storage();
+    bool ok = true;
+    QString errorText;
+    QString userMessage;
+    const std::unique_ptr<FinalizationRun> run = finalisation.run(ok, errorText, userMessage);
+    connect(finalisation.controller(), &Quillon::busyTextChanged, this, [&] {
+        if (finalisation.controller()->busyText() == QLatin1String("Compressing"))
+            putFile(storage.EvidenceArchive(), "planted");
+    });
+
+    QVERIFY(!runArchiveAndReportStages(*run));
+
+    QCOMPARE(errorText, QStringLiteral("Evidence directory compression failed; original evidence "
+                                       "was preserved: %1")
+                            .arg(storage.EvidenceDirectory()));
+    QCOMPARE(finalisation.controller()->busyText(),
+             QStringLiteral("Compression failed. Original evidence was preserved."));
+    QFile planted(storage.EvidenceArchive());
+    QVERIFY(planted.open(QIODevice::ReadOnly));
+    QCOMPARE(planted.readAll(), QByteArray("planted"));
+    const QString evidences = QFileInfo(storage.EvidenceArchive()).absolutePath();
+    QCOMPARE(QDir(evidences).entryList({QStringLiteral("*.creating-*")}, QDir::Files),
+             QStringList());
+    QVERIFY(QFileInfo::exists(storage.EvidenceDirectory() + QStringLiteral("/capture.png")));
+}
+
+// A large evidence: the controller's thread keeps serving its events (a
+// 10 ms timer on it never waits 100 ms while a timer on a thread of its own,
+// writing to the same disk, keeps ticking) and shows the compression's
+// progress.
+void tst_EvidenceFinalization::keepsControllerThreadServing()
+{
+    SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
+    Finalisation finalisation(Kind::Screen);
+    QVERIFY(finalisation.open());
+    const QString folder = finalisation.storage().EvidenceDirectory();
+    {
+        QFile large(folder + QStringLiteral("/recording.bin"));
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 20, 'r');
+        for (int i = 0; i < 192; ++i)
+            QCOMPARE(large.write(block), qint64(block.size()));
+    }
+    // What the session's start left for the event loop is not the finalisation's.
+    EngineTestSupport::runEventLoop(500);
+    TickGapWatch controller(10, finalisation.fixture().acquisitionFolder()
+                                    + QStringLiteral("/../disk-probe"));
+    controller.start();
+    connect(finalisation.controller(), &Quillon::busyTextChanged, this,
+            [&] { controller.noteProgress(finalisation.controller()->busyText()); });
+
+    QVERIFY(finalisation.finalize());
+
+    controller.stop();
+    const TickGapWatch::Gap longest = controller.longestGapNotDuringStall();
+    QVERIFY2(longest.length < 100, qPrintable(controller.describe(longest)));
+    const QRegularExpression percent(QStringLiteral("^Compressing\\n\\d+%$"));
+    QVERIFY(!finalisation.busyTexts().filter(percent).isEmpty());
+}
+
+void tst_EvidenceFinalization::refusesWebCaptureWithoutBaseline()
+{
+    Finalisation finalisation(Kind::Web);
+    QVERIFY(finalisation.open());
+    const QStringList rows = finalisation.custodyRows();
+    const QStringList files = listing(finalisation.storage().EvidenceDirectory());
+    LogCapture log;
+
+    QVERIFY(!finalisation.finalize());
+
+    QVERIFY(!log.messagesContaining(QStringLiteral("Evidence finalization rejected an unprepared "
+                                                   "baseline"))
+                 .filter(EvidenceId)
+                 .isEmpty());
+    QCOMPARE(finalisation.custodyRows(), rows);
+    QCOMPARE(listing(finalisation.storage().EvidenceDirectory()), files);
+    QVERIFY(!QFileInfo::exists(finalisation.storage().EvidenceArchive()));
+}
+
+// A web screenshot collects the site's robots.txt and sitemap: nothing
+// listens on port 80 of the page's host, so both are labelled statements
+// instead of documents, and nothing is an exception. A baseline of the right
+// view alone gives its texts to every event, without split texts.
+void tst_EvidenceFinalization::collectsWebEvidence()
+{
+    SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
+    Finalisation finalisation(Kind::Web);
+    QVERIFY(finalisation.open());
+    const QString rightUrl = QStringLiteral("http://127.0.0.1/right-page");
+    BaselineSide right;
+    right.side = QStringLiteral("right");
+    right.url = QUrl(rightUrl);
+    right.title = QStringLiteral("Right page");
+    right.userAgent = QStringLiteral("RightAgent/1.0");
+    finalisation.evidence().StoreEvidenceBaseline(preparedBaseline(EvidenceId, {right}));
+    const QStringList before = finalisation.custodyRows();
+    LogCapture log;
+
+    QVERIFY(finalisation.finalize(Enums::EvidenceType::Screenshot,
+                                  {QStringLiteral("http://127.0.0.1/left"), QString(),
+                                   QString(), QString(), QString(), QString()}));
+
+    const QStringList added = addedRows(before, finalisation.custodyRows());
+    QCOMPARE(added.filter(QRegularExpression(QStringLiteral("^Exception\\|"))), QStringList());
+    QCOMPARE(descriptionsOf(added),
+             QStringList({QStringLiteral("Robots saved"), QStringLiteral("SiteMap saved")})
+                 + ReportEvents);
+    for (const QString &artifact : {QStringLiteral("robots"), QStringLiteral("sitemap")})
+        QCOMPARE(log.messagesContaining(
+                        QStringLiteral("Domain artifact %1 labelled for 127.0.0.1").arg(artifact))
+                     .size(),
+                 1);
+    for (const QString &row : added)
+        QCOMPARE(row.section(QLatin1Char('|'), 2), rightUrl);
+    const Event *newest = finalisation.controller()->eventModel()->eventAt(0);
+    QCOMPARE(newest->url, rightUrl);
+    QCOMPARE(newest->userAgent, right.userAgent);
+    QCOMPARE(newest->pageTitle, right.title);
+    QCOMPARE(newest->url2 + newest->userAgent2 + newest->pageTitle2, QString());
+    QCOMPARE(finalisation.messages(), QStringList());
+    QVERIFY(!finalisation.evidence().GetEvidenceBaseline(EvidenceId));
+    QVERIFY(sevenZipTests(finalisation.storage().EvidenceFinalArchive()));
+}
+
+void tst_EvidenceFinalization::leftPageShotWaitsForRightView_data()
+{
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("left side done") << false;
+    QTest::newRow("page shot cancelled") << true;
+}
+
+// The left page shot of a dual view whose right view is bound ends after
+// the collection and keeps its baseline for the right view's repeat; a
+// cancelled page shot does not wait and is sealed at once.
+void tst_EvidenceFinalization::leftPageShotWaitsForRightView()
+{
+    QFETCH(bool, cancelled);
+    SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
+    Finalisation finalisation(Kind::Web);
+    QVERIFY(finalisation.open(Enums::EvidenceType::Pageshot));
+    QQmlComponent component(finalisation.fixture().engine());
+    component.setData("import QtWebEngine\nWebEngineView {}\n", QUrl());
+    const std::unique_ptr<QObject> rightView(component.create());
+    QVERIFY2(rightView, qPrintable(component.errorString()));
+    Vevovovir *engine = finalisation.controller()->vevovovir();
+    engine->setWebViews(QVariant(), QVariant::fromValue(rightView.get()));
+    engine->_currentSide = Enums::SideTypes::Left;
+    engine->setPageShotCancelled(cancelled);
+    BaselineSide left;
+    left.side = QStringLiteral("left");
+    left.url = QUrl(QStringLiteral("http://127.0.0.1/left"));
+    BaselineSide right;
+    right.side = QStringLiteral("right");
+    right.url = QUrl(QStringLiteral("http://127.0.0.1/right"));
+    right.view = qobject_cast<QQuickWebEngineView *>(rightView.get());
+    finalisation.evidence().StoreEvidenceBaseline(preparedBaseline(EvidenceId, {left, right}));
+
+    QVERIFY(finalisation.finalize(Enums::EvidenceType::Pageshot));
+
+    const Storage &storage = finalisation.storage();
+    QCOMPARE(bool(finalisation.evidence().GetEvidenceBaseline(EvidenceId)), !cancelled);
+    QCOMPARE(QFileInfo::exists(storage.EvidenceArchive()), cancelled);
+    QCOMPARE(QFileInfo::exists(storage.EvidenceFinalArchive()), cancelled);
+    QCOMPARE(QFileInfo::exists(storage.LocalEvidenceReportFullFilePath(QStringLiteral("pdf"))),
+             cancelled);
+    QCOMPARE(finalisation.busyTexts().last() == QLatin1String("Downloading\nDual..."),
+             !cancelled);
+}
+
+ENGINE_TEST_MAIN(tst_EvidenceFinalization)
+#include "tst_evidencefinalization.moc"

@@ -1,0 +1,168 @@
+#include "review/files/reviewlocalpath.h"
+#include "review/files/reviewpreviewfile.h"
+
+#include "filesizelimit.h"
+#include "testfiles.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// What a review web view is given for a file: the capture summary for a
+// network capture, a plain-text copy of CSV and JSON files, the file itself
+// otherwise; and the reason when there is nothing to show.
+class TestReviewPreviewFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void textFilesGetOneCopyEach_data();
+    void textFilesGetOneCopyEach();
+    void networkCaptureShowsItsSummary_data();
+    void networkCaptureShowsItsSummary();
+    void otherFilesAreShownThemselves();
+    void failuresGiveTheirReason_data();
+    void failuresGiveTheirReason();
+    void failedCopyKeepsThePreviousOne();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString temporary() const { return path(QStringLiteral("data/Temp")); }
+    QString summary() const { return path(QStringLiteral("capture.pcapng-summary.json")); }
+    QString copyOf(const QString &source) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestReviewPreviewFile::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+QString TestReviewPreviewFile::copyOf(const QString &source) const
+{
+    const QByteArray digest = QCryptographicHash::hash(
+        QFileInfo(source).absoluteFilePath().toUtf8(), QCryptographicHash::Sha256);
+    return temporary() + QLatin1Char('/') + QString::fromLatin1(digest.toHex()) + ".txt";
+}
+
+void TestReviewPreviewFile::textFilesGetOneCopyEach_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("asUrl");
+    QTest::newRow("csv") << "cookies.csv" << false;
+    QTest::newRow("CSV upper case") << "Table.CSV" << false;
+    QTest::newRow("json") << "page-summary.json" << false;
+    QTest::newRow("Json mixed case, as URL") << "my file.Json" << true;
+}
+
+// The same source always gets the same copy, rewritten with its current bytes.
+void TestReviewPreviewFile::textFilesGetOneCopyEach()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, asUrl);
+    const QString source = path(name);
+    QVERIFY(writeFile(source, "a,b\n1,2\n"));
+    const QString given = asUrl ? reviewLocalFileUrl(source) : source;
+    QString error = QStringLiteral("stale");
+    const QString url = reviewFileUrlForWebEngine(given, temporary(), summary(), &error);
+    QCOMPARE(url, reviewLocalFileUrl(copyOf(source)));
+    QVERIFY(error.isEmpty());
+    QCOMPARE(readFile(copyOf(source)), QByteArray("a,b\n1,2\n"));
+    QVERIFY(writeFile(source, "changed"));
+    QCOMPARE(reviewFileUrlForWebEngine(given, temporary(), summary(), nullptr), url);
+    QCOMPARE(readFile(copyOf(source)), QByteArray("changed"));
+    QCOMPARE(QDir(temporary()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void TestReviewPreviewFile::networkCaptureShowsItsSummary_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the acquisition's capture") << "capture.pcapng";
+    QTest::newRow("any other capture, upper case") << "Other.PCAPNG";
+}
+
+void TestReviewPreviewFile::networkCaptureShowsItsSummary()
+{
+    QFETCH(QString, name);
+    QVERIFY(writeFile(path(name), "capture bytes"));
+    QString error;
+    QVERIFY(reviewFileUrlForWebEngine(path(name), temporary(), summary(), &error).isEmpty());
+    QCOMPARE(error, QStringLiteral("The network capture summary is unavailable."));
+    QVERIFY(writeFile(summary(), "{}"));
+    QCOMPARE(reviewFileUrlForWebEngine(path(name), temporary(), summary(), &error),
+             reviewLocalFileUrl(summary()));
+    QVERIFY(error.isEmpty());
+    QVERIFY(!QFileInfo::exists(temporary()));
+}
+
+void TestReviewPreviewFile::otherFilesAreShownThemselves()
+{
+    const QString source = path(QStringLiteral("page #1.html"));
+    QString error;
+    QCOMPARE(reviewFileUrlForWebEngine(source, temporary(), summary(), &error),
+             reviewLocalFileUrl(source));
+    QVERIFY(error.isEmpty());
+    QVERIFY(!QFileInfo::exists(temporary()));
+}
+
+void TestReviewPreviewFile::failuresGiveTheirReason_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("temporaryFolder");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("web URL") << "https://example.org/a.csv" << "data/Temp"
+                             << "The review file path is unavailable.";
+    QTest::newRow("no temporary folder") << "table.csv" << ""
+                                         << "The review preview directory could not be created.";
+    QTest::newRow("temporary folder below a file")
+        << "table.csv" << "table.csv/Temp" << "The review preview directory could not be created.";
+    QTest::newRow("missing source") << "missing.json" << "data/Temp"
+                                    << "The review source file could not be opened.";
+    QTest::newRow("folder named like a table") << "folder.csv" << "data/Temp"
+                                               << "The review source file could not be opened.";
+}
+
+void TestReviewPreviewFile::failuresGiveTheirReason()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, temporaryFolder);
+    QFETCH(QString, error);
+    QVERIFY(writeFile(path(QStringLiteral("table.csv")), "a,b"));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.csv")));
+    const QString given = file.contains(QLatin1Char(':')) ? file : path(file);
+    const QString folder = temporaryFolder.isEmpty() ? QString() : path(temporaryFolder);
+    QString reason;
+    QVERIFY(reviewFileUrlForWebEngine(given, folder, summary(), &reason).isEmpty());
+    QCOMPARE(reason, error);
+}
+
+// A copy that cannot be completed (a full disk) replaces nothing.
+void TestReviewPreviewFile::failedCopyKeepsThePreviousOne()
+{
+    const QString source = path(QStringLiteral("big.json"));
+    QVERIFY(writeFile(source, "{}"));
+    const QString url = reviewFileUrlForWebEngine(source, temporary(), summary(), nullptr);
+    QVERIFY(!url.isEmpty());
+    QVERIFY(writeFile(source, QByteArray(300000, ' ')));
+    QString error;
+    {
+        FileSizeLimit limit(100000);
+        QVERIFY(limit.active());
+        QVERIFY(reviewFileUrlForWebEngine(source, temporary(), summary(), &error).isEmpty());
+    }
+    QVERIFY2(error == QStringLiteral("The review text preview could not be written.")
+                 || error == QStringLiteral("The review text preview could not be saved."),
+             qPrintable(error));
+    QCOMPARE(readFile(copyOf(source)), QByteArray("{}"));
+    QCOMPARE(QDir(temporary()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestReviewPreviewFile)
+#include "tst_reviewpreviewfile.moc"
