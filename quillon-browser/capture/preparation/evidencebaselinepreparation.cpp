@@ -1,6 +1,7 @@
 #include "evidencebaselinepreparation.h"
 
 #include "enginebridge/webviewadapter.h"
+#include "capture/preparation/preparationlog.h"
 
 #include <QDebug>
 #include <QFutureWatcher>
@@ -48,7 +49,7 @@ EvidenceBaselinePreparation *EvidenceBaselinePreparation::start(
     } else if (settlingMs <= 0) {
         preparation->captureCurrentItem();
     } else {
-        qInfo() << "Evidence baseline" << preparation->m_baseline.evidenceId << "settling_ms"
+        qCInfo(lcPreparation) << "Evidence baseline" << preparation->m_baseline.evidenceId << "settling_ms"
                 << settlingMs;
         QTimer::singleShot(settlingMs, preparation,
                            &EvidenceBaselinePreparation::captureCurrentItem);
@@ -122,7 +123,7 @@ void EvidenceBaselinePreparation::navigated(const QString &reason)
         return;
     }
     m_consentSettleClock.invalidate();
-    qInfo() << "Evidence baseline" << m_baseline.evidenceId << "batch_navigation_continued"
+    qCInfo(lcPreparation) << "Evidence baseline" << m_baseline.evidenceId << "batch_navigation_continued"
             << reason;
     if (m_captureStarted) {
         m_navigatedAfterCapture = true;
@@ -141,7 +142,7 @@ void EvidenceBaselinePreparation::tryCompletion()
     }
     if (m_navigatedAfterCapture) {
         m_baseline.socialRecords.clear();
-        qWarning() << "Evidence baseline" << m_baseline.evidenceId
+        qCWarning(lcPreparation) << "Evidence baseline" << m_baseline.evidenceId
                    << "social_omitted_after_batch_navigation";
     }
     m_ended = true;

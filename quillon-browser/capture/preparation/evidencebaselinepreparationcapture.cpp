@@ -1,6 +1,7 @@
 // The capture: the last page checks, the grab of the capture item and the
 // image handed to the caller's store, with the social evaluation alongside.
 #include "evidencebaselinepreparation.h"
+#include "capture/preparation/preparationlog.h"
 
 #include <QImage>
 #include <QQuickItem>
@@ -103,7 +104,12 @@ bool EvidenceBaselinePreparation::persist(QImage &image)
         return false;
     try {
         return m_persistImage(image, m_baseline);
+    } catch (const std::exception &error) {
+        qCWarning(lcPreparation).noquote() << "Evidence baseline" << m_baseline.evidenceId
+                                           << "image_store_failed:" << error.what();
     } catch (...) {
-        return false;
+        qCWarning(lcPreparation).noquote() << "Evidence baseline" << m_baseline.evidenceId
+                                           << "image_store_failed: unknown exception";
     }
+    return false;
 }

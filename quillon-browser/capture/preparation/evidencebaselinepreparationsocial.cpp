@@ -3,6 +3,7 @@
 #include "evidencebaselinepreparation.h"
 
 #include "enginebridge/webviewadapter.h"
+#include "capture/preparation/preparationlog.h"
 
 #include <QDebug>
 #include <QFutureWatcher>
@@ -42,7 +43,7 @@ QList<SocialPostCapture::SideTicket> EvidenceBaselinePreparation::socialTickets(
     QList<SocialPostCapture::SideTicket> tickets;
     for (const BaselineSide &side : m_baseline.sides) {
         if (!SocialPostCapture::isSupported(side.url)) {
-            qInfo() << "Evidence baseline" << m_baseline.evidenceId << "social_not_applicable"
+            qCInfo(lcPreparation) << "Evidence baseline" << m_baseline.evidenceId << "social_not_applicable"
                     << side.side;
             continue;
         }
@@ -108,7 +109,7 @@ void EvidenceBaselinePreparation::socialFallback(const QString &reason)
         evaluations << evaluation;
     }
     settleSocial(evaluations);
-    qWarning() << "Evidence baseline" << m_baseline.evidenceId << reason;
+    qCWarning(lcPreparation) << "Evidence baseline" << m_baseline.evidenceId << reason;
     tryCompletion();
 }
 

@@ -1,6 +1,7 @@
 // The batch consent wait: the capture starts once the cookie consent has been
 // quiet for the settling time without interruption, or at the deadline.
 #include "evidencebaselinepreparation.h"
+#include "capture/preparation/preparationlog.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -11,7 +12,7 @@ constexpr int ConsentTickMs = 100;
 
 void EvidenceBaselinePreparation::waitForConsent(int deadlineMs)
 {
-    qInfo() << "Evidence baseline" << m_baseline.evidenceId << "batch_consent_wait"
+    qCInfo(lcPreparation) << "Evidence baseline" << m_baseline.evidenceId << "batch_consent_wait"
             << "settling_ms" << m_settlingMs << "deadline_ms" << deadlineMs;
     m_consentTimer = new QTimer(this);
     m_consentTimer->setInterval(ConsentTickMs);
@@ -36,11 +37,11 @@ void EvidenceBaselinePreparation::consentTick()
     }
     if (!m_consentSettleClock.isValid()) {
         m_consentSettleClock.start();
-        qInfo() << "Evidence baseline" << m_baseline.evidenceId << "batch_consent_settling";
+        qCInfo(lcPreparation) << "Evidence baseline" << m_baseline.evidenceId << "batch_consent_settling";
     }
     if (m_consentSettleClock.elapsed() < m_settlingMs)
         return;
-    qInfo() << "Evidence baseline" << m_baseline.evidenceId << "batch_consent_ready";
+    qCInfo(lcPreparation) << "Evidence baseline" << m_baseline.evidenceId << "batch_consent_ready";
     endConsentWait();
 }
 
@@ -48,7 +49,7 @@ void EvidenceBaselinePreparation::consentDeadline()
 {
     if (m_ended || m_captureStarted)
         return;
-    qWarning() << "Evidence baseline" << m_baseline.evidenceId
+    qCWarning(lcPreparation) << "Evidence baseline" << m_baseline.evidenceId
                << "batch_consent_wait_timeout; capturing current page";
     endConsentWait();
 }

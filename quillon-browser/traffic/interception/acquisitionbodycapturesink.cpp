@@ -4,6 +4,7 @@
 #include "traffic/interception/capturestate.h"
 
 #include "database/acquisitiondatabase.h"
+#include "traffic/interception/interceptionlog.h"
 
 #include <QMutexLocker>
 
@@ -123,6 +124,10 @@ void AcquisitionBodyCaptureSink::captureFinished(const BodyCaptureInfo &info,
         QMutexLocker locker(&m_state->lock);
         m_state->finishCapture(bodyCaptureKey(bodyKeyOf(info)), reason, netError, total, finished,
                                message);
+    } catch (const std::exception &error) {
+        qCWarning(lcInterception).noquote()
+            << "Unable to record the end of a captured body:" << error.what();
     } catch (...) {
+        qCWarning(lcInterception) << "Unable to record the end of a captured body: unknown exception";
     }
 }

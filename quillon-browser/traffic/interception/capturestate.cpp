@@ -4,6 +4,7 @@
 
 #include "database/acquisitiondatabase.h"
 #include "traffic/har/harrecorder.h"
+#include "traffic/interception/interceptionlog.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -197,6 +198,6 @@ void WebUrlRequestInterceptor::CaptureState::stopAllCaptures()
         return;
     const Store::Result flushed = database->flushRequestResponseBodies();
     if (!isOk(flushed))
-        qWarning().noquote() << "Unable to flush request/response body storage:"
+        qCWarning(lcInterception).noquote() << "Unable to flush request/response body storage:"
                              << flushed.message;
 }

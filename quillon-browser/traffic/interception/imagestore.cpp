@@ -1,6 +1,7 @@
 #include "imagestore.h"
 
 #include "database/acquisitiondatabase.h"
+#include "traffic/interception/interceptionlog.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -81,7 +82,7 @@ QList<ImageResource> ImageStore::read(const QSharedPointer<AcquisitionDatabase> 
         std::optional<QByteArray> body =
             readBody(*database, stored.key, stored.capturedSize, &error);
         if (!body) {
-            qWarning().noquote() << QStringLiteral("Image dump: the image body of request %1 "
+            qCWarning(lcInterception).noquote() << QStringLiteral("Image dump: the image body of request %1 "
                                                    "could not be read back: %2")
                                         .arg(it.key())
                                         .arg(error);
@@ -91,7 +92,7 @@ QList<ImageResource> ImageStore::read(const QSharedPointer<AcquisitionDatabase> 
         resources.append({std::move(*body), stored.mimeType, urls.value(it.key())});
     }
     if (leftOut > 0)
-        qWarning().noquote() << QStringLiteral("Image dump: %1 image(s), %2 bytes, left out "
+        qCWarning(lcInterception).noquote() << QStringLiteral("Image dump: %1 image(s), %2 bytes, left out "
                                                "beyond the memory bound of %3 bytes")
                                     .arg(leftOut)
                                     .arg(leftOutBytes)

@@ -5,6 +5,7 @@
 
 #include "database/acquisitiondatabase.h"
 #include "database/bodystore/bodydigest.h"
+#include "traffic/interception/interceptionlog.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -98,7 +99,7 @@ QJsonArray readCapturedSocialResponses(
         budget -= item.capturedSize;
         const std::optional<QByteArray> body = verifiedBody(*database, item);
         if (!body) {
-            qWarning() << "Social metadata: captured response is unavailable or failed integrity "
+            qCWarning(lcInterception) << "Social metadata: captured response is unavailable or failed integrity "
                           "validation";
             continue;
         }

@@ -19,6 +19,7 @@
 #include "database/event.h"
 #include "database/requestresponse.h"
 #include "foundation/enums.h"
+#include "traffic/interception/interceptionlog.h"
 
 #include <QDebug>
 #include <QMetaObject>
@@ -124,7 +125,7 @@ void WebUrlRequestInterceptor::guardRedirectHops(Configuration *configuration)
 {
     const QPointer<Configuration> guard(configuration);
     setRequestGate([guard](const QUrl &url) { return !refusedByI2pGuard(guard, url); });
-    qWarning().noquote() << "I2P mode: a redirect to a refused address is stopped only once "
+    qCWarning(lcInterception).noquote() << "I2P mode: a redirect to a refused address is stopped only once "
                             "the bridge watches the page; in the first moments of a new view "
                             "it can still be followed";
 }
@@ -153,7 +154,7 @@ void WebUrlRequestInterceptor::setAcquisitionDatabase(QSharedPointer<Acquisition
 void WebUrlRequestInterceptor::setUserAgentPolicy(int profileIndex, const UserAgentPolicy &policy)
 {
     if (profileIndex != MainProfile && profileIndex != SplitProfile) {
-        qWarning() << "Ignoring the user-agent policy of unknown profile index" << profileIndex;
+        qCWarning(lcInterception) << "Ignoring the user-agent policy of unknown profile index" << profileIndex;
         return;
     }
     QMutexLocker lock(&m_policyLock);
@@ -225,7 +226,7 @@ void WebUrlRequestInterceptor::stopHarCapture()
     // Body capture stops first, inside the finalisation.
     const HarRecorder::Result result = finalizeHarCapture();
     if (!result.path.isEmpty() && !result.ok)
-        qWarning().noquote() << "Unable to finalize HAR capture:" << result.error;
+        qCWarning(lcInterception).noquote() << "Unable to finalize HAR capture:" << result.error;
     {
         QWriteLocker binding(&m_bindingLock);
         m_controller.clear();
@@ -274,7 +275,7 @@ void WebUrlRequestInterceptor::interceptRequest(ExtendedRequestInfo &info)
         const QString form = policy.webAppHosts.contains(hostKey)       ? QStringLiteral("webapp")
                              : policy.hostUserAgents.contains(hostKey) ? QStringLiteral("default")
                                                                        : policy.source;
-        qDebug() << "setting UA form" << form << agent << split << hostKey;
+        qCDebug(lcInterception) << "setting UA form" << form << agent << split << hostKey;
         postAgentChange(split, info.requestUrl(), agent, controller, configuration);
     }
     if (!policy.userAgent.isNull())
@@ -295,7 +296,7 @@ void WebUrlRequestInterceptor::requestRecorded(const ExtendedRequestInfo &info)
     if (m_dumpImages)
         m_images->noteRequest(info.requestId(), info.requestUrl());
     if (info.redirectIndex() > MaxRedirectIndex) {
-        qWarning() << "Ignoring request metadata with an unsupported redirect index";
+        qCWarning(lcInterception) << "Ignoring request metadata with an unsupported redirect index";
         return;
     }
     const QString captureId = captureIdText(info.captureId());

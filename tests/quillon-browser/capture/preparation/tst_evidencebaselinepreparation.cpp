@@ -476,6 +476,7 @@ void tst_EvidenceBaselinePreparation::failuresAreReportedOnce()
         run.store = []() -> bool { throw std::runtime_error("disk gone"); };
     const qint64 rendererPid = adapter->renderProcessPid();
 
+    const LogCapture log;
     start(run);
     QVERIFY(run.outcomes.isEmpty());
     switch (fault) {
@@ -501,6 +502,9 @@ void tst_EvidenceBaselinePreparation::failuresAreReportedOnce()
     QVERIFY(endsOnce(run));
     QCOMPARE(run.outcomes.first().second, reason);
     QVERIFY(run.outcomes.first().first.isNull());
+    // What the store threw reaches the log.
+    if (fault == Fault::StoreThrows)
+        QCOMPARE(log.messagesContaining(QStringLiteral("image_store_failed: disk gone")).size(), 1);
     EngineTestSupport::runEventLoop(100);
     QCOMPARE(run.outcomes.size(), 1);
 }

@@ -1,0 +1,3 @@
+#include "preparationlog.h"
+
+Q_LOGGING_CATEGORY(lcPreparation, "sablonet.browser.preparation")

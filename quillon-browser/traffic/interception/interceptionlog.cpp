@@ -1,0 +1,3 @@
+#include "interceptionlog.h"
+
+Q_LOGGING_CATEGORY(lcInterception, "sablonet.browser.interception")
