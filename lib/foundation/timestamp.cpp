@@ -60,7 +60,8 @@ QDateTime TimeStamp::FromRawUTC(const QString &text)
 {
     // Only ASCII digits: the date and time parsers alone would let signs and
     // other scripts' digits through.
-    static const QRegularExpression rawForm(QStringLiteral("^[0-9]{8}-[0-9]{9}$"));
+    static const QRegularExpression rawForm(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{8}-[0-9]{9}")));
     if (!rawForm.match(text).hasMatch())
         return {};
     const QDate date = QDate::fromString(text.left(8), QStringLiteral("yyyyMMdd"));

@@ -33,7 +33,8 @@ bool isOwnFolder(const QFileInfo &info)
 
 bool LocalChannelName::isPlainName(const QString &name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9._-]+")));
     return name != QLatin1String(".") && name != QLatin1String("..")
            && plain.match(name).hasMatch();
 }

@@ -78,9 +78,12 @@ QList<SevenZipListing::Entry> SevenZipListing::parse(const QStringList &lines)
 
 bool SevenZipListing::attributesDescribeLink(const QString &attributes)
 {
-    static const QRegularExpression windowsLetters(QStringLiteral("^[RHS8DAdNTsLCOIEV]+$"));
-    static const QRegularExpression hexMode(QStringLiteral("^[0-9A-Fa-f]{8}$"));
-    static const QRegularExpression unixMode(QStringLiteral("^[-dlbcps0-9?][-rwxsStT]{9}$"));
+    static const QRegularExpression windowsLetters(
+        QRegularExpression::anchoredPattern(QStringLiteral("[RHS8DAdNTsLCOIEV]+")));
+    static const QRegularExpression hexMode(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{8}")));
+    static const QRegularExpression unixMode(
+        QRegularExpression::anchoredPattern(QStringLiteral("[-dlbcps0-9?][-rwxsStT]{9}")));
     const QStringList tokens = attributes.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString &token : tokens) {
         if (windowsLetters.match(token).hasMatch() && token.contains(QLatin1Char('L')))
@@ -99,8 +102,10 @@ quint32 SevenZipListing::unixMode(const QString &text)
 {
     // 7-Zip writes the file type as one letter of this table, by its value.
     static const QString typeLetters = QStringLiteral("0pc3d5b7-9lBsDEF");
-    static const QRegularExpression modeText(QStringLiteral("^[0pc3d5b7\\-9lBsDEF][-rwxsStT]{9}$"));
-    static const QRegularExpression hexMode(QStringLiteral("^[0-9A-Fa-f]{8}$"));
+    static const QRegularExpression modeText(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0pc3d5b7\\-9lBsDEF][-rwxsStT]{9}")));
+    static const QRegularExpression hexMode(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{8}")));
     const QStringList tokens = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString &token : tokens) {
         if (!modeText.match(token).hasMatch())

@@ -11,7 +11,8 @@ namespace {
 
 bool isTransactionKey(const QString &key)
 {
-    static const QRegularExpression pattern(QStringLiteral("^res[0-9]+$"));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("res[0-9]+")));
     return pattern.match(key).hasMatch();
 }
 

@@ -60,7 +60,8 @@ QString UnixToolRuntime::platformTag()
 // tree, whose folders differ per program.
 UnixToolRuntime::Paths UnixToolRuntime::paths(Group group)
 {
-    static const QRegularExpression safeComponent(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*$"));
+    static const QRegularExpression safeComponent(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9][A-Za-z0-9._-]*")));
     const QString appData = FileSystemUtil::AppDataDir;
     const QString domain = SystemVars::GetInstance()->domainName;
     if (appData.isEmpty() || QDir::isRelativePath(appData) || !safeComponent.match(domain).hasMatch())

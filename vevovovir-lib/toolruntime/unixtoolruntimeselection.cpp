@@ -80,7 +80,8 @@ UnixToolRuntime::Runtime inspected(const QString &directory, UnixToolRuntime::Gr
 UnixToolRuntime::Runtime userRuntime(const UnixToolRuntime::Paths &paths,
                                      UnixToolRuntime::Group group, bool validate)
 {
-    static const QRegularExpression runtimeName(QStringLiteral("^runtime-[a-f0-9-]{36}$"));
+    static const QRegularExpression runtimeName(
+        QRegularExpression::anchoredPattern(QStringLiteral("runtime-[a-f0-9-]{36}")));
     const QString name = readObject(paths.userDir + QStringLiteral("/current.json"))
                              .value(QLatin1String("directory"))
                              .toString();

@@ -20,7 +20,8 @@ struct Expressions
     const QRegularExpression cookieFileLine{
         QStringLiteral("^\\S+\\t(?:TRUE|FALSE)\\t[^\\t]*\\t(?:TRUE|FALSE)\\t\\d+\\t")};
     const QRegularExpression webAddress{QStringLiteral("(?i)https?://[^\\s<>\"']+")};
-    const QRegularExpression videoId{QStringLiteral("^[A-Za-z0-9_-]{1,128}$")};
+    const QRegularExpression videoId{
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{1,128}"))};
 };
 
 const Expressions &expressions()

@@ -26,7 +26,8 @@ namespace {
 
 const QString CookieFolderName = QStringLiteral("yt-dlp-cookies");
 const QString Redacted = QStringLiteral("[redacted]");
-const QRegularExpression CookieFileName(QStringLiteral("^cookies-(\\d+)-[0-9a-f-]{36}\\.txt$"));
+const QRegularExpression CookieFileName(
+    QRegularExpression::anchoredPattern(QStringLiteral("cookies-(\\d+)-[0-9a-f-]{36}\\.txt")));
 
 bool processAlive(qint64 pid)
 {

@@ -236,7 +236,8 @@ QString Video::videoOutputTemplate(const QString &folder, const QString &baseNam
 
 QString Video::reserveEvidenceName(const QString &folder, const QString &name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_-]{0,95}$"));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9][A-Za-z0-9_-]{0,95}")));
     if (!pattern.match(name).hasMatch())
         return QString();
     static QMutex lock;

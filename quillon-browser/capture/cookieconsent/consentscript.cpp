@@ -24,7 +24,8 @@ QString compactJson(const QJsonObject &object)
 // out of the quoted property name, so such a key yields no command at all.
 bool isPlainKey(const QString &key)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_$]+$"));
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_$]+")));
     return plain.match(key).hasMatch();
 }
 

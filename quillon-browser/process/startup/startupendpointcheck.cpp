@@ -132,8 +132,10 @@ bool isServiceUrl(const QUrl &url)
 
 bool isLocationData(const QJsonObject &answer)
 {
-    static const QRegularExpression twoLetters(QStringLiteral("^[A-Za-z]{2}$"));
-    static const QRegularExpression addressCharacters(QStringLiteral("^[0-9A-Fa-f:.]+$"));
+    static const QRegularExpression twoLetters(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z]{2}")));
+    static const QRegularExpression addressCharacters(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f:.]+")));
     const QString ip = answer.value(QStringLiteral("ip")).toString();
     const QJsonValue country = answer.value(QStringLiteral("ciso2"));
     QHostAddress address;

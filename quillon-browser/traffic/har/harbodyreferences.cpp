@@ -39,7 +39,8 @@ bool HarBodyReferences::isIncomplete(
 QString HarBodyReferences::validate(const HarRecorder::BodyReference &reference,
                                     quint32 expected)
 {
-    static const QRegularExpression hexDigest(QStringLiteral("^[0-9a-fA-F]{64}$"));
+    static const QRegularExpression hexDigest(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-fA-F]{64}")));
     const QString name = directionName(expected);
     if (reference.direction != expected)
         return QStringLiteral("The %1 body reference has the wrong direction.").arg(name);

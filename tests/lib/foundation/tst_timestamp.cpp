@@ -136,6 +136,7 @@ void TestTimestamp::fromRawUtcCarriesUtc()
     QCOMPARE(parsed.offsetFromUtc(), 0);
     QCOMPARE(TimeStamp::ForGUIUTC(parsed, true), QStringLiteral("2022-10-29 15:21:29.692 UTC"));
     QCOMPARE(TimeStamp::ForGUI(parsed), QStringLiteral("2022-10-29 15:21:29.692"));
+    QVERIFY(!TimeStamp::FromRawUTC(QStringLiteral("20221029-152129692\n")).isValid());
 }
 
 void TestTimestamp::fixedFormats_data()

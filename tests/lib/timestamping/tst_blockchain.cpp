@@ -244,7 +244,9 @@ void TestBlockChain::answerAcceptance_data()
                       R"("EvidenceID":" %ID% ","SubmittedHash":"%UPPERHASH%"}})")
         << true;
     QTest::newRow("odd members skipped")
-        << answer(R"("resA":{"Status":"failed"},"res1":"text","res2x":{},)", "") << true;
+        << answer(R"("resA":{"Status":"failed"},"res1":"text","res2x":{},)"
+                  R"("res3\n":{"Status":"failed"},)", "")
+        << true;
     QTest::newRow("error text") << answer(R"("Error":"quota exceeded",)", "") << false;
     QTest::newRow("error true") << answer(R"("Error":true,)", "") << false;
     QTest::newRow("error number") << answer(R"("Error":3,)", "") << false;

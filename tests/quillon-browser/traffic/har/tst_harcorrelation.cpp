@@ -390,6 +390,9 @@ void TestHarCorrelation::invalidBodyReferenceStopsTheHar_data()
     QTest::newRow("digest not hex")
         << with(1, [](Ref &r) { r.sha256[0] = QChar('g'); }) << true
         << "The response body reference contains an invalid SHA-256 value.";
+    QTest::newRow("digest with a trailing line feed")
+        << with(0, [](Ref &r) { r.sha256 += QLatin1Char('\n'); }) << false
+        << "The request body reference contains an invalid SHA-256 value.";
 }
 
 void TestHarCorrelation::invalidBodyReferenceStopsTheHar()
