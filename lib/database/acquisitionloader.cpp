@@ -13,9 +13,14 @@
 
 namespace {
 
+// An empty time was never recorded; earlier builds wrote "0" for it.
 QDateTime utcFromMilliseconds(const QVariant &value)
 {
-    return QDateTime::fromMSecsSinceEpoch(value.toString().toLongLong(), Qt::UTC);
+    bool recorded = false;
+    const qint64 milliseconds = value.toString().toLongLong(&recorded);
+    if (!recorded || milliseconds == 0)
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
 }
 
 // An absent column reads as the given default.

@@ -246,8 +246,17 @@ void TestAcquisitionMeta::collectMetaDisabledOrMissingArtifacts()
     QVERIFY(meta.value("ChromiumNetLogFilename").isEmpty());
     QVERIFY(!meta.contains("secureDownload"));
     QCOMPARE(meta.value("doNetworkTraffic"), QStringLiteral("0"));
+    QVERIFY(!meta.contains("ClosureTime"));
     database.reset();
     QCOMPARE(sqlite3Value(path, "SELECT secureDownload IS NULL FROM AcquisitionMeta;"), "1");
+
+    // Never closed: no closure time, and no negative duration once loaded back.
+    QCOMPARE(sqlite3Value(path, "SELECT ClosureTime IS NULL FROM AcquisitionMeta;"), "1");
+    Case owner;
+    const QList<Acquisition *> listed = listInto(owner, path, true);
+    QCOMPARE(listed.size(), 1);
+    QVERIFY(!listed.first()->endedAt().isValid());
+    QVERIFY2(!listed.first()->duration().startsWith('-'), qPrintable(listed.first()->duration()));
 
 }
 
