@@ -71,7 +71,9 @@ bool LocalEvidenceReport::checkPreconditions(const QString &pdfPath, const QStri
     if (!m_session || !input.archive || !input.archive->hashInfo() || pdfPath.isEmpty()
         || jsonPath.isEmpty())
         return false;
-    return comparablePath(pdfPath) != comparablePath(jsonPath);
+    // Paths that differ only in letter case name one file on many of the
+    // volumes a report is written to.
+    return comparablePath(pdfPath).compare(comparablePath(jsonPath), Qt::CaseInsensitive) != 0;
 }
 
 PersistedEvidence LocalEvidenceReport::evidence(const Input &input) const

@@ -259,6 +259,7 @@ void TestLocalEvidenceReport::refusesWithoutWriting_data()
     QTest::addColumn<QString>("contextId");
     QTest::newRow("same path") << "r.pdf" << "r.pdf" << true << EvidenceId;
     QTest::newRow("same through parent step") << "r.pdf" << "data/../r.pdf" << true << EvidenceId;
+    QTest::newRow("same but for letter case") << "r.pdf" << "R.PDF" << true << EvidenceId;
     QTest::newRow("empty json") << "r.pdf" << "" << true << EvidenceId;
     QTest::newRow("no archive") << "r.pdf" << "r.json" << false << EvidenceId;
     QTest::newRow("other evidence") << "r.pdf" << "r.json" << true
@@ -286,6 +287,7 @@ void TestLocalEvidenceReport::refusesWithoutWriting()
                          ReportCustomization()));
     QCOMPARE(FileSystemUtil::readFile(path("r.pdf")), QByteArray("earlier"));
     QVERIFY(!QFile::exists(path("r.json")));
+    QVERIFY(!QFile::exists(path("R.PDF")));
 }
 
 void TestLocalEvidenceReport::wideContextImageIsReduced()
