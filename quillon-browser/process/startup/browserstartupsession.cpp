@@ -57,8 +57,10 @@ BrowserStartup::Stop BrowserStartup::openLog()
 void BrowserStartup::readSettings()
 {
     m_config.reset(new Configuration());
-    // The copy taken before the configuration removed the password keeps none.
+    // The copy taken before the configuration removed the passwords keeps none.
     m_environment.remove(QString::fromLatin1(Configuration::SecureDownloadPasswordVariable));
+    for (const QString &name : m_config->mailSecrets().keys())
+        m_environment.remove(name);
     BrowserLog::setLoggingEnabled(m_config->logEnabled);
     m_session.reset(new SessionInfo(SessionInfo::versionText(QString::fromLatin1(Version)),
                                     QString::fromLatin1(ReleaseDate)));

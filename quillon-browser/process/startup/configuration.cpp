@@ -43,6 +43,7 @@ Configuration::Configuration(QObject *parent)
     : QObject(parent)
 {
     readSecureDownload();
+    readMailSecrets();
     m_environment = QProcessEnvironment::systemEnvironment();
     readBatch();
     locateConfigFile();
@@ -52,6 +53,7 @@ Configuration::Configuration(QObject *parent)
 }
 
 bool Configuration::ask4Comment() const { return m_ask4Comment; }
+const QProcessEnvironment &Configuration::mailSecrets() const { return m_mailSecrets; }
 QString Configuration::defaultAgent() const { return m_defaultAgent; }
 QString Configuration::splitAgent() const { return m_splitAgent; }
 QString Configuration::lastDefaultAgent() const { return m_lastDefaultAgent; }
@@ -119,6 +121,25 @@ void Configuration::readSecureDownload()
     if (!removeSecretVariable(SecureDownloadPasswordVariable))
         qWarning() << "The initial environment block could not be cleared of the secure"
                       " download password";
+}
+
+// Read once, like the secure download password: no child and no reader of
+// this process's initial environment sees the mail password.
+void Configuration::readMailSecrets()
+{
+    const QByteArray names[] = {
+        QByteArray(MailPasswordOverrideVariable),
+        SystemVars::GetInstance()->mailPasswordEnv.toLocal8Bit()};
+    for (const QByteArray &name : names) {
+        if (name.isEmpty())
+            continue;
+        if (qEnvironmentVariableIsSet(name.constData()))
+            m_mailSecrets.insert(QString::fromLocal8Bit(name),
+                                 qEnvironmentVariable(name.constData()));
+        if (!removeSecretVariable(name.constData()))
+            qWarning().noquote() << "The initial environment block could not be cleared of"
+                                 << QString::fromLocal8Bit(name);
+    }
 }
 
 void Configuration::readBatch()

@@ -48,6 +48,9 @@ public:
     // Holds the secure download archive's password; removed from the process
     // (see environmentsecret.h) when the configuration is read.
     static constexpr char SecureDownloadPasswordVariable[] = "NORVA_SECURE_DOWNLOAD_PASSWORD";
+    // Overrides the setting's mail password variable (NORVA_MAIL_PASSWORD);
+    // both leave the process the same way.
+    static constexpr char MailPasswordOverrideVariable[] = "MAIL_PASSWORD";
 
     // Reads everything (see the class comment); problems are logged, never thrown.
     Q_INVOKABLE explicit Configuration(QObject *parent = nullptr);
@@ -58,6 +61,9 @@ public:
     QString lastDefaultAgent() const;
     QString lastSplitAgent() const;
     bool isWeb() const;
+    // The mail password variables as the process was given them, kept here
+    // alone once they have left the environment.
+    const QProcessEnvironment &mailSecrets() const;
 
     // A changed value is also written into config.json for the case manager.
     void setAsk4Comment(bool value);
@@ -129,6 +135,7 @@ signals:
 
 private:
     void readSecureDownload();
+    void readMailSecrets();
     void readBatch();
     void locateConfigFile();
     bool readConfigFile();
@@ -146,6 +153,7 @@ private:
 
     // The working copy of the environment the settings are read from.
     QProcessEnvironment m_environment;
+    QProcessEnvironment m_mailSecrets;
     bool m_ask4Comment = true;
     QString m_defaultAgent;
     QString m_splitAgent;

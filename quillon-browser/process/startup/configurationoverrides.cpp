@@ -130,7 +130,7 @@ void Configuration::applyEnvironmentKinds()
     if (readPresent(m_environment, vars->mailPortEnv, port))
         mailPort = decimalOrZero(port);
     readText(m_environment, vars->mailTypeEnv, mailType);
-    readPresent(m_environment, vars->mailPasswordEnv, mailPassword, Logging::NameOnly);
+    readPresent(m_mailSecrets, vars->mailPasswordEnv, mailPassword, Logging::NameOnly);
     readText(m_environment, vars->mailUserEnv, mailUser);
 }
 

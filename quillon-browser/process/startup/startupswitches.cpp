@@ -59,9 +59,9 @@ void StartupSwitches::applyMail(bool pop3, const QProcessEnvironment &environmen
         defaultPort);
     config.mailUser = firstSet(
         environment, {QStringLiteral("MAIL_USER"), QStringLiteral("NORVA_MAIL_USER")}, QString());
-    config.mailPassword =
-        firstSet(environment, {QStringLiteral("MAIL_PASSWORD"), QStringLiteral("NORVA_MAIL_PASSWORD")},
-                 QString());
+    const QString overrideName = QString::fromLatin1(Configuration::MailPasswordOverrideVariable);
+    config.mailPassword = firstSet(config.mailSecrets(),
+                                   {overrideName, QStringLiteral("NORVA_MAIL_PASSWORD")}, QString());
     config.mailType = firstSet(environment, {QStringLiteral("MAIL_TYPE")},
                                pop3 ? QStringLiteral("POP3") : QStringLiteral("IMAP"));
 }

@@ -1,6 +1,7 @@
-// Started by tst_configuration with a secure download password in its initial
-// environment: reads the configuration like the browser, then prints the
-// SHA-256 of the password it read and, base64-coded, the environment a child
+// Started by tst_configuration with a secure download password and mail
+// passwords in its initial environment: reads the configuration like the
+// browser, then prints the SHA-256 of the passwords it read and, base64-coded,
+// the environment a child
 // of its own was given, and waits until its standard input closes, so that the
 // test can read /proc/<pid>/environ meanwhile. Argument: the app data folder.
 #include "process/startup/configuration.h"
@@ -25,8 +26,14 @@ int main(int argc, char **argv)
     if (!child.waitForFinished(30000))
         return 3;
     QTextStream out(stdout);
+    const QString mailPassword =
+        configuration.mailSecrets().value(QStringLiteral("NORVA_MAIL_PASSWORD"));
     out << "password-sha256 "
         << QCryptographicHash::hash(configuration.secureDownloadPassword.toUtf8(),
+                                    QCryptographicHash::Sha256)
+               .toHex()
+        << "\nmail-password-sha256 "
+        << QCryptographicHash::hash(mailPassword.toUtf8(),
                                     QCryptographicHash::Sha256)
                .toHex()
         << "\nchild-environment " << child.readAllStandardOutput().toBase64() << "\n";

@@ -269,20 +269,24 @@ void TestConfiguration::securePasswordLeavesInitialEnvironment()
                        QString::fromLatin1(secureDownload));
     environment.insert(QStringLiteral("NORVA_SECURE_DOWNLOAD_PASSWORD"),
                        QString::fromLatin1(password));
+    environment.insert(QStringLiteral("NORVA_MAIL_PASSWORD"),
+                       QString::fromLatin1("mail-" + password));
+    environment.insert(QStringLiteral("MAIL_PASSWORD"),
+                       QString::fromLatin1("override-" + password));
     environment.insert(QStringLiteral("PROBE_NEIGHBOUR"), QStringLiteral("still-here"));
     QProcess probe;
     probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(SECRETENVIRONMENTPROBE), {m_appData->path()});
     QVERIFY(probe.waitForStarted(30000));
     QMap<QByteArray, QByteArray> report;
-    while (report.size() < 2 && probe.waitForReadyRead(30000)) {
+    while (report.size() < 3 && probe.waitForReadyRead(30000)) {
         while (probe.canReadLine()) {
             const QByteArray line = probe.readLine().trimmed();
             const qsizetype blank = line.indexOf(' ');
             report.insert(line.left(blank), line.mid(blank + 1));
         }
     }
-    QCOMPARE(report.size(), 2);
+    QCOMPARE(report.size(), 3);
     const QString proc = QStringLiteral("/proc/%1/").arg(probe.processId());
     const QByteArray initial = readFile(proc + QStringLiteral("environ"));
     const QByteArray commandLine = readFile(proc + QStringLiteral("cmdline"));
@@ -294,10 +298,13 @@ void TestConfiguration::securePasswordLeavesInitialEnvironment()
     QVERIFY(initial.contains("NORVA_SECURE_DOWNLOAD=" + secureDownload + '\0'));
     QVERIFY(!initial.contains(password));
     QVERIFY(!initial.contains("NORVA_SECURE_DOWNLOAD_PASSWORD"));
+    QVERIFY(!initial.contains("MAIL_PASSWORD"));
     QVERIFY(!commandLine.contains(password));
     const QByteArray childEnvironment = QByteArray::fromBase64(report.value("child-environment"));
     QVERIFY(childEnvironment.contains("PROBE_NEIGHBOUR=still-here"));
     QVERIFY(!childEnvironment.contains(password));
+    QCOMPARE(report.value("mail-password-sha256"),
+             QCryptographicHash::hash("mail-" + password, QCryptographicHash::Sha256).toHex());
     QCOMPARE(report.value("password-sha256"),
              QCryptographicHash::hash(on ? password : QByteArray(), QCryptographicHash::Sha256)
                  .toHex());

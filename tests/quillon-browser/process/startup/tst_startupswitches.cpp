@@ -87,9 +87,11 @@ void TestStartupSwitches::mailValuesFromEnvironment()
     variables.insert(QStringLiteral("MAIL_SERVER"), QStringLiteral("mail.example"));
     variables.insert(QStringLiteral("NORVA_MAIL_PORT"), QStringLiteral("1143"));
     variables.insert(QStringLiteral("NORVA_MAIL_USER"), QStringLiteral("investigator"));
-    variables.insert(QStringLiteral("MAIL_PASSWORD"), QStringLiteral("secret"));
     variables.insert(QStringLiteral("MAIL_TYPE"), QStringLiteral("IMAP"));
+    // The password comes from the process, which the configuration reads it out of.
+    qputenv("MAIL_PASSWORD", "secret");
     Configuration config;
+    QVERIFY(!qEnvironmentVariableIsSet("MAIL_PASSWORD"));
     StartupSwitches::apply({QStringLiteral("p"), QStringLiteral("MAIL=POP")}, variables, config);
     QCOMPARE(config.mailServer, QStringLiteral("mail.example"));
     QCOMPARE(config.mailPort, 1143);
