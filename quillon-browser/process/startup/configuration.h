@@ -67,6 +67,7 @@ public:
 
     // A changed value is also written into config.json for the case manager.
     void setAsk4Comment(bool value);
+    // The agents live for this session only: nothing is written to disk.
     void setDefaultAgent(const QString &agent);
     void setSplitAgent(const QString &agent);
     void setLastDefaultAgent(const QString &agent);
