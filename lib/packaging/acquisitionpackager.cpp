@@ -10,6 +10,7 @@
 #include "session/hashinfo.h"
 #include "packaging/archivepublication.h"
 #include "packaging/fileidentity.h"
+#include "packaging/finalization/finalizationstaging.h"
 #include "packaging/packagingfiles.h"
 #include "session/storage.h"
 #include "timestamping/blockchain.h"
@@ -128,6 +129,10 @@ bool refusesToPack(Storage *storage)
         qCritical().noquote() << "Acquisition::CreateArchive refused: the acquisition is "
                                  "finalised and its validated archive is kept"
                               << storage->AcquisitionArchive();
+        // A run killed just after publishing left its staging folder; nothing will use it.
+        const QFileInfo folder(storage->AcquisitionDirecotry());
+        removeStaleFinalizationStaging(QFileInfo(storage->AcquisitionReport("pdf")).absolutePath(),
+                                       folder.fileName());
         return true;
     }
     return !restoreInterruptedPublication(storage->AcquisitionArchive(), mainLabel);

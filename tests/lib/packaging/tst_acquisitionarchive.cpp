@@ -297,12 +297,19 @@ void TestAcquisitionArchive::finalisedAcquisitionKeepsItsArchive()
     putSources();
     QVERIFY(putFile(archive(), "validated archive"));
     QVERIFY(putFile(m_fixture->folder() + "-summary.json", "{}"));
+    // The staging folder of a finalisation killed just after it published.
+    const QString staging = QFileInfo(m_fixture->folder()).absolutePath()
+                            + "/.acquisition-finalize-" + QFileInfo(m_fixture->folder()).fileName()
+                            + "-a1B2c3";
+    QVERIFY(QDir().mkpath(staging));
+    QVERIFY(putFile(staging + "/report.pdf", "staged"));
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("the acquisition is finalised"));
     Token token;
     QVERIFY(!create(&token));
     QCOMPARE(readFile(archive()), QByteArray("validated archive"));
     QCOMPARE(archiveSiblings(archive()), QStringList{QFileInfo(archive()).fileName()});
     QVERIFY(!token.valid);
+    QVERIFY(!QFileInfo::exists(staging));
 }
 
 void TestAcquisitionArchive::unsafeFolderIsNotPackedOrRemoved()
