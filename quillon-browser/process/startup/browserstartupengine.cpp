@@ -7,6 +7,8 @@
 #include "process/startup/configuration.h"
 #include "process/startup/engineswitches.h"
 #include "process/startup/firebirdpreparation.h"
+#include "process/startup/proxyroute.h"
+#include "process/startup/startuplog.h"
 
 #include "crash/crashreporter.h"
 
@@ -27,9 +29,12 @@
 
 void BrowserStartup::createApplication()
 {
+    const bool proxied = ProxyRoute::throughProxy(routeSources());
+    qCInfo(lcBrowserStartup) << "WebRTC limited to the proxy:" << proxied;
     m_applicationArguments = std::make_unique<ApplicationArguments>(
         EngineSwitches::baseApplicationArguments()
-        + EngineSwitches::netLogArguments(m_netLog, m_review, m_storage->ArtifactsBrowserNetLog()));
+        + EngineSwitches::netLogArguments(m_netLog, m_review, m_storage->ArtifactsBrowserNetLog())
+        + EngineSwitches::webRtcArguments(proxied));
     // The engine bridge's endpoint goes into the environment the engine reads
     // when the application object starts it.
     DevToolsEndpoint::prepare();

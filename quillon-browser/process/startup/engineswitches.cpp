@@ -36,6 +36,15 @@ QStringList EngineSwitches::netLogArguments(bool netLogSwitch, bool review,
             QStringLiteral("--net-log-capture-mode=IncludeSensitive")};
 }
 
+QStringList EngineSwitches::webRtcArguments(bool proxiedRoute)
+{
+    // Otherwise a page's peer connection gathers host and STUN candidates
+    // beside the proxy, naming the machine's own addresses.
+    if (!proxiedRoute)
+        return {};
+    return {QStringLiteral("--force-webrtc-ip-handling-policy=disable_non_proxied_udp")};
+}
+
 bool EngineSwitches::prepareNetLog(const QString &netLogPath, const QString &networkFolder)
 {
     if (!makeOwnerOnlyFolder(networkFolder) || QFileInfo::exists(netLogPath)

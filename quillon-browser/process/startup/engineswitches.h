@@ -15,6 +15,8 @@ public:
     // The NetLog file and capture mode; empty for a review, with the switch
     // off or without a path.
     static QStringList netLogArguments(bool netLogSwitch, bool review, const QString &netLogPath);
+    // On a route through a proxy, WebRTC may send only through that proxy.
+    static QStringList webRtcArguments(bool proxiedRoute);
 
     // Creates the network artifacts folder (owner-only) for the NetLog; false,
     // logged, when it cannot be created or the NetLog file exists already.

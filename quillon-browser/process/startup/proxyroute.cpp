@@ -34,6 +34,14 @@ ProxyRoute ProxyRoute::choose(const Sources &sources)
     return ProxyRoute(Kind::Configured, fromProxyMember(configuration));
 }
 
+bool ProxyRoute::throughProxy(const Sources &sources)
+{
+    if (sources.i2pEnabled)
+        return true;
+    const ProxyRoute route = choose(sources);
+    return route.proxy() && route.proxy()->enabled();
+}
+
 std::unique_ptr<Proxy> ProxyRoute::fromProxyMember(const QJsonObject &holder)
 {
     return std::make_unique<Proxy>(holder.value(QStringLiteral("proxy")).toObject());

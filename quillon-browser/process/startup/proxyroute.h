@@ -33,6 +33,9 @@ public:
     static constexpr char TorPort[] = "905";
 
     static ProxyRoute choose(const Sources &sources);
+    // Whether the route that choose would make leaves through a proxy; known
+    // before the application exists (the I2P gate always is one).
+    static bool throughProxy(const Sources &sources);
 
     Kind kind() const;
     Proxy *proxy() const;

@@ -101,25 +101,26 @@ void TestProxyRoute::firstApplicableRouteWins_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("label");
     QTest::addColumn<bool>("window");
+    QTest::addColumn<bool>("proxied");
 
     using K = ProxyRoute::Kind;
     QTest::newRow("I2P before all") << Present{true, true, true, true} << K::I2p << "127.0.0.1"
-                                    << "47001" << "I2P" << false;
+                                    << "47001" << "I2P" << false << true;
     QTest::newRow("I2P alone") << Present{true} << K::I2p << "127.0.0.1" << "47001" << "I2P"
-                               << true;
+                               << true << true;
     QTest::newRow("hosted before automation, no window")
         << Present{false, true, true, true} << K::HostedWorkspace << "hosted.test" << "3128"
-        << "Tor" << false;
+        << "Tor" << false << true;
     QTest::newRow("automation before Tor, no window")
         << Present{false, false, true, true} << K::Automation << "automation.test" << "1080"
-        << "Tor" << false;
+        << "Tor" << false << true;
     QTest::newRow("Tor before configured") << Present{false, false, false, true} << K::Tor
-                                           << "127.0.0.1" << "905" << "Tor" << true;
+                                           << "127.0.0.1" << "905" << "Tor" << true << true;
     QTest::newRow("configured HTTP") << Present{} << K::Configured << "configured.test"
-                                     << "8080" << "HTTP" << true;
+                                     << "8080" << "HTTP" << true << true;
     QTest::newRow("configured but disabled")
         << Present{false, false, false, false, false} << K::Configured << "untouched.test" << "1"
-        << "HTTP" << false;
+        << "HTTP" << false << false;
 }
 
 void TestProxyRoute::firstApplicableRouteWins()
@@ -130,7 +131,9 @@ void TestProxyRoute::firstApplicableRouteWins()
     QFETCH(QString, port);
     QFETCH(QString, label);
     QFETCH(bool, window);
+    QFETCH(bool, proxied);
     const ProxyRoute::Sources sources = sourcesFor(present);
+    QCOMPARE(ProxyRoute::throughProxy(sources), proxied);
 
     const ProxyRoute route = ProxyRoute::choose(sources);
     route.install();
@@ -158,6 +161,7 @@ void TestProxyRoute::unreadableAutomationFileGivesEmptyProxy()
 
     QCOMPARE(route.kind(), ProxyRoute::Kind::Automation);
     QVERIFY(!route.proxy()->enabled());
+    QVERIFY(!ProxyRoute::throughProxy(sources));
     QCOMPARE(QNetworkProxy::applicationProxy(), m_untouched);
 }
 
