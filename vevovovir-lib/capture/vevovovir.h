@@ -77,6 +77,8 @@ class VEVOVOVIRLIB_EXPORT Vevovovir : public QObject
     // The page channel object writes the reported scroll state straight into the
     // engine and calls the engine's channel handlers.
     friend class JSInterface;
+    // Asks whether the capture of a step's epoch still runs.
+    friend class CaptureStepGuard;
 
 public:
     // Outcome of the last capture, read by the controller's evidence finalisation.

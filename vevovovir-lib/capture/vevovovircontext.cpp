@@ -2,6 +2,7 @@
 
 #include "capture/autoscrollguard.h"
 #include "capture/capturelog.h"
+#include "capture/capturestepguard.h"
 #include "capture/jswaiter.h"
 #include "enginebridge/webviewadapter.h"
 #include "session/sessioninfo.h"
@@ -141,7 +142,7 @@ bool Vevovovir::beginCaptureGuard(bool elementMode)
 
 void Vevovovir::stopChangedCapture(const QString &reason)
 {
-    if (!_captureStopReason.isEmpty() || _finalizeSent)
+    if (!CaptureStepGuard(this).holds(CaptureStepGuard::Capture))
         return;
     _captureStopReason = reason;
     if (reason == QLatin1String("view-destroyed")) {

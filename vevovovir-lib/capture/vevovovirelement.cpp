@@ -10,6 +10,7 @@
 #include "capture/vevovovir.h"
 
 #include "capture/capturelog.h"
+#include "capture/capturestepguard.h"
 #include "capture/image.h"
 #include "capture/jswaiter.h"
 #include "capture/workflow.h"
@@ -167,7 +168,7 @@ void Vevovovir::failElementSetup()
 
 bool Vevovovir::elementStepEnds()
 {
-    if (_finalizeSent || !_captureStopReason.isEmpty())
+    if (!CaptureStepGuard(this).holds(CaptureStepGuard::Capture))
         return true;
     if (!_pageShotCancelled)
         return false;
@@ -218,15 +219,11 @@ void Vevovovir::scrollDiv(bool first, bool recursive, int scrollTop, int scrollH
                           int clientHeight, QString innerHTML)
 {
     Q_UNUSED(innerHTML)
-    const quint64 epoch = _captureEpoch;
-    QPointer<Vevovovir> self(this);
-    if (_finalizeSent || !_captureStopReason.isEmpty())
+    const CaptureStepGuard step(this);
+    // The first report begins the page guard: there is no page to ask yet.
+    if (!step.holds(first ? CaptureStepGuard::Capture
+                          : CaptureStepGuard::Capture | CaptureStepGuard::Page))
         return;
-    if (!first) {
-        const bool valid = captureContextValid();
-        if (!self || !valid || !captureLive(epoch))
-            return;
-    }
     m_elementReported = true;
     disconnect(m_elementViewWatch);
     _divScrollInfo.scrollTop = scrollTop;
@@ -241,7 +238,7 @@ void Vevovovir::scrollDiv(bool first, bool recursive, int scrollTop, int scrollH
             setPageShotCancelled(false);
             _sourceBuffer.clear();
             const bool ready = beginCaptureGuard(true);
-            if (!self || !ready || !captureLive(epoch))
+            if (!ready || !step.holds(CaptureStepGuard::Capture))
                 return;
             _divLastHeight = scrollHeight;
             _divLastTop = scrollTop;
@@ -262,7 +259,7 @@ void Vevovovir::scrollDiv(bool first, bool recursive, int scrollTop, int scrollH
     if (!_pageShotCancelled) {
         QString html;
         const bool taken = takeNativeHtml(html);
-        if (!self || epoch != _captureEpoch)
+        if (!step.holds(CaptureStepGuard::Epoch))
             return;
         if (!taken) {
             if (!_pageShotCancelled) {
@@ -283,7 +280,7 @@ void Vevovovir::scrollDiv(bool first, bool recursive, int scrollTop, int scrollH
     }
     if (_doDownload) {
         download(false);
-        if (!self || epoch != _captureEpoch)
+        if (!step.holds(CaptureStepGuard::Epoch))
             return;
     }
     if (ended) {
@@ -292,7 +289,7 @@ void Vevovovir::scrollDiv(bool first, bool recursive, int scrollTop, int scrollH
     } else {
         if (_doSource)
             savePageSource(_divScrollInfo.source, true, true, false);
-        if (!self || epoch != _captureEpoch)
+        if (!step.holds(CaptureStepGuard::Epoch))
             return;
         qDebug() << "clientHeight" << clientHeight << "imagesTaken" << _imagesTaken
                  << "scrollHeight" << scrollHeight << "scrollTop" << scrollTop;
@@ -313,14 +310,12 @@ void Vevovovir::scrollDiv()
 {
     if (elementStepEnds())
         return;
-    const quint64 epoch = _captureEpoch;
-    QPointer<Vevovovir> self(this);
-    const bool valid = captureContextValid();
-    if (!self || !valid || !captureLive(epoch))
+    const CaptureStepGuard step(this);
+    if (!step.holds(CaptureStepGuard::Capture | CaptureStepGuard::Page))
         return;
     qDebug() << "scrollDiv";
     const bool reported = waitForPageReport(pageScript(QStringLiteral(":/divstep.js")));
-    if (!self || epoch != _captureEpoch || _finalizeSent)
+    if (!step.holds(CaptureStepGuard::Epoch) || _finalizeSent)
         return;
     qDebug() << "Vevovovir::scrolldiv waiter passtrough";
     if (_pageShotCancelled) {
@@ -358,9 +353,8 @@ void Vevovovir::continueDivCapture()
     qCInfo(lcBrowserCapture) << "expanderFinished _isDiv !_pageShotFinalizing";
     const quint64 epoch = _captureEpoch;
     scheduleCapture(ContinueMs, [this, epoch] {
-        QPointer<Vevovovir> self(this);
-        const bool valid = captureContextValid();
-        if (!self || !valid || !captureLive(epoch))
+        const CaptureStepGuard step(this, epoch);
+        if (!step.holds(CaptureStepGuard::Capture | CaptureStepGuard::Page))
             return;
         if (_pageShotCancelled) {
             _pageShotFinalizing = true;
@@ -375,10 +369,8 @@ void Vevovovir::continueDivCapture()
 
 void Vevovovir::takeElementShot()
 {
-    const quint64 epoch = _captureEpoch;
-    QPointer<Vevovovir> self(this);
-    const bool valid = captureContextValid();
-    if (!self || !valid || !captureLive(epoch))
+    const CaptureStepGuard step(this);
+    if (!step.holds(CaptureStepGuard::Capture | CaptureStepGuard::Page))
         return;
     if (_pageShotCancelled) {
         _pageShotFinalizing = true;
@@ -393,10 +385,10 @@ void Vevovovir::takeElementShot()
     _divScrollInfoAtShot = _divScrollInfo;
     qCInfo(lcBrowserCapture) << "taking div Pageshot _divScrollInfo.rect  " << _imagesTaken;
     QImage image = getElementScreenShot();
-    if (!self)
+    if (!step.engineAlive())
         return;
     if (image.isNull()) {
-        endAfterFailedGrab(epoch);
+        endAfterFailedGrab(step.epoch());
         return;
     }
     deliverElementImage(image, false);
@@ -443,7 +435,7 @@ void Vevovovir::deliverElementImage(QImage &image, bool last)
 // grab that failed in any other way must still end the capture, and say why.
 void Vevovovir::endAfterFailedGrab(quint64 epoch)
 {
-    if (!captureLive(epoch) || _cancelClosePending)
+    if (!CaptureStepGuard(this, epoch).holds(CaptureStepGuard::Capture) || _cancelClosePending)
         return;
     if (_pageShotCancelled) {
         _pageShotFinalizing = true;

@@ -7,6 +7,7 @@
 
 #include "capture/autoscrollguard.h"
 #include "capture/capturelog.h"
+#include "capture/capturestepguard.h"
 #include "capture/domainsettings.h"
 #include "capture/expandersettings.h"
 #include "capture/jswaiter.h"
@@ -77,12 +78,7 @@ bool Vevovovir::captureLive(quint64 epoch) const
 
 void Vevovovir::expand()
 {
-    const quint64 epoch = _captureEpoch;
-    QPointer<Vevovovir> self(this);
-    if (_finalizeSent)
-        return;
-    const bool valid = captureContextValid();
-    if (!self || !valid || !captureLive(epoch))
+    if (!CaptureStepGuard(this).holds(CaptureStepGuard::Capture | CaptureStepGuard::Page))
         return;
     qDebug() << "expand";
     if (_pageShotCancelled) {
@@ -117,8 +113,8 @@ void Vevovovir::expand()
 void Vevovovir::runExpanderPhase(const QString &phase, const QString &script,
                                  std::function<void()> next)
 {
-    if (_finalizeSent || !_captureStopReason.isEmpty() || _pageShotCancelled
-        || !_autoScrollWebView)
+    if (!CaptureStepGuard(this).holds(CaptureStepGuard::Capture | CaptureStepGuard::View)
+        || _pageShotCancelled)
         return;
     const QString run = _guard ? _guard->runId : QString();
     if (script.isEmpty()) {
@@ -189,18 +185,17 @@ void Vevovovir::runExpanderPhase(const QString &phase, const QString &script,
 void Vevovovir::advanceExpander(const std::function<void()> &next)
 {
     const quint64 epoch = _captureEpoch;
-    if (!captureLive(epoch))
+    if (!CaptureStepGuard(this).holds(CaptureStepGuard::Capture))
         return;
     scheduleCapture(AdvanceMs, [this, epoch, next] {
-        if (!captureLive(epoch))
+        const CaptureStepGuard step(this, epoch);
+        if (!step.holds(CaptureStepGuard::Capture))
             return;
         if (_pageShotCancelled) {
             expanderFinished();
             return;
         }
-        QPointer<Vevovovir> self(this);
-        const bool valid = captureContextValid();
-        if (!self || !valid || !captureLive(epoch))
+        if (!step.holds(CaptureStepGuard::Capture | CaptureStepGuard::Page))
             return;
         // Cancelled while the page was asked: the closing step, when one is
         // pending, keeps expanderFinished from running twice.
@@ -214,16 +209,15 @@ void Vevovovir::advanceExpander(const std::function<void()> &next)
 
 void Vevovovir::runExpanderPass(const QString &script)
 {
-    const quint64 epoch = _captureEpoch;
-    QPointer<Vevovovir> self(this);
-    if (!captureLive(epoch) || !_autoScrollWebView)
+    const CaptureStepGuard step(this);
+    if (!step.holds(CaptureStepGuard::Capture | CaptureStepGuard::View))
         return;
     if (_pageShotCancelled) {
         expanderFinished();
         return;
     }
     const bool reported = waitForPageReport(script);
-    if (!self || !captureLive(epoch))
+    if (!step.holds(CaptureStepGuard::Capture))
         return;
     qDebug() << "Vevovovir::expand waiter passtrough";
     if (reported)
@@ -287,7 +281,7 @@ bool Vevovovir::waitForPageReport(const QString &script)
 
 void Vevovovir::expand(const int &count)
 {
-    if (_finalizeSent || !_captureStopReason.isEmpty())
+    if (!CaptureStepGuard(this).holds(CaptureStepGuard::Capture))
         return;
     qInfo() << "Vevovovir::expand endWait ";
     _jsWaiter->end();

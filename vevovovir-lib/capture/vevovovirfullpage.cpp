@@ -4,6 +4,7 @@
 #include "capture/vevovovir.h"
 
 #include "capture/capturelog.h"
+#include "capture/capturestepguard.h"
 #include "capture/image.h"
 #include "capture/workflow.h"
 
@@ -142,7 +143,7 @@ bool Vevovovir::takeStartSources(quint64 epoch)
 
 void Vevovovir::firstStep()
 {
-    if (!captureContextValid())
+    if (!CaptureStepGuard(this).holds(CaptureStepGuard::Page))
         return;
     if (_pageShotCancelled) {
         finalizeScrollAndShot();
@@ -151,7 +152,7 @@ void Vevovovir::firstStep()
     if (_doScreenshots)
         _workflow->runBeforePageShot(url().toString(), _autoScrollWebView);
     scheduleCapture(AfterWorkflowMs, [this] {
-        if (!captureContextValid())
+        if (!CaptureStepGuard(this).holds(CaptureStepGuard::Page))
             return;
         if (_pageShotCancelled)
             finalizeScrollAndShot();
@@ -292,7 +293,7 @@ void Vevovovir::finalizeScrollAndShot()
 
 void Vevovovir::expanderFinished()
 {
-    if (_finalizeSent || !_captureStopReason.isEmpty() || _cancelClosePending)
+    if (!CaptureStepGuard(this).holds(CaptureStepGuard::Capture) || _cancelClosePending)
         return;
     qCInfo(lcBrowserCapture) << "expanderFinished";
     if (_pageShotCancelled)
@@ -356,7 +357,7 @@ void Vevovovir::autoScrollPageshot()
     sizeViewForShot(pos, contentHeight);
     scroll(pos);
     scheduleCapture(ShotScrollMs, [this, pos] {
-        if (!captureContextValid())
+        if (!CaptureStepGuard(this).holds(CaptureStepGuard::Page))
             return;
         if (_pageShotCancelled) {
             restoreCancelled();
@@ -442,7 +443,7 @@ void Vevovovir::setViewHeight(double height)
 
 void Vevovovir::takeShot(double pos)
 {
-    if (!captureContextValid())
+    if (!CaptureStepGuard(this).holds(CaptureStepGuard::Page))
         return;
     qCInfo(lcBrowserCapture) << "autoScrollPageshot-1 getScrollAndHeight";
     if (_pageShotCancelled) {
@@ -522,13 +523,13 @@ void Vevovovir::continueAfterShot()
 
 void Vevovovir::restoreAfterPageShot()
 {
-    const quint64 epoch = _captureEpoch;
+    const CaptureStepGuard step(this);
     qDebug() << "restoreAfterPageShot";
-    if (_finalizeSent || !_captureStopReason.isEmpty())
+    if (!step.holds(CaptureStepGuard::Capture))
         return;
     if (_doSource && !_rendererCrashed && !_noEvidence && !_pageShotCancelled)
         takeSource(QVariant::fromValue(_autoScrollWebView), QVariant(), true, true);
-    if (epoch != _captureEpoch)
+    if (!step.holds(CaptureStepGuard::Epoch))
         return;
     qDebug() << "restoreAfterPageShot " << _sourceBuffer.length();
     if (_autoScrollWebView)

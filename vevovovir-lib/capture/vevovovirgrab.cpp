@@ -5,6 +5,7 @@
 
 #include "capture/autoscrollguard.h"
 #include "capture/capturelog.h"
+#include "capture/capturestepguard.h"
 #include "capture/domainsettings.h"
 #include "capture/jswaiter.h"
 #include "foundation/filesystemutil.h"
@@ -30,13 +31,12 @@ constexpr int ElementGrabAttempts = 3;
 
 QImage Vevovovir::getScreenShot(QQuickItem *item, const bool &withLoadingCheck)
 {
-    const quint64 epoch = _captureEpoch;
+    const CaptureStepGuard step(this);
     const bool finalizedAtStart = _finalizeSent;
-    QPointer<Vevovovir> self(this);
-    const auto stillCurrent = [self, this, epoch, finalizedAtStart] {
-        return self && _captureEpoch == epoch && (finalizedAtStart || !_pageShotCancelled);
+    const auto stillCurrent = [&step, this, finalizedAtStart] {
+        return step.holds(CaptureStepGuard::Epoch) && (finalizedAtStart || !_pageShotCancelled);
     };
-    if (!captureContextValid() || !stillCurrent())
+    if (!step.holds(CaptureStepGuard::Page) || !stillCurrent())
         return QImage();
     if (withLoadingCheck && !waitForShotLoading(stillCurrent))
         return QImage();
@@ -49,7 +49,7 @@ QImage Vevovovir::getScreenShot(QQuickItem *item, const bool &withLoadingCheck)
         return QImage();
     }
     waitForGrab(result, target, finalizedAtStart);
-    if (!stillCurrent() || !captureContextValid())
+    if (!stillCurrent() || !step.holds(CaptureStepGuard::Page))
         return QImage();
     const QImage image = result->image();
     if (image.isNull())
@@ -267,7 +267,8 @@ void Vevovovir::verifyShotPosition()
 
 bool Vevovovir::acceptScreenshot(const QImage &image, quint64 epoch)
 {
-    if (epoch != _captureEpoch || _finalizeSent || !_captureStopReason.isEmpty())
+    const CaptureStepGuard step(this, epoch);
+    if (!step.holds(CaptureStepGuard::Capture))
         return false;
     if (_pageShotCancelled) {
         expanderFinished();
@@ -275,15 +276,16 @@ bool Vevovovir::acceptScreenshot(const QImage &image, quint64 epoch)
     }
     if (image.isNull())
         return false;
-    QPointer<Vevovovir> self(this);
-    const bool valid = captureContextValid();
-    if (!self || epoch != _captureEpoch || _finalizeSent || !_captureStopReason.isEmpty())
+    const CaptureStepGuard::Outcome outcome =
+        step.check(CaptureStepGuard::Capture | CaptureStepGuard::Page);
+    if (outcome == CaptureStepGuard::CaptureGone)
         return false;
+    // A cancellation during the page's answer closes the capture, whatever the answer.
     if (_pageShotCancelled) {
         expanderFinished();
         return false;
     }
-    return valid;
+    return outcome == CaptureStepGuard::Holds;
 }
 
 void Vevovovir::stopWithActiveGuard(const QString &reason)
@@ -310,9 +312,9 @@ QImage Vevovovir::getElementScreenShot()
 // image ends the element grab; *stable tells whether the geometry held still.
 QImage Vevovovir::grabElementAttempt(int attempt, quint64 epoch, bool *stable)
 {
-    QPointer<Vevovovir> self(this);
+    const CaptureStepGuard step(this, epoch);
     QPointer<QQuickWebEngineView> view = _autoScrollWebView;
-    if (!captureContextValid() || !self || !view || epoch != _captureEpoch)
+    if (!step.holds(CaptureStepGuard::Page | CaptureStepGuard::Epoch) || !view)
         return QImage();
     if (!_guard || !_guard->isActive())
         return QImage();
@@ -325,7 +327,7 @@ QImage Vevovovir::grabElementAttempt(int attempt, quint64 epoch, bool *stable)
     const qreal zoom = view->zoomFactor();
     const qreal ratio = view->window() ? view->window()->devicePixelRatio() : 1.0;
     const QImage frame = getScreenShot(view, false);
-    if (!self || !view || !acceptScreenshot(frame, epoch))
+    if (!step.engineAlive() || !view || !acceptScreenshot(frame, epoch))
         return QImage();
     *stable = _guard && _guard->geometry() == geometry
         && qFuzzyCompare(view->width(), size.width())

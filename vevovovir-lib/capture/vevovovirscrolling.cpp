@@ -4,11 +4,12 @@
 #include "capture/vevovovir.h"
 
 #include "capture/autoscrollguard.h"
+#include "capture/capturelog.h"
+#include "capture/capturestepguard.h"
 #include "capture/jswaiter.h"
 
 #include <QDebug>
 #include <QEventLoop>
-#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -42,15 +43,14 @@ qint64 Vevovovir::fixedWaitMs() const
 
 bool Vevovovir::getScrollAndHeight()
 {
-    const quint64 epoch = _captureEpoch;
-    if (!captureContextValid())
-        return false;
+    const CaptureStepGuard step(this);
+    const CaptureStepGuard::Outcome outcome =
+        step.check(CaptureStepGuard::Page | CaptureStepGuard::View);
     // Without a view no page can answer: failing now beats six waits of a minute.
-    if (!_autoScrollWebView) {
-        qWarning() << "Vevovovir::getScrollAndHeight without a view";
+    if (outcome == CaptureStepGuard::ViewGone)
+        qCWarning(lcBrowserCapture) << "Vevovovir::getScrollAndHeight without a view";
+    if (outcome != CaptureStepGuard::Holds)
         return false;
-    }
-    QPointer<Vevovovir> self(this);
     qDebug() << "Vevovovir::getScrollAndHeight";
     {
         QEventLoop loop;
@@ -59,10 +59,10 @@ bool Vevovovir::getScrollAndHeight()
         runPageScript(QStringLiteral(":/scrollandheight.js"));
         loop.exec();
     }
-    if (!self)
+    if (!step.engineAlive())
         return false;
     qDebug() << "Vevovovir::getscrollandheiight waiter passtrough";
-    if (epoch != _captureEpoch || _pageShotCancelled)
+    if (!step.holds(CaptureStepGuard::Epoch) || _pageShotCancelled)
         return false;
     if (_jsWaiter->ok) {
         m_fixedWaitMs += MeasureDeliveryMs;
@@ -84,7 +84,7 @@ bool Vevovovir::getScrollAndHeight()
 
 void Vevovovir::scroll(double y)
 {
-    if (!captureContextValid())
+    if (!CaptureStepGuard(this).holds(CaptureStepGuard::Page))
         return;
     // Full precision: a document taller than a million rows must not scroll to
     // a rounded position.

@@ -1,6 +1,7 @@
 #include "capture/vevovovir.h"
 
 #include "capture/capturelog.h"
+#include "capture/capturestepguard.h"
 #include "capture/jswaiter.h"
 #include "enginebridge/htmlsnapshotservice.h"
 #include "enginebridge/webviewadapter.h"
@@ -57,7 +58,7 @@ void watchDirectSave(Vevovovir *engine, WebViewAdapter *adapter, const QString &
 
 bool Vevovovir::takeNativeHtml(QString &html)
 {
-    if (!captureContextValid() || !_autoScrollWebView)
+    if (!CaptureStepGuard(this).holds(CaptureStepGuard::Page | CaptureStepGuard::View))
         return false;
     const QPointer<Vevovovir> self(this);
     const QPointer<QQuickWebEngineView> view(_autoScrollWebView);
@@ -116,12 +117,11 @@ bool Vevovovir::takeNativeHtml(QString &html)
 
 void Vevovovir::savePageSource(QString html, bool isPageShot, bool isEvidence, bool isFullSource)
 {
-    const QPointer<Vevovovir> self(this);
-    const quint64 epoch = _captureEpoch;
-    const bool valid = captureContextValid();
-    if (!self || _captureEpoch != epoch)
+    const CaptureStepGuard::Outcome outcome =
+        CaptureStepGuard(this).check(CaptureStepGuard::Page | CaptureStepGuard::Epoch);
+    if (outcome == CaptureStepGuard::CaptureGone)
         return;
-    if (!valid) {
+    if (outcome == CaptureStepGuard::PageRefused) {
         _jsWaiter->end(); // whoever waits for this source goes on
         return;
     }
@@ -180,11 +180,10 @@ void Vevovovir::takeSource(QVariant webLeft, QVariant webRight, bool pageShot, b
 void Vevovovir::saveWebPage(QQuickWebEngineView *view)
 {
     const QPointer<QQuickWebEngineView> target(view);
-    const QPointer<Vevovovir> self(this);
-    const bool valid = captureContextValid();
-    if (!self)
+    const CaptureStepGuard::Outcome outcome = CaptureStepGuard(this).check(CaptureStepGuard::Page);
+    if (outcome == CaptureStepGuard::CaptureGone)
         return;
-    if (!valid) {
+    if (outcome == CaptureStepGuard::PageRefused) {
         emit mhtmlSourceSaved(); // a waiting takeMSHTML returns
         return;
     }
@@ -207,10 +206,9 @@ void Vevovovir::saveWebPage(QQuickWebEngineView *view)
 
 void Vevovovir::takeMSHTML(QQuickWebEngineView *view, const Enums::MSHTMLRequestTypes &type)
 {
-    const QPointer<Vevovovir> self(this);
+    const CaptureStepGuard step(this);
     const QPointer<QQuickWebEngineView> target(view);
-    const bool valid = captureContextValid();
-    if (!self || !valid)
+    if (!step.holds(CaptureStepGuard::Page))
         return;
     qDebug() << "Vevovovir::takeMSHTML";
     if (_noEvidence)
@@ -254,7 +252,7 @@ void Vevovovir::takeMSHTML(QQuickWebEngineView *view, const Enums::MSHTMLRequest
     });
     timer->start(MhtmlTimeoutMs);
     loop.exec();
-    if (!self)
+    if (!step.engineAlive())
         return;
     timer->stop();
     timer->deleteLater();
