@@ -46,7 +46,7 @@ Vevovovir::Vevovovir(const QString &dataFolder, FinishCallback finishCallback,
 {
     initializeVevovovirLibrary();
     _jsWaiter = new JsWaiter(this);
-    _shotLoadingWaiter = new JsWaiter(this);
+    _shotLoading.waiter = new JsWaiter(this);
     _sessionInfo = sessionInfo;
     this->finishCallback = finishCallback;
     this->pageSourceCallback = pageSourceCallback;
@@ -285,28 +285,28 @@ QQuickWebEngineView *Vevovovir::getWebViewRight() const { return _webViewRight; 
 QUrl Vevovovir::urlLeft() const
 {
     if (!_captureStopReason.isEmpty())
-        return _startUrlLeft;
+        return _pagesAtStart.urlLeft;
     return _webViewLeft ? _webViewLeft->url() : QUrl();
 }
 
 QUrl Vevovovir::urlRight() const
 {
     if (!_captureStopReason.isEmpty())
-        return _startUrlRight;
+        return _pagesAtStart.urlRight;
     return _webViewRight ? _webViewRight->url() : QUrl();
 }
 
 QString Vevovovir::pageTitleLeft() const
 {
     if (!_captureStopReason.isEmpty())
-        return _startTitleLeft;
+        return _pagesAtStart.titleLeft;
     return _webViewLeft ? _webViewLeft->title() : QString();
 }
 
 QString Vevovovir::pageTitleRight() const
 {
     if (!_captureStopReason.isEmpty())
-        return _startTitleRight;
+        return _pagesAtStart.titleRight;
     return _webViewRight ? _webViewRight->title() : QString();
 }
 

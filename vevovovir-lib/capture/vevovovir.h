@@ -291,6 +291,28 @@ private:
         QString source;             // latest HTML snapshot of the element
     };
 
+    // What the views showed as the guarded capture began: a stopped capture's
+    // evidence names these, whatever the views show since.
+    struct PagesAtStart
+    {
+        QUrl urlLeft;
+        QUrl urlRight;
+        QString titleLeft;
+        QString titleRight;
+    };
+
+    // The loading check before a page shot: forward steps while the page shows
+    // spinners, then back to the shot position.
+    struct ShotLoadingCheck
+    {
+        JsWaiter *waiter = nullptr; // ends the check
+        QPointer<QObject> token;    // set while a check runs
+        double positionBeforeShot = 0;
+        double lastScroll = 0;          // of the previous loading step
+        int loadingChecks = 0;          // steps back since the page got stuck
+        double lastRestoredScroll = -1; // position after the previous restore attempt
+    };
+
     // Construction and scripts.
     void readSettings(const QString &dataFolder);
     DomainSettings *domainSettingsFor(const QString &url) const;
@@ -361,7 +383,6 @@ private:
     JSInterface *_jsInterface = nullptr;
     QString _webChannelScript;
     JsWaiter *_jsWaiter = nullptr;          // scroll, source and download replies
-    JsWaiter *_shotLoadingWaiter = nullptr; // ends a pre-shot loading check
     Workflow *_workflow = nullptr;
     QMap<QString, DomainSettings *> _domainSettings;
     QStringList _fullUserAgentDomains;
@@ -404,10 +425,7 @@ private:
     quint64 _captureEpoch = 0;
     QString _captureStopReason;
     bool _cancelClosePending = false;
-    QUrl _startUrlLeft;
-    QUrl _startUrlRight;
-    QString _startTitleLeft;
-    QString _startTitleRight;
+    PagesAtStart _pagesAtStart;
     AutoscrollGuard *_guard = nullptr;
     // A guarded capture began and has not finished: only then does a renderer
     // death outside the guard close a capture.
@@ -447,10 +465,7 @@ private:
     bool _waitingForDownload = false;
 
     // Grabbing and the pre-shot loading check.
-    QPointer<QObject> _shotLoadingToken;
-    double _positionBeforeShot = 0;
-    double _lastLoadingScroll = 0;
-    int _loadingChecks = 0;
+    ShotLoadingCheck _shotLoading;
 
     // Full-page loop and grab steps
     void runPageScript(const QString &resource, const QString &argument = QString());
@@ -477,7 +492,6 @@ private:
     DomainSettings *loadingProbeSettings(); // null when the domain has no loading probe
     void stopWithActiveGuard(const QString &reason);
     QImage grabElementAttempt(int attempt, quint64 epoch, bool *stable);
-    double m_lastRestoredScroll = -1; // position after the previous restore attempt
     qint64 m_fixedWaitMs = 0;
 
     // Expander passes and element capture steps

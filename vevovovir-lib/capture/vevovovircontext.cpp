@@ -90,8 +90,8 @@ void Vevovovir::setPageShotCancelled(const bool &value)
         }
         _jsWaiter->ok = false;
         _jsWaiter->end();
-        _shotLoadingWaiter->ok = false;
-        _shotLoadingWaiter->end();
+        _shotLoading.waiter->ok = false;
+        _shotLoading.waiter->end();
     } else {
         _cancelClosePending = false;
     }
@@ -116,10 +116,10 @@ void Vevovovir::scheduleClosingStep()
 
 bool Vevovovir::beginCaptureGuard(bool elementMode)
 {
-    _startUrlLeft = _webViewLeft ? _webViewLeft->url() : QUrl();
-    _startUrlRight = _webViewRight ? _webViewRight->url() : QUrl();
-    _startTitleLeft = _webViewLeft ? _webViewLeft->title() : QString();
-    _startTitleRight = _webViewRight ? _webViewRight->title() : QString();
+    _pagesAtStart.urlLeft = _webViewLeft ? _webViewLeft->url() : QUrl();
+    _pagesAtStart.urlRight = _webViewRight ? _webViewRight->url() : QUrl();
+    _pagesAtStart.titleLeft = _webViewLeft ? _webViewLeft->title() : QString();
+    _pagesAtStart.titleRight = _webViewRight ? _webViewRight->title() : QString();
     _captureStopReason.clear();
     m_captureOpen = true;
     if (!_guard)

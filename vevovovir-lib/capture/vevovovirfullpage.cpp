@@ -43,10 +43,10 @@ void Vevovovir::setAutoScrollParameters(bool doScreenshots, bool doSource, bool 
     _expanderLastClickCount = 0;
     _imagesTaken = 0;
     _isDiv = isDiv;
-    _positionBeforeShot = 0;
-    _lastLoadingScroll = 0;
-    _loadingChecks = 0;
-    delete _shotLoadingToken.data();
+    _shotLoading.positionBeforeShot = 0;
+    _shotLoading.lastScroll = 0;
+    _shotLoading.loadingChecks = 0;
+    delete _shotLoading.token.data();
     setRendererCrashed(false);
     _scrollDirection = scrollDirection;
     initDivScroll();

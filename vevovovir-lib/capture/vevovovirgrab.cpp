@@ -80,23 +80,23 @@ bool Vevovovir::waitForShotLoading(const std::function<bool()> &stillCurrent)
     qCInfo(lcBrowserCapture) << "getScreenShot getScrollAndHeight";
     if (!getScrollAndHeight() || !stillCurrent())
         return false;
-    _positionBeforeShot = scaledContentSize(_scrollPositionY);
+    _shotLoading.positionBeforeShot = scaledContentSize(_scrollPositionY);
     // At the top only a domain's probe can tell: the view was enlarged for the
     // capture, so content below the first screen may only now be loading.
-    if (_positionBeforeShot == 0 && !loadingProbeSettings())
+    if (_shotLoading.positionBeforeShot == 0 && !loadingProbeSettings())
         return true;
-    delete _shotLoadingToken.data();
+    delete _shotLoading.token.data();
     QPointer<QObject> token = new QObject(this);
-    _shotLoadingToken = token;
-    m_lastRestoredScroll = -1;
+    _shotLoading.token = token;
+    _shotLoading.lastRestoredScroll = -1;
     {
         QEventLoop loop;
         connect(token.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-        connect(_shotLoadingWaiter, &JsWaiter::done, &loop, [this, &loop] {
-            _shotLoadingToken.clear();
+        connect(_shotLoading.waiter, &JsWaiter::done, &loop, [this, &loop] {
+            _shotLoading.token.clear();
             loop.quit();
         });
-        _shotLoadingWaiter->start(ShotLoadingBoundMs);
+        _shotLoading.waiter->start(ShotLoadingBoundMs);
         scheduleShotLoading(LoadingStepMs, [this] { isLoading(); });
         qDebug() << "waiting ISLOADING waiter";
         loop.exec();
@@ -110,16 +110,15 @@ bool Vevovovir::waitForShotLoading(const std::function<bool()> &stillCurrent)
 
 void Vevovovir::scheduleShotLoading(int ms, std::function<void()> fn)
 {
-    QObject *token = _shotLoadingToken.data();
+    QObject *token = _shotLoading.token.data();
     if (!token)
         return;
     const quint64 epoch = _captureEpoch;
     QPointer<Vevovovir> self(this);
     QPointer<QObject> tokenGuard(token);
     QTimer::singleShot(ms, token, [self, tokenGuard, ms, epoch, fn = std::move(fn)] {
-        if (!self || !tokenGuard || self->_shotLoadingToken != tokenGuard
-            || self->_captureEpoch != epoch || self->_finalizeSent
-            || self->_pageShotCancelled)
+        if (!self || !tokenGuard || self->_shotLoading.token != tokenGuard
+            || self->_captureEpoch != epoch || self->_finalizeSent || self->_pageShotCancelled)
             return;
         self->m_fixedWaitMs += ms;
         fn();
@@ -158,7 +157,7 @@ void Vevovovir::runPageScript(const QString &resource, const QString &argument)
 
 void Vevovovir::isLoading(const int &spinners)
 {
-    if (!_shotLoadingToken)
+    if (!_shotLoading.token)
         return;
     qCInfo(lcBrowserCapture) << "isLoading " << spinners;
     setContentLoadingSpinners(spinners);
@@ -172,7 +171,7 @@ void Vevovovir::isLoading(const int &spinners)
 
 void Vevovovir::onCheckLoading()
 {
-    QPointer<QObject> token = _shotLoadingToken;
+    QPointer<QObject> token = _shotLoading.token;
     if (!token)
         return;
     QPointer<Vevovovir> self(this);
@@ -181,7 +180,7 @@ void Vevovovir::onCheckLoading()
     if (!self || !token)
         return;
     if (!measured) {
-        _shotLoadingWaiter->end();
+        _shotLoading.waiter->end();
         return;
     }
     const double y = _scrollPositionY;
@@ -189,45 +188,48 @@ void Vevovovir::onCheckLoading()
     // Forward while the page lets us; once stuck, only back to the shot position,
     // so that a page showing spinners for ever is left after a bounded number of
     // steps.
-    if (_loadingChecks == 0 && y + viewHeight < _scrollHeight && y != _lastLoadingScroll) {
+    if (_shotLoading.loadingChecks == 0 && y + viewHeight < _scrollHeight
+        && y != _shotLoading.lastScroll) {
         const double forward = std::trunc((y + viewHeight) / _contentScale);
         qDebug() << "in cheloading curret scroll fwd " << y << "setting to " << forward;
         scroll(forward);
-    } else if (_loadingChecks <= MaxStuckLoadingChecks) {
-        ++_loadingChecks;
+    } else if (_shotLoading.loadingChecks <= MaxStuckLoadingChecks) {
+        ++_shotLoading.loadingChecks;
         qDebug() << "in cheloading curret plus height is more than content or stuck";
-        scroll(_positionBeforeShot);
+        scroll(_shotLoading.positionBeforeShot);
     } else {
-        qDebug() << "checkLoading stuck quiting... " << y << _scrollHeight << _loadingChecks;
+        qCDebug(lcBrowserCapture) << "checkLoading stuck quiting... " << y << _scrollHeight
+                                  << _shotLoading.loadingChecks;
         emit restoreShotPosition();
         return;
     }
-    _lastLoadingScroll = y;
+    _shotLoading.lastScroll = y;
     // Ask the page again, back at the band to be grabbed: the probe counts the
     // spinners in view, and a band further down that has loaded says nothing
     // of the one the grab takes.
     scheduleShotLoading(LoadingStepMs, [this] {
-        scroll(_positionBeforeShot);
+        scroll(_shotLoading.positionBeforeShot);
         isLoading();
     });
 }
 
 void Vevovovir::onRestoreShotPosition()
 {
-    QPointer<QObject> token = _shotLoadingToken;
+    QPointer<QObject> token = _shotLoading.token;
     if (!token)
         return;
     QPointer<Vevovovir> self(this);
-    _lastLoadingScroll = 0;
-    _loadingChecks = 0;
+    _shotLoading.lastScroll = 0;
+    _shotLoading.loadingChecks = 0;
     setContentLoadingSpinners(0);
-    qCInfo(lcBrowserCapture) << "in restoreShotPosition setting" << _positionBeforeShot;
-    scroll(_positionBeforeShot);
+    qCInfo(lcBrowserCapture) << "in restoreShotPosition setting"
+                             << _shotLoading.positionBeforeShot;
+    scroll(_shotLoading.positionBeforeShot);
     const bool measured = getScrollAndHeight();
-    if (!self || !token || _shotLoadingToken != token)
+    if (!self || !token || _shotLoading.token != token)
         return;
     if (!measured) {
-        _shotLoadingWaiter->end();
+        _shotLoading.waiter->end();
         return;
     }
     scheduleShotLoading(LoadingStepMs, [this] { verifyShotPosition(); });
@@ -235,33 +237,34 @@ void Vevovovir::onRestoreShotPosition()
 
 void Vevovovir::verifyShotPosition()
 {
-    QPointer<QObject> token = _shotLoadingToken;
+    QPointer<QObject> token = _shotLoading.token;
     QPointer<Vevovovir> self(this);
     qCInfo(lcBrowserCapture) << "in restoreShotPosition timer getScrollAndHeight";
     const bool measured = getScrollAndHeight();
-    if (!self || !token || _shotLoadingToken != token)
+    if (!self || !token || _shotLoading.token != token)
         return;
     if (!measured) {
-        _shotLoadingWaiter->end();
+        _shotLoading.waiter->end();
         return;
     }
-    const double wanted = _positionBeforeShot * _contentScale;
+    const double wanted = _shotLoading.positionBeforeShot * _contentScale;
     if (std::abs(_scrollPositionY - wanted) <= 1) {
         qDebug() << "in restoreShotPosition done " << _scrollPositionY;
-        _shotLoadingWaiter->end();
+        _shotLoading.waiter->end();
         return;
     }
     // A page that does not move when scrolled would otherwise be asked again
     // every second until the check's bound.
-    if (_scrollPositionY == m_lastRestoredScroll) {
+    if (_scrollPositionY == _shotLoading.lastRestoredScroll) {
         qWarning() << "restoreShotPosition: the page does not move from" << _scrollPositionY
                    << "to" << wanted << "; grabbing where it is";
-        _shotLoadingWaiter->end();
+        _shotLoading.waiter->end();
         return;
     }
-    m_lastRestoredScroll = _scrollPositionY;
-    qDebug() << "in restoreShotPosition  repaeating crollPositionY != _positionBeforeShot"
-             << _scrollPositionY << _positionBeforeShot;
+    _shotLoading.lastRestoredScroll = _scrollPositionY;
+    qCDebug(lcBrowserCapture)
+        << "in restoreShotPosition  repaeating crollPositionY != _positionBeforeShot"
+        << _scrollPositionY << _shotLoading.positionBeforeShot;
     emit restoreShotPosition();
 }
 
