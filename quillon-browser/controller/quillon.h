@@ -68,6 +68,7 @@ class QWindow;
 class RRTableModel;
 class ReviewDialogs;
 class Scrapper;
+class SecureArchiveExport;
 class SessionInfo;
 class SocialInfoModel;
 struct StandaloneDownloadJob;
@@ -373,7 +374,7 @@ public slots:
     void saveFileAs(QString path);
     void saveRR(int index);
     void saveHarRawResponse(int visibleRow);
-    // The unencrypted export of secure download archives (quillonsecureexport.cpp).
+    // The unencrypted export of secure download archives (quillonreview.cpp).
     bool canDownloadUnencrypted(QString path) const;
     void saveUnencryptedFileAs(QString path, QString password);
 
@@ -785,16 +786,13 @@ private:
     bool m_recordingStarted = false;
     bool m_captureExclusionLogged = false;
 
-    // Review services (quillonreview.cpp, quillonsecureexport.cpp).
+    // Review services (quillonreview.cpp).
     bool confirmPartialHarResponse();
-    void runSecureArchiveTask(std::function<bool()> task, std::function<void(bool)> done);
-    void askSecureExportTarget(const QString &archive, const QString &original,
-                               const QString &password);
-    void endSecureExport(bool exported);
     std::unique_ptr<ReviewDialogs> m_reviewDialogs;
     // The source URLs whose duration probe runs, until its result is reported.
     QSet<QString> m_probingReviewVideoSources;
-    bool m_secureExportInProgress = false;
+    // The unencrypted export of secure download archives.
+    std::unique_ptr<SecureArchiveExport> m_secureExport;
 
     // Web profiles and views.
     QQuickWebEngineProfile *m_mainProfile = nullptr;

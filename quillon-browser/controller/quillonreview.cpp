@@ -3,6 +3,7 @@
 // save operations.
 #include "controller/quillon.h"
 #include "controller/reviewdialogs.h"
+#include "controller/securearchiveexport.h"
 
 #include "custody/eventlist/downloadedfiledisplayname.h"
 #include "traffic/har/harreviewmodel.h"
@@ -141,6 +142,16 @@ void Quillon::saveFileAs(QString path)
         showMessage(tr("Unable to save the selected file: %1").arg(copy.errorString()));
         return;
     }
+}
+
+bool Quillon::canDownloadUnencrypted(QString path) const
+{
+    return m_secureExport->canExport(path, m_reviewAcquisitionPath);
+}
+
+void Quillon::saveUnencryptedFileAs(QString path, QString password)
+{
+    m_secureExport->start(path, password, m_reviewAcquisitionPath);
 }
 
 // The proposal comes from a captured URL: sanitised like any outside name,
