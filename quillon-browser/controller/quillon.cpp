@@ -2,6 +2,7 @@
 // the window slots and the page capture engine's callbacks.
 #include "controller/quillon.h"
 #include "controller/enginecallbacks.h"
+#include "controller/reviewvideodurationprobe.h"
 #include "controller/securearchiveexport.h"
 
 #include "controller/uiactionaudit.h"
@@ -69,9 +70,12 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     , m_application(application)
     , m_engine(engine ? std::move(engine) : std::make_unique<QQmlApplicationEngine>())
     , m_reviewDialogs(std::make_unique<WidgetReviewDialogs>())
+    , m_videoDurationProbe(std::make_unique<ReviewVideoDurationProbe>())
     , m_secureExport(std::make_unique<SecureArchiveExport>(
           [this]() -> ReviewDialogs & { return *m_reviewDialogs; }))
 {
+    connect(m_videoDurationProbe.get(), &ReviewVideoDurationProbe::probed, this,
+            &Quillon::reviewVideoDurationProbed);
     connect(m_secureExport.get(), &SecureArchiveExport::failed, this,
             &Quillon::secureDownloadExportFailed);
     const bool review = m_session->isAcquisitionReview();

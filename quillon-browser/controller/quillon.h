@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QRect>
 #include <QRectF>
-#include <QSet>
 #include <QSharedPointer>
 #include <QSize>
 #include <QString>
@@ -67,6 +66,7 @@ class QWebEngineDownloadRequest;
 class QWindow;
 class RRTableModel;
 class ReviewDialogs;
+class ReviewVideoDurationProbe;
 class Scrapper;
 class SecureArchiveExport;
 class SessionInfo;
@@ -789,8 +789,8 @@ private:
     // Review services (quillonreview.cpp).
     bool confirmPartialHarResponse();
     std::unique_ptr<ReviewDialogs> m_reviewDialogs;
-    // The source URLs whose duration probe runs, until its result is reported.
-    QSet<QString> m_probingReviewVideoSources;
+    // The duration probe of the review's video sources.
+    std::unique_ptr<ReviewVideoDurationProbe> m_videoDurationProbe;
     // The unencrypted export of secure download archives.
     std::unique_ptr<SecureArchiveExport> m_secureExport;
 

@@ -3,11 +3,11 @@
 // save operations.
 #include "controller/quillon.h"
 #include "controller/reviewdialogs.h"
+#include "controller/reviewvideodurationprobe.h"
 #include "controller/securearchiveexport.h"
 
 #include "custody/eventlist/downloadedfiledisplayname.h"
 #include "traffic/har/harreviewmodel.h"
-#include "review/mediaduration/mediaduration.h"
 #include "foundation/pathidentity.h"
 #include "review/files/reviewlocalpath.h"
 #include "review/files/reviewpreviewfile.h"
@@ -23,11 +23,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QStandardPaths>
-#include <QThreadPool>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -95,27 +92,9 @@ void Quillon::loadApplicationNetworkHarForReview()
     m_harReviewModel->load(path);
 }
 
-// A URL is probed once at a time; its callers all get the one signal.
 void Quillon::probeReviewVideoDuration(QString sourceUrl)
 {
-    if (sourceUrl.isEmpty() || m_probingReviewVideoSources.contains(sourceUrl))
-        return;
-    m_probingReviewVideoSources.insert(sourceUrl);
-    auto *watcher = new QFutureWatcher<qlonglong>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, sourceUrl] {
-        qlonglong duration = 0;
-        try {
-            duration = std::max<qlonglong>(watcher->result(), 0);
-        } catch (...) {
-            duration = 0;
-        }
-        m_probingReviewVideoSources.remove(sourceUrl);
-        watcher->deleteLater();
-        emit reviewVideoDurationProbed(sourceUrl, duration);
-    });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [sourceUrl] {
-        return qlonglong(probeMediaDurationMs(sourceUrl));
-    }));
+    m_videoDurationProbe->probe(sourceUrl);
 }
 
 void Quillon::saveFileAs(QString path)
