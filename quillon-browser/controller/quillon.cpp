@@ -2,6 +2,7 @@
 // the window slots and the page capture engine's callbacks.
 #include "controller/quillon.h"
 #include "controller/enginecallbacks.h"
+#include "controller/evidencedownloadsequence.h"
 #include "controller/reviewvideodurationprobe.h"
 #include "controller/securearchiveexport.h"
 
@@ -101,6 +102,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     if (!review)
         m_chainOfCustody.reset(new ChainOfCustody(m_proxy, m_storage, m_database, m_session));
     m_isBusy = false;
+    m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(*this);
 }
 
 Quillon::~Quillon()

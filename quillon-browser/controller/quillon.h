@@ -583,10 +583,8 @@ private:
     void discardFailedDownload(const StandaloneDownloadJob &job, const QString &reason,
                                bool current);
     void forgetActiveDownload(const StandaloneDownloadJob &job);
-    // Page saves and the downloads of a running evidence (quillonpagesaves.cpp,
-    // quillonevidencedownloads.cpp).
+    // Page saves (quillonpagesaves.cpp).
     void handlePageSave(QQuickWebEngineDownloadRequest *request, bool split);
-    void admitEvidenceDownload(QQuickWebEngineDownloadRequest *request, bool split);
     // Steps of the page saves (quillonpagesaves.cpp).
     struct PageSaveJob;
     void onPageSaveStateChanged(const std::shared_ptr<PageSaveJob> &job, int state);
@@ -596,15 +594,9 @@ private:
     EvidenceFile *recordSideFile(const QString &path, Enums::EvidenceType type,
                                  const QString &description, const QString &url, bool split,
                                  QString *domain = nullptr);
-    // Steps of the downloads of a running evidence (quillonevidencedownloads.cpp).
-    struct EvidenceDownloadJob;
-    void onEvidenceDownloadStateChanged(const std::shared_ptr<EvidenceDownloadJob> &job,
-                                        int state);
-    void recordEvidenceDownload(const std::shared_ptr<EvidenceDownloadJob> &job);
-    QString recordEvidenceDownloadFiles(const EvidenceDownloadJob &job);
-    void completeEvidenceDownload(const EvidenceDownloadJob &job);
-    void failEvidenceDownloads(const EvidenceDownloadJob &job, const QString &message);
-    bool isEvidenceDownloadCurrent(const EvidenceDownloadJob &job) const;
+    // The downloads of a running evidence (evidencedownloadsequence.h).
+    class EvidenceDownloadSequence;
+    std::unique_ptr<EvidenceDownloadSequence> m_evidenceDownloads;
 
     // The video evidence (quillonvideo.cpp): the download step after the
     // baseline, yt-dlp on the global thread pool and the packaging of what it
@@ -739,17 +731,6 @@ private:
     // that they go before the controller's children (the profiles, whose
     // destruction would otherwise call into a controller being destroyed).
     QObject m_downloadJobContexts;
-    // The downloads of the running evidence that the engine waits for, by key.
-    // Each entry belongs to its evidence and generation; a later evidence
-    // never counts an older one's.
-    struct PendingEvidenceDownload
-    {
-        QString url;
-        int done = 0;
-        QString evidenceId;
-        qint64 generation = 0;
-    };
-    QMap<QString, PendingEvidenceDownload> m_pendingEvidenceDownloads;
     // Web downloads seen while a video evidence runs; its cancellation cancels them.
     QList<QPointer<QWebEngineDownloadRequest>> m_trackedDownloadRequests;
     bool m_videoDownloadActive = false;

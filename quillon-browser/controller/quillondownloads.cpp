@@ -3,6 +3,7 @@
 // the crawler is skipped, one started while idle becomes an evidence of its
 // own, and every other one is refused.
 #include "controller/quillon.h"
+#include "controller/evidencedownloadsequence.h"
 
 #include "capture/crawler.h"
 #include "capture/vevovovir.h"
@@ -103,7 +104,7 @@ void Quillon::handleDownloadRequest(QQuickWebEngineDownloadRequest *request,
         return;
     }
     if (asPartOfEvidence)
-        admitEvidenceDownload(request, split);
+        m_evidenceDownloads->admit(request, split);
     else
         doStandaloneDownload(request, profile, item, split);
 }
