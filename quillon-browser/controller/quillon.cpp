@@ -5,6 +5,7 @@
 #include "controller/evidencedownloadsequence.h"
 #include "controller/reviewvideodurationprobe.h"
 #include "controller/securearchiveexport.h"
+#include "controller/viewdiagnosticsregistry.h"
 
 #include "controller/uiactionaudit.h"
 #include "controller/widgetreviewdialogs.h"
@@ -103,6 +104,9 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
         m_chainOfCustody.reset(new ChainOfCustody(m_proxy, m_storage, m_database, m_session));
     m_isBusy = false;
     m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(*this);
+    m_viewDiagnostics = std::make_unique<ViewDiagnosticsRegistry>(m_session);
+    connect(m_viewDiagnostics.get(), &ViewDiagnosticsRegistry::rendererTerminated, this,
+            &Quillon::noteRendererCrash);
 }
 
 Quillon::~Quillon()

@@ -8,7 +8,6 @@
 #include "foundation/enums.h"
 
 #include <QFileSystemModel>
-#include <QHash>
 #include <QJSValue>
 #include <QJsonObject>
 #include <QList>
@@ -79,6 +78,7 @@ class Telemetry;
 class TlsCertificateReviewModel;
 class TlsCertificateTimelineRecorder;
 class Vevovovir;
+class ViewDiagnosticsRegistry;
 class ViewStartupDiagnostics;
 class WebArchiveModel;
 class WebUrlRequestInterceptor;
@@ -281,9 +281,7 @@ public:
     // Start-up diagnostics of a view, made on first use (quillondiagnostics.cpp).
     QSharedPointer<ViewStartupDiagnostics> startupDiagnosticsFor(QObject *view);
 
-    // Renderer supervision entry points of the view hooks (quillonrenderer.cpp).
-    void sampleRendererMemory(QQuickWebEngineView *view, const QString &stage);
-    void recordRendererTermination(QQuickWebEngineView *view, int status, int exitCode);
+    // The crash notice of a view's renderer (quillonrenderer.cpp).
     void noteRendererCrash(QQuickWebEngineView *view, int status);
 
     // The event model; null before startBrowser and in a review.
@@ -441,12 +439,7 @@ private:
     // TLS observations of finished loads (quillontls.cpp).
     void watchTlsOf(QQuickWebEngineView *view, bool isSplit);
     void observeTls(QQuickWebEngineView *view, const QWebEngineLoadingInfo &load, bool isSplit);
-    // The start-up records of a view's signals (quillondiagnostics.cpp).
-    void connectStartupRecords(QQuickWebEngineView *view,
-                               const QSharedPointer<ViewStartupDiagnostics> &context);
-    // Renderer supervision (quillonrenderer.cpp).
-    void wireRendererMonitor(QQuickWebEngineView *view,
-                             const QSharedPointer<ViewStartupDiagnostics> &context);
+    // The renderer crash notice (quillonrenderer.cpp).
     QString capturedEvidenceShowing(QQuickWebEngineView *view) const;
     void runIdleCheck();
     // End of session (quillonendsession.cpp).
@@ -778,6 +771,6 @@ private:
     // Web profiles and views.
     QQuickWebEngineProfile *m_mainProfile = nullptr;
     QQuickWebEngineProfile *m_splitProfile = nullptr;
-    QHash<QObject *, QSharedPointer<ViewStartupDiagnostics>> m_viewDiagnostics;
-    int m_viewCounter = 0;
+    // The start-up diagnostics and the renderer supervision of every view.
+    std::unique_ptr<ViewDiagnosticsRegistry> m_viewDiagnostics;
 };

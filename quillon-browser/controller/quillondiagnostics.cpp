@@ -2,48 +2,19 @@
 #include "controller/webviewvariant.h"
 
 #include "controller/redactedorigin.h"
+#include "controller/viewdiagnosticsregistry.h"
 #include "controller/viewstartupdiagnostics.h"
 
 #include "process/startup/configuration.h"
 
 #include "database/event.h"
 #include "enginebridge/webviewadapter.h"
-#include "session/sessioninfo.h"
 
 #include <QQuickWebEngineProfile>
 
 QSharedPointer<ViewStartupDiagnostics> Quillon::startupDiagnosticsFor(QObject *view)
 {
-    auto *webView = qobject_cast<QQuickWebEngineView *>(view);
-    if (!webView)
-        return {};
-    if (const auto existing = m_viewDiagnostics.value(view))
-        return existing;
-    const auto context = QSharedPointer<ViewStartupDiagnostics>::create(
-        m_session->acquisitionId(), ++m_viewCounter, m_session->isAcquisitionReview());
-    m_viewDiagnostics.insert(view, context);
-    if (!context->review)
-        wireRendererMonitor(webView, context);
-    connectStartupRecords(webView, context);
-    return context;
-}
-
-// After the renderer monitor's connections: a terminated renderer logs its
-// memory record before its start-up record.
-void Quillon::connectStartupRecords(QQuickWebEngineView *view,
-                                    const QSharedPointer<ViewStartupDiagnostics> &context)
-{
-    ViewStartupDiagnostics::connectLoadRecords(context, view, this);
-    connect(WebViewAdapter::forView(view), &WebViewAdapter::renderProcessTerminated, this,
-            [this, context, view](QQuickWebEngineView::RenderProcessTerminationStatus status,
-                                  int exitCode) {
-                context->logRenderProcessTerminated(view, int(status), exitCode);
-                noteRendererCrash(view, int(status));
-            });
-    connect(view, &QObject::destroyed, this, [this, context](QObject *gone) {
-        context->logStage(nullptr, QStringLiteral("view-destroyed"));
-        m_viewDiagnostics.remove(gone);
-    });
+    return m_viewDiagnostics->diagnosticsFor(view);
 }
 
 void Quillon::logBrowserStartup(QVariant view, QString stage, QString requestedUrl)
