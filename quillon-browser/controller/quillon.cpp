@@ -1,6 +1,7 @@
 // The controller as a whole: construction, destruction, the QML properties,
 // the window slots and the page capture engine's callbacks.
 #include "controller/quillon.h"
+#include "controller/acquisitionreview.h"
 #include "controller/enginecallbacks.h"
 #include "controller/evidencedownloadsequence.h"
 #include "controller/reviewvideodurationprobe.h"
@@ -11,10 +12,8 @@
 #include "controller/widgetreviewdialogs.h"
 #include "custody/chain/chainofcustody.h"
 #include "custody/eventlist/eventmodel.h"
-#include "traffic/har/harreviewmodel.h"
 #include "traffic/interception/weburlrequestinterceptor.h"
 #include "foundation/pathidentity.h"
-#include "review/models/summarytextpreviewmodel.h"
 #include "capture/social/socialinfomodel.h"
 #include "process/startup/configuration.h"
 
@@ -88,8 +87,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
                 QTimer::singleShot(0, this, [this] { endSession(0); });
             });
     }
-    m_harReviewModel = new HarReviewModel(this);
-    m_summaryTextPreviewModel = new SummaryTextPreviewModel(this);
+    m_review = std::make_unique<AcquisitionReview>(m_storage);
     m_socialInfoModel = new SocialInfoModel(this);
     openDatabase(review);
     m_dnsMode = dnsMode;
@@ -231,7 +229,7 @@ bool Quillon::debug() const
 
 QList<ObjectBase *> Quillon::videos() const
 {
-    return m_videos;
+    return m_review->videos();
 }
 
 QString Quillon::support() const
@@ -366,7 +364,7 @@ void Quillon::setIsDualShown(bool value)
 
 Acquisition *Quillon::reviewAcquisition() const
 {
-    return m_reviewAcquisition;
+    return m_review->acquisition();
 }
 
 AcquisitionInformationModel *Quillon::acquisitionInformationModel() const
@@ -376,32 +374,32 @@ AcquisitionInformationModel *Quillon::acquisitionInformationModel() const
 
 AcquisitionTimelineModel *Quillon::acquisitionTimelineModel() const
 {
-    return m_acquisitionTimelineModel;
+    return m_review->timelineModel();
 }
 
 CookieReviewModel *Quillon::cookieReviewModel() const
 {
-    return m_cookieReviewModel;
+    return m_review->cookieModel();
 }
 
 TlsCertificateReviewModel *Quillon::tlsCertificateReviewModel() const
 {
-    return m_tlsCertificateReviewModel;
+    return m_review->tlsCertificateModel();
 }
 
 HarReviewModel *Quillon::harReviewModel() const
 {
-    return m_harReviewModel;
+    return m_review->harModel();
 }
 
 EvidenceReviewModel *Quillon::evidenceReviewModel() const
 {
-    return m_evidenceReviewModel;
+    return m_review->evidenceModel();
 }
 
 SummaryTextPreviewModel *Quillon::summaryTextPreviewModel() const
 {
-    return m_summaryTextPreviewModel;
+    return m_review->summaryTextPreviewModel();
 }
 
 QObject *Quillon::socialInfoModel() const
@@ -477,7 +475,7 @@ int Quillon::isWin() const
 
 QString Quillon::reviewAcquisitionPath() const
 {
-    return m_reviewAcquisitionPath;
+    return m_review->acquisitionPath();
 }
 
 int Quillon::downloadProgress() const

@@ -7,7 +7,6 @@
 #include "enginebridge/dnsmode.h"
 #include "foundation/enums.h"
 
-#include <QFileSystemModel>
 #include <QJSValue>
 #include <QJsonObject>
 #include <QList>
@@ -31,8 +30,8 @@ class Acquisition;
 class AcquisitionDatabase;
 class AcquisitionEvidence;
 class AcquisitionInformationModel;
+class AcquisitionReview;
 class AcquisitionTimelineModel;
-class Case;
 class ChainOfCustody;
 class Configuration;
 class CookieConsentController;
@@ -63,7 +62,6 @@ class QQuickItem;
 class QQuickWebEngineView;
 class QWebEngineDownloadRequest;
 class QWindow;
-class RRTableModel;
 class ReviewDialogs;
 class ReviewVideoDurationProbe;
 class Scrapper;
@@ -420,8 +418,6 @@ private:
     void startAcquisition();
     void startWebAcquisition();
     void recordOpeningEvents();
-    QMap<QString, QString> reviewEvidenceComments() const;
-    void collectReviewVideos(const QString &folder);
     void recordConsentClick(const QUrl &url, const QString &rule, const QString &action,
                             const QString &selector, const QString &userAgent);
     // Loads a container document; throws when it creates no object.
@@ -641,7 +637,6 @@ private:
     QGuiApplication *m_application = nullptr;
     WebUrlRequestInterceptor *m_interceptor = nullptr;
     DnsMode m_dnsMode;
-    QFileSystemModel m_allFiles;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQmlContext *m_rootContext = nullptr;
     QPointer<QWindow> m_window;
@@ -662,18 +657,9 @@ private:
     CookieTimelineRecorder *m_cookieTimeline = nullptr;
     TlsCertificateTimelineRecorder *m_tlsTimeline = nullptr;
     SocialInfoModel *m_socialInfoModel = nullptr;
-    HarReviewModel *m_harReviewModel = nullptr;
-    SummaryTextPreviewModel *m_summaryTextPreviewModel = nullptr;
-    Case *m_case = nullptr;
-    Acquisition *m_reviewAcquisition = nullptr;
-    AcquisitionTimelineModel *m_acquisitionTimelineModel = nullptr;
-    CookieReviewModel *m_cookieReviewModel = nullptr;
-    TlsCertificateReviewModel *m_tlsCertificateReviewModel = nullptr;
-    EvidenceReviewModel *m_evidenceReviewModel = nullptr;
-    RRTableModel *m_rrTable = nullptr;
+    // The finished acquisition of a review with the models that show it.
+    std::unique_ptr<AcquisitionReview> m_review;
     TableViewModel *m_rrModel = nullptr;
-    QList<QObject *> m_requestResponses;
-    QList<ObjectBase *> m_videos;
 
     // QML-visible state.
     bool m_debug = false;
@@ -687,7 +673,6 @@ private:
     QString m_busyText;
     QString m_report;
     QString m_evidenceComment;
-    QString m_reviewAcquisitionPath;
     int m_downloadProgress = 0;
 
     // Capture bookkeeping.

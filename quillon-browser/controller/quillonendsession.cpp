@@ -1,4 +1,5 @@
 #include "controller/quillon.h"
+#include "controller/acquisitionreview.h"
 
 #include "controller/browsershutdown.h"
 
@@ -6,12 +7,8 @@
 #include "acquisitionkinds/mobilecontroller.h"
 #include "custody/chain/chainofcustody.h"
 #include "traffic/har/harrecorder.h"
-#include "traffic/har/harreviewmodel.h"
 #include "traffic/interception/weburlrequestinterceptor.h"
 #include "capture/cookieconsent/cookieconsentcontroller.h"
-#include "review/models/acquisitiontimelinemodel.h"
-#include "review/models/cookiereviewmodel.h"
-#include "review/models/tlscertificatereviewmodel.h"
 #include "process/startup/configuration.h"
 #include "traffic/timelines/cookietimelinerecorder.h"
 #include "traffic/timelines/tlscertificatetimelinerecorder.h"
@@ -89,14 +86,7 @@ void Quillon::endReview()
     const QString acquisitionId = m_session->acquisitionId();
     qCWarning(lcBrowserShutdown) << "Acquisition review shutdown started";
     beginAuthenticationShutdown(acquisitionId);
-    if (m_acquisitionTimelineModel)
-        m_acquisitionTimelineModel->close();
-    if (m_cookieReviewModel)
-        m_cookieReviewModel->closeDatabase();
-    if (m_tlsCertificateReviewModel)
-        m_tlsCertificateReviewModel->closeDatabase();
-    if (m_harReviewModel)
-        m_harReviewModel->clear();
+    m_review->close();
     if (m_database)
         m_database->Close();
     qCWarning(lcBrowserShutdown) << "Acquisition review shutdown requested"

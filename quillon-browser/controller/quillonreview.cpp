@@ -2,6 +2,7 @@
 // window, the application HAR load, the video duration probe and the three
 // save operations.
 #include "controller/quillon.h"
+#include "controller/acquisitionreview.h"
 #include "controller/reviewdialogs.h"
 #include "controller/reviewvideodurationprobe.h"
 #include "controller/securearchiveexport.h"
@@ -77,19 +78,20 @@ QString Quillon::mailForWebEngine(QString path, bool html)
 
 void Quillon::loadApplicationNetworkHarForReview()
 {
-    if (!m_harReviewModel || !m_session || !m_session->isAcquisitionReview())
+    if (!m_session || !m_session->isAcquisitionReview())
         return;
+    HarReviewModel *har = m_review->harModel();
     if (!applicationNetworkHarAvailable()) {
-        if (m_harReviewModel->loading() || m_harReviewModel->loaded()
-            || !m_harReviewModel->sourcePath().isEmpty())
-            m_harReviewModel->clear();
+        if (har->loading() || har->loaded()
+            || !har->sourcePath().isEmpty())
+            har->clear();
         return;
     }
     const QString path = m_storage->ArtifactsNetworkApplicationHarFile();
-    if (m_harReviewModel->sourcePath() == QFileInfo(path).absoluteFilePath()
-        && (m_harReviewModel->loading() || m_harReviewModel->loaded()))
+    if (har->sourcePath() == QFileInfo(path).absoluteFilePath()
+        && (har->loading() || har->loaded()))
         return;
-    m_harReviewModel->load(path);
+    har->load(path);
 }
 
 void Quillon::probeReviewVideoDuration(QString sourceUrl)
@@ -125,22 +127,19 @@ void Quillon::saveFileAs(QString path)
 
 bool Quillon::canDownloadUnencrypted(QString path) const
 {
-    return m_secureExport->canExport(path, m_reviewAcquisitionPath);
+    return m_secureExport->canExport(path, m_review->acquisitionPath());
 }
 
 void Quillon::saveUnencryptedFileAs(QString path, QString password)
 {
-    m_secureExport->start(path, password, m_reviewAcquisitionPath);
+    m_secureExport->start(path, password, m_review->acquisitionPath());
 }
 
 // The proposal comes from a captured URL: sanitised like any outside name,
 // so that a decoded "/" or ".." cannot move it out of the documents folder.
 void Quillon::saveRR(int index)
 {
-    const RequestResponse *record =
-        m_rrTable && index >= 0 && index < m_requestResponses.size()
-            ? qobject_cast<const RequestResponse *>(m_requestResponses.at(index))
-            : nullptr;
+    const RequestResponse *record = m_review->requestResponse(index);
     if (!record || record->rowId < 0 || !m_database) {
         showMessage(tr("The selected response body is not available for download."));
         return;
@@ -158,32 +157,34 @@ void Quillon::saveRR(int index)
 
 void Quillon::saveHarRawResponse(int visibleRow)
 {
-    if (!m_harReviewModel || !m_harReviewModel->rawResponseDownloadAvailable()) {
+    HarReviewModel *har = m_review->harModel();
+    if (!har->rawResponseDownloadAvailable()) {
         showMessage(tr("The selected HAR response body is not available for download."));
         return;
     }
-    const bool prefix = m_harReviewModel->rawResponseCaptureTruncated();
+    const bool prefix = har->rawResponseCaptureTruncated();
     if (prefix && !confirmPartialHarResponse())
         return;
     // The suggestion comes from a captured URL as well.
     const QString name = sanitizeSaveFileName(
-        m_harReviewModel->rawResponseSuggestedFileName().trimmed(), ResponseBodyFallback);
+        har->rawResponseSuggestedFileName().trimmed(), ResponseBodyFallback);
     const QString caption = prefix ? tr("Save captured response prefix") : tr("Save raw response");
     const QString target = m_reviewDialogs->askSavePath(caption, documentsPath(name));
     if (target.isEmpty())
         return;
     QString error;
-    if (!m_harReviewModel->saveRawResponse(visibleRow, target, &error))
+    if (!har->saveRawResponse(visibleRow, target, &error))
         showMessage(error.isEmpty() ? tr("The HAR response body could not be saved.") : error);
 }
 
 bool Quillon::confirmPartialHarResponse()
 {
+    const HarReviewModel *har = m_review->harModel();
     QString text = tr("This HAR contains only the captured prefix of the response body. The "
                       "complete original response cannot be recovered from this HAR.");
-    if (const qint64 omitted = m_harReviewModel->rawResponseOmittedBytes(); omitted > 0)
+    if (const qint64 omitted = har->rawResponseOmittedBytes(); omitted > 0)
         text += tr("\n\nMissing bytes: %1").arg(omitted);
-    if (const QString reason = m_harReviewModel->rawResponseTruncationReason(); !reason.isEmpty())
+    if (const QString reason = har->rawResponseTruncationReason(); !reason.isEmpty())
         text += tr("\nReason: %1").arg(reason);
     return m_reviewDialogs->confirmSave(tr("Partial HAR response"), text);
 }

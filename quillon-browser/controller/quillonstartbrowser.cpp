@@ -2,6 +2,7 @@
 // of the session's kind, the opening chain-of-custody events and the
 // container window; for a review the finished acquisition and its close channel.
 #include "controller/quillon.h"
+#include "controller/acquisitionreview.h"
 
 #include "controller/reviewclosechannel.h"
 #include "review/acquisitioninfo/acquisitioninformationmodel.h"
@@ -15,10 +16,6 @@
 #include "traffic/interception/tableviewmodel.h"
 #include "traffic/interception/weburlrequestinterceptor.h"
 #include "review/models/acquisitiontimelinemodel.h"
-#include "review/models/cookiereviewmodel.h"
-#include "review/models/evidencereviewmodel.h"
-#include "review/models/summarytextpreviewmodel.h"
-#include "review/models/tlscertificatereviewmodel.h"
 #include "capture/social/socialinfomodel.h"
 #include "capture/social/socialmetadatareader.h"
 #include "process/startup/browserstartup.h"
@@ -28,29 +25,22 @@
 #include "traffic/timelines/tlscertificatetimelinerecorder.h"
 
 #include "database/acquisitiondatabase.h"
-#include "database/case.h"
 #include "database/event.h"
 #include "foundation/filesystemutil.h"
-#include "foundation/objectbase.h"
 #include "foundation/proxy.h"
 #include "rulepackage/zipextraction.h"
 #include "session/acquisition.h"
-#include "session/fileinfo.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QDirIterator>
-#include <QMap>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QSet>
 #include <QTimer>
 #include <QWindow>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -60,9 +50,6 @@ const QUrl WebDocument(QStringLiteral("qrc:/Container.qml"));
 const QUrl MailDocument(QStringLiteral("qrc:/ContainerMail.qml"));
 const QUrl MobileDocument(QStringLiteral("qrc:/ContainerMobile.qml"));
 const QUrl ScreenDocument(QStringLiteral("qrc:/ContainerScreen.qml"));
-
-const QStringList VideoPatterns = {QStringLiteral("*Video*.mp4"), QStringLiteral("*Video*.webm"),
-                                   QStringLiteral("*Video*.mkv")};
 
 QString applicationFolder(const QString &name)
 {
@@ -108,91 +95,24 @@ void Quillon::startBrowser()
 
 void Quillon::startReview()
 {
-    m_case = new Case(this);
-    m_database->LoadRR(m_requestResponses);
-    m_rrTable = new RRTableModel(m_requestResponses, m_database.data(), this);
-    setRrModel(new TableViewModel(m_rrTable, this));
-    m_database->GetAcquisitions(m_case, m_storage, false);
-    // The loaded acquisitions belong to no one else: the case keeps them.
-    for (QObject *acquisition : std::as_const(m_case->acquisitions()))
-        acquisition->setParent(m_case);
-    if (m_case->acquisitions().size() != 1) {
-        qCritical() << "no acquisition not found" << m_case;
+    const bool opened = m_review->open(m_database, m_configuration->isVideoEnabled);
+    setRrModel(new TableViewModel(m_review->requestResponseTable(), this));
+    if (!opened) {
         QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(1); });
         return;
     }
-    const QString folder = m_storage->AcquisitionDirecotry();
-    m_reviewAcquisitionPath = folder;
-    m_summaryTextPreviewModel->setAcquisitionRoot(
-        folder, m_storage->ArtifactsNetworkTSharkPCAPNGFile() + FileInfo::SummarySuffix);
-    m_reviewAcquisition = qobject_cast<Acquisition *>(m_case->acquisitions().constFirst());
-    m_evidenceReviewModel = new EvidenceReviewModel(this);
-    m_evidenceReviewModel->setAcquisition(folder, m_reviewAcquisition->allEvidences(),
-                                          reviewEvidenceComments());
-    m_acquisitionTimelineModel = new AcquisitionTimelineModel(this);
-    m_acquisitionTimelineModel->open(m_storage->AcquisitionDbFile(),
-                                     m_storage->AcquisitionCookiesDbFile(),
-                                     m_storage->AcquisitionCertificatesDbFile());
     m_rootContext->setContextProperty(QStringLiteral("acquisitionTimelineModel"),
-                                      QVariant::fromValue(m_acquisitionTimelineModel));
-    m_cookieReviewModel = new CookieReviewModel(m_storage->AcquisitionCookiesDbFile(), this);
-    m_tlsCertificateReviewModel =
-        new TlsCertificateReviewModel(m_storage->AcquisitionCertificatesDbFile(), this);
-    m_rootContext->setContextProperty(QStringLiteral("timestamp"),
-                                      tr("Start: %1 End: %2")
-                                          .arg(m_reviewAcquisition->startedAtString(),
-                                               m_reviewAcquisition->endedAtString()));
+                                      QVariant::fromValue(m_review->timelineModel()));
+    const Acquisition *acquisition = m_review->acquisition();
+    m_rootContext->setContextProperty(
+        QStringLiteral("timestamp"),
+        tr("Start: %1 End: %2").arg(acquisition->startedAtString(), acquisition->endedAtString()));
     m_rootContext->setContextProperty(QStringLiteral("logHtml"), m_storage->ActivityHtmlFile());
-    m_allFiles.setRootPath(folder);
-    m_rootContext->setContextProperty(QStringLiteral("allFiles"), QVariant::fromValue(&m_allFiles));
-    if (m_configuration->isVideoEnabled)
-        collectReviewVideos(folder);
+    m_rootContext->setContextProperty(QStringLiteral("allFiles"),
+                                      QVariant::fromValue(m_review->allFiles()));
     setReport(m_storage->AcquisitionReport(QStringLiteral("pdf")));
     loadContainer(ReviewDocument);
     connectReviewCloseChannel(true, this, [this] { endSession(0); });
-}
-
-QMap<QString, QString> Quillon::reviewEvidenceComments() const
-{
-    QMap<QString, QString> comments;
-    QSet<QString> seen;
-    const QSharedPointer<AcquisitionDatabase> database = m_reviewAcquisition->database;
-    for (QObject *evidence : std::as_const(m_reviewAcquisition->allEvidences())) {
-        const QString id = evidence ? evidence->property("uid").toString() : QString();
-        if (id.isEmpty() || seen.contains(id))
-            continue;
-        seen.insert(id);
-        QString comment;
-        QString error;
-        if (database && database->TryGetEvidenceComment(id, &comment, &error)) {
-            comments.insert(id, comment);
-            continue;
-        }
-        qWarning() << "Evidence review comment could not be read"
-                   << "evidence" << id << "database" << m_storage->AcquisitionDbFile() << "reason"
-                   << (database && !error.isEmpty() ? error
-                                                    : QStringLiteral("Acquisition database is not "
-                                                                     "available"));
-    }
-    return comments;
-}
-
-// Video files of the acquisition, subfolders included; links are not
-// followed, so the list never names a file outside the acquisition.
-void Quillon::collectReviewVideos(const QString &folder)
-{
-    QDirIterator files(folder, VideoPatterns, QDir::Files | QDir::NoSymLinks,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        auto *video = new ObjectBase(this);
-        video->setName(files.fileName());
-        video->setValue(path);
-        m_videos.append(video);
-    }
-    std::stable_sort(m_videos.begin(), m_videos.end(), [](ObjectBase *a, ObjectBase *b) {
-        return a->name().compare(b->name(), Qt::CaseInsensitive) < 0;
-    });
 }
 
 void Quillon::connectReviewCloseChannel(bool enabled, QObject *owner,
