@@ -5,6 +5,7 @@
 #include "controller/enginecallbacks.h"
 #include "controller/evidencedownloadsequence.h"
 #include "controller/reviewvideodurationprobe.h"
+#include "controller/screencapturetarget.h"
 #include "controller/securearchiveexport.h"
 #include "controller/viewdiagnosticsregistry.h"
 
@@ -88,6 +89,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
             });
     }
     m_review = std::make_unique<AcquisitionReview>(m_storage);
+    m_screenCaptureTarget = std::make_unique<ScreenCaptureTarget>();
     m_socialInfoModel = new SocialInfoModel(this);
     openDatabase(review);
     m_dnsMode = dnsMode;

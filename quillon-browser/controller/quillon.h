@@ -64,6 +64,7 @@ class QWebEngineDownloadRequest;
 class QWindow;
 class ReviewDialogs;
 class ReviewVideoDurationProbe;
+class ScreenCaptureTarget;
 class Scrapper;
 class SecureArchiveExport;
 class SessionInfo;
@@ -743,7 +744,8 @@ private:
     bool takeMobileScreenshot(const QString &evidencePath, const std::function<bool()> &current);
     // startRecording has written the header (and started the recorder): once a session.
     bool m_recordingStarted = false;
-    bool m_captureExclusionLogged = false;
+    // What the screen acquisition panel asks of its target (quillonscreenslots.cpp).
+    std::unique_ptr<ScreenCaptureTarget> m_screenCaptureTarget;
 
     // Review services (quillonreview.cpp).
     bool confirmPartialHarResponse();

@@ -1,71 +1,38 @@
-// What the screen acquisition panel asks of its target, read afresh from the
-// case manager's variables at every call, and the capture exclusion of the
-// browser's own windows.
+// The screen-capture target's slots: its object reads it afresh at each call.
 #include "controller/quillon.h"
-
-#include "capture/screentarget/screencapturesettings.h"
-
-#include <QDebug>
-#include <QProcessEnvironment>
-#include <QWindow>
-
-namespace {
-
-ScreenCaptureSettings currentTarget()
-{
-    return ScreenCaptureSettings::fromEnvironment(QProcessEnvironment::systemEnvironment());
-}
-
-} // namespace
+#include "controller/screencapturetarget.h"
 
 bool Quillon::screenCaptureAvailable()
 {
-    const ScreenCaptureSettings target = currentTarget();
-    if (!target.isValid())
-        return false;
-    if (isMonitorCaptureMode(target.mode))
-        return !target.captureRect().isEmpty();
-    // A minimised window counts: it is still the target.
-    return target.isTargetWindowPresent();
+    return m_screenCaptureTarget->available();
 }
 
 QString Quillon::screenCaptureTitle()
 {
-    return currentTarget().windowTitle;
+    return m_screenCaptureTarget->title();
 }
 
 QRectF Quillon::screenRecordingRegion()
 {
-    const ScreenCaptureSettings target = currentTarget();
-    return target.mode == QLatin1String("region") ? target.logicalRegion() : QRectF();
+    return m_screenCaptureTarget->recordingRegion();
 }
 
 QRectF Quillon::screenScreenshotRegion()
 {
-    return currentTarget().logicalRegion();
+    return m_screenCaptureTarget->screenshotRegion();
 }
 
 QSize Quillon::screenRecordingRegionPixelSize()
 {
-    const ScreenCaptureSettings target = currentTarget();
-    return isMonitorCaptureMode(target.mode) ? target.captureRect().size() : QSize();
+    return m_screenCaptureTarget->recordingRegionPixelSize();
 }
 
 int Quillon::screenRecordingRegionScreen()
 {
-    return currentTarget().screenIndex();
+    return m_screenCaptureTarget->recordingRegionScreen();
 }
 
-// X11 has no per-window capture exclusion: the panel stays visible to a
-// recorder of the desktop.
 bool Quillon::excludeCaptureWindow(QVariant window)
 {
-    if (!qobject_cast<QWindow *>(qvariant_cast<QObject *>(window)))
-        return false;
-    if (!m_captureExclusionLogged) {
-        m_captureExclusionLogged = true;
-        qWarning() << "Windows cannot be excluded from screen capture on X11; the control panel "
-                      "may appear in the recording";
-    }
-    return false;
+    return m_screenCaptureTarget->excludeWindow(qvariant_cast<QObject *>(window));
 }
