@@ -7,6 +7,7 @@
 #include "controller/reviewvideodurationprobe.h"
 #include "controller/screencapturetarget.h"
 #include "controller/securearchiveexport.h"
+#include "controller/standalonedownload.h"
 #include "controller/viewdiagnosticsregistry.h"
 
 #include "controller/uiactionaudit.h"
@@ -104,6 +105,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
         m_chainOfCustody.reset(new ChainOfCustody(m_proxy, m_storage, m_database, m_session));
     m_isBusy = false;
     m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(*this);
+    m_standaloneDownload = std::make_unique<StandaloneDownload>(*this);
     m_viewDiagnostics = std::make_unique<ViewDiagnosticsRegistry>(m_session);
     connect(m_viewDiagnostics.get(), &ViewDiagnosticsRegistry::rendererTerminated, this,
             &Quillon::noteRendererCrash);
@@ -168,8 +170,8 @@ void Quillon::onPageShotCancelled()
     if (!cancelled())
         return;
     m_scrapper->cancelInitScrap();
-    if (cancelled() && m_activeDownloadCancel)
-        m_activeDownloadCancel();
+    if (cancelled())
+        m_standaloneDownload->cancelRunning();
 }
 
 void Quillon::onSocialMetadataUnavailable(const QString &evidenceId, const QString &reason)

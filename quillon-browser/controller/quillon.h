@@ -69,7 +69,6 @@ class Scrapper;
 class SecureArchiveExport;
 class SessionInfo;
 class SocialInfoModel;
-struct StandaloneDownloadJob;
 class Storage;
 class SummaryTextPreviewModel;
 class TableViewModel;
@@ -546,33 +545,11 @@ private:
                                    const EvidenceBaseline &baseline);
     void removeVideoCookieFile();
 
-    // The standalone download evidence (quillonstandalonedownload.cpp).
-    void doStandaloneDownload(QQuickWebEngineDownloadRequest *request,
-                              QQuickWebEngineProfile *profile, QQuickItem *item, bool split);
-    // Routing and the steps of a standalone download (quillondownloads.cpp,
-    // quillonstandalonedownload.cpp, quillonsecuredownload.cpp); the job is
-    // shared by the handlers of one download.
+    // The standalone download evidence (standalonedownload.h).
+    class StandaloneDownload;
+    std::unique_ptr<StandaloneDownload> m_standaloneDownload;
+    // The routing of every download of the profiles (quillondownloads.cpp).
     void skipCrawledDownload(QQuickWebEngineDownloadRequest *request);
-    bool endResumedStandaloneDownload(QQuickWebEngineDownloadRequest *request);
-    void watchStandaloneDownload(const std::shared_ptr<StandaloneDownloadJob> &job,
-                                 QQuickWebEngineProfile *profile);
-    void onStandaloneDownloadStateChanged(const std::shared_ptr<StandaloneDownloadJob> &job,
-                                          int state);
-    void tryCompleteStandaloneDownload(const std::shared_ptr<StandaloneDownloadJob> &job);
-    bool standaloneDownloadCurrent(const std::shared_ptr<StandaloneDownloadJob> &job);
-    bool prepareSecureDownload(StandaloneDownloadJob &job,
-                               QQuickWebEngineDownloadRequest *request) const;
-    void startSecureArchive(const std::shared_ptr<StandaloneDownloadJob> &job);
-    void publishSecureArchive(const std::shared_ptr<StandaloneDownloadJob> &job, bool written);
-    void recordStandaloneDownload(const std::shared_ptr<StandaloneDownloadJob> &job);
-    bool recordDownloadEvent(const StandaloneDownloadJob &job, Enums::EventType type,
-                             const QString &description, EvidenceFile *file, QString *domain);
-    void finishStandaloneDownload(const std::shared_ptr<StandaloneDownloadJob> &job);
-    void failStandaloneDownload(const std::shared_ptr<StandaloneDownloadJob> &job,
-                                const QString &reason);
-    void discardFailedDownload(const StandaloneDownloadJob &job, const QString &reason,
-                               bool current);
-    void forgetActiveDownload(const StandaloneDownloadJob &job);
     // Page saves (quillonpagesaves.cpp).
     void handlePageSave(QQuickWebEngineDownloadRequest *request, bool split);
     // Steps of the page saves (quillonpagesaves.cpp).
@@ -701,15 +678,6 @@ private:
     bool m_idleCheckQueued = false;
 
     // Downloads, video and session end.
-    std::function<void()> m_activeDownloadCancel;
-    QString m_activeDownloadEvidenceId;
-    qint64 m_activeDownloadGeneration = 0;
-    // The running standalone download (quillonstandalonedownload.cpp).
-    std::weak_ptr<StandaloneDownloadJob> m_activeDownloadJob;
-    // Parent of the standalone downloads' connection contexts. A member, so
-    // that they go before the controller's children (the profiles, whose
-    // destruction would otherwise call into a controller being destroyed).
-    QObject m_downloadJobContexts;
     // Web downloads seen while a video evidence runs; its cancellation cancels them.
     QList<QPointer<QWebEngineDownloadRequest>> m_trackedDownloadRequests;
     bool m_videoDownloadActive = false;

@@ -2,6 +2,7 @@
 // engine's capture start gate.
 #include "controller/enginecallbacks.h"
 #include "controller/quillon.h"
+#include "controller/standalonedownload.h"
 #include "controller/webviewvariant.h"
 
 #include "capture/cookieconsent/cookieconsentcontroller.h"
@@ -207,12 +208,9 @@ void Quillon::prepareEvidenceBaseline(QQuickItem *item, QQuickWebEngineView *lef
                                       bool primaryIsSplit, bool resetUiOnFailure,
                                       bool forDownload, int settlingMs)
 {
-    if (!forDownload && m_activeDownloadCancel) {
-        // Any other capture first ends a running standalone download; the
-        // action clears itself, so a copy runs.
-        const std::function<void()> cancelDownload = m_activeDownloadCancel;
-        cancelDownload();
-    }
+    // Any other capture first ends a running standalone download.
+    if (!forDownload)
+        m_standaloneDownload->cancelRunning();
     if (m_baselinePreparation) {
         // Its completion runs now, before the generation advances.
         EvidenceBaselinePreparation *running = m_baselinePreparation;

@@ -4,6 +4,7 @@
 // own, and every other one is refused.
 #include "controller/quillon.h"
 #include "controller/evidencedownloadsequence.h"
+#include "controller/standalonedownload.h"
 
 #include "capture/crawler.h"
 #include "capture/vevovovir.h"
@@ -25,7 +26,7 @@ void Quillon::routeDownloadRequest(QQuickWebEngineDownloadRequest *request, bool
 {
     qDebug() << "downloadRequested";
     if (!request || request->state() != QWebEngineDownloadRequest::DownloadRequested
-        || endResumedStandaloneDownload(request))
+        || m_standaloneDownload->endResumed(request))
         return;
     const bool pageSave = request->isSavePageDownload();
     const bool engineWaits = m_forensics && m_forensics->IsWaitingForDownload();
@@ -106,5 +107,5 @@ void Quillon::handleDownloadRequest(QQuickWebEngineDownloadRequest *request,
     if (asPartOfEvidence)
         m_evidenceDownloads->admit(request, split);
     else
-        doStandaloneDownload(request, profile, item, split);
+        m_standaloneDownload->start(request, profile, item, split);
 }

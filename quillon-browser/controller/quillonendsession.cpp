@@ -1,4 +1,5 @@
 #include "controller/quillon.h"
+#include "controller/standalonedownload.h"
 #include "controller/acquisitionreview.h"
 
 #include "controller/browsershutdown.h"
@@ -66,10 +67,7 @@ void Quillon::stopRunningWork()
 {
     if (!m_session->isAcquisitionReview() && m_scrapper)
         m_scrapper->cancelInitScrap();
-    if (m_activeDownloadCancel) {
-        const std::function<void()> cancel = m_activeDownloadCancel;
-        cancel();
-    }
+    m_standaloneDownload->cancelRunning();
     m_sessionEnding = true;
     if (!m_pendingSnapshotPath.isEmpty()) {
         QFile::remove(m_pendingSnapshotPath);
