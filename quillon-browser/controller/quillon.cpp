@@ -4,6 +4,7 @@
 #include "controller/acquisitionreview.h"
 #include "controller/enginecallbacks.h"
 #include "controller/evidencedownloadsequence.h"
+#include "controller/renderercrashnotice.h"
 #include "controller/reviewvideodurationprobe.h"
 #include "controller/screencapturetarget.h"
 #include "controller/securearchiveexport.h"
@@ -106,6 +107,11 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     m_isBusy = false;
     m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(*this);
     m_standaloneDownload = std::make_unique<StandaloneDownload>(*this);
+    m_crashNotice = std::make_unique<RendererCrashNotice>(this, [this] {
+        return !m_isBusy && !m_sessionEnding && m_finalizationsInProgress == 0;
+    });
+    connect(m_crashNotice.get(), &RendererCrashNotice::noticeRequested, this,
+            &Quillon::rendererCrashMessageRequested);
     m_viewDiagnostics = std::make_unique<ViewDiagnosticsRegistry>(m_session);
     connect(m_viewDiagnostics.get(), &ViewDiagnosticsRegistry::rendererTerminated, this,
             &Quillon::noteRendererCrash);

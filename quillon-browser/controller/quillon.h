@@ -62,6 +62,7 @@ class QQuickItem;
 class QQuickWebEngineView;
 class QWebEngineDownloadRequest;
 class QWindow;
+class RendererCrashNotice;
 class ReviewDialogs;
 class ReviewVideoDurationProbe;
 class ScreenCaptureTarget;
@@ -437,7 +438,6 @@ private:
     void observeTls(QQuickWebEngineView *view, const QWebEngineLoadingInfo &load, bool isSplit);
     // The renderer crash notice (quillonrenderer.cpp).
     QString capturedEvidenceShowing(QQuickWebEngineView *view) const;
-    void runIdleCheck();
     // End of session (quillonendsession.cpp).
     void deferSessionEnd(int reason);
     void stopRunningWork();
@@ -667,15 +667,11 @@ private:
     bool m_autoscrollBaselineReady = false;
     // The capture the investigator stopped at the disk-space prompt.
     QString m_diskSpaceStoppedEvidenceId;
-    struct CrashNotice
-    {
-        int outcome = 0;
-        QString evidenceId;
-    } m_pendingCrashNotice;
+    // The renderer crash notice, shown once the controller is idle.
+    std::unique_ptr<RendererCrashNotice> m_crashNotice;
     int m_finalizationsInProgress = 0;
     QStringList m_incompleteSocialEvidenceIds;
     bool m_socialWarningSaved = false;
-    bool m_idleCheckQueued = false;
 
     // Downloads, video and session end.
     // Web downloads seen while a video evidence runs; its cancellation cancels them.

@@ -1,4 +1,5 @@
 #include "controller/quillon.h"
+#include "controller/renderercrashnotice.h"
 
 #include "evidence/recorder/acquisitionevidence.h"
 #include "capture/preparation/evidencebaseline.h"
@@ -11,7 +12,6 @@
 #include <QMetaObject>
 #include <QQmlApplicationEngine>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 bool Quillon::isCaptureCurrent(const QString &evidenceId, qint64 generation) const
@@ -63,19 +63,12 @@ void Quillon::storeEvidenceComment()
 
 void Quillon::recordCrashNoticeOutcome(const EvidenceBaseline &baseline, bool finalized)
 {
-    if (m_pendingCrashNotice.outcome == 0 || baseline.evidenceId.isEmpty()
-        || baseline.evidenceId != m_pendingCrashNotice.evidenceId)
-        return;
-    m_pendingCrashNotice.outcome = finalized ? 3 : 4;
+    m_crashNotice->recordOutcome(baseline.evidenceId, finalized);
 }
 
 void Quillon::scheduleIdleCheck()
 {
-    if (m_idleCheckQueued)
-        return;
-    m_idleCheckQueued = true;
-    // Runs after the current call chain has released the busy state.
-    QTimer::singleShot(0, this, &Quillon::runIdleCheck);
+    m_crashNotice->scheduleCheck();
 }
 
 void Quillon::closePageShotProgress()
