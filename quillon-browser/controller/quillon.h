@@ -545,9 +545,6 @@ private:
                                    const EvidenceBaseline &baseline);
     void removeVideoCookieFile();
 
-    // The standalone download evidence (standalonedownload.h).
-    class StandaloneDownload;
-    std::unique_ptr<StandaloneDownload> m_standaloneDownload;
     // The routing of every download of the profiles (quillondownloads.cpp).
     void skipCrawledDownload(QQuickWebEngineDownloadRequest *request);
     // Page saves (quillonpagesaves.cpp).
@@ -561,9 +558,6 @@ private:
     EvidenceFile *recordSideFile(const QString &path, Enums::EvidenceType type,
                                  const QString &description, const QString &url, bool split,
                                  QString *domain = nullptr);
-    // The downloads of a running evidence (evidencedownloadsequence.h).
-    class EvidenceDownloadSequence;
-    std::unique_ptr<EvidenceDownloadSequence> m_evidenceDownloads;
 
     // The video evidence (quillonvideo.cpp): the download step after the
     // baseline, yt-dlp on the global thread pool and the packaging of what it
@@ -635,8 +629,6 @@ private:
     CookieTimelineRecorder *m_cookieTimeline = nullptr;
     TlsCertificateTimelineRecorder *m_tlsTimeline = nullptr;
     SocialInfoModel *m_socialInfoModel = nullptr;
-    // The finished acquisition of a review with the models that show it.
-    std::unique_ptr<AcquisitionReview> m_review;
     TableViewModel *m_rrModel = nullptr;
 
     // QML-visible state.
@@ -667,8 +659,6 @@ private:
     bool m_autoscrollBaselineReady = false;
     // The capture the investigator stopped at the disk-space prompt.
     QString m_diskSpaceStoppedEvidenceId;
-    // The renderer crash notice, shown once the controller is idle.
-    std::unique_ptr<RendererCrashNotice> m_crashNotice;
     int m_finalizationsInProgress = 0;
     QStringList m_incompleteSocialEvidenceIds;
     bool m_socialWarningSaved = false;
@@ -688,8 +678,7 @@ private:
     int m_pendingScreenEndReason = -1;
 
     // Session header and recorder start (quillonrecording.cpp), desktop, mail
-    // and mobile screenshots (quillonscreenshots.cpp), capture exclusion
-    // (quillonscreenslots.cpp).
+    // and mobile screenshots (quillonscreenshots.cpp).
     struct RecorderStart;
     void writeSessionHeader();
     void startRecorder(QWindow *window, int left, int top);
@@ -708,20 +697,33 @@ private:
     bool takeMobileScreenshot(const QString &evidencePath, const std::function<bool()> &current);
     // startRecording has written the header (and started the recorder): once a session.
     bool m_recordingStarted = false;
-    // What the screen acquisition panel asks of its target (quillonscreenslots.cpp).
-    std::unique_ptr<ScreenCaptureTarget> m_screenCaptureTarget;
 
     // Review services (quillonreview.cpp).
     bool confirmPartialHarResponse();
     std::unique_ptr<ReviewDialogs> m_reviewDialogs;
-    // The duration probe of the review's video sources.
-    std::unique_ptr<ReviewVideoDurationProbe> m_videoDurationProbe;
-    // The unencrypted export of secure download archives.
-    std::unique_ptr<SecureArchiveExport> m_secureExport;
 
     // Web profiles and views.
     QQuickWebEngineProfile *m_mainProfile = nullptr;
     QQuickWebEngineProfile *m_splitProfile = nullptr;
-    // The start-up diagnostics and the renderer supervision of every view.
+
+    // The capabilities that own their state; what is above delegates to
+    // them. Last, so that they go before the services and children they use.
+    // Web views: the start-up diagnostics and renderer memory of each.
     std::unique_ptr<ViewDiagnosticsRegistry> m_viewDiagnostics;
+    // The notice of a crashed renderer, shown once the controller is idle.
+    std::unique_ptr<RendererCrashNotice> m_crashNotice;
+    // A download started while idle, as an evidence of its own.
+    class StandaloneDownload;
+    std::unique_ptr<StandaloneDownload> m_standaloneDownload;
+    // The downloads the engine awaits during a running evidence.
+    class EvidenceDownloadSequence;
+    std::unique_ptr<EvidenceDownloadSequence> m_evidenceDownloads;
+    // What the screen acquisition panel asks of its target.
+    std::unique_ptr<ScreenCaptureTarget> m_screenCaptureTarget;
+    // The finished acquisition of a review with the models that show it.
+    std::unique_ptr<AcquisitionReview> m_review;
+    // The duration probe of the review's video sources.
+    std::unique_ptr<ReviewVideoDurationProbe> m_videoDurationProbe;
+    // The unencrypted export of the review's secure download archives.
+    std::unique_ptr<SecureArchiveExport> m_secureExport;
 };
