@@ -320,12 +320,12 @@ void Quillon::setCanNavigate(bool value)
 
 bool Quillon::videoDownloadActive() const
 {
-    return m_videoDownloadActive;
+    return m_runningVideo.downloading();
 }
 
 bool Quillon::videoDownloadCancelling() const
 {
-    return m_videoCancelFlag && m_videoCancelFlag->load();
+    return m_runningVideo.cancelling();
 }
 
 QString Quillon::report() const

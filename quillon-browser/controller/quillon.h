@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/trace/autoscrolltrace.h"
+#include "controller/runningvideoevidence.h"
 #include "evidence/recorder/evidencecontroller.h"
 #include "systemguard/acquisitionsystemguard.h"
 
@@ -22,7 +23,6 @@
 #include <QUrl>
 #include <QVariant>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -60,7 +60,6 @@ class QQuickWebEngineDownloadRequest;
 class QQuickWebEngineProfile;
 class QQuickItem;
 class QQuickWebEngineView;
-class QWebEngineDownloadRequest;
 class QWindow;
 class RendererCrashNotice;
 class ReviewDialogs;
@@ -663,14 +662,10 @@ private:
     QStringList m_incompleteSocialEvidenceIds;
     bool m_socialWarningSaved = false;
 
-    // Downloads, video and session end.
-    // Web downloads seen while a video evidence runs; its cancellation cancels them.
-    QList<QPointer<QWebEngineDownloadRequest>> m_trackedDownloadRequests;
-    bool m_videoDownloadActive = false;
-    std::shared_ptr<std::atomic<bool>> m_videoCancelFlag;
-    QString m_currentVideoEvidenceId;
+    // The end of the session; a reason waits for the video evidence's end.
     int m_deferredEndReason = -1;
     bool m_sessionEnding = false;
+    // The desktop snapshot that waits for its region.
     QString m_pendingSnapshotPath;
     // Desktop screenshots and the end of a screen acquisition.
     bool m_screenshotRegionMode = false;
@@ -722,6 +717,8 @@ private:
     std::unique_ptr<ScreenCaptureTarget> m_screenCaptureTarget;
     // The finished acquisition of a review with the models that show it.
     std::unique_ptr<AcquisitionReview> m_review;
+    // The video evidence that runs, if one does.
+    RunningVideoEvidence m_runningVideo;
     // The duration probe of the review's video sources.
     std::unique_ptr<ReviewVideoDurationProbe> m_videoDurationProbe;
     // The unencrypted export of the review's secure download archives.

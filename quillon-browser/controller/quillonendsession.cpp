@@ -43,7 +43,7 @@ void Quillon::endSession(int reason)
     qDebug() << "ending" << reason;
     if (m_sessionEnding)
         return;
-    if (!m_currentVideoEvidenceId.isEmpty()) {
+    if (m_runningVideo.running()) {
         deferSessionEnd(reason);
         return;
     }
@@ -59,7 +59,7 @@ void Quillon::endSession(int reason)
 void Quillon::deferSessionEnd(int reason)
 {
     m_deferredEndReason = reason;
-    if (m_videoDownloadActive)
+    if (m_runningVideo.downloading())
         requestVideoCancellation();
 }
 

@@ -57,14 +57,14 @@ void Quillon::handlePageSave(QQuickWebEngineDownloadRequest *request, bool split
     request->setDownloadDirectory(targetInfo.absolutePath());
 
     auto job = std::make_shared<PageSaveJob>();
-    job->videoEvidenceId = m_currentVideoEvidenceId;
-    job->videoCancelFlag = m_videoCancelFlag;
+    job->videoEvidenceId = m_runningVideo.evidenceId();
+    job->videoCancelFlag = m_runningVideo.cancellation();
     job->target = target;
     job->request = request;
     job->url = request->url().toString();
     job->split = split;
     if (!job->videoEvidenceId.isEmpty())
-        m_trackedDownloadRequests.append(request);
+        m_runningVideo.track(request);
     qDebug() << "connect statechanges";
     job->connection = connect(request, &QQuickWebEngineDownloadRequest::stateChanged, this,
                               [this, job](QQuickWebEngineDownloadRequest::DownloadState state) {
@@ -77,7 +77,7 @@ void Quillon::onPageSaveStateChanged(const std::shared_ptr<PageSaveJob> &job, in
 {
     using Request = QQuickWebEngineDownloadRequest;
     const bool videoGone = !job->videoEvidenceId.isEmpty()
-                           && (m_currentVideoEvidenceId != job->videoEvidenceId
+                           && (m_runningVideo.evidenceId() != job->videoEvidenceId
                                || (job->videoCancelFlag && job->videoCancelFlag->load()));
     if (videoGone) {
         disconnect(job->connection);

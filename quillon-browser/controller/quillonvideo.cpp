@@ -58,10 +58,10 @@ void Quillon::downloadVideo(QVariant control, QVariant web, QVariant web2)
     m_forensics->setWebViews(web, web2);
     beginWebCapture(Enums::SideTypes::NoSide, Enums::EvidenceType::Video, tr("Downloading\nVideo"),
                     true);
-    m_videoCancelFlag = std::make_shared<std::atomic<bool>>(false);
-    m_currentVideoEvidenceId = m_session->evidenceId();
-    auto scope = std::make_shared<VideoEvidenceScope>(
-        this, m_currentVideoEvidenceId, m_storage->EvidenceRootDirectory(), m_videoCancelFlag);
+    const QString evidenceId = m_session->evidenceId();
+    auto scope = std::make_shared<VideoEvidenceScope>(this, evidenceId,
+                                                      m_storage->EvidenceRootDirectory(),
+                                                      m_runningVideo.begin(evidenceId));
     prepareEvidenceBaseline(
         captureItemOf(control), webViewOf(web), webViewOf(web2),
         [this, web, web2, scope](bool ok) { runVideoDownloadStep(ok, web, web2, scope); },
@@ -70,22 +70,22 @@ void Quillon::downloadVideo(QVariant control, QVariant web, QVariant web2)
 
 bool Quillon::videoEvidenceRefused() const
 {
-    return m_configuration->i2pEnabled || !m_currentVideoEvidenceId.isEmpty()
+    return m_configuration->i2pEnabled || m_runningVideo.running()
            || webCaptureRefused();
 }
 
 void Quillon::cancelVideoDownload()
 {
-    if (m_videoDownloadActive)
+    if (m_runningVideo.downloading())
         requestVideoCancellation();
 }
 
 void Quillon::requestVideoCancellation()
 {
-    if (!m_videoCancelFlag || m_videoCancelFlag->exchange(true))
+    if (!m_runningVideo.requestCancellation())
         return;
     writeActionAudit(QStringLiteral("video_evidence_cancel_requested"),
-                     QJsonObject{{QStringLiteral("evidenceId"), m_currentVideoEvidenceId},
+                     QJsonObject{{QStringLiteral("evidenceId"), m_runningVideo.evidenceId()},
                                  {QStringLiteral("acquisitionId"), m_session->acquisitionId()}});
     emit videoDownloadStateChanged();
 }
@@ -138,7 +138,7 @@ void Quillon::startVideoDownload(const QSharedPointer<const EvidenceBaseline> &b
     });
     const QString url = baseline->urlFor(LeftSide);
     const QString folder = m_storage->VideoDirectory();
-    m_videoDownloadActive = true;
+    m_runningVideo.setDownloading(true);
     emit videoDownloadStateChanged();
     auto *watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, video, baseline, scope] {
@@ -159,7 +159,7 @@ void Quillon::videoDownloadEnded(const QSharedPointer<const EvidenceBaseline> &b
     removeCookieFiles(QDir(m_storage->EvidenceRootDirectory())
                           .filePath(baseline->evidenceId + QStringLiteral("/video")));
     if (!scope->cancelled()) {
-        m_videoDownloadActive = false;
+        m_runningVideo.setDownloading(false);
         emit videoDownloadStateChanged();
         packageVideoEvidence(*baseline);
     }

@@ -70,7 +70,7 @@ void Quillon::VideoEvidenceScope::finish()
         return;
     m_finished = true;
     Quillon &controller = *m_controller;
-    controller.m_videoDownloadActive = false;
+    controller.m_runningVideo.setDownloading(false);
     emit controller.videoDownloadStateChanged();
     if (controller.m_acquisitionEvidence)
         controller.m_acquisitionEvidence->RemoveEvidenceBaseline(m_evidenceId);
@@ -80,9 +80,7 @@ void Quillon::VideoEvidenceScope::finish()
         if (!m_controller)
             return;
     }
-    controller.m_trackedDownloadRequests.clear();
-    controller.m_currentVideoEvidenceId.clear();
-    controller.m_videoCancelFlag.reset();
+    controller.m_runningVideo.end();
     controller.releaseCapture();
     if (controller.m_deferredEndReason >= 0) {
         const int reason = std::exchange(controller.m_deferredEndReason, -1);
@@ -94,7 +92,7 @@ void Quillon::VideoEvidenceScope::cancelTrackedDownloads()
 {
     // The waits below run events: a download that starts meanwhile is not ours.
     const QList<QPointer<QWebEngineDownloadRequest>> requests =
-        m_controller->m_trackedDownloadRequests;
+        m_controller->m_runningVideo.trackedDownloads();
     for (const QPointer<QWebEngineDownloadRequest> &request : requests) {
         if (!request || !m_controller)
             continue;
