@@ -97,7 +97,7 @@ bool CookieEvidenceWriter::ensureOpen()
         closeDatabase();
         return false;
     }
-    m_initialized = true;
+    m_outcome.setOpened();
     return true;
 }
 
@@ -227,5 +227,5 @@ void CookieEvidenceWriter::closeDatabase()
 {
     m_insert.reset();
     m_sqlite.close();
-    m_closed = true;
+    m_outcome.setClosed();
 }

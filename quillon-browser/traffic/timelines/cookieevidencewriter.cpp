@@ -7,7 +7,7 @@
 
 CookieEvidenceWriter::CookieEvidenceWriter(const QString &path, ErrorCallback onError)
     : m_path(path)
-    , m_onError(std::move(onError))
+    , m_outcome(std::move(onError))
 {
 }
 
@@ -35,7 +35,7 @@ std::optional<quint64> CookieEvidenceWriter::previousSequence()
 
 bool CookieEvidenceWriter::writeRecord(const QByteArray &serialized, const QJsonObject &record)
 {
-    if (m_finalized)
+    if (m_outcome.isFinalized())
         return recordFailure(QStringLiteral("Cookie timeline write attempted after finalization"));
     const QString runId = record.value(QLatin1String("runId")).toString();
     const quint64 sequence = quint64(record.value(QLatin1String("sequence")).toInteger());
@@ -78,38 +78,12 @@ bool CookieEvidenceWriter::insertRecord(const QByteArray &serialized, const QJso
 
 bool CookieEvidenceWriter::recordFailure(const QString &message)
 {
-    m_failed = true;
-    m_lastError = message;
-    if (message == m_lastReportedError)
-        return false;
-    m_lastReportedError = message;
-    if (m_onError)
-        m_onError(message);
-    return false;
+    return m_outcome.fail(message);
 }
 
 CookieEvidenceWriter::FinalizationReport CookieEvidenceWriter::finalizeAndReport()
 {
-    if (!m_finalized) {
-        m_finalized = true;
+    if (m_outcome.finalizeOnce())
         finalizeArtifact();
-    }
-    FinalizationReport report;
-    report.succeeded = !m_failed;
-    report.complete = m_finalized && m_initialized && m_closed && !m_failed;
-    report.lastError = m_lastError;
-    return report;
-}
-
-void CookieEvidenceWriter::finalizeArtifact()
-{
-    if (m_sqlite.isOpen()) {
-        // Every check runs and records its own failure, whatever the others found.
-        checkRunCompleteness();
-        runQuickCheck();
-        runIntegrityCheck();
-        runForeignKeyCheck();
-    }
-    closeDatabase();
-    checkSidecarFiles();
+    return {!m_outcome.failed(), m_outcome.complete(), m_outcome.lastError()};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "traffic/timelines/sqliteevidencedatabase.h"
+#include "traffic/timelines/sqliteevidenceoutcome.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -43,8 +44,8 @@ public:
     // Sealing checks while open, close, sidecar check. The caller sets finalised first.
     void finalizeArtifact();
 
-    bool isFinalized() const { return m_finalized; }
-    void setFinalized() { m_finalized = true; }
+    bool isFinalized() const { return m_outcome.isFinalized(); }
+    void setFinalized() { m_outcome.setFinalized(); }
 
 private:
     bool insertRecord(const QByteArray &serialized, const QJsonObject &record);
@@ -61,24 +62,11 @@ private:
     bool execStatements(const QStringList &statements);
     void closeDatabase();
 
-    // Sealing.
-    bool checkRunCompleteness();
-    bool runQuickCheck();
-    bool runIntegrityCheck();
-    bool runForeignKeyCheck();
-    bool checkSidecarFiles();
-
     QString m_path;
-    ErrorCallback m_onError;
+    SqliteEvidenceOutcome m_outcome;
     SqliteEvidenceDatabase m_sqlite;
     std::unique_ptr<QSqlQuery> m_insert;
     QString m_runId;
     quint64 m_writeAttempts = 0;
     quint64 m_lastAttemptedSequence = 0;
-    QString m_lastError;
-    QString m_lastReportedError;
-    bool m_failed = false;
-    bool m_initialized = false;
-    bool m_closed = false;
-    bool m_finalized = false;
 };

@@ -7,8 +7,8 @@
 
 // The SQLite connection of one evidence writer and the rules every timeline artifact shares:
 // a named connection with bounded lock waits, the rollback journal, one transaction per
-// record and the sealing checks. It answers facts (ok, driver error texts, rows); the
-// writer words its own messages and keeps its own order of steps. Used on one thread only.
+// record and the facts the sealing checks ask for. It answers facts (ok, driver error texts,
+// rows); the writer words its own messages. Used on one thread only.
 class SqliteEvidenceDatabase
 {
 public:

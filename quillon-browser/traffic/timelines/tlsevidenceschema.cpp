@@ -43,7 +43,7 @@ const QList<QPair<QString, QString>> MetadataRows = {
 // Never reopens: once a failure latched, the file stays as it was left.
 bool TlsEvidenceWriter::openIfNeeded()
 {
-    if (m_failed)
+    if (m_outcome.failed())
         return false;
     if (m_sqlite.isOpen())
         return true;
@@ -74,7 +74,7 @@ bool TlsEvidenceWriter::openIfNeeded()
         closeConnection();
         return false;
     }
-    m_opened = true;
+    m_outcome.setOpened();
     return true;
 }
 

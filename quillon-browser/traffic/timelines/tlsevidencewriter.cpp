@@ -1,13 +1,34 @@
 #include "traffic/timelines/tlsevidencewriter.h"
+#include "traffic/timelines/sqliteevidencesealing.h"
 #include "traffic/timelines/tlsrecordcolumns.h"
 
 #include <QJsonArray>
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace {
+
+const QString RunIncomplete =
+    QStringLiteral("TLS SQLite current-run completeness check failed for '%1'");
+const QString ForeignKeysBroken = QStringLiteral("TLS SQLite foreign_key_check failed for '%1'");
+
+const SqliteEvidenceSealing::Wording SealingWording{
+    RunIncomplete,
+    RunIncomplete,
+    QStringLiteral("Cannot quick_check TLS SQLite '%1': %2"),
+    QStringLiteral("TLS SQLite quick_check failed for '%1': %2"),
+    QStringLiteral("Cannot integrity_check TLS SQLite '%1': %2"),
+    QStringLiteral("TLS SQLite integrity_check failed for '%1': %2"),
+    ForeignKeysBroken,
+    ForeignKeysBroken,
+    QStringLiteral("TLS SQLite finalization left sidecars beside '%1': %2"),
+};
+
+} // namespace
+
 TlsEvidenceWriter::TlsEvidenceWriter(const QString &path, ErrorCallback onError)
     : m_path(path)
-    , m_onError(std::move(onError))
+    , m_outcome(std::move(onError))
 {
 }
 
@@ -16,7 +37,7 @@ TlsEvidenceWriter::~TlsEvidenceWriter() = default;
 
 bool TlsEvidenceWriter::writeRecord(const QByteArray &compactJson, const QJsonObject &record)
 {
-    if (m_finalized)
+    if (m_outcome.isFinalized())
         return reportFailure(QStringLiteral("TLS certificate write attempted after finalization"));
     const QString runId = record.value(QLatin1String("runId")).toString();
     if (m_runId.isEmpty())
@@ -98,88 +119,28 @@ bool TlsEvidenceWriter::insertChain(const QJsonObject &record, const QString &ru
 
 TlsEvidenceWriter::FinalizationAnswer TlsEvidenceWriter::finalizeRequest()
 {
-    if (!m_finalized) {
-        m_finalized = true;
+    if (m_outcome.finalizeOnce())
         finalizeFile();
-    }
-    FinalizationAnswer answer;
-    answer.ok = !m_failed;
-    answer.clean = m_finalized && m_opened && m_closed && !m_failed;
-    answer.text = m_lastError;
-    return answer;
+    return {!m_outcome.failed(), m_outcome.complete(), m_outcome.lastError()};
 }
 
+// After a failure only the sidecar check runs: the file is left as the failure left it.
 void TlsEvidenceWriter::finalizeFile()
 {
-    if (m_sqlite.isOpen() && !m_failed) {
-        // Every check runs and reports its own failure, whatever the others found.
-        checkRunCompleteness();
-        checkPragmaResult(QStringLiteral("PRAGMA quick_check"), QStringLiteral("ok"),
-                          QStringLiteral("quick_check"));
-        checkPragmaResult(QStringLiteral("PRAGMA integrity_check"), QStringLiteral("ok"),
-                          QStringLiteral("integrity_check"));
-        checkForeignKeys();
-    }
+    const SqliteEvidenceSealing sealing(m_path, SealingWording, m_outcome);
+    if (m_sqlite.isOpen() && !m_outcome.failed())
+        sealing.checkContents(m_sqlite, {m_runId, m_writtenCount, quint64(m_lastSequence)});
     closeConnection();
-    checkSidecars();
-}
-
-bool TlsEvidenceWriter::checkRunCompleteness()
-{
-    const SqliteEvidenceDatabase::RunCount run = m_sqlite.runCount(m_runId);
-    // NULL, the maximum of no row, reads as 0.
-    if (run.ran && run.count.toULongLong() == m_writtenCount
-        && run.maximum.toLongLong() == m_lastSequence)
-        return true;
-    return reportFailure(
-        QStringLiteral("TLS SQLite current-run completeness check failed for '%1'").arg(m_path));
-}
-
-bool TlsEvidenceWriter::checkPragmaResult(const QString &statement, const QString &expected,
-                                          const QString &checkName)
-{
-    const SqliteEvidenceDatabase::Rows result = m_sqlite.firstColumn(statement);
-    if (!result.ran)
-        return reportFailure(
-            QStringLiteral("Cannot %1 TLS SQLite '%2': %3").arg(checkName, m_path, result.error));
-    if (result.rows == QStringList{expected})
-        return true;
-    return reportFailure(QStringLiteral("TLS SQLite %1 failed for '%2': %3")
-                             .arg(checkName, m_path, result.rows.join(QStringLiteral("; "))));
-}
-
-bool TlsEvidenceWriter::checkForeignKeys()
-{
-    const SqliteEvidenceDatabase::ForeignKeyViolation check = m_sqlite.foreignKeyCheck();
-    if (check.ran && check.firstViolation.isEmpty())
-        return true;
-    return reportFailure(
-        QStringLiteral("TLS SQLite foreign_key_check failed for '%1'").arg(m_path));
-}
-
-bool TlsEvidenceWriter::checkSidecars()
-{
-    const QStringList present = SqliteEvidenceDatabase::sidecarNames(m_path);
-    if (present.isEmpty())
-        return true;
-    return reportFailure(QStringLiteral("TLS SQLite finalization left sidecars beside '%1': %2")
-                             .arg(m_path, present.join(QStringLiteral(", "))));
+    sealing.checkSidecars();
 }
 
 void TlsEvidenceWriter::closeConnection()
 {
     m_sqlite.close();
-    m_closed = true;
+    m_outcome.setClosed();
 }
 
 bool TlsEvidenceWriter::reportFailure(const QString &message)
 {
-    m_failed = true;
-    m_lastError = message;
-    if (message == m_lastReportedError)
-        return false;
-    m_lastReportedError = message;
-    if (m_onError)
-        m_onError(message);
-    return false;
+    return m_outcome.fail(message);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "traffic/timelines/sqliteevidencedatabase.h"
+#include "traffic/timelines/sqliteevidenceoutcome.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -35,8 +36,8 @@ public:
     FinalizationAnswer finalizeRequest();
     // Checks while open, close, sidecar check.
     void finalizeFile();
-    bool isFinalized() const { return m_finalized; }
-    void setFinalized() { m_finalized = true; }
+    bool isFinalized() const { return m_outcome.isFinalized(); }
+    void setFinalized() { m_outcome.setFinalized(); }
 
 private:
     bool openIfNeeded();
@@ -49,25 +50,14 @@ private:
     bool insertRecord(const QByteArray &compactJson, const QJsonObject &record);
     bool insertChain(const QJsonObject &record, const QString &runId, qint64 sequence,
                      const QString &chainKind, const QString &chainKey);
-    bool checkPragmaResult(const QString &statement, const QString &expected,
-                           const QString &checkName);
     bool insertTimelineRow(const QByteArray &compactJson, const QJsonObject &record);
-    bool checkRunCompleteness();
-    bool checkForeignKeys();
-    bool checkSidecars();
     void closeConnection();
     bool reportFailure(const QString &message);
 
     QString m_path;
-    ErrorCallback m_onError;
+    SqliteEvidenceOutcome m_outcome;
     SqliteEvidenceDatabase m_sqlite; // the connection and its name
     QString m_runId;
     quint64 m_writtenCount = 0;
     qint64 m_lastSequence = 0;
-    QString m_lastError;
-    QString m_lastReportedError;
-    bool m_failed = false;
-    bool m_opened = false;
-    bool m_closed = false;
-    bool m_finalized = false;
 };
