@@ -1,8 +1,8 @@
 #include "traffic/timelines/cookierecordcolumns.h"
+#include "traffic/timelines/sqliteevidencetable.h"
 #include "traffic/timelines/sqliteevidencevalue.h"
 
 #include <QSqlQuery>
-#include <QStringList>
 #include <QVariant>
 
 namespace CookieRecordColumns {
@@ -17,15 +17,7 @@ enum class Source { Record, Cookie, Partition };
 // own bytes instead.
 enum class Rule { Value, Flag, Array, Object, StringOnly, Serialized };
 
-struct Column
-{
-    const char *name;
-    const char *declaration;
-    Source source;
-    const char *key;
-    Rule rule;
-};
-
+using Column = SqliteEvidenceColumn<Source, Rule>;
 using S = Source;
 using R = Rule;
 
@@ -106,6 +98,9 @@ constexpr Column Columns[] = {
     {"evidence_json", "TEXT NOT NULL", S::Record, "", R::Serialized},
 };
 
+constexpr SqliteEvidenceTable<Column> Table("timeline_records", Columns,
+                                            "UNIQUE(run_id, sequence)");
+
 QVariant bindValue(const QJsonValue &value, Rule rule)
 {
     switch (rule) {
@@ -139,34 +134,16 @@ const QJsonObject &sourceObject(Source source, const QJsonObject &record,
     return record;
 }
 
-QString placeholder(const Column &column)
-{
-    return QLatin1Char(':') + QLatin1String(column.name);
-}
-
 } // namespace
 
 QString createTableStatement()
 {
-    QStringList definitions;
-    for (const Column &column : Columns)
-        definitions << QStringLiteral("%1 %2").arg(QLatin1String(column.name),
-                                                   QLatin1String(column.declaration));
-    definitions << QStringLiteral("UNIQUE(run_id, sequence)");
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS timeline_records (%1)")
-        .arg(definitions.join(QStringLiteral(", ")));
+    return Table.createStatement();
 }
 
 QString insertStatement()
 {
-    QStringList names;
-    QStringList placeholders;
-    for (const Column &column : Columns) {
-        names << QLatin1String(column.name);
-        placeholders << placeholder(column);
-    }
-    return QStringLiteral("INSERT INTO timeline_records (%1) VALUES (%2)")
-        .arg(names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    return Table.insertStatement();
 }
 
 void bindRecord(QSqlQuery &insert, const QByteArray &serialized, const QJsonObject &record)
@@ -175,15 +152,12 @@ void bindRecord(QSqlQuery &insert, const QByteArray &serialized, const QJsonObje
     const QJsonObject cookie = record.value(QLatin1String("cookie")).toObject();
     const QJsonObject partition = cookie.value(QLatin1String("partitionKey")).toObject();
     const QString evidence = QString::fromUtf8(serialized);
-    for (const Column &column : Columns) {
-        if (column.rule == Rule::Serialized) {
-            insert.bindValue(placeholder(column), evidence);
-            continue;
-        }
+    Table.bind(insert, [&](const Column &column) {
+        if (column.rule == Rule::Serialized)
+            return QVariant(evidence);
         const QJsonObject &object = sourceObject(column.source, record, cookie, partition);
-        insert.bindValue(placeholder(column),
-                         bindValue(object.value(QLatin1String(column.key)), column.rule));
-    }
+        return bindValue(object.value(QLatin1String(column.key)), column.rule);
+    });
 }
 
 } // namespace CookieRecordColumns

@@ -7,8 +7,8 @@
 class QSqlQuery;
 
 // The 66 columns of the cookie timeline's timeline_records table and how a record fills
-// them: the table's CREATE statement, the insert with one named parameter per column, and
-// the binding of one record to that insert.
+// them: the table's CREATE statement, the insert with one positional placeholder per
+// column, and the binding of one record to that insert.
 namespace CookieRecordColumns {
 
 QString createTableStatement();

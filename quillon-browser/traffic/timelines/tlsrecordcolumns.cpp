@@ -1,12 +1,10 @@
 #include "traffic/timelines/tlsrecordcolumns.h"
+#include "traffic/timelines/sqliteevidencetable.h"
 #include "traffic/timelines/sqliteevidencevalue.h"
 
 #include <QJsonArray>
 #include <QSqlQuery>
-#include <QStringList>
 #include <QVariant>
-
-#include <iterator>
 
 namespace TlsRecordColumns {
 
@@ -37,15 +35,7 @@ enum class Rule {
     ChainKind,
 };
 
-struct Column
-{
-    const char *name;
-    const char *declaration;
-    Source source;
-    const char *key;
-    Rule rule;
-};
-
+using Column = SqliteEvidenceColumn<Source, Rule>;
 using S = Source;
 using R = Rule;
 
@@ -143,23 +133,19 @@ constexpr Column CertificateColumns[] = {
     {"certificate_json", "TEXT NOT NULL", S::Certificate, "", R::CertificateJson},
 };
 
-struct TableDefinition
-{
-    const char *name;
-    const Column *begin;
-    const Column *end;
-    const char *constraints;
-};
+using EvidenceTable = SqliteEvidenceTable<Column>;
 
-TableDefinition definition(Table table)
+constexpr EvidenceTable TimelineTable("timeline_records", TimelineColumns,
+                                      "PRIMARY KEY (run_id, sequence)");
+constexpr EvidenceTable CertificateTable(
+    "tls_certificates", CertificateColumns,
+    "PRIMARY KEY (run_id, sequence, chain_kind, chain_index), "
+    "FOREIGN KEY (run_id, sequence) REFERENCES timeline_records(run_id, sequence) "
+    "ON DELETE CASCADE");
+
+const EvidenceTable &definition(Table table)
 {
-    if (table == Table::Certificates)
-        return {"tls_certificates", std::begin(CertificateColumns), std::end(CertificateColumns),
-                "PRIMARY KEY (run_id, sequence, chain_kind, chain_index), "
-                "FOREIGN KEY (run_id, sequence) REFERENCES timeline_records(run_id, sequence) "
-                "ON DELETE CASCADE"};
-    return {"timeline_records", std::begin(TimelineColumns), std::end(TimelineColumns),
-            "PRIMARY KEY (run_id, sequence)"};
+    return table == Table::Certificates ? CertificateTable : TimelineTable;
 }
 
 // Everything one row is made of; the objects a column may read from, and the row's values.
@@ -243,10 +229,8 @@ QVariant columnValue(const Column &column, const Row &row)
 
 void bindRow(QSqlQuery &insert, Table table, const Row &row)
 {
-    const TableDefinition tableDefinition = definition(table);
-    int position = 0;
-    for (const Column *column = tableDefinition.begin; column != tableDefinition.end; ++column)
-        insert.bindValue(position++, columnValue(*column, row));
+    definition(table).bind(insert,
+                           [&row](const Column &column) { return columnValue(column, row); });
 }
 
 QJsonObject leafOf(const QJsonArray &verifiedChain, const QJsonArray &receivedChain)
@@ -259,28 +243,12 @@ QJsonObject leafOf(const QJsonArray &verifiedChain, const QJsonArray &receivedCh
 
 QString createTableStatement(Table table)
 {
-    const TableDefinition tableDefinition = definition(table);
-    QStringList definitions;
-    for (const Column *column = tableDefinition.begin; column != tableDefinition.end; ++column)
-        definitions << QStringLiteral("%1 %2").arg(QLatin1String(column->name),
-                                                   QLatin1String(column->declaration));
-    definitions << QLatin1String(tableDefinition.constraints);
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
-        .arg(QLatin1String(tableDefinition.name), definitions.join(QStringLiteral(", ")));
+    return definition(table).createStatement();
 }
 
 QString insertStatement(Table table)
 {
-    const TableDefinition tableDefinition = definition(table);
-    QStringList names;
-    QStringList placeholders;
-    for (const Column *column = tableDefinition.begin; column != tableDefinition.end; ++column) {
-        names << QLatin1String(column->name);
-        placeholders << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(QLatin1String(tableDefinition.name), names.join(QStringLiteral(", ")),
-             placeholders.join(QStringLiteral(", ")));
+    return definition(table).insertStatement();
 }
 
 QString runIdOf(const QJsonObject &record)
