@@ -1,21 +1,10 @@
 #include "traffic/timelines/caseinsensitiveorder.h"
 #include "traffic/timelines/cookietimelinerecorderprivate.h"
-
-#include <algorithm>
-#include <functional>
-#include <vector>
+#include "traffic/timelines/timelineroles.h"
 
 namespace {
 
 using Row = CookieTimelineRow;
-using RoleValue = std::function<QVariant(const Row &)>;
-
-struct RoleSpec
-{
-    int role;
-    QByteArray name;
-    RoleValue value;
-};
 
 QVariant base64Value(const QByteArray &bytes)
 {
@@ -28,11 +17,17 @@ QVariant partitionKeyText(const CanonicalCookieRecord &cookie)
                                                   : cookie.partitionTopLevelSite;
 }
 
+QString displayText(const Row &row)
+{
+    return QStringLiteral("%1 %2 (%3)")
+        .arg(row.eventType, cookieBytesText(row.cookie.name), row.cookie.domain);
+}
+
 // The roles of the row delegate, in role order: names and value forms in one place.
-const std::vector<RoleSpec> &roleSpecs()
+const TimelineRoles<Row> &roles()
 {
     using R = CookieTimelineRecorder;
-    static const std::vector<RoleSpec> specs = {
+    static const TimelineRoles<Row> table(displayText, {
         {R::SequenceRole, "sequence",
          [](const Row &r) { return QVariant(qulonglong(r.sequence)); }},
         {R::EventTypeRole, "eventType", [](const Row &r) { return QVariant(r.eventType); }},
@@ -120,100 +115,74 @@ const std::vector<RoleSpec> &roleSpecs()
          [](const Row &r) { return base64Value(r.cookie.pathBytes); }},
         {R::EvidenceRecordJsonRole, "evidenceRecordJson",
          [](const Row &r) { return QVariant(r.evidenceRecordJson); }},
-    };
-    return specs;
-}
-
-const RoleSpec *findRole(int role)
-{
-    const std::vector<RoleSpec> &specs = roleSpecs();
-    const auto found = std::find_if(specs.cbegin(), specs.cend(),
-                                    [role](const RoleSpec &spec) { return spec.role == role; });
-    return found == specs.cend() ? nullptr : &*found;
-}
-
-QString displayText(const Row &row)
-{
-    return QStringLiteral("%1 %2 (%3)")
-        .arg(row.eventType, cookieBytesText(row.cookie.name), row.cookie.domain);
-}
-
-// The event types that count besides the total, in the order of appendRow's counters.
-int counterIndex(const QString &eventType)
-{
-    static const QStringList countedTypes = {
-        QStringLiteral("ADDED"),     QStringLiteral("UPDATED"),
-        QStringLiteral("REMOVED"),   QStringLiteral("UNCHANGED"),
-        QStringLiteral("EXISTING_AT_SESSION_START"),
-        QStringLiteral("PRESENT_IN_STARTUP_SNAPSHOT"),
-    };
-    return int(countedTypes.indexOf(eventType));
+    });
+    return table;
 }
 
 } // namespace
 
+QHash<QString, int> cookieEventCountIndexes()
+{
+    using C = CookieEventCount;
+    return {
+        {QStringLiteral("ADDED"), int(C::Added)},
+        {QStringLiteral("UPDATED"), int(C::Updated)},
+        {QStringLiteral("REMOVED"), int(C::Removed)},
+        {QStringLiteral("UNCHANGED"), int(C::Unchanged)},
+        {QStringLiteral("EXISTING_AT_SESSION_START"), int(C::Existing)},
+        {QStringLiteral("PRESENT_IN_STARTUP_SNAPSHOT"), int(C::Existing)},
+    };
+}
+
 int CookieTimelineRecorder::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(d->rows.size());
+    return d->rows.rowCount(parent);
 }
 
 QVariant CookieTimelineRecorder::data(const QModelIndex &index, int role) const
 {
-    // Not checkIndex: a view asking beyond the rows is no fault worth a log line.
-    if (!index.isValid() || index.model() != this || index.row() >= d->rows.size())
-        return {};
-    const CookieTimelineRow &row = d->rows.at(index.row());
-    if (role == Qt::DisplayRole)
-        return displayText(row);
-    const RoleSpec *spec = findRole(role);
-    return spec ? spec->value(row) : QVariant();
+    const CookieTimelineRow *row = d->rows.rowAt(index);
+    return row ? roles().value(*row, role) : QVariant();
 }
 
 QHash<int, QByteArray> CookieTimelineRecorder::roleNames() const
 {
-    QHash<int, QByteArray> names;
-    for (const RoleSpec &spec : roleSpecs())
-        names.insert(spec.role, spec.name);
-    return names;
+    return roles().names();
 }
 
 void CookieTimelineRecorder::clearView()
 {
-    if (d->rows.isEmpty())
-        return;
-    beginResetModel();
     d->rows.clear();
-    endResetModel();
 }
 
 quint64 CookieTimelineRecorder::totalEventCount() const
 {
-    return d->totalEventCount;
+    return d->counts.total();
 }
 
 quint64 CookieTimelineRecorder::addedCount() const
 {
-    return d->addedCount;
+    return d->counts.at(int(CookieEventCount::Added));
 }
 
 quint64 CookieTimelineRecorder::updatedCount() const
 {
-    return d->updatedCount;
+    return d->counts.at(int(CookieEventCount::Updated));
 }
 
 quint64 CookieTimelineRecorder::removedCount() const
 {
-    return d->removedCount;
+    return d->counts.at(int(CookieEventCount::Removed));
 }
 
 quint64 CookieTimelineRecorder::unchangedCount() const
 {
-    return d->unchangedCount;
+    return d->counts.at(int(CookieEventCount::Unchanged));
 }
 
 quint64 CookieTimelineRecorder::existingCount() const
 {
-    return d->existingCount;
+    return d->counts.at(int(CookieEventCount::Existing));
 }
 
 QStringList CookieTimelineRecorder::domains() const
@@ -248,11 +217,7 @@ QString CookieTimelineRecorder::lastError() const
 
 void CookieTimelineRecorder::Private::appendRow(const CookieTimelineRow &row)
 {
-    quint64 *const counters[] = {&addedCount,     &updatedCount,  &removedCount,
-                                 &unchangedCount, &existingCount, &existingCount};
-    ++totalEventCount;
-    if (const int counter = counterIndex(row.eventType); counter >= 0)
-        ++*counters[counter];
+    counts.count(row.eventType);
     if (!row.cookie.domain.isEmpty()) {
         const QString folded = row.cookie.domain.toCaseFolded();
         if (!knownDomains.contains(folded)) {
@@ -260,16 +225,6 @@ void CookieTimelineRecorder::Private::appendRow(const CookieTimelineRow &row)
             emit owner->domainsChanged();
         }
     }
-    if (guiRowCapacity > 0) {
-        if (rows.size() >= guiRowCapacity) {
-            owner->beginRemoveRows(QModelIndex(), 0, 0);
-            rows.removeFirst();
-            owner->endRemoveRows();
-        }
-        const int at = int(rows.size());
-        owner->beginInsertRows(QModelIndex(), at, at);
-        rows.append(row);
-        owner->endInsertRows();
-    }
+    rows.append(row);
     emit owner->countsChanged();
 }

@@ -178,7 +178,8 @@ CookieTimelineRecorder::Private::Private(CookieTimelineRecorder *owner, const QS
     : owner(owner)
     , sqlitePath(sqlitePath)
     , runId(QUuid::createUuid().toString(QUuid::WithoutBraces))
-    , guiRowCapacity(rowCapacity < 1 ? 0 : rowCapacity)
+    , rows(owner, rowCapacity)
+    , counts(cookieEventCountIndexes())
 {
     clock.start();
     writerThread.setObjectName(QStringLiteral("CookieTimelineWriter"));

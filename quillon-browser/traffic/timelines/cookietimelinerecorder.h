@@ -130,6 +130,10 @@ signals:
     void writeError(const QString &message);
 
 private:
+    // The live rows send this model's row notifications.
+    template <typename Row, typename Model>
+    friend class TimelineRows;
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -6,6 +6,8 @@
 #include "traffic/timelines/cookieevidencewriter.h"
 #include "traffic/timelines/cookietimelinerecorder.h"
 #include "traffic/timelines/cookietimelinerow.h"
+#include "traffic/timelines/timelineeventcounts.h"
+#include "traffic/timelines/timelinerows.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -67,6 +69,9 @@ struct CookieLiveChange
     CookieCauseFacts facts;
 };
 
+// The counts of CookieTimelineRecorder::Private::counts besides the total.
+enum class CookieEventCount { Added, Updated, Removed, Unchanged, Existing };
+
 struct CookieTimelineRecorder::Private
 {
     Private(CookieTimelineRecorder *owner, const QString &sqlitePath, int rowCapacity);
@@ -125,8 +130,7 @@ struct CookieTimelineRecorder::Private
     QString status = QStringLiteral("initializing");
     QString snapshotStatus = QStringLiteral("not_started");
     QString lastError;
-    int guiRowCapacity = 0;
-    QList<CookieTimelineRow> rows;
+    TimelineRows<CookieTimelineRow, CookieTimelineRecorder> rows;
     QMap<QString, QString> knownDomains;
     QHash<QString, CookieProfileAttachment> profiles;
     QHash<QByteArray, CookiePendingOverwrite> pendingOverwrites;
@@ -134,12 +138,7 @@ struct CookieTimelineRecorder::Private
     QThread writerThread;
     CookieEvidenceWriter *writer = nullptr;
     quint64 lastSequence = 0;
-    quint64 totalEventCount = 0;
-    quint64 addedCount = 0;
-    quint64 updatedCount = 0;
-    quint64 removedCount = 0;
-    quint64 unchangedCount = 0;
-    quint64 existingCount = 0;
+    TimelineEventCounts counts;
     bool continuedExistingFile = false;
     bool finalized = false;
     bool finalizationSucceeded = true;
@@ -147,6 +146,8 @@ struct CookieTimelineRecorder::Private
     QString finalizationError;
 };
 
+// The event types counted besides the total, by CookieEventCount (cookietimelinemodel.cpp).
+QHash<QString, int> cookieEventCountIndexes();
 // The UTC time now as records carry it; empty when the clock gives no valid time.
 QString cookieObservationTimeNow();
 // The cause text of a cause value of the engine bridge.

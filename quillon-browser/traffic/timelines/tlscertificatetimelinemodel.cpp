@@ -1,26 +1,21 @@
 #include "traffic/timelines/caseinsensitiveorder.h"
+#include "traffic/timelines/timelineroles.h"
 #include "traffic/timelines/tlscertificatetimelinerecorderprivate.h"
-
-#include <algorithm>
-#include <functional>
-#include <vector>
 
 namespace {
 
 using Row = TlsCertificateTimelineRow;
 
-struct RoleSpec
+QVariant displayText(const Row &row)
 {
-    int role;
-    QByteArray name;
-    std::function<QVariant(const Row &)> value;
-};
+    return QStringLiteral("%1 %2:%3").arg(row.eventType, row.host).arg(row.port);
+}
 
 // The roles of the row delegate, in role order: names and value forms in one place.
-const std::vector<RoleSpec> &roleSpecs()
+const TimelineRoles<Row> &roles()
 {
     using R = TlsCertificateTimelineRecorder;
-    static const std::vector<RoleSpec> specs = {
+    static const TimelineRoles<Row> table(displayText, {
         {R::SequenceRole, "sequence", [](const Row &r) { return QVariant(qulonglong(r.sequence)); }},
         {R::EventTypeRole, "eventType", [](const Row &r) { return QVariant(r.eventType); }},
         {R::ProfileIdRole, "profileId", [](const Row &r) { return QVariant(r.profileId); }},
@@ -43,73 +38,66 @@ const std::vector<RoleSpec> &roleSpecs()
          [](const Row &r) { return QVariant(r.certificateHasError); }},
         {R::EvidenceRecordJsonRole, "evidenceRecordJson",
          [](const Row &r) { return QVariant(r.evidenceRecordJson); }},
-    };
-    return specs;
-}
-
-const RoleSpec *findRole(int role)
-{
-    const std::vector<RoleSpec> &specs = roleSpecs();
-    const auto found = std::find_if(specs.cbegin(), specs.cend(),
-                                    [role](const RoleSpec &spec) { return spec.role == role; });
-    return found == specs.cend() ? nullptr : &*found;
+    });
+    return table;
 }
 
 } // namespace
 
+QHash<QString, int> tlsEventCountIndexes()
+{
+    using C = TlsEventCount;
+    return {
+        {QStringLiteral("FIRST_OBSERVED"), int(C::FirstObserved)},
+        {QStringLiteral("REOBSERVED"), int(C::Reobserved)},
+        {QStringLiteral("CHANGED"), int(C::Changed)},
+    };
+}
+
 int TlsCertificateTimelineRecorder::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(d->rows.size());
+    return d->rows.rowCount(parent);
 }
 
 QVariant TlsCertificateTimelineRecorder::data(const QModelIndex &index, int role) const
 {
-    // Not checkIndex: a view asking beyond the rows is no fault worth a log line.
-    if (!index.isValid() || index.model() != this || index.row() >= d->rows.size())
-        return {};
-    const Row &row = d->rows.at(index.row());
-    if (role == Qt::DisplayRole)
-        return QStringLiteral("%1 %2:%3").arg(row.eventType, row.host).arg(row.port);
-    const RoleSpec *spec = findRole(role);
-    return spec ? spec->value(row) : QVariant();
+    const Row *row = d->rows.rowAt(index);
+    return row ? roles().value(*row, role) : QVariant();
 }
 
 QHash<int, QByteArray> TlsCertificateTimelineRecorder::roleNames() const
 {
-    QHash<int, QByteArray> names;
-    for (const RoleSpec &spec : roleSpecs())
-        names.insert(spec.role, spec.name);
-    return names;
+    return roles().names();
 }
 
 void TlsCertificateTimelineRecorder::clearView()
 {
-    if (d->rows.isEmpty())
-        return;
-    beginResetModel();
     d->rows.clear();
-    endResetModel();
+}
+
+quint64 TlsCertificateTimelineRecorder::totalObservationCount() const
+{
+    return d->counts.total();
+}
+
+quint64 TlsCertificateTimelineRecorder::firstObservedCount() const
+{
+    return d->counts.at(int(TlsEventCount::FirstObserved));
+}
+
+quint64 TlsCertificateTimelineRecorder::reobservedCount() const
+{
+    return d->counts.at(int(TlsEventCount::Reobserved));
+}
+
+quint64 TlsCertificateTimelineRecorder::changedCount() const
+{
+    return d->counts.at(int(TlsEventCount::Changed));
 }
 
 QStringList TlsCertificateTimelineRecorder::hosts() const
 {
     return sortedCaseInsensitively(QStringList(d->hosts.cbegin(), d->hosts.cend()));
-}
-
-// A sliding window: the oldest row leaves one at a time, so views never see a reset.
-void TlsCertificateTimelineRecorder::Private::appendRow(const TlsCertificateTimelineRow &row)
-{
-    if (viewLimit <= 0)
-        return;
-    if (rows.size() >= viewLimit) {
-        q->beginRemoveRows(QModelIndex(), 0, 0);
-        rows.removeFirst();
-        q->endRemoveRows();
-    }
-    const int at = int(rows.size());
-    q->beginInsertRows(QModelIndex(), at, at);
-    rows.append(row);
-    q->endInsertRows();
 }
 
 void TlsCertificateTimelineRecorder::Private::addHost(const QString &host)

@@ -79,8 +79,8 @@ bool TlsCertificateTimelineRecorder::recordObservation(TlsCertificateObservation
         setError(QStringLiteral("TLS certificate writer thread is unavailable"));
         return false;
     }
-    d->appendRow(rowOf(record, classification, observation, leaf, compactJson));
-    ++d->totalObservationCount;
+    d->rows.append(rowOf(record, classification, observation, leaf, compactJson));
+    d->counts.countTotal();
     emit countsChanged();
     d->addHost(classification.host);
     return true;
@@ -128,26 +128,6 @@ void TlsCertificateTimelineRecorder::setError(const QString &message)
     emit lastErrorChanged();
     emit statusChanged();
     emit writeError(message);
-}
-
-quint64 TlsCertificateTimelineRecorder::totalObservationCount() const
-{
-    return d->totalObservationCount;
-}
-
-quint64 TlsCertificateTimelineRecorder::firstObservedCount() const
-{
-    return d->firstObservedCount;
-}
-
-quint64 TlsCertificateTimelineRecorder::reobservedCount() const
-{
-    return d->reobservedCount;
-}
-
-quint64 TlsCertificateTimelineRecorder::changedCount() const
-{
-    return d->changedCount;
 }
 
 QString TlsCertificateTimelineRecorder::sqliteOutputPath() const

@@ -93,5 +93,9 @@ signals:
     void writeError(const QString &message);
 
 private:
+    // The live rows send this model's row notifications.
+    template <typename Row, typename Model>
+    friend class TimelineRows;
+
     std::unique_ptr<Private> d;
 };

@@ -4,8 +4,6 @@
 #include <QPointer>
 #include <QUuid>
 
-#include <algorithm>
-
 TlsCertificateTimelineRecorder::Private::Private(TlsCertificateTimelineRecorder *recorder,
                                                  const QString &path, int viewLimit)
     : q(recorder)
@@ -13,7 +11,8 @@ TlsCertificateTimelineRecorder::Private::Private(TlsCertificateTimelineRecorder 
     , runId(QUuid::createUuid().toString(QUuid::WithoutBraces))
     , status(QStringLiteral("initializing"))
     , sqliteStatus(QStringLiteral("recording"))
-    , viewLimit(std::max(viewLimit, 0))
+    , rows(recorder, viewLimit)
+    , counts(tlsEventCountIndexes())
 {
     monotonic.start();
     writerThread.setObjectName(QStringLiteral("TlsCertificateTimelineWriter"));
@@ -165,14 +164,13 @@ TlsCertificateTimelineRecorder::Private::classify(const TlsCertificateObservatio
     const auto known = endpointFingerprints.constFind(key);
     if (known == endpointFingerprints.cend()) {
         c.eventType = QStringLiteral("FIRST_OBSERVED");
-        ++firstObservedCount;
     } else {
         c.previousLeafSha256 = known->leafSha256;
         c.previousChainSha256 = known->chainSha256;
         const bool same = known->leafSha256 == c.leafSha256 && known->chainSha256 == chainSha256;
         c.eventType = same ? QStringLiteral("REOBSERVED") : QStringLiteral("CHANGED");
-        ++(same ? reobservedCount : changedCount);
     }
+    counts.countType(c.eventType);
     endpointFingerprints.insert(key, EndpointFingerprint{c.leafSha256, chainSha256});
     return c;
 }

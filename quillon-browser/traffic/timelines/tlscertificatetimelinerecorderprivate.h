@@ -3,6 +3,8 @@
 #include "traffic/timelines/tlscertificaterecord.h"
 #include "traffic/timelines/tlscertificatetimelinerecorder.h"
 #include "traffic/timelines/tlscertificatetimelinerow.h"
+#include "traffic/timelines/timelineeventcounts.h"
+#include "traffic/timelines/timelinerows.h"
 #include "traffic/timelines/tlsevidencewriter.h"
 
 #include <QDateTime>
@@ -20,6 +22,12 @@ struct EndpointFingerprint
     QString leafSha256;
     QString chainSha256;
 };
+
+// The counts of TlsCertificateTimelineRecorder::Private::counts besides the total.
+enum class TlsEventCount { FirstObserved, Reobserved, Changed };
+
+// The event types counted besides the total, by TlsEventCount (tlscertificatetimelinemodel.cpp).
+QHash<QString, int> tlsEventCountIndexes();
 
 // All state lives on the recorder's thread; the writer on the writer thread is reached
 // only through its event queue.
@@ -42,7 +50,6 @@ public:
     QString refusal(const TlsCertificateObservation &observation) const;
     // Classifies against the endpoint memory and counts the class.
     TlsCertificateRecord::Classification classify(const TlsCertificateObservation &observation);
-    void appendRow(const TlsCertificateTimelineRow &row);
     void addHost(const QString &host);
 
     static QString normalizedHost(const QUrl &url);
@@ -58,18 +65,14 @@ public:
     QString lastError;
     QString sqliteStatus;
     QString sqliteLastError;
-    int viewLimit = 0;
-    QList<TlsCertificateTimelineRow> rows;
+    TimelineRows<TlsCertificateTimelineRow, TlsCertificateTimelineRecorder> rows;
     QHash<QString, EndpointFingerprint> endpointFingerprints;
     QSet<QString> hosts;
     QElapsedTimer monotonic;
     QThread writerThread;
     TlsEvidenceWriter *writer = nullptr;
     quint64 sequence = 0;
-    quint64 totalObservationCount = 0;
-    quint64 firstObservedCount = 0;
-    quint64 reobservedCount = 0;
-    quint64 changedCount = 0;
+    TimelineEventCounts counts;
     bool finalized = false;
     bool finalizeResult = false;
     bool sqliteFinalized = false;
