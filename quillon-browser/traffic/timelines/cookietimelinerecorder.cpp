@@ -122,15 +122,11 @@ bool CookieTimelineRecorder::finalize()
     d->recordControl(QStringLiteral("SESSION_END"), QString(), QJsonObject());
 
     CookieEvidenceWriter::FinalizationReport report;
-    if (d->writer) {
-        if (d->writerThread.isRunning()) {
-            CookieEvidenceWriter *writer = d->writer;
-            QMetaObject::invokeMethod(
-                writer, [writer] { return writer->finalizeAndReport(); },
-                Qt::BlockingQueuedConnection, &report);
-        } else {
-            report.lastError = WriterStopped;
-        }
+    if (d->writer.isRunning()) {
+        report = d->writer.blocking<CookieEvidenceWriter::FinalizationReport>(
+            [](CookieEvidenceWriter *writer) { return writer->finalizeAndReport(); });
+    } else if (d->writer.hasWriter()) {
+        report.lastError = WriterStopped;
     }
     d->finalized = true;
     d->finalizationSucceeded = report.succeeded;
@@ -182,69 +178,30 @@ CookieTimelineRecorder::Private::Private(CookieTimelineRecorder *owner, const QS
     , counts(cookieEventCountIndexes())
 {
     clock.start();
-    writerThread.setObjectName(QStringLiteral("CookieTimelineWriter"));
     startWriter();
 }
 
 CookieTimelineRecorder::Private::~Private()
 {
-    if (writer) {
-        if (writerThread.isRunning()) {
-            CookieEvidenceWriter *current = writer;
-            QMetaObject::invokeMethod(
-                current, [current] { current->finalizeAndReport(); },
-                Qt::BlockingQueuedConnection);
-        } else if (!writer->isFinalized()) {
-            writer->setFinalized();
-            writer->finalizeArtifact();
-        }
-        stopWriter();
-    }
+    writer.sealOnce(&CookieEvidenceWriter::finalizeArtifact);
+    stopWriter();
 }
 
 void CookieTimelineRecorder::Private::startWriter()
 {
-    const QPointer<CookieTimelineRecorder> recorder(owner);
-    writer = new CookieEvidenceWriter(sqlitePath, [recorder](const QString &message) {
-        if (!recorder)
-            return;
-        QMetaObject::invokeMethod(
-            recorder.data(),
-            [recorder, message] {
-                if (recorder)
-                    recorder->reportError(message);
-            },
-            Qt::QueuedConnection);
-    });
-    writer->moveToThread(&writerThread);
-    writerThread.start(QThread::InheritPriority);
-    CookieEvidenceWriter *current = writer;
-    std::optional<quint64> previous;
-    QMetaObject::invokeMethod(
-        current, [current] { return current->previousSequence(); },
-        Qt::BlockingQueuedConnection, &previous);
+    writer.start(sqlitePath, owner, &CookieTimelineRecorder::reportError);
+    const std::optional<quint64> previous = writer.blocking<std::optional<quint64>>(
+        [](CookieEvidenceWriter *current) { return current->previousSequence(); });
     lastSequence = previous.value_or(0);
     continuedExistingFile = previous.has_value();
 }
 
+// A writer whose thread no longer runs is sealed here.
 void CookieTimelineRecorder::Private::stopWriter()
 {
-    if (!writer)
-        return;
-    if (writerThread.isRunning()) {
-        CookieEvidenceWriter *current = writer;
-        QThread *home = owner->thread();
-        QMetaObject::invokeMethod(
-            current, [current, home] { current->moveToThread(home); },
-            Qt::BlockingQueuedConnection);
-        writerThread.quit();
-        writerThread.wait();
-    } else if (!writer->isFinalized()) {
-        writer->setFinalized();
-        writer->finalizeArtifact();
-    }
-    delete writer;
-    writer = nullptr;
+    if (!writer.isRunning())
+        writer.sealOnce(&CookieEvidenceWriter::finalizeArtifact);
+    writer.stop(owner->thread());
 }
 
 QJsonObject CookieTimelineRecorder::Private::makeBaseRecord(const QString &recordType,
@@ -349,13 +306,12 @@ void CookieTimelineRecorder::Private::recordSemanticEvent(
 
 void CookieTimelineRecorder::Private::enqueueRecord(const QJsonObject &record)
 {
-    if (!writer || finalized)
+    if (!writer.hasWriter() || finalized)
         return;
     const QByteArray serialized = QJsonDocument(record).toJson(QJsonDocument::Compact);
-    CookieEvidenceWriter *current = writer;
-    QMetaObject::invokeMethod(
-        current, [current, serialized, record] { current->writeRecord(serialized, record); },
-        Qt::QueuedConnection);
+    writer.post([serialized, record](CookieEvidenceWriter *current) {
+        current->writeRecord(serialized, record);
+    });
 }
 
 void CookieTimelineRecorder::Private::setSnapshotStatus(const QString &text)

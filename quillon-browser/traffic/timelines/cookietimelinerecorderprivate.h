@@ -8,6 +8,7 @@
 #include "traffic/timelines/cookietimelinerow.h"
 #include "traffic/timelines/timelineeventcounts.h"
 #include "traffic/timelines/timelinerows.h"
+#include "traffic/timelines/timelinewriterthread.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -135,8 +136,7 @@ struct CookieTimelineRecorder::Private
     QHash<QString, CookieProfileAttachment> profiles;
     QHash<QByteArray, CookiePendingOverwrite> pendingOverwrites;
     QElapsedTimer clock;
-    QThread writerThread;
-    CookieEvidenceWriter *writer = nullptr;
+    TimelineWriterThread<CookieEvidenceWriter> writer{QStringLiteral("CookieTimelineWriter")};
     quint64 lastSequence = 0;
     TimelineEventCounts counts;
     bool continuedExistingFile = false;

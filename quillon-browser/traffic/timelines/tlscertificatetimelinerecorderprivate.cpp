@@ -1,7 +1,6 @@
 #include "traffic/timelines/tlscertificatetimelinerecorderprivate.h"
 
 #include <QJsonDocument>
-#include <QPointer>
 #include <QUuid>
 
 TlsCertificateTimelineRecorder::Private::Private(TlsCertificateTimelineRecorder *recorder,
@@ -15,44 +14,14 @@ TlsCertificateTimelineRecorder::Private::Private(TlsCertificateTimelineRecorder 
     , counts(tlsEventCountIndexes())
 {
     monotonic.start();
-    writerThread.setObjectName(QStringLiteral("TlsCertificateTimelineWriter"));
-    const QPointer<TlsCertificateTimelineRecorder> guarded(recorder);
-    writer = new TlsEvidenceWriter(path, [guarded](const QString &message) {
-        if (!guarded)
-            return;
-        QMetaObject::invokeMethod(
-            guarded.data(),
-            [guarded, message] {
-                if (guarded)
-                    guarded->setError(message);
-            },
-            Qt::QueuedConnection);
-    });
-    writer->moveToThread(&writerThread);
-    writerThread.start(QThread::InheritPriority);
+    writer.start(path, recorder, &TlsCertificateTimelineRecorder::setError);
 }
 
 // Only reached with a writer when the recorder did not finalise (its constructor failed):
 // the artifact is still sealed.
 TlsCertificateTimelineRecorder::Private::~Private()
 {
-    if (!writer)
-        return;
-    TlsEvidenceWriter *current = writer;
-    if (writerThread.isRunning()) {
-        QMetaObject::invokeMethod(
-            current,
-            [current] {
-                if (!current->isFinalized()) {
-                    current->setFinalized();
-                    current->finalizeFile();
-                }
-            },
-            Qt::BlockingQueuedConnection);
-    } else if (!current->isFinalized()) {
-        current->setFinalized();
-        current->finalizeFile();
-    }
+    writer.sealOnce(&TlsEvidenceWriter::finalizeFile);
     stopWriter();
 }
 
@@ -80,13 +49,11 @@ void TlsCertificateTimelineRecorder::Private::appendControlRecord(const QString 
 bool TlsCertificateTimelineRecorder::Private::enqueueRecord(const QJsonObject &record,
                                                             QByteArray *compactJson)
 {
-    if (!writer || !writerThread.isRunning())
+    if (!writer.isRunning())
         return false;
     const QByteArray bytes = QJsonDocument(record).toJson(QJsonDocument::Compact);
-    TlsEvidenceWriter *current = writer;
-    QMetaObject::invokeMethod(
-        current, [current, bytes, record] { current->writeRecord(bytes, record); },
-        Qt::QueuedConnection);
+    writer.post(
+        [bytes, record](TlsEvidenceWriter *current) { current->writeRecord(bytes, record); });
     if (compactJson)
         *compactJson = bytes;
     return true;
@@ -94,33 +61,17 @@ bool TlsCertificateTimelineRecorder::Private::enqueueRecord(const QJsonObject &r
 
 TlsEvidenceWriter::FinalizationAnswer TlsCertificateTimelineRecorder::Private::requestFinalization()
 {
+    if (writer.isRunning())
+        return writer.blocking<TlsEvidenceWriter::FinalizationAnswer>(
+            [](TlsEvidenceWriter *current) { return current->finalizeRequest(); });
     TlsEvidenceWriter::FinalizationAnswer answer;
-    if (!writer || !writerThread.isRunning()) {
-        answer.text = QStringLiteral("TLS certificate writer thread stopped before finalization");
-        return answer;
-    }
-    TlsEvidenceWriter *current = writer;
-    QMetaObject::invokeMethod(
-        current, [current] { return current->finalizeRequest(); },
-        Qt::BlockingQueuedConnection, &answer);
+    answer.text = QStringLiteral("TLS certificate writer thread stopped before finalization");
     return answer;
 }
 
 void TlsCertificateTimelineRecorder::Private::stopWriter()
 {
-    if (!writer)
-        return;
-    if (writerThread.isRunning()) {
-        TlsEvidenceWriter *current = writer;
-        QThread *home = q->thread();
-        QMetaObject::invokeMethod(
-            current, [current, home] { current->moveToThread(home); },
-            Qt::BlockingQueuedConnection);
-        writerThread.quit();
-        writerThread.wait();
-    }
-    delete writer;
-    writer = nullptr;
+    writer.stop(q->thread());
 }
 
 QString TlsCertificateTimelineRecorder::Private::refusal(

@@ -5,6 +5,7 @@
 #include "traffic/timelines/tlscertificatetimelinerow.h"
 #include "traffic/timelines/timelineeventcounts.h"
 #include "traffic/timelines/timelinerows.h"
+#include "traffic/timelines/timelinewriterthread.h"
 #include "traffic/timelines/tlsevidencewriter.h"
 
 #include <QDateTime>
@@ -69,8 +70,7 @@ public:
     QHash<QString, EndpointFingerprint> endpointFingerprints;
     QSet<QString> hosts;
     QElapsedTimer monotonic;
-    QThread writerThread;
-    TlsEvidenceWriter *writer = nullptr;
+    TimelineWriterThread<TlsEvidenceWriter> writer{QStringLiteral("TlsCertificateTimelineWriter")};
     quint64 sequence = 0;
     TimelineEventCounts counts;
     bool finalized = false;
