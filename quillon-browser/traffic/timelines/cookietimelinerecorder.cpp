@@ -100,12 +100,9 @@ bool CookieTimelineRecorder::attachProfile(QQuickWebEngineProfile *profile,
 
 bool CookieTimelineRecorder::finalize()
 {
-    if (QThread::currentThread() != thread()) {
-        bool result = false;
-        QMetaObject::invokeMethod(
-            this, [this] { return finalize(); }, Qt::BlockingQueuedConnection, &result);
+    bool result = false;
+    if (TimelineThreadCall::ranOnThreadOf(this, [this] { return finalize(); }, &result))
         return result;
-    }
     if (d->finalized)
         return d->finalizationSucceeded;
     // Changes the bridge still holds back are recorded before recording ends.

@@ -8,6 +8,7 @@
 #include "traffic/timelines/cookietimelinerow.h"
 #include "traffic/timelines/timelineeventcounts.h"
 #include "traffic/timelines/timelinerows.h"
+#include "traffic/timelines/timelinethreadcall.h"
 #include "traffic/timelines/timelinewriterthread.h"
 
 #include <QElapsedTimer>

@@ -53,13 +53,10 @@ TlsCertificateTimelineRecorder::~TlsCertificateTimelineRecorder()
 
 bool TlsCertificateTimelineRecorder::recordObservation(TlsCertificateObservation observation)
 {
-    if (QThread::currentThread() != thread()) {
-        bool result = false;
-        QMetaObject::invokeMethod(
-            this, [this, observation] { return recordObservation(observation); },
-            Qt::BlockingQueuedConnection, &result);
+    bool result = false;
+    const auto call = [this, observation] { return recordObservation(observation); };
+    if (TimelineThreadCall::ranOnThreadOf(this, call, &result))
         return result;
-    }
     if (const QString refusal = d->refusal(observation); !refusal.isEmpty()) {
         setError(refusal);
         return false;
@@ -88,12 +85,9 @@ bool TlsCertificateTimelineRecorder::recordObservation(TlsCertificateObservation
 
 bool TlsCertificateTimelineRecorder::finalize()
 {
-    if (QThread::currentThread() != thread()) {
-        bool result = false;
-        QMetaObject::invokeMethod(
-            this, [this] { return finalize(); }, Qt::BlockingQueuedConnection, &result);
+    bool result = false;
+    if (TimelineThreadCall::ranOnThreadOf(this, [this] { return finalize(); }, &result))
         return result;
-    }
     if (d->finalized)
         return d->finalizeResult;
     // Queued before the request on the same thread, so written before the checks run.

@@ -5,6 +5,7 @@
 #include "traffic/timelines/tlscertificatetimelinerow.h"
 #include "traffic/timelines/timelineeventcounts.h"
 #include "traffic/timelines/timelinerows.h"
+#include "traffic/timelines/timelinethreadcall.h"
 #include "traffic/timelines/timelinewriterthread.h"
 #include "traffic/timelines/tlsevidencewriter.h"
 
