@@ -85,5 +85,5 @@ CookieEvidenceWriter::FinalizationReport CookieEvidenceWriter::finalizeAndReport
 {
     if (m_outcome.finalizeOnce())
         finalizeArtifact();
-    return {!m_outcome.failed(), m_outcome.complete(), m_outcome.lastError()};
+    return m_outcome.report();
 }

@@ -25,12 +25,7 @@ class CookieEvidenceWriter : public QObject
 public:
     using ErrorCallback = std::function<void(const QString &message)>;
 
-    struct FinalizationReport
-    {
-        bool succeeded = false;
-        bool complete = false;
-        QString lastError;
-    };
+    using FinalizationReport = SqliteEvidenceOutcome::Report;
 
     CookieEvidenceWriter(const QString &path, ErrorCallback onError);
     ~CookieEvidenceWriter() override;

@@ -12,6 +12,14 @@ class SqliteEvidenceOutcome
 public:
     using ErrorCallback = std::function<void(const QString &message)>;
 
+    // What a writer's finalisation answers.
+    struct Report
+    {
+        bool succeeded = false; // the writer never failed
+        bool complete = false;  // see complete()
+        QString lastError;
+    };
+
     explicit SqliteEvidenceOutcome(ErrorCallback onError);
 
     // Records the failure; answers false so that a step can return it.
@@ -27,6 +35,7 @@ public:
     bool finalizeOnce();
     // Opened, finalised and closed without any failure.
     bool complete() const;
+    Report report() const { return {!m_failed, complete(), m_lastError}; }
 
 private:
     ErrorCallback m_onError;

@@ -94,13 +94,13 @@ bool TlsCertificateTimelineRecorder::finalize()
     d->appendControlRecord(QStringLiteral("SESSION_END"));
     const TlsEvidenceWriter::FinalizationAnswer answer = d->requestFinalization();
     d->finalized = true;
-    d->finalizeResult = answer.ok;
-    d->sqliteFinalized = answer.clean;
-    d->sqliteLastError = answer.text;
-    d->sqliteStatus = answer.clean ? QStringLiteral("finalized") : QStringLiteral("error");
-    d->status = answer.ok ? QStringLiteral("finalized") : QStringLiteral("error");
-    if (!answer.ok)
-        d->lastError = answer.text;
+    d->finalizeResult = answer.succeeded;
+    d->sqliteFinalized = answer.complete;
+    d->sqliteLastError = answer.lastError;
+    d->sqliteStatus = answer.complete ? QStringLiteral("finalized") : QStringLiteral("error");
+    d->status = answer.succeeded ? QStringLiteral("finalized") : QStringLiteral("error");
+    if (!answer.succeeded)
+        d->lastError = answer.lastError;
     d->stopWriter();
     // Always, so that bindings re-read all four state texts.
     emit statusChanged();

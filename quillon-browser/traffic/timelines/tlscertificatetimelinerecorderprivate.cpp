@@ -65,7 +65,7 @@ TlsEvidenceWriter::FinalizationAnswer TlsCertificateTimelineRecorder::Private::r
         return writer.blocking<TlsEvidenceWriter::FinalizationAnswer>(
             [](TlsEvidenceWriter *current) { return current->finalizeRequest(); });
     TlsEvidenceWriter::FinalizationAnswer answer;
-    answer.text = QStringLiteral("TLS certificate writer thread stopped before finalization");
+    answer.lastError = QStringLiteral("TLS certificate writer thread stopped before finalization");
     return answer;
 }
 

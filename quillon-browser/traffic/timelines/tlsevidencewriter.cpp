@@ -121,7 +121,7 @@ TlsEvidenceWriter::FinalizationAnswer TlsEvidenceWriter::finalizeRequest()
 {
     if (m_outcome.finalizeOnce())
         finalizeFile();
-    return {!m_outcome.failed(), m_outcome.complete(), m_outcome.lastError()};
+    return m_outcome.report();
 }
 
 // After a failure only the sidecar check runs: the file is left as the failure left it.

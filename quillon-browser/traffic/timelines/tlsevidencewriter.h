@@ -20,12 +20,7 @@ class TlsEvidenceWriter : public QObject
 public:
     using ErrorCallback = std::function<void(const QString &message)>;
 
-    struct FinalizationAnswer
-    {
-        bool ok = false;    // the writer never failed
-        bool clean = false; // opened, finalised and closed without any failure
-        QString text;       // the last failure message
-    };
+    using FinalizationAnswer = SqliteEvidenceOutcome::Report;
 
     TlsEvidenceWriter(const QString &path, ErrorCallback onError);
     ~TlsEvidenceWriter() override;

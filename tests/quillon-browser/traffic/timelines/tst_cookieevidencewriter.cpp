@@ -1,4 +1,5 @@
 #include "sqlite3program.h"
+#include "timelinewriterfixture.h"
 #include "traffic/timelines/cookieevidencewriter.h"
 
 #include <QDir>
@@ -39,34 +40,8 @@ QJsonObject jsonObject(const QByteArray &text)
     return QJsonDocument::fromJson(text).object();
 }
 
-// A writer on a file in a fresh folder, keeping every error it reports.
-class WriterFixture
-{
-public:
-    explicit WriterFixture(const QString &relativePath = ArtifactName)
-        : path(relativePath.trimmed().isEmpty() ? relativePath : folder.filePath(relativePath))
-    {
-    }
-
-    bool write(const QJsonObject &record)
-    {
-        return writer.writeRecord(QJsonDocument(record).toJson(QJsonDocument::Compact), record);
-    }
-    QStringList query(const QString &sql) const { return runSqlite3(path, sql); }
-    QString value(const QString &sql) const { return sqlite3Value(path, sql); }
-    // Makes the file with the sqlite3 program before the writer sees it.
-    bool prepare(const QString &statements) const
-    {
-        bool ok = false;
-        runSqlite3(path, statements, &ok, false);
-        return ok;
-    }
-
-    QTemporaryDir folder;
-    QString path;
-    QStringList reported;
-    CookieEvidenceWriter writer{path, [this](const QString &message) { reported << message; }};
-};
+using WriterFixture = TimelineWriterFixture<CookieEvidenceWriter,
+                                            &CookieEvidenceWriter::finalizeAndReport, ArtifactName>;
 
 // One run of a writer of its own that stores one record and seals the file.
 bool writeRun(const QString &path, const QString &runId, quint64 sequence)
@@ -173,16 +148,13 @@ void TestCookieEvidenceWriter::existingFileIsContinued()
 
     QCOMPARE(fixture.query(QStringLiteral("SELECT sequence FROM timeline_records ORDER BY rowid")),
              QStringList({QStringLiteral("5"), QStringLiteral("3"), QStringLiteral("4")}));
-    QCOMPARE(fixture.value(QStringLiteral("SELECT COUNT(*) FROM artifact_metadata")),
-             QStringLiteral("2"));
+    QCOMPARE(fixture.rowCount(QStringLiteral("artifact_metadata")), QStringLiteral("2"));
     QCOMPARE(fixture.value(QStringLiteral("PRAGMA user_version")), QStringLiteral("1"));
 }
 
 void TestCookieEvidenceWriter::columnsFollowTheirRules_data()
 {
-    QTest::addColumn<QByteArray>("members");
-    QTest::addColumn<QString>("column");
-    QTest::addColumn<QString>("stored");
+    addColumnRuleColumns<QByteArray>();
 
     const QString null = QStringLiteral("NULL");
     // Record shapes.
@@ -272,10 +244,8 @@ void TestCookieEvidenceWriter::columnsFollowTheirRules()
     QFETCH(QString, stored);
 
     WriterFixture fixture;
-    QVERIFY(fixture.write(timelineRecord(1, RunA, jsonObject(members))));
-    QCOMPARE(fixture.reported, QStringList());
-    QCOMPARE(fixture.query(QStringLiteral("SELECT quote(%1) FROM timeline_records").arg(column)),
-             QStringList{stored});
+    checkColumnStored(fixture, timelineRecord(1, RunA, jsonObject(members)),
+                      QStringLiteral("timeline_records"), column, stored);
 }
 
 void TestCookieEvidenceWriter::evidenceJsonKeepsTheBytesGiven()
@@ -314,9 +284,7 @@ void TestCookieEvidenceWriter::unopenableLocationIsReportedOnce()
     QFETCH(QString, message);
 
     WriterFixture fixture(relativePath);
-    QFile blocker(fixture.folder.filePath(QStringLiteral("blocker")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    QVERIFY(fixture.makeFile(QStringLiteral("blocker")));
     message = message.replace(QLatin1String("%1"), fixture.folder.path());
 
     QCOMPARE(fixture.writer.previousSequence(), std::nullopt);
@@ -324,32 +292,24 @@ void TestCookieEvidenceWriter::unopenableLocationIsReportedOnce()
         QVERIFY(!fixture.write(timelineRecord(sequence)));
     QCOMPARE(fixture.reported, QStringList{message});
 
-    const CookieEvidenceWriter::FinalizationReport report = fixture.writer.finalizeAndReport();
-    QVERIFY(!report.succeeded);
-    QVERIFY(!report.complete);
-    QCOMPARE(report.lastError, message);
+    checkSealingFails(fixture, message);
 }
 
 void TestCookieEvidenceWriter::failedOpenIsRetriedByEachWrite()
 {
     WriterFixture fixture(QStringLiteral("blocker/") + ArtifactName);
-    QFile blocker(fixture.folder.filePath(QStringLiteral("blocker")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    QVERIFY(fixture.makeFile(QStringLiteral("blocker")));
     QVERIFY(!fixture.write(timelineRecord(1)));
     QVERIFY(!fixture.write(timelineRecord(2)));
     QCOMPARE(fixture.reported.size(), 1);
 
-    QVERIFY(blocker.remove());
+    QVERIFY(QFile::remove(fixture.folder.filePath(QStringLiteral("blocker"))));
     QVERIFY(fixture.write(timelineRecord(3)));
     QCOMPARE(fixture.value(QStringLiteral("SELECT group_concat(sequence) FROM timeline_records")),
              QStringLiteral("3"));
 
     // The lost records stay a failure of the run.
-    const CookieEvidenceWriter::FinalizationReport report = fixture.writer.finalizeAndReport();
-    QVERIFY(!report.succeeded);
-    QVERIFY(!report.complete);
-    QCOMPARE(report.lastError, completenessFailure(fixture.path, 3, 3, 1, 3));
+    checkSealingFails(fixture, completenessFailure(fixture.path, 3, 3, 1, 3));
 }
 
 void TestCookieEvidenceWriter::refusedFileKeepsItsContents_data()
@@ -387,7 +347,7 @@ void TestCookieEvidenceWriter::refusedFileKeepsItsContents()
     QFETCH(QString, message);
 
     WriterFixture fixture;
-    QVERIFY(fixture.prepare(statements));
+    QVERIFY(fixture.change(statements));
     const QStringList dump = fixture.query(QStringLiteral(".dump"));
     const QString userVersion = fixture.value(QStringLiteral("PRAGMA user_version"));
 
@@ -405,7 +365,7 @@ void TestCookieEvidenceWriter::missingRequiredColumnIsRefusedAfterCommit()
 {
     WriterFixture fixture;
     // Every indexed column, but no evidence_json.
-    QVERIFY(fixture.prepare(QStringLiteral(
+    QVERIFY(fixture.change(QStringLiteral(
         "CREATE TABLE timeline_records (sequence INTEGER, schema_version INTEGER, record_type "
         "TEXT, run_id TEXT, observed_at_utc TEXT, profile_id TEXT, event_type TEXT, "
         "cookie_domain TEXT, cookie_path_base64 TEXT, cookie_name_base64 TEXT);")));
@@ -419,10 +379,8 @@ void TestCookieEvidenceWriter::missingRequiredColumnIsRefusedAfterCommit()
     QVERIFY(!fixture.writer.finalizeAndReport().succeeded);
 
     QCOMPARE(fixture.value(QStringLiteral("PRAGMA user_version")), QStringLiteral("1"));
-    QCOMPARE(fixture.value(QStringLiteral("SELECT COUNT(*) FROM artifact_metadata")),
-             QStringLiteral("2"));
-    QCOMPARE(fixture.value(QStringLiteral("SELECT COUNT(*) FROM timeline_records")),
-             QStringLiteral("0"));
+    QCOMPARE(fixture.rowCount(QStringLiteral("artifact_metadata")), QStringLiteral("2"));
+    QCOMPARE(fixture.rowCount(QStringLiteral("timeline_records")), QStringLiteral("0"));
 }
 
 void TestCookieEvidenceWriter::failedInsertBreaksCompleteness_data()
@@ -453,13 +411,9 @@ void TestCookieEvidenceWriter::failedInsertBreaksCompleteness()
             .arg(QString::number(secondSequence), fixture.path);
     QVERIFY2(fixture.reported.first().startsWith(insertFailure),
              qPrintable(fixture.reported.first()));
-    QCOMPARE(fixture.value(QStringLiteral("SELECT COUNT(*) FROM timeline_records")),
-             QStringLiteral("1"));
+    QCOMPARE(fixture.rowCount(QStringLiteral("timeline_records")), QStringLiteral("1"));
 
-    const CookieEvidenceWriter::FinalizationReport report = fixture.writer.finalizeAndReport();
-    QVERIFY(!report.succeeded);
-    QVERIFY(!report.complete);
-    QCOMPARE(report.lastError, completenessFailure(fixture.path, 2, int(secondSequence), 1, 1));
+    checkSealingFails(fixture, completenessFailure(fixture.path, 2, int(secondSequence), 1, 1));
 }
 
 void TestCookieEvidenceWriter::mixedRunIdentifiersAreStoredAndReported()
@@ -467,8 +421,7 @@ void TestCookieEvidenceWriter::mixedRunIdentifiersAreStoredAndReported()
     WriterFixture fixture;
     QVERIFY(fixture.write(timelineRecord(1, RunA)));
     QVERIFY(fixture.write(timelineRecord(2, RunB)));
-    QCOMPARE(fixture.value(QStringLiteral("SELECT COUNT(*) FROM timeline_records")),
-             QStringLiteral("2"));
+    QCOMPARE(fixture.rowCount(QStringLiteral("timeline_records")), QStringLiteral("2"));
 
     const CookieEvidenceWriter::FinalizationReport report = fixture.writer.finalizeAndReport();
     QVERIFY(!report.succeeded);
@@ -494,30 +447,12 @@ void TestCookieEvidenceWriter::writeAfterFinalizationIsRefused()
 void TestCookieEvidenceWriter::secondFinalizationSealsNothing()
 {
     WriterFixture fixture;
-    QVERIFY(fixture.write(timelineRecord(1)));
-    const CookieEvidenceWriter::FinalizationReport first = fixture.writer.finalizeAndReport();
-    QVERIFY2(first.succeeded && first.complete, qPrintable(first.lastError));
-
-    // A second sealing would find this file and fail.
-    QFile journal(fixture.path + QStringLiteral("-journal"));
-    QVERIFY(journal.open(QIODevice::WriteOnly));
-    journal.close();
-    const CookieEvidenceWriter::FinalizationReport second = fixture.writer.finalizeAndReport();
-    QVERIFY(second.succeeded && second.complete);
-    QCOMPARE(second.lastError, first.lastError);
-    QCOMPARE(fixture.reported, QStringList());
+    checkSecondFinalizationSealsNothing(fixture, timelineRecord(1));
 }
 
 void TestCookieEvidenceWriter::sidecarFileFailsSealing_data()
 {
-    QTest::addColumn<QStringList>("suffixes");
-    QTest::addColumn<QString>("names");
-
-    QTest::newRow("journal") << QStringList{QStringLiteral("-journal")}
-                             << ArtifactName + "-journal";
-    QTest::newRow("journal and shared memory")
-        << QStringList{QStringLiteral("-shm"), QStringLiteral("-journal")}
-        << ArtifactName + "-journal, " + ArtifactName + "-shm";
+    WriterFixture::addSidecarRows(ArtifactName);
 }
 
 void TestCookieEvidenceWriter::sidecarFileFailsSealing()
@@ -526,22 +461,12 @@ void TestCookieEvidenceWriter::sidecarFileFailsSealing()
     QFETCH(QString, names);
 
     WriterFixture fixture;
-    QVERIFY(fixture.write(timelineRecord(1)));
-    // Zero bytes: SQLite sees no hot journal in them and leaves them alone.
-    for (const QString &suffix : suffixes) {
-        QFile sidecar(fixture.path + suffix);
-        QVERIFY(sidecar.open(QIODevice::WriteOnly));
-        sidecar.write(QByteArray(512, '\0'));
-    }
-
-    const CookieEvidenceWriter::FinalizationReport report = fixture.writer.finalizeAndReport();
     const QString message =
         QStringLiteral("Cookie SQLite finalization left unhashed sidecar files beside '%1': %2")
             .arg(fixture.path, names);
-    QVERIFY(!report.succeeded);
-    QVERIFY(!report.complete);
-    QCOMPARE(report.lastError, message);
-    QCOMPARE(fixture.reported, QStringList{message});
+    checkSidecarsFailSealing(fixture, timelineRecord(1), suffixes, message);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(QFileInfo::exists(fixture.path));
 }
 

@@ -3,6 +3,7 @@
 #include "cookieartifactcheck.h"
 #include "killdriver.h"
 #include "sqlite3program.h"
+#include "timelinerecoveredcopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,19 +17,6 @@ enum class Moment { AfterAttaching, WhileWriting, LaterWhileWriting, AtFinalizat
 
 // An artifact this large holds more than ten committed records.
 constexpr qint64 WritingBytes = 192 * 1024;
-
-// What stands in the artifact's folder after the kill, opened as any SQLite reader opens
-// it: a copy of the file and its journal in a folder of their own, so that rolling back an
-// interrupted transaction there leaves the original to the next run.
-QString recoveredCopy(const QString &artifact, const QString &folder)
-{
-    QDir().mkpath(folder);
-    const QString copy = QDir(folder).filePath(QFileInfo(artifact).fileName());
-    QFile::copy(artifact, copy);
-    if (QFileInfo::exists(artifact + "-journal"))
-        QFile::copy(artifact + "-journal", copy + "-journal");
-    return copy;
-}
 
 // Sequences one by one from 1 in write order, each row's evidence_json an object whose
 // members its columns repeat.
@@ -105,7 +93,7 @@ void TestCookieTimelineKill::killedRecorderLeavesCommittedRecords()
                             && run.exitCode == 0),
              run.output.right(4000).constData());
 
-    const QString copy = recoveredCopy(artifact, work.filePath(QStringLiteral("examined")));
+    const QString copy = timelineRecoveredCopy(artifact, work.filePath(QStringLiteral("examined")));
     bool opened = false;
     QCOMPARE(runSqlite3(copy, QStringLiteral("PRAGMA quick_check"), &opened, false),
              QStringList{QStringLiteral("ok")});

@@ -1,6 +1,7 @@
 #include "killdriver.h"
 #include "opensslcertificates.h"
 #include "sqlite3program.h"
+#include "timelinerecoveredcopy.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,18 +12,6 @@
 #include <QTest>
 
 namespace {
-
-// The artifact as any SQLite reader finds it after the kill: a copy with its journal in a
-// folder of its own, where opening it rolls back the interrupted transaction.
-QString recoveredCopy(const QString &artifact, const QString &folder)
-{
-    QDir().mkpath(folder);
-    const QString copy = QDir(folder).filePath(QFileInfo(artifact).fileName());
-    QFile::copy(artifact, copy);
-    if (QFileInfo::exists(artifact + "-journal"))
-        QFile::copy(artifact + "-journal", copy + "-journal");
-    return copy;
-}
 
 // Observation rows whose certificate rows are not all there.
 const QString IncompleteObservations = QStringLiteral(
@@ -111,7 +100,7 @@ void tst_TlsCertificateTimelineKill::killedRecorderLeavesWholeRecords()
     QVERIFY2(run.killed, run.output.right(4000).constData());
 
     QVERIFY2(QFileInfo::exists(artifact), qPrintable(artifact));
-    const QString copy = recoveredCopy(artifact, work.filePath(QStringLiteral("examined")));
+    const QString copy = timelineRecoveredCopy(artifact, work.filePath(QStringLiteral("examined")));
     bool opened = false;
     QCOMPARE(runSqlite3(copy, QStringLiteral("PRAGMA integrity_check"), &opened, false),
              QStringList{QStringLiteral("ok")});

@@ -1,5 +1,6 @@
 #include "selfsignedcertificate.h"
 #include "sqlite3program.h"
+#include "timelinewriterfixture.h"
 #include "traffic/timelines/tlsevidencewriter.h"
 
 #include <QDir>
@@ -108,34 +109,8 @@ QJsonObject observationRecord(qint64 sequence, const QJsonObject &extra = {},
                extra));
 }
 
-// A writer on a file in a fresh folder, keeping every message it reports.
-class WriterFixture
-{
-public:
-    explicit WriterFixture(const QString &relativePath = ArtifactName)
-        : path(relativePath.trimmed().isEmpty() || relativePath.startsWith(QLatin1Char(':'))
-                   ? relativePath
-                   : folder.filePath(relativePath))
-    {
-    }
-
-    bool write(const QJsonObject &record) { return writer.writeRecord(compact(record), record); }
-    QStringList query(const QString &sql) const { return runSqlite3(path, sql); }
-    QString value(const QString &sql) const { return sqlite3Value(path, sql); }
-    // Changes the file with the sqlite3 program, beside or before the writer.
-    bool change(const QString &statements) const
-    {
-        bool ok = false;
-        runSqlite3(path, statements, &ok, false);
-        return ok;
-    }
-    QString message(QString text) const { return text.replace(QLatin1String("%1"), path); }
-
-    QTemporaryDir folder;
-    QString path;
-    QStringList reported;
-    TlsEvidenceWriter writer{path, [this](const QString &text) { reported << text; }};
-};
+using WriterFixture =
+    TimelineWriterFixture<TlsEvidenceWriter, &TlsEvidenceWriter::finalizeRequest, ArtifactName>;
 
 // The writer's registered connections: one while its file is open, none once closed.
 QStringList writerConnections()
@@ -272,8 +247,8 @@ void TestTlsEvidenceWriter::newFileHoldsTheSchema()
              QStringLiteral("metadata_key,metadata_value"));
 
     const TlsEvidenceWriter::FinalizationAnswer answer = fixture.writer.finalizeRequest();
-    QVERIFY2(answer.ok && answer.clean, qPrintable(answer.text));
-    QCOMPARE(answer.text, QString());
+    QVERIFY2(answer.succeeded && answer.complete, qPrintable(answer.lastError));
+    QCOMPARE(answer.lastError, QString());
     QCOMPARE(writerConnections(), QStringList());
     QVERIFY(!QFileInfo::exists(fixture.path + QStringLiteral("-journal")));
 }
@@ -314,17 +289,13 @@ void TestTlsEvidenceWriter::controlRecordFillsOnlyItsBase()
     QCOMPARE(fixture.value(QStringLiteral("SELECT record_json FROM timeline_records WHERE "
                                           "sequence = 1 AND record_json = evidence_json")),
              QString::fromUtf8(compact(start)));
-    QCOMPARE(fixture.value(QStringLiteral("SELECT count(*) FROM tls_certificates")),
-             QStringLiteral("0"));
-    QCOMPARE(fixture.value(QStringLiteral("SELECT count(*) FROM certificate_events")),
-             QStringLiteral("0"));
+    QCOMPARE(fixture.rowCount(QStringLiteral("tls_certificates")), QStringLiteral("0"));
+    QCOMPARE(fixture.rowCount(QStringLiteral("certificate_events")), QStringLiteral("0"));
 }
 
 void TestTlsEvidenceWriter::timelineColumnsFollowTheirRules_data()
 {
-    QTest::addColumn<QJsonObject>("members");
-    QTest::addColumn<QString>("column");
-    QTest::addColumn<QString>("stored");
+    addColumnRuleColumns<QJsonObject>();
 
     const QString null = QStringLiteral("NULL");
     const auto connection = [](const char *key, const QJsonValue &value) {
@@ -449,17 +420,13 @@ void TestTlsEvidenceWriter::timelineColumnsFollowTheirRules()
     QFETCH(QString, stored);
 
     WriterFixture fixture;
-    QVERIFY(fixture.write(observationRecord(1, members)));
-    QCOMPARE(fixture.reported, QStringList());
-    QCOMPARE(fixture.query(QStringLiteral("SELECT quote(%1) FROM timeline_records").arg(column)),
-             QStringList{stored});
+    checkColumnStored(fixture, observationRecord(1, members), QStringLiteral("timeline_records"),
+                      column, stored);
 }
 
 void TestTlsEvidenceWriter::certificateColumnsFollowTheirRules_data()
 {
-    QTest::addColumn<QJsonObject>("members");
-    QTest::addColumn<QString>("column");
-    QTest::addColumn<QString>("stored");
+    addColumnRuleColumns<QJsonObject>();
 
     const auto member = [](const char *key, const QJsonValue &value) {
         return QJsonObject{{QLatin1String(key), value}};
@@ -510,11 +477,11 @@ void TestTlsEvidenceWriter::certificateColumnsFollowTheirRules()
 
     const QJsonObject element = merged(certificate(0, QStringLiteral("leaf.a.test")), members);
     WriterFixture fixture;
-    QVERIFY(fixture.write(
-        observationRecord(3, {{QStringLiteral("verifiedChain"), QJsonArray{element}}})));
-    QCOMPARE(fixture.reported, QStringList());
-    QCOMPARE(fixture.query(QStringLiteral("SELECT quote(%1) FROM tls_certificates").arg(column)),
-             QStringList{stored});
+    checkColumnStored(fixture,
+                      observationRecord(3, {{QStringLiteral("verifiedChain"), QJsonArray{element}}}),
+                      QStringLiteral("tls_certificates"), column, stored);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(
         fixture.query(QStringLiteral("SELECT run_id || ' ' || sequence || ' ' || "
                                      "chain_kind || ' ' || certificate_json FROM "
@@ -539,7 +506,7 @@ void TestTlsEvidenceWriter::absentIntegersAreZero()
     QCOMPARE(fixture.value(QStringLiteral("SELECT sequence || chain_index FROM tls_certificates")),
              QStringLiteral("00"));
     // The run was counted through sequence 0.
-    QVERIFY(fixture.writer.finalizeRequest().clean);
+    QVERIFY(fixture.writer.finalizeRequest().complete);
 }
 
 // Certificates made with OpenSSL, in both chains, each row keeping its own certificate.
@@ -586,7 +553,7 @@ void TestTlsEvidenceWriter::realCertificatesAreStoredWhole()
         QCOMPARE(fixture.value(QStringLiteral("SELECT hex(pem)") + where),
                  QString::fromLatin1(made.at(index).toPem().toHex().toUpper()));
     }
-    QVERIFY(fixture.writer.finalizeRequest().clean);
+    QVERIFY(fixture.writer.finalizeRequest().complete);
 }
 
 void TestTlsEvidenceWriter::recordJsonKeepsTheBytesGiven()
@@ -665,10 +632,7 @@ void TestTlsEvidenceWriter::failedRecordIsRolledBackAndLatches()
                                           "chain_index) FROM tls_certificates")),
              QStringLiteral("1VERIFIED0,1VERIFIED1"));
 
-    const TlsEvidenceWriter::FinalizationAnswer answer = fixture.writer.finalizeRequest();
-    QVERIFY(!answer.ok);
-    QVERIFY(!answer.clean);
-    QCOMPARE(answer.text, fixture.reported.first());
+    checkSealingFails(fixture, fixture.reported.first());
     QCOMPARE(fixture.reported.size(), 1);
     QCOMPARE(fixture.value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
@@ -682,7 +646,7 @@ void TestTlsEvidenceWriter::reopenedFileGetsANewRun()
              {controlRecord(1, QStringLiteral("SESSION_START")), observationRecord(2),
               controlRecord(3, QStringLiteral("SESSION_END"))})
             QVERIFY(first.writeRecord(compact(record), record));
-        QVERIFY(first.finalizeRequest().clean);
+        QVERIFY(first.finalizeRequest().complete);
     }
     // Kept as it is, like the metadata rows.
     QVERIFY(fixture.change(
@@ -692,15 +656,14 @@ void TestTlsEvidenceWriter::reopenedFileGetsANewRun()
     QVERIFY(fixture.write(controlRecord(1, QStringLiteral("SESSION_START"), RunB)));
     QVERIFY(fixture.write(observationRecord(2, {}, RunB)));
     const TlsEvidenceWriter::FinalizationAnswer answer = fixture.writer.finalizeRequest();
-    QVERIFY2(answer.ok && answer.clean, qPrintable(answer.text));
+    QVERIFY2(answer.succeeded && answer.complete, qPrintable(answer.lastError));
     QCOMPARE(fixture.reported, QStringList());
 
     QCOMPARE(sequenceOrder(fixture),
              QStringList({RunA + QStringLiteral(":1"), RunA + QStringLiteral(":2"),
                           RunA + QStringLiteral(":3"), RunB + QStringLiteral(":1"),
                           RunB + QStringLiteral(":2")}));
-    QCOMPARE(fixture.value(QStringLiteral("SELECT count(*) FROM tls_certificates")),
-             QStringLiteral("4"));
+    QCOMPARE(fixture.rowCount(QStringLiteral("tls_certificates")), QStringLiteral("4"));
     QCOMPARE(fixture.query(QStringLiteral("SELECT metadata_key || '=' || metadata_value FROM "
                                           "artifact_metadata ORDER BY metadata_key")),
              QStringList({QStringLiteral("artifact_format=") + Format,
@@ -757,8 +720,8 @@ void TestTlsEvidenceWriter::refusedFileGetsNoRecord()
     QVERIFY2(fixture.reported.first().startsWith(fixture.message(message)),
              qPrintable(fixture.reported.first()));
     const TlsEvidenceWriter::FinalizationAnswer answer = fixture.writer.finalizeRequest();
-    QVERIFY(!answer.ok);
-    QVERIFY(!answer.clean);
+    QVERIFY(!answer.succeeded);
+    QVERIFY(!answer.complete);
 
     if (untouched)
         QCOMPARE(fixture.query(QStringLiteral(".dump")), dump);
@@ -796,9 +759,7 @@ void TestTlsEvidenceWriter::unopenableOutputIsReportedOnce()
     QFETCH(QString, message);
 
     WriterFixture fixture(relativePath);
-    QFile blocker(fixture.folder.filePath(QStringLiteral("blocker")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    QVERIFY(fixture.makeFile(QStringLiteral("blocker")));
     QVERIFY(QDir(fixture.folder.path()).mkdir(QStringLiteral("blocker-folder")));
     message.replace(QLatin1String("%1"), fixture.folder.path());
 
@@ -808,10 +769,7 @@ void TestTlsEvidenceWriter::unopenableOutputIsReportedOnce()
     QCOMPARE(fixture.reported.size(), 1);
     QVERIFY2(fixture.reported.first().startsWith(message), qPrintable(fixture.reported.first()));
 
-    const TlsEvidenceWriter::FinalizationAnswer answer = fixture.writer.finalizeRequest();
-    QVERIFY(!answer.ok);
-    QVERIFY(!answer.clean);
-    QCOMPARE(answer.text, fixture.reported.first());
+    checkSealingFails(fixture, fixture.reported.first());
     QCOMPARE(fixture.reported.size(), 1);
     QCOMPARE(QDir(fixture.folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("blocker")});
@@ -840,7 +798,7 @@ void TestTlsEvidenceWriter::refusedRecordsAreReportedOnce()
     WriterFixture fixture;
     QVERIFY(fixture.write(controlRecord(1, QStringLiteral("SESSION_START"))));
     if (finalizeFirst)
-        QVERIFY(fixture.writer.finalizeRequest().clean);
+        QVERIFY(fixture.writer.finalizeRequest().complete);
     QVERIFY(!fixture.write(observationRecord(2, {}, runId)));
     QVERIFY(!fixture.write(observationRecord(3, {}, runId)));
     // Its own run's records are not written either once it failed.
@@ -849,10 +807,7 @@ void TestTlsEvidenceWriter::refusedRecordsAreReportedOnce()
     QCOMPARE(sequenceOrder(fixture), QStringList{RunA + QStringLiteral(":1")});
 
     // The checks are skipped: the answer is the refusal.
-    const TlsEvidenceWriter::FinalizationAnswer answer = fixture.writer.finalizeRequest();
-    QVERIFY(!answer.ok);
-    QVERIFY(!answer.clean);
-    QCOMPARE(answer.text, message);
+    checkSealingFails(fixture, message);
     QCOMPARE(fixture.reported, QStringList{message});
 }
 
@@ -899,9 +854,9 @@ void TestTlsEvidenceWriter::sealingCheckFailsOnAlteredFile()
     for (QString &message : messages)
         message = fixture.message(message);
     QCOMPARE(fixture.reported, messages);
-    QVERIFY(!answer.ok);
-    QVERIFY(!answer.clean);
-    QCOMPARE(answer.text, messages.last());
+    QVERIFY(!answer.succeeded);
+    QVERIFY(!answer.complete);
+    QCOMPARE(answer.lastError, messages.last());
 }
 
 // The check compares the count and the last sequence; it does not ask for a dense run.
@@ -911,37 +866,18 @@ void TestTlsEvidenceWriter::sequenceGapsAreComplete()
     for (const qint64 sequence : {1, 5, 9, 12})
         QVERIFY(fixture.write(observationRecord(sequence)));
     const TlsEvidenceWriter::FinalizationAnswer answer = fixture.writer.finalizeRequest();
-    QVERIFY2(answer.ok && answer.clean, qPrintable(answer.text));
+    QVERIFY2(answer.succeeded && answer.complete, qPrintable(answer.lastError));
 }
 
 void TestTlsEvidenceWriter::secondFinalizationAnswersFromTheFlags()
 {
     WriterFixture fixture;
-    QVERIFY(fixture.write(controlRecord(1, QStringLiteral("SESSION_START"))));
-    QVERIFY(fixture.writer.finalizeRequest().clean);
-    QVERIFY(fixture.writer.isFinalized());
-
-    // A second run of the checks would find this file.
-    QFile journal(fixture.path + QStringLiteral("-journal"));
-    QVERIFY(journal.open(QIODevice::WriteOnly));
-    journal.close();
-    const TlsEvidenceWriter::FinalizationAnswer second = fixture.writer.finalizeRequest();
-    QVERIFY(second.ok && second.clean);
-    QCOMPARE(second.text, QString());
-    QCOMPARE(fixture.reported, QStringList());
+    checkSecondFinalizationSealsNothing(fixture, controlRecord(1, QStringLiteral("SESSION_START")));
 }
 
 void TestTlsEvidenceWriter::sidecarFileFailsFinalization_data()
 {
-    QTest::addColumn<QStringList>("suffixes");
-    QTest::addColumn<QString>("names");
-
-    QTest::newRow("journal") << QStringList{QStringLiteral("-journal")}
-                             << ArtifactName + "-journal";
-    // No "-wal": SQLite itself would take a WAL file beside the database up and remove it.
-    QTest::newRow("journal and shared memory, named in order")
-        << QStringList{QStringLiteral("-shm"), QStringLiteral("-journal")}
-        << ArtifactName + "-journal, " + ArtifactName + "-shm";
+    WriterFixture::addSidecarRows(ArtifactName);
 }
 
 void TestTlsEvidenceWriter::sidecarFileFailsFinalization()
@@ -950,21 +886,11 @@ void TestTlsEvidenceWriter::sidecarFileFailsFinalization()
     QFETCH(QString, names);
 
     WriterFixture fixture;
-    QVERIFY(fixture.write(observationRecord(1)));
-    // Zeros: SQLite sees no hot journal in them and leaves them alone.
-    for (const QString &suffix : suffixes) {
-        QFile sidecar(fixture.path + suffix);
-        QVERIFY(sidecar.open(QIODevice::WriteOnly));
-        sidecar.write(QByteArray(512, '\0'));
-    }
-
-    const TlsEvidenceWriter::FinalizationAnswer answer = fixture.writer.finalizeRequest();
     const QString message = QStringLiteral("TLS SQLite finalization left sidecars beside '%1': %2")
                                 .arg(fixture.path, names);
-    QCOMPARE(fixture.reported, QStringList{message});
-    QVERIFY(!answer.ok);
-    QVERIFY(!answer.clean);
-    QCOMPARE(answer.text, message);
+    checkSidecarsFailSealing(fixture, observationRecord(1), suffixes, message);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(sequenceOrder(fixture), QStringList{RunA + QStringLiteral(":1")});
 }
 
