@@ -91,6 +91,16 @@ public:
     static QStringList assetNames(const QString &platform, const QString &torVersion);
     // The asset's SHA-256 from a sums file that names it exactly once.
     static QString checksum(const QByteArray &sums, const QString &assetName);
+    // The tag_name of a release document when the pattern matches all of it.
+    static QString releaseTag(const QByteArray &document, const QString &tagPattern);
+    // The stable bundle and its Tor version, from the one heading of the
+    // download page that announces them.
+    struct TorHeading
+    {
+        QString bundleVersion;
+        QString torVersion;
+    };
+    static TorHeading stableTorHeading(const QString &page);
 
     // Verifies, stages, validates and publishes a release's downloaded files (one
     // per asset, in order) and points current.json at it; throws.

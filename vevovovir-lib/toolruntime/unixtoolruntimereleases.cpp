@@ -63,33 +63,11 @@ UnixToolRuntime::Release::Asset asset(const QUrl &folder, const QString &name,
     return {name, UnixToolRuntime::checksum(sums, name), folder.resolved(QUrl(name)).toString()};
 }
 
-struct TorHeading
-{
-    QString bundleVersion;
-    QString torVersion;
-};
-
-// The one table heading that announces the stable bundle and its Tor version.
-TorHeading stableTorHeading(const QString &page)
-{
-    static const QRegularExpression heading(QStringLiteral(
-        "<th\\b[^>]*>\\s*(\\d+\\.\\d+(?:\\.\\d+)*)[\\s\\x{200e}\\x{200f}]*"
-        "\\(tor\\s+(\\d+\\.\\d+\\.\\d+\\.\\d+)\\)"
-        "\\s*<span\\b[^>]*>\\s*Stable\\s*</span>\\s*</th>"));
-    auto matches = heading.globalMatch(page);
-    if (!matches.hasNext())
-        UnixToolRuntime::fail(QStringLiteral("Cannot find stable Tor release"));
-    const QRegularExpressionMatch match = matches.next();
-    if (matches.hasNext())
-        UnixToolRuntime::fail(QStringLiteral("Ambiguous stable Tor release"));
-    return {match.captured(1), match.captured(2)};
-}
-
 UnixToolRuntime::Release latestTor(const QString &platform)
 {
     const QString page = QString::fromUtf8(UnixToolRuntime::download(torDownloadPage(),
                                                                      TorPageLimit));
-    const TorHeading stable = stableTorHeading(page);
+    const UnixToolRuntime::TorHeading stable = UnixToolRuntime::stableTorHeading(page);
     const QString name = UnixToolRuntime::assetNames(platform, stable.bundleVersion).at(0);
 
     UnixToolRuntime::Release release;
@@ -115,13 +93,7 @@ QString stableTag(const VideoProject &project)
 {
     const QByteArray document = UnixToolRuntime::download(
         githubLatestRelease(project.repository), ReleaseDocumentLimit);
-    const QString tag = QJsonDocument::fromJson(document).object()
-                            .value(QStringLiteral("tag_name")).toString();
-    // Anchored at the very end: a tag with a trailing line feed is not a version.
-    const QRegularExpression accepted(QRegularExpression::anchoredPattern(project.tagPattern));
-    if (!accepted.match(tag).hasMatch())
-        UnixToolRuntime::fail(QStringLiteral("Invalid stable release version"));
-    return tag;
+    return UnixToolRuntime::releaseTag(document, project.tagPattern);
 }
 
 void addVideoTool(UnixToolRuntime::Release &release, const VideoProject &project,
@@ -194,4 +166,30 @@ QString UnixToolRuntime::checksum(const QByteArray &sums, const QString &assetNa
     if (matches.hasNext())
         fail(QStringLiteral("Ambiguous package checksum"));
     return hash;
+}
+
+QString UnixToolRuntime::releaseTag(const QByteArray &document, const QString &tagPattern)
+{
+    const QString tag = QJsonDocument::fromJson(document).object()
+                            .value(QStringLiteral("tag_name")).toString();
+    // Anchored at the very end: a tag with a trailing line feed is not a version.
+    const QRegularExpression accepted(QRegularExpression::anchoredPattern(tagPattern));
+    if (!accepted.match(tag).hasMatch())
+        fail(QStringLiteral("Invalid stable release version"));
+    return tag;
+}
+
+UnixToolRuntime::TorHeading UnixToolRuntime::stableTorHeading(const QString &page)
+{
+    static const QRegularExpression heading(QStringLiteral(
+        "<th\\b[^>]*>\\s*(\\d+\\.\\d+(?:\\.\\d+)*)[\\s\\x{200e}\\x{200f}]*"
+        "\\(tor\\s+(\\d+\\.\\d+\\.\\d+\\.\\d+)\\)"
+        "\\s*<span\\b[^>]*>\\s*Stable\\s*</span>\\s*</th>"));
+    auto matches = heading.globalMatch(page);
+    if (!matches.hasNext())
+        fail(QStringLiteral("Cannot find stable Tor release"));
+    const QRegularExpressionMatch match = matches.next();
+    if (matches.hasNext())
+        fail(QStringLiteral("Ambiguous stable Tor release"));
+    return {match.captured(1), match.captured(2)};
 }
