@@ -155,7 +155,8 @@ QStringList UnixToolRuntime::assetNames(const QString &platform, const QString &
 
 QString UnixToolRuntime::checksum(const QByteArray &sums, const QString &assetName)
 {
-    const QRegularExpression line(QStringLiteral("^([a-fA-F0-9]{64})\\s+\\*?")
+    // The blanks stay on the hash's line: a hash alone on its line names nothing.
+    const QRegularExpression line(QStringLiteral("^([a-fA-F0-9]{64})[^\\S\\n]+\\*?")
                                       + QRegularExpression::escape(assetName)
                                       + QStringLiteral("\\r?$"),
                                   QRegularExpression::MultilineOption);

@@ -201,6 +201,8 @@ void TestToolRuntimeReleases::checksum_data()
                                       << missing;
     QTest::newRow("short hash") << Hash.left(63) + "  yt-dlp_linux\n" << ytDlp << QString()
                                 << missing;
+    QTest::newRow("hash alone, name on the next line") << Hash + "\nyt-dlp_linux\n" << ytDlp
+                                                       << QString() << missing;
     QTest::newRow("empty file") << QByteArray() << ytDlp << QString() << missing;
     QTest::newRow("twice, agreeing") << Hash + "  yt-dlp_linux\n" + Hash + "  yt-dlp_linux\n"
                                      << ytDlp << QString() << ambiguous;
