@@ -7,9 +7,22 @@
 #include <QHostAddress>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace {
+
+// Only plain digits of the base: Qt's number reading stops at a NUL byte and
+// takes a sign or a "0x" prefix, none of which the kernel writes.
+bool isDigits(const QByteArray &text, int base)
+{
+    if (text.isEmpty())
+        return false;
+    return std::all_of(text.cbegin(), text.cend(), [base](char c) {
+        return base == 16 ? std::isxdigit(uchar(c)) : std::isdigit(uchar(c));
+    });
+}
 
 // The kernel prints each 32-bit word of the address as a number in host byte
 // order: "0100007F" is 127.0.0.1 on a little-endian machine; IPv6 has four words.
@@ -18,7 +31,7 @@ bool wordBytes(const QByteArray &hex, uchar *bytes)
     bool ok = false;
     const quint32 value = hex.toUInt(&ok, 16);
     std::memcpy(bytes, &value, sizeof(value));
-    return ok;
+    return ok && isDigits(hex, 16);
 }
 
 QString addressFromHex(const QByteArray &hex)
@@ -41,9 +54,11 @@ bool parseEndpoint(const QByteArray &text, QString &address, quint16 &port)
     if (colon < 0)
         return false;
     bool ok = false;
-    port = quint16(text.mid(colon + 1).toUInt(&ok, 16));
+    const QByteArray portText = text.mid(colon + 1);
+    const uint value = portText.toUInt(&ok, 16);
+    port = quint16(value);
     address = addressFromHex(text.left(colon));
-    return ok && !address.isEmpty();
+    return ok && isDigits(portText, 16) && value <= 0xFFFF && !address.isEmpty();
 }
 
 QByteArray readProcFile(const QString &path)
@@ -84,7 +99,8 @@ QList<LoopbackSocketTable::Entry> LoopbackSocketTable::parse(const QByteArray &t
         entry.state = fields.at(3).toInt(&stateOk, 16);
         entry.uid = fields.at(7).toUInt(&uidOk);
         entry.inode = fields.at(9).toULongLong(&inodeOk);
-        if (stateOk && uidOk && inodeOk)
+        if (stateOk && uidOk && inodeOk && isDigits(fields.at(3), 16)
+            && isDigits(fields.at(7), 10) && isDigits(fields.at(9), 10))
             entries.append(entry);
     }
     return entries;

@@ -76,6 +76,33 @@ private slots:
         QVERIFY(LoopbackSocketTable::parse(table).isEmpty());
     }
 
+    // Fields the kernel never writes, which Qt's number reading would take in part.
+    void refusesLinesWithMalformedFields_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        const QByteArray tail(" 0A 00000000:00000000 00:00000000 00000000  1000        0 4242 1");
+        const QByteArray nul(1, '\0');
+        QTest::newRow("NUL inside an address word")
+            << "   0: 0100007F:E8A3 0100" + nul + "07F:0000" + tail;
+        QTest::newRow("0x inside an address word") << "   0: 0x00007F:E8A3 00000000:0000" + tail;
+        QTest::newRow("sign before an address word") << "   0: +100007F:E8A3 00000000:0000" + tail;
+        QTest::newRow("port over 16 bits") << "   0: 0100007F:1E8A3 00000000:0000" + tail;
+        QTest::newRow("NUL inside the port") << "   0: 0100007F:E8" + nul + "3 00000000:0000" + tail;
+        QTest::newRow("NUL inside the inode")
+            << "   0: 0100007F:E8A3 00000000:0000 0A 00000000:00000000 00:00000000 "
+               "00000000  1000        0 42" + nul + "2 1";
+        QTest::newRow("sign before the uid")
+            << QByteArray("   0: 0100007F:E8A3 00000000:0000 0A 00000000:00000000 00:00000000 "
+                          "00000000  +1000        0 4242 1");
+    }
+
+    void refusesLinesWithMalformedFields()
+    {
+        QFETCH(QByteArray, line);
+        QVERIFY(LoopbackSocketTable::parse("  sl  local_address rem_address st\n" + line + "\n")
+                    .isEmpty());
+    }
+
     void loopbackIncludesMappedAddresses_data()
     {
         QTest::addColumn<QString>("address");
