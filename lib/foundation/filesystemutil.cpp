@@ -1,5 +1,6 @@
 #include "filesystemutil.h"
 
+#include "foundation/checkedsavefile.h"
 #include "foundation/timestamp.h"
 #include "foundation/systemvars.h"
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -291,12 +291,7 @@ bool FileSystemUtil::writeToBinFile(const QString &path, const QByteArray &data,
         error = file.errorString();
     } else {
         // Replaced whole or not at all: a failed write keeps the old content.
-        QSaveFile file(path);
-        // commit() alone reports success even when flushing its buffer failed
-        // (a full disk) and would publish a truncated file.
-        written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size()
-                  && file.flush() && file.commit();
-        error = file.errorString();
+        written = CheckedSaveFile::replace(path, data, &error);
     }
     if (!written)
         qCritical().noquote() << "Couldn't write file " + path + ": " + error;

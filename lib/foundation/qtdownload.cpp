@@ -1,11 +1,11 @@
 #include "foundation/qtdownload.h"
 
+#include "foundation/checkedsavefile.h"
 #include "foundation/util.h"
 
 #include <QDebug>
 #include <QMetaEnum>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -99,17 +99,14 @@ void QtDownload::downloadFinished(QNetworkReply *reply)
     emit done();
 }
 
-// Through QSaveFile, so the destination never holds a truncated body.
+// Through a checked save file, so the destination never holds a truncated body.
 bool QtDownload::writeLocal()
 {
-    QSaveFile file(m_local);
-    // Qt 6.4's commit publishes a file whose buffered tail failed to reach the disk, so
-    // the buffer is flushed and checked first.
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush()
-        || !file.commit()) {
-        qWarning().noquote() << "QtDownload cannot write" << m_local << file.errorString();
+    QString reason;
+    if (!CheckedSaveFile::replace(m_local, data, &reason)) {
+        qWarning().noquote() << "QtDownload cannot write" << m_local << reason;
         fail(QNetworkReply::UnknownContentError,
-             QStringLiteral("cannot write %1: %2").arg(m_local, file.errorString()));
+             QStringLiteral("cannot write %1: %2").arg(m_local, reason));
         return false;
     }
     return true;
