@@ -3,12 +3,12 @@
 #include "archive/bit7zwrapper.h"
 #include "sevenzip/sevenziperror.h"
 #include "sevenzip/sevenzipreader.h"
+#include "foundation/checkedsavefile.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -221,9 +221,8 @@ bool ArchiveExtractor::persistFromMemory(const SevenZipReader &reader, const Ent
 {
     QByteArray data;
     SevenZipError error;
-    QSaveFile file(target);
-    if (reader.extractToMemory(entry.index, &data, &error) && file.open(QIODevice::WriteOnly)
-        && file.write(data) == data.size() && file.commit()) {
+    if (reader.extractToMemory(entry.index, &data, &error)
+        && CheckedSaveFile::replace(target, data)) {
         qDebug() << "workaround save" << target;
         return true;
     }

@@ -4,6 +4,7 @@
 #include "archive/archiverecoveryreport.h"
 #include "sevenzip/sevenziperror.h"
 #include "sevenzip/sevenzipwriter.h"
+#include "foundation/checkedsavefile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -333,12 +333,9 @@ bool RecoverableArchiveJob::saveLocalCopy()
         qWarning() << "Refusing linked acquisition packaging report copy" << path;
         return false;
     }
-    const QByteArray document = m_report->toJson();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size()
-        || !file.commit()) {
-        qWarning() << "Could not save local acquisition packaging report copy"
-                   << file.fileName() << file.errorString();
+    QString error;
+    if (!CheckedSaveFile::replace(path, m_report->toJson(), &error)) {
+        qWarning() << "Could not save local acquisition packaging report copy" << path << error;
         return false;
     }
     return true;

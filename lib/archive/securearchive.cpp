@@ -1,6 +1,7 @@
 #include "securearchive.h"
 
 #include "archive/bytearrayinputbuffer.h"
+#include "foundation/checkedsavefile.h"
 #include "foundation/ramstorage.h"
 #include "sevenzip/sevenziperror.h"
 #include "sevenzip/sevenzipreader.h"
@@ -9,7 +10,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <istream>
@@ -147,7 +147,7 @@ bool SecureArchive::exportTo(const QString &target, const ProgressCallback &prog
 bool SecureArchive::exportThroughSaveFile(const QString &target, const SevenZipReader &reader,
                                           const ProgressCallback &progress)
 {
-    QSaveFile file(target);
+    CheckedSaveFile file(target);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -1,12 +1,12 @@
 #include "crash/crashfiles.h"
 
+#include "foundation/checkedsavefile.h"
 #include "foundation/filedigests.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <climits>
@@ -77,7 +77,7 @@ bool CrashFiles::writeFileAtomically(const QString &path, const QByteArray &cont
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerFile))
         return false;
     if (file.write(content) != content.size()) {

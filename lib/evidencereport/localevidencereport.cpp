@@ -9,13 +9,13 @@
 #include "session/fileinfo.h"
 #include "session/hashinfo.h"
 #include "session/sessioninfo.h"
+#include "foundation/checkedsavefile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSqlQuery>
 
 namespace {
@@ -128,8 +128,8 @@ bool LocalEvidenceReport::writeFiles(const QString &pdfPath, const QString &json
                                      const Enums::EvidenceType type,
                                      const ReportCustomization &customization) const
 {
-    QSaveFile pdf(pdfPath);
-    QSaveFile json(jsonPath);
+    CheckedSaveFile pdf(pdfPath);
+    CheckedSaveFile json(jsonPath);
     pdf.setDirectWriteFallback(false);
     json.setDirectWriteFallback(false);
     if (!pdf.open(QIODevice::WriteOnly) || !json.open(QIODevice::WriteOnly)) {

@@ -4,13 +4,13 @@
 #include "report/report.h"
 #include "report/reportcustomization.h"
 #include "report/reportpagefurniture.h"
+#include "foundation/checkedsavefile.h"
 #include "foundation/systemvars.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 bool ReportSample::createCustomizationSample(Report &report, const QString &path,
                                              const int category,
@@ -18,7 +18,7 @@ bool ReportSample::createCustomizationSample(Report &report, const QString &path
 {
     if (path.isEmpty() || (category != AcquisitionCategory && category != EvidenceCategory))
         return false;
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
         qWarning().noquote() << "Report sample: cannot open" << path << file.errorString();
@@ -45,7 +45,7 @@ bool ReportSample::createSample(Report &report, const QString &path, const QStri
     return createCustomizationSample(report, path, AcquisitionCategory, customization);
 }
 
-bool ReportSample::evidenceSample(Report &report, QSaveFile *file,
+bool ReportSample::evidenceSample(Report &report, CheckedSaveFile *file,
                                   const ReportCustomization &customization)
 {
     LocalEvidenceDocument document(report, customization);
@@ -63,7 +63,7 @@ bool ReportSample::evidenceSample(Report &report, QSaveFile *file,
     return painter.end();
 }
 
-bool ReportSample::acquisitionSample(Report &report, QSaveFile *file,
+bool ReportSample::acquisitionSample(Report &report, CheckedSaveFile *file,
                                      const ReportCustomization &customization)
 {
     if (!report.beginRun(new QPdfWriter(file), 1)) {

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class QSaveFile;
+class CheckedSaveFile;
 class Report;
 struct ReportCustomization;
 
@@ -29,8 +29,8 @@ public:
                              const QString &title, const QString &subtitle);
 
 private:
-    static bool evidenceSample(Report &report, QSaveFile *file,
+    static bool evidenceSample(Report &report, CheckedSaveFile *file,
                                const ReportCustomization &customization);
-    static bool acquisitionSample(Report &report, QSaveFile *file,
+    static bool acquisitionSample(Report &report, CheckedSaveFile *file,
                                   const ReportCustomization &customization);
 };

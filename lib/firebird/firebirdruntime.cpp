@@ -1,5 +1,6 @@
 #include "firebird/firebirdruntime.h"
 
+#include "foundation/checkedsavefile.h"
 #include "foundation/filesystemutil.h"
 
 #include <QDebug>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QSettings>
 
 const QString FirebirdRuntime::DriverName = QStringLiteral("QIBASE");
@@ -146,7 +146,7 @@ bool FirebirdRuntime::writeConfig(const QString &runtimeDir, QString *error)
         content += '\n';
     content += "# Several processes open one database file embedded.\n"
                + ServerModeLine.toUtf8() + '\n';
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()
         || !file.commit()) {
         setError(error, QStringLiteral("cannot write ") + path + QStringLiteral(": ")

@@ -1,6 +1,7 @@
 #include "packaging/acquisitionpackager.h"
 
 #include "archive/bit7zwrapper.h"
+#include "foundation/checkedsavefile.h"
 #include "foundation/filedigests.h"
 #include "foundation/orderedparallelwork.h"
 #include "foundation/timestamp.h"
@@ -23,7 +24,6 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QUuid>
 
@@ -443,7 +443,7 @@ bool AcquisitionPackager::createHashList(const QString &path, bool recursive,
     if (refusesFinalisedAcquisition(path, folder))
         return false;
     const QStringList files = listedFiles(path, folder, recursive, report != nullptr);
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         qCritical() << "Acquisition::CreateHashList could not open output" << path
                     << file.errorString();

@@ -5,11 +5,11 @@
 
 #include "database/evidence.h"
 #include "session/sessioninfo.h"
+#include "foundation/checkedsavefile.h"
 #include "foundation/systemvars.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QSaveFile>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -374,7 +374,7 @@ bool Report::CreateAcquisitionReport(const QString &path, Acquisition *acquisiti
     _pageCount = _page;
     // A report that cannot be written must not leave an earlier one looking current.
     QFile::remove(path);
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     file.setDirectWriteFallback(false);
     written = written && file.open(QIODevice::WriteOnly)
               && CreateAcquisitionReportInternal(&file, acquisition, logo, title, subtitle)

@@ -1,8 +1,9 @@
 #include "packagefiles.h"
 
+#include "foundation/checkedsavefile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,16 +49,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     if (isLinkOrJunction(QFileInfo(path)))
         return false;
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // commit() does not notice a buffered tail that fails to reach the disk.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return CheckedSaveFile::replace(path, bytes);
 }
 
 bool isLinkOrJunction(const QFileInfo &info)

@@ -1,6 +1,6 @@
 #include "sevenzipnamelist.h"
 
-#include <QSaveFile>
+#include "foundation/checkedsavefile.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ bool SevenZipNameList::prepare(const QStringList &names, QString *error)
     if (listed.isEmpty())
         return true;
     m_folder = std::make_unique<QTemporaryDir>();
-    QSaveFile file(m_folder->filePath(QStringLiteral("names.txt")));
+    CheckedSaveFile file(m_folder->filePath(QStringLiteral("names.txt")));
     if (!m_folder->isValid() || !file.open(QIODevice::WriteOnly)
         || file.write(listed) != listed.size() || !file.commit()) {
         *error = QStringLiteral("Could not write the list of names: %1").arg(file.errorString());

@@ -1,11 +1,11 @@
 #include "blockchainreceipt.h"
 
+#include "foundation/checkedsavefile.h"
 #include "foundation/filesystemutil.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -127,7 +127,7 @@ bool BlockChainReceipt::write(const QString &path, const QString &text)
     if (text.isEmpty())
         return false;
     const QByteArray bytes = text.toUtf8();
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes) != bytes.size()) {

@@ -3,12 +3,12 @@
 #include "timestamping/timedreplywait.h"
 #include "timestamping/timestamptool.h"
 #include "timestamping/ts.h"
+#include "foundation/checkedsavefile.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <memory>
@@ -141,7 +141,7 @@ QString TimestampRequest::classify(QNetworkReply &reply, bool timedOut)
 // All or nothing: a short write or a failed commit leaves no response file.
 bool TimestampRequest::saveResponse(const QByteArray &body) const
 {
-    QSaveFile file(m_response);
+    CheckedSaveFile file(m_response);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(body) != body.size()) {

@@ -1,5 +1,6 @@
 #include "workspace/tabledocumentsfts.h"
 
+#include "foundation/checkedsavefile.h"
 #include "foundation/filesystemutil.h"
 #include "foundation/systemvars.h"
 #include "firebird/dbutil.h"
@@ -13,7 +14,6 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -230,7 +230,7 @@ bool TableDocumentsFTS::writeFtsConfigSection(const QString &iniPath, const QStr
             content.append(QLatin1Char('\n'));
         content.append(block + QLatin1Char('\n'));
     }
-    QSaveFile file(iniPath);
+    CheckedSaveFile file(iniPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         qWarning() << "Failed to open FTS config for write" << iniPath << file.errorString();
         return false;

@@ -4,8 +4,8 @@
 #include "database/bodystore/bodydigest.h"
 #include "database/bodystore/bodystorequeries.h"
 #include "database/bodystore/bodystoreschema.h"
+#include "foundation/checkedsavefile.h"
 
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -521,7 +521,7 @@ Store::Result BodyStoreReader::exportTo(const QString &path, Stream &&stream)
     if (path.isEmpty())
         return BodyStoreQueries::failure(Code::InvalidArgument,
                                          QStringLiteral("export destination is empty"));
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return BodyStoreQueries::failure(Code::StorageFailure, file.errorString());
     QString writeError;
@@ -542,8 +542,7 @@ Store::Result BodyStoreReader::exportTo(const QString &path, Stream &&stream)
         return writeError.isEmpty() ? result
                                     : BodyStoreQueries::failure(Code::StorageFailure, writeError);
     }
-    // Qt 6.4's commit does not report a failed flush of the buffered tail.
-    if (!file.flush() || !file.commit())
+    if (!file.commit())
         return BodyStoreQueries::failure(Code::StorageFailure, file.errorString());
     return result;
 }

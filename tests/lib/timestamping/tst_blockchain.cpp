@@ -1,3 +1,4 @@
+#include "fullfilesystem.h"
 #include "localhttpserver.h"
 #include "testfiles.h"
 #include "logcapture.h"
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -95,6 +98,8 @@ private slots:
     void stuckReceiptStopsSubmission();
     void unsavableReceipt_data();
     void unsavableReceipt();
+    void fullDiskLeavesNoReceipt_data();
+    void fullDiskLeavesNoReceipt();
     void telemetryGetsTheReceipt();
     void keysAreSettingsAndNeverLogged();
     void lineBreaksStayInsideHeaders();
@@ -105,6 +110,7 @@ private:
                                       const bool &enabled = true);
     void answerRequest();
 
+    std::unique_ptr<FullFileSystem> m_full;
     LocalHttpServer m_server;
     QByteArray m_answer; // template filled per request; null: scripted response
     QScopedPointer<QTemporaryDir> m_dir;
@@ -116,6 +122,7 @@ private:
 
 void TestBlockChain::initTestCase()
 {
+    m_full = std::make_unique<FullFileSystem>();
     QVERIFY(m_server.listen());
     connect(&m_server, &LocalHttpServer::requestReceived, this, &TestBlockChain::answerRequest);
 }
@@ -447,6 +454,36 @@ void TestBlockChain::unsavableReceipt()
     // What was received is still held, only not saved.
     QVERIFY(!chain.transactions().isEmpty());
     QVERIFY(!QFileInfo::exists(m_dir->filePath("missing folder")));
+}
+
+void TestBlockChain::fullDiskLeavesNoReceipt_data()
+{
+    unsavableReceipt_data();
+}
+
+// Small enough to wait in the file's buffer, a receipt meets the full disk
+// only when flushed: nothing, not even an empty receipt, is left at its path.
+void TestBlockChain::fullDiskLeavesNoReceipt()
+{
+    if (!m_full->available())
+        QSKIP(qPrintable(m_full->reason()));
+    QFETCH(bool, enabled);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, status);
+    QFETCH(QString, outcome);
+    m_answer = status == 200 ? answer : QByteArray();
+    m_server.setResponse(servicePath, status, answer);
+    m_full->empty();
+    m_stem = m_full->filePath("E-1");
+    m_receipt = m_stem + BlockChain::RawFileSuffix;
+    QVERIFY(m_full->fill(0));
+
+    BlockChain chain;
+    const BlockchainSubmissionTiming timing = submit(chain, 10000, enabled);
+    QCOMPARE(timing.outcome, outcome);
+    QVERIFY(!timing.artifactWritten && !timing.artifactCreatedThisRun);
+    QVERIFY(!chain.transactions().isEmpty());
+    QCOMPARE(m_full->entries(), QStringList());
 }
 
 void TestBlockChain::telemetryGetsTheReceipt()
