@@ -2,8 +2,9 @@
 
 #include "custody/chain/custodylog.h"
 
+#include "foundation/checkedsavefile.h"
+
 #include <QJsonDocument>
-#include <QSaveFile>
 
 LoggerHtml::LoggerHtml(const QString &path)
     : LoggerBase(path)
@@ -30,10 +31,10 @@ bool LoggerHtml::writePage()
         return false;
     QString page = loadTemplate();
     page.replace(QStringLiteral("%%DATA%%"), scriptSafeJson(m_rows));
-    QSaveFile file(m_file.fileName());
-    if (!file.open(QIODevice::WriteOnly) || file.write(page.toUtf8()) < 0 || !file.commit()) {
+    QString error;
+    if (!CheckedSaveFile::replace(m_file.fileName(), page.toUtf8(), &error)) {
         qCWarning(lcCustody).noquote() << "User activity HTML page cannot be written:"
-                                       << m_file.fileName() << file.errorString();
+                                       << m_file.fileName() << error;
         return false;
     }
     m_pageCurrent = true;

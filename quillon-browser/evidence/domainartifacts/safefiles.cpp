@@ -1,11 +1,11 @@
 #include "evidence/domainartifacts/safefiles.h"
 
+#include "foundation/checkedsavefile.h"
 #include "foundation/pathidentity.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -59,7 +59,8 @@ bool openRegularFileNoFollow(const QString &path, QFile &file, QString *error)
 }
 
 // Copies until the end of the source; the destination stays uncommitted.
-bool copyBlocks(QFile &source, QSaveFile &destination, const QString &cachePath, QString *error)
+bool copyBlocks(QFile &source, CheckedSaveFile &destination, const QString &cachePath,
+                QString *error)
 {
     for (;;) {
         const QByteArray block = source.read(CopyBlockBytes);
@@ -123,7 +124,7 @@ bool ensureSafeDirectory(const QString &path, bool create, QString *error)
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         setError(error, QStringLiteral("Could not open %1: %2").arg(path, file.errorString()));
         return false;
@@ -147,7 +148,7 @@ bool copyCachedArtifact(const QString &cachePath, const QString &destinationPath
     QFile source;
     if (!openRegularFileNoFollow(cachePath, source, error))
         return false;
-    QSaveFile destination(destinationPath);
+    CheckedSaveFile destination(destinationPath);
     if (!destination.open(QIODevice::WriteOnly)) {
         setError(error, QStringLiteral("Could not open evidence file %1: %2")
                             .arg(destinationPath, destination.errorString()));

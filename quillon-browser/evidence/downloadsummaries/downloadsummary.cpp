@@ -3,13 +3,14 @@
 #include "evidence/downloadsummaries/downloadsummarycache.h"
 #include "evidence/downloadsummaries/timestampstem.h"
 
+#include "foundation/checkedsavefile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 namespace {
 
@@ -67,15 +68,13 @@ bool readSummary(const QString &summaryPath, QJsonObject *document, QString *err
 // Replaces the summary only by a complete new one.
 bool writeSummary(const QString &summaryPath, const QJsonObject &document, QString *error)
 {
-    QSaveFile file(summaryPath);
+    CheckedSaveFile file(summaryPath);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return fail(error, QStringLiteral("Cannot update download summary %1: %2")
                                .arg(summaryPath, file.errorString()));
     const QByteArray content = QJsonDocument(document).toJson(QJsonDocument::Indented);
-    // commit() alone reports success even when flushing its buffer failed
-    // (a full disk) and would publish a truncated summary.
-    if (file.write(content) != content.size() || !file.flush() || !file.commit())
+    if (file.write(content) != content.size() || !file.commit())
         return fail(error, QStringLiteral("Cannot save download summary %1: %2")
                                .arg(summaryPath, file.errorString()));
     return true;

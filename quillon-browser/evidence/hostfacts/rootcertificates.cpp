@@ -2,7 +2,8 @@
 
 #include "evidence/hostfacts/certificatenames.h"
 #include "evidence/hostfacts/hostfactslog.h"
-#include "evidence/hostfacts/wholefile.h"
+
+#include "foundation/checkedsavefile.h"
 
 #include <QFile>
 
@@ -117,7 +118,7 @@ bool dumpRootCertificates(const QString &path, const QString &bundlePath)
             << "Failed to open certificate store" << bundlePath + ":" << error;
         return false;
     }
-    if (!replaceWholeFile(path, certificateList(certificates), &error)) {
+    if (!CheckedSaveFile::replace(path, certificateList(certificates), &error)) {
         qCCritical(lcHostFacts).noquote()
             << "Cannot write the root certificate list" << path + ":" << error;
         return false;

@@ -1,7 +1,8 @@
 #include "evidence/hostfacts/systeminformation.h"
 
 #include "evidence/hostfacts/hostfactslog.h"
-#include "evidence/hostfacts/wholefile.h"
+
+#include "foundation/checkedsavefile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -132,7 +133,7 @@ QString systemInformation()
 bool writeSystemInformation(const QString &path)
 {
     QString error;
-    if (replaceWholeFile(path, systemInformation().toUtf8(), &error))
+    if (CheckedSaveFile::replace(path, systemInformation().toUtf8(), &error))
         return true;
     qCCritical(lcHostFacts).noquote()
         << "Cannot write the system information" << path + ":" << error;

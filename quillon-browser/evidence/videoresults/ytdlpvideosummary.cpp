@@ -2,10 +2,11 @@
 
 #include "evidence/videoresults/ytdlpembeddedresults.h"
 
+#include "foundation/checkedsavefile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <utility>
@@ -157,10 +158,9 @@ bool writeYtDlpVideoSummary(const QString &summaryPath, const YtDlpOutputFile &v
     summary.insert(QStringLiteral("YT-DLP Information"),
                    ytDlpInformation(video, info, embedded, sourceUrl));
     const QByteArray bytes = QJsonDocument(summary).toJson(QJsonDocument::Indented);
-    QSaveFile output(summaryPath);
-    if (!output.open(QIODevice::WriteOnly) || output.write(bytes) != bytes.size()
-        || !output.commit())
-        return fail(error, output.errorString());
+    QString reason;
+    if (!CheckedSaveFile::replace(summaryPath, bytes, &reason))
+        return fail(error, reason);
     if (error)
         error->clear();
     return true;

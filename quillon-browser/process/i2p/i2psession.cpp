@@ -2,6 +2,7 @@
 
 #include "process/i2p/i2plog.h"
 
+#include "foundation/checkedsavefile.h"
 #include "foundation/childprocessenvironment.h"
 #include "foundation/filesystemutil.h"
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QNetworkReply>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTcpSocket>
 #include <QUrl>
@@ -314,7 +314,7 @@ bool I2pSession::isValidOutproxy(const QString &text)
 
 bool I2pSession::writePrivateFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     return file.open(QIODevice::WriteOnly)
            && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
            && file.write(bytes) == bytes.size() && file.commit();

@@ -1,9 +1,10 @@
 #include "review/files/streamedcopy.h"
 
+#include "foundation/checkedsavefile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 StreamedCopy::StreamedCopy(const QString &source, const QString &target)
     : m_source(source)
@@ -24,7 +25,7 @@ StreamedCopy::Outcome StreamedCopy::run()
         m_error = source.errorString();
         return Outcome::SourceUnopened;
     }
-    QSaveFile target(m_target);
+    CheckedSaveFile target(m_target);
     target.setDirectWriteFallback(false);
     if (!target.open(QIODevice::WriteOnly)) {
         m_error = target.errorString();
@@ -46,10 +47,8 @@ StreamedCopy::Outcome StreamedCopy::run()
             return Outcome::WriteFailed;
         }
     }
-    // commit() alone reports success even when flushing its buffer failed.
-    if (!target.flush() || !target.commit()) {
+    if (!target.commit()) {
         m_error = target.errorString();
-        target.cancelWriting();
         return Outcome::CommitFailed;
     }
     return Outcome::Copied;

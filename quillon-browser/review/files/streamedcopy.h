@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Copies a regular file to a target through QSaveFile in blocks of 64 KiB:
+// Copies a regular file to a target through a checked save file in blocks of 64 KiB:
 // the target is replaced only by a complete, flushed copy, and any failure
 // leaves an existing target as it was. Never reads the source whole.
 class StreamedCopy

@@ -4,9 +4,10 @@
 #include "harentrywriter.h"
 #include "haroutputsink.h"
 
+#include "foundation/checkedsavefile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -38,7 +39,7 @@ void HarDocumentWriter::write(const QString &path,
         result.error = QStringLiteral("The HAR output path is empty.");
         return;
     }
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     result.error = openFile(file, path);
     if (!result.error.isEmpty())
         return;
@@ -66,7 +67,7 @@ void HarDocumentWriter::write(const QString &path,
     result.sha256 = digest;
 }
 
-QString HarDocumentWriter::openFile(QSaveFile &file, const QString &path) const
+QString HarDocumentWriter::openFile(CheckedSaveFile &file, const QString &path) const
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir(folder).exists() && !QDir().mkpath(folder))
@@ -110,14 +111,8 @@ bool HarDocumentWriter::streamDocument(HarOutputSink &sink,
     return true;
 }
 
-QString HarDocumentWriter::commitFile(QSaveFile &file)
+QString HarDocumentWriter::commitFile(CheckedSaveFile &file)
 {
-    // Qt 6.4's commit() can report success after its own flush failed.
-    if (!file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return QStringLiteral("Could not commit the HAR output file: %1").arg(reason);
-    }
     if (!file.commit())
         return QStringLiteral("Could not commit the HAR output file: %1").arg(file.errorString());
     return {};

@@ -6,7 +6,7 @@
 #include <QString>
 
 class HarOutputSink;
-class QSaveFile;
+class CheckedSaveFile;
 
 // Writes the whole HAR document in one pass through a save file readable by
 // the owner only (it holds the session's cookies, credentials and bodies). The
@@ -26,11 +26,11 @@ public:
     static QString comment();
 
 private:
-    QString openFile(QSaveFile &file, const QString &path) const;
+    QString openFile(CheckedSaveFile &file, const QString &path) const;
     bool streamDocument(HarOutputSink &sink,
                         const QList<HarRecorder::Private::EntryPointer> &entries,
                         QString *error) const;
-    static QString commitFile(QSaveFile &file);
+    static QString commitFile(CheckedSaveFile &file);
 
     QString m_creatorName;
     QString m_creatorVersion;

@@ -8,8 +8,9 @@
 #include "traffic/har/previewbodyconsumer.h"
 #include "traffic/har/utf8chunkdecoder.h"
 
+#include "foundation/checkedsavefile.h"
+
 #include <QCoreApplication>
-#include <QSaveFile>
 #include <QTextCodec>
 
 namespace {
@@ -223,7 +224,7 @@ std::unique_ptr<StreamBodyConsumer> exportConsumer(bool base64, QIODevice *file,
 }
 
 // Streams the body into the open file and commits it; cancels on failure.
-bool writeBody(QSaveFile &file, StreamBodyConsumer &consumer, const QString &harPath,
+bool writeBody(CheckedSaveFile &file, StreamBodyConsumer &consumer, const QString &harPath,
                int entryIndex, const QByteArray &fingerprint, QString *error)
 {
     HarStreamHandler handler(HarStreamHandler::Mode::Body, entryIndex, &consumer);
@@ -238,8 +239,7 @@ bool writeBody(QSaveFile &file, StreamBodyConsumer &consumer, const QString &har
         file.cancelWriting();
         return failWith(error, failure);
     }
-    if (!file.flush() || !file.commit()) {
-        file.cancelWriting();
+    if (!file.commit()) {
         return failWith(error, QCoreApplication::translate(
                                    "HarReview", "Could not finish saving the response body: %1")
                                    .arg(file.errorString()));
@@ -304,7 +304,7 @@ bool exportRawResponseBody(const QString &harPath, int entryIndex, const QByteAr
     const QString encoding = descriptor.encoding.trimmed();
     if (!exportableEncoding(encoding, mimeType, message))
         return false;
-    QSaveFile file(targetPath);
+    CheckedSaveFile file(targetPath);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
         return failWith(message, QCoreApplication::translate(

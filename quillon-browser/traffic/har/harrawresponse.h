@@ -18,7 +18,7 @@ HarReviewModel::RawResponseResult buildRawResponsePreview(
     const QString &mimeType, const HarReviewModel::RawBodyDescriptor &descriptor,
     const std::shared_ptr<std::atomic<bool>> &cancel);
 
-// Writes the body's original bytes to targetPath through a QSaveFile that is
+// Writes the body's original bytes to targetPath through a checked save file
 // committed only when complete; on failure the target stays as it was.
 bool exportRawResponseBody(const QString &harPath, int entryIndex, const QByteArray &fingerprint,
                            const QString &mimeType,
