@@ -3,6 +3,7 @@
 
 #include "toolruntime/unixtoolruntime.h"
 
+#include "foundation/checkedsavefile.h"
 #include "foundation/filedigests.h"
 #include "foundation/filesystemutil.h"
 #include "foundation/systemvars.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSysInfo>
 
 #include <stdexcept>
@@ -144,9 +144,7 @@ QByteArray UnixToolRuntime::readBytes(const QString &path)
 
 void UnixToolRuntime::writeBytes(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    if (!written || !file.commit())
+    if (!CheckedSaveFile::replace(path, bytes))
         fail(QStringLiteral("Cannot write ") + path);
 }
 

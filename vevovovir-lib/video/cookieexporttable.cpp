@@ -1,8 +1,9 @@
 #include "video/cookieexporttable.h"
 
+#include "foundation/checkedsavefile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -110,7 +111,7 @@ void CookieExportTable::insertLive(const QHash<QByteArray, QNetworkCookie> &cook
 
 bool CookieExportTable::write(const QString &outputPath, QString *error) const
 {
-    QSaveFile file(outputPath);
+    CheckedSaveFile file(outputPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         *error = QStringLiteral("Unable to create yt-dlp cookie file: %1").arg(file.errorString());

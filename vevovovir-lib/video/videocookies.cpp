@@ -2,6 +2,7 @@
 
 #include "video/videolog.h"
 
+#include "foundation/checkedsavefile.h"
 #include "foundation/filesystemutil.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -85,10 +85,9 @@ void redactJsonFile(const QString &path)
     const QByteArray bytes = redacted.isArray()
         ? QJsonDocument(redacted.toArray()).toJson(QJsonDocument::Compact)
         : QJsonDocument(redacted.toObject()).toJson(QJsonDocument::Compact);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        qCWarning(lcVideo).noquote()
-            << "Could not remove cookie values from" << path << out.errorString();
+    QString error;
+    if (!CheckedSaveFile::replace(path, bytes, &error))
+        qCWarning(lcVideo).noquote() << "Could not remove cookie values from" << path << error;
 }
 
 } // namespace

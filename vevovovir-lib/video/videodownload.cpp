@@ -6,6 +6,7 @@
 #include "video/downloadprocesstree.h"
 #include "video/ytdlppluginlaunch.h"
 
+#include "foundation/checkedsavefile.h"
 #include "foundation/systemvars.h"
 #include "foundation/timestamp.h"
 
@@ -15,7 +16,6 @@
 #include <QMutexLocker>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -31,13 +31,7 @@ bool isSablonetHost()
 
 bool saveText(const QString &path, const QString &text, QString *error)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return CheckedSaveFile::replace(path, text.toUtf8(), error);
 }
 
 } // namespace

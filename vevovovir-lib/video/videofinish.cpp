@@ -5,6 +5,7 @@
 #include "video/diagnosticsredaction.h"
 #include "video/downloadprocesstree.h"
 
+#include "foundation/checkedsavefile.h"
 #include "foundation/systemvars.h"
 
 #include <QDateTime>
@@ -19,7 +20,6 @@
 #include <QMutexLocker>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -34,10 +34,9 @@ const QString InfoSuffix = QStringLiteral(".info.json");
 // the file atomically; the file error text on failure.
 QString saveJson(const QString &path, const QJsonDocument &document)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = document.toJson(QJsonDocument::Indented);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString().isEmpty() ? QStringLiteral("write failed") : file.errorString();
+    QString error;
+    if (!CheckedSaveFile::replace(path, document.toJson(QJsonDocument::Indented), &error))
+        return error.isEmpty() ? QStringLiteral("write failed") : error;
     return QString();
 }
 
@@ -118,11 +117,11 @@ void Video::saveDirectMediaUrl(const QList<QJsonObject> &dump)
         dump.isEmpty() ? QString() : dump.first().value(QStringLiteral("url")).toString();
     if (mediaUrl.isEmpty())
         return;
-    QSaveFile file(QDir(downloadDirectory).filePath(QStringLiteral("url.txt")));
-    const QByteArray bytes = mediaUrl.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    QString error;
+    if (!CheckedSaveFile::replace(QDir(downloadDirectory).filePath(QStringLiteral("url.txt")),
+                                  mediaUrl.toUtf8(), &error))
         qCWarning(lcVideo).noquote()
-            << "Could not save direct media URL; retaining source URL" << file.errorString();
+            << "Could not save direct media URL; retaining source URL" << error;
 }
 
 void Video::writeStatusRecord(const QJsonObject &mainRecord, const QList<QJsonObject> &optional)

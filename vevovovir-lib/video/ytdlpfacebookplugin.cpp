@@ -2,11 +2,12 @@
 
 #include "video/videolog.h"
 
+#include "foundation/checkedsavefile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -56,11 +57,11 @@ bool deploy(const QString &path, const QByteArray &source)
     if (holds(path, source))
         return true;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(source) == source.size() && file.commit())
+    QString error;
+    if (CheckedSaveFile::replace(path, source, &error))
         return true;
     qCWarning(lcVideo).noquote() << "yt-dlp Facebook compatibility plugin could not be prepared"
-                                 << file.errorString();
+                                 << error;
     return false;
 }
 

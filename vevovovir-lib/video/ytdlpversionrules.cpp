@@ -3,11 +3,12 @@
 
 #include "video/ytdlpupdaterlog.h"
 
+#include "foundation/checkedsavefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -83,7 +84,7 @@ void YtDlpUpdater::writeCachedVersion(const QString &version) const
     const QString normalized = normalizeVersion(version);
     if (normalized.isEmpty())
         return;
-    QSaveFile file(versionCachePath());
+    CheckedSaveFile file(versionCachePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         qCWarning(lcYtDlpUpdater) << "Failed to open yt-dlp version cache" << file.fileName()
                                   << file.errorString();
