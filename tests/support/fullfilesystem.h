@@ -7,7 +7,7 @@
 // namespace that this test process enters, so that writes fail as on a really
 // full disk: short writes, failed flushes of buffered tails. Needs root and
 // unshare; without them available() is false and reason() says why. Create it
-// in initTestCase, while the process has one thread (unshare refuses others).
+// before the test starts threads: unshare refuses a process with several.
 class FullFileSystem
 {
 public:

@@ -1,4 +1,5 @@
 #include "crashtestfolder.h"
+#include "fullfilesystem.h"
 
 #include "crash/coredumppolicy.h"
 #include "crash/crashfiles.h"
@@ -23,6 +24,7 @@ private slots:
     void processLiveness();
     void copiesAreSafeAndOwnerOnly();
     void jsonFilesAreAtomicAndOwnerOnly();
+    void fullDiskKeepsFormerFile();
     void coreDestinations_data();
     void coreDestinations();
 };
@@ -107,6 +109,21 @@ void TestCrashFiles::jsonFilesAreAtomicAndOwnerOnly()
     QVERIFY(CrashFiles::readJsonObjectFile(broken.fileName()).isEmpty());
     QVERIFY(CrashFiles::makeOwnerOnlyFolder(base.filePath("crashlog")));
     QCOMPARE(CrashTestFolder::permissions(base.filePath("crashlog")), 0700);
+}
+
+// A record small enough to wait in the file's buffer meets the full disk only
+// when flushed: the write fails and the former record stays.
+void TestCrashFiles::fullDiskKeepsFormerFile()
+{
+    FullFileSystem full;
+    if (!full.available())
+        QSKIP(qPrintable(full.reason()));
+    const QString path = full.filePath("run.json");
+    QVERIFY(CrashFiles::writeJsonFileAtomically(path, {{"processId", "12"}}));
+    QVERIFY(full.fill(0));
+    QVERIFY(!CrashFiles::writeJsonFileAtomically(path, {{"processId", "13"}}));
+    QCOMPARE(CrashFiles::readJsonObjectFile(path).value("processId").toString(), "12");
+    QCOMPARE(full.entries(), QStringList{"run.json"});
 }
 
 void TestCrashFiles::coreDestinations_data()
