@@ -461,33 +461,8 @@ private:
     bool recordPageSourceSummary(EvidenceFile *file, const QString &basePath,
                                  const QString &domain);
     void scrapAndDump(const QString &source);
-    // Capture readiness: consent settled and every view at 100% zoom; done
-    // runs at most once (quillonreadiness.cpp).
-    void withCaptureZoomReady(const QVariant &left, const QVariant &right,
-                              std::function<void(bool)> done, qint64 preparationId,
-                              qint64 attempt);
-    // Readiness run internals (quillonreadiness.cpp).
-    struct ReadinessRun;
-    struct ReadinessWait;
-    // Ends the run at once while the session ends or another wait is pending.
-    bool preparationRefused(const ReadinessRun &run);
-    void tracePreparation(const QString &stage, const ReadinessRun &run, QVariantMap state = {});
-    bool consentWaitNeeded(const QList<QQuickWebEngineView *> &views);
-    void startConsentWait(std::shared_ptr<ReadinessRun> run,
-                          const QList<QQuickWebEngineView *> &views);
-    void consentSettled(const std::shared_ptr<ReadinessRun> &run, const ReadinessWait &wait,
-                        bool success);
-    void startZoomWait(std::shared_ptr<ReadinessRun> run,
-                       const QList<QQuickWebEngineView *> &views);
-    void zoomPrepared(const std::shared_ptr<ReadinessRun> &run, const ReadinessWait &wait,
-                      bool success, const QString &reason);
-    ReadinessWait beginPreparationWait(const QString &busyText);
-    void restorePreparationUi(const ReadinessWait &wait);
-    bool preparationCancelled(const ReadinessWait &wait) const;
-    // Shared steps of the capture preparations.
-    void setCaptureBusy();
+    // Shared step of the capture preparations.
     void stopCrawl();
-    void abortPreparation();
 
     // The evidence baseline of a capture (quillonbaseline.cpp).
     void prepareEvidenceBaseline(QQuickItem *item, QQuickWebEngineView *left,
@@ -648,10 +623,6 @@ private:
     qint64 m_captureGeneration = 0;
     // The element autoscroll last dispatched, as the trace numbers it.
     qint64 m_activeElementAttempt = 0;
-    // Readiness runs: their ids, the consent wait and the zoom preparation.
-    qint64 m_preparationCounter = 0;
-    bool m_consentWaitPending = false;
-    QPointer<QObject> m_zoomPreparation;
     // The running baseline preparation, and an autoscroll's prepared baseline
     // waiting for the engine's pre-capture notice.
     QPointer<EvidenceBaselinePreparation> m_baselinePreparation;
@@ -705,6 +676,9 @@ private:
     // them. Last, so that they go before the services and children they use.
     // Web views: the start-up diagnostics and renderer memory of each.
     std::unique_ptr<ViewDiagnosticsRegistry> m_viewDiagnostics;
+    // The readiness run before a capture: consent settled, views at 100% zoom.
+    class CaptureReadiness;
+    std::unique_ptr<CaptureReadiness> m_readiness;
     // The notice of a crashed renderer, shown once the controller is idle.
     std::unique_ptr<RendererCrashNotice> m_crashNotice;
     // A download started while idle, as an evidence of its own.

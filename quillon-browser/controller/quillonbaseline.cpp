@@ -2,6 +2,7 @@
 // engine's capture start gate.
 #include "controller/enginecallbacks.h"
 #include "controller/quillon.h"
+#include "controller/capturereadiness.h"
 #include "controller/standalonedownload.h"
 #include "controller/webviewvariant.h"
 
@@ -168,7 +169,7 @@ void Quillon::prepareAutoscrollCapture(QVariant webLeft, QVariant webRight, QVar
             return;
         }
         const QSharedPointer<const EvidenceBaseline> baseline = self->currentEvidenceBaseline();
-        self->withCaptureZoomReady(
+        self->m_readiness->whenReady(
             QVariant::fromValue(left.data()), QVariant::fromValue(right.data()),
             [self, baseline, callback](bool ready) {
                 if (self)

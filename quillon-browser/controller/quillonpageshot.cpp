@@ -1,5 +1,6 @@
 // Page shots: the engine's scrolled page shot and the printed A4 PDF of each view.
 #include "controller/quillon.h"
+#include "controller/capturereadiness.h"
 #include "controller/webviewvariant.h"
 
 #include "evidence/recorder/acquisitionevidence.h"
@@ -77,7 +78,7 @@ void Quillon::preparePageshotReadiness(QPointer<QQuickWebEngineView> left,
     const QSharedPointer<const EvidenceBaseline> baseline = currentEvidenceBaseline();
     if (!baseline)
         return;
-    withCaptureZoomReady(
+    m_readiness->whenReady(
         variantOf(left), variantOf(right),
         [this, baseline, left, right, window, type](bool ok) {
             if (!isBaselineCurrent(*baseline))

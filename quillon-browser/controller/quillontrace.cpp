@@ -1,6 +1,7 @@
 // The autoscroll diagnostics trace, the options record and the review tree's
 // path tests.
 #include "controller/quillon.h"
+#include "controller/capturereadiness.h"
 
 #include "capture/capturelog.h"
 #include "session/storage.h"
@@ -71,8 +72,8 @@ AutoscrollTrace::Flags Quillon::autoscrollTraceFlags() const
     flags.screenshot = m_isScreenshot;
     flags.canNavigate = m_canNavigate;
     flags.ending = m_sessionEnding;
-    flags.zoomPreparationPending = !m_zoomPreparation.isNull();
-    flags.consentWaiting = m_consentWaitPending;
+    flags.zoomPreparationPending = m_readiness->zoomPending();
+    flags.consentWaiting = m_readiness->consentWaiting();
     return flags;
 }
 
