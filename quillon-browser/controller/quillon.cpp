@@ -3,6 +3,7 @@
 #include "controller/quillon.h"
 #include "controller/acquisitionreview.h"
 #include "controller/capturereadiness.h"
+#include "controller/desktopscreenshot.h"
 #include "controller/enginecallbacks.h"
 #include "controller/evidencedownloadsequence.h"
 #include "controller/renderercrashnotice.h"
@@ -107,6 +108,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
         m_chainOfCustody.reset(new ChainOfCustody(m_proxy, m_storage, m_database, m_session));
     m_isBusy = false;
     m_readiness = std::make_unique<CaptureReadiness>(*this);
+    m_desktopScreenshot = std::make_unique<DesktopScreenshot>(*this);
     m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(*this);
     m_standaloneDownload = std::make_unique<StandaloneDownload>(*this);
     m_crashNotice = std::make_unique<RendererCrashNotice>(this, [this] {

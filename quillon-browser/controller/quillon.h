@@ -636,12 +636,6 @@ private:
     // The end of the session; a reason waits for the video evidence's end.
     int m_deferredEndReason = -1;
     bool m_sessionEnding = false;
-    // The desktop snapshot that waits for its region.
-    QString m_pendingSnapshotPath;
-    // Desktop screenshots and the end of a screen acquisition.
-    bool m_screenshotRegionMode = false;
-    bool m_screenshotStoring = false;
-    int m_pendingScreenEndReason = -1;
 
     // Session header and recorder start (quillonrecording.cpp), desktop, mail
     // and mobile screenshots (quillonscreenshots.cpp).
@@ -650,9 +644,8 @@ private:
     void startRecorder(QWindow *window, int left, int top);
     void onRecorderStartResult(const std::shared_ptr<RecorderStart> &start, bool started);
     bool confirmScreenRecording();
-    void requestDesktopSnapshot(QRect selectedRegion);
-    void onDesktopSnapshot(const QString &path, QRect selectedRegion);
-    void storeDesktopScreenshot(QImage &image);
+    // The busy text of every screenshot.
+    static QString takingScreenshotText();
     // take writes and stores the image at the evidence path; false when the
     // capture stopped being current, which leaves the state to its new owner.
     using WindowShot = std::function<bool(const QString &evidencePath,
@@ -687,6 +680,9 @@ private:
     // The downloads the engine awaits during a running evidence.
     class EvidenceDownloadSequence;
     std::unique_ptr<EvidenceDownloadSequence> m_evidenceDownloads;
+    // The desktop screenshot of a screen acquisition and the end that waits for it.
+    class DesktopScreenshot;
+    std::unique_ptr<DesktopScreenshot> m_desktopScreenshot;
     // What the screen acquisition panel asks of its target.
     std::unique_ptr<ScreenCaptureTarget> m_screenCaptureTarget;
     // The finished acquisition of a review with the models that show it.

@@ -1,4 +1,5 @@
 #include "controller/quillon.h"
+#include "controller/desktopscreenshot.h"
 #include "controller/standalonedownload.h"
 #include "controller/acquisitionreview.h"
 
@@ -69,10 +70,7 @@ void Quillon::stopRunningWork()
         m_scrapper->cancelInitScrap();
     m_standaloneDownload->cancelRunning();
     m_sessionEnding = true;
-    if (!m_pendingSnapshotPath.isEmpty()) {
-        QFile::remove(m_pendingSnapshotPath);
-        m_pendingSnapshotPath.clear();
-    }
+    m_desktopScreenshot->discardWaitingSnapshot();
     if (m_cookieConsent)
         m_cookieConsent->shutdown();
 }

@@ -2,6 +2,7 @@
 // custody, the machine's facts, the screen recorder and, for a screen
 // acquisition, the confirmation to the case manager that it records.
 #include "controller/quillon.h"
+#include "controller/desktopscreenshot.h"
 
 #include "acquisitionkinds/gstrecorder.h"
 #include "acquisitionkinds/mailcontroller.h"
@@ -301,12 +302,5 @@ void Quillon::resumeRecording()
 
 void Quillon::endScreenAcquisition(int reason)
 {
-    if (!m_configuration->isScreenCapture || m_sessionEnding)
-        return;
-    m_pendingScreenEndReason = reason;
-    if (m_recorder)
-        m_recorder->stop();
-    // A screenshot being stored ends the session once it is stored.
-    if (!m_screenshotStoring)
-        endSession(reason);
+    m_desktopScreenshot->endAcquisition(reason);
 }
