@@ -188,8 +188,7 @@ void Quillon::onSocialMetadataUnavailable(const QString &evidenceId, const QStri
 {
     qWarning() << "Social collection unavailable" << "acquisition" << m_session->acquisitionId()
                << "evidence" << evidenceId << "route" << "hidden_scraper" << "reason" << reason;
-    if (!m_incompleteSocialEvidenceIds.contains(evidenceId))
-        m_incompleteSocialEvidenceIds.append(evidenceId);
+    m_incompleteSocialEvidence.note(evidenceId);
 }
 
 void Quillon::onCrawlingChanged()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/trace/autoscrolltrace.h"
+#include "controller/incompletesocialevidence.h"
 #include "controller/runningvideoevidence.h"
 #include "evidence/recorder/evidencecontroller.h"
 #include "systemguard/acquisitionsystemguard.h"
@@ -630,8 +631,6 @@ private:
     // The capture the investigator stopped at the disk-space prompt.
     QString m_diskSpaceStoppedEvidenceId;
     int m_finalizationsInProgress = 0;
-    QStringList m_incompleteSocialEvidenceIds;
-    bool m_socialWarningSaved = false;
 
     // The end of the session; a reason waits for the video evidence's end.
     int m_deferredEndReason = -1;
@@ -687,6 +686,8 @@ private:
     std::unique_ptr<ScreenCaptureTarget> m_screenCaptureTarget;
     // The finished acquisition of a review with the models that show it.
     std::unique_ptr<AcquisitionReview> m_review;
+    // The evidences whose social metadata is incomplete, named in a debug warning.
+    IncompleteSocialEvidence m_incompleteSocialEvidence;
     // The video evidence that runs, if one does.
     RunningVideoEvidence m_runningVideo;
     // The duration probe of the review's video sources.

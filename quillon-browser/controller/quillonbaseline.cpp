@@ -398,9 +398,8 @@ void Quillon::logSocialCollection(const EvidenceBaseline &baseline)
                 << diagnosticCodes(summary.value(QLatin1String("diagnostics")).toArray())
                 << "captureDiagnostics"
                 << diagnosticCodes(capture.value(QLatin1String("captureDiagnostics")).toArray());
-        if (!socialCollectionComplete(status)
-            && !m_incompleteSocialEvidenceIds.contains(baseline.evidenceId))
-            m_incompleteSocialEvidenceIds.append(baseline.evidenceId);
+        if (!socialCollectionComplete(status))
+            m_incompleteSocialEvidence.note(baseline.evidenceId);
     }
 }
 

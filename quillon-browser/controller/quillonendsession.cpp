@@ -26,7 +26,6 @@
 #include "session/storage.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QTimer>
@@ -200,21 +199,9 @@ void Quillon::recordArtifactOutcome(bool finalized, const QString &path,
 
 void Quillon::saveSocialWarning()
 {
-    if (!m_debug || m_incompleteSocialEvidenceIds.isEmpty() || m_socialWarningSaved)
-        return;
-    const QByteArray text =
-        (QLatin1Char('\n')
-         + tr("Social metadata could not be fully collected. Please review the browser log. "
-              "Evidence: %1")
-               .arg(m_incompleteSocialEvidenceIds.join(QStringLiteral(", ")))
-         + QLatin1Char('\n'))
-            .toUtf8();
-    QFile file(m_storage->AcquisitionErrorsFile());
-    m_socialWarningSaved = file.open(QIODevice::WriteOnly | QIODevice::Append)
-                           && file.write(text) == text.size() && file.flush();
-    if (!m_socialWarningSaved)
-        qCWarning(lcBrowserShutdown) << "Could not save the social metadata debug warning"
-                                     << m_session->acquisitionId();
+    if (m_debug)
+        m_incompleteSocialEvidence.saveWarning(m_storage->AcquisitionErrorsFile(),
+                                               m_session->acquisitionId());
 }
 
 void Quillon::armMaximumTime(qint64 remainingMs)

@@ -405,7 +405,7 @@ void Quillon::StandaloneDownload::discardFailed(const StandaloneDownloadJob &job
         m_controller.acquisitionDatabase()
         && m_controller.acquisitionDatabase()->DiscardFailedDownloadEvidence(job.evidenceId);
     if (discarded) {
-        m_controller.m_incompleteSocialEvidenceIds.removeAll(job.evidenceId);
+        m_controller.m_incompleteSocialEvidence.forget(job.evidenceId);
         if (!removeEvidenceArtifacts(job.evidenceRoot, job.evidenceId))
             qCritical() << "Failed download baseline file cleanup incomplete" << job.evidenceId;
     }

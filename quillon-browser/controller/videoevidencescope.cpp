@@ -108,7 +108,7 @@ void Quillon::VideoEvidenceScope::discardCancelledEvidence()
     if (!m_controller)
         return;
     Quillon &controller = *m_controller;
-    controller.m_incompleteSocialEvidenceIds.removeAll(m_evidenceId);
+    controller.m_incompleteSocialEvidence.forget(m_evidenceId);
     controller.m_scrapper->discardScrap();
     controller.m_forensics->resetCaptureContext();
     const bool filesRemoved = removeEvidenceArtifacts(m_evidenceRoot, m_evidenceId);
