@@ -12,6 +12,7 @@
 #include "controller/securearchiveexport.h"
 #include "controller/standalonedownload.h"
 #include "controller/viewdiagnosticsregistry.h"
+#include "controller/webprofiles.h"
 
 #include "controller/uiactionaudit.h"
 #include "controller/widgetreviewdialogs.h"
@@ -107,6 +108,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     if (!review)
         m_chainOfCustody.reset(new ChainOfCustody(m_proxy, m_storage, m_database, m_session));
     m_isBusy = false;
+    m_webProfiles = std::make_unique<WebProfiles>(*this);
     m_readiness = std::make_unique<CaptureReadiness>(*this);
     m_desktopScreenshot = std::make_unique<DesktopScreenshot>(*this);
     m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(*this);
@@ -300,7 +302,7 @@ Proxy *Quillon::proxy() const
 
 CookieExporter *Quillon::cookieExporter() const
 {
-    return m_cookieExporter;
+    return m_webProfiles->cookieExporter();
 }
 
 MailController *Quillon::mailController() const

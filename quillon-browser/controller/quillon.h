@@ -38,7 +38,6 @@ class Configuration;
 class CookieConsentController;
 class CookieExporter;
 class CookieReviewModel;
-class CookieTimelineRecorder;
 class Crawler;
 class Event;
 class EventModel;
@@ -75,13 +74,11 @@ class SummaryTextPreviewModel;
 class TableViewModel;
 class Telemetry;
 class TlsCertificateReviewModel;
-class TlsCertificateTimelineRecorder;
 class Vevovovir;
 class ViewDiagnosticsRegistry;
 class ViewStartupDiagnostics;
 class WebArchiveModel;
 class WebUrlRequestInterceptor;
-class QWebEngineLoadingInfo;
 class YtDlpEmbeddedResults;
 struct YtDlpOutputFile;
 
@@ -427,15 +424,9 @@ private:
     bool recordEvent(Enums::EventType type, const QString &description,
                      Enums::EvidenceType evidenceType = Enums::EvidenceType::Unknown);
     bool recordEvent(Event *event, bool addHistory = false);
-    // Web profiles (quillonprofiles.cpp).
-    QQuickWebEngineProfile *createProfile(const QVariant &view, const QVariant &item,
-                                          const bool &isSplit);
-    void installUserAgentRefresher(QQuickWebEngineProfile *profile, bool isSplit);
+    // Navigation records (quillonprofiles.cpp).
     void recordPageEvent(Enums::EventType type, const QString &description, const QString &url,
                          bool isSplit, const QString &title);
-    // TLS observations of finished loads (quillontls.cpp).
-    void watchTlsOf(QQuickWebEngineView *view, bool isSplit);
-    void observeTls(QQuickWebEngineView *view, const QWebEngineLoadingInfo &load, bool isSplit);
     // The renderer crash notice (quillonrenderer.cpp).
     QString capturedEvidenceShowing(QQuickWebEngineView *view) const;
     // End of session (quillonendsession.cpp).
@@ -594,15 +585,12 @@ private:
     Scrapper *m_scrapper = nullptr;
     Crawler *m_crawler = nullptr;
     CookieConsentController *m_cookieConsent = nullptr;
-    CookieExporter *m_cookieExporter = nullptr;
     GstRecorder *m_recorder = nullptr;
     MobileController *m_mobileController = nullptr;
     MailController *m_mailController = nullptr;
     EventModel *m_eventModel = nullptr;
     AcquisitionInformationModel *m_acquisitionInformationModel = nullptr;
     WebArchiveModel *m_webArchiveModel = nullptr;
-    CookieTimelineRecorder *m_cookieTimeline = nullptr;
-    TlsCertificateTimelineRecorder *m_tlsTimeline = nullptr;
     SocialInfoModel *m_socialInfoModel = nullptr;
     TableViewModel *m_rrModel = nullptr;
 
@@ -660,12 +648,11 @@ private:
     bool confirmPartialHarResponse();
     std::unique_ptr<ReviewDialogs> m_reviewDialogs;
 
-    // Web profiles and views.
-    QQuickWebEngineProfile *m_mainProfile = nullptr;
-    QQuickWebEngineProfile *m_splitProfile = nullptr;
-
     // The capabilities that own their state; what is above delegates to
     // them. Last, so that they go before the services and children they use.
+    // The web profiles with their cookie exporter and timelines.
+    class WebProfiles;
+    std::unique_ptr<WebProfiles> m_webProfiles;
     // Web views: the start-up diagnostics and renderer memory of each.
     std::unique_ptr<ViewDiagnosticsRegistry> m_viewDiagnostics;
     // The readiness run before a capture: consent settled, views at 100% zoom.

@@ -2,6 +2,7 @@
 // engine's capture start gate.
 #include "controller/enginecallbacks.h"
 #include "controller/quillon.h"
+#include "controller/webprofiles.h"
 #include "controller/capturereadiness.h"
 #include "controller/standalonedownload.h"
 #include "controller/webviewvariant.h"
@@ -312,8 +313,9 @@ BaselineSide Quillon::baselineSide(QQuickWebEngineView *view, const QString &sid
     entry.side = side;
     entry.url = view->url();
     entry.title = view->title();
-    entry.userAgent =
-        view->profile() == m_mainProfile ? m_configuration->lastDefaultAgent() : userAgent;
+    entry.userAgent = view->profile() == m_webProfiles->mainProfile()
+                          ? m_configuration->lastDefaultAgent()
+                          : userAgent;
     entry.view = view;
     return entry;
 }

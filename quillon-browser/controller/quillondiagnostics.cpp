@@ -1,4 +1,5 @@
 #include "controller/quillon.h"
+#include "controller/webprofiles.h"
 #include "controller/webviewvariant.h"
 
 #include "controller/redactedorigin.h"
@@ -42,8 +43,9 @@ void Quillon::userAction(QString controlName, QVariant web, QVariant web2)
     QString rightAgent;
     if (right) {
         // A view of the main side (the archive comparison) carries the main agent.
-        rightAgent = right->profile() == m_mainProfile ? m_configuration->lastDefaultAgent()
-                                                       : m_configuration->lastSplitAgent();
+        rightAgent = right->profile() == m_webProfiles->mainProfile()
+                         ? m_configuration->lastDefaultAgent()
+                         : m_configuration->lastSplitAgent();
     }
     auto *event = new Event(Enums::EventType::User,
                             controlName.replace(QLatin1Char('\n'), QLatin1Char(' ')), leftUrl,

@@ -1,4 +1,5 @@
 #include "controller/quillon.h"
+#include "controller/webprofiles.h"
 #include "controller/desktopscreenshot.h"
 #include "controller/standalonedownload.h"
 #include "controller/acquisitionreview.h"
@@ -163,22 +164,21 @@ void Quillon::recordArtifactOutcomes()
             tr("Application network acquisition (HAR) finalization failed: %1")
                 .arg(failureReason(har.error)));
     }
-    if (m_cookieTimeline) {
-        m_cookieTimeline->finalize();
-        recordArtifactOutcome(
-            m_cookieTimeline->sqliteFinalized(), m_cookieTimeline->sqliteOutputPath(),
-            tr("Browser cookie database finalized (SQLite)"),
-            tr("Browser cookie %1 finalization failed: %2")
-                .arg(tr("database (SQLite)"),
-                     failureReason(m_cookieTimeline->sqliteFinalizationError())));
+    if (CookieTimelineRecorder *cookies = m_webProfiles->cookieTimeline()) {
+        cookies->finalize();
+        recordArtifactOutcome(cookies->sqliteFinalized(), cookies->sqliteOutputPath(),
+                              tr("Browser cookie database finalized (SQLite)"),
+                              tr("Browser cookie %1 finalization failed: %2")
+                                  .arg(tr("database (SQLite)"),
+                                       failureReason(cookies->sqliteFinalizationError())));
     }
-    if (m_tlsTimeline) {
-        m_tlsTimeline->finalize();
-        recordArtifactOutcome(m_tlsTimeline->sqliteFinalized(), m_tlsTimeline->sqliteOutputPath(),
+    if (TlsCertificateTimelineRecorder *certificates = m_webProfiles->tlsTimeline()) {
+        certificates->finalize();
+        recordArtifactOutcome(certificates->sqliteFinalized(), certificates->sqliteOutputPath(),
                               tr("Browser TLS certificate database finalized (SQLite)"),
                               tr("Browser TLS certificate %1 finalization failed: %2")
                                   .arg(tr("database (SQLite)"),
-                                       failureReason(m_tlsTimeline->sqliteLastError())));
+                                       failureReason(certificates->sqliteLastError())));
     }
 }
 

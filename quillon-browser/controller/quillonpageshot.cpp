@@ -1,5 +1,6 @@
 // Page shots: the engine's scrolled page shot and the printed A4 PDF of each view.
 #include "controller/quillon.h"
+#include "controller/webprofiles.h"
 #include "controller/capturereadiness.h"
 #include "controller/webviewvariant.h"
 
@@ -133,7 +134,7 @@ void Quillon::takeEnginePageshotSide()
 {
     // The checked form stops the shot as soon as its view navigates, reloads,
     // crashes or goes.
-    m_forensics->pageshot_v2(m_storage.data(), m_cookieExporter, m_scrapper,
+    m_forensics->pageshot_v2(m_storage.data(), m_webProfiles->cookieExporter(), m_scrapper,
                              windowDevicePixelRatio(m_window), m_configuration->dumpVideo, false,
                              QString());
     removeVideoCookieFile();

@@ -2,6 +2,7 @@
 // every page loaded while idle.
 #include "controller/enginecallbacks.h"
 #include "controller/quillon.h"
+#include "controller/webprofiles.h"
 
 #include "evidence/output/evidenceoutputchecks.h"
 #include "evidence/output/newevidencefile.h"
@@ -133,7 +134,8 @@ Event *Quillon::pageSourceEvent(const QString &description, EvidenceFile *file) 
     const QString defaultAgent = m_configuration->lastDefaultAgent();
     QQuickWebEngineView *right = m_forensics->getWebViewRight();
     // A right view on the main profile (the archive comparison) carries its agent.
-    const QString rightAgent = right && m_mainProfile && right->profile() == m_mainProfile
+    QQuickWebEngineProfile *mainProfile = m_webProfiles->mainProfile();
+    const QString rightAgent = right && mainProfile && right->profile() == mainProfile
                                    ? defaultAgent
                                    : m_configuration->lastSplitAgent();
     return new Event(Enums::EventType::System, description, m_forensics->urlLeft().toString(),

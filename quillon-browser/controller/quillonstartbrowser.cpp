@@ -2,6 +2,7 @@
 // of the session's kind, the opening chain-of-custody events and the
 // container window; for a review the finished acquisition and its close channel.
 #include "controller/quillon.h"
+#include "controller/webprofiles.h"
 #include "controller/acquisitionreview.h"
 
 #include "controller/reviewclosechannel.h"
@@ -181,16 +182,13 @@ void Quillon::startWebAcquisition()
                 tr("Automatic cookie consent: %1; search timeout: 5 seconds; scope: acquisition "
                    "domain")
                     .arg(consentActionText(m_configuration->cookieConsentAction)));
-    if (m_configuration->deepCookiesCollectionEnabled)
-        m_cookieTimeline =
-            new CookieTimelineRecorder(m_storage->AcquisitionCookiesDbFile(), this, 2000);
-    if (m_configuration->certificatesCollectionEnabled)
-        m_tlsTimeline = new TlsCertificateTimelineRecorder(
-            m_storage->AcquisitionCertificatesDbFile(), this, 2000);
-    m_rootContext->setContextProperty(QStringLiteral("cookieTimeline"),
-                                      QVariant::fromValue<QObject *>(m_cookieTimeline));
-    m_rootContext->setContextProperty(QStringLiteral("tlsCertificateTimeline"),
-                                      QVariant::fromValue<QObject *>(m_tlsTimeline));
+    m_webProfiles->createTimelines();
+    m_rootContext->setContextProperty(
+        QStringLiteral("cookieTimeline"),
+        QVariant::fromValue<QObject *>(m_webProfiles->cookieTimeline()));
+    m_rootContext->setContextProperty(
+        QStringLiteral("tlsCertificateTimeline"),
+        QVariant::fromValue<QObject *>(m_webProfiles->tlsTimeline()));
     m_rootContext->setContextProperty(QStringLiteral("webArchiveModel"),
                                       QVariant::fromValue<QObject *>(m_webArchiveModel));
     QWindow *window = StartupWindow::findOrCreateWebAcquisitionWindow(

@@ -1,6 +1,7 @@
 // Video evidence: the page's video downloaded with yt-dlp, packaged with its
 // metadata and finalised like every other capture.
 #include "controller/quillon.h"
+#include "controller/webprofiles.h"
 #include "controller/videoevidencescope.h"
 #include "controller/webviewvariant.h"
 
@@ -129,7 +130,7 @@ bool Quillon::collectVideoPageData(const EvidenceBaseline &baseline, const QVari
 void Quillon::startVideoDownload(const QSharedPointer<const EvidenceBaseline> &baseline,
                                  const std::shared_ptr<VideoEvidenceScope> &scope)
 {
-    auto *video = new Video(m_cookieExporter);
+    auto *video = new Video(m_webProfiles->cookieExporter());
     const std::shared_ptr<std::atomic<bool>> flag = scope->cancellation();
     video->setDownloadCancellation(flag);
     connect(video, &Video::progressChanged, this, [this, video, baseline, flag] {
@@ -146,7 +147,7 @@ void Quillon::startVideoDownload(const QSharedPointer<const EvidenceBaseline> &b
         delete video;
         videoDownloadEnded(baseline, scope);
     });
-    CookieExporter *exporter = m_cookieExporter;
+    CookieExporter *exporter = m_webProfiles->cookieExporter();
     watcher->setFuture(QtConcurrent::run([video, exporter, url, folder] {
         video->ytdDownload(exporter, url, folder);
         video->ytdFinish();
