@@ -1,4 +1,5 @@
 #include "controller/capturereadiness.h"
+#include "controller/sessionend.h"
 
 #include "controller/controllerlog.h"
 #include "controller/webviewvariant.h"
@@ -95,7 +96,7 @@ void Quillon::CaptureReadiness::whenReady(const QVariant &left, const QVariant &
 bool Quillon::CaptureReadiness::refused(const Run &run)
 {
     QString stage;
-    if (m_controller.m_sessionEnding) {
+    if (m_controller.m_sessionEnd->ending()) {
         stage = QStringLiteral("preparation-ending");
     } else if (m_zoomPreparation) {
         stage = QStringLiteral("preparation-zoom-pending");
@@ -170,7 +171,7 @@ void Quillon::CaptureReadiness::consentSettled(const std::shared_ptr<Run> &run, 
                                                bool success)
 {
     m_consentWaitPending = false;
-    if (m_controller.m_sessionEnding) {
+    if (m_controller.m_sessionEnd->ending()) {
         trace(QStringLiteral("preparation-consent-ending"), *run,
               {{QStringLiteral("success"), success}});
         return;
@@ -224,7 +225,7 @@ void Quillon::CaptureReadiness::zoomPrepared(const std::shared_ptr<Run> &run, co
                                              bool success, const QString &reason)
 {
     m_zoomPreparation = nullptr;
-    if (m_controller.m_sessionEnding) {
+    if (m_controller.m_sessionEnd->ending()) {
         trace(QStringLiteral("preparation-zoom-ending"), *run,
               {{QStringLiteral("success"), success}});
         return;

@@ -1,4 +1,5 @@
 #include "controller/desktopscreenshot.h"
+#include "controller/sessionend.h"
 
 #include "controller/controllerlog.h"
 
@@ -32,7 +33,7 @@ Quillon::DesktopScreenshot::DesktopScreenshot(Quillon &controller)
 void Quillon::DesktopScreenshot::take(bool region, QRect selectedRegion)
 {
     if (!m_controller.m_configuration->isScreenCapture || !m_controller.m_recorder
-        || m_controller.m_sessionEnding || m_controller.isBusy())
+        || m_controller.m_sessionEnd->ending() || m_controller.isBusy())
         return;
     if (!selectedRegion.isNull()) {
         // A live selection is in pixels of the recorded area; a window target has none.
@@ -63,7 +64,7 @@ void Quillon::DesktopScreenshot::take(bool region, QRect selectedRegion)
 
 void Quillon::DesktopScreenshot::requestSnapshot(QRect selectedRegion)
 {
-    if (m_controller.m_sessionEnding || !m_controller.m_recorder) {
+    if (m_controller.m_sessionEnd->ending() || !m_controller.m_recorder) {
         emit m_controller.screenSnapshotCapturing(false);
         m_controller.setIsBusy(false);
         return;
@@ -80,7 +81,7 @@ void Quillon::DesktopScreenshot::requestSnapshot(QRect selectedRegion)
 void Quillon::DesktopScreenshot::onSnapshot(const QString &path, QRect selectedRegion)
 {
     emit m_controller.screenSnapshotCapturing(false);
-    if (m_controller.m_sessionEnding) {
+    if (m_controller.m_sessionEnd->ending()) {
         if (!path.isEmpty())
             QFile::remove(path);
         m_controller.setIsBusy(false);
@@ -115,7 +116,7 @@ void Quillon::DesktopScreenshot::finish(QRect region)
         }
         image = image.copy(region);
     }
-    if (m_controller.m_sessionEnding) {
+    if (m_controller.m_sessionEnd->ending()) {
         m_controller.setIsBusy(false);
         return;
     }
@@ -156,7 +157,7 @@ void Quillon::DesktopScreenshot::store(QImage &image)
 
 void Quillon::DesktopScreenshot::endAcquisition(int reason)
 {
-    if (!m_controller.m_configuration->isScreenCapture || m_controller.m_sessionEnding)
+    if (!m_controller.m_configuration->isScreenCapture || m_controller.m_sessionEnd->ending())
         return;
     m_pendingEndReason = reason;
     if (m_controller.m_recorder)

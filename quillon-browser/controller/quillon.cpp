@@ -9,6 +9,7 @@
 #include "controller/renderercrashnotice.h"
 #include "controller/reviewvideodurationprobe.h"
 #include "controller/screencapturetarget.h"
+#include "controller/sessionend.h"
 #include "controller/securearchiveexport.h"
 #include "controller/standalonedownload.h"
 #include "controller/viewdiagnosticsregistry.h"
@@ -102,6 +103,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     m_proxy = proxy;
     if (!review)
         createCaptureEngine(telemetry);
+    m_sessionEnd = std::make_unique<SessionEnd>(*this);
     if (m_configuration->maxAcquisitionTimeMinutes > 0)
         armMaximumTime(qint64(m_configuration->maxAcquisitionTimeMinutes) * 60000);
     m_isScreenshot = false;
@@ -114,7 +116,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(*this);
     m_standaloneDownload = std::make_unique<StandaloneDownload>(*this);
     m_crashNotice = std::make_unique<RendererCrashNotice>(this, [this] {
-        return !m_isBusy && !m_sessionEnding && m_finalizationsInProgress == 0;
+        return !m_isBusy && !m_sessionEnd->ending() && m_finalizationsInProgress == 0;
     });
     connect(m_crashNotice.get(), &RendererCrashNotice::noticeRequested, this,
             &Quillon::rendererCrashMessageRequested);

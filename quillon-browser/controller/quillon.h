@@ -429,16 +429,7 @@ private:
                          bool isSplit, const QString &title);
     // The renderer crash notice (quillonrenderer.cpp).
     QString capturedEvidenceShowing(QQuickWebEngineView *view) const;
-    // End of session (quillonendsession.cpp).
-    void deferSessionEnd(int reason);
-    void stopRunningWork();
-    void endReview();
-    void endAcquisition(int reason);
-    void recordSessionClose();
-    void recordArtifactOutcomes();
-    void recordArtifactOutcome(bool finalized, const QString &path, const QString &finalizedText,
-                               const QString &failureText);
-    void saveSocialWarning();
+    // The acquisition's time limit (quillonendsession.cpp).
     void maximumTimeReached();
     // Engine images (quillonengineimages.cpp): the end of a single-view
     // engine page shot and the disk-space guard of long ones.
@@ -620,9 +611,6 @@ private:
     QString m_diskSpaceStoppedEvidenceId;
     int m_finalizationsInProgress = 0;
 
-    // The end of the session; a reason waits for the video evidence's end.
-    int m_deferredEndReason = -1;
-    bool m_sessionEnding = false;
 
     // Session header and recorder start (quillonrecording.cpp), desktop, mail
     // and mobile screenshots (quillonscreenshots.cpp).
@@ -650,6 +638,9 @@ private:
 
     // The capabilities that own their state; what is above delegates to
     // them. Last, so that they go before the services and children they use.
+    // The end of the session, first: the others still ask whether it began.
+    class SessionEnd;
+    std::unique_ptr<SessionEnd> m_sessionEnd;
     // The web profiles with their cookie exporter and timelines.
     class WebProfiles;
     std::unique_ptr<WebProfiles> m_webProfiles;

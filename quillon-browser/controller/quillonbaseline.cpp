@@ -2,6 +2,7 @@
 // engine's capture start gate.
 #include "controller/enginecallbacks.h"
 #include "controller/quillon.h"
+#include "controller/sessionend.h"
 #include "controller/webprofiles.h"
 #include "controller/capturereadiness.h"
 #include "controller/standalonedownload.h"
@@ -147,7 +148,7 @@ void Quillon::prepareAutoscrollCapture(QVariant webLeft, QVariant webRight, QVar
         preparePageCapture(webLeft, webRight, callback, diagnosticAttempt);
         return;
     }
-    if (m_sessionEnding || m_baselinePreparation) {
+    if (m_sessionEnd->ending() || m_baselinePreparation) {
         callback.call({QJSValue(false)});
         return;
     }
@@ -360,7 +361,7 @@ void Quillon::completeEvidenceBaseline(const QString &evidenceId, qint64 generat
         if (m_acquisitionEvidence)
             m_acquisitionEvidence->RemoveEvidenceBaseline(evidenceId);
         const QString why = !reason.isEmpty() ? reason
-                            : m_sessionEnding ? QStringLiteral("session_ending")
+                            : m_sessionEnd->ending() ? QStringLiteral("session_ending")
                                               : QStringLiteral("evidence_replaced");
         qInfo() << "Evidence baseline" << evidenceId << "dropped" << why;
         return;

@@ -1,4 +1,5 @@
 #include "controller/quillon.h"
+#include "controller/sessionend.h"
 #include "controller/renderercrashnotice.h"
 
 #include "evidence/recorder/acquisitionevidence.h"
@@ -16,7 +17,7 @@
 
 bool Quillon::isCaptureCurrent(const QString &evidenceId, qint64 generation) const
 {
-    return !m_sessionEnding && m_session->evidenceId() == evidenceId
+    return !m_sessionEnd->ending() && m_session->evidenceId() == evidenceId
            && m_captureGeneration == generation;
 }
 

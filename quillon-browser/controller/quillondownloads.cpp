@@ -3,6 +3,7 @@
 // the crawler is skipped, one started while idle becomes an evidence of its
 // own, and every other one is refused.
 #include "controller/quillon.h"
+#include "controller/sessionend.h"
 #include "controller/evidencedownloadsequence.h"
 #include "controller/standalonedownload.h"
 
@@ -55,7 +56,7 @@ void Quillon::routeDownloadRequest(QQuickWebEngineDownloadRequest *request, bool
         skipCrawledDownload(request);
         return;
     case DownloadRoute::Idle:
-        if (!pageSave && !m_sessionEnding) {
+        if (!pageSave && !m_sessionEnd->ending()) {
             handleDownloadRequest(request, profile, item, false, split);
             return;
         }
@@ -85,7 +86,7 @@ void Quillon::skipCrawledDownload(QQuickWebEngineDownloadRequest *request)
     if (!waiting)
         return;
     QTimer::singleShot(0, this, [this, crawledUrl] {
-        if (!m_sessionEnding && m_crawler->isCrawling() && !m_crawler->isCanceled()
+        if (!m_sessionEnd->ending() && m_crawler->isCrawling() && !m_crawler->isCanceled()
             && !m_crawler->isWaiting() && m_crawler->currentUrl() == crawledUrl)
             m_crawler->next();
     });
@@ -97,7 +98,7 @@ void Quillon::handleDownloadRequest(QQuickWebEngineDownloadRequest *request,
 {
     const bool crawling = m_crawler && m_crawler->isCrawling();
     const bool engineWaits = m_forensics && m_forensics->IsWaitingForDownload();
-    const bool refused = m_sessionEnding || !m_forensics
+    const bool refused = m_sessionEnd->ending() || !m_forensics
                          || (asPartOfEvidence ? !engineWaits : (m_isBusy || crawling));
     if (refused) {
         qWarning() << "Download rejected outside its permitted evidence state" << request->url();

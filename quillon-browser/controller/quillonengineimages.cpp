@@ -2,6 +2,7 @@
 // long page shots.
 #include "controller/enginecallbacks.h"
 #include "controller/quillon.h"
+#include "controller/sessionend.h"
 
 #include "capture/diskspace/capturediskspace.h"
 #include "custody/chain/chainofcustody.h"
@@ -86,7 +87,7 @@ void Quillon::finishEnginePageshot(const EvidenceBaseline &baseline)
 
 bool Quillon::stillCapturing(const EvidenceBaseline &baseline) const
 {
-    return !m_sessionEnding && isBaselineCurrent(baseline)
+    return !m_sessionEnd->ending() && isBaselineCurrent(baseline)
            && !m_forensics->pageShotCancelled() && m_forensics->captureStopReason().isEmpty();
 }
 

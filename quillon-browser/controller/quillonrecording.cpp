@@ -2,6 +2,7 @@
 // custody, the machine's facts, the screen recorder and, for a screen
 // acquisition, the confirmation to the case manager that it records.
 #include "controller/quillon.h"
+#include "controller/sessionend.h"
 #include "controller/desktopscreenshot.h"
 
 #include "acquisitionkinds/gstrecorder.h"
@@ -245,7 +246,7 @@ void Quillon::startRecorder(QWindow *window, int left, int top)
             [this, start] { onRecorderStartResult(start, true); });
     connect(m_recorder, &GstRecorder::recordingFailed, this, [this, start] {
         // A screen acquisition records nothing once its recorder is gone.
-        if (start->settled && m_configuration->isScreenCapture && !m_sessionEnding)
+        if (start->settled && m_configuration->isScreenCapture && !m_sessionEnd->ending())
             invokeOnRoot("closeVideoProgressWithError", {});
         onRecorderStartResult(start, false);
     });
@@ -263,7 +264,7 @@ void Quillon::onRecorderStartResult(const std::shared_ptr<RecorderStart> &start,
     }
     if (started && m_configuration->isScreenCapture) {
         started = confirmScreenRecording();
-        if (m_sessionEnding)
+        if (m_sessionEnd->ending())
             return;
     }
     if (started) {

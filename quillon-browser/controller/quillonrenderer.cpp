@@ -1,6 +1,7 @@
 // A crashed renderer of an acquisition view: its notice, with the evidence
 // it was showing.
 #include "controller/quillon.h"
+#include "controller/sessionend.h"
 #include "controller/renderercrashnotice.h"
 #include "controller/viewdiagnosticsregistry.h"
 #include "controller/viewstartupdiagnostics.h"
@@ -12,7 +13,7 @@
 void Quillon::noteRendererCrash(QQuickWebEngineView *view, int status)
 {
     const QSharedPointer<ViewStartupDiagnostics> context = m_viewDiagnostics->existing(view);
-    if (status == 0 || !context || context->review || m_sessionEnding)
+    if (status == 0 || !context || context->review || m_sessionEnd->ending())
         return;
     m_crashNotice->noteCrash(capturedEvidenceShowing(view));
     scheduleIdleCheck();

@@ -1,6 +1,7 @@
 // Screenshots outside the web browser: the desktop of a screen acquisition
 // (a frame of its recorder), the mail view and the mirrored device.
 #include "controller/quillon.h"
+#include "controller/sessionend.h"
 #include "controller/desktopscreenshot.h"
 
 #include "acquisitionkinds/mobilecontroller.h"
@@ -42,7 +43,7 @@ void Quillon::finishScreenScreenshot(QRect region)
 
 void Quillon::startWindowScreenshot(const WindowShot &take)
 {
-    if (m_sessionEnding || m_isBusy)
+    if (m_sessionEnd->ending() || m_isBusy)
         return;
     const QString evidenceId = TimeStamp::ForFileName(Evidence::Prefix);
     m_session->setEvidenceId(evidenceId);

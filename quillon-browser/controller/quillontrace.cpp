@@ -1,6 +1,7 @@
 // The autoscroll diagnostics trace, the options record and the review tree's
 // path tests.
 #include "controller/quillon.h"
+#include "controller/sessionend.h"
 #include "controller/capturereadiness.h"
 
 #include "capture/capturelog.h"
@@ -71,7 +72,7 @@ AutoscrollTrace::Flags Quillon::autoscrollTraceFlags() const
     flags.busy = m_isBusy;
     flags.screenshot = m_isScreenshot;
     flags.canNavigate = m_canNavigate;
-    flags.ending = m_sessionEnding;
+    flags.ending = m_sessionEnd->ending();
     flags.zoomPreparationPending = m_readiness->zoomPending();
     flags.consentWaiting = m_readiness->consentWaiting();
     return flags;

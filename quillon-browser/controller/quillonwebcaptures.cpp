@@ -1,5 +1,6 @@
 // Screenshots of the acquisition window, region shots and page sources.
 #include "controller/quillon.h"
+#include "controller/sessionend.h"
 #include "controller/webviewvariant.h"
 
 #include "evidence/recorder/acquisitionevidence.h"
@@ -107,7 +108,7 @@ void Quillon::takeViewCapture(const QVariant &window, const QVariant &webLeft,
 
 void Quillon::manualScreenshot(QVariant, int x, int y, int width, int height)
 {
-    if (width <= 0 || height <= 0 || m_sessionEnding || m_isBusy || !m_acquisitionEvidence)
+    if (width <= 0 || height <= 0 || m_sessionEnd->ending() || m_isBusy || !m_acquisitionEvidence)
         return;
     beginWebCapture(Enums::SideTypes::NoSide, Enums::EvidenceType::Regionshot,
                     tr("Taking\nScreenshot"), false);
@@ -124,7 +125,7 @@ void Quillon::manualScreenshotWeb(QVariant window, QVariant web, int x, int y, i
                                   int height)
 {
     Q_UNUSED(window);
-    if (width <= 0 || height <= 0 || m_sessionEnding || m_isBusy || !m_acquisitionEvidence)
+    if (width <= 0 || height <= 0 || m_sessionEnd->ending() || m_isBusy || !m_acquisitionEvidence)
         return;
     QQuickWebEngineView *view = webViewOf(web);
     const bool split = usesSplitProfile(view);
@@ -150,7 +151,7 @@ void Quillon::manualScreenshotWeb(QVariant window, QVariant web, int x, int y, i
 bool Quillon::webCaptureRefused() const
 {
     const bool crawling = m_crawler && m_crawler->isCrawling();
-    return m_sessionEnding || (m_isBusy && !crawling) || !m_acquisitionEvidence;
+    return m_sessionEnd->ending() || (m_isBusy && !crawling) || !m_acquisitionEvidence;
 }
 
 void Quillon::beginWebCapture(Enums::SideTypes side, Enums::EvidenceType type,

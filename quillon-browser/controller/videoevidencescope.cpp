@@ -1,4 +1,5 @@
 #include "controller/videoevidencescope.h"
+#include "controller/sessionend.h"
 
 #include "controller/evidenceartifactremoval.h"
 
@@ -82,10 +83,9 @@ void Quillon::VideoEvidenceScope::finish()
     }
     controller.m_runningVideo.end();
     controller.releaseCapture();
-    if (controller.m_deferredEndReason >= 0) {
-        const int reason = std::exchange(controller.m_deferredEndReason, -1);
+    const int reason = controller.m_sessionEnd->takeDeferredReason();
+    if (reason >= 0)
         controller.endSession(reason);
-    }
 }
 
 void Quillon::VideoEvidenceScope::cancelTrackedDownloads()

@@ -1,0 +1,227 @@
+#include "controller/sessionend.h"
+
+#include "controller/acquisitionreview.h"
+#include "controller/browsershutdown.h"
+#include "controller/controllerlog.h"
+#include "controller/desktopscreenshot.h"
+#include "controller/standalonedownload.h"
+#include "controller/webprofiles.h"
+
+#include "acquisitionkinds/gstrecorder.h"
+#include "acquisitionkinds/mobilecontroller.h"
+#include "custody/chain/chainofcustody.h"
+#include "traffic/har/harrecorder.h"
+#include "traffic/interception/weburlrequestinterceptor.h"
+#include "capture/cookieconsent/cookieconsentcontroller.h"
+#include "process/startup/configuration.h"
+#include "traffic/timelines/cookietimelinerecorder.h"
+#include "traffic/timelines/tlscertificatetimelinerecorder.h"
+
+#include "osint/scrapper.h"
+
+#include "database/acquisitiondatabase.h"
+#include "database/event.h"
+#include "database/evidencefile.h"
+#include "foundation/timestamp.h"
+#include "session/actionaudit.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+// The component's own error text, or why there is nothing to register.
+QString failureReason(const QString &error)
+{
+    return error.isEmpty() ? Quillon::tr("finalized output file is missing") : error;
+}
+
+} // namespace
+
+Quillon::SessionEnd::SessionEnd(Quillon &controller)
+    : m_controller(controller)
+{
+}
+
+bool Quillon::SessionEnd::ending() const
+{
+    return m_ending;
+}
+
+int Quillon::SessionEnd::takeDeferredReason()
+{
+    return std::exchange(m_deferredReason, -1);
+}
+
+void Quillon::SessionEnd::request(int reason)
+{
+    const SessionInfo &session = *m_controller.m_session;
+    writeActionAudit(QStringLiteral("acquisition_end_requested"),
+                     QJsonObject{{QStringLiteral("acquisitionId"), session.acquisitionId()},
+                                 {QStringLiteral("caseId"), session.caseId()},
+                                 {QStringLiteral("reasonCode"), reason},
+                                 {QStringLiteral("alreadyEnding"), m_ending},
+                                 {QStringLiteral("review"), session.isAcquisitionReview()}});
+    qCDebug(lcController) << "ending" << reason;
+    if (m_ending)
+        return;
+    if (m_controller.m_runningVideo.running()) {
+        defer(reason);
+        return;
+    }
+    stopRunningWork();
+    if (session.isAcquisitionReview())
+        endReview();
+    else
+        endAcquisition(reason);
+}
+
+// The video evidence asks for the end again with the stored reason once its
+// download has ended or was cancelled.
+void Quillon::SessionEnd::defer(int reason)
+{
+    m_deferredReason = reason;
+    if (m_controller.m_runningVideo.downloading())
+        m_controller.requestVideoCancellation();
+}
+
+void Quillon::SessionEnd::stopRunningWork()
+{
+    if (!m_controller.m_session->isAcquisitionReview() && m_controller.m_scrapper)
+        m_controller.m_scrapper->cancelInitScrap();
+    m_controller.m_standaloneDownload->cancelRunning();
+    m_ending = true;
+    m_controller.m_desktopScreenshot->discardWaitingSnapshot();
+    if (m_controller.m_cookieConsent)
+        m_controller.m_cookieConsent->shutdown();
+}
+
+void Quillon::SessionEnd::endReview()
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const QString acquisitionId = m_controller.m_session->acquisitionId();
+    qCWarning(lcBrowserShutdown) << "Acquisition review shutdown started";
+    beginAuthenticationShutdown(acquisitionId);
+    m_controller.m_review->close();
+    if (m_controller.m_database)
+        m_controller.m_database->Close();
+    qCWarning(lcBrowserShutdown) << "Acquisition review shutdown requested"
+                                 << "elapsedMs" << elapsed.elapsed();
+    finishBrowserShutdown(&m_controller, acquisitionId);
+}
+
+void Quillon::SessionEnd::endAcquisition(int reason)
+{
+    m_controller.setIsBusy(true);
+    m_controller.setBusyText(Quillon::tr("Closing Session"));
+    GstRecorder *recorder = m_controller.m_recorder;
+    if (m_controller.m_configuration->isVideoEnabled && recorder) {
+        qCDebug(lcController) << "recorder->requestStop();";
+        recorder->stop();
+    }
+    beginAuthenticationShutdown(m_controller.m_session->acquisitionId());
+    if (m_controller.m_mobileController)
+        m_controller.m_mobileController->disconnectFromDevice();
+    qCDebug(lcController) << "Closing session";
+    QString description;
+    if (reason == 0)
+        description = Quillon::tr("User-Initiated Termination: The user manually ended the "
+                                  "acquisition process.");
+    else if (reason == 2)
+        description = Quillon::tr("Acquisition closed by user after a low disk space warning.");
+    else
+        description = Quillon::tr("Auto-Close Post-Acquisition: The system automatically closed "
+                                  "the session after completing the acquisition.");
+    m_controller.recordEvent(Enums::EventType::System, description);
+    // QML shows the closing state before the blocking steps; the call is
+    // queued on the controller.
+    QTimer::singleShot(0, &m_controller, [this] { recordClose(); });
+}
+
+void Quillon::SessionEnd::recordClose()
+{
+    qCDebug(lcController) << "stop session ending";
+    quint32 duration = 0;
+    GstRecorder *recorder = m_controller.m_recorder;
+    if (m_controller.m_configuration->isVideoEnabled && recorder) {
+        qCDebug(lcController) << "recorder->stop();";
+        duration = quint32(qMax<qint64>(recorder->stopAndWait(), 0));
+        qCDebug(lcController) << "Recording Ended duration" << duration;
+        m_controller.recordEvent(Enums::EventType::System, Quillon::tr("Recording Ended"));
+    }
+    qCDebug(lcController) << "AddVideoDuration";
+    m_controller.m_database->AddVideoDuration(m_controller.m_session, duration);
+    recordArtifactOutcomes();
+    qCDebug(lcController) << "setSessionEnd";
+    m_controller.m_session->setSessionEnd(TimeStamp::RawUTC());
+    qCDebug(lcController) << "Session Closed";
+    m_controller.recordEvent(Enums::EventType::System, Quillon::tr("Session Closed"));
+    qCDebug(lcController) << "Session Closed";
+    qCDebug(lcController) << "stop session QCoreApplication::quit();";
+    // Releasing the HTML logger writes the HTML activity file.
+    m_controller.m_chainOfCustody->releaseActivityHtml();
+    saveSocialWarning();
+    finishBrowserShutdown(&m_controller, m_controller.m_session->acquisitionId());
+}
+
+void Quillon::SessionEnd::recordArtifactOutcomes()
+{
+    WebUrlRequestInterceptor *interceptor = m_controller.m_interceptor;
+    if (m_controller.m_configuration->applicationNetworkHar && interceptor) {
+        const HarRecorder::Result har = interceptor->finalizeHarCapture();
+        recordArtifactOutcome(
+            har.ok, har.path,
+            Quillon::tr("Application network acquisition finalized (HAR 1.2): %1 entries")
+                .arg(har.statistics.entriesWritten),
+            Quillon::tr("Application network acquisition (HAR) finalization failed: %1")
+                .arg(failureReason(har.error)));
+    }
+    if (CookieTimelineRecorder *cookies = m_controller.m_webProfiles->cookieTimeline()) {
+        cookies->finalize();
+        recordArtifactOutcome(cookies->sqliteFinalized(), cookies->sqliteOutputPath(),
+                              Quillon::tr("Browser cookie database finalized (SQLite)"),
+                              Quillon::tr("Browser cookie %1 finalization failed: %2")
+                                  .arg(Quillon::tr("database (SQLite)"),
+                                       failureReason(cookies->sqliteFinalizationError())));
+    }
+    if (TlsCertificateTimelineRecorder *certificates = m_controller.m_webProfiles->tlsTimeline()) {
+        certificates->finalize();
+        recordArtifactOutcome(certificates->sqliteFinalized(), certificates->sqliteOutputPath(),
+                              Quillon::tr("Browser TLS certificate database finalized (SQLite)"),
+                              Quillon::tr("Browser TLS certificate %1 finalization failed: %2")
+                                  .arg(Quillon::tr("database (SQLite)"),
+                                       failureReason(certificates->sqliteLastError())));
+    }
+}
+
+// An artifact is evidence only when its component vouches for it and the file
+// is there; otherwise the chain of custody records why it is missing.
+void Quillon::SessionEnd::recordArtifactOutcome(bool finalized, const QString &path,
+                                                const QString &finalizedText,
+                                                const QString &failureText)
+{
+    if (finalized && !path.isEmpty() && QFileInfo(path).isFile()) {
+        auto *file = new EvidenceFile(path, m_controller.m_storage->AcquisitionDirecotry(),
+                                      Enums::EvidenceType::Log,
+                                      m_controller.m_session->acquisitionId(), &m_controller);
+        m_controller.recordEvent(
+            new Event(Enums::EventType::System, finalizedText, file, Enums::EvidenceType::Log));
+        return;
+    }
+    m_controller.recordEvent(Enums::EventType::Exception, failureText);
+}
+
+void Quillon::SessionEnd::saveSocialWarning()
+{
+    if (!m_controller.m_debug)
+        return;
+    m_controller.m_incompleteSocialEvidence.saveWarning(
+        m_controller.m_storage->AcquisitionErrorsFile(), m_controller.m_session->acquisitionId());
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "controller/quillon.h"
+
+#include <QString>
+
+// The end of the session: once asked, the running work stops and a review
+// closes, or an acquisition records its closing events, its artifacts'
+// outcomes and the session's end before the browser shuts down. A running
+// video evidence holds the end back until it has ended. GUI thread.
+class Quillon::SessionEnd
+{
+public:
+    explicit SessionEnd(Quillon &controller);
+    Q_DISABLE_COPY_MOVE(SessionEnd)
+
+    void request(int reason);
+    // The end has begun; the session takes no new work.
+    bool ending() const;
+    // The reason an end waited with for the video evidence, once; -1 without one.
+    int takeDeferredReason();
+
+private:
+    void defer(int reason);
+    void stopRunningWork();
+    void endReview();
+    void endAcquisition(int reason);
+    void recordClose();
+    void recordArtifactOutcomes();
+    void recordArtifactOutcome(bool finalized, const QString &path, const QString &finalizedText,
+                               const QString &failureText);
+    void saveSocialWarning();
+
+    Quillon &m_controller;
+    bool m_ending = false;
+    int m_deferredReason = -1;
+};
