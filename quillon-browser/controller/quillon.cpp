@@ -2,6 +2,7 @@
 // the window slots and the page capture engine's callbacks.
 #include "controller/quillon.h"
 #include "controller/acquisitionreview.h"
+#include "controller/autoscrollfinish.h"
 #include "controller/capturereadiness.h"
 #include "controller/desktopscreenshot.h"
 #include "controller/enginecallbacks.h"
@@ -112,11 +113,12 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     m_isBusy = false;
     m_webProfiles = std::make_unique<WebProfiles>(*this);
     m_readiness = std::make_unique<CaptureReadiness>(*this);
+    m_autoscrollFinish = std::make_unique<AutoscrollFinish>(*this);
     m_desktopScreenshot = std::make_unique<DesktopScreenshot>(*this);
     m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(*this);
     m_standaloneDownload = std::make_unique<StandaloneDownload>(*this);
     m_crashNotice = std::make_unique<RendererCrashNotice>(this, [this] {
-        return !m_isBusy && !m_sessionEnd->ending() && m_finalizationsInProgress == 0;
+        return !m_isBusy && !m_sessionEnd->ending() && !m_autoscrollFinish->inProgress();
     });
     connect(m_crashNotice.get(), &RendererCrashNotice::noticeRequested, this,
             &Quillon::rendererCrashMessageRequested);

@@ -543,16 +543,6 @@ private:
     // controller state each record carries.
     AutoscrollTrace::Flags autoscrollTraceFlags() const;
     AutoscrollTrace m_autoscrollTrace;
-    // The finishing step's parts (quillonfinalize.cpp); each returns whether
-    // the evidence was finalised.
-    void finishScrollOnlyRun(qint64 attempt);
-    bool finishEvidenceRun(const QString &text, bool stopped, const QString &evidenceId,
-                           qint64 generation, qint64 attempt);
-    bool finalizeAutoscrollEvidence();
-    // Logs the failure, releases the window; always false.
-    bool failAutoscrollRun(const QString &failure, const QString &stage, qint64 attempt);
-    void endAutoscrollTrace(qint64 attempt);
-    void closeAutoscrollRun(const QString &evidenceId, qint64 generation, bool finalized);
 
     // Session inputs and services.
     QSharedPointer<SessionInfo> m_session;
@@ -601,15 +591,10 @@ private:
 
     // Capture bookkeeping.
     qint64 m_captureGeneration = 0;
-    // The element autoscroll last dispatched, as the trace numbers it.
-    qint64 m_activeElementAttempt = 0;
     // The running baseline preparation, and an autoscroll's prepared baseline
     // waiting for the engine's pre-capture notice.
     QPointer<EvidenceBaselinePreparation> m_baselinePreparation;
     bool m_autoscrollBaselineReady = false;
-    // The capture the investigator stopped at the disk-space prompt.
-    QString m_diskSpaceStoppedEvidenceId;
-    int m_finalizationsInProgress = 0;
 
 
     // Session header and recorder start (quillonrecording.cpp), desktop, mail
@@ -646,6 +631,9 @@ private:
     std::unique_ptr<WebProfiles> m_webProfiles;
     // Web views: the start-up diagnostics and renderer memory of each.
     std::unique_ptr<ViewDiagnosticsRegistry> m_viewDiagnostics;
+    // The finishing step of the engine's autoscroll runs.
+    class AutoscrollFinish;
+    std::unique_ptr<AutoscrollFinish> m_autoscrollFinish;
     // The readiness run before a capture: consent settled, views at 100% zoom.
     class CaptureReadiness;
     std::unique_ptr<CaptureReadiness> m_readiness;

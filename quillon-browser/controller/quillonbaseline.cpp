@@ -2,6 +2,7 @@
 // engine's capture start gate.
 #include "controller/enginecallbacks.h"
 #include "controller/quillon.h"
+#include "controller/autoscrollfinish.h"
 #include "controller/sessionend.h"
 #include "controller/webprofiles.h"
 #include "controller/capturereadiness.h"
@@ -96,7 +97,7 @@ void Quillon::captureStarting()
     if (prepared)
         return;
     const bool isDiv = m_forensics->isDiv();
-    const qint64 attempt = isDiv ? m_activeElementAttempt : 0;
+    const qint64 attempt = isDiv ? m_autoscrollFinish->activeAttempt() : 0;
     traceElementAutoscroll(QStringLiteral("native-start"), attempt,
                            {{QStringLiteral("isDiv"), isDiv}});
     m_session->setEvidenceId(TimeStamp::ForFileName(Evidence::Prefix));

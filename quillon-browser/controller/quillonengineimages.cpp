@@ -2,6 +2,7 @@
 // long page shots.
 #include "controller/enginecallbacks.h"
 #include "controller/quillon.h"
+#include "controller/autoscrollfinish.h"
 #include "controller/sessionend.h"
 
 #include "capture/diskspace/capturediskspace.h"
@@ -120,7 +121,7 @@ void Quillon::guardCaptureDiskSpace(const EvidenceBaseline &baseline)
 
 void Quillon::stopForDiskSpace(const QString &evidenceId)
 {
-    m_diskSpaceStoppedEvidenceId = evidenceId;
+    m_autoscrollFinish->stoppedForDiskSpace(evidenceId);
     recordEvent(Enums::EventType::System, tr("Evidence cancelled - Error not enough Disk Space"));
     m_forensics->setPageShotCancelled(true);
     m_forensics->setEndStatus(Vevovovir::LackOfSpace);

@@ -1,6 +1,7 @@
 // The autoscroll diagnostics trace, the options record and the review tree's
 // path tests.
 #include "controller/quillon.h"
+#include "controller/autoscrollfinish.h"
 #include "controller/sessionend.h"
 #include "controller/capturereadiness.h"
 
@@ -56,7 +57,7 @@ void Quillon::traceElementAutoscroll(QString stage, qlonglong attempt, QVariantM
     // A trace must never interrupt the capture it describes.
     try {
         if (attempt >= 0 && stage == QLatin1String("capture-dispatch"))
-            m_activeElementAttempt = attempt;
+            m_autoscrollFinish->dispatched(attempt);
         const std::optional<QString> line =
             m_autoscrollTrace.take(stage, attempt, state, autoscrollTraceFlags(),
                                    lcBrowserCapture().isInfoEnabled());

@@ -1,0 +1,167 @@
+#include "controller/autoscrollfinish.h"
+
+#include "controller/controllerlog.h"
+
+#include "evidence/recorder/acquisitionevidence.h"
+#include "capture/preparation/evidencebaseline.h"
+#include "process/startup/configuration.h"
+
+#include "capture/vevovovir.h"
+#include "session/sessioninfo.h"
+
+#include <QTimer>
+
+Quillon::AutoscrollFinish::AutoscrollFinish(Quillon &controller)
+    : m_controller(controller)
+{
+}
+
+bool Quillon::AutoscrollFinish::inProgress() const
+{
+    return m_inProgress != 0;
+}
+
+void Quillon::AutoscrollFinish::dispatched(qint64 attempt)
+{
+    m_activeAttempt = attempt;
+}
+
+qint64 Quillon::AutoscrollFinish::activeAttempt() const
+{
+    return m_activeAttempt;
+}
+
+void Quillon::AutoscrollFinish::stoppedForDiskSpace(const QString &evidenceId)
+{
+    m_diskSpaceStoppedEvidenceId = evidenceId;
+}
+
+void Quillon::AutoscrollFinish::finish(const QString &text)
+{
+    const QString evidenceId = m_controller.m_session->evidenceId();
+    const qint64 generation = m_controller.m_captureGeneration;
+    ++m_inProgress;
+    Vevovovir *engine = m_controller.vevovovir();
+    // The investigator's stop ends a run without a stop reason of the engine's
+    // own; it is a stopped run all the same and must not close the session.
+    const bool stopped = !engine->captureStopReason().isEmpty() || engine->pageShotCancelled();
+    const qint64 attempt = engine->isDiv() ? m_activeAttempt : 0;
+    m_controller.traceElementAutoscroll(QStringLiteral("native-finalize"), attempt,
+                                        {{QStringLiteral("justScroll"), engine->justScroll()}});
+    bool finalized = false;
+    if (engine->justScroll() != 0)
+        finishScrollOnlyRun(attempt);
+    else
+        finalized = finishEvidenceRun(text, stopped, evidenceId, generation, attempt);
+    close(evidenceId, generation, finalized);
+}
+
+// A scroll-only run made no evidence; isScreenshot was never set for it.
+void Quillon::AutoscrollFinish::finishScrollOnlyRun(qint64 attempt)
+{
+    qCDebug(lcController) << "Quillon::finalizeJustScroll";
+    m_controller.setIsBusy(false);
+    Vevovovir *engine = m_controller.vevovovir();
+    engine->setJustScroll(0);
+    engine->setDoExpand(false);
+    m_controller.closePageShotProgress();
+    m_controller.traceElementAutoscroll(QStringLiteral("native-just-scroll-cleanup"), attempt,
+                                        {{QStringLiteral("success"), true}});
+    if (m_activeAttempt == attempt)
+        m_activeAttempt = 0;
+}
+
+// Stores the page source, finalises the evidence and releases the window;
+// stops without releasing once a newer owner holds the capture state.
+bool Quillon::AutoscrollFinish::finishEvidenceRun(const QString &text, bool stopped,
+                                                  const QString &evidenceId, qint64 generation,
+                                                  qint64 attempt)
+{
+    qCDebug(lcController) << "Quillon::finalize";
+    Vevovovir *engine = m_controller.vevovovir();
+    // A stopped run with an empty text has no source to keep.
+    if (engine->doSource() && (!stopped || !text.isEmpty())) {
+        const bool stored = m_controller.savePageSource(text, true, true, true);
+        if (!m_controller.isCaptureCurrent(evidenceId, generation))
+            return false;
+        if (!stored)
+            return fail(QStringLiteral("failed to persist the page source"),
+                        QStringLiteral("native-finalize-source-failed"), attempt);
+    }
+    bool finalized = false;
+    if (engine->doSource() || engine->doScreenshots()) {
+        const bool accepted = finalizeEvidence();
+        if (!m_controller.isCaptureCurrent(evidenceId, generation))
+            return false;
+        if (!accepted)
+            return fail(QStringLiteral("evidence finalization failed"),
+                        QStringLiteral("native-finalize-evidence-failed"), attempt);
+        finalized = true;
+        m_controller.storeEvidenceComment();
+    }
+    qCDebug(lcController) << "Quillon::finalize after FinalizeEvidence";
+    m_controller.traceElementAutoscroll(QStringLiteral("native-finalize-success"), attempt,
+                                        {{QStringLiteral("success"), true}});
+    m_controller.setIsScreenshot(false);
+    m_controller.setIsBusy(false);
+    endTrace(attempt);
+    // canNavigate comes back with the closing steps, while the run is current.
+    if (m_diskSpaceStoppedEvidenceId != evidenceId && m_controller.autoclose() && !stopped)
+        m_controller.endSession(1);
+    return finalized;
+}
+
+bool Quillon::AutoscrollFinish::finalizeEvidence()
+{
+    AcquisitionEvidence *evidence = m_controller.m_acquisitionEvidence.data();
+    if (!evidence)
+        return false;
+    Vevovovir *engine = m_controller.vevovovir();
+    const Configuration &configuration = *m_controller.m_configuration;
+    return evidence->FinalizeEvidence(
+        engine->urlLeft().toString(), engine->urlRight().toString(),
+        configuration.lastDefaultAgent(), configuration.lastSplitAgent(),
+        engine->pageTitleLeft(), engine->pageTitleRight(), m_controller.m_session->evidenceType());
+}
+
+bool Quillon::AutoscrollFinish::fail(const QString &failure, const QString &stage,
+                                     qint64 attempt)
+{
+    qCCritical(lcController).noquote() << "Quillon::finalize" << failure;
+    m_controller.traceElementAutoscroll(stage, attempt, {{QStringLiteral("success"), false}});
+    m_controller.releaseCapture();
+    endTrace(attempt);
+    return false;
+}
+
+void Quillon::AutoscrollFinish::endTrace(qint64 attempt)
+{
+    m_controller.closePageShotProgress();
+    m_controller.traceElementAutoscroll(QStringLiteral("native-finalize-cleanup"), attempt, {});
+    if (m_activeAttempt == attempt)
+        m_activeAttempt = 0;
+}
+
+// Runs on every path; a superseded run only removes its baseline, settles
+// the crash notice and leaves the window to the newer capture.
+void Quillon::AutoscrollFinish::close(const QString &evidenceId, qint64 generation,
+                                      bool finalized)
+{
+    if (m_controller.m_acquisitionEvidence)
+        m_controller.m_acquisitionEvidence->RemoveEvidenceBaseline(evidenceId);
+    if (m_controller.isCaptureCurrent(evidenceId, generation)) {
+        m_controller.vevovovir()->completeCaptureContext();
+        m_controller.setCanNavigate(true);
+        if (!evidenceId.isEmpty() && m_diskSpaceStoppedEvidenceId == evidenceId) {
+            m_diskSpaceStoppedEvidenceId.clear();
+            // Queued on the controller: the call ends with it.
+            Quillon *controller = &m_controller;
+            QTimer::singleShot(0, controller, [controller] { controller->endSession(2); });
+        }
+    }
+    EvidenceBaseline run;
+    run.evidenceId = evidenceId;
+    m_controller.recordCrashNoticeOutcome(run, finalized);
+    --m_inProgress;
+    m_controller.scheduleIdleCheck();
+}
