@@ -1,4 +1,5 @@
 #include "controller/desktopscreenshot.h"
+#include "controller/screenrecorder.h"
 #include "controller/sessionend.h"
 
 #include "controller/controllerlog.h"
@@ -32,7 +33,7 @@ Quillon::DesktopScreenshot::DesktopScreenshot(Quillon &controller)
 
 void Quillon::DesktopScreenshot::take(bool region, QRect selectedRegion)
 {
-    if (!m_controller.m_configuration->isScreenCapture || !m_controller.m_recorder
+    if (!m_controller.m_configuration->isScreenCapture || !m_controller.m_screenRecorder->recorder()
         || m_controller.m_sessionEnd->ending() || m_controller.isBusy())
         return;
     if (!selectedRegion.isNull()) {
@@ -64,13 +65,14 @@ void Quillon::DesktopScreenshot::take(bool region, QRect selectedRegion)
 
 void Quillon::DesktopScreenshot::requestSnapshot(QRect selectedRegion)
 {
-    if (m_controller.m_sessionEnd->ending() || !m_controller.m_recorder) {
+    GstRecorder *recorder = m_controller.m_screenRecorder->recorder();
+    if (m_controller.m_sessionEnd->ending() || !recorder) {
         emit m_controller.screenSnapshotCapturing(false);
         m_controller.setIsBusy(false);
         return;
     }
     const QPointer<QObject> reports(&m_reports);
-    m_controller.m_recorder->requestSnapshot([this, reports, selectedRegion](const QString &path) {
+    recorder->requestSnapshot([this, reports, selectedRegion](const QString &path) {
         if (reports)
             onSnapshot(path, selectedRegion);
         else if (!path.isEmpty())
@@ -160,8 +162,8 @@ void Quillon::DesktopScreenshot::endAcquisition(int reason)
     if (!m_controller.m_configuration->isScreenCapture || m_controller.m_sessionEnd->ending())
         return;
     m_pendingEndReason = reason;
-    if (m_controller.m_recorder)
-        m_controller.m_recorder->stop();
+    if (GstRecorder *recorder = m_controller.m_screenRecorder->recorder())
+        recorder->stop();
     // A screenshot being stored ends the session once it is stored.
     if (!m_storing)
         m_controller.endSession(reason);

@@ -10,6 +10,7 @@
 #include "controller/renderercrashnotice.h"
 #include "controller/reviewvideodurationprobe.h"
 #include "controller/screencapturetarget.h"
+#include "controller/screenrecorder.h"
 #include "controller/sessionend.h"
 #include "controller/securearchiveexport.h"
 #include "controller/standalonedownload.h"
@@ -114,6 +115,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     m_webProfiles = std::make_unique<WebProfiles>(*this);
     m_readiness = std::make_unique<CaptureReadiness>(*this);
     m_autoscrollFinish = std::make_unique<AutoscrollFinish>(*this);
+    m_screenRecorder = std::make_unique<ScreenRecorder>(*this);
     m_desktopScreenshot = std::make_unique<DesktopScreenshot>(*this);
     m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(*this);
     m_standaloneDownload = std::make_unique<StandaloneDownload>(*this);

@@ -46,7 +46,6 @@ struct BaselineSide;
 class EvidenceBaselinePreparation;
 class EvidenceFile;
 class EvidenceReviewModel;
-class GstRecorder;
 class HarReviewModel;
 class MailController;
 class MobileController;
@@ -566,7 +565,6 @@ private:
     Scrapper *m_scrapper = nullptr;
     Crawler *m_crawler = nullptr;
     CookieConsentController *m_cookieConsent = nullptr;
-    GstRecorder *m_recorder = nullptr;
     MobileController *m_mobileController = nullptr;
     MailController *m_mailController = nullptr;
     EventModel *m_eventModel = nullptr;
@@ -599,11 +597,7 @@ private:
 
     // Session header and recorder start (quillonrecording.cpp), desktop, mail
     // and mobile screenshots (quillonscreenshots.cpp).
-    struct RecorderStart;
     void writeSessionHeader();
-    void startRecorder(QWindow *window, int left, int top);
-    void onRecorderStartResult(const std::shared_ptr<RecorderStart> &start, bool started);
-    bool confirmScreenRecording();
     // The busy text of every screenshot.
     static QString takingScreenshotText();
     // take writes and stores the image at the evidence path; false when the
@@ -645,6 +639,9 @@ private:
     // The downloads the engine awaits during a running evidence.
     class EvidenceDownloadSequence;
     std::unique_ptr<EvidenceDownloadSequence> m_evidenceDownloads;
+    // The video recorder of the acquisition window.
+    class ScreenRecorder;
+    std::unique_ptr<ScreenRecorder> m_screenRecorder;
     // The desktop screenshot of a screen acquisition and the end that waits for it.
     class DesktopScreenshot;
     std::unique_ptr<DesktopScreenshot> m_desktopScreenshot;

@@ -1,16 +1,14 @@
 // The start of every acquisition window: the session header in the chain of
-// custody, the machine's facts, the screen recorder and, for a screen
-// acquisition, the confirmation to the case manager that it records.
+// custody, the machine's facts, the screen recorder (screenrecorder.cpp) and, for a
+// screen acquisition, the confirmation to the case manager that it records.
 #include "controller/quillon.h"
-#include "controller/sessionend.h"
+#include "controller/screenrecorder.h"
 #include "controller/desktopscreenshot.h"
 
-#include "acquisitionkinds/gstrecorder.h"
 #include "acquisitionkinds/mailcontroller.h"
 #include "evidence/hostfacts/rootcertificates.h"
 #include "evidence/hostfacts/systeminformation.h"
 #include "process/startup/configuration.h"
-#include "process/startup/readinesshandshake.h"
 #include "process/startup/startupdnsmode.h"
 
 #include "foundation/proxy.h"
@@ -20,27 +18,15 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QGuiApplication>
 #include <QProcessEnvironment>
 #include <QQuickWindow>
-#include <QScreen>
 #include <QTimer>
 
 #include <optional>
 
-// The outcome of the one recorder start, shared by its three handlers: the
-// first to run settles it.
-struct Quillon::RecorderStart
-{
-    bool settled = false;
-    QPointer<QTimer> timer;
-};
-
 namespace {
 
-constexpr int RecorderStartTimeoutMs = 60000;
 constexpr int MailLoginDelayMs = 1000;
-const QByteArray RecordingMessage = QByteArrayLiteral("RECORDING\n");
 
 QString yesNo(bool value)
 {
@@ -55,20 +41,6 @@ QString enabledText(bool value)
 QString orDefault(const QString &value)
 {
     return value.isEmpty() ? Quillon::tr("Default") : value;
-}
-
-// The window's own screen, the one under its centre, the configured one, the
-// primary one.
-QScreen *captureScreenForWindow(QWindow *window, int screenIndex)
-{
-    if (window->screen())
-        return window->screen();
-    if (QScreen *screen = QGuiApplication::screenAt(window->geometry().center()))
-        return screen;
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    if (screenIndex >= 0 && screenIndex < screens.size())
-        return screens.at(screenIndex);
-    return QGuiApplication::primaryScreen();
 }
 
 QString routeLabel(const Configuration &configuration, const Proxy *proxy)
@@ -190,7 +162,7 @@ void Quillon::startRecording(QVariant window, int left, int top)
     }
     m_recordingStarted = true;
     if (m_configuration->isVideoEnabled)
-        startRecorder(quickWindow, left, top);
+        m_screenRecorder->start(quickWindow, left, top);
     writeSessionHeader();
     // Complete when this returns, so that nothing packs a half-written file;
     // a failure is logged by the writer.
@@ -225,80 +197,14 @@ void Quillon::writeSessionHeader()
                 tr("DNS Over HTTPS: %1").arg(dnsLabel(m_dnsMode, asked)));
 }
 
-void Quillon::startRecorder(QWindow *window, int left, int top)
-{
-    QScreen *screen = captureScreenForWindow(window, m_configuration->screenIndex);
-    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint(left, top);
-    // The X11 window id: the recorder finds the window by it.
-    m_recorder = new GstRecorder(m_storage.data(), m_configuration.data(),
-                                 QString::number(window->winId()), origin.x(), origin.y(),
-                                 screen, window, this);
-    const auto start = std::make_shared<RecorderStart>();
-    auto *timer = new QTimer(this);
-    timer->setSingleShot(true);
-    start->timer = timer;
-    connect(timer, &QTimer::timeout, this, [this, start] {
-        qWarning().noquote() << "Video recorder startup timed out after 60000 ms; no ready "
-                                "signal received";
-        onRecorderStartResult(start, false);
-    });
-    connect(m_recorder, &GstRecorder::frameCome, this,
-            [this, start] { onRecorderStartResult(start, true); });
-    connect(m_recorder, &GstRecorder::recordingFailed, this, [this, start] {
-        // A screen acquisition records nothing once its recorder is gone.
-        if (start->settled && m_configuration->isScreenCapture && !m_sessionEnd->ending())
-            invokeOnRoot("closeVideoProgressWithError", {});
-        onRecorderStartResult(start, false);
-    });
-    timer->start(RecorderStartTimeoutMs);
-}
-
-void Quillon::onRecorderStartResult(const std::shared_ptr<RecorderStart> &start, bool started)
-{
-    if (start->settled)
-        return;
-    start->settled = true;
-    if (start->timer) {
-        start->timer->stop();
-        start->timer->deleteLater();
-    }
-    if (started && m_configuration->isScreenCapture) {
-        started = confirmScreenRecording();
-        if (m_sessionEnd->ending())
-            return;
-    }
-    if (started) {
-        recordEvent(Enums::EventType::System, tr("Recording Started"));
-        invokeOnRoot("closeVideoProgress", {});
-    } else {
-        recordEvent(Enums::EventType::System, tr("Recording Start failed"));
-        invokeOnRoot("closeVideoProgressWithError", {});
-    }
-}
-
-// The case manager shows the screen acquisition as running only once it
-// hears that the recorder records.
-bool Quillon::confirmScreenRecording()
-{
-    QString error;
-    const bool confirmed = ReadinessHandshake::notifyAcquisitionManager(
-        qEnvironmentVariable(ReadinessHandshake::ChannelEnv), RecordingMessage, &error,
-        ReadinessHandshake::TimeoutMs);
-    if (!confirmed)
-        qWarning().noquote() << "Cannot confirm screen recording startup:" << error;
-    return confirmed;
-}
-
 void Quillon::pauseRecording()
 {
-    if (m_recorder)
-        m_recorder->pause();
+    m_screenRecorder->pause();
 }
 
 void Quillon::resumeRecording()
 {
-    if (m_recorder)
-        m_recorder->resume();
+    m_screenRecorder->resume();
 }
 
 void Quillon::endScreenAcquisition(int reason)

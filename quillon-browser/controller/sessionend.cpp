@@ -1,4 +1,5 @@
 #include "controller/sessionend.h"
+#include "controller/screenrecorder.h"
 
 #include "controller/acquisitionreview.h"
 #include "controller/browsershutdown.h"
@@ -121,7 +122,7 @@ void Quillon::SessionEnd::endAcquisition(int reason)
 {
     m_controller.setIsBusy(true);
     m_controller.setBusyText(Quillon::tr("Closing Session"));
-    GstRecorder *recorder = m_controller.m_recorder;
+    GstRecorder *recorder = m_controller.m_screenRecorder->recorder();
     if (m_controller.m_configuration->isVideoEnabled && recorder) {
         qCDebug(lcController) << "recorder->requestStop();";
         recorder->stop();
@@ -149,7 +150,7 @@ void Quillon::SessionEnd::recordClose()
 {
     qCDebug(lcController) << "stop session ending";
     quint32 duration = 0;
-    GstRecorder *recorder = m_controller.m_recorder;
+    GstRecorder *recorder = m_controller.m_screenRecorder->recorder();
     if (m_controller.m_configuration->isVideoEnabled && recorder) {
         qCDebug(lcController) << "recorder->stop();";
         duration = quint32(qMax<qint64>(recorder->stopAndWait(), 0));

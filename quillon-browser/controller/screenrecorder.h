@@ -1,0 +1,34 @@
+#pragma once
+
+#include "controller/quillon.h"
+
+#include <memory>
+
+class GstRecorder;
+class QWindow;
+
+// The video recorder of an acquisition window: its start, settled once by its
+// first frame, its failure or a timeout, and for a screen acquisition the
+// confirmation to the case manager that it records. The recorder is a child
+// of the controller; its reports are queued on it. GUI thread.
+class Quillon::ScreenRecorder
+{
+public:
+    explicit ScreenRecorder(Quillon &controller);
+    Q_DISABLE_COPY_MOVE(ScreenRecorder)
+
+    // Records the window's screen, or from left and top without one.
+    void start(QWindow *window, int left, int top);
+    // Null before the start and without video.
+    GstRecorder *recorder() const;
+    void pause();
+    void resume();
+
+private:
+    struct Start;
+    void onStartResult(const std::shared_ptr<Start> &start, bool started);
+    bool confirmScreenRecording();
+
+    Quillon &m_controller;
+    GstRecorder *m_recorder = nullptr;
+};
