@@ -594,9 +594,8 @@ private:
     QPointer<EvidenceBaselinePreparation> m_baselinePreparation;
     bool m_autoscrollBaselineReady = false;
 
-
-    // Session header and recorder start (quillonrecording.cpp), desktop, mail
-    // and mobile screenshots (quillonscreenshots.cpp).
+    // Session header (quillonrecording.cpp), mail and mobile screenshots
+    // (quillonscreenshots.cpp).
     void writeSessionHeader();
     // The busy text of every screenshot.
     static QString takingScreenshotText();
