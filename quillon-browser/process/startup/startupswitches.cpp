@@ -2,6 +2,8 @@
 
 #include "process/startup/configuration.h"
 
+#include "foundation/systemvars.h"
+
 namespace {
 
 // The value of the first of the variables that is set.
@@ -61,7 +63,8 @@ void StartupSwitches::applyMail(bool pop3, const QProcessEnvironment &environmen
         environment, {QStringLiteral("MAIL_USER"), QStringLiteral("NORVA_MAIL_USER")}, QString());
     const QString overrideName = QString::fromLatin1(Configuration::MailPasswordOverrideVariable);
     config.mailPassword = firstSet(config.mailSecrets(),
-                                   {overrideName, QStringLiteral("NORVA_MAIL_PASSWORD")}, QString());
+                                   {overrideName, SystemVars::GetInstance()->mailPasswordEnv},
+                                   QString());
     config.mailType = firstSet(environment, {QStringLiteral("MAIL_TYPE")},
                                pop3 ? QStringLiteral("POP3") : QStringLiteral("IMAP"));
 }
