@@ -3,6 +3,7 @@
 #include "database/tableacquisitionmeta.h"
 #include "session/acquisition.h"
 #include "foundation/childprocessenvironment.h"
+#include "foundation/toolprocess.h"
 #include "session/fileinfo.h"
 #include "session/hashinfo.h"
 #include "session/sessioninfo.h"
@@ -117,7 +118,7 @@ void AcquisitionMetaCollector::collectNetworkTraffic(const QString &captureFile,
 // Output lines end in "\n" here; a trailing "\r" is dropped.
 QString AcquisitionMetaCollector::analyserVersion(const QString &program)
 {
-    QProcess process;
+    ToolProcess process;
     process.setProcessEnvironment(ChildProcessEnvironment::sanitized());
     process.start(program, {QStringLiteral("-v")});
     process.waitForFinished(analyserTimeoutMs);

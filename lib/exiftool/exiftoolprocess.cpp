@@ -1,6 +1,7 @@
 #include "exiftoolprocess.h"
 
 #include "foundation/childprocessenvironment.h"
+#include "foundation/toolprocess.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -23,7 +24,7 @@ bool holdsLineBreak(const QByteArray &argument)
 
 ExifToolProcess::ExifToolProcess(QObject *parent)
     : QObject(parent)
-    , m_process(new QProcess(this))
+    , m_process(new ToolProcess(this))
     , m_commandTimer(new QTimer(this))
 {
     m_commandTimer->setSingleShot(true);

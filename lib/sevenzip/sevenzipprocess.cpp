@@ -1,6 +1,7 @@
 #include "sevenzipprocess.h"
 
 #include "foundation/childprocessenvironment.h"
+#include "foundation/toolprocess.h"
 #include "sevenzip/sevenzipprogress.h"
 
 #include <QFileInfo>
@@ -172,7 +173,7 @@ SevenZipProcess::Result SevenZipProcess::run(const QStringList &arguments,
         result.error = QStringLiteral("A password with a line break cannot be given to 7-Zip");
         return result;
     }
-    QProcess process;
+    ToolProcess process;
     process.setProgram(m_program);
     process.setArguments(arguments);
     process.setProcessEnvironment(childEnvironment());

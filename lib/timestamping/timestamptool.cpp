@@ -1,6 +1,7 @@
 #include "timestamptool.h"
 
 #include "foundation/childprocessenvironment.h"
+#include "foundation/toolprocess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,7 +68,7 @@ TimestampTool::Run TimestampTool::run(const QString &program, const QStringList 
     Run result;
     if (program.isEmpty())
         return result;
-    QProcess process;
+    ToolProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     process.setProcessEnvironment(ChildProcessEnvironment::sanitized());

@@ -4,6 +4,7 @@
 #include "toolruntime/unixtoolruntime.h"
 
 #include "foundation/childprocessenvironment.h"
+#include "foundation/toolprocess.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -30,7 +31,7 @@ QByteArray UnixToolRuntime::runTool(const QString &program, const QStringList &a
                                     const QString &workingDir, int timeoutMs,
                                     const QString &libraryDir)
 {
-    QProcess process;
+    ToolProcess process;
     if (!workingDir.isEmpty())
         process.setWorkingDirectory(workingDir);
     // The output patterns expect untranslated, plain-ASCII messages.

@@ -3,6 +3,8 @@
 #include "video/processgroup.h"
 #include "video/videolog.h"
 
+#include "foundation/toolprocess.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
@@ -26,7 +28,7 @@ bool becomeSubreaper()
 
 } // namespace
 
-DownloadProcessTree::DownloadProcessTree(QProcess *process)
+DownloadProcessTree::DownloadProcessTree(ToolProcess *process)
     : QObject(process)
     , process(process)
     , isolated(becomeSubreaper())
@@ -34,7 +36,7 @@ DownloadProcessTree::DownloadProcessTree(QProcess *process)
     const pid_t parent = ::getpid();
     // Runs in the child between fork and exec: async-signal-safe calls only. A
     // child that cannot be isolated never executes its program.
-    process->setChildProcessModifier([parent] {
+    process->setChildSetup([parent] {
         if (::setpgid(0, 0) != 0 || ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0
             || ::getppid() != parent)
             ::_exit(127);

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class QProcess;
+class ToolProcess;
 
 // Binds one QProcess, before it runs any code of its program, to a process group
 // of its own, so that the process and every process it starts end together.
@@ -21,7 +22,7 @@ class VEVOVOVIRLIB_EXPORT DownloadProcessTree : public QObject
 public:
     // Must run before the process is started; replaces its child process modifier.
     // A process that cannot be isolated (or runs already) is killed, with a warning.
-    explicit DownloadProcessTree(QProcess *process);
+    explicit DownloadProcessTree(ToolProcess *process);
     ~DownloadProcessTree() override;
 
     // Kills every member of the group and reaps the orphaned ones, until no member

@@ -6,6 +6,7 @@
 #include "toolruntime/unixtoolruntime.h"
 
 #include "foundation/childprocessenvironment.h"
+#include "foundation/toolprocess.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -21,6 +21,7 @@
 
 class DownloadProcessTree;
 class QProcess;
+class ToolProcess;
 
 // Asks yt-dlp whether a page holds a downloadable video (check) and downloads it
 // with its metadata in stages (ytdDownload, then ytdFinish). Registered for QML as
@@ -181,7 +182,7 @@ private:
     int m_progress = 0;
     std::atomic<bool> closing{false};
 
-    QProcess *downloadProcess = nullptr;
+    ToolProcess *downloadProcess = nullptr;
     QProcess *checkProcess = nullptr;
     bool downloadStarted = false;
     Cancellation downloadCancellation;

@@ -5,6 +5,8 @@
 #include "video/diagnosticsredaction.h"
 #include "video/ytdlppluginlaunch.h"
 
+#include "foundation/toolprocess.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
@@ -99,7 +101,7 @@ void Video::checkWithCookies(CookieExporter *exporter, const QString &url, const
 bool Video::isVideoDownloadable(const QString &cookieFile, const QString &url, const QString &proxy)
 {
     const QString program = currentProgram();
-    auto *process = new QProcess;
+    auto *process = new ToolProcess;
     {
         QMutexLocker locker(&processMutex);
         checkProcess = process;

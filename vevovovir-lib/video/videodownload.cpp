@@ -7,6 +7,7 @@
 #include "video/ytdlppluginlaunch.h"
 
 #include "foundation/checkedsavefile.h"
+#include "foundation/toolprocess.h"
 #include "foundation/systemvars.h"
 #include "foundation/timestamp.h"
 
@@ -53,7 +54,7 @@ bool Video::ytdDownload(CookieExporter *exporter, const QString &url, const QStr
     const QString program = currentProgram();
     {
         QMutexLocker locker(&processMutex);
-        downloadProcess = new QProcess;
+        downloadProcess = new ToolProcess;
     }
     downloadStarted = false;
     // Every download gets a tree, so that a time-out also ends yt-dlp's children.

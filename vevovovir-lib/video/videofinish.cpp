@@ -7,6 +7,7 @@
 
 #include "foundation/checkedsavefile.h"
 #include "foundation/systemvars.h"
+#include "foundation/toolprocess.h"
 
 #include <QDateTime>
 #include <QDebug>

@@ -5,6 +5,8 @@
 #include "video/diagnosticsredaction.h"
 #include "video/downloadprocesstree.h"
 
+#include "foundation/toolprocess.h"
+
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -126,7 +128,7 @@ Video::OptionalStages Video::runOptionalStages(const QString &program,
         if (cancel && cancel->load())
             break;
         const bool dumpStage = flag == OptionalStageFlags.first();
-        QProcess process;
+        ToolProcess process;
         process.setProcessEnvironment(environment);
         DownloadProcessTree tree(&process);
         QByteArray out;

@@ -3,6 +3,8 @@
 #include "video/videolog.h"
 #include "video/ytdlpfacebookplugin.h"
 
+#include "foundation/toolprocess.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +22,7 @@ constexpr int KillTimeoutMs = 5000;
 
 bool helpListsPluginDirs(const QString &program, const QProcessEnvironment &environment)
 {
-    QProcess process;
+    ToolProcess process;
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(program, {QStringLiteral("--help")});

@@ -6,6 +6,7 @@
 #include "video/ytdlpupdaterlog.h"
 
 #include "foundation/childprocessenvironment.h"
+#include "foundation/toolprocess.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,7 +35,7 @@ QUrl latestReleaseUrl()
 
 QProcess *ytDlpProcess(QObject *owner, const QString &program, const QString &argument)
 {
-    auto *process = new QProcess(owner);
+    auto *process = new ToolProcess(owner);
     process->setProcessEnvironment(ChildProcessEnvironment::sanitized());
     process->setProgram(program);
     process->setArguments({argument});

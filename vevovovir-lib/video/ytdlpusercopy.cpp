@@ -4,6 +4,7 @@
 #include "video/ytdlpupdaterlog.h"
 
 #include "foundation/childprocessenvironment.h"
+#include "foundation/toolprocess.h"
 #include "foundation/filesystemutil.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ QString versionOutput(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return {};
-    QProcess process;
+    ToolProcess process;
     process.setProcessEnvironment(ChildProcessEnvironment::sanitized());
     process.start(path, {QStringLiteral("--version")});
     if (!process.waitForStarted(ProbeStartMs))

@@ -2,6 +2,7 @@
 
 #include "foundation/filesystemutil.h"
 #include "foundation/childprocessenvironment.h"
+#include "foundation/toolprocess.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -53,7 +54,7 @@ void ResponseScript::run(const QStringList &arguments, const FinishedHandler &on
                          const ErrorHandler &onError)
 {
     m_standardError.clear();
-    auto process = std::make_unique<QProcess>();
+    auto process = std::make_unique<ToolProcess>();
     QObject::connect(process.get(), &QProcess::finished, process.get(),
                      [&, raw = process.get()](int exitCode, QProcess::ExitStatus) {
                          onFinished(exitCode, raw->errorString(), errorOutput(*raw));

@@ -2,6 +2,8 @@
 
 #include "process/i2p/i2proutersettings.h"
 
+#include "foundation/toolprocess.h"
+
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -99,7 +101,7 @@ private:
     static void pumpGate(QTcpSocket *source, QTcpSocket *destination);
 
     QTcpServer gate;
-    QProcess router;
+    ToolProcess router;
     QNetworkAccessManager control;
     QPointer<QNetworkReply> pendingReply;
     QTimer pollTimer;

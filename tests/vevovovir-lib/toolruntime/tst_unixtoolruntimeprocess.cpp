@@ -1,5 +1,6 @@
 // Tool processes: the one way the runtime starts outside programs, with its
 // environment, its failures and its time-out.
+#include "inheriteddescriptorprobe.h"
 #include "toolruntimefolder.h"
 
 #include "foundation/childprocessenvironment.h"
@@ -37,6 +38,7 @@ private slots:
     void childEnvironment();
     void libraryFolderIsSearchedFirst();
     void startsInTheWorkingFolder();
+    void childHoldsOnlyStandardDescriptors();
 };
 
 void TestUnixToolRuntimeProcess::returnsStandardOutputOnly()
@@ -133,6 +135,18 @@ void TestUnixToolRuntimeProcess::startsInTheWorkingFolder()
     const QString folder = QDir(dir.path()).canonicalPath();
     QCOMPARE(shell(QStringLiteral("pwd -P"), folder), (folder + QLatin1Char('\n')).toUtf8());
     QCOMPARE(shell(QStringLiteral("pwd -P")), (QDir::current().canonicalPath() + QLatin1Char('\n')).toUtf8());
+}
+
+// Tor and yt-dlp, run for their versions, see none of this program's descriptors.
+void TestUnixToolRuntimeProcess::childHoldsOnlyStandardDescriptors()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const InheritedDescriptorProbe probe(dir.path());
+    QVERIFY2(probe.error().isEmpty(), qPrintable(probe.error()));
+    UnixToolRuntime::runTool(probe.tool(), {QStringLiteral("--version")}, QString(), 30000);
+    QVERIFY(probe.recorded());
+    QCOMPARE(probe.inherited(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestUnixToolRuntimeProcess)

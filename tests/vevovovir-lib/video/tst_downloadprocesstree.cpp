@@ -1,5 +1,7 @@
 #include "video/downloadprocesstree.h"
 
+#include "foundation/toolprocess.h"
+
 #include "logcapture.h"
 #include "testfiles.h"
 
@@ -74,7 +76,7 @@ QStringList readPids(const QString &path)
 // Run as "--tree-parent": starts a guarded sleeper, prints its pid and waits to be killed.
 int runTreeParent()
 {
-    QProcess process;
+    ToolProcess process;
     new DownloadProcessTree(&process);
     process.start(QStringLiteral("/bin/sleep"), {QStringLiteral("1000")});
     if (!process.waitForStarted(WaitMs))
@@ -102,7 +104,7 @@ private slots:
 
 private:
     // Starts the sleeper script guarded by a new tree; returns its group.
-    qint64 startSleepers(QProcess &process, DownloadProcessTree **tree = nullptr);
+    qint64 startSleepers(ToolProcess &process, DownloadProcessTree **tree = nullptr);
 
     std::unique_ptr<QTemporaryDir> folder;
     QString pidFile;
@@ -115,7 +117,7 @@ void TestDownloadProcessTree::init()
     pidFile = folder->filePath(QStringLiteral("pids"));
 }
 
-qint64 TestDownloadProcessTree::startSleepers(QProcess &process, DownloadProcessTree **tree)
+qint64 TestDownloadProcessTree::startSleepers(ToolProcess &process, DownloadProcessTree **tree)
 {
     auto *guard = new DownloadProcessTree(&process);
     if (tree)
@@ -131,7 +133,7 @@ qint64 TestDownloadProcessTree::startSleepers(QProcess &process, DownloadProcess
 
 void TestDownloadProcessTree::childIsInItsOwnGroupBeforeItRuns()
 {
-    QProcess process;
+    ToolProcess process;
     new DownloadProcessTree(&process);
     // The shell's first action reports its own group.
     process.start(QStringLiteral("/bin/sh"),
@@ -146,7 +148,7 @@ void TestDownloadProcessTree::childIsInItsOwnGroupBeforeItRuns()
 
 void TestDownloadProcessTree::terminateEndsTheWholeGroup()
 {
-    QProcess process;
+    ToolProcess process;
     DownloadProcessTree *tree = nullptr;
     const qint64 group = startSleepers(process, &tree);
     QVERIFY(group > 0);
@@ -166,7 +168,7 @@ void TestDownloadProcessTree::terminateEndsTheWholeGroup()
 
 void TestDownloadProcessTree::destroyingTheProcessEndsTheWholeGroup()
 {
-    auto process = std::make_unique<QProcess>();
+    auto process = std::make_unique<ToolProcess>();
     const qint64 group = startSleepers(*process);
     QVERIFY(group > 0);
     QTest::ignoreMessage(QtWarningMsg, "QProcess: Destroyed while process (\"/bin/sh\") is still running.");
@@ -178,7 +180,7 @@ void TestDownloadProcessTree::destroyingTheProcessEndsTheWholeGroup()
 
 void TestDownloadProcessTree::terminateBeforeStartDoesNothing()
 {
-    QProcess process;
+    ToolProcess process;
     auto *tree = new DownloadProcessTree(&process);
     tree->terminate();
     process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")});
@@ -188,7 +190,7 @@ void TestDownloadProcessTree::terminateBeforeStartDoesNothing()
 
 void TestDownloadProcessTree::processStartedWithoutTreeIsRefused()
 {
-    QProcess process;
+    ToolProcess process;
     process.start(QStringLiteral("/bin/sleep"), {QStringLiteral("1000")});
     QVERIFY(process.waitForStarted(WaitMs));
     LogCapture log;

@@ -1,3 +1,4 @@
+#include "inheriteddescriptorprobe.h"
 #include "logcapture.h"
 #include "testfiles.h"
 #include "videotestsupport.h"
@@ -8,11 +9,13 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -44,6 +47,7 @@ private slots:
     void failureDiagnosticsAreRedactedInTheLog();
     void cancellationEndsYtDlpsChildren();
     void programThatCannotStartIsRecorded();
+    void ytDlpHoldsOnlyStandardDescriptors();
     void facebookAddressRunsWithThePluginAlone();
 
 private:
@@ -318,6 +322,25 @@ void tst_VideoStages::programThatCannotStartIsRecorded()
     QVERIFY(!main.value("Process error").toString().isEmpty());
     QVERIFY(fileNames(Video::cookieFileFolder()).isEmpty());
     QVERIFY(!anyMessageContains(m_log->messages(), "PageToken"));
+}
+
+// Every yt-dlp run of a download (option check, download, metadata stages) sees
+// none of the browser's sockets and database files.
+void tst_VideoStages::ytDlpHoldsOnlyStandardDescriptors()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const InheritedDescriptorProbe probe(dir.path());
+    QVERIFY2(probe.error().isEmpty(), qPrintable(probe.error()));
+    VideoTestWorld world("#!/bin/sh\nexec '" + QFile::encodeName(probe.tool()) + "'\n");
+    QVERIFY2(world.isValid(), qPrintable(world.error()));
+    std::unique_ptr<CookieExporter> exporter(newTestExporter(world.path("profile")));
+    Video video;
+    video.ytdDownload(exporter.get(), "https://example.test/x", world.path("video"), QString(),
+                      "ev");
+    video.ytdFinish();
+    QVERIFY(probe.recorded());
+    QCOMPARE(probe.inherited(), QStringList());
 }
 
 void tst_VideoStages::facebookAddressRunsWithThePluginAlone()

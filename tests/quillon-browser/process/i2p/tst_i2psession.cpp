@@ -3,6 +3,7 @@
 #include "i2prouterstandin.h"
 
 #include "foundation/filesystemutil.h"
+#include "inheriteddescriptorprobe.h"
 #include "logcapture.h"
 
 #include <QDir>
@@ -39,6 +40,7 @@ private slots:
     void routerRunsWithItsPrivateConfiguration();
     void routerEndsAreReported_data();
     void routerEndsAreReported();
+    void routerHoldsOnlyStandardDescriptors();
     void secondStartReplacesTheRouter();
     void failureHistoryKeeps256Entries();
     void settingsFileNamesOutproxyAndRuntime();
@@ -203,6 +205,23 @@ void tst_I2pSession::routerEndsAreReported()
     QCOMPARE(session.failureEvents().size(), 1);
     QCOMPARE(session.failureEvents().first()[QStringLiteral("reason")].toString(), reason);
     QVERIFY(standIn.sessionFolder().isEmpty());
+}
+
+// The router sees none of the browser's sockets and database files.
+void tst_I2pSession::routerHoldsOnlyStandardDescriptors()
+{
+    I2pRouterStandIn standIn(I2pRouterStandIn::Behaviour::ExitAtOnce);
+    const InheritedDescriptorProbe probe(standIn.root());
+    QVERIFY2(probe.error().isEmpty(), qPrintable(probe.error()));
+    I2pRouterSettings settings = standIn.settings();
+    settings.program = probe.tool();
+    I2pSession session(nullptr, I2pRouterStandIn::outproxy);
+    session.setRouterSettings(settings);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("I2P session failed"));
+    session.start();
+    QVERIFY(I2pRouterStandIn::waitUntil(session, [&] { return session.failed; }));
+    QVERIFY(probe.recorded());
+    QCOMPARE(probe.inherited(), QStringList());
 }
 
 void tst_I2pSession::secondStartReplacesTheRouter()
