@@ -13,6 +13,7 @@
 #include "packaging/fileidentity.h"
 #include "packaging/finalization/finalizationstaging.h"
 #include "packaging/packagingfiles.h"
+#include "packaging/packagingleftovers.h"
 #include "session/storage.h"
 #include "timestamping/blockchain.h"
 #include "timestamping/ts.h"
@@ -82,11 +83,17 @@ bool isSummaryOrTimestamp(const QString &entry)
            || TS::isTimestampArtifactPath(entry);
 }
 
-Bit7zWrapper::EntryFilter entryFilter(const QString &evidenceRoot, const QString &excluded,
-                                      bool strict)
+// Temporary data and the leftovers of killed writers are never packaged.
+bool isUnpackaged(const QDir &folder, const QString &entry)
 {
-    return [evidenceRoot, excluded, strict](const QString &entry) {
-        if (isTemporaryDomainPath(entry))
+    return isTemporaryDomainPath(entry) || isPackagingLeftover(folder, entry);
+}
+
+Bit7zWrapper::EntryFilter entryFilter(const QString &folder, const QString &evidenceRoot,
+                                      const QString &excluded, bool strict)
+{
+    return [root = QDir(folder), evidenceRoot, excluded, strict](const QString &entry) {
+        if (isUnpackaged(root, entry))
             return true;
         // Case-sensitive: a name differing in case is another file.
         if (!excluded.isEmpty() && entry == excluded)
@@ -327,7 +334,8 @@ QStringList listedFiles(const QString &path, const QDir &folder, bool recursive,
                         bool withReport)
 {
     QStringList files;
-    collectFiles(folder, QString(), recursive, isTemporaryDomainPath, files);
+    collectFiles(folder, QString(), recursive,
+                 [&folder](const QString &entry) { return isUnpackaged(folder, entry); }, files);
     const QString self = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     const QString report = folder.absoluteFilePath(acquisitionPackagingErrorsFileName());
     files.removeIf([&](const QString &file) {
@@ -418,7 +426,10 @@ bool AcquisitionPackager::createArchive(Storage *storage,
     const QString evidenceRoot = evidenceRootAlias(folder);
     if (evidenceRoot.isEmpty())
         return false;
-    const auto filter = entryFilter(evidenceRoot, excludedHashList(storage, report), !report);
+    // Packaging runs once the browser has ended: no writer of the folder is left.
+    removePackagingLeftovers(QDir(folder));
+    const auto filter =
+        entryFilter(folder, evidenceRoot, excludedHashList(storage, report), !report);
     ArchiveRun run;
     run.archive = storage->AcquisitionArchive();
     removeStaleCandidates(run.archive);
@@ -442,6 +453,7 @@ bool AcquisitionPackager::createHashList(const QString &path, bool recursive,
     const QDir folder = QFileInfo(path).dir();
     if (refusesFinalisedAcquisition(path, folder))
         return false;
+    removePackagingLeftovers(folder);
     const QStringList files = listedFiles(path, folder, recursive, report != nullptr);
     CheckedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {

@@ -69,6 +69,12 @@ bool FirebirdStoreCreation::create(const QString &target, const QString &seed)
            && buildStaging(staging) && publish(staging, target);
 }
 
+bool FirebirdStoreCreation::removeStaging(const QString &target)
+{
+    QLockFile lock(lockPathFor(target));
+    return lock.tryLock(0) && removeLeftover(stagingPathFor(target));
+}
+
 bool FirebirdStoreCreation::removeLeftover(const QString &staging)
 {
     const QFileInfo info(staging);

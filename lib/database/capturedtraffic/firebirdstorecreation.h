@@ -19,6 +19,9 @@ public:
     // schema there, closes every connection to it and renames it to target.
     // Never replaces an existing target. True when target exists afterwards.
     static bool create(const QString &target, const QString &seed);
+    // Removes the staging leftover of target (audited) unless a creation holds
+    // the store's lock; true when none is left.
+    static bool removeStaging(const QString &target);
     // True only when every user table of the open store (but the body schema's
     // version table) is empty and every user sequence still at 0; a catalogue or
     // table that cannot be read counts as holding rows.

@@ -69,6 +69,8 @@ private slots:
     void replacesPreviousArchive();
     void leftoversOfAKilledRun_data();
     void leftoversOfAKilledRun();
+    void leftoversOfKilledWriters_data();
+    void leftoversOfKilledWriters();
     void finalisedAcquisitionKeepsItsArchive();
     void unsafeFolderIsNotPackedOrRemoved();
     void failedValidationRestoresPrevious_data();
@@ -290,6 +292,54 @@ void TestAcquisitionArchive::leftoversOfAKilledRun()
     verifyToken(token, false);
     QCOMPARE(zipEntries(archive()).size(), 3);
     QCOMPARE(archiveSiblings(archive()), QStringList{QFileInfo(archive()).fileName()});
+}
+
+void TestAcquisitionArchive::leftoversOfKilledWriters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("leftover");
+    const QString store = acquisitionId + "-DB.FDB";
+    const QString uuid = "0d1b6e1c-1b0c-4d1f-9a0e-2f5b8e3a7c11";
+    QTest::newRow("hash list being replaced") << hashListName() + ".QyZuYW" << true;
+    QTest::newRow("evidence being replaced") << "Evidences/E-1/page.html.kILrlr" << true;
+    QTest::newRow("new evidence file") << "Evidences/E-1/shot.png.creating-" + uuid << true;
+    QTest::newRow("store staging") << store + ".creating" << true;
+    QTest::newRow("store set aside") << store + ".unusable-20261228-080102345" << true;
+
+    QTest::newRow("creating inside a name") << "Evidences/E-1/report.creating.pdf" << false;
+    QTest::newRow("real suffix beside its file") << "Evidences/E-1/page.html.backup" << false;
+    QTest::newRow("letters of one case") << "Evidences/E-1/page.html.QYZUYW" << false;
+    QTest::newRow("five letters") << "Evidences/E-1/page.html.QyZuY" << false;
+    QTest::newRow("seven letters") << "Evidences/E-1/page.html.QyZuYWx" << false;
+    QTest::newRow("a digit") << "Evidences/E-1/page.html.QyZu1W" << false;
+    QTest::newRow("no such target") << "Evidences/E-1/notes.txt.QyZuYW" << false;
+    QTest::newRow("target without suffix") << "Evidences/E-1/cookies.sqLite" << false;
+    QTest::newRow("creating without its id") << "Evidences/E-1/shot.png.creating-draft" << false;
+    QTest::newRow("id in capitals") << "Evidences/E-1/shot.png.creating-" + uuid.toUpper() << false;
+    QTest::newRow("staging of another store") << acquisitionId + "-DB.fdb.creating" << false;
+    QTest::newRow("staging name carried on") << store + ".creating.txt" << false;
+    QTest::newRow("set aside at no time") << store + ".unusable-yesterday" << false;
+}
+
+// A killed writer's leftover is neither listed nor archived and goes once the
+// browser has ended; a real file of a resembling name is both and stays.
+void TestAcquisitionArchive::leftoversOfKilledWriters()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, leftover);
+    putSources();
+    const QString path = m_fixture->folder() + '/' + name;
+    const QString list = m_fixture->folder() + '/' + hashListName();
+    QVERIFY(putFile(path, "left by a killed writer"));
+    QVERIFY(Acquisition::TryCreateHashList(list, true, {}, nullptr));
+    QCOMPARE(readFile(list).contains(("\n/" + name + '\t').toUtf8()), !leftover);
+    QCOMPARE(QFileInfo::exists(path), !leftover);
+
+    QVERIFY(putFile(path, "left by a killed writer"));
+    Token token;
+    QVERIFY(create(&token));
+    QCOMPARE(zipEntries(archive()).contains(name), !leftover);
+    QCOMPARE(QFileInfo::exists(path), !leftover);
 }
 
 void TestAcquisitionArchive::finalisedAcquisitionKeepsItsArchive()
