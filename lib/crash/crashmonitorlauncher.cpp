@@ -1,5 +1,7 @@
 #include "crash/crashmonitorlauncher.h"
 
+#include "foundation/toolprocess.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 
@@ -58,6 +60,9 @@ bool readBefore(int fd, char *data, size_t size, const QDeadlineTimer &deadline)
         ::_exit(127);
     if (null > STDERR_FILENO)
         ::close(null);
+    // Of this program's descriptors the monitor keeps only its ready pipe: it
+    // must not hold the sockets and files of the program it outlives.
+    ToolProcess::sealInheritedDescriptors();
     if (::chdir(directory) != 0 || ::fcntl(readyFd, F_SETFD, 0) != 0)
         ::_exit(127);
     ::execv(argv[0], argv);
