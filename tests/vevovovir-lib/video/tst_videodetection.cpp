@@ -1,3 +1,4 @@
+#include "inheriteddescriptorprobe.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
 #include "signalwait.h"
@@ -8,9 +9,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -33,6 +36,7 @@ private slots:
 
     void probeFindsTheEmbeddedVideoWithTheCookies();
     void probeOfAPageWithoutVideoFailsWithRedactedLog();
+    void probeHoldsOnlyStandardDescriptors();
     void checkSetsTheProperties();
     void checkWithoutExporterEndsAtOnce();
     void newerCheckReplacesTheOlder();
@@ -169,6 +173,24 @@ void tst_VideoDetection::probeOfAPageWithoutVideoFailsWithRedactedLog()
     QVERIFY(failures.first().contains("videoDetected= false"));
     QVERIFY(failures.first().contains("Unsupported URL"));
     QVERIFY(!anyMessageContains(log.messages(), "PageTokenSecret"));
+}
+
+// The probe's yt-dlp sees none of the browser's sockets and database files.
+void tst_VideoDetection::probeHoldsOnlyStandardDescriptors()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const InheritedDescriptorProbe probe(dir.path());
+    QVERIFY2(probe.error().isEmpty(), qPrintable(probe.error()));
+    VideoTestWorld world("#!/bin/sh\nexec '" + QFile::encodeName(probe.tool()) + "'\n");
+    QVERIFY2(world.isValid(), qPrintable(world.error()));
+    const QString cookieFile = world.path("probe-cookies.txt");
+    QVERIFY(writeFile(cookieFile, "# Netscape HTTP Cookie File\n\n"));
+    Video video;
+    QVERIFY(runAside([&] { video.isVideoDownloadable(cookieFile, m_server.url("/page.html")); },
+                     120000));
+    QVERIFY(probe.recorded());
+    QCOMPARE(probe.inherited(), QStringList());
 }
 
 bool tst_VideoDetection::waitForCheck(Video &video, int changesBefore, QSignalSpy &spy)
