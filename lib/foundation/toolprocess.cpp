@@ -25,9 +25,8 @@ void ToolProcess::sealInheritedDescriptors()
         return;
     // Kernels before 5.11: every descriptor number the limit allows.
     rlimit limit{};
-    const rlim_t highest = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_max != RLIM_INFINITY
-                               ? limit.rlim_max
-                               : 65536;
+    const bool bounded = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_max != RLIM_INFINITY;
+    const rlim_t highest = bounded ? limit.rlim_max : 65536;
     for (rlim_t fd = STDERR_FILENO + 1; fd < highest; ++fd) {
         const int flags = ::fcntl(static_cast<int>(fd), F_GETFD);
         if (flags >= 0 && !(flags & FD_CLOEXEC))

@@ -58,7 +58,8 @@ void InheritedDescriptorProbe::holdDatabase()
     const QString path = m_folder + QStringLiteral("/held.sqlite");
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     database.setDatabaseName(path);
-    if (!database.open() || !QSqlQuery(database).exec(QStringLiteral("CREATE TABLE IF NOT EXISTS t (x)"))) {
+    const QString table = QStringLiteral("CREATE TABLE IF NOT EXISTS t (x)");
+    if (!database.open() || !QSqlQuery(database).exec(table)) {
         m_error = QStringLiteral("cannot open the held database");
         return;
     }
@@ -71,7 +72,8 @@ int InheritedDescriptorProbe::descriptorOf(const QString &path) const
 {
     const QString wanted = QFileInfo(path).canonicalFilePath();
     const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString &name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    const QDir::Filters links = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
+    for (const QString &name : fds.entryList(links)) {
         if (QFile::symLinkTarget(fds.filePath(name)) == wanted)
             return name.toInt();
     }

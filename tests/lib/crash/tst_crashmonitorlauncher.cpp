@@ -29,7 +29,8 @@ void TestCrashMonitorLauncher::monitorHoldsOnlyItsReadyPipe()
     QVERIFY(probe.recorded());
     const QStringList inherited = probe.inherited();
     QCOMPARE(inherited.size(), 1);
-    QVERIFY2(inherited.first().contains(QLatin1String(" -> pipe:[")), qPrintable(inherited.first()));
+    QVERIFY2(inherited.first().contains(QLatin1String(" -> pipe:[")),
+             qPrintable(inherited.first()));
 }
 
 QTEST_GUILESS_MAIN(TestCrashMonitorLauncher)
