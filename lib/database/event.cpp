@@ -1,10 +1,9 @@
 #include "database/event.h"
 
-#include "foundation/networkutil.h"
 #include "foundation/timestamp.h"
 #include "foundation/util.h"
 
-#include <QUrl>
+#include <QHostAddress>
 
 Event::Event(QObject *parent)
     : QObject(parent)
@@ -72,5 +71,9 @@ void Event::setPage(const QString &url, const QString &url2, const QString &user
     if (url.isEmpty())
         return;
     domain = Util::getDomain(url);
-    remoteIP = NetworkUtil::GetIPFromUrl(QUrl(url, QUrl::TolerantMode));
+    // Only an address the page names itself; looking a name up is the
+    // route's business, not a record's.
+    const QHostAddress literal(domain);
+    if (!literal.isNull())
+        remoteIP = literal.toString();
 }

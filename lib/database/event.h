@@ -23,7 +23,8 @@ public:
           const Enums::EvidenceType &evidenceType, QObject *parent = nullptr);
     Event(const Enums::EventType &eventType, const QString &description, EvidenceFile *file,
           const Enums::EvidenceType &evidenceType, QObject *parent = nullptr);
-    // A non-empty url derives domain and remote IP; the latter is a blocking host lookup.
+    // A non-empty url derives the domain, and the remote IP when the host is an
+    // address; otherwise the remote IP stays null (not known). Nothing is looked up.
     Event(const Enums::EventType &eventType, const QString &description, const QString &url,
           const QString &url2, const QString &userAgent, const QString &userAgent2,
           const QString &pageTitle, const QString &pageTitle2,
@@ -41,7 +42,7 @@ public:
     QDateTime time;
     Enums::EventType eventType = Enums::EventType::System;
     QString description;
-    QString remoteIP;
+    QString remoteIP; // null when not known
     QString domain;
     // ID of the stored chain-of-custody row; 0 until stored.
     int chainOfCustodyId = 0;

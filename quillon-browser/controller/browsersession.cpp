@@ -31,7 +31,7 @@ std::unique_ptr<Quillon> startController(BrowserHandOver &handOver,
     auto controller = std::make_unique<Quillon>(
         handOver.session, handOver.storage, handOver.configuration, handOver.telemetry,
         handOver.proxy, handOver.application, &interceptor, handOver.dnsMode,
-        std::move(handOver.engine));
+        handOver.proxiedRoute, std::move(handOver.engine));
     controller->openQml(handOver.configuration->logEnabled);
     return controller;
 }

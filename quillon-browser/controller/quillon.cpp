@@ -71,8 +71,8 @@ void onSourceUpdate(const QString &source, QObject *context)
 Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> storage,
                  QSharedPointer<Configuration> configuration, Telemetry *telemetry, Proxy *proxy,
                  QGuiApplication *application, WebUrlRequestInterceptor *interceptor,
-                 const DnsMode &dnsMode, std::unique_ptr<QQmlApplicationEngine> engine,
-                 QObject *parent)
+                 const DnsMode &dnsMode, bool proxiedRoute,
+                 std::unique_ptr<QQmlApplicationEngine> engine, QObject *parent)
     : QObject(parent)
     , m_session(std::move(session))
     , m_storage(std::move(storage))
@@ -110,7 +110,8 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
         armMaximumTime(qint64(m_configuration->maxAcquisitionTimeMinutes) * 60000);
     m_isScreenshot = false;
     if (!review)
-        m_chainOfCustody.reset(new ChainOfCustody(m_proxy, m_storage, m_database, m_session));
+        m_chainOfCustody.reset(new ChainOfCustody(m_proxy, proxiedRoute, m_storage, m_database,
+                                                  m_session));
     m_isBusy = false;
     m_webProfiles = std::make_unique<WebProfiles>(*this);
     m_readiness = std::make_unique<CaptureReadiness>(*this);

@@ -157,11 +157,12 @@ class Quillon : public QObject, public EvidenceController
 
 public:
     // Throws std::runtime_error when the acquisition database cannot be opened.
+    // proxiedRoute: whether the acquisition's route leaves through the proxy.
     Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> storage,
             QSharedPointer<Configuration> configuration, Telemetry *telemetry, Proxy *proxy,
             QGuiApplication *application, WebUrlRequestInterceptor *interceptor,
-            const DnsMode &dnsMode, std::unique_ptr<QQmlApplicationEngine> engine,
-            QObject *parent = nullptr);
+            const DnsMode &dnsMode, bool proxiedRoute,
+            std::unique_ptr<QQmlApplicationEngine> engine, QObject *parent = nullptr);
     ~Quillon() override;
 
     // Publishes the context properties and loads the container of the session's

@@ -19,7 +19,7 @@ public:
     CustodyController(QuillonFixture &fixture, QSharedPointer<AcquisitionDatabase> database)
         : m_fixture(fixture)
         , m_database(database)
-        , m_custody(fixture.proxy(), fixture.storage(), database, fixture.session())
+        , m_custody(fixture.proxy(), false, fixture.storage(), database, fixture.session())
     {
     }
 

@@ -198,7 +198,7 @@ Quillon *QuillonFixture::create()
     auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     m_controller = std::make_unique<Quillon>(m_session, m_storage, m_configuration, nullptr,
                                              m_proxy.get(), application, m_interceptor.get(),
-                                             m_dnsMode, std::move(m_engine));
+                                             m_dnsMode, false, std::move(m_engine));
     m_engineView = engine;
     return m_controller.get();
 }

@@ -2,6 +2,7 @@
 
 #include "custody/chain/custodylog.h"
 #include "custody/chain/eventhandover.h"
+#include "custody/chain/eventremoteaddress.h"
 #include "custody/chain/useractivitylog.h"
 
 #include "database/acquisitiondatabase.h"
@@ -10,15 +11,18 @@
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 
-ChainOfCustody::ChainOfCustody(Proxy *proxy, QSharedPointer<Storage> storage,
+ChainOfCustody::ChainOfCustody(Proxy *proxy, bool proxiedRoute, QSharedPointer<Storage> storage,
                                QSharedPointer<AcquisitionDatabase> database,
                                QSharedPointer<SessionInfo> session)
     : m_activityLog(new UserActivityLog(storage))
     , m_database(database)
     , m_session(session)
     , m_proxy(proxy)
+    , m_remoteAddress(std::make_unique<EventRemoteAddress>(proxiedRoute))
 {
 }
+
+ChainOfCustody::~ChainOfCustody() = default;
 
 bool ChainOfCustody::Add(Event *event, const bool &addHistory)
 {
@@ -31,6 +35,7 @@ bool ChainOfCustody::Add(Event *event, const bool &addHistory)
         discardUnpersistedEvent(event);
         return false;
     }
+    m_remoteAddress->fill(event);
     if (!m_database->AddEvent(event, m_session, m_proxy->publicIP())) {
         qCCritical(lcCustody) << "ChainOfCustody::Add failed to persist event"
                               << event->description << m_database->lastError();

@@ -2,8 +2,11 @@
 
 #include <QSharedPointer>
 
+#include <memory>
+
 class AcquisitionDatabase;
 class Event;
+class EventRemoteAddress;
 class Proxy;
 class SessionInfo;
 class Storage;
@@ -15,10 +18,12 @@ class UserActivityLog;
 class ChainOfCustody
 {
 public:
-    // The proxy is not owned and must outlive this object.
-    ChainOfCustody(Proxy *proxy, QSharedPointer<Storage> storage,
+    // The proxy is not owned and must outlive this object; proxiedRoute says
+    // whether the acquisition's route leaves through it.
+    ChainOfCustody(Proxy *proxy, bool proxiedRoute, QSharedPointer<Storage> storage,
                    QSharedPointer<AcquisitionDatabase> database,
                    QSharedPointer<SessionInfo> session);
+    ~ChainOfCustody();
 
     // True only when the event was stored; an event that was not is withdrawn
     // from the event list and deleted (unless another owner holds it).
@@ -31,4 +36,5 @@ private:
     QSharedPointer<AcquisitionDatabase> m_database;
     QSharedPointer<SessionInfo> m_session;
     Proxy *m_proxy = nullptr;
+    std::unique_ptr<EventRemoteAddress> m_remoteAddress;
 };

@@ -15,8 +15,8 @@ class Storage;
 class Telemetry;
 
 // What the start-up hands to the session that follows it: the session,
-// storage and configuration it built, the route's proxy record, the secure-DNS
-// mode and the QML engine that shows the start-up window (null when none was
+// storage and configuration it built, the route's proxy record and whether
+// the route leaves through it, the secure-DNS mode and the QML engine that shows the start-up window (null when none was
 // shown). The start-up keeps owning the telemetry, proxy and application.
 struct BrowserHandOver
 {
@@ -25,6 +25,7 @@ struct BrowserHandOver
     QSharedPointer<Configuration> configuration;
     Telemetry *telemetry = nullptr;
     Proxy *proxy = nullptr;
+    bool proxiedRoute = false;
     QGuiApplication *application = nullptr;
     DnsMode dnsMode;
     std::unique_ptr<QQmlApplicationEngine> engine;

@@ -23,6 +23,7 @@ int BrowserStartup::handOver()
     handOver.configuration = m_config;
     handOver.telemetry = m_telemetry.data();
     handOver.proxy = m_route->proxy();
+    handOver.proxiedRoute = ProxyRoute::throughProxy(routeSources());
     handOver.application = m_application.get();
     handOver.dnsMode = m_dns;
     // The start-up window becomes the acquisition window.

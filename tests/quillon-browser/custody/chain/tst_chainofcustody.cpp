@@ -136,7 +136,7 @@ void TestChainOfCustody::cleanup()
 std::unique_ptr<ChainOfCustody> TestChainOfCustody::custody(
     QSharedPointer<AcquisitionDatabase> database, Proxy *proxy)
 {
-    return std::make_unique<ChainOfCustody>(proxy, m_storage, database, m_session);
+    return std::make_unique<ChainOfCustody>(proxy, false, m_storage, database, m_session);
 }
 
 Event *TestChainOfCustody::listedEvent(const QString &description, const QString &url)
