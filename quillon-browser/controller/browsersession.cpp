@@ -50,7 +50,9 @@ int runBrowserSession(BrowserHandOver &handOver)
     if (handOver.configuration->applicationNetworkHar && !handOver.session->isAcquisitionReview())
         interceptor.startHarRecording(handOver.storage->ArtifactsNetworkApplicationHarFile(),
                                       QString::fromLatin1(BrowserStartup::Version),
-                                      handOver.session->acquisitionId());
+                                      handOver.session->acquisitionId(),
+                                      handOver.proxiedRoute ? HarRecorder::Route::ThroughProxy
+                                                            : HarRecorder::Route::Direct);
     std::unique_ptr<Quillon> controller = startController(handOver, interceptor);
     const int code = QCoreApplication::exec();
     qDebug() << "exit code " << code;

@@ -12,16 +12,19 @@
 #include <algorithm>
 
 HarDocumentWriter::HarDocumentWriter(const QString &creatorName, const QString &creatorVersion,
-                                     HarRecorder::BodyChunkReader *reader)
-    : m_creatorName(creatorName), m_creatorVersion(creatorVersion), m_reader(reader)
+                                     HarRecorder::BodyChunkReader *reader, bool throughProxy)
+    : m_creatorName(creatorName),
+      m_creatorVersion(creatorVersion),
+      m_reader(reader),
+      m_throughProxy(throughProxy)
 {
 }
 
-QString HarDocumentWriter::comment()
+QString HarDocumentWriter::comment(bool throughProxy)
 {
     // The engine bridge takes a response body only once the response has ended
     // and leaves bodies above its capture limit untaken (marked incomplete).
-    return QStringLiteral(
+    const QString text = QStringLiteral(
         "Best-effort HTTP/HTTPS application traffic observed by the embedded browser; this is "
         "not a wire-level capture. Browser-observed request and decoded response bodies are "
         "taken from the browser engine once the request was sent or the response has ended, "
@@ -29,6 +32,12 @@ QString HarDocumentWriter::comment()
         "body above the engine capture limit of 67108864 bytes may be left untaken and is then "
         "marked incomplete, never truncated. Genuine network, source, or storage failures are "
         "marked incomplete.");
+    if (!throughProxy)
+        return text;
+    return text
+           + QStringLiteral(" The acquisition's route went through a proxy, for which the "
+                            "engine reports the proxy's address rather than the server's: "
+                            "serverIPAddress is left out of every entry.");
 }
 
 void HarDocumentWriter::write(const QString &path,
@@ -103,7 +112,7 @@ bool HarDocumentWriter::streamDocument(HarOutputSink &sink,
             return false;
         }
     }
-    const QJsonObject tail{{QStringLiteral("comment"), comment()}};
+    const QJsonObject tail{{QStringLiteral("comment"), comment(m_throughProxy)}};
     if (!sink.write("]," + HarOutputSink::members(tail) + "}}")) {
         *error = sink.error();
         return false;

@@ -16,14 +16,15 @@ class HarDocumentWriter
 {
 public:
     HarDocumentWriter(const QString &creatorName, const QString &creatorVersion,
-                      HarRecorder::BodyChunkReader *reader);
+                      HarRecorder::BodyChunkReader *reader, bool throughProxy);
 
     // Fills ok, error, bytesWritten and sha256 of the result; path is its own.
     void write(const QString &path, QList<HarRecorder::Private::EntryPointer> entries,
                HarRecorder::Result &result) const;
 
-    // The document's fixed "comment".
-    static QString comment();
+    // The document's "comment"; on a route through a proxy it says why no
+    // entry has a "serverIPAddress".
+    static QString comment(bool throughProxy);
 
 private:
     QString openFile(CheckedSaveFile &file, const QString &path) const;
@@ -35,4 +36,5 @@ private:
     QString m_creatorName;
     QString m_creatorVersion;
     HarRecorder::BodyChunkReader *m_reader;
+    bool m_throughProxy;
 };

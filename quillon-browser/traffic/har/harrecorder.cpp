@@ -6,8 +6,9 @@
 #include <QMutexLocker>
 
 HarRecorder::HarRecorder(const QString &outputPath, const QString &creatorName,
-                         const QString &creatorVersion)
-    : d(std::make_unique<Private>(outputPath, creatorName, creatorVersion))
+                         const QString &creatorVersion, Route route)
+    : d(std::make_unique<Private>(outputPath, creatorName, creatorVersion,
+                                  route == Route::ThroughProxy))
 {
 }
 
@@ -70,7 +71,8 @@ HarRecorder::Result HarRecorder::finalize()
     if (!d->error.isEmpty()) {
         result.error = d->error;
     } else {
-        const HarDocumentWriter writer(d->creatorName, d->creatorVersion, d->reader.get());
+        const HarDocumentWriter writer(d->creatorName, d->creatorVersion, d->reader.get(),
+                                       d->throughProxy);
         writer.write(d->outputPath, d->publishedEntries, result);
     }
     d->finalized = true;

@@ -115,9 +115,13 @@ public:
 
     struct Private;
 
+    // The acquisition's route. Through a proxy the engine reports the proxy's
+    // address for every response, which is not the server's.
+    enum class Route { Direct, ThroughProxy };
+
     // Nothing is opened or created on disk until finalize().
     HarRecorder(const QString &outputPath, const QString &creatorName,
-                const QString &creatorVersion);
+                const QString &creatorVersion, Route route = Route::Direct);
     ~HarRecorder();
     HarRecorder(const HarRecorder &) = delete;
     HarRecorder &operator=(const HarRecorder &) = delete;

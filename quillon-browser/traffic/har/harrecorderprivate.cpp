@@ -35,8 +35,9 @@ HarRecorder::Private::Timing timingOf(const HarRecorder::ResponseInfo &response)
 
 } // namespace
 
-HarRecorder::Private::Private(const QString &path, const QString &name, const QString &version)
-    : outputPath(path), creatorName(name), creatorVersion(version)
+HarRecorder::Private::Private(const QString &path, const QString &name, const QString &version,
+                              bool throughProxy)
+    : outputPath(path), creatorName(name), creatorVersion(version), throughProxy(throughProxy)
 {
 }
 
@@ -176,6 +177,9 @@ bool HarRecorder::Private::recordResponse(const ResponseInfo &response)
         return false;
     }
     entry->response = response;
+    // Through a proxy the address reported is the proxy's: no server address is claimed.
+    if (throughProxy)
+        entry->response.remoteAddress.clear();
     entry->responseReceived = true;
     ++statistics.responsesRecorded;
     const QString bodySlot = slotKey(*entry, ResponseBody);

@@ -40,7 +40,8 @@ struct HarRecorder::Private
     using Timing = std::tuple<quint64, qint64, qint64>;
     using ParkedBodies = QHash<QString, QMap<qint64, BodyReference>>;
 
-    Private(const QString &path, const QString &name, const QString &version);
+    Private(const QString &path, const QString &name, const QString &version,
+            bool throughProxy);
 
     bool recordRequest(const RequestInfo &request);
     bool recordResponse(const ResponseInfo &response);
@@ -58,6 +59,7 @@ struct HarRecorder::Private
     const QString outputPath;
     const QString creatorName;
     const QString creatorVersion;
+    const bool throughProxy;
     std::shared_ptr<BodyChunkReader> reader;
     QString error;
     bool closed = false;

@@ -195,12 +195,13 @@ QList<ImageResource> WebUrlRequestInterceptor::imageResources() const
 // The recorder's document has no member for the acquisition id: the HAR is
 // tied to its acquisition by its place and its hash in the evidence.
 bool WebUrlRequestInterceptor::startHarRecording(const QString &path, const QString &version,
-                                                 const QString & /*acquisitionId*/)
+                                                 const QString & /*acquisitionId*/,
+                                                 HarRecorder::Route route)
 {
     QWriteLocker binding(&m_bindingLock);
     if (m_harRecorder || path.trimmed().isEmpty())
         return false;
-    m_harRecorder = std::make_shared<HarRecorder>(path, CreatorName, version);
+    m_harRecorder = std::make_shared<HarRecorder>(path, CreatorName, version, route);
     installBodyReader();
     QMutexLocker state(&m_captureState->lock);
     m_captureState->harRecorder = m_harRecorder;

@@ -66,7 +66,8 @@ public:
     // Starts the application HAR at path; false when it already runs or the
     // path is blank.
     bool startHarRecording(const QString &path, const QString &version,
-                           const QString &acquisitionId);
+                           const QString &acquisitionId,
+                           HarRecorder::Route route = HarRecorder::Route::Direct);
     // Stops body capture and writes the HAR; a default result when no
     // recording runs. Leaves reporting to the caller.
     HarRecorder::Result finalizeHarCapture();

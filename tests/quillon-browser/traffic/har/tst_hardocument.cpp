@@ -25,6 +25,7 @@
 using Scenario = std::function<void(HarRecorder &, MemoryBodyChunkReader &)>;
 Q_DECLARE_METATYPE(Scenario)
 Q_DECLARE_METATYPE(MemoryBodyChunkReader::Fault)
+Q_DECLARE_METATYPE(HarRecorder::Route)
 
 class TestHarDocument : public QObject
 {
@@ -305,18 +306,24 @@ void TestHarDocument::serverAddress()
 void TestHarDocument::goldenDocuments_data()
 {
     QTest::addColumn<Scenario>("scenario");
+    QTest::addColumn<HarRecorder::Route>("route");
     QTest::addColumn<QString>("golden");
 
+    using Route = HarRecorder::Route;
     QTest::newRow("no traffic") << Scenario([](HarRecorder &, MemoryBodyChunkReader &) {})
-                                << "empty.har";
-    QTest::newRow("exchanges") << Scenario(exchanges) << "exchanges.har";
+                                << Route::Direct << "empty.har";
+    QTest::newRow("exchanges") << Scenario(exchanges) << Route::Direct << "exchanges.har";
+    // The engine's addresses are the proxy's: no entry claims one, the comment says why.
+    QTest::newRow("exchanges through a proxy")
+        << Scenario(exchanges) << Route::ThroughProxy << "exchanges-proxied.har";
 }
 
 void TestHarDocument::goldenDocuments()
 {
     QFETCH(Scenario, scenario);
+    QFETCH(HarRecorder::Route, route);
     QFETCH(QString, golden);
-    HarRecorder recorder(harPath(), QStringLiteral("Sablonet"), QStringLiteral("4.2.0"));
+    HarRecorder recorder(harPath(), QStringLiteral("Sablonet"), QStringLiteral("4.2.0"), route);
     auto bodies = std::make_shared<MemoryBodyChunkReader>(7);
     QVERIFY(recorder.setBodyChunkReader(bodies));
     scenario(recorder, *bodies);
