@@ -387,6 +387,11 @@ bool AcquisitionDatabase::AddCorrupted(const QString &acquisitionId, const QStri
     return stored;
 }
 
+bool AcquisitionDatabase::SetDnsOverHttpsApplied(const QString &acquisitionId, bool applied)
+{
+    return m_tableAcquisitionMeta.SetDnsOverHttpsApplied(acquisitionId, applied, &m_database);
+}
+
 bool AcquisitionDatabase::DiscardFailedDownloadEvidence(const QString &evidenceId)
 {
     return discardFailedTransfer(evidenceId, Enums::EvidenceType::FileDownload);

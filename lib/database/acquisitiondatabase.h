@@ -70,6 +70,9 @@ public:
     void AddEvidenceMeta(const QString &evidenceId, const QString &comment);
     void AddVideoDuration(QSharedPointer<SessionInfo> session, const quint32 &duration);
     bool AddCorrupted(const QString &acquisitionId, const QString &name);
+    // Whether the engine applied the DNS-over-HTTPS mode asked for; the
+    // acquisition's metadata rows must exist. False, logged, on failure.
+    bool SetDnsOverHttpsApplied(const QString &acquisitionId, bool applied);
     // Remove the index rows of a transfer that failed; the chain of custody
     // and the files on disk stay.
     bool DiscardFailedDownloadEvidence(const QString &evidenceId);

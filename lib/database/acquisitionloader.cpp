@@ -106,6 +106,7 @@ void AcquisitionLoader::readOptions(const QSqlRecord &row, Acquisition *acquisit
 void AcquisitionLoader::readMetaValues(const QSqlRecord &row, Acquisition *acquisition) const
 {
     const QStringList keys = {TableAcquisitionMeta::ProxyRoute,
+                              TableAcquisitionMeta::DnsOverHttpsApplied,
                               m_names.PublicIP,
                               m_names.Country,
                               m_names.ProxyIP,

@@ -20,6 +20,7 @@ const QString TableAcquisitionMeta::ScreenCaptureMonitorName =
 const QString TableAcquisitionMeta::ScreenCaptureMonitorResolution =
     QStringLiteral("ScreenCaptureMonitorResolution");
 const QString TableAcquisitionMeta::ProxyRoute = QStringLiteral("ProxyRoute");
+const QString TableAcquisitionMeta::DnsOverHttpsApplied = QStringLiteral("DnsOverHttpsApplied");
 
 namespace {
 
@@ -325,6 +326,55 @@ bool TableAcquisitionMeta::writeCorrupted(QSqlDatabase &db, const QString &acqui
     }
     if (write.query.numRowsAffected() <= 0) {
         *error = QStringLiteral("corrupted state was not written for %1").arg(acquisitionId);
+        return false;
+    }
+    return true;
+}
+
+bool TableAcquisitionMeta::SetDnsOverHttpsApplied(const QString &acquisitionId, bool applied,
+                                                  NorvaQSqlDatabase *db) const
+{
+    if (!db || acquisitionId.trimmed().isEmpty()) {
+        qCritical() << "TableAcquisitionMeta::SetDnsOverHttpsApplied requires a database and "
+                       "acquisition ID";
+        return false;
+    }
+    QString error;
+    const bool written = db->runTransaction(
+        QStringLiteral("TableAcquisitionMeta::SetDnsOverHttpsApplied"),
+        [&](QSqlDatabase &handle, QString *operationError) {
+            return writeDnsOverHttpsApplied(handle, acquisitionId, applied, operationError);
+        },
+        &error);
+    if (!written)
+        qCritical().noquote() << "TableAcquisitionMeta::SetDnsOverHttpsApplied" << error;
+    return written;
+}
+
+// Tables of files made before the column existed get it here; readers test
+// for its presence.
+bool TableAcquisitionMeta::writeDnsOverHttpsApplied(QSqlDatabase &db,
+                                                    const QString &acquisitionId, bool applied,
+                                                    QString *error) const
+{
+    if (!db.record(AcquisitionMeta).contains(DnsOverHttpsApplied)) {
+        SqlQueryWrapper alter(db);
+        if (!alter.query.exec(QStringLiteral("ALTER TABLE `%1` ADD COLUMN `%2` %3")
+                                  .arg(AcquisitionMeta, DnsOverHttpsApplied, Integer))) {
+            *error = alter.query.lastError().text();
+            return false;
+        }
+    }
+    SqlQueryWrapper write(db);
+    if (!runBound(write.query,
+                  QStringLiteral("UPDATE `%1` SET `%2` = ? WHERE `%3` = ?")
+                      .arg(AcquisitionMeta, DnsOverHttpsApplied, AcquisitionID),
+                  {applied ? 1 : 0, acquisitionId})) {
+        *error = write.query.lastError().text();
+        return false;
+    }
+    if (write.query.numRowsAffected() <= 0) {
+        *error = QStringLiteral("no acquisition metadata row for %1").arg(acquisitionId);
         return false;
     }
     return true;

@@ -27,6 +27,9 @@ public:
     static const QString ScreenCaptureMonitorName;
     static const QString ScreenCaptureMonitorResolution;
     static const QString ProxyRoute;
+    // "1" or "0": whether the engine applied the DNS-over-HTTPS mode asked for.
+    // Added to the table by SetDnsOverHttpsApplied; absent when nothing was asked.
+    static const QString DnsOverHttpsApplied;
 
     // Creates the table with its 66 columns unless it exists.
     bool Create(QSqlDatabase &db) const;
@@ -42,6 +45,11 @@ public:
     // row when there is none.
     bool AddCorrupted(const QString &acquisitionId, const QString &name,
                       NorvaQSqlDatabase *db) const;
+    // Records on every row of the acquisition whether the requested
+    // DNS-over-HTTPS mode was applied, adding the column to a table that lacks
+    // it; false when the acquisition has no row.
+    bool SetDnsOverHttpsApplied(const QString &acquisitionId, bool applied,
+                                NorvaQSqlDatabase *db) const;
 
     QString AcquisitionMeta = QStringLiteral("AcquisitionMeta");
     QString AppVersion = QStringLiteral("AppVersion");
@@ -125,4 +133,6 @@ private:
     QVariant selector(const QMap<QString, QString> &meta) const;
     bool writeCorrupted(QSqlDatabase &db, const QString &acquisitionId, const QString &name,
                         QString *error) const;
+    bool writeDnsOverHttpsApplied(QSqlDatabase &db, const QString &acquisitionId, bool applied,
+                                  QString *error) const;
 };

@@ -265,6 +265,9 @@ QString AcquisitionReportPass::dnsOverHttpsText() const
     QString text = mode == 1   ? tr("Secure With Fallback")
                    : mode == 2 ? tr("Secure Only")
                                : tr("System");
+    // The browser records when the engine did not apply the requested mode.
+    if (mode != 0 && meta(QStringLiteral("DnsOverHttpsApplied")) == QLatin1String("0"))
+        text += QLatin1Char(' ') + tr("(requested; not applied)");
     if (mode != 0 && !m_acquisition->dnsOverHttpsServers().isEmpty())
         text += QLatin1Char('\n') + m_acquisition->dnsOverHttpsServers();
     return text;

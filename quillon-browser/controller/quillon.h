@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Acquisition;
 class AcquisitionDatabase;
@@ -598,6 +599,10 @@ private:
     // Session header (quillonrecording.cpp), mail and mobile screenshots
     // (quillonscreenshots.cpp).
     void writeSessionHeader();
+    // The DNS-over-HTTPS mode the case manager asked for; none when it asked for none.
+    std::optional<DnsMode> requestedDnsMode() const;
+    // Whether the engine applied that mode, into the acquisition's metadata rows.
+    void recordDnsOverHttpsOutcome();
     // The busy text of every screenshot.
     static QString takingScreenshotText();
     // take writes and stores the image at the evidence path; false when the

@@ -11,6 +11,7 @@
 #include "process/startup/configuration.h"
 #include "process/startup/startupdnsmode.h"
 
+#include "database/acquisitiondatabase.h"
 #include "foundation/proxy.h"
 #include "foundation/systemvars.h"
 #include "session/sessioninfo.h"
@@ -191,10 +192,22 @@ void Quillon::writeSessionHeader()
         dumpRootCertificates(QDir(m_storage->AcquisitionDirecotry())
                                  .filePath(QStringLiteral("certificates.txt")));
     }
-    const std::optional<DnsMode> asked = StartupDnsMode::fromEnvironment(
-        QProcessEnvironment::systemEnvironment(), m_configuration->i2pEnabled);
     recordEvent(Enums::EventType::System,
-                tr("DNS Over HTTPS: %1").arg(dnsLabel(m_dnsMode, asked)));
+                tr("DNS Over HTTPS: %1").arg(dnsLabel(m_dnsMode, requestedDnsMode())));
+}
+
+std::optional<DnsMode> Quillon::requestedDnsMode() const
+{
+    return StartupDnsMode::fromEnvironment(QProcessEnvironment::systemEnvironment(),
+                                           m_configuration->i2pEnabled);
+}
+
+// The engine applied the mode when the start-up kept it in force.
+void Quillon::recordDnsOverHttpsOutcome()
+{
+    if (const std::optional<DnsMode> asked = requestedDnsMode())
+        m_database->SetDnsOverHttpsApplied(m_session->acquisitionId(),
+                                           asked->secureMode == m_dnsMode.secureMode);
 }
 
 void Quillon::pauseRecording()

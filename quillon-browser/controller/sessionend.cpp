@@ -159,6 +159,8 @@ void Quillon::SessionEnd::recordClose()
     }
     qCDebug(lcController) << "AddVideoDuration";
     m_controller.m_database->AddVideoDuration(m_controller.m_session, duration);
+    // The metadata row exists from here on.
+    m_controller.recordDnsOverHttpsOutcome();
     recordArtifactOutcomes();
     qCDebug(lcController) << "setSessionEnd";
     m_controller.m_session->setSessionEnd(TimeStamp::RawUTC());

@@ -47,6 +47,8 @@ private slots:
     void unreadableDatabaseYieldsPlaceholder_data();
     void unreadableDatabaseYieldsPlaceholder();
     void loadsEvidenceOnlyWhenAsked();
+    void dnsOverHttpsOutcomeSurvivesTheCollection();
+    void dnsOverHttpsOutcomeNeedsARow();
 
 private:
     // Session, storage and an acquisition of the fixture's acquisition id.
@@ -451,6 +453,43 @@ void TestAcquisitionMeta::loadsEvidenceOnlyWhenAsked()
         QCOMPARE(loaded->screenshots().size(), load ? 1 : 0);
         delete loaded;
     }
+}
+
+// The browser adds the column to the file it finds; the listing reads it
+// and the case manager's collection leaves it as it was.
+void TestAcquisitionMeta::dnsOverHttpsOutcomeSurvivesTheCollection()
+{
+    const QString path = storage->AcquisitionDbFile();
+    {
+        const auto database = AcquisitionDatabase::create(path, acquisitionId, 0, false);
+        database->AddVideoDuration(session, 0);
+        database->AddVideoDuration(session, 5);
+        QVERIFY(database->SetDnsOverHttpsApplied(acquisitionId, false));
+    }
+    QCOMPARE(runSqlite3(path, QStringLiteral("SELECT DnsOverHttpsApplied FROM AcquisitionMeta;")),
+             QStringList({QStringLiteral("0"), QStringLiteral("0")}));
+    Case owner;
+    const QList<Acquisition *> listed = listInto(owner, path, false);
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first()->metaValues.value(TableAcquisitionMeta::DnsOverHttpsApplied),
+             QStringLiteral("0"));
+    {
+        const auto database = AcquisitionDatabase::create(path, acquisitionId, 0, false);
+        QCOMPARE(database->CollectMeta(session, storage, listed.first(), QString(), QString(),
+                                       QString()),
+                 2);
+    }
+    QCOMPARE(runSqlite3(path, QStringLiteral("SELECT DnsOverHttpsApplied FROM AcquisitionMeta;")),
+             QStringList({QStringLiteral("0"), QStringLiteral("0")}));
+    qDeleteAll(listed);
+}
+
+void TestAcquisitionMeta::dnsOverHttpsOutcomeNeedsARow()
+{
+    const auto database =
+        AcquisitionDatabase::create(storage->AcquisitionDbFile(), acquisitionId, 0, false);
+    QVERIFY(!database->SetDnsOverHttpsApplied(acquisitionId, true));
+    QVERIFY(!database->SetDnsOverHttpsApplied(QStringLiteral(" "), true));
 }
 
 QTEST_GUILESS_MAIN(TestAcquisitionMeta)

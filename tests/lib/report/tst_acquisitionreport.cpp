@@ -140,6 +140,32 @@ private slots:
         QVERIFY(pdf.compactPage(2).contains(proxyRow));
     }
 
+    // The browser records whether the engine applied the requested mode; what
+    // it did not apply is not shown as if it had been in force.
+    void dnsOverHttpsRowSaysWhatWasApplied_data()
+    {
+        QTest::addColumn<QString>("applied");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("not recorded") << QString() << QStringLiteral("SecureOnlyhttps://dns.test/q");
+        QTest::newRow("applied") << QStringLiteral("1")
+                                 << QStringLiteral("SecureOnlyhttps://dns.test/q");
+        QTest::newRow("not applied")
+            << QStringLiteral("0")
+            << QStringLiteral("SecureOnly(requested;notapplied)https://dns.test/q");
+    }
+    void dnsOverHttpsRowSaysWhatWasApplied()
+    {
+        QFETCH(QString, applied);
+        QFETCH(QString, row);
+        ReportFixture fixture(0);
+        if (!applied.isNull())
+            fixture.acquisition.metaValues.insert(QStringLiteral("DnsOverHttpsApplied"), applied);
+        fixture.acquisition.setDnsOverHttps(2);
+        fixture.acquisition.setDnsOverHttpsServers(QStringLiteral("https://dns.test/q"));
+        const QString page = write(fixture).compactPage(1);
+        QVERIFY2(page.contains(QStringLiteral("DNSOverHTTPS:") + row), qPrintable(page));
+    }
+
     void harAndNetLogBlocks()
     {
         ReportFixture fixture(0);

@@ -14,6 +14,7 @@
 #include "session/storage.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
@@ -67,6 +68,8 @@ private slots:
     void endsWithTheRowsInOrder_data();
     void endsWithTheRowsInOrder();
     void secondStopWritesOnlyItsAuditLine();
+    void dnsOverHttpsOutcomeIsRecorded_data();
+    void dnsOverHttpsOutcomeIsRecorded();
     void reviewEndsWithoutCustodyEvents();
     void maximumTimeReached_data();
     void maximumTimeReached();
@@ -173,6 +176,51 @@ void TestQuillonEndSession::endsWithTheRowsInOrder()
     QCOMPARE(log.messagesContaining(QStringLiteral("Authentication shutdown requested")).size(),
              1);
     QCOMPARE(log.messagesContaining(QStringLiteral("Authentication shutdown drained")).size(), 1);
+}
+
+void TestQuillonEndSession::dnsOverHttpsOutcomeIsRecorded_data()
+{
+    QTest::addColumn<QByteArray>("asked"); // NORVA_DOH_TYPE; null: unset
+    QTest::addColumn<int>("inForce");
+    QTest::addColumn<QString>("recorded"); // the column's value; "absent": no column
+
+    QTest::newRow("nothing asked") << QByteArray() << 0 << QStringLiteral("absent");
+    QTest::newRow("secure only, not applied") << QByteArray("2") << 0 << QStringLiteral("0");
+    QTest::newRow("fallback, not applied") << QByteArray("1") << 0 << QStringLiteral("0");
+    QTest::newRow("secure only, applied") << QByteArray("2") << 2 << QStringLiteral("1");
+}
+
+// The report reads whether the engine applied the mode asked for.
+void TestQuillonEndSession::dnsOverHttpsOutcomeIsRecorded()
+{
+    QFETCH(QByteArray, asked);
+    QFETCH(int, inForce);
+    QFETCH(QString, recorded);
+    if (asked.isNull())
+        qunsetenv("NORVA_DOH_TYPE");
+    else
+        qputenv("NORVA_DOH_TYPE", asked);
+    const auto restore = qScopeGuard([] { qunsetenv("NORVA_DOH_TYPE"); });
+    QuillonFixture fixture;
+    QVERIFY(fixture.isValid());
+    DnsMode mode;
+    mode.secureMode = DnsMode::SecureDnsMode(inForce);
+    fixture.setDnsMode(mode);
+    Quillon *quillon = fixture.open();
+
+    quillon->endSession(0);
+    QCOMPARE(runSessionLoop(30000), 0);
+    const QString column = sqlite3Value(
+        fixture.databasePath(),
+        QStringLiteral("SELECT count(*) FROM pragma_table_info('AcquisitionMeta') "
+                       "WHERE name = 'DnsOverHttpsApplied'"));
+    if (recorded == QLatin1String("absent")) {
+        QCOMPARE(column, QStringLiteral("0"));
+        return;
+    }
+    QCOMPARE(sqlite3Value(fixture.databasePath(),
+                          QStringLiteral("SELECT DnsOverHttpsApplied FROM AcquisitionMeta")),
+             recorded);
 }
 
 void TestQuillonEndSession::secondStopWritesOnlyItsAuditLine()
