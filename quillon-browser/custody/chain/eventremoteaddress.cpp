@@ -31,5 +31,6 @@ void EventRemoteAddress::lookUp(const QString &host)
         m_pending.remove(host);
         const QList<QHostAddress> addresses = info.addresses();
         m_answers.insert(host, addresses.isEmpty() ? QString() : addresses.first().toString());
+        emit answered(host);
     });
 }

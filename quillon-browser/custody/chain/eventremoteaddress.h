@@ -16,11 +16,17 @@ class Event;
 // Controller's thread.
 class EventRemoteAddress : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit EventRemoteAddress(bool proxiedRoute, QObject *parent = nullptr);
 
     // Fills the event's remote address when it is known; never blocks.
     void fill(Event *event);
+
+signals:
+    // The lookup of a host has answered (also when it found nothing).
+    void answered(const QString &host);
 
 private:
     void lookUp(const QString &host);
