@@ -1,5 +1,7 @@
 #include "capture/expandersettings.h"
 
+#include "foundation/scriptliteral.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -60,7 +62,7 @@ void ExpanderSettings::readGeneric(const QJsonObject &generic, const QJsonObject
 void ExpanderSettings::assemblePatterns(const QJsonObject &generic,
                                         const QJsonObject &userGeneric)
 {
-    const QString open = QStringLiteral("/(");
+    const QString open = QStringLiteral("(");
     _regex = open;
     _preBeginRegex = open;
     _preEndRegex = open;
@@ -84,19 +86,32 @@ void ExpanderSettings::assemblePatterns(const QJsonObject &generic,
         else if (!generic.contains(QStringLiteral("preload")))
             _doPreload = true;
     }
-    const QString close = QStringLiteral(")/gi");
+    const QString close = QStringLiteral(")");
     _regex.append(close);
     _preBeginRegex.append(close);
     _preEndRegex.append(close);
 }
 
+QString ExpanderSettings::literal(const QString &source)
+{
+    return source.isEmpty() ? QString() : QLatin1Char('/') + source + QLatin1String("/gi");
+}
+
+QString ExpanderSettings::expression(const QString &source)
+{
+    return ScriptLiteral::regExp(source, QStringLiteral("gi"));
+}
+
 QStringList ExpanderSettings::userRegex() const { return _userRegex; }
 QString ExpanderSettings::script() const { return _script; }
-QString ExpanderSettings::regex() const { return _regex; }
+QString ExpanderSettings::regex() const { return literal(_regex); }
 QString ExpanderSettings::tag() const { return _tag; }
 QString ExpanderSettings::selectors() const { return _selectors; }
-QString ExpanderSettings::preEndRegex() const { return _preEndRegex; }
-QString ExpanderSettings::preBeginRegex() const { return _preBeginRegex; }
+QString ExpanderSettings::preEndRegex() const { return literal(_preEndRegex); }
+QString ExpanderSettings::preBeginRegex() const { return literal(_preBeginRegex); }
+QString ExpanderSettings::regexExpression() const { return expression(_regex); }
+QString ExpanderSettings::preBeginExpression() const { return expression(_preBeginRegex); }
+QString ExpanderSettings::preEndExpression() const { return expression(_preEndRegex); }
 bool ExpanderSettings::doPreload() const { return _doPreload; }
 bool ExpanderSettings::isCustom() const { return _isCustom; }
 bool ExpanderSettings::isGenericOn() const { return _isGenericOn; }

@@ -36,21 +36,30 @@ public:
     QString selectors() const;
     QString preEndRegex() const;
     QString preBeginRegex() const;
+    // The three patterns as script expressions that build them (flags "gi"):
+    // a pattern is a value of the script, never part of its source text.
+    QString regexExpression() const;
+    QString preBeginExpression() const;
+    QString preEndExpression() const;
     bool doPreload() const;
     bool isCustom() const;
     bool isGenericOn() const;
 
 private:
+    // The "/(...)/gi" form of a group of alternatives; empty when not assembled.
+    static QString literal(const QString &source);
+    static QString expression(const QString &source);
     void readGeneric(const QJsonObject &generic, const QJsonObject &userGeneric);
     void assemblePatterns(const QJsonObject &generic, const QJsonObject &userGeneric);
 
     QStringList _userRegex;
     QString _script;
+    // The patterns as "(a|b)" groups: empty while the generic expander is off.
     QString _regex;
-    QString _tag;
-    QString _selectors;
     QString _preEndRegex;
     QString _preBeginRegex;
+    QString _tag;
+    QString _selectors;
     bool _doPreload = false;
     bool _isCustom = false;
     bool _isGenericOn = false;

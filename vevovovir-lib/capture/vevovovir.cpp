@@ -7,6 +7,7 @@
 #include "capture/jswaiter.h"
 #include "capture/workflow.h"
 #include "foundation/filesystemutil.h"
+#include "foundation/scriptliteral.h"
 #include "foundation/util.h"
 #include "vevovovirlib.h"
 
@@ -411,9 +412,12 @@ void Vevovovir::addScripts()
     if (_doExpand && expander) {
         if (expander->isGenericOn()) {
             QString script = _genericExpanderScript;
+            // The patterns and the tag come from settings and the investigator:
+            // values of the script, never its source text.
             if (script.contains(QLatin1Char('%')))
-                script = script.arg(QStringLiteral("false"), expander->preBeginRegex(),
-                                    expander->preEndRegex(), expander->regex(), expander->tag());
+                script = script.arg(QStringLiteral("false"), expander->preBeginExpression(),
+                                    expander->preEndExpression(), expander->regexExpression(),
+                                    ScriptLiteral::quotedContent(expander->tag()));
             script += expanderSelectorsScript(expander->selectors());
             qDebug() << "generic expander initialized";
             runScript(script);

@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +36,48 @@ CaptureHarness::Files settingsFiles()
 {
     return {testData(QStringLiteral("domains_settings.json")),
             testData(QStringLiteral("osint.user.json"))};
+}
+
+// Controls whose text holds what breaks a regular expression literal or a
+// script: a slash, a line end, quotes, a script end tag, a line separator.
+const QByteArray HostileTextPage = R"(<!DOCTYPE html><html><body>
+<span id="slash">a/b</span>
+<span id="lineend">line
+end</span>
+<span id="quotes">say "hi" it's</span>
+<span id="scriptend">&lt;/script&gt;</span>
+<span id="separator">x&#x2028;y</span>
+<span id="more">View more</span>
+<span id="hide">Hide</span>
+</body></html>)";
+
+// A generic expander whose pass answers the ids of the controls it clicked.
+const char IdReportingExpander[] = R"(var preload = %1; var regexPreBegin = %2;
+var regexPreEnd = %3; var regexComments = %4; var tag = '%5';
+function expandElements(elements, regex, analyseChildren) {
+    var clicked = [];
+    for (var i = 0; i < elements.length; ++i) {
+        regex.lastIndex = 0;
+        if (regex.test(elements[i].textContent))
+            clicked.push(elements[i].id);
+    }
+    return clicked;
+}
+)";
+
+QByteArray genericSettingsFor(const QStringList &patterns, const QString &tag)
+{
+    const QJsonObject generic{{QStringLiteral("tag"), tag},
+                              {QStringLiteral("regex"), QJsonArray::fromStringList(patterns)}};
+    const QJsonObject domain{
+        {QStringLiteral("127.0.0.1"),
+         QJsonObject{{QStringLiteral("expander"),
+                      QJsonObject{{QStringLiteral("generic"), generic}}}}}};
+    const QJsonObject document{
+        {QStringLiteral("generic.expander"),
+         QJsonObject{{QStringLiteral("script"), QString::fromUtf8(IdReportingExpander)}}},
+        {QStringLiteral("domains"), QJsonArray{domain}}};
+    return QJsonDocument(document).toJson();
 }
 
 DomainSettings *settingsOf(Vevovovir *engine, const QString &url)
@@ -62,6 +107,8 @@ private slots:
     void staleChannelObjectIsReplaced();
     void scriptsAtCaptureStart();
     void scriptsWithoutSettingsOnlyReset();
+    void expanderPatternsStayValues_data();
+    void expanderPatternsStayValues();
     void beforeShotScriptRunsInThePageWorld();
 };
 
@@ -336,6 +383,57 @@ void TestVevovovir::scriptsAtCaptureStart()
                          QStringLiteral("document.querySelectorAll('[data-clicked]').length"), 0)
                  .toInt(),
              1);
+}
+
+void TestVevovovir::expanderPatternsStayValues_data()
+{
+    QTest::addColumn<QStringList>("patterns");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("clicked");
+    const QString span = QStringLiteral("span");
+    QTest::newRow("slash") << QStringList{"a/b", "View more"} << span << "slash,more";
+    QTest::newRow("line end") << QStringList{"line\nend"} << span << "lineend";
+    QTest::newRow("quotes") << QStringList{"say \"hi\" it's"} << span << "quotes";
+    QTest::newRow("script end tag") << QStringList{"</script>"} << span << "scriptend";
+    QTest::newRow("line separator") << QStringList{QStringLiteral("x\u2028y")} << span
+                                    << "separator";
+    QTest::newRow("pattern closing the literal")
+        << QStringList{"x)/gi; window.norvaInjected = 1; var z = /(y", "View more"} << span
+        << "";
+    QTest::newRow("tag closing its string")
+        << QStringList{"View more"} << "span'; window.norvaInjected = 1; var t = '" << "";
+}
+
+// The patterns and the tag reach the expander as values: its script runs, runs
+// nothing of theirs, and clicks what the patterns match.
+void TestVevovovir::expanderPatternsStayValues()
+{
+    QFETCH(QStringList, patterns);
+    QFETCH(QString, tag);
+    QFETCH(QString, clicked);
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    server.setResponse("/", 200, HostileTextPage, {{"Content-Type", "text/html"}});
+    CaptureHarness harness({genericSettingsFor(patterns, tag), QByteArray()});
+    QVERIFY(harness.load(harness.left(), QUrl(server.url())));
+    harness.engine()->setDoExpand(true);
+    harness.attachLeft();
+    harness.engine()->addScripts();
+
+    QCOMPARE(harness.run(harness.left(), QStringLiteral("typeof norvaGetExpanderElements"))
+                 .toString(),
+             QStringLiteral("function"));
+    QCOMPARE(harness.run(harness.left(), QStringLiteral("regexComments instanceof RegExp"))
+                 .toBool(),
+             true);
+    QCOMPARE(harness.run(harness.left(), QStringLiteral("tag")).toString(), tag);
+    QCOMPARE(harness.run(harness.left(), QStringLiteral("expand().join(',')")).toString(),
+             clicked);
+    for (const quint32 world : {42u, 0u}) {
+        QCOMPARE(harness.run(harness.left(), QStringLiteral("typeof window.norvaInjected"), world)
+                     .toString(),
+                 QStringLiteral("undefined"));
+    }
 }
 
 void TestVevovovir::scriptsWithoutSettingsOnlyReset()
