@@ -15,10 +15,9 @@
 #include "capture/jswaiter.h"
 #include "capture/workflow.h"
 #include "enginebridge/webviewadapter.h"
+#include "foundation/scriptliteral.h"
 
 #include <QDebug>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QQuickItem>
@@ -32,13 +31,6 @@ constexpr int AfterWorkflowMs = 100;
 // The element's first report is due about a second after the selection script.
 constexpr int SetupBoundMs = 300000;
 const char FacebookWebHost[] = "www.facebook.com";
-
-// text as a JavaScript string literal: the class name comes from the page.
-QString stringLiteral(const QString &text)
-{
-    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(json.mid(1, json.size() - 2));
-}
 
 qreal devicePixelRatio(const QVariant &window)
 {
@@ -113,7 +105,7 @@ void Vevovovir::goScrollDivPrepared(const int &index, QString clsName)
     clsName.remove(QLatin1Char('\n'));
     qDebug() << "goScrollDiv selected index" << index;
     const QString script = pageScript(QStringLiteral(":/divselect.js"))
-                               .arg(QString::number(index), stringLiteral(clsName));
+                               .arg(QString::number(index), ScriptLiteral::string(clsName));
     runElementScript(script, [this] {
         stopChangedCapture(QStringLiteral("selected-region-detached"));
     });
