@@ -14,6 +14,8 @@
 #include <QNetworkProxy>
 #include <QQuickWebEngineProfile>
 #include <QTest>
+#include <QtWebEngineQuick/private/qquickwebenginenewwindowrequest_p.h>
+#include <QtWebEngineQuick/private/qquickwebengineview_p.h>
 
 // The I2P guard: which URLs may leave while the route is on, and, on a real
 // engine behind an HTTP proxy of the test's own (the route's place), that no
@@ -68,9 +70,12 @@ private slots:
     void urlsOnTheRoute_data();
     void urlsOnTheRoute();
     void pageRequestsNeverLeaveTheRoute();
+    void earlyRedirectOfANewViewStaysOnTheRoute_data();
+    void earlyRedirectOfANewViewStaysOnTheRoute();
 
 private:
     QString targetsJson() const;
+    QStringList requestsBeside() const;
 
     LocalHttpServer m_proxy;
     LocalHttpServer m_direct;
@@ -186,10 +191,70 @@ void tst_I2pGuard::pageRequestsNeverLeaveTheRoute()
                  qPrintable(request));
     QVERIFY(throughProxy.contains(QStringLiteral("GET ") + QString::fromLatin1(base)
                                   + QStringLiteral("/control")));
+    const QStringList beside = requestsBeside();
+    QVERIFY2(beside.isEmpty(), qPrintable(beside.join(QLatin1String(", "))));
+}
+
+void tst_I2pGuard::earlyRedirectOfANewViewStaysOnTheRoute_data()
+{
+    QTest::addColumn<QByteArray>("opened");
+    QTest::newRow("server redirect") << QByteArray("/hop");
+    QTest::newRow("script redirect") << QByteArray("/replace");
+    QTest::newRow("redirected image and fetch") << QByteArray("/loads");
+}
+
+// A page opens a window that goes at once to a refused address: the hops and
+// loads of the new view's first moments, before anything else of it was seen.
+void tst_I2pGuard::earlyRedirectOfANewViewStaysOnTheRoute()
+{
+    QFETCH(QByteArray, opened);
+    const QByteArray base = "http://" + AllowedHost;
+    const QByteArray refused = m_direct.url(QStringLiteral("/opened")).toLatin1();
+    m_proxy.setResponse(base + "/opener", 200,
+                        "<html><body><script>window.open('" + opened
+                            + "'); document.title = 'opened';</script></body></html>",
+                        {{"Content-Type", "text/html"}});
+    m_proxy.setRedirect(base + "/hop", QString::fromLatin1(refused));
+    m_proxy.setResponse(base + "/replace", 200,
+                        "<html><script>location.replace('" + refused + "');</script></html>",
+                        {{"Content-Type", "text/html"}});
+    m_proxy.setResponse(base + "/loads", 200,
+                        "<html><body><img src='/hop'><script>fetch('/hop?fetch')"
+                        ".finally(() => { document.title = 'done'; });</script></body></html>",
+                        {{"Content-Type", "text/html"}});
+    m_proxy.setRedirect(base + "/hop?fetch", QString::fromLatin1(refused));
+    m_proxy.setResponse(base + "/control", 200, "<html></html>", {{"Content-Type", "text/html"}});
+    m_direct.clearRequests();
+
+    EngineTestSupport::View opener(m_profile.get());
+    EngineTestSupport::View window(m_profile.get());
+    QUrl requested;
+    connect(opener.item(), &QQuickWebEngineView::newWindowRequested, this,
+            [&](QQuickWebEngineNewWindowRequest *request) {
+                requested = request->requestedUrl();
+                request->openIn(window.item());
+            });
+    QVERIFY(opener.load(QUrl(QString::fromLatin1(base + "/opener"))));
+    QTRY_COMPARE_WITH_TIMEOUT(requested, QUrl(QString::fromLatin1(base + opened)), 10000);
+    // The new view's load ends, refused or loaded; a later load of the profile
+    // through the route then closes the wait.
+    QTRY_VERIFY_WITH_TIMEOUT(!window.item()->isLoading()
+                                 && window.item()->url() != QUrl(QStringLiteral("about:blank"))
+                                 && !window.item()->url().isEmpty(),
+                             15000);
+    EngineTestSupport::View control(m_profile.get());
+    QVERIFY(control.load(QUrl(QString::fromLatin1(base + "/control"))));
+    EngineTestSupport::runEventLoop(1000);
+    const QStringList beside = requestsBeside();
+    QVERIFY2(beside.isEmpty(), qPrintable(beside.join(QLatin1String(", "))));
+}
+
+QStringList tst_I2pGuard::requestsBeside() const
+{
     QStringList beside;
     for (const LocalHttpServer::Request &request : m_direct.requests())
         beside << QString::fromLatin1(request.method + ' ' + request.target);
-    QVERIFY2(beside.isEmpty(), qPrintable(beside.join(QLatin1String(", "))));
+    return beside;
 }
 
 // Loopback by address and by name (the engine connects to those directly),
