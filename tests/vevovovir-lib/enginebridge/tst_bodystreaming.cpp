@@ -5,7 +5,10 @@
 #include "recordinginterceptor.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QQuickWebEngineProfile>
+#include <QTemporaryDir>
+#include <QtWebEngineQuick/private/qquickwebenginedownloadrequest_p.h>
 #include <QtWebEngineQuick/private/qquickwebengineview_p.h>
 #include <QRegularExpression>
 #include <QTest>
@@ -14,6 +17,8 @@ namespace {
 
 // Several megabytes: the reply comes in many pieces and many chunks.
 constexpr qint64 kBodySize = 6 * 1024 * 1024 + 123;
+// A download of the size the engine's download manager is measured with.
+constexpr qint64 kDownloadSize = 50 * 1024 * 1024;
 
 QByteArray sha256(const QByteArray &bytes)
 {
@@ -160,6 +165,46 @@ private slots:
                      qPrintable(QStringLiteral("%1: %2").arg(path, body->errorText)));
             QCOMPARE(body->bytes, bytes);
         }
+    }
+
+    // A navigation the engine turns into a download: its download manager writes
+    // the whole file, and the bridge is handed none of its body (measured).
+    void attachmentDownloadAndTheBridge()
+    {
+        LocalHttpServer::Response attachment =
+            LocalHttpServer::Response::generated(kDownloadSize, 21);
+        attachment.headers = {{"Content-Type", "application/octet-stream"},
+                              {"Content-Disposition", "attachment; filename=\"evidence.bin\""}};
+        m_server.setResponse("/evidence.bin", attachment);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QPointer<QQuickWebEngineDownloadRequest> download;
+        const auto accept = connect(m_profile.get(), &QQuickWebEngineProfile::downloadRequested,
+                                    this, [&](QQuickWebEngineDownloadRequest *request) {
+                                        request->setDownloadDirectory(folder.path());
+                                        request->accept();
+                                        download = request;
+                                    });
+        const QUrl url(m_server.url(QStringLiteral("/evidence.bin")));
+        m_view->item()->setUrl(url);
+        QTRY_VERIFY_WITH_TIMEOUT(download && download->isFinished(), 120000);
+        disconnect(accept);
+        QCOMPARE(download->state(), QWebEngineDownloadRequest::DownloadCompleted);
+        QFile file(folder.filePath(download->downloadFileName()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(sha256(file.readAll()), sent(QStringLiteral("/evidence.bin")).plainSha256);
+        // A later body of the same view marks the end of what the bridge reports.
+        QVERIFY(loadAndWait(QStringLiteral("/data.txt")));
+        // The bridge sees the response, and its body ends aborted when the
+        // download manager takes the transfer over: none of its bytes come.
+        QCOMPARE(m_interceptor->responsesFor(url).size(), 1);
+        const auto bodies = m_interceptor->bodiesFor(url, true);
+        QCOMPARE(bodies.size(), 1);
+        QCOMPARE(bodies.first()->reason, BodyCaptureEndReason::Aborted);
+        QVERIFY(!bodies.first()->finished);
+        QCOMPARE(bodies.first()->bytes.size(), 0);
+        QVERIFY2(bodies.first()->errorText.contains(QStringLiteral("ERR_ABORTED")),
+                 qPrintable(bodies.first()->errorText));
     }
 
     // A page of a profile nobody observes, opened while another profile's probe is out,
