@@ -28,9 +28,11 @@
 #include <QJsonObject>
 #include <QNetworkCookie>
 #include <QQuickItem>
+#include <QQuickWebEngineProfile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEngineCookieStore>
 
 #include <memory>
 
@@ -54,7 +56,9 @@ QJsonObject jsonObject(const QByteArray &bytes)
 }
 
 // A page that embeds a clip; the page sets the session cookie yt-dlp must send.
-void servePage(LocalHttpServer &server, const QByteArray &target, const QByteArray &media)
+// (Named apart from the support's servePage: a string literal for media would
+// pick its bool overload, which sets no cookie.)
+void serveCookiePage(LocalHttpServer &server, const QByteArray &target, const QByteArray &media)
 {
     const QByteArray body = "<html><head><title>Harbour clip</title></head><body>"
                             + (media.isEmpty() ? QByteArray("<p>no video</p>")
@@ -104,28 +108,24 @@ public:
         if (!m_ready)
             return;
         LocalHttpServer &pages = m_session.pages();
-        servePage(pages, "/page.html", "/clip.mp4");
-        servePage(pages, "/plain.html", QByteArray());
+        serveCookiePage(pages, "/page.html", "/clip.mp4");
+        serveCookiePage(pages, "/plain.html", QByteArray());
         pages.setResponse("/clip.mp4", 200, clipBytes(), {{"Content-Type", "video/mp4"}});
         LocalHttpServer::Response slow = LocalHttpServer::Response::generated(4 * 1024 * 1024);
         slow.headers = {{"Content-Type", "video/mp4"}};
         slow.chunkBytes = 4096;
         slow.chunkDelayMs = 100;
         pages.setResponse("/slow.mp4", slow);
-        servePage(pages, "/slow.html", "/slow.mp4");
+        serveCookiePage(pages, "/slow.html", "/slow.mp4");
+        watchCookieStore();
     }
 
-    // Loads the page; the session holds the cookie the page sets, as the
-    // engine's cookie store reports it to the exporter.
+    // Loads the page and waits until the engine's cookie store has reported the
+    // cookie the page sets: the exporter reads it from the same reports.
     bool load(const QString &path)
     {
-        if (!m_ready || !m_session.load(m_session.left(), m_session.pageUrl(path)))
-            return false;
-        QNetworkCookie cookie("sess", CookieValue.toLatin1());
-        cookie.setDomain(QStringLiteral("127.0.0.1"));
-        cookie.setPath(QStringLiteral("/"));
-        quillon()->cookieExporter()->recordCookieAdded(cookie);
-        return true;
+        return m_ready && m_session.load(m_session.left(), m_session.pageUrl(path))
+               && CaptureSession::waitFor([this] { return m_cookieStored; }, 30000);
     }
 
     Quillon *quillon() const { return m_session.quillon(); }
@@ -196,8 +196,25 @@ private:
     // take over the application data and the home folder.
     VideoTestWorld m_world;
     CaptureSession m_session;
+    void watchCookieStore()
+    {
+        auto *profile =
+            m_ready ? m_session.left()->property("profile").value<QQuickWebEngineProfile *>()
+                    : nullptr;
+        m_ready = profile != nullptr;
+        if (!m_ready)
+            return;
+        QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, &m_context,
+                         [this](const QNetworkCookie &cookie) {
+                             m_cookieStored = m_cookieStored
+                                              || (cookie.name() == "sess"
+                                                  && cookie.value() == CookieValue.toLatin1());
+                         });
+    }
+
     QObject m_context;
     bool m_ready = false;
+    bool m_cookieStored = false;
 };
 
 int auditLines(const LogCapture &log, const QString &event)
