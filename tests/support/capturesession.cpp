@@ -15,13 +15,16 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QFileInfo>
+#include <QNetworkCookie>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QQuickWebEngineProfile>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWebEngineCookieStore>
 
 #include <algorithm>
 
@@ -80,6 +83,7 @@ public:
     bool setUp(const Options &options);
     QWindow *findWindow(QuillonFixture::Kind kind);
     QQuickWebEngineView *addView(int column, const QSize &size, bool isSplit);
+    void watchCookies(QQuickWebEngineView *view);
 
     // Declared first: the services set the current folder the fixture's
     // session may resolve relative paths against.
@@ -92,6 +96,9 @@ public:
     QPointer<QQuickItem> grid;
     QPointer<QQuickWebEngineView> left;
     QPointer<QQuickWebEngineView> right;
+    // What the views' cookie stores reported added, oldest first.
+    QList<QNetworkCookie> cookies;
+    QObject cookieContext;
     bool valid = false;
 };
 
@@ -144,7 +151,17 @@ QQuickWebEngineView *CaptureSession::Private::addView(int column, const QSize &s
     // As the program's browser tab does once its view exists.
     quillon->initBrowser(QVariant::fromValue<QObject *>(view),
                          QVariant::fromValue<QObject *>(grid.data()), isSplit);
+    watchCookies(view);
     return view;
+}
+
+void CaptureSession::Private::watchCookies(QQuickWebEngineView *view)
+{
+    auto *profile = view->property("profile").value<QQuickWebEngineProfile *>();
+    if (!profile)
+        return;
+    QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, &cookieContext,
+                     [this](const QNetworkCookie &cookie) { cookies.append(cookie); });
 }
 
 CaptureSession::CaptureSession(const Options &options)
@@ -257,6 +274,19 @@ bool CaptureSession::showsColour(QQuickItem *item, const QColor &colour, int tim
                     return true;
             }
             return false;
+        },
+        timeoutMs);
+}
+
+bool CaptureSession::waitForCookie(const QByteArray &name, const QByteArray &value,
+                                   int timeoutMs)
+{
+    return waitFor(
+        [this, &name, &value] {
+            return std::any_of(d->cookies.cbegin(), d->cookies.cend(),
+                               [&](const QNetworkCookie &cookie) {
+                                   return cookie.name() == name && cookie.value() == value;
+                               });
         },
         timeoutMs);
 }

@@ -78,6 +78,9 @@ public:
     // Waits until a grab of the item shows the colour somewhere: the engine
     // draws a loaded page only with a later compositor frame.
     static bool showsColour(QQuickItem *item, const QColor &colour, int timeoutMs = 30000);
+    // Waits until the cookie store of a view's profile has reported a cookie of
+    // that name and value since the session began.
+    bool waitForCookie(const QByteArray &name, const QByteArray &value, int timeoutMs = 30000);
     // Turns the event loop until the condition holds (checked every 50 ms).
     static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 60000);
     // Waits until the controller has left its capture state and no

@@ -6,6 +6,7 @@
 #include "mhtmlreader.h"
 #include "pdftext.h"
 #include "rowpage.h"
+#include "videotestsupport.h"
 
 #include "archive/bit7zwrapper.h"
 #include "capture/crawler.h"
@@ -13,6 +14,7 @@
 #include "enginebridge/webviewadapter.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
+#include "video/video.h"
 
 #include <QDir>
 #include <QFile>
@@ -222,6 +224,7 @@ private slots:
     void crawlStaysBusyFromPageToPage();
     void stoppedEnginePageshotRemovesTheCookieFile_data();
     void stoppedEnginePageshotRemovesTheCookieFile();
+    void pageshotVideoGetsThePageCookieAndLeavesNoCookieFile();
     void rendererKilledDuringPageshotFollowsTheEvidence();
     void printedPageshotWritesOneA4PdfPerView_data();
     void printedPageshotWritesOneA4PdfPerView();
@@ -386,6 +389,45 @@ void TestQuillonPageshot::stoppedEnginePageshotRemovesTheCookieFile()
     QVERIFY(!QFile::exists(scene.videoCookieFile()));
     // The last image, with its final index, never came.
     QCOMPARE(scene.imageNumbers(evidenceId, QString()).size(), imagesAtStop);
+}
+
+// With the video download on, the page shot hands yt-dlp the cookie the page
+// set, from the engine's own store, and no cookie file stays behind.
+void TestQuillonPageshot::pageshotVideoGetsThePageCookieAndLeavesNoCookieFile()
+{
+    QTemporaryDir records;
+    QVERIFY(records.isValid());
+    const QByteArray seen = QDir(records.path()).filePath(QStringLiteral("cookies")).toUtf8();
+    // A stand-in yt-dlp that keeps a copy of the cookie file it is handed.
+    const QByteArray ytDlp = "#!/bin/sh\n"
+                             "case \"$*\" in *--skip-download*) exit 0 ;; esac\n"
+                             "out=\"\"; prev=\"\"\n"
+                             "for a; do\n"
+                             "  [ \"$prev\" = \"--cookies\" ] && cat \"$a\" >> '" + seen + "'\n"
+                             "  [ \"$prev\" = \"-o\" ] && out=\"$a\"; prev=\"$a\"\n"
+                             "done\n"
+                             "printf 'stand-in clip' > \"${out%.%(ext)s}.mp4\"\n";
+    // Its folders first: the session's take over the application data and home.
+    VideoTestWorld world(ytDlp);
+    QVERIFY2(world.isValid(), qPrintable(world.error()));
+    CaptureSession::Options options;
+    options.environment = {{QStringLiteral("NORVA_DUMP_VIDEO"), QStringLiteral("1")}};
+    CaptureSession session(options);
+    QVERIFY(session.isValid());
+    session.pages().setResponse("/clip.html", 200,
+                                "<html><body><video src=\"/clip.mp4\"></video></body></html>",
+                                {{"Content-Type", "text/html; charset=utf-8"},
+                                 {"Set-Cookie", "shot=PageshotCookie3; Path=/"}});
+    QVERIFY(session.load(session.left(), session.pageUrl(QStringLiteral("/clip.html"))));
+    QVERIFY(session.waitForCookie("shot", "PageshotCookie3"));
+
+    session.quillon()->pageshot(variantOf(session.left()), variantOf(session.right()),
+                                variantOf(session.grid()), EnginePageshot, false);
+    QVERIFY(session.waitUntilIdle());
+    QFile copy(QString::fromUtf8(seen));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(copy.readAll().contains("\tshot\tPageshotCookie3"));
+    QVERIFY(QDir(Video::cookieFileFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 void TestQuillonPageshot::rendererKilledDuringPageshotFollowsTheEvidence()

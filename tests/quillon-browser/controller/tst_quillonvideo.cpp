@@ -28,11 +28,9 @@
 #include <QJsonObject>
 #include <QNetworkCookie>
 #include <QQuickItem>
-#include <QQuickWebEngineProfile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWebEngineCookieStore>
 
 #include <memory>
 
@@ -117,7 +115,6 @@ public:
         slow.chunkDelayMs = 100;
         pages.setResponse("/slow.mp4", slow);
         serveCookiePage(pages, "/slow.html", "/slow.mp4");
-        watchCookieStore();
     }
 
     // Loads the page and waits until the engine's cookie store has reported the
@@ -125,7 +122,7 @@ public:
     bool load(const QString &path)
     {
         return m_ready && m_session.load(m_session.left(), m_session.pageUrl(path))
-               && CaptureSession::waitFor([this] { return m_cookieStored; }, 30000);
+               && m_session.waitForCookie("sess", CookieValue.toLatin1());
     }
 
     Quillon *quillon() const { return m_session.quillon(); }
@@ -196,25 +193,8 @@ private:
     // take over the application data and the home folder.
     VideoTestWorld m_world;
     CaptureSession m_session;
-    void watchCookieStore()
-    {
-        auto *profile =
-            m_ready ? m_session.left()->property("profile").value<QQuickWebEngineProfile *>()
-                    : nullptr;
-        m_ready = profile != nullptr;
-        if (!m_ready)
-            return;
-        QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, &m_context,
-                         [this](const QNetworkCookie &cookie) {
-                             m_cookieStored = m_cookieStored
-                                              || (cookie.name() == "sess"
-                                                  && cookie.value() == CookieValue.toLatin1());
-                         });
-    }
-
     QObject m_context;
     bool m_ready = false;
-    bool m_cookieStored = false;
 };
 
 int auditLines(const LogCapture &log, const QString &event)
