@@ -8,6 +8,7 @@
 
 #include "session/sessioninfo.h"
 #include "session/storage.h"
+#include "systemguard/terminationsignals.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -54,6 +55,10 @@ int runBrowserSession(BrowserHandOver &handOver)
                                       handOver.proxiedRoute ? HarRecorder::Route::ThroughProxy
                                                             : HarRecorder::Route::Direct);
     std::unique_ptr<Quillon> controller = startController(handOver, interceptor);
+    // Watched once the engine runs, until the controller is gone.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, controller.get(),
+                     &Quillon::endSessionOnSignal);
     const int code = QCoreApplication::exec();
     qDebug() << "exit code " << code;
     interceptor.uninstallFrom(profile);

@@ -4,9 +4,10 @@ struct BrowserHandOver;
 
 // The session after the start-up, as main runs it: the request interceptor on
 // the default web profile (and the application HAR when asked), the
-// controller with its container window, the event loop, then the interceptor
-// detached and the controller destroyed. Mail, mobile and screen acquisitions
-// are refused at once. Returns the process's exit code; throws what the
+// controller with its container window, the event loop, where SIGTERM and
+// SIGINT end the session as the investigator's Stop does, then the
+// interceptor detached and the controller destroyed. Mail, mobile and screen
+// acquisitions are refused at once. Returns the process's exit code; throws what the
 // controller's construction and start throw. Main thread only.
 int runBrowserSession(BrowserHandOver &handOver);
 

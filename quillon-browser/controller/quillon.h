@@ -177,6 +177,9 @@ public:
     // The page capture engine's source update: the social scraper reads the
     // source with the engine's current page address.
     void scrapCurrentPage(const QString &source);
+    // SIGTERM or SIGINT: the investigator's Stop, recorded with the signal's
+    // name (quillonendsession.cpp).
+    void endSessionOnSignal(int signalNumber);
 
     // Property accessors.
     bool debug() const;

@@ -12,6 +12,11 @@ void Quillon::endSession(int reason)
     m_sessionEnd->request(reason);
 }
 
+void Quillon::endSessionOnSignal(int signalNumber)
+{
+    m_sessionEnd->requestOnSignal(signalNumber);
+}
+
 void Quillon::armMaximumTime(qint64 remainingMs)
 {
     if (remainingMs <= 0)

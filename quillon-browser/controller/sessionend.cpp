@@ -20,6 +20,8 @@
 
 #include "osint/scrapper.h"
 
+#include "systemguard/terminationsignals.h"
+
 #include "database/acquisitiondatabase.h"
 #include "database/event.h"
 #include "database/evidencefile.h"
@@ -83,6 +85,15 @@ void Quillon::SessionEnd::request(int reason)
         endAcquisition(reason);
 }
 
+void Quillon::SessionEnd::requestOnSignal(int signalNumber)
+{
+    const QString name = TerminationSignals::signalName(signalNumber);
+    qCWarning(lcBrowserShutdown).noquote() << "Termination signal" << name << "received";
+    if (!m_ending && m_deferredReason < 0)
+        m_signal = signalNumber;
+    request(0);
+}
+
 // The video evidence asks for the end again with the stored reason once its
 // download has ended or was cancelled.
 void Quillon::SessionEnd::defer(int reason)
@@ -131,19 +142,25 @@ void Quillon::SessionEnd::endAcquisition(int reason)
     if (m_controller.m_mobileController)
         m_controller.m_mobileController->disconnectFromDevice();
     qCDebug(lcController) << "Closing session";
-    QString description;
-    if (reason == 0)
-        description = Quillon::tr("User-Initiated Termination: The user manually ended the "
-                                  "acquisition process.");
-    else if (reason == 2)
-        description = Quillon::tr("Acquisition closed by user after a low disk space warning.");
-    else
-        description = Quillon::tr("Auto-Close Post-Acquisition: The system automatically closed "
-                                  "the session after completing the acquisition.");
-    m_controller.recordEvent(Enums::EventType::System, description);
+    m_controller.recordEvent(Enums::EventType::System, endDescription(reason));
     // QML shows the closing state before the blocking steps; the call is
     // queued on the controller.
     QTimer::singleShot(0, &m_controller, [this] { recordClose(); });
+}
+
+QString Quillon::SessionEnd::endDescription(int reason) const
+{
+    if (m_signal != 0)
+        return Quillon::tr("Signal-Initiated Termination: The acquisition was ended by the %1 "
+                           "signal.")
+            .arg(TerminationSignals::signalName(m_signal));
+    if (reason == 0)
+        return Quillon::tr("User-Initiated Termination: The user manually ended the "
+                           "acquisition process.");
+    if (reason == 2)
+        return Quillon::tr("Acquisition closed by user after a low disk space warning.");
+    return Quillon::tr("Auto-Close Post-Acquisition: The system automatically closed "
+                       "the session after completing the acquisition.");
 }
 
 void Quillon::SessionEnd::recordClose()

@@ -15,6 +15,9 @@ public:
     Q_DISABLE_COPY_MOVE(SessionEnd)
 
     void request(int reason);
+    // The Stop's end (reason 0); its record names the signal unless an end
+    // was asked for before.
+    void requestOnSignal(int signalNumber);
     // The end has begun; the session takes no new work.
     bool ending() const;
     // The reason an end waited with for the video evidence, once; -1 without one.
@@ -25,6 +28,7 @@ private:
     void stopRunningWork();
     void endReview();
     void endAcquisition(int reason);
+    QString endDescription(int reason) const;
     void recordClose();
     void recordArtifactOutcomes();
     void recordArtifactOutcome(bool finalized, const QString &path, const QString &finalizedText,
@@ -34,4 +38,5 @@ private:
     Quillon &m_controller;
     bool m_ending = false;
     int m_deferredReason = -1;
+    int m_signal = 0; // the termination signal the end was asked with; 0 for none
 };

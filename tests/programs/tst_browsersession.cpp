@@ -1,6 +1,8 @@
 #include "acquisitionfixture.h"
 #include "browserlaunch.h"
+#include "cookieartifactcheck.h"
 #include "enginetestsupport.h"
+#include "localhttpserver.h"
 #include "reviewableacquisition.h"
 #include "signalwait.h"
 #include "sqlite3program.h"
@@ -9,12 +11,17 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -33,7 +40,62 @@ public:
         return acquisitionFolder() + '/' + QString::fromLatin1(AcquisitionId)
                + QStringLiteral("-DB.sqlite");
     }
+    QString har() const
+    {
+        return acquisitionFolder() + QStringLiteral("/Artifacts-Network/Application-HAR/")
+               + QString::fromLatin1(AcquisitionId) + QStringLiteral(".har");
+    }
+    // The chain-of-custody rows as "type|description|evidence file", oldest first.
+    QStringList custodyRows() const
+    {
+        return runSqlite3(database(),
+                          QStringLiteral("SELECT Event_Type || '|' || Event_Description || '|' "
+                                         "|| ifnull(Evidence_Filename, '') FROM "
+                                         "ChainOfCustody ORDER BY ID;"));
+    }
 };
+
+// A web acquisition recording the HAR, the cookies and the certificates,
+// started on a page of the test's own that sets a cookie; true once the
+// chain of custody has its load.
+bool startOnOwnPage(ProgramLaunch &launch, const StartupServices &services, LocalHttpServer &site)
+{
+    if (!site.listen())
+        return false;
+    site.setResponse("/case", 200,
+                     "<html><head><title>Case page</title></head><body>evidence</body></html>",
+                     {{"Content-Type", "text/html"}, {"Set-Cookie", "case=42; Path=/"}});
+    const QJsonObject general{{QStringLiteral("initialpage"), site.url(QStringLiteral("/case"))}};
+    const QJsonObject configuration{
+        {QStringLiteral("general"), QJsonObject{{QStringLiteral("logEnabled"), true}}},
+        {QStringLiteral("browser"), QJsonObject{{QStringLiteral("general"), general}}}};
+    if (!launch.prepare(services, QJsonDocument(QJsonObject{{QStringLiteral("configuration"),
+                                                             configuration}})
+                                      .toJson()))
+        return false;
+    launch.set(QStringLiteral("NORVA_DO_APPLICATION_NETWORK_HAR"), QStringLiteral("1"));
+    launch.set(QStringLiteral("NORVA_DO_DEEP_COOKIES_COLLECTION"), QStringLiteral("1"));
+    launch.set(QStringLiteral("NORVA_DO_CERTIFICATES"), QStringLiteral("1"));
+    return launch.start() && SignalWait::polling(
+               [&launch] {
+                   return !launch.isRunning()
+                          || (QFileInfo::exists(launch.database())
+                              && !launch.custodyRows()
+                                      .filter(QStringLiteral("|Page load succeeded|"))
+                                      .isEmpty());
+               },
+               120000, 250)
+           && launch.isRunning();
+}
+
+// The evidence file of the one row that starts with the text; empty when
+// there is no such row or it names no file.
+QString registeredFile(const QStringList &rows, const QString &start)
+{
+    const QStringList found = rows.filter(QRegularExpression(
+        QStringLiteral("^") + QRegularExpression::escape(start)));
+    return found.size() == 1 ? found.constFirst().section(QLatin1Char('|'), -1) : QString();
+}
 
 // The case manager's review-close server: it accepts the review's channel
 // and sends what the test says.
@@ -85,6 +147,9 @@ private slots:
     void refusedKinds_data();
     void refusedKinds();
     void webAcquisitionRecordsItsOpeningRows();
+    void terminationSignalEndsAsStop_data();
+    void terminationSignalEndsAsStop();
+    void secondTerminationSignalEndsAtOnce();
 
 private:
     // A finished acquisition of the launch's data folder, for a review.
@@ -219,11 +284,85 @@ void TestBrowserSession::webAcquisitionRecordsItsOpeningRows()
                                                        "ChainOfCustody ORDER BY ID;"));
     }
     QVERIFY2(launch.isRunning(), qPrintable(launch.log()));
-    // The running engine catches SIGTERM and goes on: what has not ended
-    // after a while is killed.
+    // SIGTERM ends the session as the investigator's Stop does.
     launch.terminate();
     launch.finish(10000);
     QCOMPARE(rows, expected);
+}
+
+void TestBrowserSession::terminationSignalEndsAsStop_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("SIGTERM") << SIGTERM << "SIGTERM";
+    QTest::newRow("SIGINT") << SIGINT << "SIGINT";
+}
+
+// A case manager or the system stopping the browser ends the session as the
+// investigator's Stop does: the termination record names the signal, the
+// artifacts are sealed and registered, and the session closes with 0.
+void TestBrowserSession::terminationSignalEndsAsStop()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(QString, name);
+    StartupServices services;
+    LocalHttpServer site;
+    ProgramLaunch launch;
+    QVERIFY2(startOnOwnPage(launch, services, site), qPrintable(launch.log()));
+    launch.signal(signalNumber);
+    QCOMPARE(launch.finish(), 0);
+
+    const QStringList rows = launch.custodyRows();
+    const QString record = QStringLiteral("System|Signal-Initiated Termination: The acquisition "
+                                          "was ended by the %1 signal.|")
+                               .arg(name);
+    QVERIFY2(rows.contains(record), qPrintable(rows.join('\n')));
+    QCOMPARE(rows.constLast(), QStringLiteral("System|Session Closed|"));
+    const QString folder = launch.acquisitionFolder();
+    const QString harText =
+        QStringLiteral("System|Application network acquisition finalized (HAR 1.2): ");
+    const QString har = registeredFile(rows, harText);
+    QCOMPARE(folder + har, launch.har());
+    const QJsonObject harLog = QJsonDocument::fromJson(readFile(launch.har()))
+                                   .object()
+                                   .value(QLatin1String("log"))
+                                   .toObject();
+    QCOMPARE(harLog.value(QLatin1String("version")).toString(), QStringLiteral("1.2"));
+    const qsizetype entries = harLog.value(QLatin1String("entries")).toArray().size();
+    QVERIFY(rows.contains(harText + QStringLiteral("%1 entries|%2").arg(entries).arg(har)));
+    const QString cookies =
+        registeredFile(rows, QStringLiteral("System|Browser cookie database finalized (SQLite)|"));
+    QVERIFY2(!cookies.isEmpty(), qPrintable(rows.join('\n')));
+    QCOMPARE(CookieArtifactCheck::sealingViolations(folder + cookies), QStringList());
+    QVERIFY(!CookieArtifactCheck::rows(folder + cookies, QStringLiteral("cookie_name = 'case'"))
+                 .isEmpty());
+    const QString certificates = registeredFile(
+        rows, QStringLiteral("System|Browser TLS certificate database finalized (SQLite)|"));
+    QVERIFY2(!certificates.isEmpty(), qPrintable(rows.join('\n')));
+    QCOMPARE(runSqlite3(folder + certificates, QStringLiteral("PRAGMA integrity_check;")),
+             QStringList{QStringLiteral("ok")});
+}
+
+// Two signals before the session could act on the first (held stopped, then
+// released): the second ends the process at once with 128 + its number and
+// a line on standard error. No end ran: the session is not closed and the
+// HAR is not published under its name.
+void TestBrowserSession::secondTerminationSignalEndsAtOnce()
+{
+    StartupServices services;
+    LocalHttpServer site;
+    ProgramLaunch launch;
+    QVERIFY2(startOnOwnPage(launch, services, site), qPrintable(launch.log()));
+    launch.signal(SIGSTOP);
+    launch.signal(SIGTERM);
+    launch.signal(SIGINT);
+    launch.signal(SIGCONT);
+    const int code = launch.finish();
+    QVERIFY2(code == 128 + SIGTERM || code == 128 + SIGINT, qPrintable(QString::number(code)));
+    QVERIFY2(launch.output().contains("Second termination signal: ending at once"),
+             launch.output().right(2000).constData());
+    QVERIFY(launch.custodyRows().filter(QStringLiteral("Session Closed")).isEmpty());
+    QVERIFY(!QFileInfo::exists(launch.har()));
 }
 
 QTEST_GUILESS_MAIN(TestBrowserSession)

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QSettings>
 
+#include <csignal>
+
 BrowserLaunch::BrowserLaunch(const QString &program) : m_program(program)
 {
     m_environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
@@ -120,6 +122,12 @@ void BrowserLaunch::terminate()
 {
     if (isRunning())
         m_process->terminate();
+}
+
+void BrowserLaunch::signal(int signalNumber) const
+{
+    if (isRunning())
+        ::kill(pid_t(m_process->processId()), signalNumber);
 }
 
 QByteArray BrowserLaunch::output() const

@@ -50,6 +50,8 @@ public:
     int finish(int timeoutMs = 120000);
     // Asks a started run to end (SIGTERM).
     void terminate();
+    // Sends the signal to a started run's process.
+    void signal(int signalNumber) const;
 
     // Standard error of the last finished run.
     QByteArray output() const;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstddef>
+#include <memory>
+
+class QSocketNotifier;
+
+// SIGTERM and SIGINT as a request to end, for the one watcher of the process.
+// The handler only writes the signal's number into a pipe; the first signal
+// is reported through requested() on the watcher's thread. A second signal
+// ends the process at once from the handler (exit code 128 + its number)
+// with a line on standard error, whatever the event loop is doing. Install
+// it after the web engine has started: the engine resets the dispositions
+// it finds when it starts. The previous dispositions come back on
+// destruction. GUI thread.
+class TerminationSignals : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TerminationSignals(QObject *parent = nullptr);
+    ~TerminationSignals() override;
+    Q_DISABLE_COPY_MOVE(TerminationSignals)
+
+    // False when the pipe or a handler could not be set up (logged).
+    bool isWatching() const;
+    // "SIGTERM", "SIGINT"; the number for any other signal.
+    static QString signalName(int signalNumber);
+
+signals:
+    void requested(int signalNumber);
+
+private:
+    bool install();
+    void restore();
+    void readPipe();
+
+    // Owned while this watcher holds the process's pipe.
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    size_t m_installed = 0; // handlers set, in the order of the watched signals
+    bool m_watching = false;
+};
