@@ -54,6 +54,12 @@ bool TerminationSignals::isWatching() const
     return m_watching;
 }
 
+void TerminationSignals::startDelivery()
+{
+    if (m_notifier)
+        m_notifier->setEnabled(true);
+}
+
 QString TerminationSignals::signalName(int signalNumber)
 {
     switch (signalNumber) {
@@ -74,6 +80,7 @@ bool TerminationSignals::install()
     }
     received.store(0);
     m_notifier = std::make_unique<QSocketNotifier>(pipeFds[0], QSocketNotifier::Read);
+    m_notifier->setEnabled(false);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
     struct sigaction action{};
     action.sa_handler = handleTermination;

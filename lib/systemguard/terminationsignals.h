@@ -8,8 +8,9 @@
 class QSocketNotifier;
 
 // SIGTERM and SIGINT as a request to end, for the one watcher of the process.
-// The handler only writes the signal's number into a pipe; the first signal
-// is reported through requested() on the watcher's thread. A second signal
+// The handler only writes the signal's number into a pipe; once delivery is
+// on, the first signal, also one that came before, is reported through
+// requested() on the watcher's event loop. A second signal
 // ends the process at once from the handler (exit code 128 + its number)
 // with a line on standard error, whatever the event loop is doing. Install
 // it after the web engine has started: the engine resets the dispositions
@@ -26,6 +27,8 @@ public:
 
     // False when the pipe or a handler could not be set up (logged).
     bool isWatching() const;
+    // From now on requested() is emitted; connect first.
+    void startDelivery();
     // "SIGTERM", "SIGINT"; the number for any other signal.
     static QString signalName(int signalNumber);
 

@@ -42,12 +42,18 @@ std::unique_ptr<Quillon> startController(BrowserHandOver &handOver,
 int runBrowserSession(BrowserHandOver &handOver)
 {
     if (isRefusedKind(handOver)) {
+        handOver.record.log();
         qCritical() << "Mail, mobile and screen acquisitions are not available in this build";
         return BrowserSession::ExitKindUnavailable;
     }
+    // Set once the engine runs and kept until the controller is gone; a signal
+    // that comes before the controller waits for it.
+    TerminationSignals termination;
     WebUrlRequestInterceptor interceptor(handOver.configuration.data());
     QQuickWebEngineProfile *profile = QQuickWebEngineProfile::defaultProfile();
-    interceptor.installOn(profile, profile->storageName());
+    handOver.record.interceptorConfigured =
+        interceptor.installOn(profile, profile->storageName());
+    handOver.record.log();
     if (handOver.configuration->applicationNetworkHar && !handOver.session->isAcquisitionReview())
         interceptor.startHarRecording(handOver.storage->ArtifactsNetworkApplicationHarFile(),
                                       QString::fromLatin1(BrowserStartup::Version),
@@ -55,10 +61,9 @@ int runBrowserSession(BrowserHandOver &handOver)
                                       handOver.proxiedRoute ? HarRecorder::Route::ThroughProxy
                                                             : HarRecorder::Route::Direct);
     std::unique_ptr<Quillon> controller = startController(handOver, interceptor);
-    // Watched once the engine runs, until the controller is gone.
-    TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::requested, controller.get(),
                      &Quillon::endSessionOnSignal);
+    termination.startDelivery();
     const int code = QCoreApplication::exec();
     qDebug() << "exit code " << code;
     interceptor.uninstallFrom(profile);

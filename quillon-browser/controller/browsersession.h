@@ -3,11 +3,12 @@
 struct BrowserHandOver;
 
 // The session after the start-up, as main runs it: the request interceptor on
-// the default web profile (and the application HAR when asked), the
-// controller with its container window, the event loop, where SIGTERM and
-// SIGINT end the session as the investigator's Stop does, then the
-// interceptor detached and the controller destroyed. Mail, mobile and screen
-// acquisitions are refused at once. Returns the process's exit code; throws what the
+// the default web profile (and the application HAR when asked), the start-up
+// record saying whether it is configured, the controller with its container
+// window, the event loop, where SIGTERM and SIGINT end the session as the
+// investigator's Stop does, then the interceptor detached and the controller
+// destroyed. Mail, mobile and screen acquisitions log the record and are
+// refused at once. Returns the process's exit code; throws what the
 // controller's construction and start throw. Main thread only.
 int runBrowserSession(BrowserHandOver &handOver);
 

@@ -1,5 +1,6 @@
 #include "browserlaunch.h"
 #include "localhttpserver.h"
+#include "signalwait.h"
 #include "startupservices.h"
 #include "testfiles.h"
 
@@ -39,6 +40,7 @@ class TestBrowserStartup : public QObject
 
 private slots:
     void handsOverWithRecordAndCaptureFiles();
+    void webAcquisitionRecordsItsInterceptor();
     void logSwitchFromConfigWritesDebugLines();
     void invalidDomainNameIsRefused();
     void missingConfigIsAFailure();
@@ -76,6 +78,7 @@ void TestBrowserStartup::handsOverWithRecordAndCaptureFiles()
              QStringLiteral("A-20260101-120000000UTC"));
     QCOMPARE(record.value(QLatin1String("netlog_recording_enabled")).toBool(), true);
     QCOMPARE(record.value(QLatin1String("network_recording_enabled")).toBool(), true);
+    // A refused kind has no session and so no request interceptor.
     QCOMPARE(record.value(QLatin1String("interceptor_configured")).toBool(), false);
     QCOMPARE(record.value(QLatin1String("review")).toBool(), false);
     QCOMPARE(record.value(QLatin1String("dns_mode")).toInt(), 0);
@@ -89,6 +92,24 @@ void TestBrowserStartup::handsOverWithRecordAndCaptureFiles()
     QCOMPARE(QFileInfo(keyLog).permissions() & othersBits, QFileDevice::Permissions());
     const QString firebird = launch.domainFolder() + QStringLiteral("/Firebird/firebird.conf");
     QVERIFY(readFile(firebird).contains("ServerMode = SuperClassic"));
+}
+
+// A web acquisition's record is logged once its request interceptor is on
+// the web profile, and says so.
+void TestBrowserStartup::webAcquisitionRecordsItsInterceptor()
+{
+    StartupServices services;
+    ProgramLaunch launch;
+    QVERIFY(launch.prepare(services));
+    QVERIFY(launch.start());
+    QVERIFY(SignalWait::polling(
+        [&launch] { return !launch.isRunning() || !launch.startupRecord().isEmpty(); }, 120000,
+        250));
+    launch.terminate();
+    QCOMPARE(launch.finish(), 0);
+    const QJsonObject record = launch.startupRecord();
+    QCOMPARE(record.size(), 14);
+    QCOMPARE(record.value(QLatin1String("interceptor_configured")).toBool(), true);
 }
 
 void TestBrowserStartup::logSwitchFromConfigWritesDebugLines()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "process/startup/startuprecord.h"
+
 #include "enginebridge/dnsmode.h"
 
 #include <QSharedPointer>
@@ -16,8 +18,10 @@ class Telemetry;
 
 // What the start-up hands to the session that follows it: the session,
 // storage and configuration it built, the route's proxy record and whether
-// the route leaves through it, the secure-DNS mode and the QML engine that shows the start-up window (null when none was
-// shown). The start-up keeps owning the telemetry, proxy and application.
+// the route leaves through it, the secure-DNS mode, the QML engine that shows
+// the start-up window (null when none was shown) and the start-up record,
+// which the session logs once it knows whether its request interceptor is
+// configured. The start-up keeps owning the telemetry, proxy and application.
 struct BrowserHandOver
 {
     QSharedPointer<SessionInfo> session;
@@ -29,4 +33,5 @@ struct BrowserHandOver
     QGuiApplication *application = nullptr;
     DnsMode dnsMode;
     std::unique_ptr<QQmlApplicationEngine> engine;
+    StartupRecord record;
 };

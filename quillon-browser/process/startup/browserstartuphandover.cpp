@@ -16,8 +16,8 @@
 int BrowserStartup::handOver()
 {
     StartupSwitches::apply(m_arguments, m_environment, *m_config);
-    record().log();
     BrowserHandOver handOver;
+    handOver.record = record();
     handOver.session = m_session;
     handOver.storage = m_storage;
     handOver.configuration = m_config;
@@ -45,6 +45,5 @@ StartupRecord BrowserStartup::record() const
     record.videoRecording = m_config->isVideoEnabled;
     record.harRecording = m_config->applicationNetworkHar;
     record.netLogRecording = m_netLog;
-    record.interceptorConfigured = false;
     return record;
 }
