@@ -74,8 +74,12 @@ QString TerminationSignals::signalName(int signalNumber)
 
 bool TerminationSignals::install()
 {
-    if (pipeFds[0] >= 0 || ::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        qWarning() << "Termination signals are not watched: no pipe for them";
+    if (pipeFds[0] >= 0) {
+        qWarning() << "Termination signals are watched already";
+        return false;
+    }
+    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        qWarning() << "Termination signals are not watched: no pipe for them:" << strerror(errno);
         return false;
     }
     received.store(0);
