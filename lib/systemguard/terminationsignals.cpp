@@ -18,7 +18,7 @@ constexpr int watchedSignals[] = {SIGTERM, SIGINT};
 // Set while a watcher lives; only read by the handler.
 int pipeFds[2] = {-1, -1};
 std::atomic<int> received{0};
-struct sigaction previous[sizeof(watchedSignals) / sizeof(watchedSignals[0])];
+struct sigaction previous[std::size(watchedSignals)];
 
 // Async-signal-safe calls only.
 void handleTermination(int signalNumber)

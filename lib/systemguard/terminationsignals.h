@@ -10,12 +10,12 @@ class QSocketNotifier;
 // SIGTERM and SIGINT as a request to end, for the one watcher of the process.
 // The handler only writes the signal's number into a pipe; once delivery is
 // on, the first signal, also one that came before, is reported through
-// requested() on the watcher's event loop. A second signal
-// ends the process at once from the handler (exit code 128 + its number)
-// with a line on standard error, whatever the event loop is doing. Install
-// it after the web engine has started: the engine resets the dispositions
-// it finds when it starts. The previous dispositions come back on
-// destruction. GUI thread.
+// requested() on the watcher's event loop. A second signal ends the process
+// at once from the handler (exit code 128 + its number) with a line on
+// standard error, whatever the event loop is doing. Make it after the web
+// engine has started: the engine sets handlers of its own for both signals
+// when it starts, which take them and do nothing. The handlers found before
+// come back on destruction. GUI thread.
 class TerminationSignals : public QObject
 {
     Q_OBJECT

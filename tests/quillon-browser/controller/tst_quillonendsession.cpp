@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <limits>
 
 namespace {
@@ -29,6 +30,8 @@ const QString OperatorEnd =
 const QString AutomaticEnd =
     QStringLiteral("Auto-Close Post-Acquisition: The system automatically closed the session "
                    "after completing the acquisition.");
+const QString SignalEnd = QStringLiteral(
+    "Signal-Initiated Termination: The acquisition was ended by the SIGTERM signal.");
 const QString LowDiskEnd =
     QStringLiteral("Acquisition closed by user after a low disk space warning.");
 
@@ -70,6 +73,8 @@ private slots:
     void secondStopWritesOnlyItsAuditLine();
     void dnsOverHttpsOutcomeIsRecorded_data();
     void dnsOverHttpsOutcomeIsRecorded();
+    void signalEndNamesTheSignal_data();
+    void signalEndNamesTheSignal();
     void reviewEndsWithoutCustodyEvents();
     void maximumTimeReached_data();
     void maximumTimeReached();
@@ -245,6 +250,33 @@ void TestQuillonEndSession::secondStopWritesOnlyItsAuditLine()
     QCOMPARE(log.messagesContaining(QStringLiteral("Authentication shutdown requested")).size(),
              1);
     QCOMPARE(log.messagesContaining(QStringLiteral("Authentication shutdown drained")).size(), 1);
+}
+
+void TestQuillonEndSession::signalEndNamesTheSignal_data()
+{
+    QTest::addColumn<bool>("stopFirst");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("signal") << false << SignalEnd;
+    QTest::newRow("Stop before the signal") << true << OperatorEnd;
+}
+
+// A termination signal is the Stop with its own record, unless the
+// investigator's Stop came first.
+void TestQuillonEndSession::signalEndNamesTheSignal()
+{
+    QFETCH(bool, stopFirst);
+    QFETCH(QString, description);
+    QuillonFixture fixture;
+    QVERIFY(fixture.isValid());
+    Quillon *quillon = fixture.open();
+    if (stopFirst)
+        quillon->endSession(0);
+    quillon->endSessionOnSignal(SIGTERM);
+    QCOMPARE(runSessionLoop(30000), 0);
+    const QStringList rows = custodyRows(fixture);
+    QCOMPARE(rows.filter(QStringLiteral("-Initiated Termination: ")),
+             QStringList{QStringLiteral("System|") + description + '|'});
+    QCOMPARE(rows.constLast(), QStringLiteral("System|Session Closed|"));
 }
 
 void TestQuillonEndSession::reviewEndsWithoutCustodyEvents()
