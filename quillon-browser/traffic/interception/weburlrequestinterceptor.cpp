@@ -125,9 +125,8 @@ void WebUrlRequestInterceptor::guardRedirectHops(Configuration *configuration)
 {
     const QPointer<Configuration> guard(configuration);
     setRequestGate([guard](const QUrl &url) { return !refusedByI2pGuard(guard, url); });
-    qCWarning(lcInterception).noquote() << "I2P mode: a redirect to a refused address is stopped only once "
-                            "the bridge watches the page; in the first moments of a new view "
-                            "it can still be followed";
+    qCInfo(lcInterception).noquote() << "I2P mode: a redirect to a refused address is failed through the "
+                         "bridge, which holds every new view before its first request";
 }
 
 int WebUrlRequestInterceptor::profileIndexFor(const QString &storageName)

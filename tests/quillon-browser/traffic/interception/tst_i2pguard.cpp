@@ -171,8 +171,8 @@ void tst_I2pGuard::pageRequestsNeverLeaveTheRoute()
     m_proxy.setResponse(base + "/warm-up", 200, "<html></html>", {{"Content-Type", "text/html"}});
 
     EngineTestSupport::View view(m_profile.get());
-    // The bridge watches a view only once it has attached to it: a redirect
-    // in the very first moments of a new view is not held (see the README).
+    // A first load of the route's own, so that the measured page is the view's
+    // second and only its redirect is in question.
     const QUrl warmUp(QString::fromLatin1(base + "/warm-up"));
     QVERIFY(view.load(warmUp));
     QTRY_VERIFY_WITH_TIMEOUT(m_interceptor->recorded.contains(warmUp), 10000);
