@@ -2,8 +2,9 @@
 
 #include "database/evidencereadconnection.h"
 #include "database/tableevidence.h"
-#include "foundation/timestamp.h"
 #include "foundation/sqlcolumns.h"
+#include "foundation/timestamp.h"
+#include "foundation/uniquestamp.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -47,7 +48,7 @@ QByteArray encodePng(const QImage &image)
 Evidence::Evidence(QObject *parent)
     : QObject(parent)
 {
-    setUid(TimeStamp::ForFileName(Prefix));
+    setUid(UniqueStamp::ForFileName(Prefix));
 }
 
 QString Evidence::uid() const { return m_uid; }

@@ -1,13 +1,13 @@
 #include "database/evidencefile.h"
 
 #include "database/evidence.h"
-#include "foundation/timestamp.h"
+#include "foundation/uniquestamp.h"
 #include "session/fileinfo.h"
 
 EvidenceFile::EvidenceFile(const QString &path, const QString &root,
                            const Enums::EvidenceType &type, const QString &id, QObject *parent)
     : QObject(parent)
-    , evidenceId(id.isEmpty() ? TimeStamp::ForFileName(Evidence::Prefix) : id)
+    , evidenceId(id.isEmpty() ? UniqueStamp::ForFileName(Evidence::Prefix) : id)
     , evidenceType(type)
     , m_path(path)
     , m_relativePath(QString(path).remove(root))

@@ -53,7 +53,12 @@ QString formatInLocale(const QDateTime &time, const QString &pattern)
 
 QString TimeStamp::RawUTC()
 {
-    return QDateTime::currentDateTimeUtc().toString(QLatin1String(_format));
+    return RawUTC(QDateTime::currentDateTimeUtc());
+}
+
+QString TimeStamp::RawUTC(const QDateTime &time)
+{
+    return time.toUTC().toString(QLatin1String(_format));
 }
 
 QDateTime TimeStamp::FromRawUTC(const QString &text)

@@ -20,6 +20,7 @@ public:
     TimeStamp() = delete;
 
     static QString RawUTC();
+    static QString RawUTC(const QDateTime &time);
     static QDateTime FromRawUTC(const QString &text);
 
     // "<prefix><raw UTC>UTC"

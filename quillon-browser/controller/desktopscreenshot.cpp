@@ -10,7 +10,7 @@
 
 #include "capture/vevovovir.h"
 #include "database/evidence.h"
-#include "foundation/timestamp.h"
+#include "foundation/uniquestamp.h"
 #include "session/sessioninfo.h"
 
 #include <QFile>
@@ -137,7 +137,7 @@ void Quillon::DesktopScreenshot::store(QImage &image)
 {
     const Enums::EvidenceType type =
         m_regionMode ? Enums::EvidenceType::Regionshot : Enums::EvidenceType::Screenshot;
-    m_controller.m_session->setEvidenceId(TimeStamp::ForFileName(Evidence::Prefix));
+    m_controller.m_session->setEvidenceId(UniqueStamp::ForFileName(Evidence::Prefix));
     m_controller.m_session->setEvidenceType(type);
     Vevovovir *forensics = m_controller.vevovovir();
     forensics->resetCaptureContext();

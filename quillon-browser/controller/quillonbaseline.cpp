@@ -19,7 +19,7 @@
 #include "capture/crawler.h"
 #include "capture/vevovovir.h"
 #include "database/evidence.h"
-#include "foundation/timestamp.h"
+#include "foundation/uniquestamp.h"
 #include "osint/scrapper.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
@@ -100,7 +100,7 @@ void Quillon::captureStarting()
     const qint64 attempt = isDiv ? m_autoscrollFinish->activeAttempt() : 0;
     traceElementAutoscroll(QStringLiteral("native-start"), attempt,
                            {{QStringLiteral("isDiv"), isDiv}});
-    m_session->setEvidenceId(TimeStamp::ForFileName(Evidence::Prefix));
+    m_session->setEvidenceId(UniqueStamp::ForFileName(Evidence::Prefix));
     m_session->setEvidenceType(
         autoscrollEvidenceType(isDiv, m_forensics->doScreenshots(), m_forensics->doSource()));
     if (!isDiv) {

@@ -10,7 +10,7 @@
 
 #include "capture/vevovovir.h"
 #include "database/evidence.h"
-#include "foundation/timestamp.h"
+#include "foundation/uniquestamp.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 
@@ -45,7 +45,7 @@ void Quillon::startWindowScreenshot(const WindowShot &take)
 {
     if (m_sessionEnd->ending() || m_isBusy)
         return;
-    const QString evidenceId = TimeStamp::ForFileName(Evidence::Prefix);
+    const QString evidenceId = UniqueStamp::ForFileName(Evidence::Prefix);
     m_session->setEvidenceId(evidenceId);
     m_session->setEvidenceType(Enums::EvidenceType::Screenshot);
     const qint64 generation = ++m_captureGeneration;

@@ -9,7 +9,7 @@
 #include "capture/crawler.h"
 #include "capture/vevovovir.h"
 #include "database/evidence.h"
-#include "foundation/timestamp.h"
+#include "foundation/uniquestamp.h"
 #include "osint/scrapper.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
@@ -158,7 +158,7 @@ void Quillon::beginWebCapture(Enums::SideTypes side, Enums::EvidenceType type,
                               const QString &busyText, bool blockNavigation)
 {
     m_forensics->_currentSide = side;
-    m_session->setEvidenceId(TimeStamp::ForFileName(Evidence::Prefix));
+    m_session->setEvidenceId(UniqueStamp::ForFileName(Evidence::Prefix));
     m_session->setEvidenceType(type);
     setIsScreenshot(true);
     setIsBusy(true);

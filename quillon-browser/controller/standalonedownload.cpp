@@ -18,7 +18,7 @@
 #include "database/evidence.h"
 #include "database/evidencefile.h"
 #include "enginebridge/memorydownloads.h"
-#include "foundation/timestamp.h"
+#include "foundation/uniquestamp.h"
 #include "osint/scrapper.h"
 #include "session/fileinfo.h"
 #include "session/sessioninfo.h"
@@ -74,7 +74,7 @@ void Quillon::StandaloneDownload::start(QQuickWebEngineDownloadRequest *request,
                                           split ? variantOf(view) : QVariant());
     m_controller.vevovovir()->_currentSide =
         split ? Enums::SideTypes::Right : Enums::SideTypes::NoSide;
-    m_controller.session()->setEvidenceId(TimeStamp::ForFileName(Evidence::Prefix));
+    m_controller.session()->setEvidenceId(UniqueStamp::ForFileName(Evidence::Prefix));
     m_controller.session()->setEvidenceType(Enums::EvidenceType::FileDownload);
 
     auto job = std::make_shared<StandaloneDownloadJob>();

@@ -76,6 +76,10 @@ void TestTimestamp::rawUtcRoundTrip()
     QVERIFY(TimeStamp::FromFileName(QStringLiteral("E-"),
                                     TimeStamp::ForFileName(QStringLiteral("E-")))
                 .isValid());
+    // A given instant is written in UTC whatever zone it is held in.
+    const QDateTime kolkata = Sample.toTimeZone(QTimeZone("Asia/Kolkata"));
+    QCOMPARE(TimeStamp::RawUTC(kolkata), QStringLiteral("20221029-152129692"));
+    QCOMPARE(TimeStamp::FromRawUTC(TimeStamp::RawUTC(kolkata)), Sample);
 }
 
 void TestTimestamp::forFileName_data()

@@ -176,6 +176,7 @@ private slots:
     void refusedCalls();
     void crawlTakesShotsWhileBusy_data();
     void crawlTakesShotsWhileBusy();
+    void backToBackCapturesTakeIdsOfTheirOwn();
     void regionOfAWindowWithoutViews();
     void captureEndsWithoutEvidence_data();
     void captureEndsWithoutEvidence();
@@ -397,6 +398,31 @@ void TestQuillonWebCaptures::crawlTakesShotsWhileBusy()
     QVERIFY(!evidenceId.isEmpty());
     QVERIFY(scene.session.waitUntilIdle());
     QVERIFY(!scene.session.unpackEvidence(evidenceId).isEmpty());
+    quillon->crawler()->setIsCrawling(false);
+}
+
+// A crawl asks for its next shot while the last is starting: within one
+// millisecond, yet each capture has an id and a folder of its own, and the
+// later one, which takes the state over, is sealed as evidence.
+void TestQuillonWebCaptures::backToBackCapturesTakeIdsOfTheirOwn()
+{
+    BlockScene scene(1);
+    QVERIFY(scene.loaded);
+    Quillon *quillon = scene.quillon();
+    quillon->crawler()->setIsCrawling(true);
+    QStringList ids;
+    connect(scene.session.fixture().session().data(), &SessionInfo::evidenceIdChanged, this,
+            [&] { ids << scene.evidenceId(); });
+
+    scene.screenshot();
+    scene.screenshot();
+
+    QCOMPARE(ids.size(), 2);
+    QVERIFY2(ids.constFirst() < ids.constLast(), qPrintable(ids.join(u' ')));
+    QVERIFY(scene.session.waitUntilIdle());
+    QVERIFY(!scene.session.unpackEvidence(ids.constLast()).isEmpty());
+    QVERIFY(!QFileInfo::exists(scene.session.evidenceDirectory() + QLatin1Char('/')
+                               + ids.constFirst() + QStringLiteral(".zip")));
     quillon->crawler()->setIsCrawling(false);
 }
 
