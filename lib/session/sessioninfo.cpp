@@ -70,6 +70,37 @@ SessionInfo::SessionInfo(const QString &version, const QString &releaseDate, QOb
         readFromKasm();
 }
 
+SessionInfo::SessionInfo(const SessionInfo &other, QObject *parent)
+    : QObject(parent)
+    , m_telemetrySessionId(other.m_telemetrySessionId)
+    , m_evidenceId(other.m_evidenceId)
+    , m_version(other.m_version)
+    , m_token(other.m_token)
+    , m_releaseDate(other.m_releaseDate)
+    , m_userName(other.m_userName)
+    , m_userSurname(other.m_userSurname)
+    , m_userEmail(other.m_userEmail)
+    , m_caseId(other.m_caseId)
+    , m_acquisitionId(other.m_acquisitionId)
+    , m_acquisitionName(other.m_acquisitionName)
+    , m_acquisitionStart(other.m_acquisitionStart)
+    , m_acquisitionType(other.m_acquisitionType)
+    , m_acquisitionComment(other.m_acquisitionComment)
+    , m_sessionStart(other.m_sessionStart)
+    , m_sessionEnd(other.m_sessionEnd)
+    , m_evidenceType(other.m_evidenceType)
+    , m_acquisitionReview(other.m_acquisitionReview)
+{
+    // The screen-capture target is kept in dynamic properties.
+    for (const QByteArray &name : other.dynamicPropertyNames())
+        setProperty(name.constData(), other.property(name.constData()));
+}
+
+std::unique_ptr<SessionInfo> SessionInfo::detachedCopy() const
+{
+    return std::unique_ptr<SessionInfo>(new SessionInfo(*this, nullptr));
+}
+
 QString SessionInfo::versionText(const QString &programVersion)
 {
     const QString prefix = SystemVars::GetInstance()->cloudSession ? QStringLiteral("C")

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 // The session of one program run: investigator, current case, acquisition and
 // evidence, screen-capture target, version. Filled from the environment
 // handed over by the case manager and, in a hosted cloud session, from the
@@ -60,6 +62,10 @@ public:
 
     // "C" in a hosted cloud session, "D" otherwise, then the program version.
     static QString versionText(const QString &programVersion);
+
+    // Every value of the session, the screen-capture target included, in an
+    // object of its own: later changes of this session do not reach it.
+    std::unique_ptr<SessionInfo> detachedCopy() const;
 
     QString userName() const;
     QString userSurname() const;
@@ -143,6 +149,7 @@ signals:
     void acquisitionTypeChanged();
 
 private:
+    SessionInfo(const SessionInfo &other, QObject *parent);
     QString textProperty(const char *name) const;
     // Applies an environment value only when it has the identifier form.
     void applyIdentifier(const QString &variable, const QString &prefix,

@@ -8,10 +8,7 @@
 
 #include "database/event.h"
 #include "foundation/filesystemutil.h"
-#include "report/report.h"
 #include "rulepackage/zipextraction.h"
-#include "session/sessioninfo.h"
-#include "session/storage.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -34,8 +31,6 @@ SocialMetadataRules loadRules()
 AcquisitionEvidence::AcquisitionEvidence(EvidenceController *controller)
     : m_controller(controller), m_socialMetadataRules(loadRules())
 {
-    if (m_controller)
-        m_report.reset(new Report(m_controller->storage().data(), m_controller->session().data()));
 }
 
 AcquisitionEvidence::~AcquisitionEvidence() = default;

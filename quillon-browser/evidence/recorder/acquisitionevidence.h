@@ -15,7 +15,7 @@ class Event;
 class EvidenceController;
 class MailMessage;
 class QImage;
-class Report;
+class Storage;
 
 // The evidence recorder of an acquisition: saves each capture as evidence
 // (file, summary, chain-of-custody events), keeps the baseline of each
@@ -51,8 +51,9 @@ public:
     bool FinalizeEvidence(const QString &url, const QString &splitUrl, const QString &userAgent,
                           const QString &splitUserAgent, const QString &title,
                           const QString &splitTitle, const Enums::EvidenceType &type);
-    // Writes the current evidence's hash list; on a worker thread.
-    bool CreateHashList();
+    // Writes the hash list of the evidence that storage's session is on; on a
+    // worker thread, while nothing changes that session.
+    bool CreateHashList(const Storage &storage);
 
     QSharedPointer<const EvidenceBaseline> GetEvidenceBaseline(const QString &evidenceId) const;
     // Ignored unless the baseline is prepared; replaces one of the same id.
@@ -76,7 +77,6 @@ private:
     void setBusyText(const QString &text) const;
 
     EvidenceController *m_controller = nullptr;
-    QSharedPointer<Report> m_report;
     SocialMetadataRules m_socialMetadataRules;
     QMap<QString, QSharedPointer<const EvidenceBaseline>> m_baselines;
 };

@@ -61,10 +61,10 @@ EvidenceContextTexts resolveContextTexts(const EvidenceBaseline *baseline,
 
 // The task never lets an error escape its thread: the waiting controller
 // must always hear that it ended.
-void runTask(const FinalizationContext &context)
+void runTask(FinalizationRun &run)
 {
+    const FinalizationContext &context = run.context();
     try {
-        FinalizationRun run(context);
         runFinalizationPipeline(run);
     } catch (const std::exception &error) {
         context.ok = false;
@@ -80,12 +80,12 @@ void runTask(const FinalizationContext &context)
 
 // Serves the calling thread's events, sleeping between them, until the task
 // has ended; the blocking hand-offs of the task are served meanwhile.
-void runServingEvents(const FinalizationContext &context)
+void runServingEvents(FinalizationRun &run)
 {
     const auto finished = std::make_shared<QSemaphore>();
     QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-    QThreadPool::globalInstance()->start([context, finished, dispatcher] {
-        runTask(context);
+    QThreadPool::globalInstance()->start([&run, finished, dispatcher] {
+        runTask(run);
         finished->release();
         if (dispatcher)
             dispatcher->wakeUp();
@@ -120,17 +120,19 @@ bool AcquisitionEvidence::FinalizeEvidence(const QString &url, const QString &sp
         return false;
     const EvidenceContextTexts texts = resolveContextTexts(
         snapshot.baseline.data(), {url, splitUrl, userAgent, splitUserAgent, title, splitTitle});
+    // Made here, with the snapshot: the run keeps the session as it is now.
+    FinalizationRun run({ok, errorText, userMessage, this, type, snapshot.endStatusText,
+                         snapshot.endedNormally, snapshot.captureStopped, texts,
+                         int(snapshot.captureSide), keepBaseline, snapshot.baseline,
+                         snapshot.evidenceId, snapshot.comment, snapshot.investigator});
     QString refusal;
-    const Storage &storage = *m_controller->storage();
+    const Storage &storage = *run.storage();
     if (!refuseExistingOutputs({storage.EvidenceArchive(), storage.EvidenceFinalArchive()},
                                &refusal)) {
         qCritical().noquote() << "Evidence finalization rejected existing outputs:" << refusal;
         return false;
     }
-    runServingEvents({ok, errorText, userMessage, this, type, snapshot.endStatusText,
-                      snapshot.endedNormally, snapshot.captureStopped, texts,
-                      int(snapshot.captureSide), keepBaseline, snapshot.baseline,
-                      snapshot.evidenceId, snapshot.comment, snapshot.investigator});
+    runServingEvents(run);
     if (!ok) {
         qCritical().noquote() << "AcquisitionEvidence::FinalizeEvidence" << errorText;
         if (!userMessage.isEmpty())

@@ -30,7 +30,7 @@ const QString Json = QStringLiteral("json");
 bool writeHashList(FinalizationRun &run)
 {
     run.setBusyText(tr("Hashing..."));
-    if (!run.evidence()->CreateHashList()) {
+    if (!run.evidence()->CreateHashList(*run.storage())) {
         run.fail(QStringLiteral("Evidence finalization stopped because the integrity list could "
                                 "not be written. Existing evidence artifacts were preserved."),
                  tr("Integrity list failed. Existing evidence artifacts were preserved."));

@@ -37,8 +37,10 @@ void endForRightSideRepeat(FinalizationRun &run)
 bool splitPageshotsToA4(FinalizationRun &run)
 {
     // The engine's side would otherwise name the files that follow.
+    // The engine's side belongs to a newer capture once it holds the session.
     const bool reset = run.runOnControllerThread([&run] {
-        if (Vevovovir *engine = run.controller()->vevovovir())
+        Vevovovir *engine = run.controller()->vevovovir();
+        if (engine && run.holdsControllerSession())
             engine->_currentSide = Enums::SideTypes::NoSide;
     });
     if (!reset)

@@ -9,7 +9,6 @@
 #include "foundation/timestamp.h"
 #include "session/fileinfo.h"
 #include "session/hashinfo.h"
-#include "session/sessioninfo.h"
 #include "session/storage.h"
 
 #include <QDateTime>
@@ -140,16 +139,12 @@ bool writeListedFiles(QTextStream &out, const HashListPlaces &places,
 
 } // namespace
 
-bool AcquisitionEvidence::CreateHashList()
+bool AcquisitionEvidence::CreateHashList(const Storage &storage)
 {
-    HashListPlaces places;
-    const bool placed = runOnControllerThread([this, &places] {
-        const QSharedPointer<Storage> storage = m_controller->storage();
-        places = {m_controller->session()->evidenceId(), storage->EvidenceTreeFile(),
-                  storage->EvidenceDirectory(), storage->AcquisitionDirecotry()};
-    });
-    if (!placed)
-        return false;
+    // The evidence folder is named by the evidence id.
+    const HashListPlaces places{QFileInfo(storage.EvidenceDirectory()).fileName(),
+                                storage.EvidenceTreeFile(), storage.EvidenceDirectory(),
+                                storage.AcquisitionDirecotry()};
 
     QFile list(places.listFile);
     if (!list.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {

@@ -9,6 +9,7 @@
 #include "archive/bit7zwrapper.h"
 #include "database/event.h"
 #include "database/evidencefile.h"
+#include "report/report.h"
 #include "session/fileinfo.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
@@ -29,9 +30,23 @@ Event *listedFileEvent(const FinalizationRun &run, const QString &path,
     return moveEventToModelThread(run.eventModel(), run.newEvent(description, file, eventType));
 }
 
+// The controller's session as it is now, on the run's evidence.
+QSharedPointer<SessionInfo> boundSession(const EvidenceController &controller,
+                                         const QString &evidenceId)
+{
+    QSharedPointer<SessionInfo> session(controller.session()->detachedCopy().release());
+    session->setEvidenceId(evidenceId);
+    return session;
+}
+
 } // namespace
 
-FinalizationRun::FinalizationRun(const FinalizationContext &context) : m_context(context)
+FinalizationRun::FinalizationRun(const FinalizationContext &context)
+    : m_context(context)
+    , m_session(boundSession(*controller(), context.evidenceId))
+    , m_storage(QSharedPointer<Storage>::create(m_session.data(), controller()->storage()->Root(),
+                                                false))
+    , m_report(std::make_unique<Report>(m_storage.data(), m_session.data()))
 {
     m_stageTimer.start();
 }
@@ -58,14 +73,19 @@ EvidenceController *FinalizationRun::controller() const
     return m_context.evidence->m_controller;
 }
 
+bool FinalizationRun::holdsControllerSession() const
+{
+    return controller()->session()->evidenceId() == m_context.evidenceId;
+}
+
 QSharedPointer<Storage> FinalizationRun::storage() const
 {
-    return m_context.evidence->m_controller->storage();
+    return m_storage;
 }
 
 QSharedPointer<SessionInfo> FinalizationRun::session() const
 {
-    return m_context.evidence->m_controller->session();
+    return m_session;
 }
 
 QSharedPointer<Configuration> FinalizationRun::configuration() const
@@ -75,7 +95,7 @@ QSharedPointer<Configuration> FinalizationRun::configuration() const
 
 Report *FinalizationRun::report() const
 {
-    return m_context.evidence->m_report.data();
+    return m_report.get();
 }
 
 EventModel *FinalizationRun::eventModel() const

@@ -31,9 +31,15 @@ class Telemetry;
 // services, the state the stages hand on, and the shared failure and event
 // routines of the pipeline. Everything that must run on the controller's
 // thread goes through runOnControllerThread.
+//
+// The run is bound to the evidence of its context: its session is a copy
+// taken when the run is made, with that evidence id, and its storage and
+// report writer work on the copy. A capture that begins while the run waits
+// changes the controller's session, never the paths the run seals.
 class FinalizationRun
 {
 public:
+    // On the controller's thread, which the session copy is taken on.
     explicit FinalizationRun(const FinalizationContext &context);
     ~FinalizationRun();
     Q_DISABLE_COPY_MOVE(FinalizationRun)
@@ -45,6 +51,11 @@ public:
     AcquisitionEvidence *evidence() const;
     // Reached on the controller's thread only (runOnControllerThread).
     EvidenceController *controller() const;
+    // The controller's session is still on the run's evidence; on the
+    // controller's thread only. What the controller does for its current
+    // evidence is asked of it only then.
+    bool holdsControllerSession() const;
+    // The run's own copy of the session and what works on it.
     QSharedPointer<Storage> storage() const;
     QSharedPointer<SessionInfo> session() const;
     QSharedPointer<Configuration> configuration() const;
@@ -99,5 +110,9 @@ public:
 
 private:
     FinalizationContext m_context;
+    // In this order: the storage and the report writer point at the session.
+    QSharedPointer<SessionInfo> m_session;
+    QSharedPointer<Storage> m_storage;
+    std::unique_ptr<Report> m_report;
     QElapsedTimer m_stageTimer;
 };

@@ -123,12 +123,19 @@ void requestPageMhtml(FinalizationRun &run)
         return;
     qDebug() << "finalize takeMSHTML";
     run.setBusyText(tr("MSHTML..."));
-    const bool dispatched = run.runOnControllerThread([&run] {
-        if (Vevovovir *engine = run.controller()->vevovovir())
+    bool held = true;
+    const bool dispatched = run.runOnControllerThread([&run, &held] {
+        // The controller names the save after its current evidence.
+        held = run.holdsControllerSession();
+        Vevovovir *engine = run.controller()->vevovovir();
+        if (held && engine)
             engine->takeMSHTML(engine->getWebView(), Enums::MSHTMLRequestTypes::End);
     });
     if (!dispatched)
         qWarning() << "The page MHTML request could not be handed to the controller";
+    else if (!held)
+        qWarning().noquote() << "The final page MHTML of" << run.context().evidenceId
+                             << "is not requested: a newer capture holds the session";
 }
 
 bool saveImageResources(FinalizationRun &run)
@@ -155,9 +162,20 @@ bool collectDownloadedVideos(FinalizationRun &run)
     if (run.context().captureStopped || !run.configuration()->dumpVideo)
         return true;
     run.setBusyText(tr("Dump\nVideo/..."));
+    bool held = true;
     bool imported = false;
-    const bool dispatched = run.runOnControllerThread(
-        [&run, &imported] { imported = run.controller()->importDownloadedVideos(); });
+    const bool dispatched = run.runOnControllerThread([&run, &held, &imported] {
+        // The controller imports the video folder of its current evidence.
+        held = run.holdsControllerSession();
+        imported = held && run.controller()->importDownloadedVideos();
+    });
+    if (dispatched && !held) {
+        run.fail(QStringLiteral("Evidence finalization stopped because a newer capture took the "
+                                "session over before the downloaded videos were recorded. "
+                                "Existing evidence artifacts were preserved."),
+                 tr("Video import failed. Existing evidence artifacts were preserved."));
+        return false;
+    }
     if (!dispatched || !imported) {
         run.stopFinalization(QStringLiteral("downloaded video"));
         return false;

@@ -90,6 +90,7 @@ private slots:
     void settersSignalOnlyOnChange();
     void setIsAcquisitionReviewStoresSilently();
     void userEmailForFile();
+    void detachedCopyKeepsItsValues();
 
     void kasmFileApplied();
     void kasmAcquisitionIdRefused();
@@ -452,6 +453,55 @@ void TestSessionInfo::userEmailForFile()
              Hash::crc(QLatin1String(SessionInfo::DefaultUserEmail)));
     session->setUserEmail(QStringLiteral("abc"));
     QCOMPARE(session->userEmailForFile(), QStringLiteral("352441c2"));
+}
+
+// Every value as the session had it when copied, whatever the session does
+// afterwards.
+void TestSessionInfo::detachedCopyKeepsItsValues()
+{
+    setEnv(SystemVars::GetInstance()->acqStartedAtEnv, QStringLiteral("2023-01-02 03:04:05"));
+    setEnv(SystemVars::GetInstance()->tokenEnv, QString::fromLatin1(Token));
+    setEnv(SystemVars::GetInstance()->telemetrySessionIdEnv, QStringLiteral("telemetry-1"));
+    QObject owner;
+    SessionInfo *session = newSession(&owner);
+    session->readFromSession();
+    session->setUserName(QStringLiteral("Ada"));
+    session->setUserSurname(QStringLiteral("Byron"));
+    session->setUserEmail(QStringLiteral("ada@example.invalid"));
+    session->setCaseId(ValidCase);
+    session->setAcquisitionId(ValidAcquisition);
+    session->setAcquisitionName(QStringLiteral("Shop"));
+    session->setAcquisitionType(QStringLiteral("web"));
+    session->setAcquisitionComment(QStringLiteral("seized"));
+    session->setSessionEnd(QStringLiteral("later"));
+    session->setEvidenceId(QStringLiteral("E-20230102-030405006UTC"));
+    session->setEvidenceType(Enums::EvidenceType::Pageshot);
+    session->setScreenCaptureDetails(QStringLiteral("screen"), QString(), QString(),
+                                     QStringLiteral("HDMI-1"), QStringLiteral("1920x1080"));
+    const auto values = [](const SessionInfo &info) {
+        return QStringList{info.userName(), info.userSurname(), info.userEmail(),
+                           info.version(), info.releaseDate(), info.token(),
+                           info.telemetrySessionId(), info.evidenceId(), info.caseId(),
+                           info.acquisitionId(), info.acquisitionName(), info.acquisitionStart(),
+                           info.acquisitionType(), info.acquisitionComment(),
+                           info.sessionStart(), info.sessionEnd(),
+                           QString::number(int(info.evidenceType())),
+                           QString::number(info.isAcquisitionReview()),
+                           info.screenCaptureMonitorName(),
+                           info.screenCaptureMonitorResolution()};
+    };
+    const QStringList before = values(*session);
+    QVERIFY(!before.contains(QString()));
+
+    const std::unique_ptr<SessionInfo> copy = session->detachedCopy();
+    QCOMPARE(values(*copy), before);
+    QVERIFY(!copy->parent());
+
+    session->setEvidenceId(QStringLiteral("E-20230102-030405007UTC"));
+    session->setEvidenceType(Enums::EvidenceType::Video);
+    session->setIsAcquisitionReview(true, ValidCase, ValidAcquisition);
+    session->setScreenCaptureDetails(QString(), QString(), QString(), QString(), QString());
+    QCOMPARE(values(*copy), before);
 }
 
 void TestSessionInfo::kasmFileApplied()

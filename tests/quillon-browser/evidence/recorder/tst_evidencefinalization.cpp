@@ -62,6 +62,7 @@ private slots:
     void failedHashListKeepsEvidence();
     void refusedPublicationKeepsPlantedArchive();
     void keepsControllerThreadServing();
+    void sealsItsOwnEvidenceWhileANewerBegins();
     void refusesWebCaptureWithoutBaseline();
     void collectsWebEvidence();
     void leftPageShotWaitsForRightView_data();
@@ -469,6 +470,52 @@ void tst_EvidenceFinalization::keepsControllerThreadServing()
     QVERIFY2(longest.length < 100, qPrintable(controller.describe(longest)));
     const QRegularExpression percent(QStringLiteral("^Compressing\\n\\d+%$"));
     QVERIFY(!finalisation.busyTexts().filter(percent).isEmpty());
+}
+
+// A newer capture takes the session over while the finalisation waits for the
+// controller's thread: the finalisation seals its own evidence, under its own
+// names, and leaves the newer one's folder as it was.
+void tst_EvidenceFinalization::sealsItsOwnEvidenceWhileANewerBegins()
+{
+    SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
+    Finalisation finalisation(Kind::Screen);
+    QVERIFY(finalisation.open());
+    const Storage &storage = finalisation.storage();
+    const QString ownArchive = storage.EvidenceArchive();
+    const QString ownPackage = storage.EvidenceFinalArchive();
+    const QString newerId = QStringLiteral("E-20261217-091500001UTC");
+    const QString evidences = QFileInfo(storage.EvidenceDirectory()).absolutePath();
+    const QString newerFolder = evidences + QLatin1Char('/') + newerId;
+    QStringList newerFiles;
+    // The first hand-over to the controller's thread is the progress text.
+    connect(finalisation.controller(), &Quillon::busyTextChanged, this, [&] {
+        if (newerFiles.isEmpty() && finalisation.beginEvidence(newerId))
+            newerFiles = listing(newerFolder);
+    });
+    const QStringList rowsBefore = finalisation.custodyRows();
+
+    QVERIFY(finalisation.finalize());
+
+    QVERIFY(!newerFiles.isEmpty());
+    QCOMPARE(finalisation.fixture().session()->evidenceId(), newerId);
+    QCOMPARE(listing(newerFolder), newerFiles);
+    const QStringList newerOutputs = QDir(evidences).entryList(
+        {newerId + QStringLiteral("-*"), newerId + QStringLiteral(".*")}, QDir::Files);
+    QVERIFY2(newerOutputs.isEmpty(), qPrintable(newerOutputs.join(u' ')));
+    QVERIFY(sevenZipTests(ownArchive));
+    QVERIFY(sevenZipTests(ownPackage));
+    QVERIFY(!QFileInfo::exists(evidences + QLatin1Char('/') + EvidenceId));
+    const QStringList added = addedRows(rowsBefore, finalisation.custodyRows());
+    QCOMPARE(descriptionsOf(added).mid(0, ReportEvents.size()), ReportEvents);
+    const QString database = finalisation.fixture().databasePath();
+    QCOMPARE(runSqlite3(database, QStringLiteral("SELECT DISTINCT Evidence_ID FROM Evidence "
+                                                 "WHERE Type = 'Archive'")),
+             QStringList{EvidenceId});
+    QCOMPARE(sqlite3Value(database, QStringLiteral("SELECT count(*) FROM Evidence WHERE FilePath "
+                                                   "LIKE '%%1%'")
+                                        .arg(newerId))
+                 .toInt(),
+             0);
 }
 
 void tst_EvidenceFinalization::refusesWebCaptureWithoutBaseline()

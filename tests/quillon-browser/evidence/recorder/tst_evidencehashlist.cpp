@@ -193,11 +193,12 @@ public:
     // the controller's thread serves the lookups, or on the controller's thread.
     bool createList(bool onWorker = true) const
     {
+        const Storage &storage = *m_fixture.storage();
         if (!onWorker)
-            return m_evidence->CreateHashList();
+            return m_evidence->CreateHashList(storage);
         bool written = false;
-        const bool finished =
-            runOnOtherThread([this, &written] { written = m_evidence->CreateHashList(); }, 120000);
+        const bool finished = runOnOtherThread(
+            [this, &storage, &written] { written = m_evidence->CreateHashList(storage); }, 120000);
         return finished && written;
     }
 
