@@ -8,6 +8,7 @@
 #include "database/evidencefile.h"
 #include "database/evidencereadconnection.h"
 #include "database/failedtransferindex.h"
+#include "database/pagesourceindex.h"
 #include "database/capturedtraffic/tablerequestresponse.h"
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
@@ -423,6 +424,22 @@ bool AcquisitionDatabase::discardFailedTransfer(const QString &evidenceId,
                 << evidenceId;
     else
         qCritical() << "Failed transfer evidence index retained" << evidenceId << error;
+    return discarded;
+}
+
+bool AcquisitionDatabase::DiscardStoppedPageSources(const QString &evidenceId)
+{
+    QString error;
+    const bool discarded = isReady() && !evidenceId.isEmpty()
+                           && m_database.runTransaction(
+                               QStringLiteral("AcquisitionDatabase::DiscardStoppedPageSources"),
+                               [&](QSqlDatabase &db, QString *failure) {
+                                   return PageSourceIndex(m_tableEvidence, m_acquisitionId)
+                                       .discard(db, evidenceId, failure);
+                               },
+                               &error);
+    if (!discarded)
+        qCritical() << "Stopped capture page source index retained" << evidenceId << error;
     return discarded;
 }
 

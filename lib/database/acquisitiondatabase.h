@@ -77,6 +77,9 @@ public:
     // and the files on disk stay.
     bool DiscardFailedDownloadEvidence(const QString &evidenceId);
     bool DiscardFailedVideoEvidence(const QString &evidenceId);
+    // Remove the index rows of the page sources of a capture that was
+    // stopped; the chain of custody stays.
+    bool DiscardStoppedPageSources(const QString &evidenceId);
     // A new EvidenceFile owned by the caller, or null.
     EvidenceFile *EvidenceExist(EvidenceFile *file);
     QDateTime GetEventTimeStamp(const QString &chainOfCustodyId);

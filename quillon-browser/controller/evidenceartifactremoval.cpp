@@ -1,9 +1,13 @@
 #include "controller/evidenceartifactremoval.h"
 
+#include "database/pagesourceindex.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <functional>
 
 namespace {
 
@@ -24,9 +28,9 @@ bool belongsToEvidence(const QString &name, const QString &evidenceId)
            || name.startsWith(evidenceId + QLatin1Char('.'));
 }
 
-} // namespace
-
-bool removeEvidenceArtifacts(const QString &directory, const QString &evidenceId)
+// Removes the entries directly in the directory whose names are taken.
+bool removeEntries(const QString &directory, const QString &evidenceId,
+                   const std::function<bool(const QString &)> &taken)
 {
     if (!isEvidenceId(evidenceId))
         return false;
@@ -39,12 +43,27 @@ bool removeEvidenceArtifacts(const QString &directory, const QString &evidenceId
     const QString folderPath = QDir::cleanPath(folder.absoluteFilePath());
     bool removedAll = true;
     for (const QFileInfo &entry : QDir(folderPath).entryInfoList(EveryEntry)) {
-        if (!belongsToEvidence(entry.fileName(), evidenceId)
-            || QDir::cleanPath(entry.absolutePath()) != folderPath)
+        if (!taken(entry.fileName()) || QDir::cleanPath(entry.absolutePath()) != folderPath)
             continue;
         removedAll = removeTreeRefusingLinks(entry) && removedAll;
     }
     return removedAll;
+}
+
+} // namespace
+
+bool removeEvidenceArtifacts(const QString &directory, const QString &evidenceId)
+{
+    return removeEntries(directory, evidenceId, [&evidenceId](const QString &name) {
+        return belongsToEvidence(name, evidenceId);
+    });
+}
+
+bool removePageSourceArtifacts(const QString &evidenceFolder, const QString &evidenceId)
+{
+    const QString stem = PageSourceIndex::fileNameStem(evidenceId);
+    return removeEntries(evidenceFolder, evidenceId,
+                         [&stem](const QString &name) { return name.startsWith(stem); });
 }
 
 bool removeTreeRefusingLinks(const QFileInfo &entry)

@@ -10,6 +10,11 @@ class QFileInfo;
 // a link; never follows a link. True when nothing had to stay.
 bool removeEvidenceArtifacts(const QString &directory, const QString &evidenceId);
 
+// Removes the page sources a stopped capture left in its evidence folder: each
+// entry directly in it whose name begins with the id and "-PageSource". The
+// same refusals as above.
+bool removePageSourceArtifacts(const QString &evidenceFolder, const QString &evidenceId);
+
 // Removes a file, or a directory with everything in it; refuses a symbolic link
 // (the link itself included) so nothing outside the tree is touched.
 bool removeTreeRefusingLinks(const QFileInfo &entry);

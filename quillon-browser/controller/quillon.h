@@ -251,6 +251,10 @@ public:
     bool verifyWrittenFile(const QString &path, const QString &label) const;
     void releaseCapture();
     void cancelCapture();
+    // The page sources of a capture stopped before it was sealed go, files
+    // and index rows, as those of a stopped video or download do; the chain
+    // of custody keeps its rows.
+    void discardStoppedPageSources(const QString &evidenceId);
 
     // The page capture engine's results (its callbacks land here).
     // Finishing step of an autoscroll run (quillonfinalize.cpp).
@@ -488,6 +492,9 @@ private:
     void beginWebCapture(Enums::SideTypes side, Enums::EvidenceType type, const QString &busyText,
                          bool blockNavigation);
     WebCaptureEnd takeWebEvidence(const WebCaptureViews &views);
+    // The MHTML and, unless the capture was stopped in its wait, the page
+    // source; false once the capture is no longer current.
+    bool takeViewSources(const WebCaptureViews &views, const std::function<bool()> &current);
     void finishRegionCapture(bool ready);
 
     // The page shot after its preparation (quillonpageshot.cpp).

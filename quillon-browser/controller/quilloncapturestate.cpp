@@ -1,6 +1,7 @@
 #include "controller/quillon.h"
 #include "controller/sessionend.h"
 #include "controller/renderercrashnotice.h"
+#include "controller/evidenceartifactremoval.h"
 
 #include "evidence/recorder/acquisitionevidence.h"
 #include "capture/preparation/evidencebaseline.h"
@@ -8,6 +9,7 @@
 #include "capture/vevovovir.h"
 #include "database/acquisitiondatabase.h"
 #include "session/sessioninfo.h"
+#include "session/storage.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -107,6 +109,20 @@ void Quillon::cancelCapture()
     m_forensics->setEndStatus(Vevovovir::UserCancellation);
     releaseCapture();
     closePageShotProgress();
+}
+
+void Quillon::discardStoppedPageSources(const QString &evidenceId)
+{
+    // The files go only with their rows, as for a failed download.
+    const bool indexRemoved = m_database && m_database->DiscardStoppedPageSources(evidenceId);
+    const bool filesRemoved =
+        indexRemoved
+        && removePageSourceArtifacts(
+            m_storage->EvidenceRootDirectory() + QLatin1Char('/') + evidenceId, evidenceId);
+    qInfo().noquote() << "Stopped capture page source cleanup" << evidenceId << "indexRemoved"
+                      << indexRemoved << "filesRemoved" << filesRemoved;
+    if (!indexRemoved || !filesRemoved)
+        qCritical().noquote() << "Stopped capture page source cleanup incomplete" << evidenceId;
 }
 
 double Quillon::windowDevicePixelRatio(QWindow *window)

@@ -20,6 +20,8 @@
 
 struct Quillon::PageSaveJob
 {
+    // The evidence the save was asked for.
+    QString evidenceId;
     // The video evidence running when the save was asked for, and its cancel flag.
     QString videoEvidenceId;
     std::shared_ptr<std::atomic<bool>> videoCancelFlag;
@@ -57,6 +59,7 @@ void Quillon::handlePageSave(QQuickWebEngineDownloadRequest *request, bool split
     request->setDownloadDirectory(targetInfo.absolutePath());
 
     auto job = std::make_shared<PageSaveJob>();
+    job->evidenceId = m_session->evidenceId();
     job->videoEvidenceId = m_runningVideo.evidenceId();
     job->videoCancelFlag = m_runningVideo.cancellation();
     job->target = target;
@@ -93,7 +96,13 @@ void Quillon::onPageSaveStateChanged(const std::shared_ptr<PageSaveJob> &job, in
     const qint64 size = file.isFile() ? file.size() : 0;
     qInfo().noquote() << "MHTML save finished" << "state" << enumeratorName(downloadState)
                       << "path" << job->target << "exists" << file.isFile() << "size" << size;
-    if (size > 0) {
+    // A stop ends the wait at once; the save that lands after the stopped
+    // capture was released goes with its page sources.
+    const bool stopped = !m_isBusy && m_forensics->pageShotCancelled()
+                         && m_session->evidenceId() == job->evidenceId;
+    if (size > 0 && stopped) {
+        discardStoppedPageSources(job->evidenceId);
+    } else if (size > 0) {
         if (state != Request::DownloadCompleted || !recordPageSave(*job)) {
             qCritical() << "MHTML source or summary was not persisted";
             cancelCapture();

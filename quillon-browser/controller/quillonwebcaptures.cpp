@@ -182,19 +182,12 @@ Quillon::WebCaptureEnd Quillon::takeWebEvidence(const WebCaptureViews &views)
     };
     // A region's view that went leaves nothing more to take; the capture still ends.
     const auto viewGone = [&views] { return views.selectedView && !views.snapshot; };
-    if (!viewGone()) {
-        m_forensics->takeMSHTML(views.snapshot, Enums::MSHTMLRequestTypes::Start);
-        if (!current())
-            return WebCaptureEnd::Superseded;
-        m_forensics->takeSource(variantOf(views.sourceLeft), variantOf(views.sourceRight), false,
-                                true);
-        if (!current())
-            return WebCaptureEnd::Superseded;
-        if (views.selectedView)
-            m_forensics->_currentSide = views.side;
-    }
+    if (!viewGone() && !takeViewSources(views, current))
+        return WebCaptureEnd::Superseded;
     bool finalized = false;
     if (viewGone() || m_forensics->pageShotCancelled()) {
+        if (m_forensics->pageShotCancelled())
+            discardStoppedPageSources(evidenceId);
         m_acquisitionEvidence->RemoveEvidenceBaseline(evidenceId);
     } else {
         QQuickWebEngineView *scraped =
@@ -211,6 +204,22 @@ Quillon::WebCaptureEnd Quillon::takeWebEvidence(const WebCaptureViews &views)
         return WebCaptureEnd::Superseded;
     releaseCapture();
     return finalized ? WebCaptureEnd::Finalized : WebCaptureEnd::Released;
+}
+
+bool Quillon::takeViewSources(const WebCaptureViews &views, const std::function<bool()> &current)
+{
+    m_forensics->takeMSHTML(views.snapshot, Enums::MSHTMLRequestTypes::Start);
+    if (!current())
+        return false;
+    if (!m_forensics->pageShotCancelled()) {
+        m_forensics->takeSource(variantOf(views.sourceLeft), variantOf(views.sourceRight), false,
+                                true);
+        if (!current())
+            return false;
+    }
+    if (views.selectedView)
+        m_forensics->_currentSide = views.side;
+    return true;
 }
 
 // The region shot of a window without web views: only the grabbed image.

@@ -39,6 +39,7 @@ private slots:
     void discardFailedTransfer_data();
     void discardFailedTransfer();
     void discardWithoutContextIsRefused();
+    void discardStoppedPageSources();
     void lookupsOfStoredEvents();
 
 private:
@@ -329,6 +330,55 @@ void TestCustodyRecording::discardWithoutContextIsRefused()
     database->Close();
     QVERIFY(!database->DiscardFailedDownloadEvidence(QStringLiteral("E-1")));
     QCOMPARE(database->lastError(), error);
+}
+
+// Only the page-source rows of the evidence in this acquisition go; the
+// evidence's other rows, other evidences and the chain of custody stay.
+void TestCustodyRecording::discardStoppedPageSources()
+{
+    Event event(Enums::EventType::User, QStringLiteral("capture started"),
+                Enums::EvidenceType::Unknown);
+    QVERIFY(database->AddEvent(&event, session, QString()));
+    const QString id = QStringLiteral("E-20240105-080000001UTC");
+    const QString other = QStringLiteral("E-20240105-080000002UTC");
+    const QStringList rows = {
+        id + "|" + id + "-PageSource.txt|" + acquisitionId,
+        id + "|" + id + "-PageSource-summary.json|" + acquisitionId,
+        id + "|" + id + "-PageSource-Left-MHTML.mhtml|" + acquisitionId,
+        id + "|" + id + "-PageSource-MHTML.mhtml-summary.json|" + acquisitionId,
+        id + "|" + id + "-Screenshot-A4.png|" + acquisitionId,
+        id + "|" + id + "-FullPageSource.txt|" + acquisitionId,
+        id + "|" + id + "-PageSource.txt|A-20240105-070000000UTC",
+        other + "|" + other + "-PageSource.txt|" + acquisitionId};
+    for (const QString &row : rows) {
+        const QStringList fields = row.split('|');
+        QVERIFY(sql(QStringLiteral("INSERT INTO Evidence (Evidence_ID, Event_ID, FileName, "
+                                   "Acquisition_ID) VALUES ('%1', 1, '%2', '%3');")
+                        .arg(fields[0], fields[1], fields[2]),
+                    false)
+                    .isEmpty());
+    }
+
+    QVERIFY(database->DiscardStoppedPageSources(id));
+
+    QCOMPARE(sql("SELECT Evidence_ID || '|' || FileName || '|' || Acquisition_ID FROM Evidence "
+                 "ORDER BY ID;"),
+             rows.mid(4));
+    QCOMPARE(count("ChainOfCustody"), "1");
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression("^Stopped capture page source index retained"));
+    QVERIFY(!database->DiscardStoppedPageSources(QString()));
+    // A sealed evidence keeps its page sources.
+    QVERIFY(sql(QStringLiteral("INSERT INTO Evidence (Evidence_ID, Event_ID, FileName, Type, "
+                               "Acquisition_ID) VALUES ('%1', 1, '%1-archive.zip', 'Archive', "
+                               "'%2');")
+                    .arg(other, acquisitionId),
+                false)
+                .isEmpty());
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression("^Stopped capture page source index retained"));
+    QVERIFY(!database->DiscardStoppedPageSources(other));
+    QCOMPARE(count(QStringLiteral("Evidence WHERE Evidence_ID = '%1'").arg(other)), "2");
 }
 
 void TestCustodyRecording::lookupsOfStoredEvents()

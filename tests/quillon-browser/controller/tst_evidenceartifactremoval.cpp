@@ -49,6 +49,7 @@ class TestEvidenceArtifactRemoval : public QObject
 private slots:
     void removesTheEntriesOfTheEvidence_data();
     void removesTheEntriesOfTheEvidence();
+    void removesOnlyThePageSources();
     void refusesAnIdOfAnotherForm_data();
     void refusesAnIdOfAnotherForm();
     void directoryStates_data();
@@ -92,6 +93,24 @@ void TestEvidenceArtifactRemoval::removesTheEntriesOfTheEvidence()
 
     QVERIFY(removeEvidenceArtifacts(dir.path(), Id));
     QCOMPARE(listTree(dir.path()), remaining);
+}
+
+// A stopped capture's evidence folder keeps everything but its page sources.
+void TestEvidenceArtifactRemoval::removesOnlyThePageSources()
+{
+    QTemporaryDir dir;
+    const QString pageSource = Id + QStringLiteral("-PageSource");
+    makeTree(dir.path(),
+             {pageSource + ".txt", pageSource + "-summary.json", pageSource + "-MHTML.mhtml",
+              pageSource + "-MHTML.mhtml-summary.json", pageSource + "-Right-MHTML.mhtml",
+              Id + "-Screenshot-A4.png", Id + "-FullPageSource.txt",
+              OtherId + "-PageSource.txt", "sub/" + pageSource + ".txt"});
+
+    QVERIFY(removePageSourceArtifacts(dir.path(), Id));
+    QCOMPARE(listTree(dir.path()),
+             QStringList({Id + "-FullPageSource.txt", Id + "-Screenshot-A4.png",
+                          OtherId + "-PageSource.txt", "sub/", "sub/" + pageSource + ".txt"}));
+    QVERIFY(!removePageSourceArtifacts(dir.path(), QStringLiteral("E-1")));
 }
 
 void TestEvidenceArtifactRemoval::refusesAnIdOfAnotherForm_data()

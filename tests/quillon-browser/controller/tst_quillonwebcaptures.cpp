@@ -4,6 +4,7 @@
 #include "platformhosts.h"
 #include "scrapperprobe.h"
 #include "sessionloop.h"
+#include "sqlite3program.h"
 #include "testfiles.h"
 
 #include "controller/quillon.h"
@@ -22,6 +23,8 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QQuickWebEngineProfile>
+#include <QtWebEngineQuick/private/qquickwebenginedownloadrequest_p.h>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -148,6 +151,16 @@ private:
     QString m_evidenceId;
 };
 
+// The evidence index rows of the capture's page sources, the MHTML included (sqlite3).
+int pageSourceRows(CaptureSession &session, const QString &evidenceId)
+{
+    return sqlite3Value(session.fixture().databasePath(),
+                        QStringLiteral("SELECT count(*) FROM Evidence WHERE Evidence_ID = '%1' "
+                                       "AND FileName LIKE '%1-PageSource%';")
+                            .arg(evidenceId))
+        .toInt();
+}
+
 // The one file of the unpacked evidence whose name ends so.
 QString fileEndingWith(const QString &folder, const QString &suffix)
 {
@@ -180,6 +193,7 @@ private slots:
     void regionOfAWindowWithoutViews();
     void captureEndsWithoutEvidence_data();
     void captureEndsWithoutEvidence();
+    void stopBeforeThePageSaveLands();
     void sessionEndDuringTheSnapshotWait();
     void newerCaptureDuringTheSnapshotWait();
     void newerCaptureDuringTheHiddenLoad();
@@ -473,9 +487,6 @@ void TestQuillonWebCaptures::captureEndsWithoutEvidence_data()
 {
     QTest::addColumn<Slot>("capture");
     QTest::addColumn<Slot>("duringSnapshot");
-    // A stop leaves the page source to be taken: only the scrape and the
-    // finalisation are skipped.
-    QTest::addColumn<bool>("sourceTaken");
 
     const Slot screenshot = [](CaptureSession &s) {
         s.quillon()->screenshot(objectOf(s.grid()), objectOf(s.left()), QVariant(), -1);
@@ -485,18 +496,20 @@ void TestQuillonWebCaptures::captureEndsWithoutEvidence_data()
     };
     const Slot stop = [](CaptureSession &s) { s.quillon()->vevovovir()->setPageShotCancelled(true); };
     const Slot closeView = [](CaptureSession &s) { s.left()->deleteLater(); };
-    QTest::newRow("screenshot stopped") << screenshot << stop << true;
-    QTest::newRow("region stopped") << region << stop << true;
-    QTest::newRow("region's view closed") << region << closeView << false;
+    QTest::newRow("screenshot stopped") << screenshot << stop;
+    QTest::newRow("region stopped") << region << stop;
+    // The engine stops a capture whose view goes.
+    QTest::newRow("region's view closed") << region << closeView;
 }
 
 // Stopped or left without its view, a capture is not finalised, but it does
-// end: the window is released once.
+// end: the window is released once. The page is saved as MHTML within the
+// wait; a stop there takes that page source away again, file and index row,
+// and no page source is taken after it. The chain of custody keeps its rows.
 void TestQuillonWebCaptures::captureEndsWithoutEvidence()
 {
     QFETCH(Slot, capture);
     QFETCH(Slot, duringSnapshot);
-    QFETCH(bool, sourceTaken);
     BlockScene scene(1);
     QVERIFY(scene.loaded);
     Quillon *quillon = scene.quillon();
@@ -517,10 +530,45 @@ void TestQuillonWebCaptures::captureEndsWithoutEvidence()
     QVERIFY(quillon->canNavigate());
     const QString folder = scene.session.evidenceDirectory() + QLatin1Char('/') + evidenceId;
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral(".zip")));
-    QCOMPARE(!CaptureSession::filesBelow(folder).filter(QStringLiteral("-PageSource.txt")).isEmpty(), sourceTaken);
+    const QStringList files = CaptureSession::filesBelow(folder);
+    QVERIFY2(files.filter(QStringLiteral("-PageSource")).isEmpty(), qPrintable(files.join(u' ')));
+    QCOMPARE(pageSourceRows(scene.session, evidenceId), 0);
+    // The baseline's image stays.
+    QVERIFY(!files.isEmpty());
     const QStringList descriptions = scene.session.custodyDescriptions();
-    QCOMPARE(descriptions.contains(QStringLiteral("Page source saved")), sourceTaken);
+    QVERIFY(descriptions.contains(QStringLiteral("Page source saved as MHTML")));
+    QVERIFY(!descriptions.contains(QStringLiteral("Page source saved")));
     QVERIFY(!descriptions.contains(QStringLiteral("Evidence archive saved")));
+}
+
+// The investigator stops the capture while its page save is on its way: the
+// wait ends at once, and the MHTML that lands after the capture was released
+// is taken away again.
+void TestQuillonWebCaptures::stopBeforeThePageSaveLands()
+{
+    BlockScene scene(1);
+    QVERIFY(scene.loaded);
+    Quillon *quillon = scene.quillon();
+    QSignalSpy saved(quillon->vevovovir(), &Vevovovir::mhtmlSourceSaved);
+    bool stopped = false;
+    // Connected after the controller's own handler, which takes the save.
+    connect(scene.session.left()->profile(), &QQuickWebEngineProfile::downloadRequested, this,
+            [&] {
+                if (!std::exchange(stopped, true))
+                    quillon->vevovovir()->setPageShotCancelled(true);
+            });
+
+    scene.screenshot();
+    const QString evidenceId = scene.evidenceId();
+    QVERIFY(scene.session.waitUntilIdle());
+    QVERIFY(stopped);
+    QVERIFY(!saved.isEmpty() || saved.wait(30000));
+
+    const QString folder = scene.session.evidenceDirectory() + QLatin1Char('/') + evidenceId;
+    const QStringList files = CaptureSession::filesBelow(folder);
+    QVERIFY2(files.filter(QStringLiteral("-PageSource")).isEmpty(), qPrintable(files.join(u' ')));
+    QCOMPARE(pageSourceRows(scene.session, evidenceId), 0);
+    QVERIFY(!scene.session.custodyDescriptions().contains(QStringLiteral("Evidence archive saved")));
 }
 
 void TestQuillonWebCaptures::sessionEndDuringTheSnapshotWait()
