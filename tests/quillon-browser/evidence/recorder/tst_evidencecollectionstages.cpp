@@ -50,6 +50,7 @@ private slots:
     void autoscrollAsksForMhtml();
     void videoImport_data();
     void videoImport();
+    void newerCaptureKeepsItsVideoFolder();
     void stoppedCaptureCollectsOnlyDomainArtifacts();
     void domainArtifacts_data();
     void domainArtifacts();
@@ -329,6 +330,26 @@ void tst_EvidenceCollectionStages::videoImport()
     QCOMPARE(stage->errorText,
              imported ? QString() : finalizationStopText(QStringLiteral("downloaded video")));
     QVERIFY(m_session->busyTexts().contains(QStringLiteral("Dump\nVideo/...")));
+}
+
+// The controller imports the video folder of its current evidence: once a
+// newer capture holds the session, the run asks for no import and stops with
+// its reason rather than seal without its videos.
+void tst_EvidenceCollectionStages::newerCaptureKeepsItsVideoFolder()
+{
+    const std::unique_ptr<StageRun> stage = stageRun();
+    const int before = m_session->scripted().videoImports();
+    beginEvidence();
+
+    QVERIFY(!collectDownloadedVideos(*stage->run));
+
+    QCOMPARE(m_session->scripted().videoImports(), before);
+    QVERIFY(!stage->ok);
+    QVERIFY2(stage->errorText.startsWith(QStringLiteral(
+                 "Evidence finalization stopped because a newer capture took the session over")),
+             qPrintable(stage->errorText));
+    QCOMPARE(m_session->busyTexts().constLast(),
+             QStringLiteral("Video import failed. Existing evidence artifacts were preserved."));
 }
 
 // A capture stopped with a reason takes no image list and imports no video,
