@@ -17,8 +17,6 @@ PageSourceIndex::PageSourceIndex(const TableEvidence &table, const QString &acqu
 bool PageSourceIndex::discard(QSqlDatabase &db, const QString &evidenceId,
                               QString *error) const
 {
-    // Compared by its start rather than with LIKE, whose wildcards an id
-    // could hold.
     bool isSealed = false;
     if (!sealed(db, evidenceId, &isSealed, error))
         return false;
@@ -28,6 +26,8 @@ bool PageSourceIndex::discard(QSqlDatabase &db, const QString &evidenceId,
     }
     const QString stem = fileNameStem(evidenceId);
     QSqlQuery query(db);
+    // Compared by its start rather than with LIKE, whose wildcards an id
+    // could hold.
     const QString statement =
         QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ? AND substr(%4, 1, ?) = ?")
             .arg(m_table.TableName, m_table.Evidence_ID, m_table.Acquisition_ID,
