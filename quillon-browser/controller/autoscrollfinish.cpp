@@ -36,12 +36,23 @@ void Quillon::AutoscrollFinish::stoppedForDiskSpace(const QString &evidenceId)
     m_diskSpaceStoppedEvidenceId = evidenceId;
 }
 
+void Quillon::AutoscrollFinish::started(const QString &evidenceId)
+{
+    m_runEvidenceId = evidenceId;
+}
+
 void Quillon::AutoscrollFinish::finish(const QString &text)
 {
-    const QString evidenceId = m_controller.m_session->evidenceId();
+    Vevovovir *engine = m_controller.vevovovir();
+    // A scroll-only run has no evidence of its own.
+    const bool scrollOnly = engine->justScroll() != 0;
+    // The gate of a run may raise the generation after the run began: only
+    // the evidence id binds it.
+    const QString evidenceId = scrollOnly || m_runEvidenceId.isEmpty()
+        ? m_controller.m_session->evidenceId() : m_runEvidenceId;
+    m_runEvidenceId.clear();
     const qint64 generation = m_controller.m_captureGeneration;
     ++m_inProgress;
-    Vevovovir *engine = m_controller.vevovovir();
     // The investigator's stop ends a run without a stop reason of the engine's
     // own; it is a stopped run all the same and must not close the session.
     const bool stopped = !engine->captureStopReason().isEmpty() || engine->pageShotCancelled();
@@ -49,7 +60,7 @@ void Quillon::AutoscrollFinish::finish(const QString &text)
     m_controller.traceElementAutoscroll(QStringLiteral("native-finalize"), attempt,
                                         {{QStringLiteral("justScroll"), engine->justScroll()}});
     bool finalized = false;
-    if (engine->justScroll() != 0)
+    if (scrollOnly)
         finishScrollOnlyRun(attempt);
     else
         finalized = finishEvidenceRun(text, stopped, evidenceId, generation, attempt);
@@ -78,6 +89,9 @@ bool Quillon::AutoscrollFinish::finishEvidenceRun(const QString &text, bool stop
                                                   qint64 attempt)
 {
     qCDebug(lcController) << "Quillon::finalize";
+    // A newer capture holds the session: the run writes nothing into it.
+    if (!m_controller.isCaptureCurrent(evidenceId, generation))
+        return false;
     Vevovovir *engine = m_controller.vevovovir();
     // A stopped run with an empty text has no source to keep.
     if (engine->doSource() && (!stopped || !text.isEmpty())) {

@@ -15,6 +15,8 @@ public:
     explicit AutoscrollFinish(Quillon &controller);
     Q_DISABLE_COPY_MOVE(AutoscrollFinish)
 
+    // An evidence run began under this evidence id.
+    void started(const QString &evidenceId);
     // The engine's finishing text of the running capture.
     void finish(const QString &text);
     // The investigator stopped the evidence at the disk-space prompt.
@@ -39,5 +41,8 @@ private:
     qint64 m_activeAttempt = 0;
     // The capture the investigator stopped at the disk-space prompt.
     QString m_diskSpaceStoppedEvidenceId;
+    // The evidence run the engine runs: its finishing step acts on that run
+    // alone, whatever capture holds the session by then.
+    QString m_runEvidenceId;
     int m_inProgress = 0;
 };

@@ -94,8 +94,10 @@ void Quillon::captureStarting()
                           && currentEvidenceBaseline();
     // Only the next notice may use a preparation, whether it does or not.
     m_autoscrollBaselineReady = false;
-    if (prepared)
+    if (prepared) {
+        m_autoscrollFinish->started(m_session->evidenceId());
         return;
+    }
     const bool isDiv = m_forensics->isDiv();
     const qint64 attempt = isDiv ? m_autoscrollFinish->activeAttempt() : 0;
     traceElementAutoscroll(QStringLiteral("native-start"), attempt,
@@ -108,6 +110,7 @@ void Quillon::captureStarting()
         setBusyText(tr("Taking\nFull Pageshot"));
         setIsScreenshot(true);
     }
+    m_autoscrollFinish->started(m_session->evidenceId());
     traceElementAutoscroll(QStringLiteral("native-start-ready"), attempt, {});
 }
 

@@ -9,6 +9,7 @@
 #include "sessionloop.h"
 #include "sqlite3program.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -37,6 +38,7 @@ private slots:
     void finishedRun_data();
     void finishedRun();
     void scrollOnlyRun();
+    void supersededRunLeavesTheNewerCapture();
 };
 
 void TestQuillonFinalize::finishedRun_data()
@@ -147,6 +149,31 @@ void TestQuillonFinalize::scrollOnlyRun()
     QCOMPARE(session.fixture().session()->evidenceId(), before);
     EngineTestSupport::runEventLoop(200);
     QCOMPARE(run.endReasons(), QList<int>());
+}
+
+// A newer capture takes the session over while the engine's run goes on: the
+// run's finishing step writes nothing into the newer evidence and seals
+// neither, and the window stays with the newer owner.
+void TestQuillonFinalize::supersededRunLeavesTheNewerCapture()
+{
+    AutoscrollRun run;
+    QVERIFY(run.isValid());
+    CaptureSession &session = run.session();
+    Quillon *quillon = run.quillon();
+    const QString evidenceId = run.start(true, true);
+    QVERIFY(run.waitUntilScrolling());
+    const QString newerId = QStringLiteral("E-20261218-101500000UTC");
+
+    session.fixture().session()->setEvidenceId(newerId);
+    QVERIFY(run.waitUntilFinished());
+
+    QCOMPARE(run.finishingStages().mid(0, 1), QStringList{QStringLiteral("native-finalize")});
+    QVERIFY(!QFileInfo::exists(session.evidenceDirectory() + QLatin1Char('/') + newerId));
+    QCOMPARE(fullPageSourceRows(session), 0);
+    QVERIFY(!run.isFinalised(evidenceId));
+    QVERIFY(!run.isFinalised(newerId));
+    QCOMPARE(session.fixture().session()->evidenceId(), newerId);
+    QVERIFY(quillon->isBusy());
 }
 
 ENGINE_TEST_MAIN(TestQuillonFinalize)
