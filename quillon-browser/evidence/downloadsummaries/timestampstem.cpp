@@ -44,9 +44,14 @@ QSet<QString> takenStemPrefixes(const QString &directory)
 
 QString nextUniqueTimestampStem(const QString &directory)
 {
+    return nextUniqueTimestampStem(directory, QDateTime::currentMSecsSinceEpoch());
+}
+
+QString nextUniqueTimestampStem(const QString &directory, qint64 nowMsecsSinceEpoch)
+{
     QMutexLocker locker(&stemMutex);
     const QSet<QString> taken = takenStemPrefixes(directory);
-    qint64 candidate = qMax(QDateTime::currentMSecsSinceEpoch(), lastIssuedStemTime + 1);
+    qint64 candidate = qMax(nowMsecsSinceEpoch, lastIssuedStemTime + 1);
     QString stem = stemAt(candidate);
     while (taken.contains(stem))
         stem = stemAt(++candidate);

@@ -51,6 +51,11 @@ private slots:
 
 private:
     void serve(const QByteArray &path, const QByteArray &body);
+    // "/busy" keeps its renderer busy for the time given, from a moment the
+    // test can wait for: a snapshot asked for before it, on a starved machine,
+    // would be answered at once.
+    void serveBusyPage(int milliseconds);
+    bool busyPageStarted() const;
 
     std::unique_ptr<LocalHttpServer> m_server;
     std::unique_ptr<EngineTestSupport::View> m_host;
@@ -72,6 +77,25 @@ void TestHtmlSnapshotService::cleanup()
 void TestHtmlSnapshotService::serve(const QByteArray &path, const QByteArray &body)
 {
     m_server->setResponse(path, 200, body, {{"Content-Type", "text/html; charset=utf-8"}});
+}
+
+void TestHtmlSnapshotService::serveBusyPage(int milliseconds)
+{
+    serve("/busy", "<!DOCTYPE html><html><body><script>setTimeout(function () {"
+                   " var started = new XMLHttpRequest();"
+                   " started.open('GET', '/busy-started', false); started.send();"
+                   " var end = Date.now() + " + QByteArray::number(milliseconds) + ";"
+                   " while (Date.now() < end) {} }, 0);"
+                   "</script></body></html>");
+    serve("/busy-started", "");
+}
+
+bool TestHtmlSnapshotService::busyPageStarted() const
+{
+    const QList<LocalHttpServer::Request> requests = m_server->requests();
+    return std::any_of(requests.cbegin(), requests.cend(), [](const auto &request) {
+        return request.target == "/busy-started";
+    });
 }
 
 void TestHtmlSnapshotService::snapshotIsTheLiveDocument_data()
@@ -167,23 +191,10 @@ void TestHtmlSnapshotService::destroyedViewEndsPendingSnapshots()
 void TestHtmlSnapshotService::rendererDeathEndsPendingSnapshots()
 {
     // The page keeps its renderer busy, so the snapshot is still waiting when
-    // the renderer dies. The busy loop begins right after a synchronous request
-    // that tells the test it has begun: a snapshot asked for before it, on a
-    // starved machine, would be answered before the kill.
-    serve("/busy", "<!DOCTYPE html><html><body><script>setTimeout(function () {"
-                   " var started = new XMLHttpRequest();"
-                   " started.open('GET', '/busy-started', false); started.send();"
-                   " var end = Date.now() + 20000; while (Date.now() < end) {} }, 0);"
-                   "</script></body></html>");
-    serve("/busy-started", "");
+    // the renderer dies.
+    serveBusyPage(20000);
     QVERIFY(m_host->load(QUrl(m_server->url(QStringLiteral("/busy")))));
-    const auto busy = [this] {
-        const QList<LocalHttpServer::Request> requests = m_server->requests();
-        return std::any_of(requests.cbegin(), requests.cend(), [](const auto &request) {
-            return request.target == "/busy-started";
-        });
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(busy(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(busyPageStarted(), 10000);
     auto answer = std::make_shared<Answer>();
     HtmlSnapshotService::forView(m_host->item())->fetchHtmlSnapshot(recordInto(answer));
     QTest::qWait(300);
@@ -202,11 +213,10 @@ void TestHtmlSnapshotService::navigationEndsSnapshotsOfTheOldDocument()
 {
     // The old document keeps its renderer busy; the new one is of another site,
     // so the engine swaps the document out with the script still queued.
-    serve("/busy", "<!DOCTYPE html><html><body><script>setTimeout(function () {"
-                   " var end = Date.now() + 5000; while (Date.now() < end) {} }, 0);"
-                   "</script></body></html>");
+    serveBusyPage(5000);
     serve("/page", PlainPage);
     QVERIFY(m_host->load(QUrl(m_server->url(QStringLiteral("/busy")))));
+    QTRY_VERIFY_WITH_TIMEOUT(busyPageStarted(), 10000);
     HtmlSnapshotService *service = HtmlSnapshotService::forView(m_host->item());
     auto old = std::make_shared<Answer>();
     service->fetchHtmlSnapshot(recordInto(old));

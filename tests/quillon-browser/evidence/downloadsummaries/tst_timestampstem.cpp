@@ -145,8 +145,9 @@ void TestTimestampStem::takenNamesAreSkipped_data()
                           << ".part";
 }
 
-// Every stem of the next two seconds is taken, the last few by entries of the
-// row's kind: the next stem is the first free one after them.
+// Every stem of two seconds is taken, the last few by entries of the row's
+// kind: the next stem, asked for at the first of them, is the first free one
+// after them (however long the folder took to fill).
 void TestTimestampStem::takenNamesAreSkipped()
 {
     QFETCH(QString, kind);
@@ -158,8 +159,7 @@ void TestTimestampStem::takenNamesAreSkipped()
         const QString entryKind = at < first + Taken - OfKind ? QStringLiteral("file") : kind;
         QVERIFY(makeEntry(entryKind, m_dir->filePath(stemAt(at) + suffix)));
     }
-    QVERIFY2(QDateTime::currentMSecsSinceEpoch() < first + Taken, "the folder took too long");
-    QCOMPARE(nextUniqueTimestampStem(m_dir->path()), stemAt(first + Taken));
+    QCOMPARE(nextUniqueTimestampStem(m_dir->path(), first), stemAt(first + Taken));
 }
 
 void TestTimestampStem::timestampedFileName_data()
