@@ -60,6 +60,12 @@ void TerminationSignals::startDelivery()
         m_notifier->setEnabled(true);
 }
 
+void TerminationSignals::holdDelivery()
+{
+    if (m_notifier)
+        m_notifier->setEnabled(false);
+}
+
 QString TerminationSignals::signalName(int signalNumber)
 {
     switch (signalNumber) {

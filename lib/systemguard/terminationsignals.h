@@ -12,10 +12,11 @@ class QSocketNotifier;
 // on, the first signal, also one that came before, is reported through
 // requested() on the watcher's event loop. A second signal ends the process
 // at once from the handler (exit code 128 + its number) with a line on
-// standard error, whatever the event loop is doing. Make it after the web
-// engine has started: the engine sets handlers of its own for both signals
-// when it starts, which take them and do nothing. The handlers found before
-// come back on destruction. GUI thread.
+// standard error, whatever the event loop is doing. Delivery can be held; a
+// signal then waits in the pipe. Measured: the web engine sets no handler
+// for either signal through its application object, default profile and
+// profile paths. The handlers found before come back on destruction. GUI
+// thread.
 class TerminationSignals : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
     bool isWatching() const;
     // From now on requested() is emitted; connect first.
     void startDelivery();
+    // Until the next startDelivery, a signal waits in the pipe.
+    void holdDelivery();
     // "SIGTERM", "SIGINT"; the number for any other signal.
     static QString signalName(int signalNumber);
 

@@ -46,9 +46,9 @@ int runBrowserSession(BrowserHandOver &handOver)
         qCritical() << "Mail, mobile and screen acquisitions are not available in this build";
         return BrowserSession::ExitKindUnavailable;
     }
-    // Set once the engine runs and kept until the controller is gone; a signal
-    // that comes before the controller waits for it.
-    TerminationSignals termination;
+    // Kept until the controller is gone; a signal that came since the end of
+    // the start-up check waits for the controller.
+    const std::unique_ptr<TerminationSignals> termination = std::move(handOver.termination);
     WebUrlRequestInterceptor interceptor(handOver.configuration.data());
     QQuickWebEngineProfile *profile = QQuickWebEngineProfile::defaultProfile();
     handOver.record.interceptorConfigured =
@@ -61,9 +61,9 @@ int runBrowserSession(BrowserHandOver &handOver)
                                       handOver.proxiedRoute ? HarRecorder::Route::ThroughProxy
                                                             : HarRecorder::Route::Direct);
     std::unique_ptr<Quillon> controller = startController(handOver, interceptor);
-    QObject::connect(&termination, &TerminationSignals::requested, controller.get(),
+    QObject::connect(termination.get(), &TerminationSignals::requested, controller.get(),
                      &Quillon::endSessionOnSignal);
-    termination.startDelivery();
+    termination->startDelivery();
     const int code = QCoreApplication::exec();
     qDebug() << "exit code " << code;
     interceptor.uninstallFrom(profile);

@@ -12,12 +12,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 
 // Mail, mobile and screen acquisitions end at the hand-over: the start-up
 // runs in full without a session after it.
 const int kindUnavailable = 69;
 const int failure = 1;
+const int cancelled = 78;
 const QStringList mobile = {QStringLiteral("MOBILE=Pixel-7")};
 
 const QFileDevice::Permissions ownerBits =
@@ -51,6 +54,8 @@ private slots:
     void refusedReadinessCreatesNothing();
     void ipServiceThroughConfiguredProxy();
     void reviewLoadsDocumentAndKeepsNoKeys();
+    void terminationSignalCancelsTheStartup_data();
+    void terminationSignalCancelsTheStartup();
 };
 
 void TestBrowserStartup::handsOverWithRecordAndCaptureFiles()
@@ -259,6 +264,54 @@ void TestBrowserStartup::reviewLoadsDocumentAndKeepsNoKeys()
                            + QStringLiteral("/Artifacts-Network/A-20260101-120000000UTC.PCAPNG-"
                                             "TLSKeys.log");
     QVERIFY(!QFileInfo::exists(keyLog));
+}
+
+void TestBrowserStartup::terminationSignalCancelsTheStartup_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("throughProxy");
+    QTest::newRow("SIGTERM, direct") << SIGTERM << "SIGTERM" << false;
+    QTest::newRow("SIGINT, direct") << SIGINT << "SIGINT" << false;
+    // The start-up window is open meanwhile.
+    QTest::newRow("SIGTERM, through a proxy") << SIGTERM << "SIGTERM" << true;
+}
+
+// A case manager stopping a browser that waits for the go-ahead cancels the
+// start-up: it ends with 78 at once and creates nothing.
+void TestBrowserStartup::terminationSignalCancelsTheStartup()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(QString, name);
+    QFETCH(bool, throughProxy);
+    StartupServices services;
+    // No answer: the readiness wait lasts until the signal.
+    services.answerWith(QByteArray());
+    ProgramLaunch launch;
+    QVERIFY(launch.prepare(services));
+    LocalHttpServer proxy;
+    QVERIFY(proxy.listen());
+    proxy.setResponse(services.ipServiceUrl().toUtf8(), 200,
+                      "{\"ip\": \"203.0.113.9\", \"ciso2\": \"IT\"}");
+    const QJsonObject proxyObject{{"enabled", true}, {"type", "HTTP"}, {"ip", "127.0.0.1"},
+                                  {"port", QString::number(proxy.port())}};
+    if (throughProxy)
+        QVERIFY(launch.writeConfig(
+            QJsonDocument(QJsonObject{{"configuration", QJsonObject{{"proxy", proxyObject}}}})
+                .toJson()));
+    QVERIFY(launch.start());
+    QVERIFY(SignalWait::polling(
+        [&] { return !launch.isRunning() || services.readyAtMs() >= 0; }, 120000, 50));
+    launch.signal(signalNumber);
+    QCOMPARE(launch.finish(), cancelled);
+    const QString log = launch.log();
+    QVERIFY2(log.contains(QLatin1String("Acquisition cancelled before startup.")), qPrintable(log));
+    QVERIFY(log.contains(QStringLiteral("Start-up cancelled by the %1 signal.").arg(name)));
+    // Not the end of the readiness wait's own time-out.
+    QVERIFY(!log.contains(QLatin1String("did not confirm startup readiness")));
+    QVERIFY(!log.contains(QLatin1String("Acquisition startup services ready.")));
+    QVERIFY(launch.acquisitionFolder().isEmpty());
+    QVERIFY(!QFileInfo::exists(launch.domainFolder() + QStringLiteral("/Firebird")));
 }
 
 QTEST_GUILESS_MAIN(TestBrowserStartup)

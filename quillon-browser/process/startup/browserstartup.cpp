@@ -11,6 +11,7 @@
 #include "norvalib.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
+#include "systemguard/terminationsignals.h"
 #include "vevovovirlib.h"
 
 #include <QApplication>

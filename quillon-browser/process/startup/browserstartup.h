@@ -26,6 +26,10 @@ class QTranslator;
 class SessionInfo;
 class Storage;
 class Telemetry;
+namespace StartupEndpointCheck {
+class Cancellation;
+}
+class TerminationSignals;
 
 // One launch of sablonet-browser by the case manager, from the hand-off
 // environment to the hand-over to the session that follows: log, settings,
@@ -78,7 +82,10 @@ private:
     void chooseRoute();
     ProxyRoute::Sources routeSources() const;
     Stop checkStartupServices();
-    Stop reportReadiness(const QJsonObject &location);
+    Stop reportReadiness(const QJsonObject &location,
+                         const StartupEndpointCheck::Cancellation &cancellation);
+    // A termination signal during the check cancels it; later ones wait for the session.
+    void cancelOnSignal(StartupEndpointCheck::Cancellation *cancellation);
     // Hand-over (browserstartuphandover.cpp).
     int handOver();
     StartupRecord record() const;
@@ -96,6 +103,9 @@ private:
     // Declared first, released last.
     std::unique_ptr<ApplicationArguments> m_applicationArguments;
     std::unique_ptr<QApplication> m_application;
+    // Made with the application: the engine has set no handlers of its own for
+    // SIGTERM or SIGINT before it.
+    std::unique_ptr<TerminationSignals> m_termination;
     std::vector<std::unique_ptr<QTranslator>> m_translators;
     std::unique_ptr<I2pSession> m_i2p;
     std::unique_ptr<ProxyRoute> m_route;

@@ -18,6 +18,7 @@
 #include "foundation/telemetry.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
+#include "systemguard/terminationsignals.h"
 #include "video/video.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ void BrowserStartup::createApplication()
     QtWebEngineQuick::initialize();
     m_application = std::make_unique<QApplication>(m_applicationArguments->argc(),
                                                    m_applicationArguments->argv());
+    m_termination = std::make_unique<TerminationSignals>();
 }
 
 void BrowserStartup::startCrashReporting() const

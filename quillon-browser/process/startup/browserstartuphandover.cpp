@@ -7,6 +7,7 @@
 
 #include "foundation/telemetry.h"
 #include "session/sessioninfo.h"
+#include "systemguard/terminationsignals.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -28,6 +29,7 @@ int BrowserStartup::handOver()
     handOver.dnsMode = m_dns;
     // The start-up window becomes the acquisition window.
     handOver.engine = std::move(m_startupEngine);
+    handOver.termination = std::move(m_termination);
     return m_runSession(handOver);
 }
 

@@ -16,6 +16,7 @@
 
 #include "foundation/proxy.h"
 #include "foundation/systemvars.h"
+#include "systemguard/terminationsignals.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -60,6 +61,7 @@ BrowserStartup::Stop BrowserStartup::checkStartupServices()
         QApplication::setQuitOnLastWindowClosed(quitOnClose);
     });
     StartupEndpointCheck::Cancellation cancellation;
+    cancelOnSignal(&cancellation);
     QWindow *window = nullptr;
     if (m_route->needsStartupWindow(routeSources(), m_config->isWeb())) {
         m_startupEngine = std::make_unique<QQmlApplicationEngine>();
@@ -78,10 +80,26 @@ BrowserStartup::Stop BrowserStartup::checkStartupServices()
     }
     if (window)
         window->setProperty("canCancel", false);
-    return reportReadiness(result->location);
+    return reportReadiness(result->location, cancellation);
 }
 
-BrowserStartup::Stop BrowserStartup::reportReadiness(const QJsonObject &location)
+void BrowserStartup::cancelOnSignal(StartupEndpointCheck::Cancellation *cancellation)
+{
+    QObject::connect(m_termination.get(), &TerminationSignals::requested, cancellation,
+                     [cancellation](int signalNumber) {
+                         qCInfo(lcStartup).noquote()
+                             << "Start-up cancelled by the"
+                             << TerminationSignals::signalName(signalNumber) << "signal.";
+                         cancellation->cancel();
+                     });
+    m_termination->startDelivery();
+    // Past the check a signal waits for the session.
+    QObject::connect(cancellation, &QObject::destroyed, m_termination.get(),
+                     &TerminationSignals::holdDelivery);
+}
+
+BrowserStartup::Stop BrowserStartup::reportReadiness(
+    const QJsonObject &location, const StartupEndpointCheck::Cancellation &cancellation)
 {
     Proxy *proxy = m_route->proxy();
     proxy->setLocationData(QString::fromUtf8(QJsonDocument(location).toJson(QJsonDocument::Compact)));
@@ -92,7 +110,12 @@ BrowserStartup::Stop BrowserStartup::reportReadiness(const QJsonObject &location
     QString error;
     if (!ReadinessHandshake::reportStartupReadiness(
             m_environment.value(QString::fromLatin1(ReadinessHandshake::ChannelEnv)),
-            proxy->country(), proxy->publicIP(), &error)) {
+            proxy->country(), proxy->publicIP(), &error, ReadinessHandshake::TimeoutMs,
+            &cancellation)) {
+        if (cancellation.isCancelled()) {
+            qCInfo(lcStartup) << "Acquisition cancelled before startup.";
+            return ExitCancelled;
+        }
         qCCritical(lcStartup).noquote() << error;
         return ExitFailure;
     }

@@ -1,5 +1,7 @@
 #include "readinesshandshake.h"
 
+#include "process/startup/startupendpointcheckcancellation.h"
+
 #include "session/localchannelname.h"
 
 #include <QCoreApplication>
@@ -58,8 +60,11 @@ private:
     bool m_confirmed = false;
 };
 
-bool exchange(const QString &serverPath, const QByteArray &message, int timeoutMs)
+bool exchange(const QString &serverPath, const QByteArray &message, int timeoutMs,
+              const StartupEndpointCheck::Cancellation *cancellation)
 {
+    if (cancellation && cancellation->isCancelled())
+        return false;
     QLocalSocket socket;
     QEventLoop loop;
     QTimer timer;
@@ -71,6 +76,9 @@ bool exchange(const QString &serverPath, const QByteArray &message, int timeoutM
     QObject::connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (cancellation)
+        QObject::connect(cancellation, &StartupEndpointCheck::Cancellation::cancelled, &loop,
+                         &QEventLoop::quit);
 
     timer.start(std::max(1, timeoutMs));
     socket.connectToServer(serverPath, QIODevice::ReadWrite);
@@ -91,7 +99,8 @@ QByteArray ReadinessHandshake::readyMessage(const QString &country, const QStrin
 
 bool ReadinessHandshake::reportStartupReadiness(const QString &channelName,
                                                 const QString &country, const QString &publicIp,
-                                                QString *error, int timeoutMs)
+                                                QString *error, int timeoutMs,
+                                                const StartupEndpointCheck::Cancellation *cancellation)
 {
     const QByteArray message = readyMessage(country, publicIp);
     if (message.size() > MaxMessageBytes) {
@@ -101,12 +110,13 @@ bool ReadinessHandshake::reportStartupReadiness(const QString &channelName,
             *error = failureText();
         return false;
     }
-    return notifyAcquisitionManager(channelName, message, error, timeoutMs);
+    return notifyAcquisitionManager(channelName, message, error, timeoutMs, cancellation);
 }
 
 bool ReadinessHandshake::notifyAcquisitionManager(const QString &channelName,
                                                   const QByteArray &message, QString *error,
-                                                  int timeoutMs)
+                                                  int timeoutMs,
+                                                  const StartupEndpointCheck::Cancellation *cancellation)
 {
     if (channelName.isEmpty())
         return true;
@@ -114,7 +124,7 @@ bool ReadinessHandshake::notifyAcquisitionManager(const QString &channelName,
     const QString serverPath = LocalChannelName::resolve(channelName, &resolveError);
     if (serverPath.isEmpty())
         qWarning().noquote() << resolveError;
-    const bool confirmed = !serverPath.isEmpty() && exchange(serverPath, message, timeoutMs);
+    const bool confirmed = !serverPath.isEmpty() && exchange(serverPath, message, timeoutMs, cancellation);
     if (!confirmed && error)
         *error = failureText();
     return confirmed;

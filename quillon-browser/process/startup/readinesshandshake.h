@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+namespace StartupEndpointCheck {
+class Cancellation;
+}
+
 // The browser's side of the start-up channel: it tells the case manager that
 // its route works and waits for the go-ahead before it creates anything.
 // Main thread only: the wait is a nested event loop.
@@ -25,10 +29,15 @@ public:
     // Sends readyMessage; a message over MaxMessageBytes is refused unsent.
     static bool reportStartupReadiness(const QString &channelName, const QString &country,
                                        const QString &publicIp, QString *error,
-                                       int timeoutMs = TimeoutMs);
+                                       int timeoutMs = TimeoutMs,
+                                       const StartupEndpointCheck::Cancellation *cancellation
+                                       = nullptr);
     // True when the manager answered exactly "CONTINUE\n" in time, or when the
-    // channel name is empty; else false with error set when asked for.
+    // channel name is empty; else false with error set when asked for. A
+    // cancellation ends the wait at once, unconfirmed.
     static bool notifyAcquisitionManager(const QString &channelName, const QByteArray &message,
-                                         QString *error, int timeoutMs = TimeoutMs);
+                                         QString *error, int timeoutMs = TimeoutMs,
+                                         const StartupEndpointCheck::Cancellation *cancellation
+                                         = nullptr);
     static QString failureText();
 };
