@@ -255,6 +255,11 @@ public:
     // and index rows, as those of a stopped video or download do; the chain
     // of custody keeps its rows.
     void discardStoppedPageSources(const QString &evidenceId);
+    // The view's MHTML, then the page source of the views unless the capture
+    // was stopped in the MHTML wait; false once goOn no longer holds after
+    // either (each runs a nested event loop).
+    bool takePageSources(QQuickWebEngineView *view, const QVariant &left, const QVariant &right,
+                         const std::function<bool()> &goOn);
 
     // The page capture engine's results (its callbacks land here).
     // Finishing step of an autoscroll run (quillonfinalize.cpp).

@@ -125,6 +125,18 @@ void Quillon::discardStoppedPageSources(const QString &evidenceId)
         qCritical().noquote() << "Stopped capture page source cleanup incomplete" << evidenceId;
 }
 
+bool Quillon::takePageSources(QQuickWebEngineView *view, const QVariant &left,
+                              const QVariant &right, const std::function<bool()> &goOn)
+{
+    m_forensics->takeMSHTML(view, Enums::MSHTMLRequestTypes::Start);
+    if (!goOn())
+        return false;
+    if (m_forensics->pageShotCancelled())
+        return true;
+    m_forensics->takeSource(left, right, false, true);
+    return goOn();
+}
+
 double Quillon::windowDevicePixelRatio(QWindow *window)
 {
     if (!window)

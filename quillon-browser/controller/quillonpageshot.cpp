@@ -167,6 +167,8 @@ void Quillon::runPrintedPageshot(QPointer<QQuickWebEngineView> left,
     }
     if (!isBaselineCurrent(baseline))
         return;
+    if (printed < views.size() && m_forensics->pageShotCancelled())
+        discardStoppedPageSources(baseline.evidenceId);
     m_acquisitionEvidence->RemoveEvidenceBaseline(baseline.evidenceId);
     releaseCapture();
 }
@@ -181,14 +183,11 @@ Quillon::PrintOutcome Quillon::printPageshotView(QPointer<QQuickWebEngineView> v
     m_forensics->_currentSide = count == 1 ? Enums::SideTypes::NoSide
         : position == 0                    ? Enums::SideTypes::Left
                                            : Enums::SideTypes::Right;
-    m_forensics->takeMSHTML(view, Enums::MSHTMLRequestTypes::Start);
-    if (!isBaselineCurrent(baseline))
-        return PrintOutcome::Superseded;
-    if (!view)
-        return PrintOutcome::Failed;
-    m_forensics->takeSource(variantOf(view), QVariant(), false, true);
-    if (!isBaselineCurrent(baseline))
-        return PrintOutcome::Superseded;
+    const auto current = [this, &baseline] { return isBaselineCurrent(baseline); };
+    if (!takePageSources(view, variantOf(view), QVariant(), [&view, &current] {
+            return current() && view;
+        }))
+        return current() ? PrintOutcome::Failed : PrintOutcome::Superseded;
     if (!view || m_forensics->pageShotCancelled())
         return PrintOutcome::Failed;
     m_scrapper->initScrap(m_storage->EvidenceDirectory() + QLatin1Char('/') + baseline.evidenceId,

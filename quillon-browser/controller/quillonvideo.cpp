@@ -107,13 +107,11 @@ void Quillon::runVideoDownloadStep(bool ok, const QVariant &web, const QVariant 
 bool Quillon::collectVideoPageData(const EvidenceBaseline &baseline, const QVariant &web,
                                    const QVariant &web2)
 {
-    m_forensics->takeMSHTML(webViewOf(web), Enums::MSHTMLRequestTypes::Start);
-    if (!isBaselineCurrent(baseline))
-        return false;
-    m_forensics->takeSource(web, web2, false, true);
-    if (!isBaselineCurrent(baseline))
+    if (!takePageSources(webViewOf(web), web, web2,
+                         [this, &baseline] { return isBaselineCurrent(baseline); }))
         return false;
     if (m_forensics->pageShotCancelled()) {
+        discardStoppedPageSources(baseline.evidenceId);
         m_acquisitionEvidence->RemoveEvidenceBaseline(baseline.evidenceId);
         if (isBaselineCurrent(baseline))
             releaseCapture();

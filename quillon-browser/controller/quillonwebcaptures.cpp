@@ -208,15 +208,9 @@ Quillon::WebCaptureEnd Quillon::takeWebEvidence(const WebCaptureViews &views)
 
 bool Quillon::takeViewSources(const WebCaptureViews &views, const std::function<bool()> &current)
 {
-    m_forensics->takeMSHTML(views.snapshot, Enums::MSHTMLRequestTypes::Start);
-    if (!current())
+    if (!takePageSources(views.snapshot, variantOf(views.sourceLeft), variantOf(views.sourceRight),
+                         current))
         return false;
-    if (!m_forensics->pageShotCancelled()) {
-        m_forensics->takeSource(variantOf(views.sourceLeft), variantOf(views.sourceRight), false,
-                                true);
-        if (!current())
-            return false;
-    }
     if (views.selectedView)
         m_forensics->_currentSide = views.side;
     return true;

@@ -345,12 +345,13 @@ void Quillon::StandaloneDownload::finish(const Job &job)
     };
     if (!current(job))
         return;
-    m_controller.vevovovir()->takeMSHTML(job->view, Enums::MSHTMLRequestTypes::Start);
-    if (abandoned())
+    if (!m_controller.takePageSources(job->view, variantOf(job->view), QVariant(),
+                                      [&abandoned] { return !abandoned(); })) {
+        // A download that failed meanwhile is never sealed: its page sources go.
+        if (job->failed)
+            m_controller.discardStoppedPageSources(job->evidenceId);
         return;
-    m_controller.vevovovir()->takeSource(variantOf(job->view), QVariant(), false, true);
-    if (abandoned())
-        return;
+    }
     m_controller.vevovovir()->_currentSide =
         job->split ? Enums::SideTypes::Right : Enums::SideTypes::NoSide;
     const bool finalized =

@@ -1,4 +1,5 @@
 #include "capturesession.h"
+#include "downloadscene.h"
 #include "enginetestsupport.h"
 #include "mhtmlreader.h"
 #include "platformhosts.h"
@@ -36,6 +37,7 @@
 namespace {
 
 using Slot = std::function<void(CaptureSession &)>;
+using DownloadSceneSlot = std::function<void(DownloadScene &)>;
 
 // Colour blocks at known places, so that a blank or shifted image shows.
 QByteArray blockPage(const char *background, const char *block)
@@ -194,6 +196,8 @@ private slots:
     void captureEndsWithoutEvidence_data();
     void captureEndsWithoutEvidence();
     void stopBeforeThePageSaveLands();
+    void stopInTheSaveWaitOfOtherCaptures_data();
+    void stopInTheSaveWaitOfOtherCaptures();
     void sessionEndDuringTheSnapshotWait();
     void newerCaptureDuringTheSnapshotWait();
     void newerCaptureDuringTheHiddenLoad();
@@ -569,6 +573,56 @@ void TestQuillonWebCaptures::stopBeforeThePageSaveLands()
     QVERIFY2(files.filter(QStringLiteral("-PageSource")).isEmpty(), qPrintable(files.join(u' ')));
     QCOMPARE(pageSourceRows(scene.session, evidenceId), 0);
     QVERIFY(!scene.session.custodyDescriptions().contains(QStringLiteral("Evidence archive saved")));
+}
+
+void TestQuillonWebCaptures::stopInTheSaveWaitOfOtherCaptures_data()
+{
+    QTest::addColumn<DownloadSceneSlot>("capture");
+    QTest::newRow("video") << DownloadSceneSlot([](DownloadScene &scene) {
+        CaptureSession &s = scene.session();
+        s.quillon()->downloadVideo(objectOf(s.grid()), objectOf(s.left()), QVariant());
+    });
+    QTest::newRow("printed page shot") << DownloadSceneSlot([](DownloadScene &scene) {
+        CaptureSession &s = scene.session();
+        const int printed = 1;
+        s.quillon()->pageshot(objectOf(s.left()), objectOf(s.left()), objectOf(s.grid()), printed,
+                              false);
+    });
+    QTest::newRow("download") << DownloadSceneSlot([](DownloadScene &scene) {
+        scene.click(scene.offer("/report.bin", "report bytes", "report.bin"));
+    });
+}
+
+// As for a screenshot, a stop in the MHTML wait of a video, a printed page
+// shot or a download takes that page source away again, file and index row,
+// and no page source is taken after it.
+void TestQuillonWebCaptures::stopInTheSaveWaitOfOtherCaptures()
+{
+    QFETCH(DownloadSceneSlot, capture);
+    DownloadScene scene;
+    QVERIFY(scene.isValid());
+    Quillon *quillon = scene.quillon();
+    bool stopped = false;
+    connect(quillon->vevovovir(), &Vevovovir::mhtmlSourceSaved, this, [&] {
+        if (!std::exchange(stopped, true))
+            quillon->vevovovir()->setPageShotCancelled(true);
+    });
+
+    capture(scene);
+    QVERIFY(scene.waitForReleases(1));
+    QVERIFY(scene.session().waitUntilIdle());
+    QVERIFY(stopped);
+
+    const QString evidenceId = scene.evidenceId();
+    QVERIFY(!evidenceId.isEmpty());
+    const QString folder = scene.session().evidenceDirectory() + QLatin1Char('/') + evidenceId;
+    const QStringList files = CaptureSession::filesBelow(folder);
+    QVERIFY2(files.filter(QStringLiteral("-PageSource")).isEmpty(), qPrintable(files.join(u' ')));
+    QCOMPARE(pageSourceRows(scene.session(), evidenceId), 0);
+    const QStringList descriptions = scene.session().custodyDescriptions();
+    QVERIFY(descriptions.contains(QStringLiteral("Page source saved as MHTML")));
+    QVERIFY(!descriptions.contains(QStringLiteral("Page source saved")));
+    QVERIFY(!descriptions.contains(QStringLiteral("Evidence archive saved")));
 }
 
 void TestQuillonWebCaptures::sessionEndDuringTheSnapshotWait()
