@@ -37,21 +37,30 @@ private slots:
 void tst_TerminationSignals::signalWaitsForDelivery_data()
 {
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGINT") << SIGINT;
+    // Delivery started and held again before the signal.
+    QTest::addColumn<bool>("heldAgain");
+    QTest::newRow("SIGTERM") << SIGTERM << false;
+    QTest::newRow("SIGINT") << SIGINT << false;
+    QTest::newRow("SIGTERM, delivery held again") << SIGTERM << true;
 }
 
-// A signal raised before delivery starts is reported once it has started, on
-// the event loop; the handlers found before come back with the watcher's end.
+// A signal raised before delivery starts, or while it is held, is reported
+// once it has started, on the event loop; the handlers found before come back
+// with the watcher's end.
 void tst_TerminationSignals::signalWaitsForDelivery()
 {
     QFETCH(int, signalNumber);
+    QFETCH(bool, heldAgain);
     void *const before = currentHandler(signalNumber);
     {
         TerminationSignals watcher;
         QVERIFY(watcher.isWatching());
         QVERIFY(currentHandler(signalNumber) != before);
         QSignalSpy requested(&watcher, &TerminationSignals::requested);
+        if (heldAgain) {
+            watcher.startDelivery();
+            watcher.holdDelivery();
+        }
         QCOMPARE(::raise(signalNumber), 0);
         QCoreApplication::processEvents();
         QCOMPARE(requested.size(), 0);
