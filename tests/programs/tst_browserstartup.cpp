@@ -271,19 +271,23 @@ void TestBrowserStartup::terminationSignalCancelsTheStartup_data()
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("throughProxy");
-    QTest::newRow("SIGTERM, direct") << SIGTERM << "SIGTERM" << false;
-    QTest::newRow("SIGINT, direct") << SIGINT << "SIGINT" << false;
+    // False: the proxy never answers the IP service's request, the check waits.
+    QTest::addColumn<bool>("checkAnswered");
+    QTest::newRow("SIGTERM, readiness, direct") << SIGTERM << "SIGTERM" << false << true;
+    QTest::newRow("SIGINT, readiness, direct") << SIGINT << "SIGINT" << false << true;
     // The start-up window is open meanwhile.
-    QTest::newRow("SIGTERM, through a proxy") << SIGTERM << "SIGTERM" << true;
+    QTest::newRow("SIGTERM, readiness, through a proxy") << SIGTERM << "SIGTERM" << true << true;
+    QTest::newRow("SIGTERM, check, through a proxy") << SIGTERM << "SIGTERM" << true << false;
 }
 
-// A case manager stopping a browser that waits for the go-ahead cancels the
-// start-up: it ends with 78 at once and creates nothing.
+// A case manager stopping a browser that checks its route or waits for the
+// go-ahead cancels the start-up: it ends with 78 at once and creates nothing.
 void TestBrowserStartup::terminationSignalCancelsTheStartup()
 {
     QFETCH(int, signalNumber);
     QFETCH(QString, name);
     QFETCH(bool, throughProxy);
+    QFETCH(bool, checkAnswered);
     StartupServices services;
     // No answer: the readiness wait lasts until the signal.
     services.answerWith(QByteArray());
@@ -291,8 +295,10 @@ void TestBrowserStartup::terminationSignalCancelsTheStartup()
     QVERIFY(launch.prepare(services));
     LocalHttpServer proxy;
     QVERIFY(proxy.listen());
-    proxy.setResponse(services.ipServiceUrl().toUtf8(), 200,
-                      "{\"ip\": \"203.0.113.9\", \"ciso2\": \"IT\"}");
+    LocalHttpServer::Response answer;
+    answer.body = "{\"ip\": \"203.0.113.9\", \"ciso2\": \"IT\"}";
+    answer.delayMs = checkAnswered ? 0 : -1;
+    proxy.setResponse(services.ipServiceUrl().toUtf8(), answer);
     const QJsonObject proxyObject{{"enabled", true}, {"type", "HTTP"}, {"ip", "127.0.0.1"},
                                   {"port", QString::number(proxy.port())}};
     if (throughProxy)
@@ -301,7 +307,11 @@ void TestBrowserStartup::terminationSignalCancelsTheStartup()
                 .toJson()));
     QVERIFY(launch.start());
     QVERIFY(SignalWait::polling(
-        [&] { return !launch.isRunning() || services.readyAtMs() >= 0; }, 120000, 50));
+        [&] {
+            return !launch.isRunning()
+                   || (checkAnswered ? services.readyAtMs() >= 0 : !proxy.requests().isEmpty());
+        },
+        120000, 50));
     launch.signal(signalNumber);
     QCOMPARE(launch.finish(), cancelled);
     const QString log = launch.log();
@@ -310,6 +320,7 @@ void TestBrowserStartup::terminationSignalCancelsTheStartup()
     // Not the end of the readiness wait's own time-out.
     QVERIFY(!log.contains(QLatin1String("did not confirm startup readiness")));
     QVERIFY(!log.contains(QLatin1String("Acquisition startup services ready.")));
+    QCOMPARE(services.received().isEmpty(), !checkAnswered);
     QVERIFY(launch.acquisitionFolder().isEmpty());
     QVERIFY(!QFileInfo::exists(launch.domainFolder() + QStringLiteral("/Firebird")));
 }
