@@ -103,7 +103,9 @@ void RequestResponseRow::bindExchange(QSqlQuery &query, const RequestResponse &e
     query.addBindValue(exchange.requestResourceTypeId());
     query.addBindValue(exchange.requestNavigationTypeId());
     query.addBindValue(exchange.requestMethod());
-    query.addBindValue(exchange.requestUrl().toString());
+    // Encoded, as requested: the decoded form turns "%20" into a space and
+    // differs from the request and the HAR.
+    query.addBindValue(exchange.requestUrl().toString(QUrl::FullyEncoded));
     query.addBindValue(exchange.firstPartyUrl.toString());
     query.addBindValue(exchange.initiator.toString());
     query.addBindValue(storedResponseHeaders(exchange.responseRawHeaders()));

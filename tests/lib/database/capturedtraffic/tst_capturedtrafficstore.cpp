@@ -139,6 +139,8 @@ private slots:
     void cancelledExchangeIsNotWritten();
     void exchangeFromAnotherThreadIsWrittenOnTheOwnerThread();
     void storedExchangeLoadsBackAsItWasCaptured();
+    void requestUrlIsStoredAsRequested_data();
+    void requestUrlIsStoredAsRequested();
     void legacyBodyIsExportedToItsBodyFile();
     void openFailureReportsAndStopsTheTable();
     void acquisitionDatabaseHandsExchangesToTheStore();
@@ -400,6 +402,26 @@ void TestCapturedTrafficStore::storedExchangeLoadsBackAsItWasCaptured()
     table->loadResponseData(none, exchange);
     QCOMPARE(exchange->responseBody(), QByteArray("response"));
     qDeleteAll(loaded);
+}
+
+void TestCapturedTrafficStore::requestUrlIsStoredAsRequested_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("space in the path and the query")
+        << "https://example.org/a%20b/c?q=x%20y";
+    QTest::newRow("non-ASCII") << "https://example.org/%C3%A4?m=%E2%9C%93";
+    QTest::newRow("encoded delimiters") << "https://example.org/a%2Fb?q=%26%3D%23";
+}
+
+void TestCapturedTrafficStore::requestUrlIsStoredAsRequested()
+{
+    QFETCH(QString, url);
+    auto table = newTable(2);
+    RequestResponse *exchange = newExchange(6, QStringLiteral("61"), 0);
+    exchange->setRequestUrl(QUrl(url));
+    table->AddSablonet(nullptr, exchange);
+    table.reset();
+    QCOMPARE(onlyRow().value("Request_Url").toString(), url);
 }
 
 void TestCapturedTrafficStore::legacyBodyIsExportedToItsBodyFile()
