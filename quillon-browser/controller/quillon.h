@@ -451,6 +451,8 @@ private:
     void guardCaptureDiskSpace(const EvidenceBaseline &baseline);
     void stopForDiskSpace(const QString &evidenceId);
     // Page sources (quillonpagesource.cpp).
+    // The background copy of the page the side's view has loaded, when idle.
+    void takeBackgroundSource(bool isSplit);
     QString backgroundSourceBase() const;
     bool writePageSourceFile(const QString &path, const QByteArray &bytes) const;
     Event *pageSourceEvent(const QString &description, EvidenceFile *file) const;
@@ -603,6 +605,10 @@ private:
     QString m_report;
     QString m_evidenceComment;
     int m_downloadProgress = 0;
+
+    // The view of each side (main, split) as given to initBrowser, whose loads
+    // leave background copies of their pages.
+    QPointer<QQuickWebEngineView> m_sideViews[2];
 
     // Capture bookkeeping.
     qint64 m_captureGeneration = 0;

@@ -2,7 +2,9 @@
 // every page loaded while idle.
 #include "controller/enginecallbacks.h"
 #include "controller/quillon.h"
+#include "controller/sessionend.h"
 #include "controller/webprofiles.h"
+#include "controller/webviewvariant.h"
 
 #include "evidence/output/evidenceoutputchecks.h"
 #include "evidence/output/newevidencefile.h"
@@ -78,6 +80,16 @@ bool Quillon::savePageSource(const QString &source, const bool &, const bool &ev
         return false;
     qDebug().noquote() << " Quillon::savePageSource end";
     return true;
+}
+
+// Only while idle: a capture or the session's end has the views for itself.
+// A view already loading again leaves the copy to its next load.
+void Quillon::takeBackgroundSource(bool isSplit)
+{
+    QQuickWebEngineView *view = m_sideViews[isSplit ? 1 : 0];
+    if (!view || view->isLoading() || m_isBusy || m_sessionEnd->ending())
+        return;
+    m_forensics->takeSource(variantOf(view), QVariant(), false, false);
 }
 
 QString Quillon::backgroundSourceBase() const

@@ -2,14 +2,18 @@
 // navigation records of the pages they show.
 #include "controller/quillon.h"
 #include "controller/webprofiles.h"
+#include "controller/webviewvariant.h"
 
 #include "process/startup/configuration.h"
 
 #include "database/event.h"
 
+#include <QTimer>
+
 void Quillon::initBrowser(QVariant view, QVariant window, bool isSplit)
 {
     m_webProfiles->attach(view, window, isSplit);
+    m_sideViews[isSplit ? 1 : 0] = webViewOf(view);
 }
 
 void Quillon::navigationChanged(QString url, bool isSplit, QString pt, bool user)
@@ -22,6 +26,8 @@ void Quillon::navigationChanged(QString url, bool isSplit, QString pt, bool user
 void Quillon::loadSucceeded(QString url, bool isSplit, QString pt)
 {
     recordPageEvent(Enums::EventType::Browser, tr("Page load succeeded"), url, isSplit, pt);
+    // Once the view's own load handlers are done: taking the source waits for it.
+    QTimer::singleShot(0, this, [this, isSplit] { takeBackgroundSource(isSplit); });
 }
 
 void Quillon::recordPageEvent(Enums::EventType type, const QString &description,

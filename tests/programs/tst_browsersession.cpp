@@ -58,12 +58,13 @@ public:
 // A web acquisition recording the HAR, the cookies and the certificates,
 // started on a page of the test's own that sets a cookie; true once the
 // chain of custody has its load.
-bool startOnOwnPage(ProgramLaunch &launch, const StartupServices &services, LocalHttpServer &site)
+bool startOnOwnPage(ProgramLaunch &launch, const StartupServices &services, LocalHttpServer &site,
+                    const QByteArray &page =
+                        "<html><head><title>Case page</title></head><body>evidence</body></html>")
 {
     if (!site.listen())
         return false;
-    site.setResponse("/case", 200,
-                     "<html><head><title>Case page</title></head><body>evidence</body></html>",
+    site.setResponse("/case", 200, page,
                      {{"Content-Type", "text/html"}, {"Set-Cookie", "case=42; Path=/"}});
     const QJsonObject general{{QStringLiteral("initialpage"), site.url(QStringLiteral("/case"))}};
     const QJsonObject configuration{
@@ -86,6 +87,27 @@ bool startOnOwnPage(ProgramLaunch &launch, const StartupServices &services, Loca
                },
                120000, 250)
            && launch.isRunning();
+}
+
+// A page that goes on to the next once its gate answers 200: the test opens
+// the gate when it has seen what the page was to leave.
+QByteArray gatedPage(const QByteArray &marker, const QByteArray &gate, const QByteArray &next)
+{
+    return "<html><head><title>" + marker + "</title></head><body><p>" + marker
+           + "</p><script>function poll() { fetch('" + gate
+           + "', {cache: 'no-store'}).then(function(r) { if (r.ok) location.href = '" + next
+           + "'; else setTimeout(poll, 100); }, function() { setTimeout(poll, 100); }); }"
+             "poll();</script></body></html>";
+}
+
+// The number of files of the folder whose text contains the marker.
+int filesContaining(const QString &folder, const QByteArray &marker)
+{
+    int count = 0;
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    for (const QString &name : names)
+        count += readFile(folder + QLatin1Char('/') + name).contains(marker) ? 1 : 0;
+    return count;
 }
 
 // The evidence file of the one row that starts with the text; empty when
@@ -150,6 +172,7 @@ private slots:
     void terminationSignalEndsAsStop_data();
     void terminationSignalEndsAsStop();
     void secondTerminationSignalEndsAtOnce();
+    void idlePageLoadsLeaveBackgroundCopies();
 
 private:
     // A finished acquisition of the launch's data folder, for a review.
@@ -363,6 +386,42 @@ void TestBrowserSession::secondTerminationSignalEndsAtOnce()
              launch.output().right(2000).constData());
     QVERIFY(launch.custodyRows().filter(QStringLiteral("Session Closed")).isEmpty());
     QVERIFY(!QFileInfo::exists(launch.har()));
+}
+
+// Three pages loaded after the start while idle, each going on to the next
+// once its copy is there: every one leaves its background copy in
+// "Pages-Source-Code" and a "Page source saved" row.
+void TestBrowserSession::idlePageLoadsLeaveBackgroundCopies()
+{
+    StartupServices services;
+    LocalHttpServer site;
+    ProgramLaunch launch;
+    const QList<QByteArray> markers{"marker-one", "marker-two", "marker-three"};
+    QVERIFY2(startOnOwnPage(launch, services, site, gatedPage("case", "/go0", "/p0")),
+             qPrintable(launch.log()));
+    for (int page = 0; page < markers.size(); ++page) {
+        const QByteArray next = "/p" + QByteArray::number(page + 1);
+        site.setResponse("/p" + QByteArray::number(page), 200,
+                         gatedPage(markers.at(page), "/go" + QByteArray::number(page + 1), next),
+                         {{"Content-Type", "text/html"}});
+    }
+    const QString copies = launch.acquisitionFolder() + QStringLiteral("/Pages-Source-Code");
+    for (int page = 0; page < markers.size(); ++page) {
+        site.setResponse("/go" + QByteArray::number(page), 200, "go", {});
+        QVERIFY2(SignalWait::polling(
+                     [&] {
+                         return filesContaining(copies, markers.at(page)) > 0
+                                || !launch.isRunning();
+                     },
+                     60000, 100)
+                     && launch.isRunning(),
+                 markers.at(page).constData());
+        QCOMPARE(filesContaining(copies, markers.at(page)), 1);
+    }
+    launch.terminate();
+    QCOMPARE(launch.finish(), 0);
+    QVERIFY(launch.custodyRows().filter(QStringLiteral("System|Page source saved|")).size()
+            >= markers.size());
 }
 
 QTEST_GUILESS_MAIN(TestBrowserSession)
