@@ -42,6 +42,8 @@ struct BodyCaptureInfo
     qint64 reserved = 0;
     qint64 requestSendTime = 0;     // engine clock, microseconds; 0: unknown
     qint64 responseHeadersTime = 0; // same clock
+    // A response body's size as received, before content decoding; -1 unknown.
+    qint64 receivedSize = -1;
     QUrl url;
     EngineFidelityMarks fidelity;
 };

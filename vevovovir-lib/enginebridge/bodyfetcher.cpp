@@ -161,6 +161,7 @@ BodyCaptureInfo BodyFetcher::responseInfo(const TrackedResponse &response) const
     info.redirectIndex = qint64(response.redirectIndex);
     info.requestSendTime = response.requestSendTime;
     info.responseHeadersTime = response.responseHeadersTime;
+    info.receivedSize = response.receivedBodySize;
     info.url = response.url;
     info.fidelity = response.fidelity;
     return info;

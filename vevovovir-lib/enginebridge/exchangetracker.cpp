@@ -78,6 +78,18 @@ qint64 microsecondsAt(const QJsonObject &timing, const QString &offsetName)
                     + offsetMs * 1e3);
 }
 
+// The engine counts the response head in both its totals: what lies between is
+// the body as it came, content coding included. -1 when either is missing.
+qint64 receivedBodySizeOf(const QJsonObject &finished, const QJsonObject &response)
+{
+    const QJsonValue total = finished.value(QStringLiteral("encodedDataLength"));
+    const QJsonValue head = response.value(QStringLiteral("encodedDataLength"));
+    if (!total.isDouble() || !head.isDouble())
+        return -1;
+    const qint64 body = qint64(total.toDouble()) - qint64(head.toDouble());
+    return body >= 0 ? body : -1;
+}
+
 } // namespace
 
 ExchangeTracker::ExchangeTracker(QObject *parent)
@@ -374,6 +386,7 @@ void ExchangeTracker::finishExchange(Exchange &exchange)
     if (exchange.end == End::Finished) {
         TrackedResponse finished = last.tracked;
         finished.decodedBodySize = exchange.decodedBytes;
+        finished.receivedBodySize = receivedBodySizeOf(exchange.failure, last.response);
         emit responseBodyFinished(finished);
         return;
     }

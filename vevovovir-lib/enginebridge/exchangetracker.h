@@ -95,7 +95,7 @@ private:
         QList<QJsonObject> requestExtras;  // not yet joined, arrival order
         QList<QJsonObject> responseExtras;
         End end = End::Open;
-        QJsonObject failure;              // loadingFailed params
+        QJsonObject failure;              // loadingFinished or loadingFailed params
         BodyCaptureEndReason sessionEndReason = BodyCaptureEndReason::SourceError;
         QString sessionEndText;
         qint64 lastEventMs = 0;

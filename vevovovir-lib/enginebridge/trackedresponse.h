@@ -26,5 +26,8 @@ struct TrackedResponse
     bool isRedirect = false;
     QString contentEncoding; // empty or "identity": the body arrives as sent
     qint64 decodedBodySize = -1; // bytes the page received, once the body finished
+    // Bytes of the body as they came, before content decoding, once the body
+    // finished; -1 when the engine did not report them.
+    qint64 receivedBodySize = -1;
     EngineFidelityMarks fidelity;
 };

@@ -65,6 +65,7 @@ struct Recorder
     QStringList log;
     QList<ExtendedRequestInfo::Data> requests;
     QList<TrackedResponse> responses;
+    QList<TrackedResponse> finished; // responseBodyFinished
     QList<QPair<ExtendedRequestInfo::Data, QByteArray>> uploads;
     QList<bool> uploadComplete;
     QList<BodyCaptureEndReason> endReasons;
@@ -93,6 +94,7 @@ struct Recorder
                          });
         QObject::connect(&tracker, &ExchangeTracker::responseBodyFinished,
                          [this](const TrackedResponse &r) {
+                             finished.append(r);
                              log.append(QStringLiteral("body %1").arg(r.redirectIndex));
                          });
         QObject::connect(&tracker, &ExchangeTracker::responseBodyEnded,
@@ -136,6 +138,8 @@ private slots:
     void droppedConnectionEndsOpenExchanges();
     void uploadsFromPostDataEntries();
     void timesAndRemoteAddress();
+    void receivedBodySize_data();
+    void receivedBodySize();
     void twoExchangesGetDistinctCaptureIds();
     void sessionEndEndsAHeldResponse();
     void hopsWithoutResponseAreReported_data();
@@ -458,6 +462,38 @@ void tst_ExchangeTracker::timesAndRemoteAddress()
     QCOMPARE(r.responseHeadersTime, qint64(100510500));
     QCOMPARE(r.contentEncoding, QString("gzip"));
     QVERIFY(r.fidelity.contains(EngineFidelity::BodyDecoded));
+}
+
+void tst_ExchangeTracker::receivedBodySize_data()
+{
+    QTest::addColumn<QJsonValue>("atResponse");
+    QTest::addColumn<QJsonValue>("atEnd");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("head less the total") << QJsonValue(143) << QJsonValue(1167) << qint64(1024);
+    QTest::newRow("no body") << QJsonValue(143) << QJsonValue(143) << qint64(0);
+    QTest::newRow("none at the end") << QJsonValue(143) << QJsonValue() << qint64(-1);
+    QTest::newRow("none at the response") << QJsonValue() << QJsonValue(1167) << qint64(-1);
+    QTest::newRow("end below the head") << QJsonValue(143) << QJsonValue(100) << qint64(-1);
+}
+
+// The body as it came: the engine's count at the end of the load less its
+// count at the response, which holds the head.
+void tst_ExchangeTracker::receivedBodySize()
+{
+    QFETCH(QJsonValue, atResponse);
+    QFETCH(QJsonValue, atEnd);
+    const QString url = "http://127.0.0.1:8000/";
+    QJsonObject resp = response(url, 200);
+    if (!atResponse.isNull())
+        resp["encodedDataLength"] = atResponse;
+    QJsonObject end = idOnly("14.1");
+    if (!atEnd.isNull())
+        end["encodedDataLength"] = atEnd;
+    feed("Network.requestWillBeSent", request("14.1", url));
+    feed("Network.responseReceived", received("14.1", resp, false));
+    feed("Network.loadingFinished", end);
+    QCOMPARE(m_rec.finished.size(), 1);
+    QTEST(m_rec.finished.first().receivedBodySize, "size");
 }
 
 void tst_ExchangeTracker::twoExchangesGetDistinctCaptureIds()

@@ -147,6 +147,10 @@ void tst_ExtendedUrlRequestInterceptor::pageExchangesAreObservedOnceWithExactBod
         QCOMPARE(body->totalBytes, quint64(answer.plainSize));
         const bool gzip = LocalHttpServer::containsHeader(answer.headers, "Content-Encoding");
         QCOMPARE(body->startInfo.fidelity.contains(EngineFidelity::BodyDecoded), gzip);
+        // As it came: content-coded, without chunk framing.
+        QVERIFY2(body->startInfo.receivedSize == answer.bodySize,
+                 qPrintable(answer.target + ": " + QByteArray::number(body->startInfo.receivedSize)
+                            + " received, " + QByteArray::number(answer.bodySize) + " sent"));
     }
 
     // The main document was matched with Qt's own call.
