@@ -56,6 +56,9 @@ HarRecorder::BodyReference body(const QString &captureId, quint32 direction,
     reference.attempt = attempt;
     reference.capturedSize = bytes.size();
     reference.totalSize = bytes.size();
+    // As the engine reports a response that came without content coding.
+    if (direction == HarRecorder::ResponseBody)
+        reference.receivedSize = bytes.size();
     reference.sha256 = QString::fromLatin1(
         QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     return reference;

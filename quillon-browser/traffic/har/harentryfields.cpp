@@ -80,18 +80,25 @@ QJsonObject HarEntryFields::timings() const
             {QStringLiteral("wait"), latencyMs()}};
 }
 
+QJsonObject HarEntryFields::sablonetMembers() const
+{
+    QJsonObject members{
+        {QStringLiteral("correlationAmbiguous"), m_entry.correlationAmbiguous},
+        {QStringLiteral("incomplete"), m_entry.incomplete},
+        {QStringLiteral("requestBodyCaptureState"), captureStateOf(m_entry.requestBody)},
+        {QStringLiteral("responseBodyCaptureState"), captureStateOf(m_entry.responseBody)}};
+    // content.text then holds what the engine decoded, not what the server sent.
+    if (m_entry.responseBody && m_entry.responseBody->decoded)
+        members.insert(QStringLiteral("responseBodyDecoded"), true);
+    return members;
+}
+
 QJsonObject HarEntryFields::entryMembers() const
 {
     const qint64 started = m_entry.request.startedMs >= 1 ? m_entry.request.startedMs
                                                           : QDateTime::currentMSecsSinceEpoch();
     QJsonObject members{
-        {QStringLiteral("_sablonet"),
-         QJsonObject{{QStringLiteral("correlationAmbiguous"), m_entry.correlationAmbiguous},
-                     {QStringLiteral("incomplete"), m_entry.incomplete},
-                     {QStringLiteral("requestBodyCaptureState"),
-                      captureStateOf(m_entry.requestBody)},
-                     {QStringLiteral("responseBodyCaptureState"),
-                      captureStateOf(m_entry.responseBody)}}},
+        {QStringLiteral("_sablonet"), sablonetMembers()},
         {QStringLiteral("cache"), QJsonObject()},
         {QStringLiteral("startedDateTime"),
          QDateTime::fromMSecsSinceEpoch(started, Qt::UTC).toString(Qt::ISODateWithMs)},
@@ -121,7 +128,8 @@ QJsonObject HarEntryFields::requestMembers() const
 QJsonObject HarEntryFields::responseMembers() const
 {
     const bool seen = m_entry.responseReceived;
-    return {{QStringLiteral("bodySize"), bodySize(m_entry.responseBody)},
+    const auto &body = m_entry.responseBody;
+    return {{QStringLiteral("bodySize"), body ? body->receivedSize : -1},
             {QStringLiteral("cookies"), HarCookies::responseCookies(m_response)},
             {QStringLiteral("headers"), m_response.toJson()},
             {QStringLiteral("headersSize"), -1},

@@ -16,6 +16,8 @@ public:
     // "_sablonet", "cache", "serverIPAddress", "startedDateTime", "time", "timings".
     QJsonObject entryMembers() const;
     QJsonObject requestMembers() const;
+    // "bodySize" is the response body as received (content-coded), -1 unknown;
+    // the content's "size" is the stored, decoded one.
     QJsonObject responseMembers() const;
     QJsonObject postDataBase() const;
     // "mimeType" and "size", with "_captureState" "not-observed" without a body.
@@ -28,6 +30,7 @@ public:
     static qint64 bodySize(const std::optional<HarRecorder::BodyReference> &body);
 
 private:
+    QJsonObject sablonetMembers() const;
     double latencyMs() const;
     QJsonObject timings() const;
 

@@ -93,6 +93,12 @@ public:
         quint32 captureState = Complete;
         QString sha256; // hex of the stored bytes, empty when not known
         QString error;
+        // A response body's size as received, before content decoding; -1
+        // when the engine did not report it.
+        qint64 receivedSize = -1;
+        // The engine removed the response's content coding: the stored bytes
+        // are not those that came.
+        bool decoded = false;
     };
 
     struct BodyChunk

@@ -66,6 +66,8 @@ bool AcquisitionBodyCaptureSink::captureStarted(const BodyCaptureInfo &info)
     record.requestId = info.requestId;
     record.requestSendTime = info.requestSendTime;
     record.responseHeadersTime = info.responseHeadersTime;
+    record.receivedSize = info.receivedSize;
+    record.decoded = info.fidelity.contains(EngineFidelity::BodyDecoded);
     record.delivery = bodyCaptureDeliveryText(info.delivery);
     const Store::Result begun =
         m_state->database->beginRequestResponseBody(key, -1, record.delivery);

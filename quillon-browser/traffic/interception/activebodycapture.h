@@ -14,6 +14,8 @@ struct ActiveBodyCapture
     qint64 requestId = 0;
     qint64 requestSendTime = 0;
     qint64 responseHeadersTime = 0;
+    qint64 receivedSize = -1; // the response body as received; -1 unknown
+    bool decoded = false;     // the engine removed the response's content coding
     QString delivery;
     bool storageOpen = false;
     bool failed = false;

@@ -116,6 +116,8 @@ HarRecorder::BodyReference harReferenceOf(const ActiveBodyCapture &record, Store
                               : HarRecorder::RequestBody;
     reference.redirectIndex = record.key.redirectIndex;
     reference.attempt = record.key.attempt;
+    reference.receivedSize = record.receivedSize;
+    reference.decoded = record.decoded;
     if (stored) {
         reference.capturedSize = stored->capturedSize;
         reference.totalSize = stored->expectedSize;

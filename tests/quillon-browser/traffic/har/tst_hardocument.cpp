@@ -57,6 +57,8 @@ private slots:
     void emptyStoredDigestIsNotChecked();
     void bodyMembers_data();
     void bodyMembers();
+    void receivedAndDecodedSizes_data();
+    void receivedAndDecodedSizes();
     void unknownStartIsTheRecordingTime();
     void fullDiskPublishesNothing_data();
     void fullDiskPublishesNothing();
@@ -85,6 +87,8 @@ HarRecorder::BodyReference cut(HarRecorder::BodyReference reference, quint32 sta
     reference.captureState = state;
     reference.totalSize = totalSize;
     reference.error = error;
+    // As a body whose load never finished: the engine reports no received size.
+    reference.receivedSize = -1;
     return reference;
 }
 
@@ -530,6 +534,47 @@ void TestHarDocument::bodyMembers()
     const QByteArray written = readAll(harPath());
     const qsizetype start = written.indexOf("\"content\":") + 10;
     QTEST(QString::fromUtf8(written.mid(start, written.indexOf("}}]") - start)), "content");
+    const QString invalid = validationErrors(harPath());
+    QVERIFY2(invalid.isEmpty(), qPrintable(invalid));
+}
+
+void TestHarDocument::receivedAndDecodedSizes_data()
+{
+    QTest::addColumn<qint64>("receivedSize");
+    QTest::addColumn<bool>("decoded");
+
+    QTest::newRow("gzip, 31 bytes received") << qint64(31) << true;
+    QTest::newRow("identity") << qint64(44) << false;
+    QTest::newRow("received size not reported") << qint64(-1) << true;
+}
+
+// bodySize is the response body as it came; content.size the decoded bytes
+// the entry holds, which the entry says are decoded.
+void TestHarDocument::receivedAndDecodedSizes()
+{
+    QFETCH(qint64, receivedSize);
+    QFETCH(bool, decoded);
+    const QByteArray bytes(44, 'z');
+    HarRecorder recorder(harPath(), QStringLiteral("Sablonet"), QStringLiteral("4.2.0"));
+    auto bodies = std::make_shared<MemoryBodyChunkReader>();
+    QVERIFY(recorder.setBodyChunkReader(bodies));
+    bodies->add("3", HarRecorder::ResponseBody, 0, bytes);
+    QVERIFY(recorder.recordRequest(HarEvents::request("3", 0, 1, "https://example.test/b")));
+    QVERIFY(recorder.recordResponse(HarEvents::response("3", 0, 1)));
+    HarRecorder::BodyReference reference =
+        HarEvents::body("3", HarRecorder::ResponseBody, 0, bytes);
+    reference.receivedSize = receivedSize;
+    reference.decoded = decoded;
+    QVERIFY(HarEvents::recordResponseBody(recorder, 1, reference));
+    QVERIFY(recorder.finalize().ok);
+    const QJsonObject entry = HarEvents::readDocument(harPath())
+                                  .value("log").toObject().value("entries").toArray()
+                                  .first().toObject();
+    const QJsonObject response = entry.value("response").toObject();
+    QCOMPARE(response.value("bodySize").toInteger(), receivedSize);
+    QCOMPARE(response.value("content").toObject().value("size").toInteger(), bytes.size());
+    const QJsonValue mark = entry.value("_sablonet").toObject().value("responseBodyDecoded");
+    QCOMPARE(mark, decoded ? QJsonValue(true) : QJsonValue(QJsonValue::Undefined));
     const QString invalid = validationErrors(harPath());
     QVERIFY2(invalid.isEmpty(), qPrintable(invalid));
 }
