@@ -33,26 +33,6 @@ class ProgramLaunch : public BrowserLaunch
 {
 public:
     ProgramLaunch() : BrowserLaunch(QStringLiteral(SABLONET_BROWSER_PATH)) {}
-
-    // The acquisition database where the session puts it.
-    QString database() const
-    {
-        return acquisitionFolder() + '/' + QString::fromLatin1(AcquisitionId)
-               + QStringLiteral("-DB.sqlite");
-    }
-    QString har() const
-    {
-        return acquisitionFolder() + QStringLiteral("/Artifacts-Network/Application-HAR/")
-               + QString::fromLatin1(AcquisitionId) + QStringLiteral(".har");
-    }
-    // The chain-of-custody rows as "type|description|evidence file", oldest first.
-    QStringList custodyRows() const
-    {
-        return runSqlite3(database(),
-                          QStringLiteral("SELECT Event_Type || '|' || Event_Description || '|' "
-                                         "|| ifnull(Evidence_Filename, '') FROM "
-                                         "ChainOfCustody ORDER BY ID;"));
-    }
 };
 
 // A web acquisition recording the HAR, the cookies and the certificates,

@@ -1,6 +1,7 @@
 #include "browserlaunch.h"
 
 #include "signalwait.h"
+#include "sqlite3program.h"
 #include "startupservices.h"
 #include "testfiles.h"
 
@@ -162,4 +163,24 @@ QJsonObject BrowserLaunch::startupRecord() const
         }
     }
     return {};
+}
+
+QString BrowserLaunch::database() const
+{
+    return acquisitionFolder() + '/' + QString::fromLatin1(AcquisitionId)
+           + QStringLiteral("-DB.sqlite");
+}
+
+QString BrowserLaunch::har() const
+{
+    return acquisitionFolder() + QStringLiteral("/Artifacts-Network/Application-HAR/")
+           + QString::fromLatin1(AcquisitionId) + QStringLiteral(".har");
+}
+
+QStringList BrowserLaunch::custodyRows() const
+{
+    return runSqlite3(database(),
+                      QStringLiteral("SELECT Event_Type || '|' || Event_Description || '|' "
+                                     "|| ifnull(Evidence_Filename, '') FROM "
+                                     "ChainOfCustody ORDER BY ID;"));
 }

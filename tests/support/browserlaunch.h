@@ -61,6 +61,11 @@ public:
     QString acquisitionFolder(const QString &acquisitionId = QString::fromLatin1(AcquisitionId)) const;
     // The start-up record of the log; empty when none.
     QJsonObject startupRecord() const;
+    // The acquisition database and the application HAR where the session puts them.
+    QString database() const;
+    QString har() const;
+    // The chain-of-custody rows as "type|description|evidence file", oldest first.
+    QStringList custodyRows() const;
 
 private:
     QString m_program;
