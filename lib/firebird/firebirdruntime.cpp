@@ -11,6 +11,10 @@
 #include <QMutexLocker>
 #include <QSettings>
 
+#include <ibase.h>
+
+#include <atomic>
+
 const QString FirebirdRuntime::DriverName = QStringLiteral("QIBASE");
 const QString FirebirdRuntime::SystemDir =
     QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
@@ -18,6 +22,14 @@ const QString FirebirdRuntime::SeedFileName = QStringLiteral("DATABASE.FDB");
 const QString FirebirdRuntime::ServerModeLine = QStringLiteral("ServerMode = SuperClassic");
 
 namespace {
+
+std::atomic<bool> terminationSignalsOwned{false};
+
+// Runs on the client library's shutdown thread; non-zero refuses the shutdown.
+int refuseOwnedSignalShutdown(const int reason, const int, void *)
+{
+    return reason == fb_shutrsn_signal && terminationSignalsOwned.load() ? 1 : 0;
+}
 
 QMutex runtimeMutex;
 bool defaultPrepared = false;
@@ -180,6 +192,7 @@ QSqlDatabase FirebirdRuntime::addConnection(const QString &connectionName,
 {
     if (preparedDir().isEmpty())
         prepareDefault();
+    installShutdownCheck();
     QSqlDatabase db = QSqlDatabase::addDatabase(DriverName, connectionName);
     db.setDatabaseName(databasePath);
     db.setUserName(settings.user);
@@ -189,4 +202,22 @@ QSqlDatabase FirebirdRuntime::addConnection(const QString &connectionName,
         db.setPort(settings.port);
     }
     return db;
+}
+
+void FirebirdRuntime::setTerminationSignalsOwned(bool owned)
+{
+    terminationSignalsOwned.store(owned);
+}
+
+void FirebirdRuntime::installShutdownCheck()
+{
+    static const bool installed = [] {
+        ISC_STATUS_ARRAY status{};
+        const bool ok = fb_shutdown_callback(status, refuseOwnedSignalShutdown,
+                                             fb_shut_confirmation, nullptr) == 0;
+        if (!ok)
+            qWarning() << "Firebird: the shutdown check on termination signals is not installed";
+        return ok;
+    }();
+    Q_UNUSED(installed);
 }

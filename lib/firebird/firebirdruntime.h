@@ -61,6 +61,17 @@ public:
     static QSqlDatabase addConnection(const QString &connectionName, const QString &databasePath,
                                       const Settings &settings);
 
+    // The client library ends every attachment of the process on SIGTERM and SIGINT.
+    // While a process gives those signals its own meaning (a watcher of its own turns
+    // them into a request to end), that shutdown is refused: the end still needs the
+    // attachments. Thread-safe; the check itself is installed by
+    // installShutdownCheck().
+    static void setTerminationSignalsOwned(bool owned);
+    // Registers that check with the client library, once per process. Call it where
+    // Firebird is first used (after prepare(), which must come before the library
+    // starts).
+    static void installShutdownCheck();
+
 private:
     static bool linkSystemEntries(const QString &runtimeDir, QString *error);
     static bool writeConfig(const QString &runtimeDir, QString *error);

@@ -1,5 +1,7 @@
 #include "systemguard/terminationsignals.h"
 
+#include "firebird/firebirdruntime.h"
+
 #include <QSocketNotifier>
 #include <QtDebug>
 
@@ -104,6 +106,7 @@ bool TerminationSignals::install()
             return false;
         }
     }
+    FirebirdRuntime::setTerminationSignalsOwned(true);
     return true;
 }
 
@@ -111,6 +114,7 @@ void TerminationSignals::restore()
 {
     if (!m_notifier)
         return;
+    FirebirdRuntime::setTerminationSignalsOwned(false);
     while (m_installed > 0) {
         --m_installed;
         ::sigaction(watchedSignals[m_installed], &previous[m_installed], nullptr);

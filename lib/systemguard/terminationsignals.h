@@ -15,8 +15,10 @@ class QSocketNotifier;
 // standard error, whatever the event loop is doing. Delivery can be held; a
 // signal then waits in the pipe. Measured: the web engine sets no handler
 // for either signal through its application object, default profile and
-// profile paths. The handlers found before come back on destruction. GUI
-// thread.
+// profile paths. The handlers found before come back on destruction. While
+// it watches, the Firebird client library may not end the process's
+// attachments on these signals (its default), which the end of a session
+// still reads. GUI thread.
 class TerminationSignals : public QObject
 {
     Q_OBJECT

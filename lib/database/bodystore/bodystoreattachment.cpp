@@ -1,5 +1,7 @@
 #include "bodystoreattachment.h"
 
+#include "firebird/firebirdruntime.h"
+
 #include <firebird/Interface.h>
 
 #include <QByteArray>
@@ -77,6 +79,7 @@ bool BodyStoreAttachment::open(const QString &databaseName, const QString &userN
                                const QString &password)
 {
     close();
+    FirebirdRuntime::installShutdownCheck();
     CheckStatusWrapper *st = &m_status->wrapper;
     IXpbBuilder *dpb
         = m_master->getUtilInterface()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
