@@ -320,6 +320,9 @@ public slots:
     void userAction(QString controlName, QVariant web, QVariant web2);
     // Web profiles and navigation (quillonprofiles.cpp).
     void initBrowser(QVariant view, QVariant window, bool isSplit);
+    // Loads the URL in the view once the traffic capture observes its page; the chain
+    // of custody says why when it does not within its bound.
+    void loadWhenObserved(QVariant view, QString url);
     void navigationChanged(QString url, bool isSplit, QString pt, bool user);
     void loadSucceeded(QString url, bool isSplit, QString pt);
     // End of session (quillonendsession.cpp).

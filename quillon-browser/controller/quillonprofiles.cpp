@@ -1,12 +1,25 @@
-// The web profiles' attachment of each view (webprofiles.cpp) and the
-// navigation records of the pages they show.
+// The web profiles' attachment of each view (webprofiles.cpp), the wait for
+// the capture of its page before its first load, and the navigation records
+// of the pages they show.
 #include "controller/quillon.h"
+#include "controller/controllerlog.h"
 #include "controller/webprofiles.h"
 #include "controller/webviewvariant.h"
 
 #include "process/startup/configuration.h"
+#include "traffic/interception/weburlrequestinterceptor.h"
 
 #include "database/event.h"
+#include "enginebridge/viewattachmentwait.h"
+#include "enginebridge/webviewadapter.h"
+
+namespace {
+
+// How long a view waits for the capture of its page: the engine's DevTools endpoint,
+// the connection's retries and the profile's probe all fit in it.
+constexpr int AttachmentBoundMs = 30000;
+
+} // namespace
 
 #include <QTimer>
 
@@ -14,6 +27,33 @@ void Quillon::initBrowser(QVariant view, QVariant window, bool isSplit)
 {
     m_webProfiles->attach(view, window, isSplit);
     m_sideViews[isSplit ? 1 : 0] = webViewOf(view);
+}
+
+void Quillon::loadWhenObserved(QVariant view, QString url)
+{
+    QQuickWebEngineView *webView = webViewOf(view);
+    if (!webView)
+        return;
+    auto *wait = new ViewAttachmentWait(webView, m_interceptor, AttachmentBoundMs, webView);
+    const QPointer<QQuickWebEngineView> target(webView);
+    connect(wait, &ViewAttachmentWait::attached, this, [this, target, wait, url] {
+        wait->deleteLater();
+        if (!target)
+            return;
+        logBrowserStartup(variantOf(target), QStringLiteral("view-attached"), url);
+        target->setUrl(QUrl(url));
+    });
+    connect(wait, &ViewAttachmentWait::failed, this, [this, wait, url](const QString &reason) {
+        wait->deleteLater();
+        qCWarning(lcController).noquote() << "A view loads nothing: its page is not observed:"
+                                          << reason;
+        recordEvent(new Event(Enums::EventType::System,
+                              tr("Page not loaded: its traffic could not be captured (%1)")
+                                  .arg(reason),
+                              url, QString(), QString(), QString(), QString(), QString(),
+                              Enums::EvidenceType::Unknown));
+    });
+    wait->start();
 }
 
 void Quillon::navigationChanged(QString url, bool isSplit, QString pt, bool user)

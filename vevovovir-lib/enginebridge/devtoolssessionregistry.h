@@ -24,7 +24,8 @@ class QTimer;
 // Runtime stays enabled on top-level page sessions: their execution contexts are
 // how a view's token is found, also again after a reconnection.
 // Pages loaded before isReady() are attached late, after their first requests:
-// the browser waits for readyChanged(true) before its first load. A view is found
+// a view waits for its page to be observed (ViewAttachmentWait) before its first
+// load. A view is found
 // only when its profile is registered. Pages of a profile registered late (or
 // registered again) are attached when its browser context becomes known, and
 // observed from then on: what they did before is not seen. One session per target: a second

@@ -54,6 +54,10 @@ public:
     using RequestGate = std::function<bool(const QUrl &url)>;
     static void setRequestGate(RequestGate gate);
 
+    // Whether this interceptor captures the session: its profile is installed here and
+    // the registry observes the session.
+    bool observes(const QString &sessionId) const;
+
     // Qt time, once per request and redirect hop.
     virtual void interceptRequest(ExtendedRequestInfo &info);
     // DevTools time, once per request and redirect hop, before its response.
@@ -89,7 +93,6 @@ private:
     void onSessionAttached(const QString &sessionId, const QString &targetId, QObject *profile);
     void onSessionDetached(const QString &sessionId, const QString &reason);
     void onRequestRecorded(ExtendedRequestInfo::Data data);
-    bool observes(const QString &sessionId) const;
     // Whether an interceptor of this process captures the session's profile.
     static bool anyObserves(const QString &sessionId);
     static QSet<QObject *> &installedProfiles();

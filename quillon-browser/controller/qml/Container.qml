@@ -36,9 +36,10 @@ Item {
             Component.onCompleted: {
                 quillon.logBrowserStartup(web, "view-component-completed")
                 quillon.initBrowser(web, container, false)
+                // Nothing loads before the traffic capture observes the page.
                 if (config.InitialPage !== "") {
                     quillon.logBrowserStartup(web, "initial-url-assigned", config.InitialPage)
-                    url = config.InitialPage
+                    quillon.loadWhenObserved(web, config.InitialPage)
                 }
             }
         }

@@ -123,6 +123,13 @@ void AcquisitionBodyCaptureSink::captureFinished(const BodyCaptureInfo &info,
             total = -1;
             finished = false;
         }
+        // The end of each body in the log: when a session may end without cutting one off.
+        qCInfo(lcInterception).noquote()
+            << QStringLiteral("Body capture ended: %1 body of capture %2, %3 bytes, %4")
+                   .arg(info.direction ? QStringLiteral("response") : QStringLiteral("request"))
+                   .arg(info.captureId)
+                   .arg(total)
+                   .arg(finished ? QStringLiteral("complete") : QStringLiteral("incomplete"));
         QMutexLocker locker(&m_state->lock);
         m_state->finishCapture(bodyCaptureKey(bodyKeyOf(info)), reason, netError, total, finished,
                                message);

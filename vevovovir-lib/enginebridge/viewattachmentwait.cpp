@@ -1,0 +1,71 @@
+#include "viewattachmentwait.h"
+
+#include "devtoolsclient.h"
+#include "devtoolssessionregistry.h"
+#include "extendedurlrequestinterceptor.h"
+#include "observedprofile.h"
+
+#include <QTimer>
+
+#include <utility>
+
+ViewAttachmentWait::ViewAttachmentWait(QObject *view,
+                                       const ExtendedUrlRequestInterceptor *interceptor,
+                                       int boundMs, QObject *parent)
+    : QObject(parent), m_view(view), m_interceptor(interceptor), m_bound(new QTimer(this))
+{
+    m_bound->setSingleShot(true);
+    m_bound->setInterval(boundMs);
+    connect(m_bound, &QTimer::timeout, this, [this] { finish(false, missing()); });
+}
+
+void ViewAttachmentWait::start()
+{
+    if (!m_view) {
+        QTimer::singleShot(0, this, [this] { finish(false, missing()); });
+        return;
+    }
+    auto *registry = DevToolsSessionRegistry::instance();
+    // Touching the client starts its connection when nothing has yet.
+    DevToolsClient::instance();
+    const auto recheck = [this] { check(); };
+    connect(registry, &DevToolsSessionRegistry::viewSessionKnown, this, recheck);
+    connect(registry, &DevToolsSessionRegistry::sessionAttached, this, recheck);
+    connect(m_view, &QObject::destroyed, this, [this] { finish(false, missing()); });
+    registry->registerView(m_view, ObservedProfile::ofView(m_view));
+    m_bound->start();
+    QTimer::singleShot(0, this, recheck);
+}
+
+void ViewAttachmentWait::check()
+{
+    if (missing().isEmpty())
+        finish(true);
+}
+
+QString ViewAttachmentWait::missing() const
+{
+    if (!m_view)
+        return QStringLiteral("the view was closed");
+    auto *registry = DevToolsSessionRegistry::instance();
+    if (!registry->isReady())
+        return QStringLiteral("the engine's DevTools connection is not ready");
+    const QString sessionId = registry->sessionForView(m_view);
+    if (sessionId.isEmpty() || !registry->profileForSession(sessionId))
+        return QStringLiteral("the view's page is not attached");
+    if (!m_interceptor || !m_interceptor->observes(sessionId))
+        return QStringLiteral("the request interceptor is not bound to the view's page");
+    return {};
+}
+
+void ViewAttachmentWait::finish(bool ok, const QString &reason)
+{
+    if (std::exchange(m_done, true))
+        return;
+    m_bound->stop();
+    disconnect(DevToolsSessionRegistry::instance(), nullptr, this, nullptr);
+    if (ok)
+        emit attached();
+    else
+        emit failed(reason);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "vevovovirlib_global.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class ExtendedUrlRequestInterceptor;
+class QTimer;
+
+// Waits until a view's page is observed before anything loads in it: the session
+// registry knows the view's DevTools session, its profile is observed, and the
+// interceptor captures that session (its Fetch and Network set-up is in force). A page
+// loaded earlier would be seen from its first requests on only if the engine's
+// endpoint, auto-attach and the profile's probe all happened to be quicker.
+// Reports exactly once: attached(), or failed() with the reason when the bound passes
+// or the view goes first. GUI thread only.
+class VEVOVOVIRLIB_EXPORT ViewAttachmentWait : public QObject
+{
+    Q_OBJECT
+
+public:
+    // view: a QQuickWebEngineView* or QWebEnginePage* of a profile the interceptor is
+    // installed on; it is registered with the session registry.
+    ViewAttachmentWait(QObject *view, const ExtendedUrlRequestInterceptor *interceptor,
+                       int boundMs, QObject *parent = nullptr);
+
+    // Starts the wait; a view observed already reports from the event loop.
+    void start();
+
+signals:
+    void attached();
+    void failed(const QString &reason);
+
+private:
+    void check();
+    void finish(bool ok, const QString &reason = {});
+    QString missing() const;
+
+    QPointer<QObject> m_view;
+    QPointer<const ExtendedUrlRequestInterceptor> m_interceptor;
+    QTimer *m_bound;
+    bool m_done = false;
+};
