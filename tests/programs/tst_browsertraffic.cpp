@@ -1,4 +1,5 @@
 #include "browserlaunch.h"
+#include "embeddedfirebird.h"
 #include "harvalidation.h"
 #include "localhttpserver.h"
 #include "signalwait.h"
@@ -125,6 +126,28 @@ QMultiHash<QString, QJsonObject> entriesByUrl(const QString &harPath)
     return entries;
 }
 
+// The request URLs of the captured-traffic store's rows, one a line.
+QStringList storedUrls(const BrowserLaunch &launch)
+{
+    const QString store = launch.acquisitionFolder() + QLatin1Char('/')
+                          + QString::fromLatin1(BrowserLaunch::AcquisitionId)
+                          + QStringLiteral("-DB.FDB");
+    const QString script =
+        QStringLiteral("CONNECT '%1' USER 'SYSDBA' PASSWORD 'x';\nSET HEADING OFF;\n"
+                       "SELECT CAST(\"Request_Url\" AS VARCHAR(2000)) FROM \"RequestResponse\";\n")
+            .arg(store);
+    QString output;
+    if (!EmbeddedFirebird::runIsql(script, QProcessEnvironment::systemEnvironment(), &output))
+        return {QStringLiteral("isql-fb failed: ") + output};
+    // The tool's own lines (a notice on connecting) are no URLs.
+    QStringList urls;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("http")))
+            urls << line.trimmed();
+    }
+    return urls;
+}
+
 QString sha256Of(const QJsonObject &body)
 {
     return body.value(QLatin1String("_sha256")).toString();
@@ -133,8 +156,8 @@ QString sha256Of(const QJsonObject &body)
 } // namespace
 
 // A session of the real program on a page of many resources, its initial page:
-// every exchange the server had is in the HAR once, with the bodies it sent
-// and received.
+// every exchange the server had is in the HAR and in the captured-traffic store
+// once, with the bodies it sent and received.
 class TestBrowserTraffic : public QObject
 {
     Q_OBJECT
@@ -187,10 +210,13 @@ void TestBrowserTraffic::initialPageIsCapturedWhole()
     const QMultiHash<QString, QJsonObject> entries = entriesByUrl(launch.har());
     const QList<LocalHttpServer::SentResponse> sent = site.sentResponses();
     QCOMPARE(sent.size(), 1 + Scripts + Styles + Images + 9);
+    const QStringList stored = storedUrls(launch);
+    QVERIFY2(stored.size() == sent.size(), qPrintable(stored.join(QLatin1Char('\n')).left(3000)));
     for (const LocalHttpServer::SentResponse &response : sent) {
         const QString url = site.url(QString::fromLatin1(response.target));
         const QList<QJsonObject> found = entries.values(url);
         QVERIFY2(found.size() == 1, qPrintable(url + QStringLiteral(": %1").arg(found.size())));
+        QVERIFY2(stored.count(url) == 1, qPrintable(url));
         const QJsonObject harResponse = found.constFirst().value(QLatin1String("response")).toObject();
         QCOMPARE(harResponse.value(QLatin1String("status")).toInt(), response.status);
         if (response.status / 100 == 3)
