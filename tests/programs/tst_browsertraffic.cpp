@@ -148,6 +148,24 @@ QStringList storedUrls(const BrowserLaunch &launch)
     return urls;
 }
 
+// The server sent its last answer and the program stored every body it had (its
+// log names each end): a body still on its way from the engine is no fault of the
+// start, and the session may end.
+bool bodiesStored(const LocalHttpServer &site, const BrowserLaunch &launch)
+{
+    const QList<LocalHttpServer::SentResponse> sent = site.sentResponses();
+    if (sent.isEmpty() || sent.constLast().target != "/done")
+        return false;
+    const qsizetype bodies = std::count_if(sent.cbegin(), sent.cend(), [](const auto &response) {
+        return response.status / 100 != 3;
+    });
+    const QString log = launch.log();
+    const QRegularExpression stored(
+        QStringLiteral("Body capture ended: response body of capture \\d+, \\d+ bytes, complete"));
+    return log.count(stored) >= bodies
+           && log.contains(QStringLiteral("Body capture ended: request body"));
+}
+
 QString sha256Of(const QJsonObject &body)
 {
     return body.value(QLatin1String("_sha256")).toString();
@@ -164,6 +182,15 @@ class TestBrowserTraffic : public QObject
 
 private slots:
     void initialPageIsCapturedWhole();
+
+private:
+    // Each response the site sent is in the HAR and the store once, with its body.
+    static void compareResponses(const LocalHttpServer &site,
+                                 const QMultiHash<QString, QJsonObject> &entries,
+                                 const QStringList &stored);
+    // Each upload the site received is the HAR's request body.
+    static void compareUploads(const LocalHttpServer &site,
+                               const QMultiHash<QString, QJsonObject> &entries);
 };
 
 void TestBrowserTraffic::initialPageIsCapturedWhole()
@@ -183,49 +210,49 @@ void TestBrowserTraffic::initialPageIsCapturedWhole()
     launch.set(QStringLiteral("NORVA_DO_APPLICATION_NETWORK_HAR"), QStringLiteral("1"));
     launch.set(QStringLiteral("NORVA_DO_DEEP_COOKIES_COLLECTION"), QStringLiteral("1"));
     QVERIFY(launch.start());
-    // The session ends once the server sent its last answer and the program stored
-    // every body it had (its log names each end): a body still on its way from the
-    // engine is no fault of the start.
-    const auto captured = [&site, &launch] {
-        const QList<LocalHttpServer::SentResponse> sent = site.sentResponses();
-        if (sent.isEmpty() || sent.constLast().target != "/done")
-            return false;
-        const qsizetype bodies = std::count_if(sent.cbegin(), sent.cend(), [](const auto &r) {
-            return r.status / 100 != 3;
-        });
-        const QString log = launch.log();
-        return log.count(QRegularExpression(QStringLiteral("Body capture ended: response body "
-                                                           "of capture \\d+, \\d+ bytes, "
-                                                           "complete")))
-                   >= bodies
-               && log.contains(QStringLiteral("Body capture ended: request body"));
-    };
-    QVERIFY2(SignalWait::polling([&] { return captured() || !launch.isRunning(); }, 120000, 100)
+    QVERIFY2(SignalWait::polling([&] { return bodiesStored(site, launch) || !launch.isRunning(); },
+                                 120000, 100)
                  && launch.isRunning(),
              qPrintable(launch.log().right(3000)));
     launch.signal(SIGTERM);
     QCOMPARE(launch.finish(), 0);
 
-    QCOMPARE(HarValidation::errors(QStringLiteral(HAR_VALIDATOR_SCRIPT), launch.har()), QString());
+    QCOMPARE(HarValidation::errors(QStringLiteral(HAR_VALIDATOR_SCRIPT), launch.har()),
+             QString());
     const QMultiHash<QString, QJsonObject> entries = entriesByUrl(launch.har());
     const QList<LocalHttpServer::SentResponse> sent = site.sentResponses();
     QCOMPARE(sent.size(), 1 + Scripts + Styles + Images + 9);
     const QStringList stored = storedUrls(launch);
     QVERIFY2(stored.size() == sent.size(), qPrintable(stored.join(QLatin1Char('\n')).left(3000)));
-    for (const LocalHttpServer::SentResponse &response : sent) {
+    compareResponses(site, entries, stored);
+    compareUploads(site, entries);
+}
+
+void TestBrowserTraffic::compareResponses(const LocalHttpServer &site,
+                                          const QMultiHash<QString, QJsonObject> &entries,
+                                          const QStringList &stored)
+{
+    for (const LocalHttpServer::SentResponse &response : site.sentResponses()) {
         const QString url = site.url(QString::fromLatin1(response.target));
         const QList<QJsonObject> found = entries.values(url);
         QVERIFY2(found.size() == 1, qPrintable(url + QStringLiteral(": %1").arg(found.size())));
         QVERIFY2(stored.count(url) == 1, qPrintable(url));
-        const QJsonObject harResponse = found.constFirst().value(QLatin1String("response")).toObject();
+        const QJsonObject harResponse =
+            found.constFirst().value(QLatin1String("response")).toObject();
         QCOMPARE(harResponse.value(QLatin1String("status")).toInt(), response.status);
         if (response.status / 100 == 3)
             continue;
         const QJsonObject content = harResponse.value(QLatin1String("content")).toObject();
-        QVERIFY2(content.value(QLatin1String("_captureState")).toString() == QLatin1String("complete"),
-                 qPrintable(url + QJsonDocument(content).toJson(QJsonDocument::Compact).left(3000)));
+        QVERIFY2(content.value(QLatin1String("_captureState")).toString()
+                     == QLatin1String("complete"),
+                 qPrintable(url + QJsonDocument(content).toJson(QJsonDocument::Compact)));
         QCOMPARE(sha256Of(content), QString::fromLatin1(response.plainSha256.toHex()));
     }
+}
+
+void TestBrowserTraffic::compareUploads(const LocalHttpServer &site,
+                                        const QMultiHash<QString, QJsonObject> &entries)
+{
     for (const LocalHttpServer::Request &request : site.requests()) {
         if (request.method != "POST")
             continue;

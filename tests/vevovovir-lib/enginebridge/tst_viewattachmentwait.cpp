@@ -37,8 +37,10 @@ void TestViewAttachmentWait::attachedViewRecordsItsFirstRequest()
     QSignalSpy attached(&wait, &ViewAttachmentWait::attached);
     QSignalSpy failed(&wait, &ViewAttachmentWait::failed);
     wait.start();
-    QVERIFY2(attached.wait(30000) || !failed.isEmpty(),
-             qPrintable(failed.isEmpty() ? QString() : failed.constFirst().constFirst().toString()));
+    const bool reported = attached.wait(30000) || !failed.isEmpty();
+    const QString reason =
+        failed.isEmpty() ? QString() : failed.constFirst().constFirst().toString();
+    QVERIFY2(reported && failed.isEmpty(), qPrintable(reason));
     QCOMPARE(attached.size(), 1);
     QVERIFY(site.requests().isEmpty());
     const QUrl first(site.url(QStringLiteral("/first")));
