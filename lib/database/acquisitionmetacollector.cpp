@@ -159,7 +159,7 @@ void AcquisitionMetaCollector::collectNetLog()
     clear(keys);
     if (!m_acquisition->doChromiumNetLog())
         return;
-    const QFileInfo netLog(m_storage->ArtifactsBrowserNetLog());
+    const QFileInfo netLog(m_storage->LatestBrowserNetLog());
     if (!setArtifact(netLog, true, keys[0], keys[1], keys[2]))
         qWarning() << "Chromium NetLog was requested but its artifact is missing, empty or "
                       "unreadable"

@@ -4,10 +4,13 @@
 #include "session/identifiers.h"
 #include "session/sessioninfo.h"
 #include "foundation/systemvars.h"
+#include "foundation/timestamp.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 const QString Storage::archiveSuffix = QStringLiteral("-archive.zip");
 const QString Storage::dbSuffix = QStringLiteral("-DB.sqlite");
@@ -224,10 +227,33 @@ QString Storage::ArtifactsNetworkDirecotry() const
     return AcquisitionDirecotry() + QStringLiteral("/Artifacts-Network");
 }
 
+QString Storage::netLogStem() const
+{
+    return QStringLiteral("Chromium_NetLog_") + sessionInfo->acquisitionId();
+}
+
+// The run's start in the name: a later run on the acquisition keeps the earlier NetLogs.
 QString Storage::ArtifactsBrowserNetLog() const
 {
-    return ArtifactsNetworkDirecotry() + QStringLiteral("/Chromium_NetLog_")
-           + sessionInfo->acquisitionId() + QStringLiteral(".json");
+    return ArtifactsNetworkDirecotry() + QLatin1Char('/')
+           + TimeStamp::ForFileName(netLogStem() + QLatin1Char('_'), sessionInfo->sessionStart())
+           + QStringLiteral(".json");
+}
+
+// Names of one form sort by their time stamps, and the unstamped name of the
+// earliest layout sorts before them.
+QString Storage::LatestBrowserNetLog() const
+{
+    const QString stem = netLogStem();
+    const QRegularExpression runName(QStringLiteral("^%1(_\\d{8}-\\d{9}UTC)?\\.json$")
+                                         .arg(QRegularExpression::escape(stem)));
+    QStringList names = QDir(ArtifactsNetworkDirecotry())
+                            .entryList({stem + QStringLiteral("*.json")}, QDir::Files);
+    names = names.filter(runName);
+    if (names.isEmpty())
+        return ArtifactsBrowserNetLog();
+    std::sort(names.begin(), names.end());
+    return ArtifactsNetworkDirecotry() + QLatin1Char('/') + names.constLast();
 }
 
 QString Storage::ArtifactsBrowserSSLLog() const

@@ -66,7 +66,10 @@ public:
     QString PagesSourceCodeDirecotry() const;
     QString BrowserProfileDirecotry() const;
     QString ArtifactsNetworkDirecotry() const;
+    // This run's NetLog.
     QString ArtifactsBrowserNetLog() const;
+    // The NetLog of the acquisition's latest run; this run's when there is none.
+    QString LatestBrowserNetLog() const;
     QString ArtifactsBrowserSSLLog() const;
     QString ArtifactsNetworkApplicationHarDirecotry() const;
     QString ArtifactsNetworkApplicationHarFile() const;
@@ -111,6 +114,7 @@ private:
     static QString typeSuffix(const Enums::EvidenceType type, const Enums::SideTypes side,
                               const bool flag);
     QString acquisitionFile(const QString &suffix) const;
+    QString netLogStem() const;
     void createAcquisitionTree() const;
 
     QString root;

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkProxy>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +36,15 @@ public:
     ProgramLaunch() : BrowserLaunch(QStringLiteral(SABLONET_BROWSER_PATH)) {}
 };
 
+// The NetLog path the run's start-up logged it asked for; empty when none.
+QString requestedNetLog(const QByteArray &output)
+{
+    const QRegularExpression line(
+        QStringLiteral("Chromium NetLog requested; capture mode: IncludeSensitive (\\S+\\.json)"));
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(output));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
 } // namespace
 
 class TestBrowserStartup : public QObject
@@ -49,7 +59,7 @@ private slots:
     void missingConfigIsAFailure();
     void earlyStops_data();
     void earlyStops();
-    void leftNetLogStopsBeforeHandOver();
+    void laterRunKeepsEarlierNetLog();
     void refusedReadinessCreatesNothing_data();
     void refusedReadinessCreatesNothing();
     void ipServiceThroughConfiguredProxy();
@@ -180,22 +190,28 @@ void TestBrowserStartup::earlyStops()
     QCOMPARE(launch.acquisitionFolder().isEmpty(), exitCode != kindUnavailable);
 }
 
-void TestBrowserStartup::leftNetLogStopsBeforeHandOver()
+// Runs on one acquisition append: each run records a NetLog of its own and the
+// earlier run's stays as it was.
+void TestBrowserStartup::laterRunKeepsEarlierNetLog()
 {
     StartupServices services;
     ProgramLaunch launch;
     QVERIFY(launch.prepare(services));
     launch.set(QStringLiteral("NORVA_DO_CHROMIUM_NETLOG"), QStringLiteral("1"));
     QCOMPARE(launch.run(mobile), kindUnavailable);
-    const QString netLog = launch.acquisitionFolder()
-                           + QStringLiteral("/Artifacts-Network/Chromium_NetLog_A-20260101-"
-                                            "120000000UTC.json");
-    QVERIFY(putFile(netLog, "{}"));
-    QCOMPARE(launch.run(mobile), failure);
-    QVERIFY(launch.output().contains("Cannot start Chromium NetLog: directory unavailable or "
-                                     "file already exists"));
-    QVERIFY(!launch.output().contains("browser_startup"));
-    QCOMPARE(readFile(netLog), QByteArray("{}"));
+    const QString first = requestedNetLog(launch.output());
+    QVERIFY(!first.isEmpty());
+    QVERIFY(putFile(first, "{\"events\": []}"));
+    QCOMPARE(launch.run(mobile), kindUnavailable);
+    const QString second = requestedNetLog(launch.output());
+    QVERIFY(second != first);
+    QCOMPARE(readFile(first), QByteArray("{\"events\": []}"));
+    const QString stem = launch.acquisitionFolder()
+                         + QStringLiteral("/Artifacts-Network/Chromium_NetLog_A-20260101-"
+                                          "120000000UTC_");
+    for (const QString &netLog : {first, second})
+        QVERIFY2(netLog.startsWith(stem) && netLog.endsWith(QLatin1String("UTC.json")),
+                 qPrintable(netLog));
 }
 
 void TestBrowserStartup::refusedReadinessCreatesNothing_data()

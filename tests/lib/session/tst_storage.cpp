@@ -33,7 +33,7 @@ struct PathCase
 {
     const char *name;
     PathOperation operation;
-    const char *expected; // {R}, {U}, {C}, {A}, {E} stand for the folder names
+    const char *expected; // {R}, {U}, {C}, {A}, {E} stand for the folder names, {S} for the run's start
 };
 
 QList<PathCase> userAndCasePaths()
@@ -89,7 +89,7 @@ QList<PathCase> acquisitionPaths()
         {"ArtifactsNetworkDirecotry", &Storage::ArtifactsNetworkDirecotry,
          "{R}/{U}/{C}/{A}/Artifacts-Network"},
         {"ArtifactsBrowserNetLog", &Storage::ArtifactsBrowserNetLog,
-         "{R}/{U}/{C}/{A}/Artifacts-Network/Chromium_NetLog_{A}.json"},
+         "{R}/{U}/{C}/{A}/Artifacts-Network/Chromium_NetLog_{A}_{S}UTC.json"},
         {"ArtifactsBrowserSSLLog", &Storage::ArtifactsBrowserSSLLog,
          "{R}/{U}/{C}/{A}/Artifacts-Network/{A}.PCAPNG-TLSKeys.log"},
         {"ArtifactsNetworkApplicationHarDirecotry",
@@ -224,6 +224,8 @@ private slots:
     void sessionOnlyConstructorCreatesNothing();
     void placeholderEmailNamesUserFolder();
     void pathsFollowSessionIds();
+    void latestNetLog_data();
+    void latestNetLog();
     void caseFolders();
 
     void evidencePath_data();
@@ -277,7 +279,8 @@ QString TestStorage::expand(QString text) const
         .replace(QLatin1String("{U}"), userFolder)
         .replace(QLatin1String("{C}"), caseId)
         .replace(QLatin1String("{A}"), acquisitionId)
-        .replace(QLatin1String("{E}"), evidenceId);
+        .replace(QLatin1String("{E}"), evidenceId)
+        .replace(QLatin1String("{S}"), session->sessionStart());
 }
 
 void TestStorage::constants()
@@ -302,6 +305,39 @@ void TestStorage::paths()
     const PathCase &pathCase = pathCases().at(index);
     const Storage storage(session.get(), root(), false);
     QCOMPARE(pathCase.operation(storage), expand(QString::fromUtf8(pathCase.expected)));
+}
+
+void TestStorage::latestNetLog_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("expected");
+    const QString earliest = QStringLiteral("Chromium_NetLog_{A}.json");
+    const QString first = QStringLiteral("Chromium_NetLog_{A}_20260101-120000000UTC.json");
+    const QString second = QStringLiteral("Chromium_NetLog_{A}_20260102-080000000UTC.json");
+    QTest::newRow("none yet: this run's") << QStringList() << "Chromium_NetLog_{A}_{S}UTC.json";
+    QTest::newRow("earliest layout alone") << QStringList{earliest} << earliest;
+    QTest::newRow("runs after the earliest layout")
+        << QStringList{second, earliest, first} << second;
+    QTest::newRow("other names ignored")
+        << QStringList{first, "Chromium_NetLog_{A}_99999999-999999999UTC.json.part",
+                       "Chromium_NetLog_{A}_late.json", "Chromium_NetLog_{A}-2_20270101-"
+                                                        "000000000UTC.json"}
+        << first;
+}
+
+// What the acquisition's metadata describes once a later run kept the earlier NetLogs.
+void TestStorage::latestNetLog()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, expected);
+    const Storage storage(session.get(), root(), false);
+    QVERIFY(QDir().mkpath(storage.ArtifactsNetworkDirecotry()));
+    for (const QString &name : std::as_const(files)) {
+        QFile file(storage.ArtifactsNetworkDirecotry() + QLatin1Char('/') + expand(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(storage.LatestBrowserNetLog(),
+             storage.ArtifactsNetworkDirecotry() + QLatin1Char('/') + expand(expected));
 }
 
 void TestStorage::emptyDataFolderIsCurrentFolder()
