@@ -18,9 +18,12 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -39,8 +42,8 @@ public:
 // started on a page of the test's own that sets a cookie; true once the
 // chain of custody has its load.
 bool startOnOwnPage(ProgramLaunch &launch, const StartupServices &services, LocalHttpServer &site,
-                    const QByteArray &page =
-                        "<html><head><title>Case page</title></head><body>evidence</body></html>")
+                    const QByteArray &page = QByteArrayLiteral(
+                        "<html><head><title>Case page</title></head><body>evidence</body></html>"))
 {
     if (!site.listen())
         return false;
@@ -88,6 +91,76 @@ int filesContaining(const QString &folder, const QByteArray &marker)
     for (const QString &name : names)
         count += readFile(folder + QLatin1Char('/') + name).contains(marker) ? 1 : 0;
     return count;
+}
+
+// A page that fetches "/run-data" again and again once loaded: a run's exchanges
+// come after its start, not only with its first document.
+QByteArray pullingPage(const QByteArray &run)
+{
+    return "<html><head><title>" + run + "</title></head><body><p id=\"o\">" + run
+           + "</p><script>function pull() { fetch('/run-data', {cache: 'no-store'})"
+             ".then(r => r.text()).then(t => { document.getElementById('o').textContent = t; "
+             "setTimeout(pull, 100); }); } pull();</script></body></html>";
+}
+
+void serveRun(LocalHttpServer &site, const QByteArray &run)
+{
+    site.setResponse("/case", 200, pullingPage(run), {{"Content-Type", "text/html"}});
+    site.setResponse("/run-data", 200, run + " data, as this run's server sent it",
+                     {{"Content-Type", "text/plain"}, {"Cache-Control", "no-store"}});
+    site.clearSentResponses();
+}
+
+qsizetype fetchesOfRunData(const LocalHttpServer &site)
+{
+    qsizetype count = 0;
+    for (const LocalHttpServer::SentResponse &sent : site.sentResponses())
+        count += sent.target == "/run-data" ? 1 : 0;
+    return count;
+}
+
+// Every response body the HAR holds against what the run's server sent for its
+// target; the faults found, and the number of complete "/run-data" bodies.
+QStringList harBodyFaults(const QByteArray &har, const QList<LocalHttpServer::SentResponse> &sent,
+                          int *completeRunData)
+{
+    QHash<QByteArray, QSet<QByteArray>> bodies;
+    for (const LocalHttpServer::SentResponse &response : sent)
+        bodies[response.target].insert(response.body);
+    QStringList faults;
+    *completeRunData = 0;
+    const QJsonArray entries = QJsonDocument::fromJson(har)
+                                   .object()
+                                   .value(QLatin1String("log"))
+                                   .toObject()
+                                   .value(QLatin1String("entries"))
+                                   .toArray();
+    for (const QJsonValue &value : entries) {
+        const QJsonObject entry = value.toObject();
+        const QUrl url(entry.value(QLatin1String("request")).toObject().value("url").toString());
+        const QJsonObject content =
+            entry.value(QLatin1String("response")).toObject().value("content").toObject();
+        const QString state = content.value(QLatin1String("_captureState")).toString();
+        const QByteArray target = url.path().toUtf8();
+        if (state == QLatin1String("storage-error"))
+            faults << QStringLiteral("storage error: %1").arg(url.toString());
+        if (!content.contains(QLatin1String("text")))
+            continue;
+        const QByteArray body = QByteArray::fromBase64(
+            content.value(QLatin1String("text")).toString().toLatin1());
+        const bool complete = state == QLatin1String("complete");
+        const bool sentSo = std::any_of(
+            bodies.value(target).cbegin(), bodies.value(target).cend(),
+            [&](const QByteArray &sentBody) {
+                return complete ? sentBody == body : sentBody.startsWith(body);
+            });
+        if (!sentSo)
+            faults << QStringLiteral("%1 body not sent by this run: %2")
+                          .arg(url.toString(), QString::fromUtf8(body.left(80)));
+        else if (complete && target == "/run-data")
+            ++*completeRunData;
+    }
+    return faults;
 }
 
 // The evidence file of the one row that starts with the text; empty when
@@ -303,7 +376,8 @@ void TestBrowserSession::terminationSignalEndsAsStop_data()
 
 // A case manager or the system stopping the browser ends the session as the
 // investigator's Stop does: the termination record names the signal, the
-// artifacts are sealed and registered, and the session closes with 0.
+// artifacts are sealed and registered (the HAR with the bodies stored before
+// the signal), and the session closes with 0.
 void TestBrowserSession::terminationSignalEndsAsStop()
 {
     QFETCH(int, signalNumber);
@@ -311,7 +385,12 @@ void TestBrowserSession::terminationSignalEndsAsStop()
     StartupServices services;
     LocalHttpServer site;
     ProgramLaunch launch;
-    QVERIFY2(startOnOwnPage(launch, services, site), qPrintable(launch.log()));
+    serveRun(site, "signalled run");
+    QVERIFY2(startOnOwnPage(launch, services, site, pullingPage("signalled run")),
+             qPrintable(launch.log()));
+    // Bodies are stored when the signal comes: the end reads them back into the HAR.
+    QVERIFY(SignalWait::polling(
+        [&] { return fetchesOfRunData(site) >= 20 || !launch.isRunning(); }, 120000, 100));
     launch.signal(signalNumber);
     QCOMPARE(launch.finish(), 0);
 
@@ -333,6 +412,11 @@ void TestBrowserSession::terminationSignalEndsAsStop()
     QCOMPARE(harLog.value(QLatin1String("version")).toString(), QStringLiteral("1.2"));
     const qsizetype entries = harLog.value(QLatin1String("entries")).toArray().size();
     QVERIFY(rows.contains(harText + QStringLiteral("%1 entries|%2").arg(entries).arg(har)));
+    int complete = 0;
+    const QStringList faults =
+        harBodyFaults(readFile(launch.har()), site.sentResponses(), &complete);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QVERIFY(complete > 0);
     const QString cookies =
         registeredFile(rows, QStringLiteral("System|Browser cookie database finalized (SQLite)|"));
     QVERIFY2(!cookies.isEmpty(), qPrintable(rows.join('\n')));
