@@ -129,6 +129,8 @@ public:
         qint64 rowId, const RequestResponseBodyStore::BodyKey &key);
     RequestResponseBodyStore::Result linkLatestRequestResponseBodies(
         qint64 rowId, const QString &captureId, qint64 redirectIndex);
+    // The highest capture id stored by the acquisition's earlier runs and this one.
+    RequestResponseBodyStore::CaptureIdResult lastRequestResponseCaptureId();
     RequestResponseBodyStore::BodyInfoResult requestResponseBodyInfo(
         const RequestResponseBodyStore::BodyKey &key);
     RequestResponseBodyStore::ReadChunkResult readRequestResponseBodyChunk(

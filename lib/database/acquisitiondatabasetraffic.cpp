@@ -154,6 +154,12 @@ Store::Result AcquisitionDatabase::linkLatestRequestResponseBodies(qint64 rowId,
     });
 }
 
+Store::CaptureIdResult AcquisitionDatabase::lastRequestResponseCaptureId()
+{
+    return forwardToBodyStore<Store::CaptureIdResult>(
+        [](TableRequestResponse &table) { return table.lastRequestResponseCaptureId(); });
+}
+
 Store::BodyInfoResult AcquisitionDatabase::requestResponseBodyInfo(const Store::BodyKey &key)
 {
     return forwardToBodyStore<Store::BodyInfoResult>(

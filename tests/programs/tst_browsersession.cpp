@@ -1,5 +1,6 @@
 #include "acquisitionfixture.h"
 #include "browserlaunch.h"
+#include "embeddedfirebird.h"
 #include "cookieartifactcheck.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
@@ -9,6 +10,7 @@
 #include "startupservices.h"
 #include "testfiles.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -36,6 +38,13 @@ class ProgramLaunch : public BrowserLaunch
 {
 public:
     ProgramLaunch() : BrowserLaunch(QStringLiteral(SABLONET_BROWSER_PATH)) {}
+
+    // The captured-traffic store beside the database.
+    QString trafficStore() const
+    {
+        return acquisitionFolder() + '/' + QString::fromLatin1(AcquisitionId)
+               + QStringLiteral("-DB.FDB");
+    }
 };
 
 // A web acquisition recording the HAR, the cookies and the certificates,
@@ -163,6 +172,43 @@ QStringList harBodyFaults(const QByteArray &har, const QList<LocalHttpServer::Se
     return faults;
 }
 
+// Each exchange row with its response body's link: "id|capture id|redirect
+// index|url|response length|linked body SHA-256|state", read with isql-fb.
+QStringList trafficRows(const ProgramLaunch &launch, QString *output)
+{
+    const QString script = QStringLiteral(
+        "CONNECT '%1' USER 'SYSDBA';\nSET HEADING OFF;\n"
+        "SELECT rr.\"ID\" || '|' || COALESCE(rr.\"Capture_Id\", '') || '|' || "
+        "COALESCE(CAST(rr.\"Redirect_Index\" AS VARCHAR(20)), '') || '|' || "
+        "CAST(rr.\"Request_Url\" AS VARCHAR(2000)) || '|' || "
+        "COALESCE(CAST(rr.\"Response_Data_Length\" AS VARCHAR(20)), '') || '|' || "
+        "COALESCE(b.\"SHA256\", '') || '|' || COALESCE(b.\"State\", '') "
+        "FROM \"RequestResponse\" rr LEFT JOIN \"RRBodyLink\" l ON "
+        "l.\"RequestResponseId\" = rr.\"ID\" AND l.\"Direction\" = 1 LEFT JOIN "
+        "\"RRBody\" b ON b.\"ID\" = l.\"BodyId\" ORDER BY rr.\"ID\";\n")
+                               .arg(launch.trafficStore());
+    if (!EmbeddedFirebird::runIsql(script, QProcessEnvironment::systemEnvironment(), output))
+        return {QStringLiteral("isql-fb failed")};
+    QStringList rows;
+    for (const QString &line : output->split(QLatin1Char('\n'))) {
+        if (line.count(QLatin1Char('|')) == 6)
+            rows << line.trimmed();
+    }
+    return rows;
+}
+
+// The SHA-256 texts of the response bodies linked to the rows of "/run-data".
+QStringList runDataBodies(const QStringList &rows)
+{
+    QStringList digests;
+    for (const QString &row : rows) {
+        const QStringList fields = row.split(QLatin1Char('|'));
+        if (QUrl(fields.at(3)).path() == QLatin1String("/run-data") && !fields.at(5).isEmpty())
+            digests << fields.at(5);
+    }
+    return digests;
+}
+
 // The evidence file of the one row that starts with the text; empty when
 // there is no such row or it names no file.
 QString registeredFile(const QStringList &rows, const QString &start)
@@ -226,6 +272,7 @@ private slots:
     void terminationSignalEndsAsStop();
     void secondTerminationSignalEndsAtOnce();
     void idlePageLoadsLeaveBackgroundCopies();
+    void secondRunKeepsEachRunsBodies();
 
 private:
     // A finished acquisition of the launch's data folder, for a review.
@@ -486,6 +533,46 @@ void TestBrowserSession::idlePageLoadsLeaveBackgroundCopies()
     QCOMPARE(launch.finish(), 0);
     QVERIFY(launch.custodyRows().filter(QStringLiteral("System|Page source saved|")).size()
             >= markers.size());
+}
+
+// Runs on one acquisition append. Each run's HAR holds the bodies its server
+// sent, each run's rows link its own bodies, and no row of the first run changes.
+void TestBrowserSession::secondRunKeepsEachRunsBodies()
+{
+    StartupServices services;
+    LocalHttpServer site;
+    ProgramLaunch launch;
+    const QList<QByteArray> runs{"first run", "second run"};
+    QList<QStringList> rows;
+    for (const QByteArray &run : runs) {
+        serveRun(site, run);
+        const bool started = rows.isEmpty()
+                                 ? startOnOwnPage(launch, services, site, pullingPage(run))
+                                 : launch.start();
+        QVERIFY2(started, qPrintable(launch.log()));
+        QVERIFY2(SignalWait::polling([&] { return fetchesOfRunData(site) >= 20
+                                                  || !launch.isRunning(); },
+                                     120000, 100),
+                 qPrintable(launch.log()));
+        launch.terminate();
+        QCOMPARE(launch.finish(), 0);
+        int complete = 0;
+        const QStringList faults =
+            harBodyFaults(readFile(launch.har()), site.sentResponses(), &complete);
+        QVERIFY2(faults.isEmpty(), qPrintable(run + ": " + faults.join('\n')));
+        QVERIFY2(complete > 0, qPrintable(run + ": " + launch.custodyRows().join('\n')));
+        QString output;
+        rows << trafficRows(launch, &output);
+        const QStringList linked = runDataBodies(rows.constLast().mid(
+            rows.size() == 1 ? 0 : rows.constFirst().size()));
+        QVERIFY2(!linked.isEmpty(), qPrintable(output));
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(run + " data, as this run's server sent it",
+                                     QCryptographicHash::Sha256)
+                .toHex());
+        QCOMPARE(linked, QStringList(linked.size(), digest));
+    }
+    QCOMPARE(rows.constLast().mid(0, rows.constFirst().size()), rows.constFirst());
 }
 
 QTEST_GUILESS_MAIN(TestBrowserSession)

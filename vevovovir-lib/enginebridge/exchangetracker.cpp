@@ -105,6 +105,12 @@ void ExchangeTracker::setJoinWaitMs(qint64 ms) { m_joinWaitMs = ms; }
 qint64 ExchangeTracker::joinWaitMs() const { return m_joinWaitMs; }
 int ExchangeTracker::openExchangeCount() const { return m_exchanges.size(); }
 
+void ExchangeTracker::numberAfter(quint64 captureId)
+{
+    if (captureId >= m_nextId)
+        m_nextId = captureId + 1;
+}
+
 QString ExchangeTracker::keyOf(const QString &sessionId, const QString &requestId)
 {
     return sessionId + QChar(0x1f) + requestId;

@@ -47,6 +47,9 @@ public:
     void endAllSessions(BodyCaptureEndReason reason, const QString &errorText);
 
     int openExchangeCount() const;
+    // Exchanges that start from now on get ids above the given one, so that a run
+    // on a store that already holds ids never reuses them.
+    void numberAfter(quint64 captureId);
 
 signals:
     void requestRecorded(const ExtendedRequestInfo::Data &request);

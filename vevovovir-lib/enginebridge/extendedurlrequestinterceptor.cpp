@@ -143,6 +143,11 @@ void ExtendedUrlRequestInterceptor::setBodyCaptureLimit(qint64 bytes)
 
 void ExtendedUrlRequestInterceptor::setBodyCaptureEnabled(bool enabled) { m_bodyCapture = enabled; }
 
+void ExtendedUrlRequestInterceptor::numberCapturesAfter(quint64 captureId)
+{
+    m_tracker->numberAfter(captureId);
+}
+
 void ExtendedUrlRequestInterceptor::setRequestGate(RequestGate gate)
 {
     requestGate() = std::move(gate);

@@ -43,6 +43,9 @@ public:
     void setBodyCaptureLimit(qint64 bytes);
     // Off: no body is read and responses are never paused.
     void setBodyCaptureEnabled(bool enabled);
+    // Requests that start from now on get capture ids above the given one (the
+    // highest one an earlier run stored).
+    void numberCapturesAfter(quint64 captureId);
 
     // Whether a request may go out, for every page of the process (also before
     // the bridge knows a page's profile). Qt's interceptor cannot stop a

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 using Store = RequestResponseBodyStore;
 
 BodyStoreQueries::BodyStoreQueries(BodyStoreAttachment &attachment) : m_fb(attachment) {}
@@ -273,4 +275,36 @@ Store::Result BodyStoreQueries::linkSegmentRows(qint64 bodyId, const Store::Body
             return linked;
     }
     return Store::Result();
+}
+
+Store::Result BodyStoreQueries::lastCaptureId(quint64 *captureId)
+{
+    *captureId = 0;
+    Store::Result result
+        = lastCaptureIdOf(QStringLiteral("RRBody"), QStringLiteral("CaptureId"), captureId);
+    if (result.code == Store::ErrorCode::Ok && m_caps.captureColumns)
+        result = lastCaptureIdOf(QStringLiteral("RequestResponse"), QStringLiteral("Capture_Id"),
+                                 captureId);
+    return result;
+}
+
+// Compared as text, longest first: no cast can fail on a foreign id, and the
+// engine's ids never start with 0.
+Store::Result BodyStoreQueries::lastCaptureIdOf(const QString &table, const QString &column,
+                                                quint64 *captureId)
+{
+    const QString quoted = BodyStoreSchema::quote(column);
+    const bool ok = m_fb.exec(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %1 SIMILAR TO '[1-9][0-9]*' ORDER BY "
+                       "CHAR_LENGTH(%1) DESC, %1 DESC ROWS 1")
+            .arg(quoted, BodyStoreSchema::quote(table)),
+        {}, [captureId](const QVariantList &row) {
+            bool number = false;
+            const quint64 id = row.at(0).toString().toULongLong(&number);
+            if (number)
+                *captureId = std::max(*captureId, id);
+            return false;
+        });
+    return ok ? Store::Result()
+              : attachmentFailure(QStringLiteral("select the last capture id of %1").arg(table));
 }

@@ -58,8 +58,12 @@ public:
     // Links the row unless another row already shows the body (one row per body).
     Store::Result attachRow(qint64 rowId, int direction, qint64 bodyId);
     Store::Result linkCaptureRows(qint64 bodyId, const Store::BodyKey &key, qint64 length);
+    // The highest decimal capture id of the stored bodies and rows; 0 when there is none.
+    Store::Result lastCaptureId(quint64 *captureId);
 
 private:
+    Store::Result lastCaptureIdOf(const QString &table, const QString &column,
+                                  quint64 *captureId);
     Store::Result linkSegmentRows(qint64 bodyId, const Store::BodyKey &key);
 
     BodyStoreAttachment &m_fb;

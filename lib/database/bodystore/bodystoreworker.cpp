@@ -623,3 +623,17 @@ Store::Result BodyStoreWorker::linkLatestRequestResponseBodies(qint64 rowId,
     result = m_linker.linkLatest(rowId, captureId, redirectIndex);
     return result.code == Code::DatabaseError ? recordError(result) : result;
 }
+
+Store::CaptureIdResult BodyStoreWorker::lastCaptureId()
+{
+    Store::CaptureIdResult result;
+    static_cast<Store::Result &>(result) = prepareOperation();
+    if (isOk(result) && !m_queries.normalizedValid())
+        static_cast<Store::Result &>(result) = fail(Code::Unavailable, SchemaUnavailable);
+    if (!isOk(result))
+        return result;
+    const Store::Result read = m_queries.lastCaptureId(&result.captureId);
+    if (!isOk(read))
+        static_cast<Store::Result &>(result) = recordError(read);
+    return result;
+}

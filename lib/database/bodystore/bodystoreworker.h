@@ -58,6 +58,7 @@ public:
     Store::Result linkRequestResponse(qint64 rowId, const Store::BodyKey &key);
     Store::Result linkLatestRequestResponseBodies(qint64 rowId, const QString &captureId,
                                                   qint64 redirectIndex);
+    Store::CaptureIdResult lastCaptureId();
 
 private:
     bool optionsValid() const;

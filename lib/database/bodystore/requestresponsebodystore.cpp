@@ -245,6 +245,11 @@ Store::Result RequestResponseBodyStore::linkRequestResponse(qint64 requestRespon
         [&](BodyStoreWorker *w) { return w->linkRequestResponse(requestResponseId, key); });
 }
 
+Store::CaptureIdResult RequestResponseBodyStore::lastCaptureId()
+{
+    return deliver<CaptureIdResult>([](BodyStoreWorker *w) { return w->lastCaptureId(); });
+}
+
 Store::Result RequestResponseBodyStore::linkLatestRequestResponseBodies(qint64 requestResponseId,
                                                                         const QString &captureId,
                                                                         qint64 redirectIndex)

@@ -127,6 +127,11 @@ public:
         QString errorText;
     };
 
+    struct CaptureIdResult : Result
+    {
+        quint64 captureId = 0;
+    };
+
     struct ExportRequest
     {
         BodyKey key;
@@ -187,6 +192,9 @@ public:
                             const ChunkConsumer &consumer);
 
     Result linkRequestResponse(qint64 requestResponseId, const BodyKey &key);
+    // The highest capture id of the stored bodies and rows, 0 when there is none: a later
+    // run on the same store numbers its captures on after it, so that no key is met twice.
+    CaptureIdResult lastCaptureId();
     Result linkLatestRequestResponseBodies(qint64 requestResponseId, const QString &captureId,
                                            qint64 redirectIndex);
 

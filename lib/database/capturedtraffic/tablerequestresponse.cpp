@@ -488,6 +488,11 @@ Store::Result TableRequestResponse::linkLatestRequestResponseBodies(qint64 rowId
                : unavailable<Store::Result>();
 }
 
+Store::CaptureIdResult TableRequestResponse::lastRequestResponseCaptureId()
+{
+    return m_bodyStore ? m_bodyStore->lastCaptureId() : unavailable<Store::CaptureIdResult>();
+}
+
 Store::BodyInfoResult TableRequestResponse::requestResponseBodyInfo(const Store::BodyKey &key)
 {
     return m_bodyStore ? m_bodyStore->bodyInfo(key) : unavailable<Store::BodyInfoResult>();

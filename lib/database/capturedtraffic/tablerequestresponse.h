@@ -158,6 +158,7 @@ public:
         qint64 rowId, const RequestResponseBodyStore::BodyKey &key);
     RequestResponseBodyStore::Result linkLatestRequestResponseBodies(
         qint64 rowId, const QString &captureId, qint64 redirectIndex);
+    RequestResponseBodyStore::CaptureIdResult lastRequestResponseCaptureId();
     RequestResponseBodyStore::BodyInfoResult requestResponseBodyInfo(
         const RequestResponseBodyStore::BodyKey &key);
     RequestResponseBodyStore::ReadChunkResult readRequestResponseBodyChunk(

@@ -142,12 +142,27 @@ void WebUrlRequestInterceptor::setController(QObject *controller)
 
 void WebUrlRequestInterceptor::setAcquisitionDatabase(QSharedPointer<AcquisitionDatabase> database)
 {
+    if (database)
+        continueStoredNumbering(*database);
     QWriteLocker binding(&m_bindingLock);
     m_database = std::move(database);
     installBodyReader();
     QMutexLocker state(&m_captureState->lock);
     m_captureState->database = m_database;
     m_captureState->socialResponses.clear();
+}
+
+// A run on an acquisition that already holds captured traffic (runs append) keys
+// its exchanges and bodies after the earlier runs' ones: a reused id would be
+// refused by the body store and tie this run's bodies to the earlier rows.
+void WebUrlRequestInterceptor::continueStoredNumbering(AcquisitionDatabase &database)
+{
+    const RequestResponseBodyStore::CaptureIdResult last = database.lastRequestResponseCaptureId();
+    if (last.code == RequestResponseBodyStore::ErrorCode::Ok)
+        numberCapturesAfter(last.captureId);
+    else if (last.code != RequestResponseBodyStore::ErrorCode::Unavailable)
+        qCWarning(lcInterception).noquote()
+            << "Unable to read the capture ids of earlier runs:" << last.message;
 }
 
 void WebUrlRequestInterceptor::setUserAgentPolicy(int profileIndex, const UserAgentPolicy &policy)

@@ -107,6 +107,7 @@ private:
     static SocialMetadataReader socialMetadataReader(std::shared_ptr<CaptureState> state);
 
     void guardRedirectHops(Configuration *configuration);
+    void continueStoredNumbering(AcquisitionDatabase &database);
     bool recordResponse(const Response &response);
     RequestResponse *takePending(const QString &key);
     void installBodyReader();

@@ -141,6 +141,7 @@ private slots:
     void receivedBodySize_data();
     void receivedBodySize();
     void twoExchangesGetDistinctCaptureIds();
+    void numberingGoesOnAfterStoredIds();
     void sessionEndEndsAHeldResponse();
     void hopsWithoutResponseAreReported_data();
     void hopsWithoutResponseAreReported();
@@ -505,6 +506,22 @@ void tst_ExchangeTracker::twoExchangesGetDistinctCaptureIds()
     QVERIFY(m_rec.requests[0].captureId != m_rec.requests[1].captureId);
     QVERIFY(m_rec.requests[0].captureId != 0);
     QCOMPARE(m_rec.requests[1].requestId, qint64(m_rec.requests[1].captureId));
+}
+
+// A run on a store that holds ids numbers after them; a lower id never takes the
+// numbering back.
+void tst_ExchangeTracker::numberingGoesOnAfterStoredIds()
+{
+    feed("Network.requestWillBeSent", request("12.1", "http://127.0.0.1:8000/1"));
+    m_tracker->numberAfter(41);
+    feed("Network.requestWillBeSent", request("12.2", "http://127.0.0.1:8000/2"));
+    m_tracker->numberAfter(5);
+    feed("Network.requestWillBeSent", request("12.3", "http://127.0.0.1:8000/3"));
+    m_tracker->endAllSessions(BodyCaptureEndReason::Aborted, "closed");
+    QCOMPARE(m_rec.requests.size(), 3);
+    QCOMPARE(m_rec.requests[0].captureId, quint64(1));
+    QCOMPARE(m_rec.requests[1].captureId, quint64(42));
+    QCOMPARE(m_rec.requests[2].captureId, quint64(43));
 }
 
 // The bridge holds text responses at the response stage to read them; the page's

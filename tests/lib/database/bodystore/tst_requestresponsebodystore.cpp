@@ -216,6 +216,7 @@ private slots:
     void reentrantCallFailsInsteadOfBlocking();
     void twoRowsInOneSegmentKeepLinking();
     void linkOperations();
+    void lastCaptureIdOfEarlierRuns();
     void legacyPreview_data();
     void legacyPreview();
     void cleanupTriggerFollowsLastRow();
@@ -771,6 +772,31 @@ void tst_RequestResponseBodyStore::twoRowsInOneSegmentKeepLinking()
     QFile file(out);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), retry);
+}
+
+// The highest decimal id of the bodies and of the rows: rows may hold ids whose
+// bodies were never stored, and ids of other forms are no engine's.
+void tst_RequestResponseBodyStore::lastCaptureIdOfEarlierRuns()
+{
+    const QString path = newDatabase(true);
+    Store store(path, QStringLiteral("SYSDBA"), QString());
+    QVERIFY2(store.isReady(), qPrintable(store.lastError()));
+    Store::CaptureIdResult last = store.lastCaptureId();
+    QCOMPARE(last.code, Code::Ok);
+    QCOMPARE(last.captureId, quint64(0));
+    for (const QString &id : {QStringLiteral("9"), QStringLiteral("12"), QStringLiteral("seg"),
+                              QStringLiteral("099")})
+        QCOMPARE(storeBody(store, key(id), pattern(10, 1)).code, Code::Ok);
+    last = store.lastCaptureId();
+    QCOMPARE(last.code, Code::Ok);
+    QCOMPARE(last.captureId, quint64(12));
+    QSqlDatabase side = sideConnection(path);
+    QVERIFY(exec(side, QStringLiteral("INSERT INTO \"RequestResponse\" (\"ID\", \"Capture_Id\", "
+                                      "\"Redirect_Index\") VALUES (1, '100', 0)")));
+    QVERIFY(exec(side, QStringLiteral("INSERT INTO \"RequestResponse\" (\"ID\", \"Capture_Id\", "
+                                      "\"Redirect_Index\") VALUES (2, '99', 0)")));
+    closeSide(side);
+    QCOMPARE(store.lastCaptureId().captureId, quint64(100));
 }
 
 void tst_RequestResponseBodyStore::linkOperations()
