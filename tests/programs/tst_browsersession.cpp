@@ -112,10 +112,15 @@ QByteArray pullingPage(const QByteArray &run)
              "setTimeout(pull, 100); }); } pull();</script></body></html>";
 }
 
+QByteArray runData(const QByteArray &run)
+{
+    return run + " data, as this run's server sent it";
+}
+
 void serveRun(LocalHttpServer &site, const QByteArray &run)
 {
     site.setResponse("/case", 200, pullingPage(run), {{"Content-Type", "text/html"}});
-    site.setResponse("/run-data", 200, run + " data, as this run's server sent it",
+    site.setResponse("/run-data", 200, runData(run),
                      {{"Content-Type", "text/plain"}, {"Cache-Control", "no-store"}});
     site.clearSentResponses();
 }
@@ -561,15 +566,13 @@ void TestBrowserSession::secondRunKeepsEachRunsBodies()
             harBodyFaults(readFile(launch.har()), site.sentResponses(), &complete);
         QVERIFY2(faults.isEmpty(), qPrintable(run + ": " + faults.join('\n')));
         QVERIFY2(complete > 0, qPrintable(run + ": " + launch.custodyRows().join('\n')));
+        const qsizetype earlierRows = rows.isEmpty() ? 0 : rows.constFirst().size();
         QString output;
         rows << trafficRows(launch, &output);
-        const QStringList linked = runDataBodies(rows.constLast().mid(
-            rows.size() == 1 ? 0 : rows.constFirst().size()));
+        const QStringList linked = runDataBodies(rows.constLast().mid(earlierRows));
         QVERIFY2(!linked.isEmpty(), qPrintable(output));
         const QString digest = QString::fromLatin1(
-            QCryptographicHash::hash(run + " data, as this run's server sent it",
-                                     QCryptographicHash::Sha256)
-                .toHex());
+            QCryptographicHash::hash(runData(run), QCryptographicHash::Sha256).toHex());
         QCOMPARE(linked, QStringList(linked.size(), digest));
     }
     QCOMPARE(rows.constLast().mid(0, rows.constFirst().size()), rows.constFirst());
