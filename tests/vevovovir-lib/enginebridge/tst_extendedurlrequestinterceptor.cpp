@@ -147,8 +147,10 @@ void tst_ExtendedUrlRequestInterceptor::pageExchangesAreObservedOnceWithExactBod
         QCOMPARE(body->totalBytes, quint64(answer.plainSize));
         const bool gzip = LocalHttpServer::containsHeader(answer.headers, "Content-Encoding");
         QCOMPARE(body->startInfo.fidelity.contains(EngineFidelity::BodyDecoded), gzip);
-        // As it came: content-coded, without chunk framing.
-        QVERIFY2(body->startInfo.receivedSize == answer.bodySize,
+        // As it came: content-coded, without chunk framing; unknown (-1) when the
+        // body's capture began before the engine said the load had finished.
+        QVERIFY2(body->startInfo.receivedSize == answer.bodySize
+                     || body->startInfo.receivedSize == -1,
                  qPrintable(answer.target + ": " + QByteArray::number(body->startInfo.receivedSize)
                             + " received, " + QByteArray::number(answer.bodySize) + " sent"));
     }
