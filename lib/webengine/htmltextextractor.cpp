@@ -2,6 +2,8 @@
 
 #include "webengine/consolecapturepage.h"
 
+#include "foundation/scriptliteral.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
@@ -57,18 +59,6 @@ bool HtmlTextExtractor::isStopped() const
     return stopped;
 }
 
-QString HtmlTextExtractor::toScriptLiteral(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    escaped.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-    escaped.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
-    escaped.replace(QChar(0x2028), QStringLiteral("\\u2028"));
-    escaped.replace(QChar(0x2029), QStringLiteral("\\u2029"));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
-
 QString HtmlTextExtractor::scriptFor(const QByteArray &html)
 {
     return QStringLiteral("var norvaParser = new DOMParser();\n"
@@ -76,7 +66,7 @@ QString HtmlTextExtractor::scriptFor(const QByteArray &html)
                           "var norvaDocument = norvaParser.parseFromString("
                           "JSON.parse(JSON.stringify(norvaSource)), \"text/html\");\n"
                           "norvaDocument.body.innerText;")
-        .arg(toScriptLiteral(QString::fromUtf8(html)));
+        .arg(ScriptLiteral::string(QString::fromUtf8(html)));
 }
 
 QString HtmlTextExtractor::parseText(const QByteArray &html)

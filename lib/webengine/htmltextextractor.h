@@ -31,9 +31,6 @@ public:
     void stop();
     bool isStopped() const;
 
-    // A complete double-quoted JavaScript string literal holding the text.
-    static QString toScriptLiteral(const QString &text);
-
 private:
     static QString scriptFor(const QByteArray &html);
     void runOnPage(const std::shared_ptr<HtmlParseState> &state, const QString &script);

@@ -3,9 +3,9 @@
 #include "capture/capturelog.h"
 #include "enginebridge/webviewadapter.h"
 #include "foundation/filesystemutil.h"
+#include "foundation/scriptliteral.h"
 
 #include <QDebug>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
@@ -71,8 +71,7 @@ bool AutoscrollGuard::begin(QQuickWebEngineView *view, bool elementMode,
 
 QString AutoscrollGuard::guardScript(bool elementMode) const
 {
-    const QByteArray array = QJsonDocument(QJsonArray{runId}).toJson(QJsonDocument::Compact);
-    const QString runLiteral = QString::fromUtf8(array.mid(1, array.size() - 2));
+    const QString runLiteral = ScriptLiteral::string(runId);
     return QString::fromUtf8(FileSystemUtil::readFile(QStringLiteral(":/autoscrollguard.js")))
         + QStringLiteral("(%1, %2);").arg(runLiteral,
                                           elementMode ? QStringLiteral("true")

@@ -2,8 +2,8 @@
 
 #include "webviewadapter.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "foundation/scriptliteral.h"
+
 #include <QWebEnginePage>
 
 namespace {
@@ -14,10 +14,9 @@ const QString TokenName = QStringLiteral("__devtoolsViewToken");
 
 bool ViewToken::write(QObject *view, const QString &token)
 {
-    // The token is a UUID; quoting through JSON keeps any text a literal anyway.
-    const QString literal = QString::fromUtf8(
-        QJsonDocument(QJsonArray{token}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-    const QString script = QStringLiteral("globalThis.%1 = %2; true").arg(TokenName, literal);
+    // The token is a UUID; a script literal keeps any text a value anyway.
+    const QString script =
+        QStringLiteral("globalThis.%1 = %2; true").arg(TokenName, ScriptLiteral::string(token));
     if (auto *page = qobject_cast<QWebEnginePage *>(view)) {
         page->runJavaScript(script, WorldId);
         return true;

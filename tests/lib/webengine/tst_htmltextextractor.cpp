@@ -1,5 +1,7 @@
 #include "webengine/htmltextextractor.h"
 
+#include "foundation/scriptliteral.h"
+
 #include <QGuiApplication>
 #include <QTest>
 #include <QThread>
@@ -41,7 +43,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, literal);
-        QCOMPARE(HtmlTextExtractor::toScriptLiteral(text), literal);
+        QCOMPARE(ScriptLiteral::string(text), literal);
     }
 
     void bodyTextComesFromTheEngine()
