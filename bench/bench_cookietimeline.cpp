@@ -10,18 +10,25 @@
 //    and then given a new value four times), measured by a 1 ms timer from
 //    the first cookie until the artifact holds them all (a reader on a thread of its own
 //    tells; target: under 50 ms), then finalize, which the GUI thread waits for whole while
-//    the file is sealed (reported, no target: it runs once, after the writing).
-// Exit code 0 when everything ran and both targets (ratio, recording gap) are met, 1 when
-// one is missed, 2 when the run could not be made.
-// Usage: bench_cookietimeline [--stall-only] (part 3 alone)
+//    the file is sealed (reported, no target: it runs once, after the writing);
+// 4. 5,000 cookie changes (1,000 cookies, each set once and then given a new value four
+//    times) through a recorder at its 2,000-row limit with the live cookie panel shown,
+//    following and filtered by a search, beside the same burst with the panel hidden: the
+//    time until the recorder has seen them all and the GUI thread's longest gap (targets:
+//    the shown run within 2x of the hidden one, no gap over 50 ms).
+// Exit code 0 when everything ran and the targets (ratio, recording gap, panel) are met, 1
+// when one is missed, 2 when the run could not be made.
+// Usage: bench_cookietimeline [--stall-only | --panel-only] (part 3 or part 4 alone)
 
 #include "traffic/timelines/canonicalcookierecord.h"
 #include "traffic/timelines/cookieevidencewriter.h"
 #include "traffic/timelines/cookietimelinerecorder.h"
+#include "qmlmodels/sortfilterproxymodel.h"
 
 #include "enginebridge/enginecookie.h"
 
 #include "enginetestsupport.h"
+#include "livepanelwindow.h"
 #include "signalwait.h"
 #include "sqlite3program.h"
 #include "tickgapwatch.h"
@@ -35,6 +42,8 @@
 #include <QJsonDocument>
 #include <QNetworkCookie>
 #include <QProcess>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QQuickWebEngineProfile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -59,6 +68,9 @@ constexpr int Hosts = 20;
 constexpr double TargetRatio = 1.5;
 constexpr qint64 TargetGapMs = 50;
 constexpr int SlowMs = 600000;
+constexpr int PanelCookies = 1000;
+constexpr int PanelChanges = PanelCookies * Settings;
+constexpr double TargetPanelRatio = 2;
 
 QTextStream &out()
 {
@@ -256,17 +268,36 @@ bool waitForWriter(const QString &artifact)
     return state == 1;
 }
 
-// Sets the cookies in slices from the event loop, as pages would, not in one long call.
-void setCookiesInSlices(QWebEngineCookieStore *store, int first)
+// Sets the cookies in slices from the event loop, as pages would, not in one long call:
+// changes of cookies, each set once and then given new values.
+void setCookiesInSlices(QWebEngineCookieStore *store, int first, int cookies, int changes)
 {
     constexpr int Slice = 50;
-    for (int change = first; change < std::min(first + Slice, Changes); ++change) {
-        const int index = change % Cookies;
-        store->setCookie(benchCookie(index, change / Cookies),
+    for (int change = first; change < std::min(first + Slice, changes); ++change) {
+        const int index = change % cookies;
+        store->setCookie(benchCookie(index, change / cookies),
                          QUrl(QStringLiteral("http://%1/").arg(benchHost(index))));
     }
-    if (first + Slice < Changes)
-        QTimer::singleShot(0, store, [store, first] { setCookiesInSlices(store, first + Slice); });
+    if (first + Slice < changes)
+        QTimer::singleShot(0, store, [=] {
+            setCookiesInSlices(store, first + Slice, cookies, changes);
+        });
+}
+
+// A recorder with a real persistent profile attached under "main"; false when refused.
+bool attachBenchProfile(CookieTimelineRecorder &recorder, QQuickWebEngineProfile &profile,
+                        const QString &folder, const QString &name)
+{
+    profile.setOffTheRecord(false);
+    profile.setStorageName(QStringLiteral("bench-") + name);
+    profile.setPersistentStoragePath(QDir(folder).filePath(QStringLiteral("profile-") + name));
+    if (recorder.attachProfile(&profile, QStringLiteral("main"))
+        && SignalWait::until(&recorder, &CookieTimelineRecorder::snapshotStatusChanged,
+                             [&] { return recorder.snapshotStatus() != QLatin1String("pending"); },
+                             60000))
+        return true;
+    out() << "profile not attached: " << recorder.lastError() << '\n';
+    return false;
 }
 
 struct StallResult
@@ -282,24 +313,16 @@ StallResult guiStall(const QString &folder)
 {
     StallResult result;
     QQuickWebEngineProfile profile;
-    profile.setOffTheRecord(false);
-    profile.setStorageName(QStringLiteral("bench-cookies"));
-    profile.setPersistentStoragePath(QDir(folder).filePath(QStringLiteral("profile")));
     const QString artifact = QDir(folder).filePath(QStringLiteral("stall-Cookies.sqlite"));
     CookieTimelineRecorder recorder(artifact, nullptr, 2000);
-    if (!recorder.attachProfile(&profile, QStringLiteral("main"))
-        || !SignalWait::until(&recorder, &CookieTimelineRecorder::snapshotStatusChanged,
-                              [&] { return recorder.snapshotStatus() != QLatin1String("pending"); },
-                              60000)) {
-        out() << "profile not attached: " << recorder.lastError() << '\n';
+    if (!attachBenchProfile(recorder, profile, folder, QStringLiteral("cookies")))
         return result;
-    }
     TickGapWatch watch(1);
     QElapsedTimer phase;
     watch.start();
     phase.start();
     watch.noteProgress(QStringLiteral("setting cookies"));
-    setCookiesInSlices(profile.cookieStore(), 0);
+    setCookiesInSlices(profile.cookieStore(), 0, Cookies, Changes);
     const bool seen = SignalWait::until(&recorder, &CookieTimelineRecorder::countsChanged,
                                         [&] {
                                             return recorder.addedCount()
@@ -323,6 +346,50 @@ StallResult guiStall(const QString &folder)
     return result;
 }
 
+struct BurstResult
+{
+    bool ran = false;
+    qint64 elapsedMs = 0; // from the first cookie until the recorder has seen them all
+    qint64 longestGapMs = 0;
+    QString description;
+};
+
+// Part 4, one of its two runs.
+BurstResult panelBurst(const QString &folder, bool shown)
+{
+    BurstResult result;
+    const QString name = shown ? QStringLiteral("panel-shown") : QStringLiteral("panel-hidden");
+    QQuickWebEngineProfile profile;
+    CookieTimelineRecorder recorder(QDir(folder).filePath(name + QStringLiteral("-Cookies.sqlite")),
+                                    nullptr, 2000);
+    if (!attachBenchProfile(recorder, profile, folder, name))
+        return result;
+    QQmlEngine engine;
+    // Following and searching.
+    const std::unique_ptr<QQuickWindow> window = showLivePanel(
+        engine, "CookieTimeline", 1140, &recorder, QStringLiteral("127.0.0.1"), shown);
+    if (!window)
+        return result;
+    TickGapWatch watch(1);
+    QElapsedTimer phase;
+    watch.start();
+    phase.start();
+    watch.noteProgress(name);
+    setCookiesInSlices(profile.cookieStore(), 0, PanelCookies, PanelChanges);
+    const bool seen = SignalWait::until(
+        &recorder, &CookieTimelineRecorder::countsChanged,
+        [&] { return recorder.addedCount() + recorder.updatedCount() >= PanelChanges; }, SlowMs);
+    result.elapsedMs = phase.elapsed();
+    watch.stop();
+    out() << name << ": " << recorder.rowCount() << " rows kept, "
+          << livePanelOf(*window)->property("filteredCount").toInt()
+          << " shown\n";
+    result.ran = seen && recorder.rowCount() == 2000 && recorder.finalize();
+    result.longestGapMs = watch.longestGapMs();
+    result.description = watch.describe(watch.longestGapNotDuringStall());
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -335,15 +402,30 @@ int main(int argc, char *argv[])
         return 2;
     out() << "folder " << folder.path() << " (under the working directory)\n";
 
+    SortFilterProxyModel::registerQmlTypes();
     const bool stallOnly = app->arguments().contains(QStringLiteral("--stall-only"));
+    const bool panelOnly = app->arguments().contains(QStringLiteral("--panel-only"));
     const QString writerFile = folder.filePath(QStringLiteral("writer-Cookies.sqlite"));
-    const double writer = stallOnly ? 1 : writerRate(writerFile);
+    const bool onePart = stallOnly || panelOnly;
+    const double writer = onePart ? 1 : writerRate(writerFile);
     const QString programFile = folder.filePath(QStringLiteral("sqlite3-Cookies.sqlite"));
     const double program =
-        stallOnly ? 1
-                  : sqlite3Rate(writerFile, programFile,
+        onePart ? 1
+                : sqlite3Rate(writerFile, programFile,
                                 folder.filePath(QStringLiteral("inserts.sql")));
-    const StallResult stall = guiStall(folder.path());
+    StallResult stall;
+    stall.ran = panelOnly;
+    if (!panelOnly)
+        stall = guiStall(folder.path());
+    BurstResult hidden;
+    BurstResult shown;
+    hidden.ran = shown.ran = stallOnly;
+    if (!stallOnly) {
+        hidden = panelBurst(folder.path(), false);
+        shown = panelBurst(folder.path(), true);
+    }
+    const double panelRatio =
+        hidden.elapsedMs > 0 ? double(shown.elapsedMs) / double(hidden.elapsedMs) : 0;
 
     const double ratio = writer > 0 ? program / writer : 0;
     out() << qSetRealNumberPrecision(4) << "\n"
@@ -356,13 +438,24 @@ int main(int argc, char *argv[])
           << TargetGapMs << " ms |\n"
           << "| finalize, sealing (GUI waits)     | " << stall.finalizeMs
           << " ms | none: after the writing |\n"
-          << "longest gap: " << stall.description << '\n';
-    if (writer <= 0 || program <= 0 || !stall.ran) {
+          << "| 5,000 changes, panel hidden       | " << hidden.elapsedMs << " ms | |\n"
+          << "| 5,000 changes, panel shown        | " << shown.elapsedMs << " ms | |\n"
+          << "| shown / hidden                    | " << panelRatio << "x | within "
+          << TargetPanelRatio << "x |\n"
+          << "| longest GUI gap, panel hidden     | " << hidden.longestGapMs << " ms | under "
+          << TargetGapMs << " ms |\n"
+          << "| longest GUI gap, panel shown      | " << shown.longestGapMs << " ms | under "
+          << TargetGapMs << " ms |\n"
+          << "longest gap: " << stall.description << '\n'
+          << "longest gap, panel shown: " << shown.description << '\n';
+    if (writer <= 0 || program <= 0 || !stall.ran || !hidden.ran || !shown.ran) {
         out() << "run incomplete\n";
         return 2;
     }
-    const bool met = ratio <= TargetRatio
-                     && stall.recordingGapMs < TargetGapMs;
+    const bool panelMet = stallOnly
+                          || (panelRatio <= TargetPanelRatio && hidden.longestGapMs < TargetGapMs
+                              && shown.longestGapMs < TargetGapMs);
+    const bool met = ratio <= TargetRatio && stall.recordingGapMs < TargetGapMs && panelMet;
     out() << (met ? "targets met" : "target NOT met") << '\n';
     return met ? 0 : 1;
 }

@@ -1,26 +1,13 @@
-#include "norvalib.h"
-#include "session/sessioninfo.h"
-#include "foundation/systemvars.h"
-#include "vevovovirlib.h"
+#include "startup/managerstartup.h"
 
-#include <QCoreApplication>
-#include <QTextStream>
+#include "crash/crashreporter.h"
 
-// The program's own start-up, settings and windows are not built yet: it
-// initialises the libraries, describes its session and exits.
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("sablonet"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(SABLONET_VERSION));
-
-    initializeVevovovirLibrary();
-    initializeLibrary();
-    SystemVars::GetInstance();
-
-    SessionInfo session(SessionInfo::versionText(QStringLiteral(SABLONET_VERSION)),
-                        QStringLiteral(SABLONET_RELEASE_DATE), &app);
-    QTextStream(stdout) << "sablonet " << session.version() << " (" << session.releaseDate()
-                        << "): libraries initialised; no window yet.\n";
-    return 0;
+    // The same executable watches the case manager for crashes; that run does
+    // none of the start-up.
+    if (CrashReporter::isCrashMonitorCommandLine(argc, argv))
+        return CrashReporter::runCrashMonitor(argc, argv);
+    ManagerStartup startup(argc, argv);
+    return startup.run();
 }

@@ -146,7 +146,7 @@ void AcquisitionMetaCollector::collectApplicationHar()
         m_meta[keys[0]] = translated("Application network HAR acquisition was disabled");
         return;
     }
-    const QFileInfo har(m_storage->ArtifactsNetworkApplicationHarFile());
+    const QFileInfo har(m_storage->LatestApplicationHar());
     if (!setArtifact(har, false, keys[0], keys[1], keys[2]))
         m_meta[keys[0]] = translated("Application network HAR acquisition was enabled, but the "
                                      "artifact was not created or could not be read");

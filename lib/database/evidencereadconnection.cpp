@@ -4,7 +4,8 @@
 #include <QSqlError>
 #include <QUuid>
 
-EvidenceReadConnection::EvidenceReadConnection(const QString &path)
+EvidenceReadConnection::EvidenceReadConnection(const QString &path, const QString &namePrefix,
+                                               std::optional<int> busyTimeoutMs)
 {
     // In-memory and URI names would give an empty or shared database, not the file.
     if (path.trimmed().isEmpty() || path == QLatin1String(":memory:")
@@ -18,12 +19,11 @@ EvidenceReadConnection::EvidenceReadConnection(const QString &path)
         return;
     }
 
-    m_connectionName = QStringLiteral("evidence-read-%1")
-                           .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    m_connectionName = namePrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_database.setDatabaseName(info.absoluteFilePath());
-    m_database.setConnectOptions(
-        QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
+    m_database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
+                                     .arg(busyTimeoutMs.value_or(1000)));
     if (!m_database.open())
         m_error = m_database.lastError().text();
 }

@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+
 // A private, short-lived read-only connection to an acquisition database file,
 // so that readers never touch the connection of the database's owner. Create,
 // use and destroy it on one thread; the destructor closes it and removes it from
@@ -12,7 +14,11 @@
 class NORVALIB_EXPORT EvidenceReadConnection
 {
 public:
-    explicit EvidenceReadConnection(const QString &path);
+    // The name is the prefix and a fresh UUID; a busy time-out waits that long for a
+    // writer's lock (without one, 1000 ms).
+    explicit EvidenceReadConnection(const QString &path,
+                                    const QString &namePrefix = QStringLiteral("evidence-read-"),
+                                    std::optional<int> busyTimeoutMs = std::nullopt);
     ~EvidenceReadConnection();
     EvidenceReadConnection(const EvidenceReadConnection &) = delete;
     EvidenceReadConnection &operator=(const EvidenceReadConnection &) = delete;
@@ -20,7 +26,7 @@ public:
     bool isOpen() const;
     // Why the connection is not open; empty when it opened.
     QString error() const;
-    // "evidence-read-<uuid>"; empty when the path was refused.
+    // "<prefix><uuid>"; empty when the path was refused.
     QString connectionName() const;
     QSqlDatabase &database();
 

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QSharedPointer>
 #include <QJsonValue>
 #include <QString>
 
@@ -50,6 +51,14 @@ NORVALIB_EXPORT Result validate(const QByteArray &index, const QByteArray &archi
 NORVALIB_EXPORT Result loadFromDirectory(const QString &directory,
                                          const QString &sevenZipLibraryPath);
 NORVALIB_EXPORT Result loadPreferred(const Locations &locations);
+
+// Makes a validated package the current one of the cache folder under its
+// ".update.lock", never lowering the version the selection would choose nor
+// replacing a package by another of the same version. True when the cache now
+// holds it (also when it already did); else false with the refusal in
+// `message` (may be null).
+NORVALIB_EXPORT bool installToCache(const QSharedPointer<const Package> &package,
+                                    const Locations &locations, QString *message = nullptr);
 
 // The content checks of the package's files.
 NORVALIB_EXPORT bool isValidDetectorFile(const QJsonObject &file);

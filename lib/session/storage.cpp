@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -240,20 +241,26 @@ QString Storage::ArtifactsBrowserNetLog() const
            + QStringLiteral(".json");
 }
 
-// Names of one form sort by their time stamps, and the unstamped name of the
-// earliest layout sorts before them.
 QString Storage::LatestBrowserNetLog() const
 {
-    const QString stem = netLogStem();
-    const QRegularExpression runName(QStringLiteral("^%1(_\\d{8}-\\d{9}UTC)?\\.json$")
-                                         .arg(QRegularExpression::escape(stem)));
-    QStringList names = QDir(ArtifactsNetworkDirecotry())
-                            .entryList({stem + QStringLiteral("*.json")}, QDir::Files);
+    return latestRunFile(ArtifactsNetworkDirecotry(), netLogStem(), QStringLiteral(".json"),
+                         ArtifactsBrowserNetLog());
+}
+
+// Names of one form sort by their time stamps, and the unstamped name of the
+// earliest run sorts before them.
+QString Storage::latestRunFile(const QString &folder, const QString &stem,
+                               const QString &extension, const QString &fallback)
+{
+    const QRegularExpression runName(QRegularExpression::anchoredPattern(
+        QStringLiteral("%1(_\\d{8}-\\d{9}UTC)?%2")
+            .arg(QRegularExpression::escape(stem), QRegularExpression::escape(extension))));
+    QStringList names = QDir(folder).entryList({stem + QLatin1Char('*') + extension}, QDir::Files);
     names = names.filter(runName);
     if (names.isEmpty())
-        return ArtifactsBrowserNetLog();
+        return fallback;
     std::sort(names.begin(), names.end());
-    return ArtifactsNetworkDirecotry() + QLatin1Char('/') + names.constLast();
+    return folder + QLatin1Char('/') + names.constLast();
 }
 
 QString Storage::ArtifactsBrowserSSLLog() const
@@ -271,6 +278,25 @@ QString Storage::ArtifactsNetworkApplicationHarFile() const
 {
     return ArtifactsNetworkApplicationHarDirecotry() + QLatin1Char('/')
            + sessionInfo->acquisitionId() + QStringLiteral(".har");
+}
+
+// A later run writes beside the earlier runs' HARs, never over them: their
+// custody rows and hashes keep describing what is on disk.
+QString Storage::ArtifactsNetworkApplicationHarFileOfRun() const
+{
+    const QString first = ArtifactsNetworkApplicationHarFile();
+    if (!QFileInfo::exists(first))
+        return first;
+    return ArtifactsNetworkApplicationHarDirecotry() + QLatin1Char('/')
+           + TimeStamp::ForFileName(sessionInfo->acquisitionId() + QLatin1Char('_'),
+                                    sessionInfo->sessionStart())
+           + QStringLiteral(".har");
+}
+
+QString Storage::LatestApplicationHar() const
+{
+    return latestRunFile(ArtifactsNetworkApplicationHarDirecotry(), sessionInfo->acquisitionId(),
+                         QStringLiteral(".har"), ArtifactsNetworkApplicationHarFile());
 }
 
 QString Storage::ArtifactsNetworkTSharkDirecotry() const

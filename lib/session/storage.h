@@ -72,7 +72,13 @@ public:
     QString LatestBrowserNetLog() const;
     QString ArtifactsBrowserSSLLog() const;
     QString ArtifactsNetworkApplicationHarDirecotry() const;
+    // The acquisition's HAR, as its first run writes it.
     QString ArtifactsNetworkApplicationHarFile() const;
+    // Where this run writes its HAR: the first run's name, or beside an
+    // earlier run's with this run's start in the name. Asked once, at the start.
+    QString ArtifactsNetworkApplicationHarFileOfRun() const;
+    // The HAR of the acquisition's latest run; the first run's name when there is none.
+    QString LatestApplicationHar() const;
     QString ArtifactsNetworkTSharkDirecotry() const;
     QString ArtifactsNetworkTSharkPCAPNGFile() const;
     QString ArtifactsNetworkTSharkLogFile() const;
@@ -115,6 +121,8 @@ private:
                               const bool flag);
     QString acquisitionFile(const QString &suffix) const;
     QString netLogStem() const;
+    static QString latestRunFile(const QString &folder, const QString &stem,
+                                 const QString &extension, const QString &fallback);
     void createAcquisitionTree() const;
 
     QString root;

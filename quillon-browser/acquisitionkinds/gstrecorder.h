@@ -1,40 +1,85 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
+#include <QPointF>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
 class Configuration;
+class QJsonValue;
+class QLocalSocket;
+class QProcess;
 class QScreen;
 class QWindow;
+class RecorderIpcServer;
 class Storage;
 
 // The client of the screen recorder child process that records the
-// acquisition's window: started at construction, driven over its control
-// channel.
+// acquisition's window or screen: started at construction, driven over its
+// authenticated control channel, stopped with the duration it reports.
 class GstRecorder : public QObject
 {
     Q_OBJECT
 
 public:
-    // windowId: the recorded window as decimal text; x, y: the origin of the
-    // captured screen.
-    GstRecorder(Storage *storage, Configuration *configuration, const QString &windowId, int x,
+    // target: the recorded window's id as decimal text; x, y: the origin of
+    // the captured screen.
+    GstRecorder(Storage *storage, Configuration *configuration, const QString &target, int x,
                 int y, QScreen *screen, QWindow *window, QObject *parent = nullptr);
     ~GstRecorder() override;
 
     // Sends the stop once (a pending snapshot fails).
     void stop();
-    // Stops if not yet stopped, waits for the recorder's answer or its exit and
-    // returns the duration it last reported.
-    unsigned stopAndWait();
+    // Stops if not yet stopped, waits for the recorder's duration, ends the
+    // process if it lingers and returns the duration in ms (0 when none came).
+    int stopAndWait();
     void pause();
     void resume();
     // done gets the path of a PNG of one frame, or an empty text when none came.
     void requestSnapshot(std::function<void(const QString &path)> done);
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     void frameCome();
     void recordingFailed();
+    void recordingFinished();
+
+private slots:
+    void processNewConnection(QLocalSocket *client);
+    void proceessData();
+
+private:
+    void start(Storage *storage, Configuration *configuration, const QString &target, int x, int y,
+               QScreen *screen);
+    void handleLine(const QByteArray &line);
+    void handleSnapshotReply(const QList<QByteArray> &fields);
+    void handleDuration(const QJsonValue &duration);
+    void sendControlCommand(const QString &action);
+    void forwardClick(const QPointF &globalPosition);
+    void sendClick(const QPointF &globalPosition, const QPointF &normalized, qint64 timestampMs);
+    void completeSnapshot(bool ok);
+    void fail(const QString &reason);
+    static QString snapshotPath(const QByteArray &id);
+    void onProcessError(int error);
+    void onProcessFinished(int exitCode, int exitStatus);
+    void endProcess(bool acknowledged, bool timedOut);
+    void terminateProcess(int graceMs, const char *killWarning);
+
+    QByteArray receiveBuffer;
+    QByteArray pendingSnapshotId;
+    std::function<void(const QString &)> snapshotCallback;
+    QProcess *recorderProcess = nullptr;
+    int durationMs = 0;
+    QPointer<QWindow> recordedWindow;
+    QPointF lastClickPosition;
+    qint64 lastClickMs = 0;
+    bool stopRequested = false;
+    bool failed = false;
+    bool finished = false;
+    QPointer<QLocalSocket> controlSocket;
+    RecorderIpcServer *ipcServer = nullptr;
 };

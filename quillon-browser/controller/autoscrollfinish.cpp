@@ -75,6 +75,8 @@ void Quillon::AutoscrollFinish::finishScrollOnlyRun(qint64 attempt)
     Vevovovir *engine = m_controller.vevovovir();
     engine->setJustScroll(0);
     engine->setDoExpand(false);
+    // Left set, it would keep the engine from every later idle page source.
+    engine->setNoEvidence(false);
     m_controller.closePageShotProgress();
     m_controller.traceElementAutoscroll(QStringLiteral("native-just-scroll-cleanup"), attempt,
                                         {{QStringLiteral("success"), true}});

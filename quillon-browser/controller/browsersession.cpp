@@ -55,7 +55,7 @@ int runBrowserSession(BrowserHandOver &handOver)
         interceptor.installOn(profile, profile->storageName());
     handOver.record.log();
     if (handOver.configuration->applicationNetworkHar && !handOver.session->isAcquisitionReview())
-        interceptor.startHarRecording(handOver.storage->ArtifactsNetworkApplicationHarFile(),
+        interceptor.startHarRecording(handOver.storage->ArtifactsNetworkApplicationHarFileOfRun(),
                                       QString::fromLatin1(BrowserStartup::Version),
                                       handOver.session->acquisitionId(),
                                       handOver.proxiedRoute ? HarRecorder::Route::ThroughProxy

@@ -431,14 +431,14 @@ QObject *Quillon::socialInfoModel() const
 
 QString Quillon::applicationNetworkHarPath() const
 {
-    return m_storage ? m_storage->ArtifactsNetworkApplicationHarFile() : QString();
+    return m_storage ? m_storage->LatestApplicationHar() : QString();
 }
 
 bool Quillon::applicationNetworkHarAvailable() const
 {
     if (!m_storage)
         return false;
-    const QFileInfo har(m_storage->ArtifactsNetworkApplicationHarFile());
+    const QFileInfo har(m_storage->LatestApplicationHar());
     if (!har.exists() || !har.isFile() || !har.isReadable() || har.size() <= 0)
         return false;
     return isPathInsideRoot(har.filePath(), m_storage->AcquisitionDirecotry());
@@ -522,6 +522,9 @@ void Quillon::setEvidenceComment(const QString &value)
     comment.replace(QLatin1Char('\r'), QLatin1Char(' '));
     comment.replace(QLatin1Char('\n'), QLatin1Char(' '));
     comment.truncate(EvidenceCommentLimit);
+    // A cut through a surrogate pair keeps its high half, stored as a replacement character.
+    if (!comment.isEmpty() && comment.back().isHighSurrogate())
+        comment.chop(1);
     if (comment == m_evidenceComment)
         return;
     m_evidenceComment = comment;

@@ -324,7 +324,10 @@ public slots:
     // of custody says why when it does not within its bound.
     void loadWhenObserved(QVariant view, QString url);
     void navigationChanged(QString url, bool isSplit, QString pt, bool user);
+    // The idle page source copy comes from the side's view that shows the address.
     void loadSucceeded(QString url, bool isSplit, QString pt);
+    // As above, the copy taken from the view that loaded.
+    void loadSucceeded(QString url, bool isSplit, QString pt, QVariant view);
     // End of session (quillonendsession.cpp).
     void endSession(int reason);
     // Autoscroll diagnostics trace and review tree tests (quillontrace.cpp).
@@ -454,8 +457,10 @@ private:
     void guardCaptureDiskSpace(const EvidenceBaseline &baseline);
     void stopForDiskSpace(const QString &evidenceId);
     // Page sources (quillonpagesource.cpp).
-    // The background copy of the page the side's view has loaded, when idle.
-    void takeBackgroundSource(bool isSplit);
+    // The background copy of the page the view has loaded, when idle.
+    void takeBackgroundSource(QQuickWebEngineView *view);
+    // The newest view of the side given to initBrowser that shows the address.
+    QQuickWebEngineView *sideViewShowing(bool isSplit, const QUrl &url) const;
     QString backgroundSourceBase() const;
     bool writePageSourceFile(const QString &path, const QByteArray &bytes) const;
     Event *pageSourceEvent(const QString &description, EvidenceFile *file) const;
@@ -609,9 +614,9 @@ private:
     QString m_evidenceComment;
     int m_downloadProgress = 0;
 
-    // The view of each side (main, split) as given to initBrowser, whose loads
-    // leave background copies of their pages.
-    QPointer<QQuickWebEngineView> m_sideViews[2];
+    // The views of each side (main, split) as given to initBrowser, oldest first,
+    // whose loads leave background copies of their pages.
+    QList<QPointer<QQuickWebEngineView>> m_sideViews[2];
 
     // Capture bookkeeping.
     qint64 m_captureGeneration = 0;

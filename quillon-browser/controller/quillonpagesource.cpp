@@ -84,12 +84,22 @@ bool Quillon::savePageSource(const QString &source, const bool &, const bool &ev
 
 // Only while idle: a capture or the session's end has the views for itself.
 // A view already loading again leaves the copy to its next load.
-void Quillon::takeBackgroundSource(bool isSplit)
+void Quillon::takeBackgroundSource(QQuickWebEngineView *view)
 {
-    QQuickWebEngineView *view = m_sideViews[isSplit ? 1 : 0];
     if (!view || view->isLoading() || m_isBusy || m_sessionEnd->ending())
         return;
     m_forensics->takeSource(variantOf(view), QVariant(), false, false);
+}
+
+// Another tab of the side showing another page is never the one that loaded.
+QQuickWebEngineView *Quillon::sideViewShowing(bool isSplit, const QUrl &url) const
+{
+    const QList<QPointer<QQuickWebEngineView>> &views = m_sideViews[isSplit ? 1 : 0];
+    for (auto view = views.crbegin(); view != views.crend(); ++view) {
+        if (*view && (*view)->url() == url)
+            return *view;
+    }
+    return nullptr;
 }
 
 QString Quillon::backgroundSourceBase() const

@@ -26,7 +26,10 @@ constexpr int AttachmentBoundMs = 30000;
 void Quillon::initBrowser(QVariant view, QVariant window, bool isSplit)
 {
     m_webProfiles->attach(view, window, isSplit);
-    m_sideViews[isSplit ? 1 : 0] = webViewOf(view);
+    QList<QPointer<QQuickWebEngineView>> &views = m_sideViews[isSplit ? 1 : 0];
+    views.removeAll(nullptr);
+    if (QQuickWebEngineView *webView = webViewOf(view); webView && !views.contains(webView))
+        views.append(webView);
 }
 
 void Quillon::loadWhenObserved(QVariant view, QString url)
@@ -65,9 +68,15 @@ void Quillon::navigationChanged(QString url, bool isSplit, QString pt, bool user
 
 void Quillon::loadSucceeded(QString url, bool isSplit, QString pt)
 {
+    loadSucceeded(url, isSplit, pt, variantOf(sideViewShowing(isSplit, QUrl(url))));
+}
+
+void Quillon::loadSucceeded(QString url, bool isSplit, QString pt, QVariant view)
+{
     recordPageEvent(Enums::EventType::Browser, tr("Page load succeeded"), url, isSplit, pt);
     // Once the view's own load handlers are done: taking the source waits for it.
-    QTimer::singleShot(0, this, [this, isSplit] { takeBackgroundSource(isSplit); });
+    const QPointer<QQuickWebEngineView> loaded(webViewOf(view));
+    QTimer::singleShot(0, this, [this, loaded] { takeBackgroundSource(loaded); });
 }
 
 void Quillon::recordPageEvent(Enums::EventType type, const QString &description,

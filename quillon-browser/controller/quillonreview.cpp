@@ -87,7 +87,7 @@ void Quillon::loadApplicationNetworkHarForReview()
             har->clear();
         return;
     }
-    const QString path = m_storage->ArtifactsNetworkApplicationHarFile();
+    const QString path = m_storage->LatestApplicationHar();
     if (har->sourcePath() == QFileInfo(path).absoluteFilePath()
         && (har->loading() || har->loaded()))
         return;

@@ -1,7 +1,7 @@
 #include "controller/screencapturetarget.h"
 
-#include "capture/screentarget/screencapturelog.h"
-#include "capture/screentarget/screencapturesettings.h"
+#include "screencapture/screencapturelog.h"
+#include "screencapture/screencapturesettings.h"
 
 #include <QProcessEnvironment>
 #include <QWindow>

@@ -80,6 +80,9 @@ bool UiActionAudit::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+// The walk meets the web engine's own scene items, which the engine builds without
+// type information, so the sanitizer cannot check their type and would stop here.
+__attribute__((no_sanitize("vptr")))
 QQuickItem *UiActionAudit::itemAt(QQuickWindow *window, QPointF position)
 {
     QQuickItem *item = window->contentItem();
@@ -96,6 +99,8 @@ QQuickItem *UiActionAudit::itemAt(QQuickWindow *window, QPointF position)
     return item;
 }
 
+// Of the same items.
+__attribute__((no_sanitize("vptr")))
 void UiActionAudit::describeControl(QJsonObject &fields, const QObject *control)
 {
     if (!control)

@@ -141,7 +141,7 @@ void TestBrowserRoute::proxiedRouteAsksNoResolverForVisitedNames()
         if (QFileInfo::exists(launch.database()))
             rows = runSqlite3(launch.database(), rowsOfPage);
     }
-    QVERIFY2(launch.isRunning(), qPrintable(launch.log()));
+    VERIFY_LAUNCH(launch.isRunning(), launch);
     launch.terminate();
     launch.finish(10000);
 

@@ -125,6 +125,16 @@ void serveRun(LocalHttpServer &site, const QByteArray &run)
     site.clearSentResponses();
 }
 
+// The HAR files of the launch's acquisition by name, with their bytes.
+QHash<QString, QByteArray> harFiles(const BrowserLaunch &launch)
+{
+    QHash<QString, QByteArray> files;
+    const QDir folder = QFileInfo(launch.har()).absoluteDir();
+    for (const QString &name : folder.entryList({QStringLiteral("*.har")}, QDir::Files))
+        files.insert(name, readFile(folder.filePath(name)));
+    return files;
+}
+
 qsizetype fetchesOfRunData(const LocalHttpServer &site)
 {
     qsizetype count = 0;
@@ -202,15 +212,25 @@ QStringList trafficRows(const ProgramLaunch &launch, QString *output)
     return rows;
 }
 
-// The SHA-256 texts of the response bodies linked to the rows of "/run-data".
+// "<state> <SHA-256>" of the response bodies linked to the rows of "/run-data".
 QStringList runDataBodies(const QStringList &rows)
 {
-    QStringList digests;
+    QStringList bodies;
     for (const QString &row : rows) {
         const QStringList fields = row.split(QLatin1Char('|'));
         if (QUrl(fields.at(3)).path() == QLatin1String("/run-data") && !fields.at(5).isEmpty())
-            digests << fields.at(5);
+            bodies << fields.at(6) + QLatin1Char(' ') + fields.at(5);
     }
+    return bodies;
+}
+
+// The SHA-256 of every start of the bytes: what a body cut short may hold.
+QStringList prefixDigests(const QByteArray &bytes)
+{
+    QStringList digests;
+    for (qsizetype size = 0; size <= bytes.size(); ++size)
+        digests << QString::fromLatin1(
+            QCryptographicHash::hash(bytes.left(size), QCryptographicHash::Sha256).toHex());
     return digests;
 }
 
@@ -324,7 +344,7 @@ void TestBrowserSession::reviewEndsOnTheCloseLineAndChangesNothing()
     closeServer.send("close-review");
     // Room for a close that must not come.
     EngineTestSupport::runEventLoop(3000);
-    QVERIFY2(launch.isRunning(), qPrintable(launch.log()));
+    VERIFY_LAUNCH(launch.isRunning(), launch);
     closeServer.send("\n");
     QCOMPARE(launch.finish(), 0);
     const QString log = launch.log();
@@ -342,8 +362,7 @@ void TestBrowserSession::reviewOfTwoAcquisitionsEndsWithOne()
         finishedAcquisition(launch, {QStringLiteral("A-20261216-101700000UTC")});
     QVERIFY(acquisition);
     QCOMPARE(launch.run(), failure);
-    QVERIFY2(launch.log().contains(QLatin1String("no acquisition not found")),
-             qPrintable(launch.log()));
+    VERIFY_LAUNCH(launch.log().contains(QLatin1String("no acquisition not found")), launch);
 }
 
 // A web acquisition whose database path is taken by a folder.
@@ -411,7 +430,7 @@ void TestBrowserSession::webAcquisitionRecordsItsOpeningRows()
             rows = runSqlite3(launch.database(), QStringLiteral("SELECT Event_Description FROM "
                                                        "ChainOfCustody ORDER BY ID;"));
     }
-    QVERIFY2(launch.isRunning(), qPrintable(launch.log()));
+    VERIFY_LAUNCH(launch.isRunning(), launch);
     // SIGTERM ends the session as the investigator's Stop does.
     launch.terminate();
     launch.finish(10000);
@@ -438,11 +457,12 @@ void TestBrowserSession::terminationSignalEndsAsStop()
     LocalHttpServer site;
     ProgramLaunch launch;
     serveRun(site, "signalled run");
-    QVERIFY2(startOnOwnPage(launch, services, site, pullingPage("signalled run")),
-             qPrintable(launch.log()));
+    VERIFY_LAUNCH(startOnOwnPage(launch, services, site, pullingPage("signalled run")), launch);
     // Bodies are stored when the signal comes: the end reads them back into the HAR.
-    QVERIFY(SignalWait::polling(
-        [&] { return fetchesOfRunData(site) >= 20 || !launch.isRunning(); }, 120000, 100));
+    VERIFY_LAUNCH(SignalWait::polling(
+                      [&] { return fetchesOfRunData(site) >= 20 || !launch.isRunning(); },
+                      120000, 100),
+                  launch);
     launch.signal(signalNumber);
     QCOMPARE(launch.finish(), 0);
 
@@ -491,7 +511,7 @@ void TestBrowserSession::secondTerminationSignalEndsAtOnce()
     StartupServices services;
     LocalHttpServer site;
     ProgramLaunch launch;
-    QVERIFY2(startOnOwnPage(launch, services, site), qPrintable(launch.log()));
+    VERIFY_LAUNCH(startOnOwnPage(launch, services, site), launch);
     launch.signal(SIGSTOP);
     launch.signal(SIGTERM);
     launch.signal(SIGINT);
@@ -513,8 +533,7 @@ void TestBrowserSession::idlePageLoadsLeaveBackgroundCopies()
     LocalHttpServer site;
     ProgramLaunch launch;
     const QList<QByteArray> markers{"marker-one", "marker-two", "marker-three"};
-    QVERIFY2(startOnOwnPage(launch, services, site, gatedPage("case", "/go0", "/p0")),
-             qPrintable(launch.log()));
+    VERIFY_LAUNCH(startOnOwnPage(launch, services, site, gatedPage("case", "/go0", "/p0")), launch);
     for (int page = 0; page < markers.size(); ++page) {
         const QByteArray next = "/p" + QByteArray::number(page + 1);
         site.setResponse("/p" + QByteArray::number(page), 200,
@@ -549,31 +568,57 @@ void TestBrowserSession::secondRunKeepsEachRunsBodies()
     ProgramLaunch launch;
     const QList<QByteArray> runs{"first run", "second run"};
     QList<QStringList> rows;
+    QHash<QString, QByteArray> hars;
     for (const QByteArray &run : runs) {
         serveRun(site, run);
         const bool started = rows.isEmpty()
                                  ? startOnOwnPage(launch, services, site, pullingPage(run))
                                  : launch.start();
-        QVERIFY2(started, qPrintable(launch.log()));
-        QVERIFY2(SignalWait::polling([&] { return fetchesOfRunData(site) >= 20
-                                                  || !launch.isRunning(); },
-                                     120000, 100),
-                 qPrintable(launch.log()));
+        VERIFY_LAUNCH(started, launch);
+        VERIFY_LAUNCH(SignalWait::polling([&] { return fetchesOfRunData(site) >= 20
+                                                       || !launch.isRunning(); },
+                                          120000, 100),
+                      launch);
         launch.terminate();
         QCOMPARE(launch.finish(), 0);
+        // Each run writes its own HAR and leaves the earlier runs' as they were.
+        const QHash<QString, QByteArray> earlierHars = hars;
+        hars = harFiles(launch);
+        QCOMPARE(hars.size(), earlierHars.size() + 1);
+        for (auto earlier = earlierHars.cbegin(); earlier != earlierHars.cend(); ++earlier)
+            QVERIFY2(hars.value(earlier.key()) == earlier.value(), qPrintable(earlier.key()));
+        QStringList written = hars.keys();
+        written.removeIf([&](const QString &name) { return earlierHars.contains(name); });
+        QCOMPARE(written.size(), 1);
+        if (earlierHars.isEmpty())
+            QCOMPARE(written.constFirst(), QFileInfo(launch.har()).fileName());
+        else
+            QVERIFY2(written.constFirst().contains(QRegularExpression(
+                         QStringLiteral("_\\d{8}-\\d{9}UTC\\.har$"))),
+                     qPrintable(written.constFirst()));
         int complete = 0;
         const QStringList faults =
-            harBodyFaults(readFile(launch.har()), site.sentResponses(), &complete);
+            harBodyFaults(hars.value(written.constFirst()), site.sentResponses(), &complete);
         QVERIFY2(faults.isEmpty(), qPrintable(run + ": " + faults.join('\n')));
         QVERIFY2(complete > 0, qPrintable(run + ": " + launch.custodyRows().join('\n')));
         const qsizetype earlierRows = rows.isEmpty() ? 0 : rows.constFirst().size();
         QString output;
         rows << trafficRows(launch, &output);
-        const QStringList linked = runDataBodies(rows.constLast().mid(earlierRows));
-        QVERIFY2(!linked.isEmpty(), qPrintable(output));
-        const QString digest = QString::fromLatin1(
-            QCryptographicHash::hash(runData(run), QCryptographicHash::Sha256).toHex());
-        QCOMPARE(linked, QStringList(linked.size(), digest));
+        const QStringList starts = prefixDigests(runData(run));
+        int linkedWhole = 0;
+        for (const QString &body : runDataBodies(rows.constLast().mid(earlierRows))) {
+            const QString state = body.section(QLatin1Char(' '), 0, 0);
+            const QString digest = body.section(QLatin1Char(' '), 1);
+            if (state == QLatin1String("complete")) {
+                QCOMPARE(digest, starts.constLast());
+                ++linkedWhole;
+                continue;
+            }
+            // A body still on its way at the end is kept as far as it came.
+            QCOMPARE(state, QStringLiteral("incomplete"));
+            QVERIFY2(starts.contains(digest), qPrintable(output));
+        }
+        QVERIFY2(linkedWhole > 0, qPrintable(output));
     }
     QCOMPARE(rows.constLast().mid(0, rows.constFirst().size()), rows.constFirst());
 }

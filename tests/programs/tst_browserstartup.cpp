@@ -54,7 +54,10 @@ class TestBrowserStartup : public QObject
 private slots:
     void handsOverWithRecordAndCaptureFiles();
     void webAcquisitionRecordsItsInterceptor();
+    void startupDocumentAddressFromTheManagersSettings();
     void logSwitchFromConfigWritesDebugLines();
+    void languageLoadsEveryTranslation_data();
+    void languageLoadsEveryTranslation();
     void invalidDomainNameIsRefused();
     void missingConfigIsAFailure();
     void earlyStops_data();
@@ -111,6 +114,19 @@ void TestBrowserStartup::handsOverWithRecordAndCaptureFiles()
 
 // A web acquisition's record is logged once its request interceptor is on
 // the web profile, and says so.
+// Without an address in the browser's own settings file, the case manager's
+// deployment value in config.json names the start-up document.
+void TestBrowserStartup::startupDocumentAddressFromTheManagersSettings()
+{
+    StartupServices services;
+    ProgramLaunch launch;
+    const QJsonObject config{{"configuration", QJsonObject()},
+                             {"domain.info.url", services.documentUrlTemplate()}};
+    QVERIFY(launch.prepare(services, QJsonDocument(config).toJson()));
+    QVERIFY(QFile::remove(launch.home() + "/.config/NORVA/sablonet-browser.conf"));
+    QCOMPARE(launch.run(mobile), kindUnavailable);
+}
+
 void TestBrowserStartup::webAcquisitionRecordsItsInterceptor()
 {
     StartupServices services;
@@ -125,6 +141,33 @@ void TestBrowserStartup::webAcquisitionRecordsItsInterceptor()
     const QJsonObject record = launch.startupRecord();
     QCOMPARE(record.size(), 14);
     QCOMPARE(record.value(QLatin1String("interceptor_configured")).toBool(), true);
+}
+
+void TestBrowserStartup::languageLoadsEveryTranslation_data()
+{
+    QTest::addColumn<QByteArray>("language");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("default, English") << QByteArray() << true;
+    QTest::newRow("German") << QByteArrayLiteral("de") << true;
+    QTest::newRow("Chinese") << QByteArrayLiteral("zh") << true;
+    QTest::newRow("a language without translations") << QByteArrayLiteral("xx") << false;
+}
+
+// The program's, norva-lib's and the capture engine's translations are all
+// where the start-up looks for them.
+void TestBrowserStartup::languageLoadsEveryTranslation()
+{
+    QFETCH(QByteArray, language);
+    QFETCH(bool, found);
+    StartupServices services;
+    ProgramLaunch launch;
+    const QByteArray general =
+        language.isEmpty() ? QByteArray() : "\"language\": \"" + language + "\"";
+    QVERIFY(launch.prepare(services, "{\"configuration\": {\"general\": {" + general + "}}}"));
+    QCOMPARE(launch.run(mobile), kindUnavailable);
+    const QStringList missing =
+        launch.log().split(QLatin1Char('\n')).filter(QLatin1String("Translation not found:"));
+    QCOMPARE(missing.size(), found ? 0 : 3);
 }
 
 void TestBrowserStartup::logSwitchFromConfigWritesDebugLines()
@@ -186,7 +229,7 @@ void TestBrowserStartup::earlyStops()
     for (const QString &entry : std::as_const(environment))
         launch.set(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     QCOMPARE(launch.run(), exitCode);
-    QVERIFY2(launch.log().contains(message), qPrintable(launch.log()));
+    VERIFY_LAUNCH(launch.log().contains(message), launch);
     QCOMPARE(launch.acquisitionFolder().isEmpty(), exitCode != kindUnavailable);
 }
 

@@ -210,10 +210,11 @@ void TestBrowserTraffic::initialPageIsCapturedWhole()
     launch.set(QStringLiteral("NORVA_DO_APPLICATION_NETWORK_HAR"), QStringLiteral("1"));
     launch.set(QStringLiteral("NORVA_DO_DEEP_COOKIES_COLLECTION"), QStringLiteral("1"));
     QVERIFY(launch.start());
-    QVERIFY2(SignalWait::polling([&] { return bodiesStored(site, launch) || !launch.isRunning(); },
-                                 120000, 100)
-                 && launch.isRunning(),
-             qPrintable(launch.log().right(3000)));
+    VERIFY_LAUNCH(SignalWait::polling(
+                      [&] { return bodiesStored(site, launch) || !launch.isRunning(); }, 120000,
+                      100)
+                      && launch.isRunning(),
+                  launch);
     launch.signal(SIGTERM);
     QCOMPARE(launch.finish(), 0);
 

@@ -92,6 +92,7 @@ int BrowserLaunch::run(const QStringList &arguments)
 bool BrowserLaunch::start(const QStringList &arguments)
 {
     m_process = std::make_unique<QProcess>();
+    m_output.clear();
     m_process->setProcessEnvironment(m_environment);
     m_process->setWorkingDirectory(m_working.path());
     m_process->start(m_program, arguments);
@@ -112,10 +113,10 @@ int BrowserLaunch::finish(int timeoutMs)
     if (!finished) {
         process.kill();
         process.waitForFinished();
-        m_output = process.readAllStandardError();
+        m_output += process.readAllStandardError();
         return -1;
     }
-    m_output = process.readAllStandardError();
+    m_output += process.readAllStandardError();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
 }
 
@@ -134,6 +135,23 @@ void BrowserLaunch::signal(int signalNumber) const
 QByteArray BrowserLaunch::output() const
 {
     return m_output;
+}
+
+QString BrowserLaunch::diagnostics()
+{
+    QString text = log();
+    if (!m_process)
+        return text;
+    if (isRunning())
+        return text + QStringLiteral("\n-- the run goes on (%1)").arg(m_process->errorString());
+    m_output += m_process->readAllStandardError();
+    constexpr qsizetype tail = 16384;
+    return text
+           + QStringLiteral("\n-- the run ended: %1 %2; standard error, last bytes:\n")
+                 .arg(m_process->exitStatus() == QProcess::NormalExit ? QStringLiteral("exit")
+                                                                       : QStringLiteral("crash"))
+                 .arg(m_process->exitCode())
+           + QString::fromLocal8Bit(m_output.right(tail));
 }
 
 QString BrowserLaunch::log() const

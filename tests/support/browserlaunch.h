@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDebug>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -11,6 +12,16 @@
 #include <memory>
 
 class StartupServices;
+
+// A failed check on a launch prints the launch's whole diagnostics first:
+// QTest cuts a failure's description to about a thousand characters.
+#define VERIFY_LAUNCH(statement, launch)                                                   \
+    do {                                                                                   \
+        if (!(statement)) {                                                                \
+            qInfo().noquote() << (launch).diagnostics();                                   \
+            QFAIL("'" #statement "' returned FALSE; the launch's diagnostics are above."); \
+        }                                                                                  \
+    } while (false)
 
 // One launch of sablonet-browser as the case manager makes it: a home of its
 // own, the hand-off variables and a working folder; the program's log and
@@ -57,6 +68,9 @@ public:
     QByteArray output() const;
     // The program's log of this home; empty when there is not exactly one.
     QString log() const;
+    // The log and, once a run has ended on its own, how it ended and the end
+    // of its standard error: what a failed wait shows of a run that died.
+    QString diagnostics();
     // The acquisition's folder, found where the session put it; empty when none.
     QString acquisitionFolder(const QString &acquisitionId = QString::fromLatin1(AcquisitionId)) const;
     // The start-up record of the log; empty when none.

@@ -106,6 +106,8 @@ bool CaptureSession::Private::setUp(const Options &options)
 {
     if (!services.setUp() || !fixture.isValid() || !pages.listen())
         return false;
+    if (options.domains && !fixture.writeDomainSettings(options.domains(pages.url(QString()))))
+        return false;
     quillon = fixture.open();
     window = qobject_cast<QQuickWindow *>(findWindow(options.kind));
     if (!window)
@@ -355,6 +357,28 @@ QString CaptureSession::unpackEvidence(const QString &evidenceId)
                           && unpack(folder + QLatin1Char('/') + evidenceId
                                     + QStringLiteral("-archive.zip"));
     return unpacked ? folder : QString();
+}
+
+QByteArray CaptureSession::checkerPage(const char *colour)
+{
+    return QByteArray("<!DOCTYPE html><html><head><meta charset='utf-8'><style>"
+                      "body{margin:0;background-color:#fff;"
+                      "background-image:linear-gradient(45deg,")
+           + colour + " 25%,transparent 25%,transparent 75%," + colour
+           + " 75%);background-size:10px 10px}</style></head><body></body></html>";
+}
+
+QImage CaptureSession::evidenceImage(const QString &evidenceId, QStringList *files)
+{
+    const QString unpacked = unpackEvidence(evidenceId);
+    const QStringList below = unpacked.isEmpty() ? QStringList() : filesBelow(unpacked);
+    if (files)
+        *files = below;
+    const QStringList pngs = below.filter(QStringLiteral(".png"));
+    if (pngs.size() != 1)
+        return {};
+    return QImage(unpacked + QLatin1Char('/') + pngs.constFirst())
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QString CaptureSession::evidenceComment(const QString &evidenceId) const

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QMap>
 #include <QPointer>
 #include <QSize>
@@ -46,6 +47,9 @@ public:
         QByteArray configJson = "{\"configuration\": {}}";
         // The DNS settings in force, as the start-up hands them over.
         DnsMode dnsMode;
+        // The domain settings the controller opens with, given the page server's base
+        // address ("http://127.0.0.1:<port>"), which is known only once it listens.
+        std::function<QJsonArray(const QString &pagesBase)> domains;
     };
 
     explicit CaptureSession(const Options &options);
@@ -71,6 +75,9 @@ public:
     QUrl pageUrl(const QString &path) const;
     // Serves html under path (text/html; charset=utf-8) and returns its URL.
     QUrl servePage(const QString &path, const QByteArray &html);
+    // A page of colour blocks in a grid of 10 px cells, so that an image taken
+    // one pixel off differs from the window.
+    static QByteArray checkerPage(const char *colour);
     // Loads the URL into the view; true when it loaded and the window has
     // drawn a frame since.
     bool load(QQuickWebEngineView *view, const QUrl &url, int timeoutMs = 30000);
@@ -102,6 +109,10 @@ public:
     // program, into a folder of the session's own and returns that folder;
     // empty when it could not.
     QString unpackEvidence(const QString &evidenceId);
+    // The one PNG of an evidence, unpacked, as RGB32, with the files of the
+    // unpacked evidence in files; null when it was not finalised or holds
+    // other than one PNG.
+    QImage evidenceImage(const QString &evidenceId, QStringList *files = nullptr);
     // The comment stored for an evidence (EvidenceMeta, sqlite3); empty when none.
     QString evidenceComment(const QString &evidenceId) const;
 

@@ -4,6 +4,7 @@
 #include "enginebridge/devtoolssessionregistry.h"
 #include "signalwait.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QQmlComponent>
@@ -117,6 +118,14 @@ std::unique_ptr<QGuiApplication> EngineTestSupport::createApplication(int &argc,
     QtWebEngineQuick::initialize();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+std::unique_ptr<QGuiApplication> EngineTestSupport::createWidgetsApplication(int &argc,
+                                                                            char **argv)
+{
+    QtWebEngineQuick::initialize();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 bool EngineTestSupport::loadPage(QWebEnginePage &page, const QUrl &url, int timeoutMs)

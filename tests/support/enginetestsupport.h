@@ -56,6 +56,9 @@ public:
     static quint16 prepare();
     // The application with Qt WebEngine Quick initialised and OpenGL contexts shared.
     static std::unique_ptr<QGuiApplication> createApplication(int &argc, char **argv);
+    // The same with a widgets application: for programs that link widgets, whose QTest
+    // input functions read the application as a widgets one.
+    static std::unique_ptr<QGuiApplication> createWidgetsApplication(int &argc, char **argv);
     // Loads the page and waits; true when it loaded successfully.
     static bool loadPage(QWebEnginePage &page, const QUrl &url, int timeoutMs = 20000);
     // Waits until the session registry has auto-attach in force; false on time-out.

@@ -63,9 +63,7 @@ private:
     int main(int argc, char *argv[])                                                 \
     {                                                                                \
         EngineTestSupport::prepare();                                                \
-        QtWebEngineQuick::initialize();                                              \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                  \
-        QApplication app(argc, argv);                                                \
+        const auto app = EngineTestSupport::createWidgetsApplication(argc, argv);    \
         TestClass test;                                                              \
         return QTest::qExec(&test, argc, argv);                                      \
     }

@@ -1,6 +1,7 @@
 #include "qmlrendering.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -10,7 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-QmlRendering::QmlRendering(const QSize &windowSize)
+QmlRendering::QmlRendering(const QString &artifactSubfolder, const QSize &windowSize)
+    : m_artifactSubfolder(artifactSubfolder)
 {
     m_view.setResizeMode(QQuickView::SizeRootObjectToView);
     m_view.resize(windowSize);
@@ -72,6 +74,11 @@ void QmlRendering::hover(const QPoint &point)
     QTest::mouseMove(&m_view, point);
 }
 
+void QmlRendering::movePointer(const QPoint &point)
+{
+    QCursor::setPos(m_view.screen(), m_view.mapToGlobal(point));
+}
+
 QQuickItem *QmlRendering::root() const
 {
     return m_view.rootObject();
@@ -112,12 +119,12 @@ QImage QmlRendering::grabSettled(const QString &name)
     return grab(name);
 }
 
-QString QmlRendering::artifactFolder()
+QString QmlRendering::artifactFolder() const
 {
     QString folder = qEnvironmentVariable("NORVA_TEST_ARTIFACTS");
     if (folder.isEmpty())
         folder = QDir(QStringLiteral(TEST_BUILD_DIR))
-                     .filePath(QStringLiteral("test-artifacts/theme"));
+                     .filePath(QStringLiteral("test-artifacts/") + m_artifactSubfolder);
     QDir().mkpath(folder);
     return folder;
 }

@@ -17,7 +17,9 @@ class QQuickItem;
 class QmlRendering
 {
 public:
-    explicit QmlRendering(const QSize &windowSize = QSize(200, 120));
+    // The pictures go to the artifact subfolder of the caller's subject ("theme", "chrome").
+    explicit QmlRendering(const QString &artifactSubfolder,
+                          const QSize &windowSize = QSize(200, 120));
 
     // The engine's root context, for context properties the document reads.
     QQmlContext *rootContext() const;
@@ -32,6 +34,9 @@ public:
     // Moves the pointer to the point in the window by way of two others: a move to the
     // pointer's last position is dropped, and the first move into a new window only enters.
     void hover(const QPoint &point);
+    // Moves the display's own pointer to the point in the window, on a desktop platform such
+    // as Xvfb's; the window then sees the pointer enter and leave as a person's.
+    void movePointer(const QPoint &point);
     QQuickItem *root() const;
     // The first object below the root with this objectName, else nullptr.
     QQuickItem *item(const QString &objectName) const;
@@ -45,8 +50,9 @@ public:
     // waiting after about a second.
     QImage grabSettled(const QString &name);
 
-    // NORVA_TEST_ARTIFACTS when set, else <build>/test-artifacts/theme; created on demand.
-    static QString artifactFolder();
+    // NORVA_TEST_ARTIFACTS when set, else <build>/test-artifacts/<artifactSubfolder>;
+    // created on demand.
+    QString artifactFolder() const;
 
     // The window's colour behind the document, found in no palette.
     static QColor background() { return QColor(Qt::magenta); }
@@ -64,5 +70,6 @@ public:
 private:
     bool show();
 
+    const QString m_artifactSubfolder;
     QQuickView m_view;
 };

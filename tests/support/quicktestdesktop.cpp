@@ -1,5 +1,6 @@
 #include "quicktestdesktop.h"
 
+#include "quicktestsetup.h"
 #include "xvfbserver.h"
 
 #include <QDir>
@@ -20,7 +21,7 @@ QString artifactFolder(const QString &subfolder)
 } // namespace
 
 int QuickTestDesktop::run(int argc, char **argv, const char *name, const char *qmlFile,
-                          const QString &artifactSubfolder)
+                          const QString &artifactSubfolder, QuickTestSetUp *setUp)
 {
     // The server must be up before the application reads DISPLAY.
     XvfbServer server;
@@ -36,12 +37,20 @@ int QuickTestDesktop::run(int argc, char **argv, const char *name, const char *q
         std::fprintf(stderr, "Cannot create %s\n", qPrintable(artifactDir));
         return 1;
     }
-    QuickTestDesktop setup(artifactDir);
+    QuickTestDesktop setup(artifactDir, setUp);
     return quick_test_main_with_setup(argc, argv, name, qmlFile, &setup);
+}
+
+void QuickTestDesktop::applicationAvailable()
+{
+    if (m_setUp)
+        m_setUp->beforeEngine();
 }
 
 void QuickTestDesktop::qmlEngineAvailable(QQmlEngine *engine)
 {
     engine->addImportPath(QStringLiteral(QUICK_TEST_SUPPORT_IMPORTS));
     engine->rootContext()->setContextProperty(QStringLiteral("artifactDir"), m_artifactDir);
+    if (m_setUp)
+        m_setUp->engineAvailable(engine);
 }

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkProxy>
 #include <QPointer>
@@ -136,6 +137,14 @@ QString QuillonFixture::home() const
 QString QuillonFixture::dataFolder() const
 {
     return m_configuration ? m_configuration->dataFolder : QString();
+}
+
+bool QuillonFixture::writeDomainSettings(const QJsonArray &domains) const
+{
+    const QByteArray json = QJsonDocument(QJsonObject{{"domains", domains}}).toJson();
+    QDir().mkpath(dataFolder());
+    QFile file(dataFolder() + QLatin1Char('/') + FileSystemUtil::ZKQDomainFileName);
+    return file.open(QIODevice::WriteOnly) && file.write(json) == json.size();
 }
 
 QString QuillonFixture::acquisitionFolder() const

@@ -3,6 +3,7 @@
 #include "enginebridge/dnsmode.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QMap>
 #include <QSharedPointer>
 #include <QString>
@@ -58,6 +59,9 @@ public:
 
     QString home() const;
     QString dataFolder() const;
+    // Writes the domain settings file ({"domains": domains}) into the data folder, where the
+    // capture engine reads it when the controller opens: call it before open().
+    bool writeDomainSettings(const QJsonArray &domains) const;
     QString acquisitionFolder() const;
     QString databasePath() const;
 

@@ -12,7 +12,10 @@ inline QStringList runSqlite3(const QString &file, const QString &statements,
                               bool *ok = nullptr, const bool readOnly = true,
                               const QStringList &options = {})
 {
-    QStringList arguments = {QStringLiteral("-batch")};
+    // A program under test may be writing the file: wait for its lock rather
+    // than read nothing.
+    QStringList arguments = {QStringLiteral("-batch"), QStringLiteral("-cmd"),
+                             QStringLiteral(".timeout 20000")};
     if (readOnly)
         arguments << QStringLiteral("-readonly");
     arguments << options;

@@ -1,26 +1,21 @@
 #include "xvfbserver.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/uio.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int startTimeoutMs = 20000;
-constexpr int stopTimeoutMs = 5000;
 
 template<typename T>
 T *reply(T *value, xcb_generic_error_t *error)
@@ -76,28 +71,14 @@ bool XvfbServer::start(const QSize &screenSize, QString *error)
         *error = QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    // Everything the child needs is made before fork.
     const QByteArray fd = QByteArray::number(pipeFds[1]);
     const QByteArray screen = QByteArray::number(screenSize.width()) + 'x'
         + QByteArray::number(screenSize.height()) + "x24";
-    const char *arguments[] = {"Xvfb", "-displayfd", fd.constData(), "-screen", "0",
-                               screen.constData(), "-nolisten", "tcp", "-noreset", nullptr};
-    const pid_t parent = getpid();
-    m_pid = fork();
-    if (m_pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit(1);
-        fcntl(pipeFds[1], F_SETFD, 0);
-        const int devNull = open("/dev/null", O_RDWR);
-        dup2(devNull, STDIN_FILENO);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
-        execvp("Xvfb", const_cast<char *const *>(arguments));
-        _exit(127);
-    }
+    const bool forked = m_process.start({"Xvfb", "-displayfd", fd, "-screen", "0", screen,
+                                         "-nolisten", "tcp", "-noreset"},
+                                        pipeFds[1]);
     close(pipeFds[1]);
-    const bool started = m_pid > 0 && readDisplayNumber(pipeFds[0], error);
+    const bool started = forked && readDisplayNumber(pipeFds[0], error);
     close(pipeFds[0]);
     if (started)
         m_connection = xcb_connect(m_displayName.constData(), nullptr);
@@ -141,20 +122,7 @@ void XvfbServer::stop()
     if (m_connection)
         xcb_disconnect(m_connection);
     m_connection = nullptr;
-    if (m_pid <= 0)
-        return;
-    kill(m_pid, SIGTERM);
-    QElapsedTimer timer;
-    timer.start();
-    while (waitpid(m_pid, nullptr, WNOHANG) == 0) {
-        if (timer.elapsed() > stopTimeoutMs) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-            break;
-        }
-        QThread::msleep(20);
-    }
-    m_pid = -1;
+    m_process.stop();
 }
 
 quint32 XvfbServer::rootWindow() const
@@ -230,13 +198,115 @@ bool XvfbServer::deleteProperty(quint32 window, const char *property)
     return checked(m_connection, xcb_delete_property_checked(m_connection, window, atom(property)));
 }
 
-quint32 XvfbServer::destroyedWindowId()
+bool XvfbServer::requestClose(quint32 window)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    return checked(m_connection,
+                   xcb_send_event_checked(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                          reinterpret_cast<const char *>(&message)));
+}
+
+quint32 XvfbServer::createWindow(const QRect &geometry)
 {
     const xcb_window_t window = xcb_generate_id(m_connection);
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, rootWindow(), 0, 0, 10, 10, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    checked(m_connection, xcb_destroy_window_checked(m_connection, window));
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, rootWindow(),
+                      qint16(geometry.x()), qint16(geometry.y()), quint16(geometry.width()),
+                      quint16(geometry.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
     return window;
+}
+
+quint32 XvfbServer::destroyedWindowId()
+{
+    const xcb_window_t window = createWindow(QRect(0, 0, 10, 10));
+    destroyWindow(window);
+    return window;
+}
+
+quint32 XvfbServer::showWindow(const QRect &geometry)
+{
+    const xcb_window_t window = createWindow(geometry);
+    return checked(m_connection, xcb_map_window_checked(m_connection, window)) ? window : 0;
+}
+
+void XvfbServer::destroyWindow(quint32 window)
+{
+    checked(m_connection, xcb_destroy_window_checked(m_connection, window));
+}
+
+QRect XvfbServer::windowGeometry(quint32 window) const
+{
+    xcb_generic_error_t *error = nullptr;
+    xcb_get_geometry_reply_t *geometry = reply(
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), &error),
+        error);
+    xcb_translate_coordinates_reply_t *origin = reply(
+        xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, rootWindow(), 0, 0),
+            &error),
+        error);
+    QRect rectangle;
+    if (geometry && origin)
+        rectangle = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    std::free(geometry);
+    std::free(origin);
+    return rectangle;
+}
+
+bool XvfbServer::isViewable(quint32 window) const
+{
+    xcb_generic_error_t *error = nullptr;
+    xcb_get_window_attributes_reply_t *attributes = reply(
+        xcb_get_window_attributes_reply(m_connection,
+                                        xcb_get_window_attributes(m_connection, window), &error),
+        error);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
+
+QList<quint32> XvfbServer::property(quint32 window, const char *property) const
+{
+    xcb_generic_error_t *error = nullptr;
+    xcb_get_property_reply_t *value = reply(
+        xcb_get_property_reply(m_connection,
+                               xcb_get_property(m_connection, 0, window, atom(property),
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                               &error),
+        error);
+    QList<quint32> values;
+    if (value && value->format == 32) {
+        const auto *data = static_cast<const quint32 *>(xcb_get_property_value(value));
+        values = QList<quint32>(data, data + xcb_get_property_value_length(value) / 4);
+    }
+    std::free(value);
+    return values;
+}
+
+bool XvfbServer::waitForProperty(quint32 window, const char *property, int timeoutMs)
+{
+    const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    if (!checked(m_connection, xcb_change_window_attributes_checked(
+                                   m_connection, window, XCB_CW_EVENT_MASK, &mask)))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (this->property(window, property).isEmpty()) {
+        // A notice read in with a reply waits in libxcb's queue, not on the socket.
+        xcb_generic_event_t *event = xcb_poll_for_queued_event(m_connection);
+        pollfd watched{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        const int left = int(timeoutMs - timer.elapsed());
+        if (!event && (left <= 0 || poll(&watched, 1, left) <= 0))
+            return false;
+        std::free(event ? event : xcb_poll_for_event(m_connection));
+    }
+    return true;
 }
 
 void XvfbServer::exportForApplication(const QByteArray &scaleFactor) const

@@ -6,7 +6,7 @@
 #include <QSize>
 #include <QString>
 
-#include <sys/types.h>
+#include "tiedprocess.h"
 
 struct xcb_connection_t;
 
@@ -47,10 +47,26 @@ public:
     bool setProperty(quint32 window, const char *property, const char *type,
                      const QList<quint32> &values);
     bool deleteProperty(quint32 window, const char *property);
+    // Asks the window to close as a window manager's close button does
+    // (WM_DELETE_WINDOW); the server has sent it when this returns.
+    bool requestClose(quint32 window);
     quint32 atom(const char *name) const;
     // The id of a window that existed and no longer does.
     quint32 destroyedWindowId();
+    // A plain window of the server's own, shown at that place; 0 when it was refused.
+    quint32 showWindow(const QRect &geometry);
+    void destroyWindow(quint32 window);
     quint32 rootWindow() const;
+
+    // What the window system holds of a window, for tests that read back what a window
+    // manager did: its rectangle in root coordinates (null when it is gone), whether it is
+    // shown, and a property's 32-bit values (none when it is unset).
+    QRect windowGeometry(quint32 window) const;
+    bool isViewable(quint32 window) const;
+    QList<quint32> property(quint32 window, const char *property) const;
+    // Until the window has the property, woken by the server's notices of its changes;
+    // false on time-out.
+    bool waitForProperty(quint32 window, const char *property, int timeoutMs);
 
     // Puts the test's process on this display, on Qt's xcb platform at that
     // scale factor, away from the session of whoever runs the test.
@@ -60,9 +76,10 @@ private:
     Q_DISABLE_COPY_MOVE(XvfbServer)
 
     bool readDisplayNumber(int fd, QString *error);
+    quint32 createWindow(const QRect &geometry);
     void stop();
 
-    pid_t m_pid = -1;
+    TiedProcess m_process;
     QByteArray m_displayName;
     xcb_connection_t *m_connection = nullptr;
 };

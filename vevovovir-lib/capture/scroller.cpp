@@ -2,6 +2,7 @@
 
 #include "capture/scroller.h"
 
+#include "capture/barcover.h"
 #include "capture/capturelog.h"
 #include "enginebridge/webviewadapter.h"
 #include "session/sessioninfo.h"
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -225,6 +227,34 @@ void Scroller::setHeight(const int &h)
         scroll(0);
 }
 
+// Bounded like every page wait: a page that does not answer ends the shot.
+BarCover Scroller::measureCover()
+{
+    if (m_timedOut || !m_view)
+        return {};
+    QEventLoop loop;
+    QTimer deadline;
+    setUpDeadline(deadline, QStringLiteral("pageshotCoverDeadline"), CoverDeadlineMs);
+    connect(&deadline, &QTimer::timeout, &loop, [this, &loop] {
+        m_timedOut = true;
+        qCWarning(lcBrowserCapture) << "Scroller bar cover timeout after" << CoverDeadlineMs
+                                    << "ms; treating as end of pageshot" << evidenceId();
+        loop.quit();
+    });
+    connect(this, &Scroller::coverMeasured, &loop, &QEventLoop::quit);
+    const auto cover = std::make_shared<BarCover>();
+    const QPointer<Scroller> self(this);
+    WebViewAdapter::forView(m_view)->runJavaScript(
+        BarCover::script(), 0, [self, cover](const QVariant &result) {
+            *cover = BarCover::fromResult(result);
+            if (self)
+                emit self->coverMeasured();
+        });
+    deadline.start();
+    loop.exec();
+    return *cover;
+}
+
 void Scroller::cancel()
 {
     m_timedOut = true;
@@ -234,6 +264,7 @@ void Scroller::cancel()
     emit takeSequenceFinished(previous, QImage());
     emit javaScriptConsoleMessage();
     emit scrolled();
+    emit coverMeasured();
 }
 
 bool Scroller::pdfSucceeded() const

@@ -2,6 +2,8 @@
 
 #include "vevovovirlib_global.h"
 
+#include "capture/barcover.h"
+
 // QQuickWebEngineView is declared only here in Qt 6.4 (see enginebridge/webviewadapter.h).
 #include <QtWebEngineQuick/private/qquickwebengineview_p.h>
 
@@ -48,6 +50,7 @@ public:
     static constexpr int QueueWaitMs = 60000;
     static constexpr int ContentSizeDeadlineMs = 300000;
     static constexpr int ScrollDeadlineMs = 300000;
+    static constexpr int CoverDeadlineMs = 30000;
 
     Scroller(Storage *storage, SessionInfo *sessionInfo, QQuickWebEngineView *view,
              QObject *parent, const QString &folder, bool measure);
@@ -62,6 +65,9 @@ public:
     void scroll(const int &y);
     // Resizes the view to h, measures again and scrolls to the top.
     void setHeight(const int &h);
+    // What the page's fixed and sticky bars may hide of the top and the bottom
+    // of a screen; no cover when there are none or the page does not answer.
+    BarCover measureCover();
     // Grabs the view (until stable when waitStable), keeps only the bottom
     // remainder rows when 0 < remainder <= height (-1 keeps all), stamps the
     // grab as page index + 1 and queues it for the PDF. Null on failure.
@@ -83,6 +89,7 @@ public:
 signals:
     void javaScriptConsoleMessage();
     void scrolled();
+    void coverMeasured();
     void heightChanged();
     void imageAdded();
     void takeSequenceFinished(quint64 sequence, QImage image);

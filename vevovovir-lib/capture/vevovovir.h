@@ -21,6 +21,7 @@
 #include <functional>
 
 class AutoscrollGuard;
+class BarCover;
 class CookieExporter;
 class DomainSettings;
 class JSInterface;
@@ -439,6 +440,7 @@ private:
     bool _pageShotFinalizing = false;
     bool _contentChanged = false;
     bool _lastPageReached = false;
+    int _shotStep = _maxPageShotHeigth; // document rows between the tops of two images
     bool _isFacebookHost = false;
     bool _finalizeSent = false;
     QString _sourceBuffer; // longest source of the capture; its finishing text
@@ -483,6 +485,8 @@ private:
     void setViewHeight(double height);
     void takeShot(double pos);
     bool coverStep(double pos);
+    void measureShotStep();
+    BarCover measureBarCover();
     void handOverShot(QImage &image);
     void continueAfterShot();
     bool waitForShotLoading(const std::function<bool()> &stillCurrent);

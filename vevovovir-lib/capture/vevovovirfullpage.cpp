@@ -3,15 +3,22 @@
 
 #include "capture/vevovovir.h"
 
+#include "capture/barcover.h"
 #include "capture/capturelog.h"
 #include "capture/capturestepguard.h"
 #include "capture/image.h"
 #include "capture/workflow.h"
+#include "enginebridge/webviewadapter.h"
 
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -22,6 +29,10 @@ constexpr int AfterWorkflowMs = 100;
 constexpr int FacebookStepMs = 100;
 constexpr int PagesWithoutScreenshots = 50000;
 const char FacebookWebHost[] = "www.facebook.com";
+constexpr int ShotOverlap = 50; // rows an image repeats beyond what bars cover of it
+// Bars leaving fewer rows than this between them cannot all be looked past.
+constexpr int MinShotStep = 300;
+constexpr int BarCoverBoundMs = 30000;
 
 } // namespace
 
@@ -118,6 +129,7 @@ void Vevovovir::fullPageshotPrepared(QVariant window)
 
 void Vevovovir::resetCaptureCounters()
 {
+    _shotStep = _maxPageShotHeigth;
     setPageShotRetries(0);
     setPageShotContentLength(0);
     setPageShotSourceLength(0);
@@ -268,7 +280,7 @@ void Vevovovir::doImageDuringScrollIfNeeded()
         return;
     if (_rendererCrashed)
         return;
-    const int pages = (int(scaledContentSize(_scrollHeight)) - 1) / _maxPageShotHeigth;
+    const int pages = (int(scaledContentSize(_scrollHeight)) - 1) / _shotStep;
     if (pages <= 0 || pages == _imagesTaken) {
         scroll2End();
         return;
@@ -340,7 +352,7 @@ void Vevovovir::autoScrollPageshot()
             restoreCancelled();
         return;
     }
-    const double pos = std::trunc(double(_maxPageShotHeigth) * _imagesTaken / _contentScale);
+    const double pos = std::trunc(double(_shotStep) * _imagesTaken / _contentScale);
     const double contentHeight = scaledContentSize(_scrollHeight);
     if (!_doScreenshots) {
         countStepWithoutScreenshot();
@@ -435,6 +447,46 @@ bool Vevovovir::coverStep(double pos)
     return settleScroll(pos);
 }
 
+// Fixed and sticky bars are drawn over the top and the bottom rows of every
+// image: the step leaves them and the overlap's margin between two images
+// (never more than the usual step, whose view is taller by a margin).
+void Vevovovir::measureShotStep()
+{
+    const BarCover cover = measureBarCover();
+    const int shotHeight = _maxPageShotHeigth + _pageShotHeigthMargin;
+    _shotStep = std::clamp(shotHeight - cover.rows() - ShotOverlap, MinShotStep,
+                           _maxPageShotHeigth);
+    qCInfo(lcBrowserCapture) << "Pageshot bar cover" << cover.top << cover.bottom << "step"
+                             << _shotStep;
+    if (_shotStep == MinShotStep)
+        qCWarning(lcBrowserCapture) << "Pageshot: the bars leave too few rows between them;"
+                                       " images may not show every row";
+}
+
+// Bounded like every page wait; no cover when the page does not answer.
+BarCover Vevovovir::measureBarCover()
+{
+    if (!CaptureStepGuard(this).holds(CaptureStepGuard::Page | CaptureStepGuard::View)
+        || !_autoScrollWebView)
+        return {};
+    QEventLoop loop;
+    QTimer::singleShot(BarCoverBoundMs, &loop, &QEventLoop::quit);
+    connect(_autoScrollWebView, &QObject::destroyed, &loop, &QEventLoop::quit);
+    const auto cover = std::make_shared<std::optional<BarCover>>();
+    const QPointer<QEventLoop> waiting(&loop);
+    WebViewAdapter::forView(_autoScrollWebView)
+        ->runJavaScript(BarCover::script(), 0, [cover, waiting](const QVariant &result) {
+            *cover = BarCover::fromResult(result);
+            if (waiting)
+                waiting->quit();
+        });
+    loop.exec();
+    if (!cover->has_value())
+        qCWarning(lcBrowserCapture) << "Pageshot: the page did not tell what its bars cover;"
+                                       " rows under them may be in no image";
+    return cover->value_or(BarCover());
+}
+
 void Vevovovir::setViewHeight(double height)
 {
     if (_autoScrollWebView)
@@ -450,6 +502,10 @@ void Vevovovir::takeShot(double pos)
         restoreCancelled();
         return;
     }
+    // Measured in the view the first image is grabbed from; the checks below
+    // see what went in the wait.
+    if (_imagesTaken == 0)
+        measureShotStep();
     // The page may still be moving (a page that scrolls smoothly by itself):
     // the image and the end test need the position it comes to rest at.
     if (!settleScroll(pos) || !coverStep(pos)) {
@@ -507,7 +563,7 @@ void Vevovovir::continueAfterShot()
         return;
     }
     const double height = scaledContentSize(_scrollHeight);
-    if (double(_maxPageShotHeigth) * _imagesTaken >= height || _lastPageReached
+    if (double(_shotStep) * _imagesTaken >= height || _lastPageReached
         || _pageShotCancelled) {
         qDebug() << "restoreAfterPageShot --> imagesTaken * _maxPageShotHeigth >= "
                     "scaledContentSize(_autoScrollWebView->contentsSize; restoreAfterPageShot"

@@ -16,6 +16,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -24,9 +25,10 @@
 
 namespace {
 
-constexpr int ScreenHeight = 3000;     // also the content height from which a page is tall
-constexpr int ScrollStep = 2950;       // 50 pixels of overlap between screens
-constexpr int FinalCropOffset = 2900;  // the last screen keeps 100 pixels of overlap
+constexpr int ScreenHeight = 3000; // also the content height from which a page is tall
+constexpr int ScreenOverlap = 50;  // rows a screen repeats beyond what bars cover of it
+// Bars leaving fewer rows than this between them cannot all be looked past.
+constexpr int MinScrollStep = 300;
 constexpr int SettleMs = 3000;
 constexpr int SettleCheckMs = 100;
 // Scroll positions are fractional under device scaling: a screen within a
@@ -73,6 +75,7 @@ private:
     void capture();
     void captureScreen(bool grow);
     void captureTallPage();
+    void measureStep();
     bool takeScreens(QImage &finalImage);
     void deliver(QImage &image, int index, bool last);
     void deliverFinal(QImage &image, int index);
@@ -97,6 +100,8 @@ private:
     bool m_resized = false;
     bool m_stopped = false;
     int m_delivered = 0;
+    int m_step = ScreenHeight - ScreenOverlap; // scroll from one screen to the next
+    BarCover m_cover;                          // what bars hide of each screen
     std::unique_ptr<Video> m_video;
     std::unique_ptr<Scroller> m_scroller;
     QObject m_watchers; // context of the view watchers: they end with the call
@@ -291,6 +296,7 @@ void Vevovovir::PageShot::captureTallPage()
     QElapsedTimer elapsed;
     elapsed.start();
     growView(ScreenHeight);
+    measureStep();
     QImage finalImage;
     if (!takeScreens(finalImage))
         return;
@@ -300,6 +306,19 @@ void Vevovovir::PageShot::captureTallPage()
         qDebug() << "Pageshot Scrolling Time " << elapsed.elapsed() << "milliseconds";
     finishVideo();
     deliverFinal(finalImage, m_delivered);
+}
+
+// Fixed and sticky bars are drawn over the top and the bottom rows of every
+// screen: the screens overlap by their height too, so that no row goes unseen.
+void Vevovovir::PageShot::measureStep()
+{
+    m_cover = m_scroller->measureCover();
+    m_step = std::max(MinScrollStep, ScreenHeight - ScreenOverlap - m_cover.rows());
+    qCInfo(lcBrowserCapture) << "Page shot bar cover" << m_cover.top << m_cover.bottom
+                             << "scroll step" << m_step;
+    if (m_step == MinScrollStep)
+        qCWarning(lcBrowserCapture) << "Page shot: the bars leave too few rows between them;"
+                                       " screens may not show every row";
 }
 
 // Screen after screen until a scroll falls short of its target (the end of the
@@ -314,7 +333,7 @@ bool Vevovovir::PageShot::takeScreens(QImage &finalImage)
             cancelUnresponsive();
             return false;
         }
-        const int target = int(scrollY() + ScrollStep);
+        const int target = int(scrollY() + m_step);
         m_scroller->scroll(target);
         if (!proceed())
             return false;
@@ -335,9 +354,13 @@ bool Vevovovir::PageShot::takeScreens(QImage &finalImage)
         }
         deliver(image, m_delivered++, false);
     }
+    // The last screen keeps only the rows below what the one before showed
+    // above its bottom bars. A page that ended with that screen and has no
+    // bottom bars leaves none: its bottom row alone ends the shot.
     const int content = m_scroller->contentHeight();
-    const int remainder = content - (m_delivered - 1) * ScrollStep - FinalCropOffset;
-    qDebug() << "remainder" << remainder << content << ScrollStep << m_delivered - 1
+    const int remainder = std::max(
+        1, content - (m_delivered - 1) * m_step - ScreenHeight + m_cover.bottom);
+    qDebug() << "remainder" << remainder << content << m_step << m_delivered - 1
              << ScreenHeight;
     const int rows = int(std::lround(remainder * m_options.ratio));
     finalImage = m_scroller->take(m_delivered - 1, true, m_stampUrl, true, rows);

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -231,15 +232,21 @@ void BodyFetcher::fetchFromNetwork(const TrackedResponse &response, BodyCaptureI
 {
     // The sink takes the body as the reply arrives.
     auto writer = std::make_shared<BodySinkWriter>(*sink, info);
+    const QString key = heldKey(response.devToolsSessionId, response.devToolsRequestId);
+    m_fetching.insert(key, {response, writer});
     m_client->sendForBody(
         QStringLiteral("Network.getResponseBody"),
         QJsonObject{{QStringLiteral("requestId"), response.devToolsRequestId}},
         response.devToolsSessionId,
         {[sink, writer](const QByteArray &chunk) { writer->write(chunk); },
-         [this, self = QPointer<BodyFetcher>(this), response, sink,
+         [this, self = QPointer<BodyFetcher>(this), key, response, sink,
           writer](const QJsonObject &result, const QString &error) {
              if (!self)
                  return;
+             const auto fetching = m_fetching.constFind(key);
+             if (fetching == m_fetching.cend() || fetching->writer != writer)
+                 return; // ended before the reply came
+             m_fetching.erase(fetching);
              if (!error.isEmpty()) {
                  writer->addFidelity(EngineFidelity::BodyUnavailable);
                  writer->finish(BodyCaptureEndReason::SourceError, 0, 0, false,
@@ -293,6 +300,20 @@ void BodyFetcher::endResponse(const TrackedResponse &response, BodyCaptureEndRea
                                          : EngineFidelity::BodyUnavailable);
     deliver(*sink, info, {}, reason, netError, 0, false, errorText);
     emit bodyDelivered(response.captureId, response.redirectIndex, true);
+}
+
+void BodyFetcher::endPending(BodyCaptureEndReason reason, const QString &errorText)
+{
+    const QHash<QString, Fetching> fetching = std::exchange(m_fetching, {});
+    for (const Fetching &pending : fetching) {
+        pending.writer->addFidelity(EngineFidelity::BodyUnavailable);
+        const qint64 size = std::max<qint64>(pending.response.decodedBodySize, 0);
+        pending.writer->finish(reason, 0, quint64(size), false, errorText);
+        emit bodyDelivered(pending.response.captureId, pending.response.redirectIndex, true);
+    }
+    const QHash<QString, TrackedResponse> waiting = std::exchange(m_waiting, {});
+    for (const TrackedResponse &response : waiting)
+        endResponse(response, reason, 0, errorText);
 }
 
 void BodyFetcher::deliver(BodyCaptureSink &sink, BodyCaptureInfo info, const QByteArray &bytes,

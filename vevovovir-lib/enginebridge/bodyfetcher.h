@@ -60,6 +60,10 @@ public:
     void captureResponse(const TrackedResponse &response);
     void endResponse(const TrackedResponse &response, BodyCaptureEndReason reason,
                      qint64 netError, const QString &errorText);
+    // Ends every finished body whose bytes the engine has not yet handed over
+    // (fetch or paused read pending) incomplete with the reason; replies that
+    // come later are dropped.
+    void endPending(BodyCaptureEndReason reason, const QString &errorText);
 
     // Whether the MIME type is text the engine would re-encode.
     static bool isTextType(const QString &mimeType);
@@ -100,4 +104,10 @@ private:
     QHash<QString, Held> m_held;          // text bodies read while paused
     QSet<QString> m_reading;              // paused bodies being read
     QHash<QString, TrackedResponse> m_waiting; // finished while still being read
+    struct Fetching
+    {
+        TrackedResponse response;
+        std::shared_ptr<BodySinkWriter> writer;
+    };
+    QHash<QString, Fetching> m_fetching; // Network.getResponseBody replies awaited
 };

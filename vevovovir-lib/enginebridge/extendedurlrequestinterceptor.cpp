@@ -148,6 +148,12 @@ void ExtendedUrlRequestInterceptor::numberCapturesAfter(quint64 captureId)
     m_tracker->numberAfter(captureId);
 }
 
+void ExtendedUrlRequestInterceptor::endBodiesInFlight(const QString &errorText)
+{
+    m_tracker->endAllSessions(BodyCaptureEndReason::CaptureStopped, errorText);
+    m_fetcher->endPending(BodyCaptureEndReason::CaptureStopped, errorText);
+}
+
 void ExtendedUrlRequestInterceptor::setRequestGate(RequestGate gate)
 {
     requestGate() = std::move(gate);

@@ -46,6 +46,10 @@ public:
     // Requests that start from now on get capture ids above the given one (the
     // highest one an earlier run stored).
     void numberCapturesAfter(quint64 captureId);
+    // The capture stops: every body still on its way (its load not finished, or
+    // its bytes not yet handed over) ends now, incomplete with the text, so that
+    // none is left unreported.
+    void endBodiesInFlight(const QString &errorText);
 
     // Whether a request may go out, for every page of the process (also before
     // the bridge knows a page's profile). Qt's interceptor cannot stop a

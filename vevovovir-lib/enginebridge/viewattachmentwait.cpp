@@ -5,7 +5,9 @@
 #include "extendedurlrequestinterceptor.h"
 #include "observedprofile.h"
 
+#include <QtWebEngineQuick/private/qquickwebengineview_p.h>
 #include <QTimer>
+#include <QWebEnginePage>
 
 #include <utility>
 
@@ -33,8 +35,23 @@ void ViewAttachmentWait::start()
     connect(registry, &DevToolsSessionRegistry::sessionAttached, this, recheck);
     connect(m_view, &QObject::destroyed, this, [this] { finish(false, missing()); });
     registry->registerView(m_view, ObservedProfile::ofView(m_view));
+    giveRenderer();
     m_bound->start();
     QTimer::singleShot(0, this, recheck);
+}
+
+void ViewAttachmentWait::giveRenderer()
+{
+    // Without a first navigation the page's renderer answers none of the registry's
+    // set-up and never holds the token that names the view.
+    const QUrl blank(QStringLiteral("about:blank"));
+    if (auto *page = qobject_cast<QWebEnginePage *>(m_view)) {
+        if (page->url().isEmpty())
+            page->setUrl(blank);
+    } else if (auto *quick = qobject_cast<QQuickWebEngineView *>(m_view)) {
+        if (quick->url().isEmpty())
+            quick->setUrl(blank);
+    }
 }
 
 void ViewAttachmentWait::check()

@@ -14,6 +14,9 @@ class QTimer;
 // interceptor captures that session (its Fetch and Network set-up is in force). A page
 // loaded earlier would be seen from its first requests on only if the engine's
 // endpoint, auto-attach and the profile's probe all happened to be quicker.
+// A view that never navigated is first given "about:blank": a page attached as it is
+// made answers nothing its renderer handles (Runtime, Network.enable) before its first
+// navigation, so the registry could never find the view. It sends no request.
 // Reports exactly once: attached(), or failed() with the reason when the bound passes
 // or the view goes first. GUI thread only.
 class VEVOVOVIRLIB_EXPORT ViewAttachmentWait : public QObject
@@ -34,6 +37,7 @@ signals:
     void failed(const QString &reason);
 
 private:
+    void giveRenderer();
     void check();
     void finish(bool ok, const QString &reason = {});
     QString missing() const;

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QSharedPointer>
 #include <QString>
 
 // The social-metadata rule package: one rules file "rules.json" holding the
@@ -47,5 +48,13 @@ VEVOVOVIRLIB_EXPORT int requiredRulesApiVersion(const QJsonObject &rules);
 VEVOVOVIRLIB_EXPORT Result loadFromDirectory(const QString &directory,
                                              const QString &sevenZipLibraryPath);
 VEVOVOVIRLIB_EXPORT Result loadPreferred(const Locations &locations);
+
+// Makes a validated package the current one of the cache folder under its
+// ".update.lock", never lowering the version the selection would choose nor
+// replacing a package by another of the same version. True when the cache now
+// holds it (also when it already did); else false with the refusal in
+// `message` (may be null).
+VEVOVOVIRLIB_EXPORT bool installToCache(const QSharedPointer<const Package> &package,
+                                        const Locations &locations, QString *message = nullptr);
 
 } // namespace SocialMetadataPackage

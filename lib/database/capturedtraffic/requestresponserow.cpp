@@ -106,8 +106,8 @@ void RequestResponseRow::bindExchange(QSqlQuery &query, const RequestResponse &e
     // Encoded, as requested: the decoded form turns "%20" into a space and
     // differs from the request and the HAR.
     query.addBindValue(exchange.requestUrl().toString(QUrl::FullyEncoded));
-    query.addBindValue(exchange.firstPartyUrl.toString());
-    query.addBindValue(exchange.initiator.toString());
+    query.addBindValue(exchange.firstPartyUrl.toString(QUrl::FullyEncoded));
+    query.addBindValue(exchange.initiator.toString(QUrl::FullyEncoded));
     query.addBindValue(storedResponseHeaders(exchange.responseRawHeaders()));
     query.addBindValue(exchange.responseMimeType());
     query.addBindValue(exchange.remoteAddress().toString());

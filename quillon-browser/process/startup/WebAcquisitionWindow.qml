@@ -2,121 +2,195 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// The acquisition window in its start-up role: while the browser proves its
-// route, it shows the connection in progress or the last failure with Retry
-// and Close; hiding it cancels the start-up. The acquisition content attaches
-// to the same window later.
+// The one window of a web acquisition: while the browser proves its route it
+// shows the connection in progress or the last failure with Retry and Close;
+// the acquisition content then attaches to it, and from there it stays pinned
+// full screen on the acquisition screen, because it is itself the evidence
+// that is recorded and captured.
 ApplicationWindow {
     id: window
     objectName: "webAcquisitionWindow"
+    title: "SABLONET"
     flags: Qt.Window | Qt.FramelessWindowHint
     visible: false
-    color: "#f4f4f4"
+    screen: acquisitionScreen
+    minimumWidth: acquisitionScreen ? Math.min(1000, acquisitionScreen.width) : 1000
+    minimumHeight: acquisitionScreen ? Math.min(700, acquisitionScreen.height) : 700
+    color: screenshotPalette ? "white" : "#06111F"
 
     property string route: ""
     property string errorMessage: ""
     property bool canCancel: true
     property int screenIndex: 0
+    property var quillon: null
     property var sessionContent: null
-    property bool videoEnabled: false
-    property var sessionController: null
+    property bool recordVideo: false
+    property bool videoStarted: false
+    property bool windowPlacementReady: false
+    property bool windowPlacementInProgress: false
 
-    signal retryRequested()
-
+    readonly property bool screenshotPalette: quillon !== null && quillon.isScreenshot
     readonly property var acquisitionScreen: {
         const screens = Qt.application.screens
         if (screens.length === 0)
             return null
-        return screenIndex >= 0 && screenIndex < screens.length ? screens[screenIndex] : screens[0]
+        const index = quillon !== null ? quillon.screen : screenIndex
+        return index >= 0 && index < screens.length ? screens[index] : screens[0]
+    }
+
+    signal retryRequested()
+
+    // The content takes the window over from the start-up; recording and the
+    // acquisition start once the window is up.
+    function attachSession(content, backend, withVideo) {
+        quillon = backend
+        recordVideo = withVideo
+        quillon.setWindow(window)
+        connection.opened = false
+        sessionContent = content
+        present()
+        startWhenVisible()
+    }
+
+    function present() {
+        windowPlacementReady = true
+        lockMaximizedWindow()
     }
 
     // The screen's geometry first: without a window manager to honour the
     // full-screen state the window would otherwise keep an empty size and
     // never be drawn.
-    function present() {
+    function lockMaximizedWindow() {
         const target = acquisitionScreen
-        if (target) {
+        if (!windowPlacementReady || windowPlacementInProgress || !target)
+            return
+        windowPlacementInProgress = true
+        try {
             screen = target
-            x = target.virtualX
-            y = target.virtualY
             width = target.width
             height = target.height
+            x = target.virtualX
+            y = target.virtualY
+            if (visibility !== Window.FullScreen)
+                showFullScreen()
+            if (quillon !== null)
+                quillon.hideWindowFromTaskbar()
+        } finally {
+            windowPlacementInProgress = false
         }
-        showFullScreen()
     }
 
-    // The acquisition's container takes the window over from the start-up;
-    // a window the start-up never showed appears now.
-    function attachSession(content, controller, videoEnabled) {
-        window.videoEnabled = videoEnabled
-        sessionController = controller
-        sessionContent = content
-        controller.setWindow(window)
-        if (!visible)
-            present()
+    // A burst of geometry notifications yields one lock on the next turn.
+    function scheduleWindowLock() {
+        if (windowPlacementReady && !windowPlacementInProgress && visible)
+            windowLockTimer.restart()
     }
 
-    // Once a session is attached, closing the window ends the session the
-    // way Stop does, so that its end is recorded.
+    function startWhenVisible() {
+        if (sessionContent === null || !visible || videoStarted)
+            return
+        videoStarted = true
+        quillon.startRecording(window, screen.virtualX, screen.virtualY)
+        if (recordVideo)
+            sessionContent.openVideoProgress()
+        else
+            sessionContent.startAcquisition()
+    }
+
+    onWidthChanged: scheduleWindowLock()
+    onHeightChanged: scheduleWindowLock()
+    onXChanged: scheduleWindowLock()
+    onYChanged: scheduleWindowLock()
+    onScreenChanged: scheduleWindowLock()
+    onAcquisitionScreenChanged: scheduleWindowLock()
+    onVisibilityChanged: scheduleWindowLock()
+    onVisibleChanged: startWhenVisible()
+
+    // Once the content is attached, closing the window ends the session the
+    // way Stop does, so that its end is recorded and its files finalised.
     onClosing: function(close) {
-        if (sessionContent !== null && sessionController !== null) {
+        if (sessionContent !== null) {
             close.accepted = false
-            sessionController.endSession(0)
+            quillon.endSession(0)
             return
         }
-        close.accepted = !(route !== "" && sessionContent === null && !canCancel)
+        close.accepted = !(route !== "" && !canCancel)
     }
 
     Component.onCompleted: {
-        if (route !== "")
+        if (route !== "") {
             present()
+            connection.opened = true
+        }
     }
 
-    Pane {
-        id: connection
-        objectName: "connectionFooter"
+    Timer {
+        id: windowLockTimer
+        interval: 0
+        repeat: false
+        onTriggered: window.lockMaximizedWindow()
+    }
+
+    Connections {
+        target: window.acquisitionScreen
+        function onWidthChanged() { window.scheduleWindowLock() }
+        function onHeightChanged() { window.scheduleWindowLock() }
+        function onVirtualXChanged() { window.scheduleWindowLock() }
+        function onVirtualYChanged() { window.scheduleWindowLock() }
+    }
+
+    CornerGlowBackground {
+        objectName: "windowGlow"
+        anchors.fill: parent
+        strength: 0.95
+        visible: !window.screenshotPalette
+    }
+
+    Item {
+        id: paper
+        objectName: "startupPaper"
         visible: window.route !== "" && window.sessionContent === null
-        anchors.centerIn: parent
-        width: Math.min(window.width - 20, 640)
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        width: Math.min(window.width, Math.max(0, window.height - 5) * 297 / 210)
+        height: width * 210 / 297
 
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: 12
+        Image {
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.margins: 16
+            width: 50
+            height: 50
+            fillMode: Image.PreserveAspectFit
+            source: "svg/sablonet_logo.svg"
+        }
 
-            Label {
-                objectName: "connectionTitle"
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-                font.pixelSize: 22
-                text: window.errorMessage !== ""
-                      ? qsTranslate("Browser", "Unable to start acquisition")
-                      : qsTranslate("ProxyStartupWindow", "Connecting via %1...").arg(window.route)
-            }
-            Label {
-                objectName: "connectionDetail"
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-                visible: text !== ""
-                text: window.errorMessage
-            }
-            BusyIndicator {
-                running: window.errorMessage === ""
-                visible: running
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                Button {
-                    objectName: "retryButton"
-                    visible: window.errorMessage !== "" && window.canCancel
-                    text: qsTranslate("ProxyStartupWindow", "Retry")
-                    onClicked: window.retryRequested()
-                }
-                Button {
-                    objectName: "closeButton"
-                    enabled: window.canCancel
-                    text: qsTranslate("ProxyStartupWindow", "Close")
-                    onClicked: window.hide()
-                }
+        Item {
+            id: footer
+            objectName: "connectionFooter"
+            anchors.left: parent.left
+            anchors.leftMargin: 115
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 10
+            height: 115
+
+            StartupConnectionPanel {
+                id: connection
+                objectName: "connection"
+                anchors.fill: parent
+                title: window.errorMessage !== ""
+                       ? qsTranslate("Browser", "Unable to start acquisition")
+                       : qsTranslate("ProxyStartupWindow", "Connecting via %1...").arg(window.route)
+                detailText: window.errorMessage
+                loaderSource: window.errorMessage !== "" ? "" : "loader.gif"
+                retryText: window.errorMessage !== "" && window.canCancel
+                           ? qsTranslate("ProxyStartupWindow", "Retry") : ""
+                stopText: qsTranslate("WebTab", "Close")
+                stopEnabled: window.canCancel
+                onRetryRequested: window.retryRequested()
+                onStopRequested: window.close()
             }
         }
     }

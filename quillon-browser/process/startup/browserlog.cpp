@@ -1,6 +1,7 @@
 #include "process/startup/browserlog.h"
 
 #include "foundation/timestamp.h"
+#include "logging/programlogline.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,9 +20,6 @@ const char *const alwaysWritten[] = {"sablonet.browser.startup", "sablonet.start
                                      "sablonet.browser.shutdown", "sablonet.browser.capture",
                                      "sablonet.evidence.timing"};
 
-// A style warning that every run of the QML controls repeats.
-const QLatin1String droppedWarning("The current style does not support customization of this control");
-
 bool isAlwaysWritten(const char *category)
 {
     if (!category)
@@ -31,23 +29,6 @@ bool isAlwaysWritten(const char *category)
             return true;
     }
     return false;
-}
-
-const char *lineFormat(QtMsgType type)
-{
-    switch (type) {
-    case QtDebugMsg:
-        return "Debug: %s (%s:%u, %s)\n";
-    case QtInfoMsg:
-        return "Info: %s (%s:%u, %s)\n";
-    case QtWarningMsg:
-        return "Warning: %s (%s:%u, %s)\n";
-    case QtCriticalMsg:
-        return "Critical: %s (%s:%u, %s)\n";
-    case QtFatalMsg:
-        return "Fatal: %s (%s:%u, %s)\n";
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -88,25 +69,12 @@ bool BrowserLog::isWritten(QtMsgType type, const char *category, const QString &
     if ((type == QtDebugMsg || type == QtInfoMsg) && !loggingEnabled
         && !isAlwaysWritten(category))
         return false;
-    return !(type == QtWarningMsg && message.contains(droppedWarning));
+    return !isControlStyleWarning(type, message);
 }
 
 void BrowserLog::browserMessageHandler(QtMsgType type, const QMessageLogContext &context,
                                        const QString &message)
 {
-    if (!isWritten(type, context.category, message))
-        return;
-    const char *format = lineFormat(type);
-    if (format) {
-        const QByteArray text =
-            QStringLiteral("%1 %2").arg(TimeStamp::RawUTC(), message).toLocal8Bit();
-        const char *file = context.file ? context.file : "";
-        const char *function = context.function ? context.function : "";
-        const unsigned line = static_cast<unsigned>(context.line);
-        if (logFile)
-            std::fprintf(logFile, format, text.constData(), file, line, function);
-        std::fprintf(stderr, format, text.constData(), file, line, function);
-    }
-    if (logFile)
-        std::fflush(logFile);
+    if (isWritten(type, context.category, message))
+        writeProgramLogLine(logFile, type, context, message);
 }

@@ -9,9 +9,11 @@
 #include "process/startup/firebirdpreparation.h"
 #include "process/startup/proxyroute.h"
 #include "process/startup/startuplog.h"
+#include "qmlmodels/sortfilterproxymodel.h"
 
 #include "crash/crashreporter.h"
 
+#include "enginebridge/defaultprofilestorage.h"
 #include "enginebridge/devtoolsendpoint.h"
 #include "foundation/filesystemutil.h"
 #include "foundation/systemvars.h"
@@ -58,18 +60,23 @@ void BrowserStartup::loadTranslators()
                                ":/translations/vevovovir_lib_"}) {
         auto translator = std::make_unique<QTranslator>();
         // A missing translation leaves the texts in English.
-        (void)translator->load(QString::fromLatin1(prefix) + language + QStringLiteral(".qm"));
+        const QString resource = QString::fromLatin1(prefix) + language + QStringLiteral(".qm");
+        if (!translator->load(resource))
+            qWarning().noquote() << "Translation not found:" << resource;
         QCoreApplication::installTranslator(translator.get());
         m_translators.push_back(std::move(translator));
     }
 }
 
-// Where a deployment (or a test) serves the start-up configuration document.
+// Where a deployment (or a test) serves the start-up configuration document:
+// the browser's settings file, else the case manager's deployment value at
+// the root of config.json, so that both programs read one document.
 void BrowserStartup::readDeploymentSettings() const
 {
     const QSettings settings(QStringLiteral("NORVA"), QString::fromLatin1(Role));
-    const QString urlTemplate =
-        settings.value(QStringLiteral("Startup/domainInfoUrlTemplate")).toString();
+    QString urlTemplate = settings.value(QStringLiteral("Startup/domainInfoUrlTemplate")).toString();
+    if (urlTemplate.isEmpty())
+        urlTemplate = m_configDocument.value(QLatin1String("domain.info.url")).toString();
     if (!urlTemplate.isEmpty())
         SystemVars::GetInstance()->domainInfoUrlTemplate = urlTemplate;
 }
@@ -77,6 +84,7 @@ void BrowserStartup::readDeploymentSettings() const
 void BrowserStartup::prepareDatabaseAndTelemetry()
 {
     Video::registerQmlType();
+    SortFilterProxyModel::registerQmlTypes();
     prepareFirebirdRuntime(FileSystemUtil::AppDataDir, QCoreApplication::applicationDirPath());
     // The library's telemetry takes three identifying texts before the version
     // and ends with the session id; all three stay empty here.
@@ -93,6 +101,6 @@ BrowserStartup::Stop BrowserStartup::prepareCaptureFiles()
         return ExitFailure;
     EngineSwitches::pointTlsKeyLog(m_storage->ArtifactsBrowserSSLLog(),
                                    m_storage->ArtifactsNetworkDirecotry(), m_review);
-    EngineSwitches::setProfilePaths(QDir::homePath());
+    DefaultProfileStorage::pointDefaultProfileAt(QDir::homePath());
     return std::nullopt;
 }

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QQuickWebEngineProfile>
 
 namespace {
 
@@ -71,14 +70,6 @@ void EngineSwitches::pointTlsKeyLog(const QString &keyLogPath, const QString &ne
         qCCritical(lcStartup).noquote()
             << "Cannot create the owner-only TLS key log; TLS keys are not recorded:" << keyLogPath;
     qunsetenv("SSLKEYLOGFILE");
-}
-
-void EngineSwitches::setProfilePaths(const QString &homeFolder)
-{
-    const QString path = homeFolder + QDir::separator() + QStringLiteral("Qt");
-    QQuickWebEngineProfile *profile = QQuickWebEngineProfile::defaultProfile();
-    profile->setCachePath(path);
-    profile->setPersistentStoragePath(path);
 }
 
 bool EngineSwitches::makeOwnerOnlyFolder(const QString &folder)

@@ -26,8 +26,6 @@ public:
     // owner-only: the variable is removed (also an inherited one).
     static void pointTlsKeyLog(const QString &keyLogPath, const QString &networkFolder,
                                bool review);
-    // Cache and persistent storage of the default profiles: <home>/Qt.
-    static void setProfilePaths(const QString &homeFolder);
 
 private:
     static bool makeOwnerOnlyFolder(const QString &folder);

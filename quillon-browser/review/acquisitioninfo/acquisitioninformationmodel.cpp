@@ -1,13 +1,13 @@
 #include "acquisitioninformationmodel.h"
 
-#include <QDebug>
-
-AcquisitionInformationModel::AcquisitionInformationModel(const QString &, const QString &,
-                                                         const QString &, const QString &,
+AcquisitionInformationModel::AcquisitionInformationModel(const QString &acquisitionId,
+                                                         const QString &acquisitionDirectory,
+                                                         const QString &evidenceRootDirectory,
+                                                         const QString &acquisitionDbFile,
                                                          QObject *parent)
     : QAbstractListModel(parent)
 {
-    qWarning().noquote() << "The acquisition information is not available in this build";
+    setUp(acquisitionId, acquisitionDirectory, evidenceRootDirectory, acquisitionDbFile);
 }
 
 AcquisitionInformationModel::~AcquisitionInformationModel() = default;

@@ -98,7 +98,8 @@ QString RRTableModel::cellText(const int &column, QObject *row) const
     case BodySize:
         return QString::number(exchange->responseBodySize());
     case Url:
-        return exchange->requestUrl().toString();
+        // As stored and in the HAR: the decoded form turns "%20" into a space.
+        return exchange->requestUrl().toString(QUrl::FullyEncoded);
     case RequestHeaders:
         return exchange->requestRawHeaders();
     case ResponseHeaders:

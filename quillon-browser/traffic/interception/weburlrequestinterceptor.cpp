@@ -224,6 +224,9 @@ bool WebUrlRequestInterceptor::startHarRecording(const QString &path, const QStr
 
 HarRecorder::Result WebUrlRequestInterceptor::finalizeHarCapture()
 {
+    // Bodies the engine is still handing over end before the sinks stop taking
+    // them: otherwise the record would say they were never observed.
+    endBodiesInFlight(QStringLiteral("body capture stopped during acquisition shutdown"));
     m_captureState->stopAllCaptures();
     std::shared_ptr<HarRecorder> recorder;
     {

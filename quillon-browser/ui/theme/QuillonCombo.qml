@@ -100,6 +100,8 @@ T.ComboBox {
 
         text: control.displayText
         enabled: control.enabled
+        // The combo is the tab stop; its text takes one only while it can be typed in.
+        activeFocusOnTab: control.editable
         autoScroll: control.editable
         readOnly: !control.editable || control.down
         inputMethodHints: control.inputMethodHints
@@ -171,6 +173,22 @@ T.ComboBox {
                     ctx.quadraticCurveTo(0.5, top, r, top)
                     ctx.stroke()
                 }
+            }
+        }
+
+        // Neither editable nor selectable, the field only shows the choice, yet as an enabled
+        // field it would take the press: the area over it takes it instead, and its click
+        // opens or closes the list as one on the combo's arrow does.
+        MouseArea {
+            anchors.fill: parent
+            enabled: !control.editable && !control.selectTextByMouse
+            onClicked: {
+                if (control.focusPolicy & Qt.ClickFocus)
+                    control.forceActiveFocus(Qt.MouseFocusReason)
+                if (control.popup.visible)
+                    control.popup.close()
+                else
+                    control.popup.open()
             }
         }
 

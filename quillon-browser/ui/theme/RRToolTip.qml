@@ -102,6 +102,7 @@ ToolTip {
             readonly property bool windowActive: Window.active
             readonly property bool anchorEnabled: anchor !== null && anchor.enabled
             readonly property bool anchorVisible: anchor !== null && anchor.visible
+            readonly property bool anchorIsControl: anchor !== null && anchor.hovered !== undefined
             property HoverHandler hoverTracker: null
 
             objectName: "rrToolTipObserver"
@@ -125,9 +126,43 @@ ToolTip {
                 function onClicked() { toolTip.dismiss() }
             }
 
-            // On the anchor itself, so that the anchor's own mouse areas don't hide the hover.
-            Component.onCompleted: hoverTracker = hoverComponent.createObject(anchor)
-            Component.onDestruction: if (hoverTracker) hoverTracker.destroy()
+            // Where the pointer last was over the visible anchor. Hiding the anchor keeps it,
+            // so that the anchor shown again under a resting pointer is no new entry.
+            property point restingAt: Qt.point(NaN, NaN)
+
+            function notePointer(tracker) {
+                if (tracker.hovered)
+                    restingAt = tracker.point.scenePosition
+            }
+
+            function noteHover(tracker) {
+                const at = tracker.point.scenePosition
+                if (!tracker.hovered) {
+                    if (anchorVisible)
+                        restingAt = Qt.point(NaN, NaN)
+                } else if (at.x !== restingAt.x || at.y !== restingAt.y) {
+                    toolTip.dismissedUntilNextHover = false
+                }
+            }
+
+            // Over a control, here and always enabled: Qt 6.4 at times never hovers a handler
+            // made later on it or made disabled (the archive view's expand button, made
+            // hidden), and a control's parts take no hover.
+            HoverHandler {
+                id: controlHover
+                enabled: observer.anchorIsControl
+                onPointChanged: observer.notePointer(controlHover)
+                onHoveredChanged: observer.noteHover(controlHover)
+            }
+
+            // Over other items, on the anchor itself, so that its own mouse areas don't hide
+            // the hover.
+            Component.onCompleted: {
+                hoverTracker = anchorIsControl
+                        ? controlHover
+                        : hoverComponent.createObject(anchor, { observer: observer })
+            }
+            Component.onDestruction: if (hoverTracker !== controlHover) hoverTracker.destroy()
         }
     }
 
@@ -135,8 +170,10 @@ ToolTip {
         id: hoverComponent
 
         HoverHandler {
-            enabled: parent !== null && parent.visible
-            onHoveredChanged: if (hovered) toolTip.dismissedUntilNextHover = false
+            id: anchorHover
+            property Item observer: null
+            onPointChanged: observer.notePointer(anchorHover)
+            onHoveredChanged: observer.noteHover(anchorHover)
         }
     }
 

@@ -232,7 +232,8 @@ void TestCrashReporter::normalExitLeavesNothing()
     const ChildRun run = runChild(folder.root(), {QStringLiteral("sablonet-browser"),
                                                   QStringLiteral("exit")});
     QCOMPARE(run.exitStatus, QProcess::NormalExit);
-    QVERIFY(QFileInfo::exists(run.sessionPath));
+    // Read while the child ran: once it has exited, its monitor may already have cleaned up.
+    QVERIFY(!run.record.isEmpty());
     QVERIFY(monitorEnded(run.record));
     QVERIFY(folder.archives().isEmpty());
     QVERIFY(!QFileInfo::exists(run.sessionPath));

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <memory>
+
 class TestEvidenceReadConnection : public QObject
 {
     Q_OBJECT
@@ -122,6 +124,32 @@ private slots:
         QSqlQuery check(QStringLiteral("SELECT Comment FROM EvidenceMeta"), owner());
         QVERIFY(check.next());
         QCOMPARE(check.value(0).toString(), QStringLiteral("first"));
+    }
+
+    void namePrefixAndBusyTimeout_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<int>("timeout");
+        QTest::addColumn<QString>("options");
+        QTest::newRow("defaults") << QString() << -1
+                                  << "QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000";
+        QTest::newRow("given") << "AcquisitionInformation-" << 5000
+                               << "QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000";
+    }
+
+    void namePrefixAndBusyTimeout()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(int, timeout);
+        QFETCH(QString, options);
+        const std::unique_ptr<EvidenceReadConnection> connection =
+            prefix.isEmpty() ? std::make_unique<EvidenceReadConnection>(path())
+                             : std::make_unique<EvidenceReadConnection>(path(), prefix, timeout);
+        QVERIFY(connection->isOpen());
+        const QString expectedPrefix = prefix.isEmpty() ? QStringLiteral("evidence-read-") : prefix;
+        QVERIFY(connection->connectionName().startsWith(expectedPrefix));
+        QCOMPARE(connection->connectionName().size(), expectedPrefix.size() + 36);
+        QCOMPARE(connection->database().connectOptions(), options);
     }
 
     void eachConnectionHasItsOwnName()

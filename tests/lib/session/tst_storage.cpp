@@ -224,8 +224,9 @@ private slots:
     void sessionOnlyConstructorCreatesNothing();
     void placeholderEmailNamesUserFolder();
     void pathsFollowSessionIds();
-    void latestNetLog_data();
-    void latestNetLog();
+    void latestRunFile_data();
+    void latestRunFile();
+    void harOfRun();
     void caseFolders();
 
     void evidencePath_data();
@@ -307,37 +308,69 @@ void TestStorage::paths()
     QCOMPARE(pathCase.operation(storage), expand(QString::fromUtf8(pathCase.expected)));
 }
 
-void TestStorage::latestNetLog_data()
+void TestStorage::latestRunFile_data()
 {
+    QTest::addColumn<QString>("artifact");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("expected");
     const QString earliest = QStringLiteral("Chromium_NetLog_{A}.json");
     const QString first = QStringLiteral("Chromium_NetLog_{A}_20260101-120000000UTC.json");
     const QString second = QStringLiteral("Chromium_NetLog_{A}_20260102-080000000UTC.json");
-    QTest::newRow("none yet: this run's") << QStringList() << "Chromium_NetLog_{A}_{S}UTC.json";
-    QTest::newRow("earliest layout alone") << QStringList{earliest} << earliest;
-    QTest::newRow("runs after the earliest layout")
-        << QStringList{second, earliest, first} << second;
-    QTest::newRow("other names ignored")
+    QTest::newRow("NetLog: none yet: this run's")
+        << "NetLog" << QStringList() << "Chromium_NetLog_{A}_{S}UTC.json";
+    QTest::newRow("NetLog: earliest layout alone") << "NetLog" << QStringList{earliest} << earliest;
+    QTest::newRow("NetLog: runs after the earliest layout")
+        << "NetLog" << QStringList{second, earliest, first} << second;
+    QTest::newRow("NetLog: other names ignored")
+        << "NetLog"
         << QStringList{first, "Chromium_NetLog_{A}_99999999-999999999UTC.json.part",
                        "Chromium_NetLog_{A}_late.json", "Chromium_NetLog_{A}-2_20270101-"
                                                         "000000000UTC.json"}
         << first;
+    QTest::newRow("HAR: none yet: the first run's") << "HAR" << QStringList() << "{A}.har";
+    QTest::newRow("HAR: the first run's alone") << "HAR" << QStringList{"{A}.har"} << "{A}.har";
+    QTest::newRow("HAR: later runs")
+        << "HAR"
+        << QStringList{"{A}_20260102-080000000UTC.har", "{A}.har", "{A}_20260101-120000000UTC.har"}
+        << "{A}_20260102-080000000UTC.har";
+    QTest::newRow("HAR: other names ignored")
+        << "HAR"
+        << QStringList{"{A}.har", "{A}_20260101-120000000UTC.har.part", "{A}_late.har",
+                       "{A}-2_20270101-000000000UTC.har", "{A}.har.creating-x"}
+        << "{A}.har";
 }
 
-// What the acquisition's metadata describes once a later run kept the earlier NetLogs.
-void TestStorage::latestNetLog()
+// What the acquisition's metadata and review describe once later runs kept
+// the earlier runs' files.
+void TestStorage::latestRunFile()
 {
+    QFETCH(QString, artifact);
     QFETCH(QStringList, files);
     QFETCH(QString, expected);
     const Storage storage(session.get(), root(), false);
-    QVERIFY(QDir().mkpath(storage.ArtifactsNetworkDirecotry()));
+    const bool netLog = artifact == QLatin1String("NetLog");
+    const QString folder = netLog ? storage.ArtifactsNetworkDirecotry()
+                                  : storage.ArtifactsNetworkApplicationHarDirecotry();
+    QVERIFY(QDir().mkpath(folder));
     for (const QString &name : std::as_const(files)) {
-        QFile file(storage.ArtifactsNetworkDirecotry() + QLatin1Char('/') + expand(name));
+        QFile file(folder + QLatin1Char('/') + expand(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    QCOMPARE(storage.LatestBrowserNetLog(),
-             storage.ArtifactsNetworkDirecotry() + QLatin1Char('/') + expand(expected));
+    QCOMPARE(netLog ? storage.LatestBrowserNetLog() : storage.LatestApplicationHar(),
+             folder + QLatin1Char('/') + expand(expected));
+}
+
+// A later run's HAR goes beside the first run's, never over it.
+void TestStorage::harOfRun()
+{
+    const Storage storage(session.get(), root(), false);
+    const QString folder = storage.ArtifactsNetworkApplicationHarDirecotry() + QLatin1Char('/');
+    QCOMPARE(storage.ArtifactsNetworkApplicationHarFileOfRun(), folder + expand("{A}.har"));
+    QVERIFY(QDir().mkpath(folder));
+    QFile first(folder + expand("{A}.har"));
+    QVERIFY(first.open(QIODevice::WriteOnly));
+    QCOMPARE(storage.ArtifactsNetworkApplicationHarFileOfRun(),
+             folder + expand("{A}_{S}UTC.har"));
 }
 
 void TestStorage::emptyDataFolderIsCurrentFolder()

@@ -138,6 +138,8 @@ private slots:
     void crawlerDrivesTheContainer();
     void socialMetadataUnavailableIsLogged();
     void evidenceCommentIsOneLineOfTwoHundred();
+    void evidenceCommentKeepsNoHalfPair_data();
+    void evidenceCommentKeepsNoHalfPair();
     void notifySignals_data();
     void notifySignals();
     void applicationHarAvailability_data();
@@ -457,6 +459,30 @@ void TestQuillonCore::evidenceCommentIsOneLineOfTwoHundred()
     QCOMPARE(changed.size(), 1);
     quillon->setEvidenceComment(comment);
     QCOMPARE(changed.size(), 1);
+}
+
+void TestQuillonCore::evidenceCommentKeepsNoHalfPair_data()
+{
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("stored");
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString a198(198, QLatin1Char('a'));
+    QTest::newRow("pair ending at the limit") << a198 + emoji << a198 + emoji;
+    QTest::newRow("pair cut by the limit") << a198 + QLatin1Char('a') + emoji + QLatin1Char('b')
+                                           << a198 + QLatin1Char('a');
+    QTest::newRow("pair before the limit") << emoji + QString(205, QLatin1Char('c'))
+                                           << emoji + QString(198, QLatin1Char('c'));
+}
+
+void TestQuillonCore::evidenceCommentKeepsNoHalfPair()
+{
+    QFETCH(QString, comment);
+    QFETCH(QString, stored);
+    QuillonFixture fixture;
+    QVERIFY(fixture.isValid());
+    Quillon *quillon = fixture.create();
+    quillon->setEvidenceComment(comment);
+    QCOMPARE(quillon->evidenceComment(), stored);
 }
 
 void TestQuillonCore::notifySignals_data()

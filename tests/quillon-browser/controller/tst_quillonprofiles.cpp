@@ -55,15 +55,11 @@ QByteArray configWithAgent(const QString &agent)
     return QJsonDocument(root).toJson();
 }
 
-// Domain settings in the data folder that make one host a web application.
-bool writeWebAppSettings(const QString &dataFolder)
+// The domain settings entry that makes one host a web application.
+QJsonObject webAppEntry()
 {
     const QJsonObject webapp{{"url", "http://" + WebAppHost + "/"}, {"useragent.win", WebAppAgent}};
-    const QJsonObject entry{{WebAppHost, QJsonObject{{"webapp", webapp}}}};
-    const QJsonObject root{{"domains", QJsonArray{entry}}};
-    QDir().mkpath(dataFolder);
-    QFile file(dataFolder + QLatin1Char('/') + FileSystemUtil::ZKQDomainFileName);
-    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(root).toJson()) > 0;
+    return QJsonObject{{WebAppHost, QJsonObject{{"webapp", webapp}}}};
 }
 
 // The JSON records of one kind and stage among the captured log lines.
@@ -102,7 +98,7 @@ public:
                             bool tlsTimeline = false)
         : fixture(QuillonFixture::Kind::Web, {}, config)
     {
-        if (!fixture.isValid() || !writeWebAppSettings(fixture.dataFolder()))
+        if (!fixture.isValid() || !fixture.writeDomainSettings({webAppEntry()}))
             return;
         fixture.configuration()->certificatesCollectionEnabled = tlsTimeline;
         quillon = fixture.open();

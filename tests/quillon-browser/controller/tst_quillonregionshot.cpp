@@ -12,21 +12,6 @@
 #include <QQuickWindow>
 #include <QTest>
 
-namespace {
-
-// Blocks of colour in a grid of 10 px cells, so that an image taken one
-// pixel off differs from the window.
-QByteArray checkerPage(const char *colour)
-{
-    return QByteArray("<!DOCTYPE html><html><head><meta charset='utf-8'><style>"
-                      "body{margin:0;background-color:#fff;"
-                      "background-image:linear-gradient(45deg,")
-           + colour + " 25%,transparent 25%,transparent 75%," + colour
-           + " 75%);background-size:10px 10px}</style></head><body></body></html>";
-}
-
-} // namespace
-
 class TestQuillonRegionShot : public QObject
 {
     Q_OBJECT
@@ -62,10 +47,12 @@ void TestQuillonRegionShot::regionInDevicePixels()
     CaptureSession session(options);
     QVERIFY(session.isValid());
     QCOMPARE(session.window()->devicePixelRatio(), 1.5);
-    QVERIFY(session.load(session.left(), session.servePage(QStringLiteral("/l"),
-                                                           checkerPage("#c00000"))));
-    QVERIFY(session.load(session.right(), session.servePage(QStringLiteral("/r"),
-                                                            checkerPage("#0000c0"))));
+    QVERIFY(session.load(session.left(),
+                         session.servePage(QStringLiteral("/l"),
+                                           CaptureSession::checkerPage("#c00000"))));
+    QVERIFY(session.load(session.right(),
+                         session.servePage(QStringLiteral("/r"),
+                                           CaptureSession::checkerPage("#0000c0"))));
     QVERIFY(CaptureSession::showsColour(session.left(), QColor(0xc0, 0, 0)));
     QVERIFY(CaptureSession::showsColour(session.right(), QColor(0, 0, 0xc0)));
     QQuickWebEngineView *view = split ? session.right() : session.left();
@@ -81,13 +68,9 @@ void TestQuillonRegionShot::regionInDevicePixels()
     const QImage window =
         session.window()->grabWindow().copy(device).convertToFormat(QImage::Format_RGB32);
 
-    const QString unpacked = session.unpackEvidence(evidenceId);
-    QVERIFY2(!unpacked.isEmpty(), "the evidence was not finalised");
-    const QStringList files = CaptureSession::filesBelow(unpacked);
-    const QStringList pngs = files.filter(QStringLiteral(".png"));
-    QCOMPARE(pngs.size(), 1);
-    const QImage shot = QImage(unpacked + QLatin1Char('/') + pngs.constFirst())
-                            .convertToFormat(QImage::Format_RGB32);
+    QStringList files;
+    const QImage shot = session.evidenceImage(evidenceId, &files);
+    QVERIFY2(!shot.isNull(), qPrintable(files.join(u' ')));
     QCOMPARE(shot.size(), device.size());
     QCOMPARE(shot, window);
     QVERIFY2(files.contains(evidenceId + sourceName), qPrintable(files.join(u' ')));

@@ -21,6 +21,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
+#include <QQuickWindow>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -137,6 +138,129 @@ QImage grabOf(QQuickItem *item)
     return result->image();
 }
 
+// The screen acquisition window as far as its region screenshots go: it opens the shared
+// screen region selector from its resource address, frozen on the controller's snapshot
+// or live over the recorded area, and hands the outcome to the controller.
+const QByteArray RegionCreator = R"(
+import QtQuick
+
+Item {
+    id: container
+    property rect lastRegion: Qt.rect(0, 0, 0, 0)
+    property var selector: null
+
+    function openRegionSelector(url, live) {
+        const component = Qt.createComponent("qrc:/ScreenRegionSelector.qml")
+        const properties = {
+            imageSource: url,
+            screenIndex: live ? quillon.screenRecordingRegionScreen() : quillon.screen,
+            confirmSelection: true,
+            initialRegion: lastRegion,
+            liveSelection: live,
+            deleteToolTip: qsTranslate("RectangleSelector", "Delete"),
+            redefineToolTip: qsTranslate("RectangleSelector", "Redefine Area"),
+            takeToolTip: qsTranslate("RectangleSelector", "Take Evidence")
+        }
+        if (live) {
+            properties.selectionBounds = quillon.screenScreenshotRegion()
+            properties.selectionPixelSize = quillon.screenRecordingRegionPixelSize()
+        }
+        const made = component.status === Component.Ready
+                     ? component.createObject(container, properties) : null
+        if (!made) {
+            if (!live)
+                quillon.finishScreenScreenshot(Qt.rect(0, 0, 0, 0))
+            return
+        }
+        selector = made
+        made.selected.connect(region => {
+            lastRegion = region
+            closeSelector()
+            if (live)
+                quillon.screenshotScreen(true, region)
+            else
+                quillon.finishScreenScreenshot(region)
+        })
+        made.erased.connect(() => { lastRegion = Qt.rect(0, 0, 0, 0) })
+        made.cancelled.connect(() => {
+            closeSelector()
+            if (!live)
+                quillon.finishScreenScreenshot(Qt.rect(0, 0, 0, 0))
+        })
+        made.showForSelection()
+    }
+    function closeSelector() {
+        selector.visible = false
+        selector.destroy()
+        selector = null
+    }
+    function selectScreenshotRegion() {
+        const region = quillon.screenScreenshotRegion()
+        if (region.width > 0 && region.height > 0)
+            openRegionSelector("", true)
+        else
+            quillon.screenshotScreen(true)
+    }
+    Connections {
+        target: quillon
+        function onScreenSnapshotReady(url) { container.openRegionSelector(url, false) }
+    }
+}
+)";
+
+// The mail window's content as the rectangle selector sees it: `grid` holding the mail
+// panel of colour blocks, the one target, and the selector above it.
+const QByteArray MailSelectorHost = R"(
+import QtQuick
+import "qrc:/"
+
+Item {
+    anchors.fill: parent
+    Item {
+        id: grid
+        anchors.fill: parent
+        Rectangle {
+            id: panel
+            objectName: "mailPanel"
+            x: 20; y: 30; width: 200; height: 150; color: "#204080"
+            Rectangle { x: 10; y: 20; width: 50; height: 30; color: "#e0c010" }
+            Rectangle { x: 120; y: 90; width: 60; height: 40; color: "#10e060" }
+        }
+    }
+    RectangleSelector {
+        objectName: "selector"
+        visible: false
+        z: 20
+        selectionTargets: [panel]
+    }
+}
+)";
+
+// The creator above in the scene's engine.
+std::unique_ptr<QQuickItem> regionCreator(ScreenScene &screen)
+{
+    QQmlComponent component(screen.scene.session.fixture().engine());
+    component.setData(RegionCreator, QUrl(QStringLiteral("qrc:/tst/RegionCreator.qml")));
+    std::unique_ptr<QQuickItem> creator(qobject_cast<QQuickItem *>(component.create()));
+    if (!creator)
+        qWarning().noquote() << component.errorString();
+    return creator;
+}
+
+// The frozen region selector the creator opens on the recorder's snapshot of a desktop
+// frame, once it is shown; null when it is not.
+QQuickWindow *openFrozenSelector(ScreenScene &screen, QQuickItem *creator)
+{
+    BrowserHarness::instance().snapshotBytes = png(desktopFrame());
+    QMetaObject::invokeMethod(creator, "selectScreenshotRegion");
+    QQuickWindow *selector = nullptr;
+    CaptureSession::waitFor([&] {
+        selector = creator->property("selector").value<QQuickWindow *>();
+        return selector && selector->isExposed();
+    }, 20000);
+    return selector && screen.quillon()->isBusy() ? selector : nullptr;
+}
+
 } // namespace
 
 class TestQuillonScreenshots : public QObject
@@ -148,6 +272,8 @@ private slots:
     void desktopScreenshot_data();
     void desktopScreenshot();
     void finishScreenScreenshotTwice();
+    void frozenRegionSelectorTakesItsRegion();
+    void cancelledFrozenSelectorEndsTheBusyState();
     void liveSelectionOutsideTheRecordedArea_data();
     void liveSelectionOutsideTheRecordedArea();
     void liveSelectionOnTheRecordedMonitor_data();
@@ -156,6 +282,7 @@ private slots:
     void desktopScreenshotRefused();
     void endScreenAcquisitionWhileStoring();
     void mailScreenshotIsTheViewsGrab();
+    void mailRegionSelectorTakesThePanel();
     void mailScreenshotWithoutView();
     void mobileScreenshot_data();
     void mobileScreenshot();
@@ -267,6 +394,66 @@ void TestQuillonScreenshots::finishScreenScreenshotTwice()
     QCOMPARE(screen.scene.custodyLines(), rows);
     QCOMPARE(busy.size(), 0);
     QCOMPARE(rows.filter(ShotTaken).size(), 1);
+}
+
+// The investigator draws on the frozen snapshot, shown scaled to the screen; the evidence is
+// the snapshot's pixels of the region the selector reports.
+void TestQuillonScreenshots::frozenRegionSelectorTakesItsRegion()
+{
+    ScreenScene screen;
+    QVERIFY(screen.started);
+    const std::unique_ptr<QQuickItem> creator = regionCreator(screen);
+    QVERIFY(creator);
+    QQuickWindow *selector = openFrozenSelector(screen, creator.get());
+    QVERIFY(selector);
+    auto *preview = selector->findChild<QQuickItem *>(QStringLiteral("regionPreview"));
+    QVERIFY(CaptureSession::waitFor([&] { return preview->property("paintedWidth").toReal() > 0; },
+                                    10000));
+    // The 80 x 60 snapshot on the 800 x 800 screen: ten times its size, 100 from the top.
+    QCOMPARE(selector->size(), QSize(800, 800));
+    QTest::mousePress(selector, Qt::LeftButton, {}, QPoint(100, 200));
+    QTest::mouseMove(selector, QPoint(250, 300));
+    QTest::mouseMove(selector, QPoint(400, 400));
+    QTest::mouseRelease(selector, Qt::LeftButton, {}, QPoint(400, 400));
+    QVERIFY(selector->property("finishing").toBool());
+    auto *take = selector->findChild<QQuickItem *>(QStringLiteral("takeEvidenceButton"));
+    QVERIFY(take);
+    QTest::mouseClick(selector, Qt::LeftButton, {},
+                      take->mapToScene(QPointF(take->width() / 2, take->height() / 2)).toPoint());
+    QVERIFY(screen.scene.session.waitUntilIdle());
+
+    const QRect region = creator->property("lastRegion").toRectF().toRect();
+    QCOMPARE(region, QRect(10, 10, 30, 20));
+    QVERIFY(!creator->property("selector").value<QObject *>());
+    QCOMPARE(screen.scene.session.fixture().session()->evidenceType(),
+             Enums::EvidenceType::Regionshot);
+    QStringList files;
+    const QImage shot = screen.scene.session.evidenceImage(screen.evidenceId(), &files);
+    QVERIFY2(!files.filter(QStringLiteral("-Regionshot.png")).isEmpty(),
+             qPrintable(files.join(u' ')));
+    QCOMPARE(shot, rgb(desktopFrame().copy(region)));
+    QVERIFY(!snapshotFilesRemain());
+}
+
+// Escape on the frozen selector: the controller ends its busy state and stores nothing.
+void TestQuillonScreenshots::cancelledFrozenSelectorEndsTheBusyState()
+{
+    ScreenScene screen;
+    QVERIFY(screen.started);
+    const std::unique_ptr<QQuickItem> creator = regionCreator(screen);
+    QVERIFY(creator);
+    const QStringList before = screen.scene.custodyLines();
+    QQuickWindow *selector = openFrozenSelector(screen, creator.get());
+    QVERIFY(selector);
+    selector->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(selector));
+    QTest::keyClick(selector, Qt::Key_Escape);
+    QVERIFY(screen.scene.session.waitUntilIdle());
+
+    QVERIFY(!screen.quillon()->isBusy());
+    QVERIFY(!creator->property("selector").value<QObject *>());
+    QVERIFY(!screen.scene.custodyLines().mid(before.size()).contains(ShotTaken));
+    QVERIFY(!snapshotFilesRemain());
 }
 
 void TestQuillonScreenshots::liveSelectionOutsideTheRecordedArea_data()
@@ -463,6 +650,51 @@ void TestQuillonScreenshots::mailScreenshotIsTheViewsGrab()
 
 // A view gone before the grab: no evidence, flags cleared, and the next
 // screenshot works.
+// In the mail window the selector's target is the mail panel and its call the plain manual
+// screenshot: the evidence is the window's pixels of the rectangle, the selector gone.
+void TestQuillonScreenshots::mailRegionSelectorTakesThePanel()
+{
+    RecordingSession scene(sessionOptions(Kind::Mail));
+    QVERIFY(scene.isValid());
+    QVERIFY(scene.start());
+    QQuickWindow *window = scene.session.window();
+    QQmlComponent component(scene.session.fixture().engine());
+    component.setData(MailSelectorHost, QUrl(QStringLiteral("qrc:/tst/MailSelectorHost.qml")));
+    std::unique_ptr<QQuickItem> host(qobject_cast<QQuickItem *>(component.create()));
+    QVERIFY2(host, qPrintable(component.errorString()));
+    host->setParentItem(window->contentItem());
+    host->setZ(scene.session.grid()->z() + 1);
+    auto *selector = host->findChild<QQuickItem *>(QStringLiteral("selector"));
+    selector->setVisible(true);
+
+    // Outside the panel nothing starts; a drag past its corner stops there.
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!selector->property("highlightItem").value<QQuickItem *>());
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(25, 35));
+    QTest::mouseMove(window, QPoint(60, 60));
+    QTest::mouseMove(window, QPoint(300, 300));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(300, 300));
+    auto *highlight = selector->property("highlightItem").value<QQuickItem *>();
+    QVERIFY(highlight);
+    QCOMPARE(QRectF(highlight->position(), highlight->size()), QRectF(25, 35, 195, 145));
+    auto *take = selector->findChild<QQuickItem *>(QStringLiteral("takeEvidenceButton"));
+    QVERIFY(take);
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      take->mapToScene(QPointF(take->width() / 2, take->height() / 2)).toPoint());
+    QVERIFY(!selector->isVisible());
+    const QString evidenceId = scene.session.fixture().session()->evidenceId();
+    QCOMPARE(scene.session.fixture().session()->evidenceType(), Enums::EvidenceType::Regionshot);
+    QVERIFY(scene.session.waitUntilIdle());
+
+    const qreal ratio = window->devicePixelRatio();
+    const QRect device = QRectF(25 * ratio, 35 * ratio, 195 * ratio, 145 * ratio).toRect();
+    QStringList files;
+    const QImage shot = scene.session.evidenceImage(evidenceId, &files);
+    QVERIFY2(!shot.isNull(), qPrintable(files.join(u' ')));
+    QCOMPARE(shot, rgb(window->grabWindow().copy(device)));
+    QCOMPARE(shot.pixelColor(20, 20), QColor(0xe0, 0xc0, 0x10));
+}
+
 void TestQuillonScreenshots::mailScreenshotWithoutView()
 {
     RecordingSession scene(sessionOptions(Kind::Mail));

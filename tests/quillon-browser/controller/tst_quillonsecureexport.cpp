@@ -1,19 +1,16 @@
 #include "controller/quillon.h"
 
-#include "archive/bit7zwrapper.h"
-
 #include "enginetestsupport.h"
 #include "quillonfixture.h"
 #include "reviewableacquisition.h"
 #include "scriptedreviewdialogs.h"
+#include "securedownloadarchive.h"
 #include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -22,34 +19,13 @@
 #include <memory>
 
 using Call = ScriptedReviewDialogs::Call;
+using namespace SecureDownloadArchive;
 
 namespace {
 
-const QString Password = QStringLiteral("correct horse");
-const QString OriginalName = QStringLiteral("Quarterly report.pdf");
-const QString DecryptFailure = QStringLiteral(
-    "Unable to decrypt and save the file. Check the password, destination and available disk "
-    "space.");
 const QString InsideFailure = QStringLiteral(
     "Choose a destination outside the acquisition folder. Original evidence must remain "
     "unchanged.");
-
-QByteArray originalBytes()
-{
-    QByteArray bytes;
-    for (int i = 0; i < 300000; ++i)
-        bytes.append(char((i * 13 + i / 7) % 256));
-    return bytes;
-}
-
-QByteArray summaryOf(const QString &name, bool secure)
-{
-    QJsonObject information{{"File Name", name}, {"Original File Name", OriginalName},
-                            {"Download Timestamp", "20261217-090500000UTC"}};
-    if (secure)
-        information.insert(QStringLiteral("Secure Archive Name"), name);
-    return QJsonDocument(QJsonObject{{"File information", information}}).toJson();
-}
 
 } // namespace
 
@@ -96,9 +72,7 @@ void TestQuillonSecureExport::initTestCase()
     QVERIFY(writeReviewableAcquisitionDatabase(
         m_fixture->databasePath(), {QString::fromLatin1(QuillonFixture::AcquisitionId)}));
     QVERIFY(QDir().mkpath(acquisition("Evidences")));
-    Bit7zWrapper wrapper{QString()};
-    QVERIFY(wrapper.compressSecureData(archive(), originalBytes(), OriginalName, Password, {}));
-    QVERIFY(putFile(archive() + "-summary.json", summaryOf(QFileInfo(archive()).fileName(), true)));
+    QVERIFY(write(archive()));
     m_quillon = m_fixture->open();
     QVERIFY(m_quillon);
 }

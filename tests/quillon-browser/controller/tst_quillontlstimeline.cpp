@@ -16,6 +16,8 @@
 
 #include "session/storage.h"
 
+#include "qmlmodels/sortfilterproxymodel.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -24,8 +26,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,6 +90,16 @@ QStringList custodyRows(const QuillonFixture &fixture)
                                      "ORDER BY ID"));
 }
 
+// The fixture's session opened with certificate collection on; the recorder it publishes.
+TlsCertificateTimelineRecorder *openCollecting(QuillonFixture &fixture)
+{
+    fixture.configuration()->certificatesCollectionEnabled = true;
+    fixture.open();
+    const QVariant published =
+        fixture.engine()->rootContext()->contextProperty("tlsCertificateTimeline");
+    return qobject_cast<TlsCertificateTimelineRecorder *>(published.value<QObject *>());
+}
+
 } // namespace
 
 // The controller with the program's certificate timeline: every https load of
@@ -100,8 +115,12 @@ private slots:
     void publishedOnlyWhenCollecting_data();
     void publishedOnlyWhenCollecting();
     void sessionRecordsEveryChainAndRegistersTheArtifact();
+    void livePanelShowsTheEngineLoads();
 
 private:
+    bool serveFirst(const QString &leaf, const QString &intermediate);
+    bool loadTheEndpoints(Quillon *quillon, EngineTestSupport::View &main,
+                          EngineTestSupport::View &split, TlsCertificateTimelineRecorder *recorder);
     CertificateFile certificateFile(const QString &name);
     bool warmUp(EngineTestSupport::View &view);
     bool loadAndRecord(EngineTestSupport::View &view, const QString &url,
@@ -217,33 +236,46 @@ bool TestQuillonTlsTimeline::loadAndRecord(EngineTestSupport::View &view, const 
                              30000);
 }
 
+// The first endpoint restarted on its port with another leaf and intermediate.
+bool TestQuillonTlsTimeline::serveFirst(const QString &leaf, const QString &intermediate)
+{
+    return m_first.start(m_authority->certificatePath(leaf), m_authority->keyPath(leaf),
+                         m_authority->certificatePath(intermediate), m_first.port());
+}
+
+// Both views on the controller and the loads every case reads: the first endpoint twice in
+// main and once in split, the second in main, then the first again after its restart with
+// the second leaf under the second intermediate.
+bool TestQuillonTlsTimeline::loadTheEndpoints(Quillon *quillon, EngineTestSupport::View &main,
+                                              EngineTestSupport::View &split,
+                                              TlsCertificateTimelineRecorder *recorder)
+{
+    quillon->initBrowser(QVariant::fromValue<QObject *>(main.item()), QVariant(), false);
+    quillon->initBrowser(QVariant::fromValue<QObject *>(split.item()), QVariant(), true);
+    if (!warmUp(main) || !warmUp(split) || !loadAndRecord(main, m_first.url("/?first"), recorder)
+        || !loadAndRecord(main, m_first.url("/?again"), recorder)
+        || !loadAndRecord(split, m_first.url("/?split"), recorder)
+        || !loadAndRecord(main, m_second.url("/?other-port"), recorder))
+        return false;
+    if (!serveFirst("leaf2", "int2")) {
+        qWarning("%s", qPrintable(m_first.lastError()));
+        return false;
+    }
+    return loadAndRecord(main, m_first.url("/?changed"), recorder);
+}
+
 void TestQuillonTlsTimeline::sessionRecordsEveryChainAndRegistersTheArtifact()
 {
     QuillonFixture fixture;
     QVERIFY(fixture.isValid());
-    fixture.configuration()->certificatesCollectionEnabled = true;
-    Quillon *quillon = fixture.open();
-    QQmlContext *context = fixture.engine()->rootContext();
-    auto *recorder = qobject_cast<TlsCertificateTimelineRecorder *>(
-        context->contextProperty("tlsCertificateTimeline").value<QObject *>());
+    TlsCertificateTimelineRecorder *recorder = openCollecting(fixture);
     QVERIFY(recorder);
+    Quillon *quillon = fixture.controller();
     const QString artifact = fixture.storage()->AcquisitionCertificatesDbFile();
 
     EngineTestSupport::View main;
     EngineTestSupport::View split;
-    quillon->initBrowser(QVariant::fromValue<QObject *>(main.item()), QVariant(), false);
-    quillon->initBrowser(QVariant::fromValue<QObject *>(split.item()), QVariant(), true);
-    QVERIFY(warmUp(main));
-    QVERIFY(warmUp(split));
-    QVERIFY(loadAndRecord(main, m_first.url("/?first"), recorder));
-    QVERIFY(loadAndRecord(main, m_first.url("/?first"), recorder));
-    QVERIFY(loadAndRecord(split, m_first.url("/?split"), recorder));
-    QVERIFY(loadAndRecord(main, m_second.url("/?other-port"), recorder));
-    const quint16 port = m_first.port();
-    QVERIFY2(m_first.start(m_authority->certificatePath("leaf2"), m_authority->keyPath("leaf2"),
-                           m_authority->certificatePath("int2"), port),
-             qPrintable(m_first.lastError()));
-    QVERIFY(loadAndRecord(main, m_first.url("/?changed"), recorder));
+    QVERIFY(loadTheEndpoints(quillon, main, split, recorder));
     QCOMPARE(recorder->firstObservedCount(), quint64(3));
     QCOMPARE(recorder->reobservedCount(), quint64(1));
     QCOMPARE(recorder->changedCount(), quint64(1));
@@ -285,6 +317,70 @@ void TestQuillonTlsTimeline::sessionRecordsEveryChainAndRegistersTheArtifact()
     fixture.destroy();
 }
 
+// The live panel beside both views over the controller's recorder: the engine's loads of
+// both endpoints, the first changing its chain, reach it as rows.
+void TestQuillonTlsTimeline::livePanelShowsTheEngineLoads()
+{
+    QVERIFY2(serveFirst("leaf1", "int1"), qPrintable(m_first.lastError()));
+    QuillonFixture fixture;
+    QVERIFY(fixture.isValid());
+    TlsCertificateTimelineRecorder *recorder = openCollecting(fixture);
+    QVERIFY(recorder);
+    Quillon *quillon = fixture.controller();
+    QQmlComponent component(fixture.engine());
+    component.setData("import QtQuick\nimport 'qrc:/'\nWindow { width: 1280; height: 900\n"
+                      "property alias panel: panel\n"
+                      "TlsCertificateTimeline { id: panel; anchors.fill: parent } }",
+                      QUrl());
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    QVERIFY2(window, qPrintable(component.errorString()));
+    auto *panel = window->property("panel").value<QQuickItem *>();
+    panel->setProperty("timeline", QVariant::fromValue<QObject *>(recorder));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    EngineTestSupport::View main;
+    EngineTestSupport::View split;
+    QVERIFY(loadTheEndpoints(quillon, main, split, recorder));
+
+    QTRY_COMPARE_WITH_TIMEOUT(panel->property("filteredCount").toInt(), 5, 10000);
+    auto *list = panel->findChild<QQuickItem *>(QStringLiteral("certificateList"));
+    QVERIFY(list);
+    const QString first = "127.0.0.1:" + QString::number(m_first.port());
+    const QString second = "127.0.0.1:" + QString::number(m_second.port());
+    const QString one = "TLS 1.3 · Issuer: Test Intermediate One · SHA-256 "
+                        + m_files["leaf1"].sha256;
+    const QString two = "TLS 1.3 · Issuer: Test Intermediate Two · SHA-256 "
+                        + m_files["leaf2"].sha256;
+    const QStringList expected{"FIRST OBSERVED|MAIN|" + first + "|localhost|" + one,
+                               "REOBSERVED|MAIN|" + first + "|localhost|" + one,
+                               "FIRST OBSERVED|SPLIT|" + first + "|localhost|" + one,
+                               "FIRST OBSERVED|MAIN|" + second + "|localhost|" + one,
+                               "CHANGED|MAIN|" + first + "|localhost|" + two};
+    QStringList rows;
+    for (int index = 0; index < int(expected.size()); ++index) {
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(QMetaObject::invokeMethod(list, "itemAtIndex",
+                                                           Q_RETURN_ARG(QQuickItem *, row),
+                                                           Q_ARG(int, index))
+                                     && row,
+                                 5000);
+        QStringList cells;
+        for (const char *cell :
+             {"eventCell", "profileCell", "hostCell", "subjectCell", "connectionCell"})
+            cells << row->findChild<QObject *>(cell)->property("text").toString();
+        rows << cells.join('|');
+    }
+    QCOMPARE(rows, expected);
+    QCOMPARE(panel->findChild<QObject *>("summaryLine")->property("text").toString(),
+             QStringLiteral("5 captured · 3 first observed · 1 reobserved · 1 changed · "
+                            "recording"));
+    QVERIFY(window->grabWindow().save(QStringLiteral(TEST_ARTIFACTS
+                                                     "/tlscertificatetimeline-engine.png")));
+    window.reset();
+    fixture.destroy();
+}
+
 void TestQuillonTlsTimeline::checkRecords(const QString &artifact, const QString &runId)
 {
     QCOMPARE(runSqlite3(artifact, "SELECT type || ':' || name FROM sqlite_master WHERE name "
@@ -312,8 +408,8 @@ void TestQuillonTlsTimeline::checkRecords(const QString &artifact, const QString
         "3|main|REOBSERVED|127.0.0.1|" + first + "|" + one.arg(leafOne + "|" + chainOne),
         "4|split|FIRST_OBSERVED|127.0.0.1|" + first + "|" + one.arg("|"),
         "5|main|FIRST_OBSERVED|127.0.0.1|" + second + "|" + one.arg("|"),
-        "6|main|CHANGED|127.0.0.1|" + first + "|" + leafTwo + "|" + chainTwo + "|" + leafOne
-            + "|" + chainOne,
+        "6|main|CHANGED|127.0.0.1|" + first + "|" + leafTwo + "|" + chainTwo + "|" + leafOne + "|"
+            + chainOne,
         "7|SESSION_END|||||||"};
     QCOMPARE(runSqlite3(artifact,
                         "SELECT sequence, CASE WHEN record_type = 'TLS_CERTIFICATE_OBSERVATION' "
@@ -336,11 +432,10 @@ void TestQuillonTlsTimeline::checkRecords(const QString &artifact, const QString
 
 void TestQuillonTlsTimeline::checkCertificates(const QString &artifact, const QString &runId)
 {
-    const QStringList rows = runSqlite3(
-        artifact,
-        "SELECT sequence, chain_kind, chain_index, sha256, sha1, der_base64, "
-        "replace(pem, char(10), '~') FROM tls_certificates WHERE run_id = '" + runId
-            + "' ORDER BY sequence, chain_kind, chain_index");
+    const QStringList rows =
+        runSqlite3(artifact, "SELECT sequence, chain_kind, chain_index, sha256, sha1, der_base64, "
+                             "replace(pem, char(10), '~') FROM tls_certificates WHERE run_id = '"
+                                 + runId + "' ORDER BY sequence, chain_kind, chain_index");
     QCOMPARE(rows.size(), 5 * 3);
     for (const QString &row : rows) {
         const QStringList columns = row.split('|');
@@ -369,14 +464,15 @@ void TestQuillonTlsTimeline::checkCertificates(const QString &artifact, const QS
     QVERIFY(openssl.waitForFinished(30000));
     QStringList dates;
     for (const QString &line : QString::fromLatin1(openssl.readAllStandardOutput()).split('\n')) {
-        QDateTime time = QDateTime::fromString(line.section('=', 1).simplified(),
-                                               "MMM d HH:mm:ss yyyy 'GMT'");
+        QDateTime time =
+            QDateTime::fromString(line.section('=', 1).simplified(), "MMM d HH:mm:ss yyyy 'GMT'");
         time.setTimeSpec(Qt::UTC);
         if (time.isValid())
             dates << time.toString(Qt::ISODateWithMs);
     }
-    QCOMPARE(runSqlite3(artifact, "SELECT DISTINCT valid_from_utc || '|' || valid_to_utc FROM "
-                                  "certificate_events WHERE leaf_issuer = 'Test Intermediate One'"),
+    QCOMPARE(runSqlite3(artifact,
+                        "SELECT DISTINCT valid_from_utc || '|' || valid_to_utc FROM "
+                        "certificate_events WHERE leaf_issuer = 'Test Intermediate One'"),
              QStringList{dates.join('|')});
 }
 
@@ -414,8 +510,9 @@ void TestQuillonTlsTimeline::checkHonestMembers(const QString &artifact, const Q
         derived << member.toString();
     for (const char *member : {"publicKeyHashes", "publicKeyHashesSha256", "certificateHasError"})
         QVERIFY2(derived.contains(member), member);
-    QVERIFY(record.value("factSource").toString().endsWith(
-        "; netErrorCode and errorPage from the load"));
+    QVERIFY(record.value("factSource")
+                .toString()
+                .endsWith("; netErrorCode and errorPage from the load"));
 }
 
 int main(int argc, char *argv[])
@@ -426,6 +523,8 @@ int main(int argc, char *argv[])
     if (!testHome().isValid())
         return 1;
     qputenv("HOME", QFile::encodeName(testHome().path()));
+    SortFilterProxyModel::registerQmlTypes();
+    QDir().mkpath(QStringLiteral(TEST_ARTIFACTS));
     TestQuillonTlsTimeline test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -12,6 +12,7 @@ AcquisitionInformationModel::AcquisitionInformationModel(const QString &acquisit
     BrowserHarness::instance().record(
         QStringLiteral("AcquisitionInformationModel"),
         {acquisitionId, acquisitionDirectory, evidenceRootDirectory, acquisitionDbFile});
+    setUp(acquisitionId, acquisitionDirectory, evidenceRootDirectory, acquisitionDbFile);
 }
 
 AcquisitionInformationModel::~AcquisitionInformationModel() = default;

@@ -77,7 +77,7 @@ struct BrowserHarness
     QList<QPointer<GstRecorder>> screenRecorders;
     int recorderStops = 0;
     int recorderStopAndWaits = 0;
-    unsigned recordedDuration = 0;
+    int recordedDuration = 0;
     // How each recorder reports its start, from the event loop after its
     // construction: its first frame, a failure, or nothing at all.
     enum class RecorderStart { FirstFrame, Failure, Silent };

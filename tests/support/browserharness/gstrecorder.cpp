@@ -81,7 +81,7 @@ void GstRecorder::stop()
     answer(this, QString());
 }
 
-unsigned GstRecorder::stopAndWait()
+int GstRecorder::stopAndWait()
 {
     BrowserHarness &harness = BrowserHarness::instance();
     ++harness.recorderStopAndWaits;
@@ -89,6 +89,16 @@ unsigned GstRecorder::stopAndWait()
     answer(this, QString());
     return harness.recordedDuration;
 }
+
+// The stand-in has no channel and forwards no click.
+bool GstRecorder::eventFilter(QObject *watched, QEvent *event)
+{
+    return QObject::eventFilter(watched, event);
+}
+
+void GstRecorder::processNewConnection(QLocalSocket *) {}
+
+void GstRecorder::proceessData() {}
 
 void GstRecorder::pause()
 {
@@ -111,10 +121,9 @@ void GstRecorder::requestSnapshot(std::function<void(const QString &)> done)
     }
     state.pendingSnapshot = std::move(done);
     const QByteArray bytes = harness.snapshotBytes;
-    QTimer::singleShot(harness.snapshotDelayMs, this,
-                       [this, bytes] {
-                           // A stop may have failed it meanwhile.
-                           if (states()[this].pendingSnapshot)
-                               answer(this, writeSnapshot(bytes));
-                       });
+    QTimer::singleShot(harness.snapshotDelayMs, this, [this, bytes] {
+        // A stop may have failed it meanwhile.
+        if (states()[this].pendingSnapshot)
+            answer(this, writeSnapshot(bytes));
+    });
 }

@@ -1,3 +1,4 @@
+#include "barspage.h"
 #include "captureharness.h"
 #include "controllerdownloads.h"
 #include "enginetestsupport.h"
@@ -45,6 +46,8 @@ private slots:
 
     void tallPageComesInScreensWithTheLastCropped_data();
     void tallPageComesInScreensWithTheLastCropped();
+    void barsHideNoRow_data();
+    void barsHideNoRow();
     void stampNamesThePageOfTheCurrentSide_data();
     void stampNamesThePageOfTheCurrentSide();
     void pageWithinOneScreenIsOneImage_data();
@@ -66,7 +69,10 @@ private:
     enum class Form { Plain, Checked };
 
     QUrl serveRows(int height);
+    QUrl serveBarsPage(int height, const BarsPage::Bars &bars);
     bool open(const QUrl &url);
+    // The page opened and painted, row 0 at that line of the view.
+    bool openPainted(const QUrl &url, int rowZeroLine);
     // A row page of that height opened and painted.
     bool openRows(int height);
     void shoot(Form form, const QString &folder = QString(), double ratio = 1,
@@ -95,6 +101,9 @@ const QByteArray DomainSettingsFile = R"({"domains":[{"pageshot.localhost":
     {"screenshot":{"script.before":"document.title = 'before shot';"}}}]})";
 
 const LocalHttpServer::Headers Html = {{"Content-Type", "text/html; charset=utf-8"}};
+
+constexpr int BarRows = 9000;
+constexpr int ScreenOverlap = 50; // rows a screen repeats of the one before
 
 // The page row shown at image row y below the stamp; -1 when none.
 int rowAt(const QImage &image, int y)
@@ -191,6 +200,16 @@ QUrl tst_PageShot::serveRows(int height)
     return QUrl(m_server.url(QString::fromLatin1(target), Host));
 }
 
+QUrl tst_PageShot::serveBarsPage(int height, const BarsPage::Bars &bars)
+{
+    const QByteArray target = "/bars-" + QByteArray::number(bars.header) + "-"
+                              + QByteArray::number(bars.stickyTop) + "-"
+                              + QByteArray::number(bars.footer) + "-"
+                              + QByteArray::number(bars.stickyBottom) + ".html";
+    m_server.setResponse(target, 200, BarsPage::html(height, bars), Html);
+    return QUrl(m_server.url(QString::fromLatin1(target), Host));
+}
+
 // The page in the left view, the view current, a fresh capture context.
 bool tst_PageShot::open(const QUrl &url)
 {
@@ -203,13 +222,18 @@ bool tst_PageShot::open(const QUrl &url)
     return true;
 }
 
-bool tst_PageShot::openRows(int height)
+bool tst_PageShot::openPainted(const QUrl &url, int rowZeroLine)
 {
     // A shot of a view not painted yet would take a blank picture.
-    return open(serveRows(height))
-           && EngineTestSupport::waitForPaint(m_harness->left(), [](const QImage &image) {
-                  return RowPage::rowOf(image.pixel(RowPage::RowsWidth / 2, 0)) == 0;
-              });
+    const auto painted = [rowZeroLine](const QImage &image) {
+        return RowPage::rowOf(image.pixel(RowPage::RowsWidth / 2, rowZeroLine)) == 0;
+    };
+    return open(url) && EngineTestSupport::waitForPaint(m_harness->left(), painted);
+}
+
+bool tst_PageShot::openRows(int height)
+{
+    return openPainted(serveRows(height), 0);
 }
 
 void tst_PageShot::shoot(Form form, const QString &folder, double ratio, bool wait)
@@ -237,26 +261,31 @@ void tst_PageShot::tallPageComesInScreensWithTheLastCropped_data()
 {
     QTest::addColumn<int>("form");
     QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("pageRows");
     QTest::addColumn<int>("finalRows");
     // Screens at 0 and 2950; the scroll to 5900 stops at 4000 (7000 - 3000).
-    // Not yet covered: 7000 - 2950 - 2900 = 1150 rows, 100 of them overlap.
-    QTest::newRow("plain") << int(Form::Plain) << 1.0 << 1150;
+    // Not yet covered: 7000 - 2950 - 3000 = 1050 rows.
+    QTest::newRow("plain") << int(Form::Plain) << 1.0 << 7000 << 1050;
     // The crop counts image rows: ratio image pixels per page pixel.
-    QTest::newRow("plain, ratio 2") << int(Form::Plain) << 2.0 << 2300;
-    QTest::newRow("checked") << int(Form::Checked) << 1.0 << 1150;
+    QTest::newRow("plain, ratio 2") << int(Form::Plain) << 2.0 << 7000 << 2100;
+    QTest::newRow("checked") << int(Form::Checked) << 1.0 << 7000 << 1050;
+    // The second screen ends with the page: the last image, which ends the
+    // shot, repeats only the bottom row.
+    QTest::newRow("page ending with a screen") << int(Form::Checked) << 1.0 << 5950 << 1;
 }
 
 void tst_PageShot::tallPageComesInScreensWithTheLastCropped()
 {
     QFETCH(int, form);
     QFETCH(double, ratio);
+    QFETCH(int, pageRows);
     QFETCH(int, finalRows);
-    QVERIFY(openRows(7000));
+    QVERIFY(openRows(pageRows));
     shoot(Form(form), QString(), ratio);
 
     const QList<CaptureHarness::Image> &images = m_harness->images;
     QCOMPARE(images.size(), 3);
-    const int firstRows[] = {0, 2950, 7000 - finalRows};
+    const int firstRows[] = {0, 2950, pageRows - finalRows};
     const int heights[] = {3000, 3000, finalRows};
     for (int n = 0; n < images.size(); ++n) {
         const CaptureHarness::Image &shot = images.at(n);
@@ -270,7 +299,7 @@ void tst_PageShot::tallPageComesInScreensWithTheLastCropped()
         QCOMPARE(rowAt(shot.image, 0), firstRows[n]);
         QCOMPARE(rowAt(shot.image, heights[n] - 1), firstRows[n] + heights[n] - 1);
     }
-    QCOMPARE(rowAt(images.last().image, finalRows - 1), 6999);
+    QCOMPARE(rowAt(images.last().image, finalRows - 1), pageRows - 1);
     QCOMPARE(m_harness->left()->height(), double(ViewHeight));
     QCOMPARE(m_harness->engine()->endStatus(), Vevovovir::CompletedScroll);
     QVERIFY(!m_harness->engine()->pageShotCancelled());
@@ -278,6 +307,66 @@ void tst_PageShot::tallPageComesInScreensWithTheLastCropped()
     const PdfText pdf(pdfPath(evidenceFolder()));
     QVERIFY(pdf.loaded());
     QCOMPARE(pdf.pageCount(), a4PagesFor(images));
+}
+
+void tst_PageShot::barsHideNoRow_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<int>("header");
+    QTest::addColumn<int>("stickyTop");
+    QTest::addColumn<int>("footer");
+    QTest::addColumn<int>("stickyBottom");
+    const int checked = int(Form::Checked);
+    QTest::newRow("fixed header") << checked << 80 << 0 << 0 << 0;
+    // The bar starts below the first screen's top and sticks once scrolled to.
+    QTest::newRow("fixed header and sticky bar") << checked << 80 << 40 << 0 << 0;
+    QTest::newRow("fixed header and sticky bar, plain") << int(Form::Plain) << 80 << 40 << 0 << 0;
+    QTest::newRow("fixed footer") << checked << 0 << 0 << 120 << 0;
+    // The sticky bar sticks above the footer until the page's end.
+    QTest::newRow("fixed footer and sticky bar") << checked << 0 << 0 << 120 << 40;
+    QTest::newRow("bars at the top and the bottom") << checked << 80 << 40 << 120 << 40;
+    QTest::newRow("bars at the top and the bottom, plain")
+        << int(Form::Plain) << 80 << 40 << 120 << 40;
+}
+
+// The bars are drawn over the top of every screen after the first and over
+// the bottom of every screen: the screens overlap by their height beyond the
+// usual overlap, so every row of the page is shown, and the last screen adds
+// only rows no screen has shown.
+void tst_PageShot::barsHideNoRow()
+{
+    QFETCH(int, form);
+    QFETCH(int, header);
+    QFETCH(int, stickyTop);
+    QFETCH(int, footer);
+    QFETCH(int, stickyBottom);
+    const BarsPage::Bars bars{header, stickyTop, footer, stickyBottom};
+    QVERIFY(openPainted(serveBarsPage(BarRows, bars), header));
+    shoot(Form(form));
+
+    const QList<CaptureHarness::Image> &images = m_harness->images;
+    QVERIFY(images.size() >= 3);
+    int next = 0; // the first row no image has shown yet
+    for (int n = 0; n < images.size(); ++n) {
+        const QImage &image = images.at(n).image;
+        const QString name = QString::number(n);
+        const bool last = n == images.size() - 1;
+        QCOMPARE(images.at(n).last, last);
+        if (n > 0 && !last)
+            QVERIFY2(BarsPage::barsOnTop(image, Header, bars), qPrintable(name));
+        if (!last)
+            QVERIFY2(BarsPage::barsAtBottom(image, bars), qPrintable(name));
+        const QList<int> rows = BarsPage::rowsShown(image, Header);
+        const QString fault = BarsPage::seamFault(rows, n, next);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        if (last)
+            QCOMPARE(rows.first(), next);
+        else if (n > 0)
+            QVERIFY2(next - rows.first() >= ScreenOverlap, qPrintable(name));
+        next = rows.last() + 1;
+    }
+    QCOMPARE(next, BarRows);
+    QCOMPARE(m_harness->engine()->endStatus(), Vevovovir::CompletedScroll);
 }
 
 void tst_PageShot::stampNamesThePageOfTheCurrentSide_data()

@@ -25,6 +25,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -164,6 +165,9 @@ private slots:
     void measuresTheContentHeight();
     void pageWithoutDocumentElementKeepsMeasuredHeight();
     void setHeightResizesAndScrollsToTop();
+    void coverIsWhatBarsHideOfTheTopAndBottom_data();
+    void coverIsWhatBarsHideOfTheTopAndBottom();
+    void viewDestroyedWhileMeasuringTheCover();
     void pageShotWritesScreensInOrder();
     void cancelledScrollerKeepsPartialPdf();
     void remainder_data();
@@ -309,6 +313,95 @@ void TestScroller::setHeightResizesAndScrollsToTop()
     QVERIFY(PdfPages::near(image.pixelColor(ViewWidth / 2, HeaderHeight + 10), BandColours.at(0)));
     QVERIFY(PdfPages::near(image.pixelColor(ViewWidth / 2, image.height() - 10),
                            BandColours.at(1)));
+}
+
+void TestScroller::coverIsWhatBarsHideOfTheTopAndBottom_data()
+{
+    QTest::addColumn<QByteArray>("bars");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("bottom");
+    const QByteArray header =
+        "<div style=\"position:fixed;top:0;left:0;right:0;height:40px;background:#888\"></div>";
+    // Below the top of the page: it covers the view only once stuck.
+    const QByteArray sticky =
+        "<div style=\"height:100px;background:#444\"></div>"
+        "<div style=\"position:sticky;top:40px;height:20px;background:#000\"></div>";
+    QTest::newRow("none") << QByteArray() << 0 << 0;
+    QTest::newRow("fixed header") << header << 40 << 0;
+    QTest::newRow("sticky bar stuck below the header") << header + sticky << 60 << 0;
+    QTest::newRow("sticky bar alone") << sticky << 60 << 0;
+    QTest::newRow("header partly above the view")
+        << QByteArray("<div style=\"position:fixed;top:-10px;width:100%;height:50px;"
+                      "background:#888\"></div>")
+        << 40 << 0;
+    QTest::newRow("bar below the top")
+        << QByteArray("<div style=\"position:fixed;top:100px;width:100%;height:20px;"
+                      "background:#888\"></div>")
+        << 120 << 0;
+    QTest::newRow("sticky without an offset")
+        << header + "<div style=\"position:sticky;height:20px;background:#000\"></div>" << 40
+        << 0;
+    QTest::newRow("hidden header")
+        << QByteArray("<div style=\"position:fixed;top:0;width:100%;height:40px;"
+                      "visibility:hidden\"></div>")
+        << 0 << 0;
+    QTest::newRow("header beside the view")
+        << QByteArray("<div style=\"position:fixed;top:0;left:-9999px;width:100px;"
+                      "height:40px;background:#888\"></div>")
+        << 0 << 0;
+    // What reaches past the middle of the view is no bar: no overlap shows
+    // what it hides.
+    QTest::newRow("side column")
+        << QByteArray("<div style=\"position:fixed;top:0;left:0;width:50px;height:100%;"
+                      "background:#888\"></div>")
+        << 0 << 0;
+    const QByteArray footer = "<div style=\"position:fixed;bottom:0;left:0;right:0;height:30px;"
+                              "background:#888\"></div>";
+    QTest::newRow("footer bar") << footer << 0 << 30;
+    QTest::newRow("header and footer bar") << header + footer << 40 << 30;
+    // Counted where it sticks, above the view's bottom by its offset.
+    QTest::newRow("sticky bar at the bottom")
+        << QByteArray("<div style=\"position:sticky;bottom:20px;height:10px;"
+                      "background:#000\"></div>")
+        << 0 << 30;
+    QTest::newRow("footer partly below the view")
+        << QByteArray("<div style=\"position:fixed;bottom:-10px;width:100%;height:50px;"
+                      "background:#888\"></div>")
+        << 0 << 40;
+    QTest::newRow("bar above the bottom")
+        << QByteArray("<div style=\"position:fixed;bottom:100px;width:100%;height:20px;"
+                      "background:#888\"></div>")
+        << 0 << 120;
+}
+
+// Fixed boxes where they are, sticky ones where they stick.
+void TestScroller::coverIsWhatBarsHideOfTheTopAndBottom()
+{
+    QFETCH(QByteArray, bars);
+    QFETCH(int, top);
+    QFETCH(int, bottom);
+    QVERIFY(open(bandsPage(4, bars)));
+    const auto scroller = makeScroller();
+    const BarCover cover = scroller->measureCover();
+    QCOMPARE(cover.top, top);
+    QCOMPARE(cover.bottom, bottom);
+    QVERIFY(!scroller->waitTimedOut());
+}
+
+void TestScroller::viewDestroyedWhileMeasuringTheCover()
+{
+    QVERIFY(open(bandsPage(4)));
+    const auto scroller = makeScroller();
+    // Busy for 5 s: the page answers only after that.
+    m_view->item()->runJavaScript(
+        QStringLiteral("var end = Date.now() + 5000; while (Date.now() < end);"));
+    QTimer::singleShot(300, this, [this] { m_view->destroyView(); });
+    BarCover cover{-1, -1};
+    const qint64 elapsed = elapsedOf([&] { cover = scroller->measureCover(); });
+    QVERIFY2(elapsed < 4000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(cover.top, 0);
+    QCOMPARE(cover.bottom, 0);
+    QVERIFY(scroller->waitTimedOut());
 }
 
 // The page is scrolled and grabbed screen by screen; the PDF read back shows
@@ -612,12 +705,16 @@ void TestScroller::queueStaysBounded()
     QVERIFY(::mkfifo(QFile::encodeName(pdfPath()).constData(), 0600) == 0);
     auto scroller = makeScroller();
     QByteArray pdf;
-    std::thread reader([&pdf, path = pdfPath(), queue = scroller.get()] {
+    // The reader holds the writer until the take after the one that filled the queue
+    // has begun, so that take has to wait for room, however slow the machine is.
+    std::atomic<int> filledAt{-1};
+    std::atomic<int> takesBegun{0};
+    std::thread reader([&pdf, &filledAt, &takesBegun, path = pdfPath()] {
         QFile fifo(path);
         if (!fifo.open(QIODevice::ReadOnly))
             return;
         const QDeadlineTimer bound(60000);
-        while (queue->peakQueued() < Scroller::MaxQueued && !bound.hasExpired())
+        while ((filledAt < 0 || takesBegun < filledAt + 2) && !bound.hasExpired())
             QThread::msleep(20);
         QThread::msleep(StuckMs);
         pdf = fifo.readAll();
@@ -626,9 +723,12 @@ void TestScroller::queueStaysBounded()
     for (int i = 0; i < Screens; ++i) {
         scroller->scroll(i * 500);
         QImage image;
+        ++takesBegun;
         longestTake = qMax(longestTake, elapsedOf([&] {
             image = scroller->take(i, false, QString(), i == Screens - 1, -1);
         }));
+        if (filledAt < 0 && scroller->peakQueued() == Scroller::MaxQueued)
+            filledAt = i;
         QVERIFY(!image.isNull());
     }
     QCOMPARE(scroller->peakQueued(), Scroller::MaxQueued);

@@ -1,3 +1,4 @@
+#include "barspage.h"
 #include "captureharness.h"
 
 #include "enginetestsupport.h"
@@ -6,6 +7,7 @@
 #include "rowpage.h"
 
 #include <QElapsedTimer>
+#include <QQuickWindow>
 #include <QTest>
 
 namespace {
@@ -45,6 +47,8 @@ private slots:
     void tallPageIsCapturedWhole();
     void shortPageGivesOneImageOfItsHeight();
     void pageScrollingSmoothlyIsShotWhereItComesToRest();
+    void barsTallerThanTheMarginHideNoRow_data();
+    void barsTallerThanTheMarginHideNoRow();
 
 private:
     LocalHttpServer m_server;
@@ -100,6 +104,58 @@ void TestVevovovirFullPage::pageScrollingSmoothlyIsShotWhereItComesToRest()
     QVERIFY(FullPageCapture::run(harness, QUrl(m_server.url(QStringLiteral("/smooth"))), 600000));
     FullPageCapture::keepImages(harness, QStringLiteral("smooth"));
     FullPageCapture::verifyImages(harness, options.height);
+}
+
+void TestVevovovirFullPage::barsTallerThanTheMarginHideNoRow_data()
+{
+    QTest::addColumn<int>("header");
+    QTest::addColumn<int>("stickyTop");
+    QTest::addColumn<int>("footer");
+    QTest::addColumn<int>("stickyBottom");
+    QTest::newRow("fixed header") << 250 << 0 << 0 << 0;
+    QTest::newRow("bars at the top and the bottom") << 80 << 40 << 120 << 40;
+}
+
+// An image's view is taller than the step by a margin; bars covering more than
+// that of it would hide rows at every seam, and the last rows below the header
+// of a short last image: the step leaves what they cover and a margin in the
+// overlap, so every row is in an image.
+void TestVevovovirFullPage::barsTallerThanTheMarginHideNoRow()
+{
+    QFETCH(int, header);
+    QFETCH(int, stickyTop);
+    QFETCH(int, footer);
+    QFETCH(int, stickyBottom);
+    const BarsPage::Bars bars{header, stickyTop, footer, stickyBottom};
+    // Three images: two seams and a short last image.
+    constexpr int Rows = 6200;
+    constexpr int Overlap = 50;
+    m_server.setResponse("/bars", 200, BarsPage::html(Rows, bars),
+                         {{"Content-Type", "text/html"}});
+    CaptureHarness harness;
+    QVERIFY(FullPageCapture::run(harness, QUrl(m_server.url(QStringLiteral("/bars"))), 600000));
+    FullPageCapture::keepImages(harness, QStringLiteral("bars"));
+
+    const QList<QImage> images = FullPageCapture::imagesOf(harness);
+    QVERIFY(images.size() >= 3);
+    int next = 0; // the first row no image has shown yet
+    for (int n = 0; n < images.size(); ++n) {
+        const QImage &image = images.at(n);
+        const QString name = QString::number(n);
+        if (n > 0)
+            QVERIFY2(BarsPage::barsOnTop(image, FullPageCapture::Header, bars), qPrintable(name));
+        QVERIFY2(BarsPage::barsAtBottom(image, bars), qPrintable(name));
+        const QList<int> rows = BarsPage::rowsShown(image, FullPageCapture::Header);
+        const QString fault = BarsPage::seamFault(rows, n, next);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        if (n > 0)
+            QVERIFY2(next - rows.first() >= Overlap, qPrintable(name));
+        next = rows.last() + 1;
+    }
+    QCOMPARE(next, Rows);
+    QCOMPARE(harness.finishes.size(), 1);
+    QCOMPARE(harness.engine()->endStatus(), Vevovovir::CompletedScroll);
+    QCOMPARE(harness.left()->height(), double(harness.window()->height()));
 }
 
 ENGINE_TEST_MAIN(TestVevovovirFullPage)

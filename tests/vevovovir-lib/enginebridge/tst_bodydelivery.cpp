@@ -1,7 +1,10 @@
 #include "enginebridge/bodyfetcher.h"
+#include "enginebridge/devtoolsclient.h"
 
 #include <QCryptographicHash>
 #include <QTest>
+
+#include <memory>
 
 // The delivery contract every sink relies on: one start, chunks of at most
 // 65536 bytes in order with running sequence and offset, one end.
@@ -65,6 +68,7 @@ private slots:
     void refusalsEndAsConsumerClosed();
     void textTypes_data();
     void textTypes();
+    void pendingFetchEndsWhenTheCaptureStops();
 };
 
 void tst_BodyDelivery::chunksInOrder_data()
@@ -141,6 +145,34 @@ void tst_BodyDelivery::textTypes()
     QFETCH(QString, mime);
     QFETCH(bool, text);
     QCOMPARE(BodyFetcher::isTextType(mime), text);
+}
+
+// The capture stops while the engine still owes a finished body's bytes: the
+// body ends at once, incomplete with the stop's reason, not left unreported.
+void tst_BodyDelivery::pendingFetchEndsWhenTheCaptureStops()
+{
+    // No engine here: the fetch's reply stays owed.
+    BodyFetcher fetcher(DevToolsClient::instance());
+    auto sink = std::make_shared<RecordingSink>();
+    fetcher.setSinkFactory([sink](quint64, qint64, const QUrl &) { return sink; });
+    TrackedResponse response;
+    response.devToolsSessionId = QStringLiteral("session");
+    response.devToolsRequestId = QStringLiteral("request");
+    response.captureId = 7;
+    response.requestId = 7;
+    response.mimeType = QStringLiteral("image/png");
+    response.decodedBodySize = 10;
+    fetcher.captureResponse(response);
+    QCOMPARE(sink->finishes, 0);
+
+    fetcher.endPending(BodyCaptureEndReason::CaptureStopped, QStringLiteral("stopped"));
+    QCOMPARE(sink->starts, 1);
+    QCOMPARE(sink->finishes, 1);
+    QCOMPARE(sink->reason, BodyCaptureEndReason::CaptureStopped);
+    QVERIFY(!sink->finished);
+    QCOMPARE(sink->error, QStringLiteral("stopped"));
+    fetcher.endPending(BodyCaptureEndReason::CaptureStopped, QStringLiteral("again"));
+    QCOMPARE(sink->finishes, 1);
 }
 
 QTEST_GUILESS_MAIN(tst_BodyDelivery)

@@ -5,6 +5,7 @@
 
 #include "enginebridge/viewattachmentwait.h"
 
+#include <QtWebEngineQuick/private/qquickwebenginenewwindowrequest_p.h>
 #include <QQuickWebEngineProfile>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,7 +21,132 @@ class TestViewAttachmentWait : public QObject
 private slots:
     void attachedViewRecordsItsFirstRequest();
     void viewNoInterceptorCapturesFails();
+    // Views that came before, in any way, leave a later view to be attached and its
+    // page captured.
+    void laterViewAttaches_data();
+    void laterViewAttaches();
+    // A pop-up adopted into a view of its own is captured, also when it loads again.
+    void adoptedPopupIsCaptured();
+
+private:
+    struct Capture
+    {
+        LocalHttpServer site;
+        QQuickWebEngineProfile profile;
+        RecordingInterceptor interceptor;
+    };
+    static void setUp(Capture &capture, const QString &storageName);
+    // Empty once the wait reports the view attached; the reason otherwise.
+    static QString attach(const EngineTestSupport::View &view, Capture &capture);
+    static bool captured(const Capture &capture, const QUrl &url, int times);
 };
+
+void TestViewAttachmentWait::setUp(Capture &capture, const QString &storageName)
+{
+    QVERIFY(capture.site.listen());
+    for (const QByteArray path : {"/first", "/opened", "/later"})
+        capture.site.setResponse(path, 200, "<html><body>" + path + "</body></html>",
+                                 {{"Content-Type", "text/html"}});
+    capture.site.setResponse("/opener", 200,
+                             "<html><body><a id='pop' href='/opened' target='_blank'>pop</a>"
+                             "</body></html>",
+                             {{"Content-Type", "text/html"}});
+    capture.profile.setOffTheRecord(true);
+    QVERIFY(capture.interceptor.installOn(&capture.profile, storageName));
+}
+
+QString TestViewAttachmentWait::attach(const EngineTestSupport::View &view, Capture &capture)
+{
+    ViewAttachmentWait wait(view.item(), &capture.interceptor, 30000);
+    QSignalSpy attached(&wait, &ViewAttachmentWait::attached);
+    QSignalSpy failed(&wait, &ViewAttachmentWait::failed);
+    wait.start();
+    if (!SignalWait::polling([&] { return !attached.isEmpty() || !failed.isEmpty(); }, 40000, 20))
+        return QStringLiteral("no answer from the wait");
+    return failed.isEmpty() ? QString() : failed.constFirst().constFirst().toString();
+}
+
+bool TestViewAttachmentWait::captured(const Capture &capture, const QUrl &url, int times)
+{
+    return SignalWait::polling(
+        [&] { return capture.interceptor.responsesFor(url).size() >= times; }, 20000, 50);
+}
+
+void TestViewAttachmentWait::laterViewAttaches_data()
+{
+    QTest::addColumn<int>("views");
+    QTest::addColumn<bool>("waitEach");
+    QTest::addColumn<bool>("loadEach");
+    QTest::newRow("created and destroyed at once") << 4 << false << false;
+    QTest::newRow("destroyed while waiting") << 4 << true << false;
+    QTest::newRow("destroyed after a load") << 2 << true << true;
+}
+
+void TestViewAttachmentWait::laterViewAttaches()
+{
+    QFETCH(int, views);
+    QFETCH(bool, waitEach);
+    QFETCH(bool, loadEach);
+    Capture capture;
+    setUp(capture, QStringLiteral("views-come-and-go"));
+    if (QTest::currentTestFailed())
+        return;
+    const QUrl first(capture.site.url(QStringLiteral("/first")));
+    for (int i = 0; i < views; ++i) {
+        EngineTestSupport::View passing(&capture.profile);
+        std::unique_ptr<ViewAttachmentWait> wait;
+        if (waitEach) {
+            wait = std::make_unique<ViewAttachmentWait>(passing.item(), &capture.interceptor, 30000);
+            wait->start();
+        }
+        if (loadEach) {
+            QVERIFY2(attach(passing, capture).isEmpty(), "a passing view was not attached");
+            QVERIFY(passing.load(first));
+        }
+        // The view goes first, while its wait may still run.
+        passing.destroyView();
+    }
+    EngineTestSupport::View later(&capture.profile);
+    const QString reason = attach(later, capture);
+    QVERIFY2(reason.isEmpty(), qPrintable(reason));
+    const QUrl url(capture.site.url(QStringLiteral("/later")));
+    QVERIFY(later.load(url));
+    QVERIFY(captured(capture, url, 1));
+    QCOMPARE(capture.interceptor.recordedFor(url).size(), 1);
+}
+
+void TestViewAttachmentWait::adoptedPopupIsCaptured()
+{
+    Capture capture;
+    setUp(capture, QStringLiteral("adopted-popup"));
+    if (QTest::currentTestFailed())
+        return;
+    EngineTestSupport::View opener(&capture.profile);
+    EngineTestSupport::View popup(&capture.profile);
+    QString reason = attach(opener, capture);
+    QVERIFY2(reason.isEmpty(), qPrintable(reason));
+    connect(opener.item(), &QQuickWebEngineView::newWindowRequested, this,
+            [&](QQuickWebEngineNewWindowRequest *request) { request->openIn(popup.item()); });
+    QVERIFY(opener.load(capture.site.url(QStringLiteral("/opener"))));
+    opener.item()->runJavaScript(QStringLiteral("document.getElementById('pop').click()"));
+    const QUrl opened(capture.site.url(QStringLiteral("/opened")));
+    QVERIFY(captured(capture, opened, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(!popup.item()->isLoading() && popup.item()->url() == opened, 20000);
+
+    // The adopted page goes on being captured: a reload reaches the server and the record.
+    const int served = capture.site.requests().size();
+    popup.item()->reload();
+    QVERIFY(captured(capture, opened, 2));
+    QVERIFY(capture.site.requests().size() > served);
+
+    // And a view made after it is attached before its first load.
+    EngineTestSupport::View later(&capture.profile);
+    reason = attach(later, capture);
+    QVERIFY2(reason.isEmpty(), qPrintable(reason));
+    const QUrl url(capture.site.url(QStringLiteral("/later")));
+    QVERIFY(later.load(url));
+    QVERIFY(captured(capture, url, 1));
+}
 
 void TestViewAttachmentWait::attachedViewRecordsItsFirstRequest()
 {

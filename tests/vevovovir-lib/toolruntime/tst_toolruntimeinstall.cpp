@@ -1,5 +1,6 @@
 #include "toolruntime/unixtoolruntime.h"
 
+#include "lockholder.h"
 #include "testfiles.h"
 #include "toolreleaseserver.h"
 #include "toolruntimefolder.h"
@@ -10,13 +11,11 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 
@@ -27,7 +26,6 @@ Q_DECLARE_METATYPE(TestArchive::Member)
 
 namespace {
 
-const QString HoldLockSwitch = QStringLiteral("--hold-lock");
 const QString ValidationFailed =
     QStringLiteral("Downloaded tools failed executable/version validation");
 const QFileDevice::Permissions Executable =
@@ -35,19 +33,6 @@ const QFileDevice::Permissions Executable =
     | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser
     | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
     | QFileDevice::ExeOther;
-
-// The child run of this program: holds the lock file until its input closes.
-int holdLock(const QString &path)
-{
-    QLockFile lock(path);
-    if (!lock.tryLock(0))
-        return 1;
-    std::puts("locked");
-    std::fflush(stdout);
-    while (std::getchar() != EOF) {
-    }
-    return 0;
-}
 
 QString pointedName(const QString &userDir)
 {
@@ -416,11 +401,8 @@ void TestToolRuntimeInstall::refusesWhileAnotherUpdateRuns()
 {
     QVERIFY(QDir().mkpath(m_video.userDir));
     const QString lockPath = m_video.userDir + QStringLiteral("/update.lock");
-    QProcess holder;
-    holder.start(QCoreApplication::applicationFilePath(), {HoldLockSwitch, lockPath});
-    QVERIFY(holder.waitForStarted(30000));
-    QVERIFY(holder.waitForReadyRead(60000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+    LockHolder holder;
+    QVERIFY(holder.hold(lockPath));
 
     m_server->publish(Fixture::videoRelease(true));
     QList<QByteArray> files;
@@ -431,9 +413,7 @@ void TestToolRuntimeInstall::refusesWhileAnotherUpdateRuns()
     QCOMPARE(Fixture::state(m_video.userDir).entries, QStringList({"update.lock"}));
 
     // Once the other process lets go, the same installation goes through.
-    holder.closeWriteChannel();
-    QVERIFY(holder.waitForFinished(60000));
-    QCOMPARE(holder.exitCode(), 0);
+    QVERIFY(holder.release());
     QCOMPARE(runtimeFailure([&] { UnixToolRuntime::install(m_video, release, files); }), QString());
     QVERIFY(!QFileInfo::exists(lockPath));
 }
@@ -585,8 +565,9 @@ void TestToolRuntimeInstall::isSafeArchivePath()
 
 int main(int argc, char *argv[])
 {
-    if (argc == 3 && HoldLockSwitch == QString::fromLocal8Bit(argv[1]))
-        return holdLock(QString::fromLocal8Bit(argv[2]));
+    const int held = runLockHolder(argc, argv);
+    if (held >= 0)
+        return held;
     QCoreApplication app(argc, argv);
     TestToolRuntimeInstall test;
     return QTest::qExec(&test, argc, argv);

@@ -22,6 +22,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <utility>
 
 using Store = RequestResponseBodyStore;
 
@@ -139,8 +140,8 @@ private slots:
     void cancelledExchangeIsNotWritten();
     void exchangeFromAnotherThreadIsWrittenOnTheOwnerThread();
     void storedExchangeLoadsBackAsItWasCaptured();
-    void requestUrlIsStoredAsRequested_data();
-    void requestUrlIsStoredAsRequested();
+    void urlsAreStoredAsRequested_data();
+    void urlsAreStoredAsRequested();
     void legacyBodyIsExportedToItsBodyFile();
     void openFailureReportsAndStopsTheTable();
     void acquisitionDatabaseHandsExchangesToTheStore();
@@ -404,24 +405,37 @@ void TestCapturedTrafficStore::storedExchangeLoadsBackAsItWasCaptured()
     qDeleteAll(loaded);
 }
 
-void TestCapturedTrafficStore::requestUrlIsStoredAsRequested_data()
+void TestCapturedTrafficStore::urlsAreStoredAsRequested_data()
 {
+    QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("url");
-    QTest::newRow("space in the path and the query")
-        << "https://example.org/a%20b/c?q=x%20y";
-    QTest::newRow("non-ASCII") << "https://example.org/%C3%A4?m=%E2%9C%93";
-    QTest::newRow("encoded delimiters") << "https://example.org/a%2Fb?q=%26%3D%23";
+    const QList<std::pair<const char *, const char *>> urls{
+        {"space in the path and the query", "https://example.org/a%20b/c?q=x%20y"},
+        {"non-ASCII", "https://example.org/%C3%A4?m=%E2%9C%93"},
+        {"encoded delimiters", "https://example.org/a%2Fb?q=%26%3D%23"}};
+    for (const char *column : {"Request_Url", "Request_First_Party_Url", "Request_Initiator"}) {
+        for (const auto &[name, url] : urls)
+            QTest::addRow("%s, %s", column, name) << QString::fromLatin1(column)
+                                                  << QString::fromLatin1(url);
+    }
 }
 
-void TestCapturedTrafficStore::requestUrlIsStoredAsRequested()
+// Every URL of a row in the form the engine reported it, as the HAR has it.
+void TestCapturedTrafficStore::urlsAreStoredAsRequested()
 {
+    QFETCH(QString, column);
     QFETCH(QString, url);
     auto table = newTable(2);
     RequestResponse *exchange = newExchange(6, QStringLiteral("61"), 0);
-    exchange->setRequestUrl(QUrl(url));
+    if (column == QLatin1String("Request_Url"))
+        exchange->setRequestUrl(QUrl(url));
+    else if (column == QLatin1String("Request_First_Party_Url"))
+        exchange->firstPartyUrl = QUrl(url);
+    else
+        exchange->initiator = QUrl(url);
     table->AddSablonet(nullptr, exchange);
     table.reset();
-    QCOMPARE(onlyRow().value("Request_Url").toString(), url);
+    QCOMPARE(onlyRow().value(column).toString(), url);
 }
 
 void TestCapturedTrafficStore::legacyBodyIsExportedToItsBodyFile()

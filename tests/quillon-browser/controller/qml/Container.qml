@@ -21,11 +21,26 @@ Item {
     function nextTest() { record("nextTest", []) }
     function closeVideoProgress() { record("closeVideoProgress", []) }
     function closeVideoProgressWithError() { record("closeVideoProgressWithError", []) }
+    // The tests open their own views.
+    function startAcquisition() {}
+    function openVideoProgress() {}
+
+    // The window starts the recording once it shows; the tests start it
+    // themselves, after setting their options, as the window would.
+    QtObject {
+        id: backend
+        readonly property int screen: quillon.screen
+        readonly property bool isScreenshot: quillon.isScreenshot
+        function setWindow(window) { quillon.setWindow(window) }
+        function hideWindowFromTaskbar() { quillon.hideWindowFromTaskbar() }
+        function startRecording(window, left, top) {}
+        function endSession(reason) { quillon.endSession(reason) }
+    }
 
     parent: hostWindow ? hostWindow.contentItem : null
 
     Component.onCompleted: {
         eventModelNullAtCompletion = eventModel === null
-        hostWindow.attachSession(container, quillon, config.isVideoEnabled)
+        hostWindow.attachSession(container, backend, config.isVideoEnabled)
     }
 }

@@ -49,10 +49,18 @@ struct ReadyRoute
     std::unique_ptr<I2pSession> session;
     LocalHttpServer routerProxy;
 
+    // The session frees the router's ports for the router to take; with other
+    // tests running, one of them may take a freed port first, so a new session
+    // (with new ports) gets a second and third chance.
     bool start()
     {
-        session = standIn.startReadySession();
-        return session && standIn.listenAsRouterProxy(routerProxy);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            session.reset();
+            session = standIn.startReadySession();
+            if (session && standIn.listenAsRouterProxy(routerProxy))
+                return true;
+        }
+        return false;
     }
 };
 

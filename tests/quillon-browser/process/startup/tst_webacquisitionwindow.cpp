@@ -1,6 +1,8 @@
 #include "process/startup/startupendpointcheckcancellation.h"
 #include "process/startup/startupwindow.h"
 
+#include "quickitemsearch.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -48,27 +50,10 @@ void TestWebAcquisitionWindow::cleanup()
     m_window = nullptr;
 }
 
-namespace {
-
-// Items are found by the visual tree: their QObject parents need not follow it.
-QQuickItem *findItem(QQuickItem *root, const QString &objectName)
-{
-    if (!root || root->objectName() == objectName)
-        return root;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 QQuickItem *TestWebAcquisitionWindow::item(const char *objectName) const
 {
     auto *window = qobject_cast<QQuickWindow *>(m_window);
-    return window ? findItem(window->contentItem(), QLatin1String(objectName)) : nullptr;
+    return window ? findQuickItem(window->contentItem(), QLatin1String(objectName)) : nullptr;
 }
 
 QString TestWebAcquisitionWindow::text(const char *objectName) const
@@ -82,20 +67,25 @@ void TestWebAcquisitionWindow::connectingThenErrorThenDone()
     QCOMPARE(m_window->objectName(), QStringLiteral("webAcquisitionWindow"));
     QVERIFY(m_window->isVisible());
     QCOMPARE(m_window->visibility(), QWindow::FullScreen);
+    QCOMPARE(m_window->geometry(), m_window->screen()->geometry());
     QCOMPARE(text("connectionTitle"), QStringLiteral("Connecting via Tor..."));
+    QVERIFY(item("connectionLoader")->isVisible());
     QVERIFY(!item("retryButton")->isVisible());
     QVERIFY(item("closeButton")->isEnabled());
 
     m_window->setProperty("errorMessage", QStringLiteral("The startup connection check timed out."));
     QCOMPARE(text("connectionTitle"), QStringLiteral("Unable to start acquisition"));
     QCOMPARE(text("connectionDetail"), QStringLiteral("The startup connection check timed out."));
+    QVERIFY(!item("connectionLoader")->isVisible());
     QVERIFY(item("retryButton")->isVisible());
+    QVERIFY(item("closeButton")->isEnabled());
     QSignalSpy retry(m_window, SIGNAL(retryRequested()));
     QMetaObject::invokeMethod(item("retryButton"), "clicked");
     QCOMPARE(retry.count(), 1);
 
     m_window->setProperty("errorMessage", QString());
     QCOMPARE(text("connectionTitle"), QStringLiteral("Connecting via Tor..."));
+    QVERIFY(item("connectionLoader")->isVisible());
     m_window->setProperty("canCancel", false);
     QVERIFY(!item("retryButton")->isVisible());
     QVERIFY(!item("closeButton")->isEnabled());

@@ -6,15 +6,13 @@
 #include "database/requestresponse.h"
 #include "foundation/timestamp.h"
 
-#include "storedbody.h"
+#include "storedexchange.h"
 #include "tablemodeltester.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-using Store = RequestResponseBodyStore;
 
 const QString AcquisitionId = QStringLiteral("A-20261219-100000000UTC");
 const QString Unavailable = QStringLiteral("response body is unavailable");
@@ -23,22 +21,11 @@ const QString Unavailable = QStringLiteral("response body is unavailable");
 const QByteArray HtmlBody = "<html>needle-in-body</html>";
 const QByteArray JsonBody = "{\"a\":\"xy\xF0\x9F\x98\x80z\"}";
 
-struct Exchange
-{
-    const char *captureId;
-    const char *method;
-    const char *statusLine;
-    const char *mime;
-    const char *url;
-    qint64 time;
-    QByteArray body; // none stored when null
-};
-
 // Stored out of time order, so that the opening sort shows.
-const QList<Exchange> Exchanges{
+const QList<StoredExchange> Exchanges{
     {"11", "GET", "HTTP/1.1 200 OK", "text/html", "https://site.test/index.html", 2000, HtmlBody},
-    {"12", "POST", "HTTP/1.1 404 Not Found", "application/json", "https://api.site.test/q", 4000,
-     JsonBody},
+    {"12", "POST", "HTTP/1.1 404 Not Found", "application/json",
+     "https://api.site.test/q?s=a%20b%C3%A4", 4000, JsonBody},
     {"13", "GET", "HTTP/1.1 301 Moved", "text/plain", "https://site.test/old", 1000, QByteArray()},
     {"14", "GET", "HTTP/1.1 200 OK", "application/octet-stream", "https://cdn.site.test/big.bin",
      3000, QByteArray(200000, 'b')},
@@ -81,7 +68,6 @@ private slots:
     void passesTheModelTester();
 
 private:
-    bool storeExchanges();
     int visibleRowOf(const QString &captureId) const;
 
     QTemporaryDir m_dir;
@@ -97,7 +83,7 @@ void tst_RRTableModel::initTestCase()
     m_database = AcquisitionDatabase::create(m_dir.filePath("acquisition.db"), AcquisitionId, 2,
                                              false);
     QVERIFY2(m_database->isReady(), qPrintable(m_database->lastError()));
-    QVERIFY(storeExchanges());
+    QVERIFY(storeExchanges(*m_database->getTableRequestResponse(), Exchanges));
 }
 
 void tst_RRTableModel::cleanupTestCase()
@@ -120,28 +106,6 @@ void tst_RRTableModel::cleanup()
     delete m_table;
     qDeleteAll(m_rows);
     m_rows.clear();
-}
-
-bool tst_RRTableModel::storeExchanges()
-{
-    TableRequestResponse *table = m_database->getTableRequestResponse();
-    for (const Exchange &e : Exchanges) {
-        const QString captureId = QString::fromLatin1(e.captureId);
-        if (!e.body.isNull() && !storeBody(*table, captureId, Store::Direction::Response, e.body))
-            return false;
-        auto *exchange = new RequestResponse(
-            captureId.toUInt(), QStringLiteral("Accept: */*\nX-Probe: header-only-token"), 0, 0,
-            QString::fromLatin1(e.method), QUrl(QString::fromLatin1(e.url)), QUrl(), QUrl(), 1, 2);
-        exchange->setRequestTimeStamp(e.time);
-        exchange->setResponseMimeType(QString::fromLatin1(e.mime));
-        exchange->setResponseRawHeaders(QString::fromLatin1(e.statusLine)
-                                        + QStringLiteral("\nserver: response-header-token"));
-        exchange->setResponseBodySize(e.body.size());
-        exchange->setCaptureId(captureId);
-        exchange->setRedirectIndex(0);
-        table->AddSablonet(nullptr, exchange);
-    }
-    return true;
 }
 
 int tst_RRTableModel::visibleRowOf(const QString &captureId) const
@@ -180,7 +144,8 @@ void tst_RRTableModel::cellsShowTheStoredExchange()
     const QStringList cells{TimeStamp::ForGUIDisplay(QDateTime::fromMSecsSinceEpoch(4000, Qt::UTC),
                                                      false),
                             "POST", "404", "application/json",
-                            QString::number(JsonBody.size()), "https://api.site.test/q"};
+                            QString::number(JsonBody.size()),
+                            "https://api.site.test/q?s=a%20b%C3%A4"}; // as requested, encoded
     for (int c = 0; c < cells.size(); ++c)
         QCOMPARE(m_view->data(m_view->index(r, c)).toString(), cells.at(c));
     QCOMPARE(m_view->getProperty(r, 6), exchange->requestRawHeaders());

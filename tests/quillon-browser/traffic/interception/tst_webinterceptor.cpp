@@ -9,9 +9,12 @@
 
 #include "custodyrows.h"
 #include "enginetestsupport.h"
+#include "harevents.h"
 #include "localhttpserver.h"
 #include "quillonfixture.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQuickWebEngineProfile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -74,6 +77,21 @@ void respond(WebUrlRequestInterceptor &interceptor, quint64 captureId, quint64 r
 }
 
 const quint64 UnfitRedirectIndex = quint64(std::numeric_limits<qint64>::max()) + 1;
+
+// Notes each response the bridge reports: a test then knows the bridge has seen it.
+class ResponseNotingInterceptor : public WebUrlRequestInterceptor
+{
+public:
+    using WebUrlRequestInterceptor::WebUrlRequestInterceptor;
+
+    QList<QUrl> responses;
+
+    void responseRecorded(const TrackedResponse &response) override
+    {
+        responses.append(response.url);
+        WebUrlRequestInterceptor::responseRecorded(response);
+    }
+};
 } // namespace
 
 class tst_WebInterceptor : public QObject
@@ -97,6 +115,7 @@ private slots:
     void hopsOutsideTheRecordsAreIgnored();
     void harRecordingStartsOnce();
     void stopHarCaptureRepeats();
+    void bodyOnItsWayAtTheEndIsIncomplete();
 
 private:
     // Loads a page from the host in a view of the profile and returns the
@@ -466,6 +485,60 @@ void tst_WebInterceptor::stopHarCaptureRepeats()
     waitForSentinel(*sentinel, url);
     QCOMPARE(storedUrls(url), QStringList{url + "sentinel"});
     QVERIFY(!interceptor.finalizeHarCapture().ok);
+}
+
+// The HAR is finalised while the server still sends a body whose response the
+// page has: the body is incomplete there, not "not-observed".
+void tst_WebInterceptor::bodyOnItsWayAtTheEndIsIncomplete()
+{
+    LocalHttpServer::Response held;
+    held.headers = {{"Content-Type", "application/octet-stream"}};
+    held.body = QByteArray(4096, 'h');
+    held.chunkBytes = 1024;
+    held.chunkDelayMs = 3600000; // the rest comes long after the test
+    m_server.setResponse("/end/held", held);
+    m_server.setResponse("/end/warm", 200, "<html><body>warm</body></html>",
+                         {{"Content-Type", "text/html"}});
+    m_server.setResponse("/end/page", 200,
+                         "<html><body><script>fetch('held')</script></body></html>",
+                         {{"Content-Type", "text/html"}});
+    const auto ending = profile(QStringLiteral("norva-end"));
+    ResponseNotingInterceptor interceptor(m_fixture->configuration().data());
+    interceptor.setController(m_controller);
+    interceptor.setAcquisitionDatabase(m_controller->acquisitionDatabase());
+    QVERIFY(interceptor.startHarRecording(harPath("end.har"), QStringLiteral("1.0"),
+                                          QStringLiteral("A-1")));
+    QVERIFY(interceptor.installOn(ending.get(), QStringLiteral("norva-end")));
+    QVERIFY(EngineTestSupport::waitForBridge());
+    EngineTestSupport::View view(ending.get());
+    // The first navigation moves the page into a renderer of the site, which
+    // the bridge may not observe; the checked load comes after it.
+    QVERIFY(view.load(QUrl(m_server.url(QStringLiteral("/end/warm"), PlainHost))));
+    QVERIFY(view.load(QUrl(m_server.url(QStringLiteral("/end/page"), PlainHost))));
+    const QUrl url(m_server.url(QStringLiteral("/end/held"), PlainHost));
+    QTRY_VERIFY_WITH_TIMEOUT(interceptor.responses.contains(url), 30000);
+
+    const HarRecorder::Result result = interceptor.finalizeHarCapture();
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const QJsonArray entries = HarEvents::readDocument(result.path)
+                                   .value(QLatin1String("log")).toObject()
+                                   .value(QLatin1String("entries")).toArray();
+    int found = 0;
+    for (const QJsonValue &value : entries) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QLatin1String("request")).toObject().value(QLatin1String("url"))
+            != url.toString(QUrl::FullyEncoded))
+            continue;
+        ++found;
+        const QJsonObject content = entry.value(QLatin1String("response")).toObject()
+                                        .value(QLatin1String("content")).toObject();
+        QCOMPARE(content.value(QLatin1String("_captureState")).toString(),
+                 QStringLiteral("incomplete"));
+        QCOMPARE(entry.value(QLatin1String("_sablonet")).toObject()
+                     .value(QLatin1String("responseBodyCaptureState")).toString(),
+                 QStringLiteral("incomplete"));
+    }
+    QCOMPARE(found, 1);
 }
 
 LocalHttpServer::Request tst_WebInterceptor::load(QQuickWebEngineProfile *profile,

@@ -54,7 +54,7 @@ private:
 void TestCustomButton::init()
 {
     m_quillon.setScreenshot(false);
-    m_rendering = std::make_unique<QmlRendering>(QSize(160, 120));
+    m_rendering = std::make_unique<QmlRendering>(QStringLiteral("theme"), QSize(160, 120));
     m_rendering->rootContext()->setContextProperty(QStringLiteral("quillon"), &m_quillon);
     QVERIFY2(m_rendering->loadInline(Document), qPrintable(m_rendering->errors()));
     QVERIFY(button());

@@ -54,7 +54,7 @@ private:
 
 void TestQuillonButton::init()
 {
-    m_rendering = std::make_unique<QmlRendering>(QSize(120, 50));
+    m_rendering = std::make_unique<QmlRendering>(QStringLiteral("theme"), QSize(120, 50));
     QVERIFY2(m_rendering->loadInline(Document), qPrintable(m_rendering->errors()));
     QVERIFY(button());
 }

@@ -339,6 +339,38 @@ Rectangle {
                 fuzzyCompare(below, root.color, tolerance, "no shadow")
         }
 
+        function test_click_data() {
+            return [
+                { tag: "on the field", editable: false, onArrow: false, opens: true },
+                { tag: "on the arrow", editable: false, onArrow: true, opens: true },
+                { tag: "on an editable field", editable: true, onArrow: false, opens: false },
+                { tag: "on a field whose text is selectable", editable: false, selectable: true,
+                  onArrow: false, opens: false },
+                { tag: "on an editable combo's arrow", editable: true, onArrow: true,
+                  opens: true },
+            ]
+        }
+
+        // A click opens the list, except on a field that is editable or whose text can be
+        // selected: that field takes the click.
+        function test_click(data) {
+            const combo = create({ editable: data.editable,
+                                   selectTextByMouse: data.selectable === true })
+            const target = data.onArrow ? combo.indicator : combo.contentItem
+            mouseClick(target, target.width / 2, target.height / 2)
+            if (data.opens) {
+                tryCompare(combo.popup, "opened", true)
+                verify(combo.activeFocus, "the combo takes the focus")
+                const entry = combo.popup.contentItem.itemAtIndex(2)
+                mouseClick(entry, entry.width / 2, entry.height / 2)
+                tryCompare(combo.popup, "visible", false)
+                compare(combo.text, "gamma.example")
+            } else {
+                verify(!combo.popup.visible, "no list")
+                verify(combo.contentItem.activeFocus, "the field takes the focus")
+            }
+        }
+
         function test_editablePressMakesFieldReadOnly() {
             const combo = create({ editable: true })
             verify(!combo.contentItem.readOnly)

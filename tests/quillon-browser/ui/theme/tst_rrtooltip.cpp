@@ -1,7 +1,9 @@
 #include "qmlrendering.h"
 
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -21,6 +23,27 @@ Item {
             objectName: "tip"
             text: "Stop the acquisition"
             visible: area.containsMouse
+        }
+    }
+}
+)";
+
+// A long list in which every row declares a tip, all rows made at once.
+const QByteArray ListDocument = R"(
+import QtQuick
+Column {
+    Repeater {
+        model: 500
+        Rectangle {
+            width: 200; height: 20
+            color: "#333333"
+            MouseArea { id: rowArea; anchors.fill: parent; hoverEnabled: true }
+            RRToolTip {
+                objectName: "rowTip"
+                delay: 100
+                text: "Row " + index
+                visible: rowArea.containsMouse
+            }
         }
     }
 }
@@ -49,9 +72,15 @@ private slots:
     void pressKeepsTipHiddenUntilNextEntry_data();
     void pressKeepsTipHiddenUntilNextEntry();
     void pressCancelsPendingTip();
+    void controlShownAgainOpensOnNewEntry_data();
+    void controlShownAgainOpensOnNewEntry();
     void disablingOrHidingAnchorDismisses_data();
     void disablingOrHidingAnchorDismisses();
     void makesContentOnlyWhenFirstShown();
+    void listMakesOnlyTheShownTipsContent();
+    void showsTextInItsFormat_data();
+    void showsTextInItsFormat();
+    void anchorWithoutPressOrClickRaisesNoError();
     void observerMovesWithAnchor();
     void quillonTextElidesRight();
 
@@ -66,7 +95,7 @@ private:
 
 void TestRRToolTip::init()
 {
-    m_rendering = std::make_unique<QmlRendering>(QSize(360, 260));
+    m_rendering = std::make_unique<QmlRendering>(QStringLiteral("theme"), QSize(360, 260));
     QVERIFY2(m_rendering->loadInline(Document), qPrintable(m_rendering->errors()));
     QVERIFY(tip());
 }
@@ -219,6 +248,59 @@ void TestRRToolTip::pressCancelsPendingTip()
     QTest::mouseRelease(&m_rendering->view(), Qt::LeftButton, {}, ControlCentre);
 }
 
+void TestRRToolTip::controlShownAgainOpensOnNewEntry_data()
+{
+    QTest::addColumn<bool>("madeHidden");
+    QTest::newRow("made shown") << false;
+    QTest::newRow("made hidden") << true;
+}
+
+// A button, which takes the hover itself, hidden after a click and shown again: the pointer
+// leaving and entering anew, at the very point of the click, opens the tip again.
+void TestRRToolTip::controlShownAgainOpensOnNewEntry()
+{
+    QFETCH(bool, madeHidden);
+    QmlRendering rendering(QStringLiteral("theme"), QSize(360, 260));
+    QVERIFY2(rendering.loadInline(QByteArray(R"(
+import QtQuick
+import QtQuick.Controls.Basic
+Item {
+    property bool shown: )") + (madeHidden ? "false" : "true") + R"(
+    Button {
+        id: button
+        objectName: "button"
+        x: 150; y: 120; width: 60; height: 30
+        hoverEnabled: true
+        visible: parent.shown
+        RRToolTip { objectName: "tip"; text: "Expand"; delay: 100; visible: button.hovered }
+    }
+}
+)"),
+             qPrintable(rendering.errors()));
+    QQuickItem *button = rendering.item(QStringLiteral("button"));
+    QObject *tip = button->findChild<QObject *>(QStringLiteral("tip"));
+    QVERIFY(tip);
+    const auto opens = [tip] {
+        return QTest::qWaitFor([tip] { return tip->property("opened").toBool(); }, 2000);
+    };
+    const auto enter = [&] {
+        QTest::mouseMove(&rendering.view(), QPoint(10, 10));
+        QTRY_VERIFY(!button->property("hovered").toBool());
+        QTest::mouseMove(&rendering.view(), ControlCentre);
+        QTRY_VERIFY(button->property("hovered").toBool());
+    };
+    rendering.root()->setProperty("shown", true);
+    enter();
+    QVERIFY(opens());
+    QTest::mouseClick(&rendering.view(), Qt::LeftButton, {}, ControlCentre);
+    QVERIFY(tip->property("dismissedUntilNextHover").toBool());
+    rendering.root()->setProperty("shown", false);
+    rendering.root()->setProperty("shown", true);
+    enter();
+    QVERIFY(!tip->property("dismissedUntilNextHover").toBool());
+    QVERIFY(opens());
+}
+
 void TestRRToolTip::disablingOrHidingAnchorDismisses_data()
 {
     QTest::addColumn<QByteArray>("property");
@@ -259,6 +341,83 @@ void TestRRToolTip::makesContentOnlyWhenFirstShown()
     QCOMPARE(content->childItems().size(), 1);
 }
 
+void TestRRToolTip::listMakesOnlyTheShownTipsContent()
+{
+    QmlRendering rendering(QStringLiteral("theme"), QSize(240, 260));
+    QVERIFY2(rendering.loadInline(ListDocument), qPrintable(rendering.errors()));
+    // The repeater's rows are children of the column as items only.
+    QList<QObject *> tips;
+    for (const QQuickItem *row : rendering.root()->childItems())
+        if (QObject *tip = row->findChild<QObject *>(QStringLiteral("rowTip")))
+            tips << tip;
+    QCOMPARE(tips.size(), 500);
+    const auto madeOf = [](const QObject *tip) {
+        int made = 0;
+        for (const char *part : {"contentItem", "background"})
+            made += int(qvariant_cast<QQuickItem *>(tip->property(part))->childItems().size());
+        return made;
+    };
+    for (const QObject *tip : tips)
+        QCOMPARE(madeOf(tip), 0);
+
+    // The fourth row, 20 pixels high each.
+    rendering.hover(QPoint(100, 3 * 20 + 10));
+    QObject *shown = tips.at(3);
+    QVERIFY(QTest::qWaitFor([shown] { return shown->property("opened").toBool(); }, 2000));
+    for (const QObject *tip : tips)
+        QCOMPARE(madeOf(tip), tip == shown ? 2 : 0);
+}
+
+void TestRRToolTip::showsTextInItsFormat_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("red");
+
+    QTest::newRow("plain") << int(Qt::PlainText)
+                           << QStringLiteral("<font color=\"#FF0000\">Tom</font> &amp; Jerry")
+                           << false;
+    QTest::newRow("automatic") << int(Qt::AutoText) << QStringLiteral("Tom & Jerry") << true;
+}
+
+void TestRRToolTip::showsTextInItsFormat()
+{
+    shortenDelay();
+    QFETCH(int, format);
+    QFETCH(QString, shown);
+    QFETCH(bool, red);
+
+    tip()->setProperty("textFormat", format);
+    tip()->setProperty("text", QStringLiteral("<font color=\"#FF0000\">Tom</font> &amp; Jerry"));
+    m_rendering->hover(ControlCentre);
+    QVERIFY(opensAfterDelay());
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QImage image = m_rendering->grab(QStringLiteral("rrtooltip-format-%1").arg(tag));
+
+    QFont font;
+    font.setPixelSize(11);
+    font.setBold(true);
+    auto *content = qvariant_cast<QQuickItem *>(tip()->property("contentItem"));
+    QVERIFY(qAbs(content->implicitWidth() - QFontMetricsF(font).horizontalAdvance(shown)) < 2);
+    QCOMPARE(QmlRendering::boundsOf(image, QColor(Qt::red), 40).isEmpty(), !red);
+}
+
+void TestRRToolTip::anchorWithoutPressOrClickRaisesNoError()
+{
+    // The control of the document is a rectangle: it has neither signal.
+    QCOMPARE(control()->metaObject()->indexOfSignal("clicked()"), -1);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".+")));
+    QmlRendering rendering(QStringLiteral("theme"), QSize(360, 260));
+    QVERIFY2(rendering.loadInline(Document), qPrintable(rendering.errors()));
+    QObject *rowTip = rendering.item(QStringLiteral("control"))
+                          ->findChild<QObject *>(QStringLiteral("tip"));
+    rowTip->setProperty("delay", ShortDelayMs);
+    rendering.hover(ControlCentre);
+    QVERIFY(QTest::qWaitFor([rowTip] { return rowTip->property("opened").toBool(); }, 2000));
+    QTest::mouseClick(&rendering.view(), Qt::LeftButton, {}, ControlCentre);
+    QVERIFY(!rowTip->property("visible").toBool());
+}
+
 void TestRRToolTip::observerMovesWithAnchor()
 {
     QQuickItem *other = m_rendering->root();
@@ -277,7 +436,7 @@ void TestRRToolTip::observerMovesWithAnchor()
 
 void TestRRToolTip::quillonTextElidesRight()
 {
-    QmlRendering rendering(QSize(120, 40));
+    QmlRendering rendering(QStringLiteral("theme"), QSize(120, 40));
     QVERIFY2(rendering.loadInline(R"(
 import QtQuick
 QuillonText { text: "A caption much wider than its item"; width: 60; color: "white" }

@@ -57,7 +57,7 @@ private:
 void TestScreenshotPanel::init()
 {
     m_quillon.setScreenshot(false);
-    m_rendering = std::make_unique<QmlRendering>(QSize(360, 140));
+    m_rendering = std::make_unique<QmlRendering>(QStringLiteral("theme"), QSize(360, 140));
     m_rendering->rootContext()->setContextProperty(QStringLiteral("quillon"), &m_quillon);
     QVERIFY2(m_rendering->loadInline(Document), qPrintable(m_rendering->errors()));
 }

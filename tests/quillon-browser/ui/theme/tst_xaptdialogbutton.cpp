@@ -46,7 +46,7 @@ private:
 
 void TestXaptDialogButton::init()
 {
-    m_rendering = std::make_unique<QmlRendering>(QSize(120, 52));
+    m_rendering = std::make_unique<QmlRendering>(QStringLiteral("theme"), QSize(120, 52));
     QVERIFY2(m_rendering->loadInline(Document), qPrintable(m_rendering->errors()));
     QVERIFY(button());
 }

@@ -20,9 +20,10 @@ TestCase {
     }
 
     // The window's content as it is now. A grab polishes and draws the pending changes, but a
-    // canvas paints on a later turn of its own: each shown one is repainted and waited for.
+    // canvas paints on a later turn of its own: each shown one is repainted and waited for,
+    // those of open popups in the window's overlay too.
     function grabScene() {
-        paintCanvasesIn(parent)
+        paintCanvasesIn(Window.contentItem || parent)
         return grabImage(parent)
     }
 
@@ -91,5 +92,40 @@ TestCase {
     // Keeps the grab as a test artifact.
     function keep(image, fileName) {
         image.save(artifactDir + "/" + fileName)
+    }
+
+    // A live panel resized through each step's widths with no frame between, as a window
+    // dragged to another width is: its filter bar's first, second and last cells then stand
+    // in one row when wide and one below the other when compact. Grabs named after the step.
+    function expectFilterBarAcross(panel, steps, first, second, last, prefix) {
+        const at = item => item.mapToItem(panel, 0, 0)
+        const stacked = () => at(second).y >= at(first).y + first.height
+                              && at(last).y >= at(second).y + second.height
+        const inRow = () => at(second).y < at(first).y + first.height
+                            && at(last).y < at(first).y + first.height
+                            && at(last).x > at(second).x + second.width
+        for (const step of steps) {
+            for (const width of step.widths)
+                panel.width = width
+            compare(panel.compactLayout, step.compact, "compact at " + step.widths)
+            tryVerify(step.compact ? stacked : inRow, 5000,
+                      (step.compact ? "stacked" : "in one row") + " at " + step.widths)
+            keep(grabScene(), prefix + "-switch-" + step.widths.join("-") + ".png")
+        }
+    }
+
+    // Chooses a combo box's entry as a person does: a click on the combo's field opens its
+    // list, a click on the entry closes it.
+    function chooseByMouse(combo, index) {
+        const field = combo.contentItem
+        mouseClick(field, field.width / 3, field.height / 2)
+        tryVerify(() => combo.popup.opened, 5000, "the list opened by a click")
+        const list = combo.popup.contentItem
+        list.positionViewAtIndex(index, ListView.Contain)
+        const entry = list.itemAtIndex(index)
+        verify(entry, "entry " + index)
+        mouseClick(entry, entry.width / 2, entry.height / 2)
+        tryVerify(() => !combo.popup.visible, 5000, "the list closed by the choice")
+        compare(combo.currentIndex, index)
     }
 }

@@ -1,0 +1,3 @@
+#include "screencapture/screencapturelog.h"
+
+Q_LOGGING_CATEGORY(lcScreenCapture, "sablonet.screencapture")

@@ -1,3 +1,0 @@
-#include "capture/screentarget/screencapturelog.h"
-
-Q_LOGGING_CATEGORY(lcScreenCapture, "sablonet.browser.screencapture")

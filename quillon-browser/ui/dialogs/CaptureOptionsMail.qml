@@ -1,0 +1,5 @@
+// The capture menu of the mail acquisition window.
+TwoEntryCaptureMenu {
+    screenshotText: qsTr("Screenshot")
+    manualText: qsTr("Manual Region")
+}

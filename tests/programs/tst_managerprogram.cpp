@@ -1,0 +1,414 @@
+#include "desktopdriver.h"
+#include "desktoptestmain.h"
+#include "localhttpserver.h"
+#include "testfiles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+const QString domain = QStringLiteral("sablonet.example");
+const int refusedByHardware = 214; // -42 as a parent sees it
+const QString welcomeTitle = QStringLiteral("^Sablonet D6\\.4\\.6110\\.4$");
+constexpr int startMs = 60000;
+
+// One run of build/bin/sablonet as scripts/run.sh starts it, in a home
+// folder of the test's own; the user settings file written beforehand.
+class ManagerRun
+{
+public:
+    explicit ManagerRun(const QString &home, bool hosted = false) : m_home(home)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home);
+        environment.insert("XDG_RUNTIME_DIR", home + "/run");
+        environment.remove("ZK_CLOUD_SESSION_ID");
+        if (hosted)
+            environment.insert("ZK_CLOUD_SESSION_ID", "session-1");
+        environment.remove("QT_QPA_PLATFORM");
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        QDir().mkpath(home + "/run");
+        QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 | QFileDevice::ExeOwner);
+    }
+    ~ManagerRun()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    QString configPath() const { return m_home + "/" + domain + "/config/config.json"; }
+    // The seed's root with these members replaced.
+    void writeSettings(const QJsonObject &root) const
+    {
+        QJsonObject merged = QJsonDocument::fromJson(
+            readFile(QStringLiteral(SABLONET_DATA_DIR "/config.json"))).object();
+        for (auto it = root.begin(); it != root.end(); ++it)
+            merged.insert(it.key(), it.value());
+        QVERIFY(putFile(configPath(), QJsonDocument(merged).toJson()));
+    }
+    void start(const QStringList &arguments = {})
+    {
+        m_process.start(QStringLiteral(SABLONET_PATH), arguments);
+        QVERIFY(m_process.waitForStarted());
+    }
+    // In a network namespace of its own, where no request could leave
+    // (root only; the display's socket is a file, still reachable there).
+    bool startWithoutNetwork(const QStringList &arguments)
+    {
+        if (geteuid() != 0)
+            return false;
+        m_process.start("unshare", QStringList{"--net", QStringLiteral(SABLONET_PATH)} + arguments);
+        return m_process.waitForStarted();
+    }
+    // With the test's event loop turning: its servers answer meanwhile.
+    bool ended(int timeoutMs = startMs)
+    {
+        return QTest::qWaitFor([this] { return m_process.state() == QProcess::NotRunning; },
+                               timeoutMs);
+    }
+    int exitCode() const { return m_process.exitCode(); }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    QString log() const
+    {
+        const QDir logs(m_home + "/" + domain + "/log");
+        const QStringList files = logs.entryList({"*-sablonat-log.txt"}, QDir::Files);
+        return files.isEmpty() ? QString() : QString::fromUtf8(readFile(logs.filePath(files.first())));
+    }
+    QString output() { return QString::fromUtf8(m_process.readAll()); }
+
+private:
+    QString m_home;
+    QProcess m_process;
+};
+
+// Visible windows matching xdotool's search options ("--name", a pattern).
+QList<quint32> visibleWindows(const QStringList &options)
+{
+    QProcess search;
+    search.start("xdotool", QStringList{"search", "--onlyvisible"} + options);
+    search.waitForFinished();
+    QList<quint32> windows;
+    for (const QByteArray &line : search.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty())
+            windows.append(line.trimmed().toUInt());
+    return windows;
+}
+
+} // namespace
+
+class TestManagerProgram : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestManagerProgram(XvfbServer &server) : m_server(server), m_driver(server.displayName()) {}
+
+private slots:
+    void init();
+
+    void offlineStartOnAFreshHome();
+    void hardwareGate_data();
+    void hardwareGate();
+    void onlineRefusals_data();
+    void onlineRefusals();
+    void onlineTelemetry();
+    void monitorSwitchDoesNothingElse();
+
+private:
+    // The first window found once one shows; 0 when none did. Untitled
+    // windows are found by the program's class and told apart by `accept`.
+    quint32 waitForWindow(const QStringList &options,
+                          const std::function<bool(quint32)> &accept = {},
+                          int timeoutMs = startMs);
+    quint32 waitForTitle(const QString &pattern) { return waitForWindow({"--name", pattern}); }
+    quint32 waitForSplash();
+    // The untitled box (the capture program's) of the case manager.
+    quint32 waitForUntitledBox();
+    // The box closed with a key, as a person closes it.
+    void closeBox(quint32 box, const QString &key, const QString &shot);
+    // Keeps the screen once it shows what `shown` looks for in it: the
+    // display paints a newly mapped window a little later.
+    void grabWhen(const QString &name, const std::function<bool(const QImage &)> &shown);
+    QRect screenArea() const;
+
+    XvfbServer &m_server;
+    DesktopDriver m_driver;
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+void TestManagerProgram::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+}
+
+quint32 TestManagerProgram::waitForWindow(const QStringList &options,
+                                          const std::function<bool(quint32)> &accept,
+                                          int timeoutMs)
+{
+    quint32 found = 0;
+    const auto look = [&] {
+        for (const quint32 window : visibleWindows(options))
+            if (!accept || accept(window))
+                found = window;
+        return found != 0;
+    };
+    return QTest::qWaitFor(look, timeoutMs) ? found : 0;
+}
+
+quint32 TestManagerProgram::waitForSplash()
+{
+    return waitForWindow({"--classname", "sablonet"}, [this](quint32 window) {
+        return m_server.windowGeometry(window).size() == QSize(400, 200);
+    });
+}
+
+quint32 TestManagerProgram::waitForUntitledBox()
+{
+    const quint32 dialog = m_server.atom("_NET_WM_WINDOW_TYPE_DIALOG");
+    return waitForWindow({"--classname", "sablonet"}, [this, dialog](quint32 window) {
+        return m_server.property(window, "_NET_WM_WINDOW_TYPE").contains(dialog);
+    });
+}
+
+void TestManagerProgram::grabWhen(const QString &name,
+                                  const std::function<bool(const QImage &)> &shown)
+{
+    const QString folder = QStringLiteral(TEST_ARTIFACTS);
+    QVERIFY(QDir().mkpath(folder));
+    QImage screen;
+    QTRY_VERIFY_WITH_TIMEOUT(shown(screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage()),
+                             startMs);
+    QVERIFY(screen.save(folder + "/" + name + ".png"));
+}
+
+QRect TestManagerProgram::screenArea() const
+{
+    return QGuiApplication::primaryScreen()->geometry();
+}
+
+void TestManagerProgram::closeBox(quint32 box, const QString &key, const QString &shot)
+{
+    QVERIFY(box);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.isViewable(box), startMs);
+    // A painted box is no longer black in the middle.
+    const QPoint middle = m_server.windowGeometry(box).center();
+    if (!shot.isEmpty())
+        grabWhen(shot, [middle](const QImage &screen) { return screen.pixelColor(middle) != Qt::black; });
+    QVERIFY(m_driver.keys({key}));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.isViewable(box), startMs);
+}
+
+// The default deployment: no request leaves the machine (run without a
+// network where the test may make one); the second start
+// is refused while the first runs, and a killed run's lock blocks nothing.
+void TestManagerProgram::offlineStartOnAFreshHome()
+{
+    ManagerRun first(m_home->path());
+    // A prefix of the switch: the gate sees 4 threads and 8000 MiB, exactly
+    // the minimum here, whatever this machine has.
+    first.writeSettings({{"hardware.minimum", QJsonObject{{"threads", 4}, {"memoryMiB", 8000}}}});
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    if (!first.startWithoutNetwork({"SKIP_HDD_CHECK_NOW"}))
+        first.start({"SKIP_HDD_CHECK_NOW"});
+    const quint32 splash = waitForSplash();
+    QVERIFY(splash);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.isViewable(splash), startMs);
+    const QRect area = screenArea();
+    QCOMPARE(m_server.windowGeometry(splash).center(), area.center());
+    // The animation's panel colour in the corner.
+    const QPoint corner = m_server.windowGeometry(splash).topLeft() + QPoint(4, 4);
+    grabWhen("offline-splash", [corner](const QImage &screen) {
+        return screen.pixelColor(corner) == QColor(0x1B, 0x2A, 0x3A);
+    });
+
+    QVERIFY(waitForTitle(welcomeTitle));
+    QVERIFY(sinceStart.elapsed() >= 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.isViewable(splash), startMs);
+    // The capture program is missing: asked, answered No by Escape.
+    closeBox(waitForUntitledBox(), "Escape", "offline-window-and-capture-box");
+
+    const QString programData = QStringLiteral(SABLONET_DATA_DIR);
+    const QString config = m_home->path() + "/" + domain + "/config/";
+    for (const QString seed : {"domains_settings.json", "osint.user.json"})
+        QCOMPARE(readFile(config + seed), readFile(programData + "/" + seed));
+    QCOMPARE(readFile(m_home->path() + "/domain_info.json"), readFile(programData + "/domain_info.json"));
+    QTRY_VERIFY_WITH_TIMEOUT(first.log().count("HTTPS ContentUrl is invalid; retaining external local package") == 2,
+                             startMs);
+    const QString log = first.log();
+    QVERIFY(log.contains("Cookie consent: HTTPS ContentUrl is invalid"));
+    QVERIFY(log.contains("Social metadata: HTTPS ContentUrl is invalid"));
+    QVERIFY(QRegularExpression("^Info: \\d{8}-\\d{9} Application startup: role=sablonet "
+                               "version=6\\.4\\.6110\\.4 releaseDate=2026\\.11\\.21 qtVersion=6\\.\\d+\\.\\d+ ")
+                .match(log)
+                .hasMatch());
+
+    ManagerRun second(m_home->path());
+    second.start();
+    closeBox(waitForTitle("^Attention$"), "Return", "offline-second-instance");
+    QVERIFY(second.ended());
+    QCOMPARE(second.exitCode(), 0);
+
+    first.kill();
+    ManagerRun afterCrash(m_home->path());
+    afterCrash.start({"SKIP_HDD_CHECK"});
+    QVERIFY(waitForSplash());
+    // Closing the window ends the run.
+    const quint32 again = waitForTitle(welcomeTitle);
+    QVERIFY(again);
+    closeBox(waitForUntitledBox(), "Escape", QString());
+    QVERIFY(m_server.requestClose(again));
+    QVERIFY(afterCrash.ended());
+    QCOMPARE(afterCrash.exitCode(), 0);
+}
+
+void TestManagerProgram::hardwareGate_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("hosted");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("more threads than any machine") << 4096 << QStringList() << false << true;
+    QTest::newRow("lower-case switch refused") << 4096 << QStringList{"skip_hdd_check"} << false
+                                               << true;
+    QTest::newRow("lowered minimum passes") << 1 << QStringList() << false << false;
+    QTest::newRow("hosted session always passes") << 4096 << QStringList() << true << false;
+}
+
+void TestManagerProgram::hardwareGate()
+{
+    QFETCH(int, threads);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, hosted);
+    QFETCH(bool, refused);
+    ManagerRun run(m_home->path(), hosted);
+    // A capture program that exists: no box after the window.
+    run.writeSettings({{"hardware.minimum", QJsonObject{{"threads", threads}, {"memoryMiB", 1}}},
+                       {"configuration",
+                        QJsonObject{{"network.tshark", QJsonObject{{"win32", "/bin/sh"}}}}}});
+    run.start(arguments);
+    if (!refused) {
+        // A hosted session's version starts with "C".
+        const quint32 window =
+            waitForTitle(hosted ? QString(welcomeTitle).replace(" D6", " C6") : welcomeTitle);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.isViewable(window), startMs);
+        // Painted: the window's background, not black, below its texts.
+        const QRect shown = m_server.windowGeometry(window);
+        const QPoint below = shown.bottomLeft() + QPoint(8, -8);
+        grabWhen(hosted ? "hosted-window" : "window", [below](const QImage &screen) { return screen.pixelColor(below) != Qt::black; });
+        QVERIFY(m_server.requestClose(window));
+        QVERIFY(run.ended());
+        QCOMPARE(run.exitCode(), 0);
+        return;
+    }
+    const quint32 box = waitForTitle("^Attention$");
+    QVERIFY(box);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.isViewable(box), startMs);
+    const QPoint middle = m_server.windowGeometry(box).center();
+    if (arguments.isEmpty())
+        grabWhen("hardware-refused", [middle](const QImage &screen) { return screen.pixelColor(middle) != Qt::black; });
+    QVERIFY(m_driver.keys({"Return"}));
+    QVERIFY(run.ended());
+    QCOMPARE(run.exitCode(), refusedByHardware);
+}
+
+void TestManagerProgram::onlineRefusals_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("no connection") << false << "Error" << 1;
+    QTest::newRow("start-up document missing") << true << "Error" << 0;
+}
+
+void TestManagerProgram::onlineRefusals()
+{
+    QFETCH(bool, connected);
+    QFETCH(QString, title);
+    QFETCH(int, exitCode);
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    server.setResponse("/", 200, "up");
+    const QString check = connected ? server.url("/")
+                                    : QString("http://127.0.0.1:%1/").arg(LocalHttpServer::unusedPort());
+    ManagerRun run(m_home->path());
+    run.writeSettings({{"online", true},
+                       {"connectivity.check.url", check},
+                       {"domain.info.url", server.url("/%1/domain_info.json")}});
+    run.start({"SKIP_HDD_CHECK"});
+    closeBox(waitForTitle("^" + title + "$"), "Return", connected ? "online-document-missing" : "online-no-connection");
+    QVERIFY(run.ended());
+    QCOMPARE(run.exitCode(), exitCode);
+    if (!connected)
+        QVERIFY(server.requests().isEmpty());
+}
+
+void TestManagerProgram::onlineTelemetry()
+{
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    server.setResponse("/", 200, "up");
+    server.setResponse("/" + domain.toUtf8() + "/domain_info.json", 200,
+                       QJsonDocument(QJsonObject{{"telemetry", server.url("/telemetry")},
+                                                 {"content", server.url("/content/")}})
+                           .toJson());
+    server.setResponse("/telemetry", 200, "{}");
+    ManagerRun run(m_home->path());
+    run.writeSettings({{"online", true},
+                       {"connectivity.check.url", server.url("/")},
+                       {"domain.info.url", server.url("/%1/domain_info.json")},
+                       {"configuration", QJsonObject{{"network.tshark", QJsonObject{{"win32", "/bin/sh"}}}}}});
+    run.start({"SKIP_HDD_CHECK"});
+    const quint32 window = waitForTitle(welcomeTitle);
+    QVERIFY(window);
+    QVERIFY(m_server.requestClose(window));
+    QVERIFY(run.ended());
+    QCOMPARE(run.exitCode(), 0);
+    QStringList actions;
+    for (const LocalHttpServer::Request &request : server.requests())
+        if (request.target == "/telemetry")
+            actions.append(QString::fromLatin1(request.header("X-Action_type")));
+    QCOMPARE(actions, (QStringList{"Start", "Close"}));
+}
+
+// The crash monitor's run opens no window and takes no lock.
+void TestManagerProgram::monitorSwitchDoesNothingElse()
+{
+    ManagerRun run(m_home->path());
+    run.start({"--norva-crash-monitor"});
+    QVERIFY(run.ended());
+    QVERIFY(!QFile::exists(m_home->path() + "/run/zkq.lock"));
+    QVERIFY(!QDir(m_home->path() + "/" + domain).exists());
+}
+
+int main(int argc, char *argv[])
+{
+    return runOnOwnDesktop<TestManagerProgram>(argc, argv, QSize(1280, 800));
+}
+
+#include "tst_managerprogram.moc"

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "openboxsession.h"
+#include "xvfbtestmain.h"
+
+// Runs the QTest cases of Test on an Xvfb display of the program's own that openbox manages,
+// so that window states and interactive resizes are a window manager's. Test is made with
+// the server, through which it reads back what the window system did.
+template<typename Test>
+int runOnOwnDesktop(int argc, char **argv, const QSize &screenSize = QSize(1024, 768))
+{
+    XvfbServer server;
+    if (!startOwnXvfb(server, screenSize))
+        return 1;
+    OpenboxSession openbox;
+    QString error;
+    if (!openbox.start(server, &error)) {
+        std::fprintf(stderr, "openbox did not start: %s\n", qPrintable(error));
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    Test test(server);
+    return QTest::qExec(&test, argc, argv);
+}

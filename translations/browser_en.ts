@@ -1,0 +1,1397 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>AcquisitionInformationPanel</name>
+    <message>
+        <source>Total disk usage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disk space left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquisition Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Social info</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AppOptions</name>
+    <message>
+        <source>Show URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show UAS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dual</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Cookies</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Certs</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BrowserContextMenu</name>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Link in New Tab</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Link URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Image URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scroll</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scroll Element</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CaptureOptions</name>
+    <message>
+        <source>Screenshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Manual Region</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pageshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Autoscroll Page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Autoscroll Element</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Web Crawler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check Video</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Checking...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Video</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download Video</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User pressed download video</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User pressed check video</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking whether the current page contains a downloadable video</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download the video found on the current page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No downloadable video was found on the current page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check whether the current page contains a downloadable video</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Take a picture of the current app window
+Shortcut: Ctrl+Alt+S</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select a custom area of the app window to capture
+Shortcut: Ctrl+Alt+R</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capture the page from the top to the current scroll position
+Shortcut: Ctrl+Alt+P</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatically scroll and capture the full page until the end
+Shortcut: Ctrl+Alt+A</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatically scroll and capture the full content of a scrollable element
+Shortcut: Ctrl+Alt+E</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capture pageshots of all links on the current page that belong to the same domain
+Shortcut: Ctrl+Alt+W</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CaptureOptionsMail</name>
+    <message>
+        <source>Screenshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Manual Region</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CaptureOptionsMobile</name>
+    <message>
+        <source>Screenshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Manual Region</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Comment</name>
+    <message>
+        <source>Evidence comment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter a comment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter - close dialog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do not ask again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Container</name>
+    <message>
+        <source>Web Archive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquisition Info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User opened Acquisition Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User pressed Screenshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User pressed Manual Screenshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chain of Custody</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This function is not built yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video recorder failed to start, video will not be recorded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User pressed Go To URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User pressed Change UA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change User Agent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Your User Agent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Press OK to change User Agent, or press Cancel to return to the case overview.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EVIDENCE ID:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ACQ ID:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IP:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DURATION:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TIME:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User pressed Stop Acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop Acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Welcome</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CookieDetails</name>
+    <message>
+        <source>&lt;unavailable&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;empty&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EVENT IDENTITY</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sequence</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Observed UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chromium change cause</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Metadata fidelity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COOKIE IDENTITY AND PAYLOAD</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name (full)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current value (full)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Previous value (full)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Domain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Path bytes (Base64)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Equivalence key (Base64)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Strict unique key (Base64)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COOKIE ATTRIBUTES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Session cookie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Persistent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Secure attribute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Effective secure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Domain cookie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Host cookie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TIMESTAMPS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Created UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Created microseconds since Unix epoch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Expires UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Expires microseconds since Unix epoch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last access UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last access microseconds since Unix epoch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last update UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last update microseconds since Unix epoch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SOURCE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Source scheme</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Source port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Source type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PARTITION KEY</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Partitioned</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Derived partition key</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Top-level site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Site debug string</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Site opaque</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Has cross-site ancestor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Has nonce</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nonce</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From script</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serializable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forbids unpartitioned access</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RECORDER DETAILS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Derivation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Source signal layer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EVIDENCE RECORD JSON (FORMATTED)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CookieTimeline</name>
+    <message>
+        <source>All domains</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>View cleared. The append-only evidence timeline was not deleted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear view is not available for this recorder model.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EXISTING</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SNAPSHOT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Session</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Persistent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Effective secure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Priority</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Expires</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All events</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Added</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Updated</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Removed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unchanged write</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Startup snapshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All profiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Main</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Split</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COOKIE TIMELINE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close cookie timeline</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search event, profile, domain, cookie name or value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search cookie events</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear cookie search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Domain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cookie domain filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CLEAR VIEW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clears only GUI rows; recorded evidence remains intact.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OBSERVED (UTC)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EVENT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PROFILE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DOMAIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COOKIE NAME</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VALUE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NO COOKIE EVENTS IN VIEW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COOKIE RECORDER NOT CONNECTED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pass the cookieTimeline model when showing this panel.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change or clear the active filters to see other events.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New cookie changes will appear here while browsing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COOKIE EVENT DETAILS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close details</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Complete cookie details copied to clipboard.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CrawlerOptions</name>
+    <message>
+        <source>Web Crawler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Crawler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This mode loads and forensically acquires page shots for all pages linked from the current page.
+The Crawler operates one level deep and only acquires pages within the same domain.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Multipage Sites Crawler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This mode is designed to acquire page shots from websites with multiple sequential pages (typically classified ads websites).
+Once selected, the user must indicate which button the tool should press to navigate to the next page.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Multipage Products Sites Crawler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This mode is designed to acquire page shots from websites with multiple sequential pages (typically classified ads websites).
+Once selected, the user must indicate which button the tool should press to navigate to the next page.
+If the page contains further links (tipically products links) then the tool will collect all the links and after the collection of all the pages,
+the tool will go and collect one by one every product page.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CrawlerProgress</name>
+    <message>
+        <source>Crawling...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Crawling </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>STOPPING...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>STOP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Crawler interrupted by the user</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DetailsPopup</name>
+    <message>
+        <source>COPY ALL</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FollowLiveButton</name>
+    <message>
+        <source>PAUSE AUTO-SCROLL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FOLLOW LIVE</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Go</name>
+    <message>
+        <source>Press OK to open your Choise, or press Cancel to return to the acquisition.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Navigate to your desired webpage or special web application</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in your URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>choose special web application</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MailProgress</name>
+    <message>
+        <source>CANCELING...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>STOPPING...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>STOP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mail loading canceled by the user</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mail download interrupted by the user</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Message</name>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NotBuiltPanel</name>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This panel is not built yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PageShotOptions</name>
+    <message>
+        <source>Page Shot Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Page Shots</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Source Code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Expand comment/replies</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download documents</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close Acquisition when done</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scroll Direction</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Smart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PageShotProgress</name>
+    <message>
+        <source>Content height:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Source Length:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Images Taken:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(stopped)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Expanding comments</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for content to load:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>active spinners</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capturing page evidence</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>STOPPING...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>STOP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Autoscroll interrupted by the user</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Quillon</name>
+    <message>
+        <source>Download unencrypted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RectangleSelector</name>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Redefine Area</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Take Evidence</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ScrolledTreeView</name>
+    <message>
+        <source>Download</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SocialInfoDialog</name>
+    <message>
+        <source>Social info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Support</name>
+    <message>
+        <source>CLOSE</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TlsCertificateTimeline</name>
+    <message>
+        <source>All hosts</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>View cleared. The certificate evidence was not deleted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear view is not available for this recorder model.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 captured · %2 first observed · %3 reobserved · %4 changed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All events</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>First observed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reobserved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Changed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All profiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Main</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Split</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS CERTIFICATES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close TLS certificates</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search host, URL, certificate or fingerprint</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search TLS certificate observations</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear certificate search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Host filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PAUSE AUTO-SCROLL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FOLLOW LIVE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pause automatic scrolling</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Follow live certificate observations</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CLEAR VIEW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear certificate view</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clears only GUI rows; recorded evidence remains intact.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OBSERVED (UTC)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EVENT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PROFILE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HOST</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LEAF SUBJECT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>STATUS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS certificate observations</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NO TLS CERTIFICATES IN VIEW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CERTIFICATE RECORDER NOT CONNECTED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pass the TLS certificate timeline model when showing this panel.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change or clear the active filters to see other observations.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS certificate observations will appear here while browsing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS CERTIFICATE DETAILS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close certificate details</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Complete TLS certificate evidence copied to clipboard.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS certificate observation details</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Complete TLS certificate evidence</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy all TLS certificate details</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TlsCertificateTimelineRow</name>
+    <message>
+        <source>Issuer</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UA</name>
+    <message>
+        <source>type in Your User Agent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Press OK to change User Agent, or press Cancel to return to the case overview.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change User Agent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VideoProgress</name>
+    <message>
+        <source>Preparing video recorder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for video recorder to initialize...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WebArchivePanel</name>
+    <message>
+        <source>Web Archive</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WebBrowser</name>
+    <message>
+        <source>New tab</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WebTab</name>
+    <message>
+        <source>Goto URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change user agent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New tab</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Telegram K is not supported by this version of Sablonet, please use Telegram A</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WebTabBar</name>
+    <message>
+        <source>Back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Goto URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scroll tabs left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scroll tabs right</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WindowControls</name>
+    <message>
+        <source>Close window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Minimize window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maximize window</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>
