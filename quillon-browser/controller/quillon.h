@@ -457,8 +457,10 @@ private:
     void guardCaptureDiskSpace(const EvidenceBaseline &baseline);
     void stopForDiskSpace(const QString &evidenceId);
     // Page sources (quillonpagesource.cpp).
-    // The background copy of the page the view has loaded, when idle.
+    // The background copy of the page the view has loaded, when idle. Asked of the engine
+    // without waiting for it: nothing of the capture engine's own state takes part.
     void takeBackgroundSource(QQuickWebEngineView *view);
+    void saveBackgroundSource(const QString &html, const QString &error);
     // The newest view of the side given to initBrowser that shows the address.
     QQuickWebEngineView *sideViewShowing(bool isSplit, const QUrl &url) const;
     QString backgroundSourceBase() const;

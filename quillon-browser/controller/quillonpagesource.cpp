@@ -13,6 +13,7 @@
 #include "capture/vevovovir.h"
 #include "database/event.h"
 #include "database/evidencefile.h"
+#include "enginebridge/htmlsnapshotservice.h"
 #include "enginebridge/webviewadapter.h"
 #include "foundation/timestamp.h"
 #include "osint/scrapper.h"
@@ -24,6 +25,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileDevice>
+#include <QPointer>
 #include <QQuickWebEngineProfile>
 
 namespace {
@@ -83,12 +85,34 @@ bool Quillon::savePageSource(const QString &source, const bool &, const bool &ev
 }
 
 // Only while idle: a capture or the session's end has the views for itself.
-// A view already loading again leaves the copy to its next load.
+// A view already loading again leaves the copy to its next load. The copy is
+// not waited for: a wait in an event loop of its own ran whatever input came
+// meanwhile inside it, and input being processed then held the wait.
 void Quillon::takeBackgroundSource(QQuickWebEngineView *view)
 {
     if (!view || view->isLoading() || m_isBusy || m_sessionEnd->ending())
         return;
-    m_forensics->takeSource(variantOf(view), QVariant(), false, false);
+    const QPointer<Quillon> self(this);
+    HtmlSnapshotService::forView(view)->fetchHtmlSnapshot(
+        [self](const QString &html, const QString &error) {
+            if (self)
+                self->saveBackgroundSource(html, error);
+        });
+}
+
+// The session's end seals the folder the copy would go to.
+void Quillon::saveBackgroundSource(const QString &html, const QString &error)
+{
+    if (!error.isEmpty()) {
+        qWarning().noquote() << "Background page source not taken:" << error;
+        return;
+    }
+    if (m_sessionEnd->ending()) {
+        qWarning().noquote() << "Background page source dropped: the session is ending";
+        return;
+    }
+    if (!savePageSource(html, false, false, false))
+        qCritical() << "Background page source could not be saved";
 }
 
 // Another tab of the side showing another page is never the one that loaded.

@@ -246,9 +246,7 @@ void TestWebBrowser::initTestCase()
 void TestWebBrowser::init()
 {
     Quillon *quillon = m_session->quillon();
-    // Idle and settled: the last load's page-source copy waits for the engine in an event loop
-    // of its own, which must not start inside a case's first click (the engine then answered
-    // nothing until QTest's watchdog ended the run).
+    // The last case's capture is over.
     QVERIFY(m_session->waitUntilIdle(120000));
     quillon->setIsScreenshot(false);
     quillon->setIsDualShown(false);
@@ -331,8 +329,6 @@ bool TestWebBrowser::loadIn(QObject *tab, const QString &url) const
         return std::nullopt;
     };
     CaptureSession::waitFor([&] { return ended().has_value(); }, 30000);
-    // The load's page-source copy has its turn here, not inside the case's next click.
-    m_session->waitUntilIdle();
     return ended().value_or(false);
 }
 
@@ -598,9 +594,6 @@ void TestWebBrowser::newTabAddresses()
     const QString hostPort = QStringLiteral("127.0.0.1:%1").arg(m_session->pages().port());
     typed = typed.arg(hostPort);
     opened = opened.arg(hostPort);
-    // The last row's page source is copied in an event loop of its own, which the keys'
-    // event processing must not be the one to start.
-    QVERIFY(m_session->waitUntilIdle());
     if (tabCount(false) == 0)
         createTab(false, {{"url", "about:blank"}});
     const int before = tabCount(false);

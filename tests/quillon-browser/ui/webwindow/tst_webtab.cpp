@@ -713,8 +713,7 @@ void TestWebTab::pageClosingItsWindowClosesTheTab()
     QVERIFY(tab);
     const QStringList earlier = pageSources();
     QVERIFY(loadIn(tab, m_server.url("/closing")));
-    // The load's page source is copied first: the copy waits for the engine in an event
-    // loop of its own, which a click's event processing must not be the one to start.
+    // The load's page source is copied first: the page closing itself would end the copy.
     QVERIFY(SignalWait::polling(
         [&] { return pageSourcesWith(earlier, "<title>Closing</title>") == 1; }, 30000, 50));
     QSignalSpy closing(tab, SIGNAL(closeRequested()));
