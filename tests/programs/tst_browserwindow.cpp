@@ -1,6 +1,7 @@
 #include "browserlaunch.h"
 #include "desktopdriver.h"
 #include "localhttpserver.h"
+#include "screengrab.h"
 #include "signalwait.h"
 #include "startupservices.h"
 #include "xvfbtestmain.h"
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QScreen>
 #include <QTest>
 
 // The acquisition window of the real program on a 1920 x 1080 display of the test's own,
@@ -84,9 +84,7 @@ quint32 TestBrowserWindow::windowId() const
 
 QImage TestBrowserWindow::grabScreen(const QString &name) const
 {
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    image.save(QStringLiteral(TEST_ARTIFACTS "/") + name + QStringLiteral(".png"));
-    return image;
+    return grabScreenTo(QStringLiteral(TEST_ARTIFACTS), name);
 }
 
 // Through a proxy that answers nothing useful, the start-up shows its failure with Retry and

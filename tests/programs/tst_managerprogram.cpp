@@ -1,6 +1,7 @@
 #include "desktopdriver.h"
 #include "desktoptestmain.h"
 #include "localhttpserver.h"
+#include "screengrab.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -197,12 +198,10 @@ quint32 TestManagerProgram::waitForUntitledBox()
 void TestManagerProgram::grabWhen(const QString &name,
                                   const std::function<bool(const QImage &)> &shown)
 {
-    const QString folder = QStringLiteral(TEST_ARTIFACTS);
-    QVERIFY(QDir().mkpath(folder));
-    QImage screen;
-    QTRY_VERIFY_WITH_TIMEOUT(shown(screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage()),
-                             startMs);
-    QVERIFY(screen.save(folder + "/" + name + ".png"));
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        const QImage screen = grabScreenTo(QStringLiteral(TEST_ARTIFACTS), name);
+        return !screen.isNull() && shown(screen);
+    }(), startMs);
 }
 
 QRect TestManagerProgram::screenArea() const
