@@ -200,12 +200,15 @@ void TestAcquisitionWindowHost::startupPanelLeavesWhenContentAttaches()
     createWindow(QStringLiteral("HTTP"));
     QQuickItem *paper = findQuickItem(m_window->contentItem(), QStringLiteral("startupPaper"));
     QVERIFY(paper && paper->isVisible());
+    QQuickItem *panel =
+        findQuickItem(m_window->contentItem(), QStringLiteral("acquisitionProgressTitle"));
+    QVERIFY(panel && panel->isVisible());
     m_window->setProperty("canCancel", false);
     QVERIFY(!m_window->close());
 
     attach(false);
     QVERIFY(!paper->isVisible());
-    QVERIFY(!findQuickItem(m_window->contentItem(), QStringLiteral("connection"))->isVisible());
+    QVERIFY(!panel->isVisible());
     QCOMPARE(log(), (QStringList{QStringLiteral("setWindow"), QStringLiteral("startRecording 0 0"),
                                  QStringLiteral("startAcquisition")}));
 }

@@ -68,27 +68,30 @@ void TestWebAcquisitionWindow::connectingThenErrorThenDone()
     QVERIFY(m_window->isVisible());
     QCOMPARE(m_window->visibility(), QWindow::FullScreen);
     QCOMPARE(m_window->geometry(), m_window->screen()->geometry());
-    QCOMPARE(text("connectionTitle"), QStringLiteral("Connecting via Tor..."));
-    QVERIFY(item("connectionLoader")->isVisible());
-    QVERIFY(!item("retryButton")->isVisible());
-    QVERIFY(item("closeButton")->isEnabled());
+    QCOMPARE(text("acquisitionProgressTitle"), QStringLiteral("Connecting via Tor..."));
+    QVERIFY(item("acquisitionProgressBusyIndicator")->isVisible());
+    QVERIFY(!item("acquisitionProgressRetryButton")->isVisible());
+    QVERIFY(item("acquisitionProgressStopButton")->isVisible());
+    QVERIFY(item("acquisitionProgressStopButton")->isEnabled());
+    QCOMPARE(text("acquisitionProgressStopButton"), QStringLiteral("Close"));
 
     m_window->setProperty("errorMessage", QStringLiteral("The startup connection check timed out."));
-    QCOMPARE(text("connectionTitle"), QStringLiteral("Unable to start acquisition"));
-    QCOMPARE(text("connectionDetail"), QStringLiteral("The startup connection check timed out."));
-    QVERIFY(!item("connectionLoader")->isVisible());
-    QVERIFY(item("retryButton")->isVisible());
-    QVERIFY(item("closeButton")->isEnabled());
+    QCOMPARE(text("acquisitionProgressTitle"), QStringLiteral("Unable to start acquisition"));
+    QCOMPARE(text("acquisitionProgressDetail"),
+             QStringLiteral("The startup connection check timed out."));
+    QVERIFY(!item("acquisitionProgressBusyIndicator")->isVisible());
+    QVERIFY(item("acquisitionProgressRetryButton")->isVisible());
+    QVERIFY(item("acquisitionProgressStopButton")->isEnabled());
     QSignalSpy retry(m_window, SIGNAL(retryRequested()));
-    QMetaObject::invokeMethod(item("retryButton"), "clicked");
+    QMetaObject::invokeMethod(item("acquisitionProgressRetryButton"), "clicked");
     QCOMPARE(retry.count(), 1);
 
     m_window->setProperty("errorMessage", QString());
-    QCOMPARE(text("connectionTitle"), QStringLiteral("Connecting via Tor..."));
-    QVERIFY(item("connectionLoader")->isVisible());
+    QCOMPARE(text("acquisitionProgressTitle"), QStringLiteral("Connecting via Tor..."));
+    QVERIFY(item("acquisitionProgressBusyIndicator")->isVisible());
     m_window->setProperty("canCancel", false);
-    QVERIFY(!item("retryButton")->isVisible());
-    QVERIFY(!item("closeButton")->isEnabled());
+    QVERIFY(!item("acquisitionProgressRetryButton")->isVisible());
+    QVERIFY(!item("acquisitionProgressStopButton")->isEnabled());
 }
 
 // Without a window manager nothing applies the full-screen state: the window
@@ -129,7 +132,7 @@ void TestWebAcquisitionWindow::closeRefusedOnceStartupSucceeded()
 void TestWebAcquisitionWindow::hidingCancelsOnce()
 {
     QSignalSpy cancelled(m_cancellation.get(), &StartupEndpointCheck::Cancellation::cancelled);
-    QMetaObject::invokeMethod(item("closeButton"), "clicked");
+    QMetaObject::invokeMethod(item("acquisitionProgressStopButton"), "clicked");
     QVERIFY(!m_window->isVisible());
     QVERIFY(m_cancellation->isCancelled());
     m_window->show();

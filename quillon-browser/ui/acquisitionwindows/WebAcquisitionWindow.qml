@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 
 // The one window of a web acquisition: while the browser proves its route it
 // shows the connection in progress or the last failure with Retry and Close;
@@ -46,7 +45,7 @@ ApplicationWindow {
         quillon = backend
         recordVideo = withVideo
         quillon.setWindow(window)
-        connection.opened = false
+        connection.close()
         sessionContent = content
         present()
         startWhenVisible()
@@ -120,7 +119,7 @@ ApplicationWindow {
     Component.onCompleted: {
         if (route !== "") {
             present()
-            connection.opened = true
+            connection.open()
         }
     }
 
@@ -175,23 +174,24 @@ ApplicationWindow {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 10
             height: 115
-
-            StartupConnectionPanel {
-                id: connection
-                objectName: "connection"
-                anchors.fill: parent
-                title: window.errorMessage !== ""
-                       ? qsTranslate("Browser", "Unable to start acquisition")
-                       : qsTranslate("ProxyStartupWindow", "Connecting via %1...").arg(window.route)
-                detailText: window.errorMessage
-                loaderSource: window.errorMessage !== "" ? "" : "loader.gif"
-                retryText: window.errorMessage !== "" && window.canCancel
-                           ? qsTranslate("ProxyStartupWindow", "Retry") : ""
-                stopText: qsTranslate("WebTab", "Close")
-                stopEnabled: window.canCancel
-                onRetryRequested: window.retryRequested()
-                onStopRequested: window.close()
-            }
         }
+    }
+
+    AcquisitionProgressPanel {
+        id: connection
+        objectName: "connection"
+        progressHost: footer
+        title: window.errorMessage !== ""
+               ? qsTranslate("Browser", "Unable to start acquisition")
+               : qsTranslate("ProxyStartupWindow", "Connecting via %1...").arg(window.route)
+        detailText: window.errorMessage
+        loaderSource: window.errorMessage !== "" ? "" : "loader.gif"
+        retryText: window.errorMessage !== "" && window.canCancel
+                   ? qsTranslate("ProxyStartupWindow", "Retry") : ""
+        stopText: qsTranslate("WebTab", "Close")
+        stopVisible: true
+        stopEnabled: window.canCancel
+        onRetryRequested: window.retryRequested()
+        onStopRequested: window.close()
     }
 }
