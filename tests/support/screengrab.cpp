@@ -5,11 +5,12 @@
 #include <QPixmap>
 #include <QScreen>
 
-QImage grabScreenTo(const QString &folder, const QString &name)
+QImage grabScreenTo(const QString &folder, const QString &name, int screen)
 {
-    if (!QDir().mkpath(folder))
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screen < 0 || screen >= screens.size() || !QDir().mkpath(folder))
         return {};
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage image = screens.at(screen)->grabWindow(0).toImage();
     if (!image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")))
         return {};
     return image;

@@ -64,7 +64,7 @@ XvfbServer::~XvfbServer()
     stop();
 }
 
-bool XvfbServer::start(const QSize &screenSize, QString *error)
+bool XvfbServer::start(const QSize &screenSize, QString *error, int screenCount)
 {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -74,9 +74,11 @@ bool XvfbServer::start(const QSize &screenSize, QString *error)
     const QByteArray fd = QByteArray::number(pipeFds[1]);
     const QByteArray screen = QByteArray::number(screenSize.width()) + 'x'
         + QByteArray::number(screenSize.height()) + "x24";
-    const bool forked = m_process.start({"Xvfb", "-displayfd", fd, "-screen", "0", screen,
-                                         "-nolisten", "tcp", "-noreset"},
-                                        pipeFds[1]);
+    QList<QByteArray> arguments{"Xvfb", "-displayfd", fd};
+    for (int number = 0; number < screenCount; ++number)
+        arguments << "-screen" << QByteArray::number(number) << screen;
+    arguments << "-nolisten" << "tcp" << "-noreset";
+    const bool forked = m_process.start(arguments, pipeFds[1]);
     close(pipeFds[1]);
     const bool started = forked && readDisplayNumber(pipeFds[0], error);
     close(pipeFds[0]);

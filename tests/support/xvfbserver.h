@@ -31,9 +31,9 @@ public:
     XvfbServer() = default;
     ~XvfbServer();
 
-    // Runs Xvfb with one screen of that size (24 bits); true once it accepts
-    // clients, within a few seconds.
-    bool start(const QSize &screenSize, QString *error);
+    // Runs Xvfb with that many screens of that size (24 bits), each an X screen of its own;
+    // true once it accepts clients, within a few seconds.
+    bool start(const QSize &screenSize, QString *error, int screenCount = 1);
     // ":N", the value for DISPLAY.
     QByteArray displayName() const { return m_displayName; }
 

@@ -1,7 +1,8 @@
 // A stand-in for the screen recorder, started by the browser's client as its
 // real child: it takes the channel variables, authenticates, announces its
-// first frame, answers snapshots with a real PNG and a stop with its duration,
-// and ends 1000 ms after exit. FAKE_RECORDER_MODE makes it misbehave; it
+// first frame (or, in the mode "framewhenasked", once the test asks for it),
+// answers snapshots with a real PNG and a stop with its duration, and ends
+// 1000 ms after exit. FAKE_RECORDER_MODE makes it misbehave; it
 // writes its arguments, environment and every line it reads to
 // FAKE_RECORDER_RECORD.
 
@@ -11,6 +12,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,6 +64,8 @@ public:
         }
         if (has("framewithlatereply"))
             writeFrameWithLateReply();
+        else if (has("framewhenasked"))
+            writeFrameWhenAsked();
         else
             write("1");
         readCommands();
@@ -75,6 +80,22 @@ private:
         const QByteArray id = QByteArray("fa4e").repeated(8);
         if (savePicture(id))
             write("1" + line("snapshot|" + id + "|ok"));
+    }
+
+    // The first frame once the test creates "<record>.frame", so that it sees the wait.
+    void writeFrameWhenAsked()
+    {
+        const QString askedPath = m_recordPath + QStringLiteral(".frame");
+        const QString folder = QFileInfo(askedPath).absolutePath();
+        m_watcher.addPath(folder);
+        auto writeOnce = [this, askedPath] {
+            if (m_frameWritten || !QFileInfo::exists(askedPath))
+                return;
+            m_frameWritten = true;
+            write("1");
+        };
+        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, writeOnce);
+        writeOnce();
     }
 
     static QString picturePath(const QByteArray &id)
@@ -153,6 +174,8 @@ private:
     QString m_recordPath;
     QLocalSocket m_socket;
     QByteArray m_buffer;
+    QFileSystemWatcher m_watcher;
+    bool m_frameWritten = false;
 };
 
 // The secret only as its digest: a test tells one start's from another's.
