@@ -109,7 +109,8 @@ private:
 class RecorderSwap
 {
 public:
-    RecorderSwap() : m_folder(QStringLiteral(SWAP_FOLDER_PARENT "/recorderswap-XXXXXX"))
+    RecorderSwap()
+        : m_folder(QStringLiteral(SWAP_FOLDER_PARENT "/recorderswap-XXXXXX"))
     {
         const QDir build = QFileInfo(QStringLiteral(SABLONET_BROWSER_PATH)).dir();
         bool made = m_folder.isValid();
@@ -119,8 +120,9 @@ public:
             if (entry.fileName() == QLatin1String("sablonet-recorder"))
                 made = made && QFile::link(QStringLiteral(FAKE_RECORDER_PATH), target);
             else if (entry.fileName() == QLatin1String("sablonet-browser"))
-                made = made && (::link(qPrintable(entry.filePath()), qPrintable(target)) == 0
-                                || QFile::copy(entry.filePath(), target));
+                made = made
+                       && (::link(qPrintable(entry.filePath()), qPrintable(target)) == 0
+                           || QFile::copy(entry.filePath(), target));
             else
                 made = made && QFile::link(entry.filePath(), target);
         }
@@ -137,9 +139,9 @@ private:
 QByteArray configuration(const QJsonObject &extra, const QString &initialPage)
 {
     QJsonObject configuration = extra;
-    configuration.insert(
-        QStringLiteral("browser"),
-        QJsonObject{{"general", QJsonObject{{QStringLiteral("initialpage"), initialPage}}}});
+    configuration.insert(QStringLiteral("browser"),
+                         QJsonObject{{"general",
+                                      QJsonObject{{QStringLiteral("initialpage"), initialPage}}}});
     return QJsonDocument(QJsonObject{{"configuration", configuration}}).toJson();
 }
 
@@ -158,6 +160,22 @@ void serveCasePage(LocalHttpServer &site)
                      "<html><head><title>Case page</title></head>"
                      "<body style='background: #3a7d44'>evidence</body></html>",
                      {{"Content-Type", "text/html"}});
+}
+
+// The case page's green, also under a popup's dimming layer.
+bool showsCasePage(const QColor &colour)
+{
+    return colour.green() > colour.red() + 40 && colour.green() > colour.blue() + 40;
+}
+
+// The window drawn over the whole screen, the case page in its middle: the screen's own black
+// shows nowhere at its corners.
+bool coversTheScreen(const QImage &screen)
+{
+    const QColor black(Qt::black);
+    return screen.pixelColor(960, 540) == pageColour && screen.pixelColor(2, 2) != black
+           && screen.pixelColor(1917, 2) != black && screen.pixelColor(2, 1077) != black
+           && screen.pixelColor(1917, 1077) != black;
 }
 
 int rowsContaining(const QStringList &rows, const QString &text)
@@ -344,10 +362,7 @@ void TestBrowserWindow::routedStartupConnectsAndRefusesCloseUntilAttached()
 
     VERIFY_LAUNCH(waitForPage(launch, casePage), launch);
     QVERIFY(SignalWait::polling(
-        [&] {
-            const QImage screen = grabScreen(QStringLiteral("window-routed-attached"));
-            return screen.pixelColor(960, 540) == pageColour;
-        },
+        [&] { return coversTheScreen(grabScreen(QStringLiteral("window-routed-attached"))); },
         60000, 250));
     const QStringList rows = launch.custodyRows();
     QCOMPARE(rowsContaining(rows, QStringLiteral("User-Initiated Termination")), 0);
@@ -385,26 +400,23 @@ void TestBrowserWindow::withoutRouteHiddenUntilAttachedThenPinned()
     const QRect full(0, 0, 1920, 1080);
     QCOMPARE(m_server.windowGeometry(window), full);
     QVERIFY(SignalWait::polling(
-        [&] {
-            return grabScreen(QStringLiteral("window-attached-full-screen")).pixelColor(960, 540)
-                   == pageColour;
-        },
+        [&] { return coversTheScreen(grabScreen(QStringLiteral("window-attached-full-screen"))); },
         60000, 250));
 
     QVERIFY(xdotool({QStringLiteral("windowmove"), QString::number(window), QStringLiteral("30"),
                      QStringLiteral("40")}));
     QVERIFY(SignalWait::polling([&] { return m_server.windowGeometry(window) == full; }, 10000,
                                 50));
-    QVERIFY(xdotool({QStringLiteral("windowsize"), QString::number(window),
-                     QStringLiteral("1100"), QStringLiteral("800")}));
+    QVERIFY(SignalWait::polling(
+        [&] { return coversTheScreen(grabScreen(QStringLiteral("window-after-move"))); }, 30000,
+        250));
+    QVERIFY(xdotool({QStringLiteral("windowsize"), QString::number(window), QStringLiteral("1100"),
+                     QStringLiteral("800")}));
     QVERIFY(SignalWait::polling([&] { return m_server.windowGeometry(window) == full; }, 10000,
                                 50));
     QVERIFY(SignalWait::polling(
-        [&] {
-            return grabScreen(QStringLiteral("window-after-move-and-resize")).pixelColor(960, 540)
-                   == pageColour;
-        },
-        30000, 250));
+        [&] { return coversTheScreen(grabScreen(QStringLiteral("window-after-resize"))); }, 30000,
+        250));
 
     const QStringList rows = launch.custodyRows();
     QCOMPARE(rowsContaining(rows, QStringLiteral("|Started At: ")), 1);
@@ -444,8 +456,7 @@ void TestBrowserWindow::fullScreenOnTheConfiguredScreen()
     QVERIFY(SignalWait::polling(
         [&] {
             const QImage screen = grabScreen(name, expected);
-            return screen.size() == QSize(1920, 1080)
-                   && screen.pixelColor(960, 540) == pageColour;
+            return screen.size() == QSize(1920, 1080) && coversTheScreen(screen);
         },
         60000, 250));
     QCOMPARE(grabScreen(name + QStringLiteral("-other"), 1 - expected).pixelColor(960, 540),
@@ -528,11 +539,12 @@ void TestBrowserWindow::failingRecorderShowsItsMessageAndTheFirstTab()
     QCOMPARE(custodyIds(launch, QStringLiteral("Recording Start failed")).size(), 1);
     QVERIFY(custodyIds(launch, QStringLiteral("Recording Started")).isEmpty());
     QCOMPARE(custodyIds(launch, QStringLiteral("Page load succeeded"), casePage).size(), 1);
-    // The message stays over the page until it is dismissed.
+    // The message stays in the middle, over the page, until it is dismissed.
     QVERIFY(SignalWait::polling(
         [&] {
             const QImage screen = grabScreen(QStringLiteral("window-video-failed"));
-            return screen.pixelColor(1400, 300) == pageColour;
+            return showsCasePage(screen.pixelColor(1400, 300))
+                   && !showsCasePage(screen.pixelColor(960, 540));
         },
         60000, 250));
     launch.terminate();
@@ -559,8 +571,7 @@ void TestBrowserWindow::closeRequestAfterAttachEndsTheSession()
     QVERIFY(SignalWait::polling(
         [&] {
             const QImage screen = grabScreen(QStringLiteral("window-attached"));
-            return screen.size() == QSize(1920, 1080)
-                   && screen.pixelColor(960, 540) == pageColour;
+            return screen.size() == QSize(1920, 1080) && screen.pixelColor(960, 540) == pageColour;
         },
         60000, 250));
 
