@@ -44,6 +44,13 @@
     </message>
 </context>
 <context>
+    <name>Browser</name>
+    <message>
+        <source>Unable to start acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>BrowserContextMenu</name>
     <message>
         <source>Copy</source>
@@ -1017,6 +1024,17 @@ the tool will go and collect one by one every product page.</source>
     </message>
     <message>
         <source>Autoscroll interrupted by the user</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProxyStartupWindow</name>
+    <message>
+        <source>Connecting via %1...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Retry</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
