@@ -66,6 +66,10 @@ const QColor pageColour(0x3a, 0x7d, 0x44);
 // A4 paper of a 1920 x 1080 window: Close last, Retry before it.
 const QPoint closeButton(1647, 1012);
 const QPoint retryButton(1525, 1012);
+// Beside the Retry label: the button's gold, or the panel's own colour where there is none.
+const QPoint retryFace(1500, 1005);
+const QColor retryGold(0xF9, 0xC7, 0x12);
+const QColor panelColour(0x0A, 0x16, 0x28);
 
 class ProgramLaunch : public BrowserLaunch
 {
@@ -292,11 +296,11 @@ void TestBrowserWindow::routedStartupErrorRetryThenCloseCancels()
     const bool failed = SignalWait::polling(
         [&] { return !launch.isRunning() || launch.log().contains(unavailable); }, 120000, 250);
     VERIFY_LAUNCH(failed && launch.isRunning() && windowId() != 0, launch);
-    // The error look is drawn once the failure is known.
+    // The error look, with Retry, is drawn once the failure is known.
     QVERIFY(SignalWait::polling(
         [&] {
             const QImage screen = grabScreen(QStringLiteral("window-startup-error"));
-            return screen.pixelColor(960, 540) != QColor(Qt::black);
+            return screen.pixelColor(retryFace) == retryGold;
         },
         30000, 250));
 
@@ -345,10 +349,11 @@ void TestBrowserWindow::routedStartupConnectsAndRefusesCloseUntilAttached()
     for (const LocalHttpServer::Request &request : proxy.requests())
         proxied = proxied || request.target == services.ipServiceUrl().toUtf8();
     QVERIFY(proxied);
+    // The connecting look: the panel without Retry.
     QVERIFY(SignalWait::polling(
         [&] {
             const QImage screen = grabScreen(QStringLiteral("window-startup-connected"));
-            return screen.pixelColor(960, 540) != QColor(Qt::black);
+            return screen.pixelColor(retryFace) == panelColour;
         },
         5000, 50));
     // The request is in the program's hands when the server returns; two new frames of the
