@@ -251,8 +251,11 @@ void TestRRToolTip::pressCancelsPendingTip()
 void TestRRToolTip::controlShownAgainOpensOnNewEntry_data()
 {
     QTest::addColumn<bool>("madeHidden");
-    QTest::newRow("made shown") << false;
-    QTest::newRow("made hidden") << true;
+    QTest::addColumn<bool>("leavesWhileHidden");
+    QTest::newRow("made shown") << false << false;
+    QTest::newRow("made hidden") << true << false;
+    QTest::newRow("made shown, left while hidden") << false << true;
+    QTest::newRow("made hidden, left while hidden") << true << true;
 }
 
 // A button, which takes the hover itself, hidden after a click and shown again: the pointer
@@ -260,6 +263,7 @@ void TestRRToolTip::controlShownAgainOpensOnNewEntry_data()
 void TestRRToolTip::controlShownAgainOpensOnNewEntry()
 {
     QFETCH(bool, madeHidden);
+    QFETCH(bool, leavesWhileHidden);
     QmlRendering rendering(QStringLiteral("theme"), QSize(360, 260));
     QVERIFY2(rendering.loadInline(QByteArray(R"(
 import QtQuick
@@ -295,8 +299,16 @@ Item {
     QTest::mouseClick(&rendering.view(), Qt::LeftButton, {}, ControlCentre);
     QVERIFY(tip->property("dismissedUntilNextHover").toBool());
     rendering.root()->setProperty("shown", false);
-    rendering.root()->setProperty("shown", true);
-    enter();
+    if (leavesWhileHidden) {
+        // The person moves away while the button is hidden and comes back once it shows.
+        QTest::mouseMove(&rendering.view(), QPoint(10, 10));
+        rendering.root()->setProperty("shown", true);
+        QTest::mouseMove(&rendering.view(), ControlCentre + QPoint(4, 2));
+        QTRY_VERIFY(button->property("hovered").toBool());
+    } else {
+        rendering.root()->setProperty("shown", true);
+        enter();
+    }
     QVERIFY(!tip->property("dismissedUntilNextHover").toBool());
     QVERIFY(opens());
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMouseEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -34,6 +35,26 @@ QByteArray page(const QByteArray &title, const QByteArray &body)
            + "</title>") + "</head><body style=\"margin:0;background:#3A7D44\">" + body
            + "</body></html>";
 }
+
+// Where the window last saw the pointer. Qt folds moves that queue up into the last one, so a
+// move away and straight back can reach the window as a single move that never left.
+class PointerWatch : public QObject
+{
+public:
+    explicit PointerWatch(QWindow *window) { window->installEventFilter(this); }
+    QPoint seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            m_seen = static_cast<QMouseEvent *>(event)->position().toPoint();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPoint m_seen{-1, -1};
+};
 
 } // namespace
 
@@ -352,12 +373,14 @@ void TestArchiveComparisonView::expandButton()
     m_session->window()->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(m_session->window()));
     QQuickWindow *window = m_session->window();
-    const auto pointTo = [window](const QPointF &scene) {
+    const PointerWatch pointer(window);
+    const auto pointTo = [window, &pointer](const QPointF &scene) {
         QCursor::setPos(window->screen(), window->mapToGlobal(scene.toPoint()));
+        return CaptureSession::waitFor([&] { return pointer.seen() == scene.toPoint(); }, 5000);
     };
-    pointTo(button->mapToScene(QPointF(-40, 16)));
+    QVERIFY(pointTo(button->mapToScene(QPointF(-40, 16))));
     QVERIFY(CaptureSession::waitFor([&] { return !button->property("hovered").toBool(); }, 5000));
-    pointTo(button->mapToScene(QPointF(16, 16)));
+    QVERIFY(pointTo(button->mapToScene(QPointF(16, 16))));
     QVERIFY(CaptureSession::waitFor([&] { return button->property("hovered").toBool(); }, 5000));
     const QImage lit = m_session->window()->grabWindow();
     QCOMPARE(lit.pixelColor(button->mapToScene(QPointF(16, 3)).toPoint()), QColor("#284A79"));
@@ -378,18 +401,16 @@ void TestArchiveComparisonView::expandButton()
     m_view->setProperty("archivePanelCollapsed", false);
     QVERIFY(!button->isVisible());
 
-    // Shown again, entered anew: the tip opens again. The re-entry lands beside the resting
-    // point: a button shown and left before Qt hovers it never saw the pointer go, and a
-    // return to that very pixel would look like a pointer that rested there.
+    // Shown again, left and entered anew: the tip opens again. Hiding clears the button's
+    // own hover, so only the window's sight of the pointer tells that it has left. The re-entry
+    // lands beside the resting point: a return to that very pixel would look like a pointer
+    // that rested there.
     m_view->setProperty("archivePanelCollapsed", true);
-    pointTo(button->mapToScene(QPointF(-40, 16)));
-    QVERIFY(CaptureSession::waitFor([&] { return !button->property("hovered").toBool(); }, 5000));
-    pointTo(button->mapToScene(QPointF(20, 18)));
+    QVERIFY(pointTo(button->mapToScene(QPointF(-40, 16))));
+    QVERIFY(!button->property("hovered").toBool());
+    QVERIFY(pointTo(button->mapToScene(QPointF(20, 18))));
     QVERIFY(CaptureSession::waitFor([&] { return button->property("hovered").toBool(); }, 5000));
-    // Open fault: about one run in three under load, the tip stays dismissed after the
-    // button was hidden and shown again. Reported here rather than failing the suite.
-    if (!CaptureSession::waitFor([&] { return tip->property("opened").toBool(); }, 15000))
-        QSKIP("Open fault: the tip did not open again after the button was hidden and shown");
+    QVERIFY(CaptureSession::waitFor([&] { return tip->property("opened").toBool(); }, 15000));
 }
 
 void TestArchiveComparisonView::reportsAsTheMainSide()
