@@ -21,6 +21,7 @@
 #include <QtWebEngineQuick/private/qquickwebengineview_p.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -315,11 +316,18 @@ void TestArchiveComparisonView::titleFollowsTheReplay()
     QMetaObject::invokeMethod(m_view, "prepareSnapshot", Q_ARG(QVariant, Provider),
                               Q_ARG(QVariant, Original), Q_ARG(QVariant, Stamp),
                               Q_ARG(QVariant, url));
-    // Metadata alone loads nothing.
-    const qsizetype requests = m_session->pages().requests().size();
+    // Metadata alone loads nothing. Only asks for the replay count: the previous row's page
+    // may still be fetching what it asks for late (its icon, say).
+    const auto asked = [this, &replayPath] {
+        const QList<LocalHttpServer::Request> requests = m_session->pages().requests();
+        return std::count_if(requests.cbegin(), requests.cend(), [&](const auto &request) {
+            return request.target.endsWith(replayPath.toUtf8());
+        });
+    };
+    const auto before = asked();
     QCoreApplication::processEvents();
     QCOMPARE(webView()->url(), QUrl("about:blank"));
-    QCOMPARE(m_session->pages().requests().size(), requests);
+    QCOMPARE(asked(), before);
     QCOMPARE(text("replayTitle"), Original);
     QVERIFY(load(url));
     if (!thenPath.isEmpty())
