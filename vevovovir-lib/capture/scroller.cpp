@@ -143,7 +143,7 @@ void Scroller::scroll(const int &y)
     if (m_timedOut || !m_view)
         return;
     WebViewAdapter *adapter = WebViewAdapter::forView(m_view);
-    const int current = int(adapter->scrollPosition().y());
+    const int current = position();
     if (current == y)
         return;
     qCInfo(lcBrowserCapture) << "Scroller scroll to " << y << "scroll y" << current << "content"
@@ -178,6 +178,7 @@ void Scroller::runScroll(int y)
     connect(adapter, &WebViewAdapter::scrollPositionChanged, &loop,
             [this](const QPointF &position) {
                 qCInfo(lcBrowserCapture) << "Scroller scrollPositionChanged " << position;
+                m_pagePosition = -1;
                 emit scrolled();
             });
     connect(this, &Scroller::scrolled, &loop, &QEventLoop::quit);
@@ -199,15 +200,26 @@ void Scroller::startScrollScript(QEventLoop &loop, int y)
                        " return [before, window.scrollY]; })()")
             .arg(y);
     const QPointer<QEventLoop> waiting(&loop);
+    const QPointer<Scroller> self(this);
     WebViewAdapter::forView(m_view)->runJavaScript(
-        script, 0, [waiting, y](const QVariant &result) {
+        script, 0, [self, waiting, y](const QVariant &result) {
             const QVariantList positions = result.toList();
-            if (!waiting || positions.size() != 2)
+            if (!self || !waiting || positions.size() != 2)
                 return;
             const double before = positions.at(0).toDouble();
             const double after = positions.at(1).toDouble();
-            if (std::lround(before) != std::lround(after))
+            if (std::lround(before) != std::lround(after)) {
+                // On X11 the engine may never report a scroll of a view taller
+                // than its window; the page's own answer then stands.
+                QTimer::singleShot(ScrollReportGraceMs, waiting, [self, waiting, after] {
+                    qCInfo(lcBrowserCapture)
+                        << "Scroller scroll not reported by the engine; the page is at" << after;
+                    if (self)
+                        self->m_pagePosition = int(std::lround(after));
+                    waiting->quit();
+                });
                 return;
+            }
             qCInfo(lcBrowserCapture) << "Scroller scroll cannot move: requested" << y
                                      << "page stays at" << after;
             waiting->quit();
@@ -280,6 +292,13 @@ bool Scroller::waitTimedOut() const
 int Scroller::contentHeight() const
 {
     return m_contentHeight;
+}
+
+int Scroller::position() const
+{
+    if (m_pagePosition >= 0 || !m_view)
+        return m_pagePosition;
+    return int(WebViewAdapter::forView(m_view)->scrollPosition().y());
 }
 
 QString Scroller::pdfPath() const

@@ -51,6 +51,8 @@ public:
     static constexpr int ContentSizeDeadlineMs = 300000;
     static constexpr int ScrollDeadlineMs = 300000;
     static constexpr int CoverDeadlineMs = 30000;
+    // How long a scroll the page made waits for the engine to report it.
+    static constexpr int ScrollReportGraceMs = 2000;
 
     Scroller(Storage *storage, SessionInfo *sessionInfo, QQuickWebEngineView *view,
              QObject *parent, const QString &folder, bool measure);
@@ -82,6 +84,9 @@ public:
     bool waitTimedOut() const;
 
     int contentHeight() const;
+    // The page's vertical scroll position: the engine's, else what the page
+    // answered to the last scroll that the engine did not report.
+    int position() const;
     QString pdfPath() const;
     // Largest number of images the queue has held at once (any thread).
     int peakQueued() const;
@@ -114,6 +119,7 @@ private:
     QString evidenceId() const;
 
     int m_contentHeight = 0;
+    int m_pagePosition = -1; // the page's answer to a scroll the engine did not report
     bool m_timedOut = false;
     bool m_cancelled = false;
     std::atomic<bool> m_pdfSucceeded{false};

@@ -435,6 +435,8 @@ void Vevovovir::PageShot::stopCapture()
 
 double Vevovovir::PageShot::scrollY() const
 {
+    if (m_scroller)
+        return m_scroller->position();
     return m_view ? m_view->scrollPosition().y() : -1;
 }
 
