@@ -16,13 +16,16 @@ public:
     // Address of the deployment's time-stamp authority; set at start-up,
     // before worker threads make requests, and only read afterwards.
     static QString DefaultUrl;
+    // Folder of the deployment's authority tools, set like DefaultUrl; empty:
+    // "ts" under the current directory.
+    static QString DefaultToolDirectory;
     static constexpr int DefaultTimeoutMs = 120000;
 
     TimestampRequestOptions();
 
     // Folder of openssl.cfg, cacert.pem and tsa.crt; empty: "ts" under the
     // current directory.
-    QString toolDirectory;
+    QString toolDirectory = DefaultToolDirectory;
     // The default proxy type stands for the application-wide proxy.
     QNetworkProxy proxy;
     QUrl url;

@@ -21,6 +21,7 @@
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 #include "systemguard/terminationsignals.h"
+#include "timestamping/timestamprequestoptions.h"
 #include "video/video.h"
 
 #include <QApplication>
@@ -79,6 +80,12 @@ void BrowserStartup::readDeploymentSettings() const
         urlTemplate = m_configDocument.value(QLatin1String("domain.info.url")).toString();
     if (!urlTemplate.isEmpty())
         SystemVars::GetInstance()->domainInfoUrlTemplate = urlTemplate;
+    // A deployment's own time-stamp authority in place of the built-in one.
+    const QString authority = settings.value(QStringLiteral("Timestamp/authorityUrl")).toString();
+    if (!authority.isEmpty())
+        TimestampRequestOptions::DefaultUrl = authority;
+    TimestampRequestOptions::DefaultToolDirectory =
+        settings.value(QStringLiteral("Timestamp/toolDirectory")).toString();
 }
 
 void BrowserStartup::prepareDatabaseAndTelemetry()
