@@ -1,4 +1,5 @@
 #include "acquisitionfixture.h"
+#include "casemanagerpackaging.h"
 #include "killdriver.h"
 #include "localhttpserver.h"
 #include "pdftext.h"
@@ -7,7 +8,6 @@
 #include "testtsa.h"
 
 #include "database/acquisitiondatabase.h"
-#include "database/case.h"
 #include "database/event.h"
 #include "database/evidencefile.h"
 #include "sevenzip/sevenzipprocess.h"
@@ -48,35 +48,20 @@ bool verifiesWithOpenssl(const QString &data, const QString &reply, const QStrin
 // The acquisition as the case manager loads it from its database.
 std::unique_ptr<Acquisition> loadAcquisition(AcquisitionFixture &f)
 {
-    auto database =
-        AcquisitionDatabase::create(f.storage->AcquisitionDbFile(), f.acquisition.uid(), 0, false);
-    const QSharedPointer<Storage> storage(f.storage.get(), [](Storage *) {});
-    Case owner;
-    database->GetAcquisitions(&owner, storage, true, true);
-    return std::unique_ptr<Acquisition>(qobject_cast<Acquisition *>(owner.acquisitions().value(0)));
+    return CaseManagerPackaging::load(*f.storage, f.acquisition.uid());
 }
 
 bool finalizeAcquisition(AcquisitionFixture &f, Acquisition &acquisition, bool timestamp,
                          const Acquisition::ArchiveValidationToken *token)
 {
-    return acquisition.Finalize(&f.session, f.storage.get(), nullptr, QString(), timestamp,
-                                QString(), QString(), QString(), QString(), token);
+    return CaseManagerPackaging::finalize(f.session, *f.storage, acquisition, timestamp, token);
 }
 
 // The case manager's whole run on this thread: hash list, archive, finalisation.
-// An acquisition found final is only finalised again, without token.
 bool packageAndFinalize(AcquisitionFixture &f)
 {
-    std::unique_ptr<Acquisition> acquisition = loadAcquisition(f);
-    if (!acquisition)
-        return false;
-    Acquisition::ArchiveValidationToken token;
-    if (Acquisition::TryCreateHashList(f.storage->AcquisitionTreeFile(), true,
-                                       Acquisition::HashListProgress(), nullptr)
-        && Acquisition::CreateArchive(f.storage.get(), Acquisition::ArchiveProgress(), &token,
-                                      QString(), nullptr))
-        return finalizeAcquisition(f, *acquisition, false, &token);
-    return QFileInfo::exists(f.summary()) && finalizeAcquisition(f, *acquisition, false, nullptr);
+    return CaseManagerPackaging::packageAndFinalize(f.session, *f.storage, f.acquisition.uid(),
+                                                    false);
 }
 
 // Entries of the case folder left by a publication or a staging of a killed run.
@@ -284,28 +269,11 @@ void TestPackagingEndToEnd::reviewHashList(const QString &extracted)
 {
     AcquisitionFixture &f = *m_fixture;
     const QString name = QFileInfo(f.storage->AcquisitionTreeFile()).fileName();
-    QStringList lines = QString::fromUtf8(readFile(extracted + '/' + name)).split('\n');
-    lines.removeAll(QString());
-    QVERIFY(lines.size() > 10);
-    QVERIFY(lines.takeFirst().startsWith("Full Path & Filename\tCreated Time UTC\t"));
-    QStringList files;
-    QStringList expected;
-    for (QString line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        const QStringList fields = line.split('\t');
-        QCOMPARE(fields.size(), 8);
-        // What the archive leaves out must still be in the acquisition folder.
-        QString file = extracted + fields[0];
-        if (!QFileInfo::exists(file))
-            file = f.folder() + fields[0];
-        QVERIFY2(QFileInfo::exists(file), qPrintable(fields[0]));
-        files << file;
-        expected << fields[5];
-    }
-    const QHash<QString, QString> sums = toolDigests(QStringLiteral("sha256sum"), {"--"}, files);
-    for (int i = 0; i < files.size(); ++i)
-        QCOMPARE(sums.value(files[i]), expected[i]);
+    int checked = 0;
+    const QStringList faults = CaseManagerPackaging::hashListFaults(
+        extracted + '/' + name, {extracted, f.folder()}, &checked);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QVERIFY(checked > 9);
 }
 
 void TestPackagingEndToEnd::review()

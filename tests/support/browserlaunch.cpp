@@ -79,9 +79,14 @@ bool BrowserLaunch::writeConfig(const QByteArray &content) const
 
 void BrowserLaunch::serveStartupDocumentFrom(const QString &urlTemplate) const
 {
+    setProgramSetting(QStringLiteral("Startup/domainInfoUrlTemplate"), urlTemplate);
+}
+
+void BrowserLaunch::setProgramSetting(const QString &key, const QVariant &value) const
+{
     QSettings settings(m_home.filePath(".config/NORVA/sablonet-browser.conf"),
                        QSettings::IniFormat);
-    settings.setValue(QStringLiteral("Startup/domainInfoUrlTemplate"), urlTemplate);
+    settings.setValue(key, value);
 }
 
 int BrowserLaunch::run(const QStringList &arguments)

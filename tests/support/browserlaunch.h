@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <memory>
 
@@ -50,6 +51,8 @@ public:
     bool writeConfig(const QByteArray &content = "{\"configuration\": {}}") const;
     // Where a deployment serves the start-up document; here a server of the test's own.
     void serveStartupDocumentFrom(const QString &urlTemplate) const;
+    // A value of the program's own settings file, as a deployment writes it.
+    void setProgramSetting(const QString &key, const QVariant &value) const;
 
     // Runs to the end; the exit code, -1 when it did not end within two
     // minutes (then killed), -2 when it crashed.

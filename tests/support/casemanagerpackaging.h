@@ -1,0 +1,34 @@
+#pragma once
+
+#include "session/acquisition.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class SessionInfo;
+class Storage;
+
+// The case manager's side of a finished acquisition: it loads the acquisition
+// from its database and packages it (hash list, archive, finalisation) on the
+// calling thread.
+namespace CaseManagerPackaging {
+
+// The acquisition as the case manager loads it; null when the database holds none.
+std::unique_ptr<Acquisition> load(Storage &storage, const QString &acquisitionId);
+
+bool finalize(SessionInfo &session, Storage &storage, Acquisition &acquisition, bool timestamp,
+              const Acquisition::ArchiveValidationToken *token);
+
+// The whole run; an acquisition found final is only finalised again, without token.
+bool packageAndFinalize(SessionInfo &session, Storage &storage, const QString &acquisitionId,
+                        bool timestamp);
+
+// Checks each line of a hash list as a reviewer would, with sha256sum: the
+// file it names is looked for under each folder in turn (what the archive
+// leaves out stays in the acquisition folder). The faults found; the number of
+// files checked in checked.
+QStringList hashListFaults(const QString &hashList, const QStringList &folders, int *checked);
+
+} // namespace CaseManagerPackaging
