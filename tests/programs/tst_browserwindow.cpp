@@ -51,6 +51,8 @@ private slots:
 private:
     void onOwnDisplay(BrowserLaunch &launch) const;
     quint32 windowId(int screen = -1) const;
+    // X maps the window a little after the program has shown it.
+    bool waitForWindow() const;
     bool xdotool(const QStringList &arguments) const;
     QImage grabScreen(const QString &name, int screen = 0) const;
     bool animationAdvanced() const;
@@ -244,6 +246,11 @@ bool TestBrowserWindow::xdotool(const QStringList &arguments) const
 }
 
 // The shown acquisition window by its title, on one screen or any; 0 while there is none.
+bool TestBrowserWindow::waitForWindow() const
+{
+    return SignalWait::polling([this] { return windowId() != 0; }, 30000, 250);
+}
+
 quint32 TestBrowserWindow::windowId(int screen) const
 {
     QProcess search;
@@ -295,7 +302,7 @@ void TestBrowserWindow::routedStartupErrorRetryThenCloseCancels()
     const QLatin1String unavailable("Acquisition startup services unavailable");
     const bool failed = SignalWait::polling(
         [&] { return !launch.isRunning() || launch.log().contains(unavailable); }, 120000, 250);
-    VERIFY_LAUNCH(failed && launch.isRunning() && windowId() != 0, launch);
+    VERIFY_LAUNCH(failed && launch.isRunning() && waitForWindow(), launch);
     // The error look, with Retry, is drawn once the failure is known.
     QVERIFY(SignalWait::polling(
         [&] {
@@ -494,7 +501,7 @@ void TestBrowserWindow::videoRecorderProgressThenFirstTab()
     // The recorder is started after the progress is opened, in the same call.
     const bool recorderStarted = SignalWait::polling(
         [&] { return !launch.isRunning() || QFileInfo::exists(record); }, 120000, 250);
-    VERIFY_LAUNCH(recorderStarted && launch.isRunning() && windowId() != 0, launch);
+    VERIFY_LAUNCH(recorderStarted && launch.isRunning() && waitForWindow(), launch);
     QVERIFY(SignalWait::polling(
         [&] {
             return grabScreen(QStringLiteral("window-video-progress")).pixelColor(960, 540)
