@@ -138,22 +138,35 @@ bool CookiePanelHost::attachRefusedProfile()
 
 void CookiePanelHost::reportAddedCookies(int count, const QString &domain, const QString &prefix)
 {
+    for (int i = 0; i < count; ++i)
+        reportCookieChange(QStringLiteral("main"), (prefix + QString::number(i)).toUtf8(), "v",
+                           domain, CookieChangeObserver::INSERTED);
+}
+
+void CookiePanelHost::reportCookieChange(const QString &profileId, const QByteArray &name,
+                                         const QByteArray &value, const QString &domain,
+                                         int cause)
+{
     auto *observer = m_recorder->findChild<CookieChangeObserver *>(
-        QStringLiteral("cookieChangeObserver:main"));
+        QStringLiteral("cookieChangeObserver:") + profileId);
     if (!observer)
         return;
-    for (int i = 0; i < count; ++i) {
-        QNetworkCookie cookie((prefix + QString::number(i)).toUtf8(), "v");
-        cookie.setDomain(domain);
-        cookie.setPath(QStringLiteral("/"));
-        const EngineCookie engineCookie = EngineCookie::fromNetworkCookie(cookie);
-        CookieChangeObserver::CauseEvidence evidence;
-        evidence.fidelity = CookieChangeObserver::CauseFidelity::Observed;
-        evidence.basis = QStringLiteral("reported by the test as the bridge would");
-        evidence.observedAtUtc = QDateTime::currentDateTimeUtc();
-        evidence.marks = engineCookie.fidelityMarks();
-        for (const EngineFidelity mark : CookieChangeObserver::causeMarks(evidence.fidelity))
-            addEngineFidelity(evidence.marks, mark);
-        emit observer->cookieChanged(engineCookie, CookieChangeObserver::INSERTED, evidence);
-    }
+    QNetworkCookie cookie(name, value);
+    cookie.setDomain(domain);
+    cookie.setPath(QStringLiteral("/"));
+    const EngineCookie engineCookie = EngineCookie::fromNetworkCookie(cookie);
+    CookieChangeObserver::CauseEvidence evidence;
+    evidence.fidelity = CookieChangeObserver::CauseFidelity::Observed;
+    evidence.basis = QStringLiteral("reported by the test as the bridge would");
+    evidence.observedAtUtc = QDateTime::currentDateTimeUtc();
+    evidence.marks = engineCookie.fidelityMarks();
+    for (const EngineFidelity mark : CookieChangeObserver::causeMarks(evidence.fidelity))
+        addEngineFidelity(evidence.marks, mark);
+    emit observer->cookieChanged(engineCookie,
+                                 CookieChangeObserver::CookieChangeCause(cause), evidence);
+}
+
+bool CookiePanelHost::finalize()
+{
+    return m_recorder->finalize();
 }

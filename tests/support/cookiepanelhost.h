@@ -50,6 +50,13 @@ public:
     // Added cookies on the domain, as the engine bridge reports changes of the main profile:
     // many events without loading pages.
     Q_INVOKABLE void reportAddedCookies(int count, const QString &domain, const QString &prefix);
+    // One change of a cookie of the profile "main" or "split" as the engine bridge reports it,
+    // with the store's cause (CookieChangeObserver::CookieChangeCause); the name may be any
+    // bytes, also no UTF-8.
+    void reportCookieChange(const QString &profileId, const QByteArray &name,
+                            const QByteArray &value, const QString &domain, int cause);
+    // Ends recording and seals the artifact; true when the recorder reported no error.
+    bool finalize();
 
 private:
     std::unique_ptr<QQuickWebEngineProfile> makeProfile(const QString &name) const;

@@ -37,13 +37,23 @@ bool TlsPanelHost::start()
         m_chains.insert(host.key(), chain);
     }
     m_recorder = std::make_unique<TlsCertificateTimelineRecorder>(
-        m_dir->filePath(QStringLiteral("acquisition/Certificates.sqlite")), nullptr, 2000);
+        artifactPath(), nullptr, 2000);
     return true;
 }
 
 QObject *TlsPanelHost::recorder() const
 {
     return m_recorder.get();
+}
+
+QString TlsPanelHost::artifactPath() const
+{
+    return m_dir->filePath(QStringLiteral("acquisition/Certificates.sqlite"));
+}
+
+bool TlsPanelHost::finalize()
+{
+    return m_recorder->finalize();
 }
 
 bool TlsPanelHost::observe(const QString &profileId, const QString &url,

@@ -27,6 +27,10 @@ public:
     // Makes the chains and the recorder; false when openssl failed.
     bool start();
     QObject *recorder() const;
+    // Where the recorder writes its artifact.
+    QString artifactPath() const;
+    // Ends recording and seals the artifact; true when the recorder reported no error.
+    bool finalize();
 
     // A load of the url in the profile whose server presented the chain ("alpha", "alphaNew"
     // for a.localhost, "sub" for sub.a.localhost, "beta" for b.localhost).

@@ -1,13 +1,644 @@
-#include "cookiereviewmodel.h"
+#include "review/models/cookiereviewmodel.h"
+#include "review/models/reviewartifactconnection.h"
+#include "review/models/reviewjson.h"
+#include "review/models/reviewproperty.h"
+#include "review/models/reviewsqlite.h"
 
-#include <QDebug>
+#include <QFileInfo>
+#include <QScopedValueRollback>
+#include <QSqlQuery>
+#include <QVariant>
 
-CookieReviewModel::CookieReviewModel(const QString &, QObject *parent)
-    : QAbstractListModel(parent)
+#include <algorithm>
+
+namespace {
+
+const QString ArtifactFormat = QStringLiteral("sablonet-cookie-timeline-sqlite");
+constexpr int SupportedVersion = 1;
+constexpr int PageSize = 250;
+const QString StartupSnapshot = QStringLiteral("PRESENT_IN_STARTUP_SNAPSHOT");
+
+const QSet<QString> &requiredColumns()
 {
-    qWarning().noquote() << "The review of the cookie timeline is not available in this build";
+    static const QSet<QString> columns = {
+        QStringLiteral("run_id"),           QStringLiteral("sequence"),
+        QStringLiteral("schema_version"),   QStringLiteral("record_type"),
+        QStringLiteral("observed_at_utc"),  QStringLiteral("profile_id"),
+        QStringLiteral("event_type"),       QStringLiteral("chromium_change_cause"),
+        QStringLiteral("cookie_name"),      QStringLiteral("cookie_name_base64"),
+        QStringLiteral("cookie_value"),     QStringLiteral("cookie_value_base64"),
+        QStringLiteral("cookie_domain"),    QStringLiteral("cookie_path"),
+        QStringLiteral("evidence_json"),
+    };
+    return columns;
+}
+
+const QString SearchPart = QStringLiteral(
+    "INSTR(LOWER(\n"
+    "    CAST(sequence AS TEXT) || ' ' ||\n"
+    "    COALESCE(observed_at_utc, '') || ' ' ||\n"
+    "    COALESCE(profile_id, '') || ' ' ||\n"
+    "    COALESCE(event_type, '') || ' ' ||\n"
+    "    COALESCE(chromium_change_cause, '') || ' ' ||\n"
+    "    COALESCE(cookie_domain, '') || ' ' ||\n"
+    "    COALESCE(cookie_path, '') || ' ' ||\n"
+    "    COALESCE(cookie_name, '') || ' ' ||\n"
+    "    COALESCE(cookie_name_base64, '') || ' ' ||\n"
+    "    COALESCE(cookie_value, '') || ' ' ||\n"
+    "    COALESCE(cookie_value_base64, '')\n"
+    "), LOWER(:search_filter)) > 0");
+
+const QString PageStatement = QStringLiteral(R"(
+SELECT
+    run_id,
+    sequence,
+    observed_at_utc,
+    COALESCE(cookie_domain, ''),
+    CASE
+        WHEN cookie_name IS NOT NULL THEN cookie_name
+        WHEN cookie_name_base64 IS NOT NULL THEN 'base64:' || cookie_name_base64
+        ELSE ''
+    END,
+    COALESCE(event_type, ''),
+    COALESCE(profile_id, ''),
+    COALESCE(chromium_change_cause, ''),
+    COALESCE(cookie_path, '')
+FROM timeline_records
+WHERE %1
+ORDER BY
+    observed_at_utc DESC,
+    run_id COLLATE BINARY ASC,
+    sequence DESC
+)");
+
+const QString DomainStatement = QStringLiteral(R"(
+SELECT MIN(cookie_domain) AS domain
+FROM timeline_records
+WHERE record_type = 'SEMANTIC_COOKIE_EVENT'
+  AND cookie_domain IS NOT NULL
+  AND cookie_domain <> ''
+GROUP BY cookie_domain COLLATE NOCASE
+ORDER BY domain COLLATE NOCASE ASC, domain COLLATE BINARY ASC
+)");
+
+struct CookieEventSummary
+{
+    QString runId;
+    qint64 sequence = 0;
+    QString observedAtUtc;
+    QString domain;
+    QString name;
+    QString eventType;
+    QString profileId;
+    QString changeCause;
+    QString path;
+};
+
+struct Filters
+{
+    QString search;
+    QString eventType;
+    QString profile;
+    QString domain;
+    bool operator==(const Filters &other) const
+    {
+        return search == other.search && eventType == other.eventType
+               && profile == other.profile && domain == other.domain;
+    }
+};
+
+CookieEventSummary readSummary(const QSqlQuery &query)
+{
+    return {query.value(0).toString(), query.value(1).toLongLong(), query.value(2).toString(),
+            query.value(3).toString(), query.value(4).toString(),   query.value(5).toString(),
+            query.value(6).toString(), query.value(7).toString(),   query.value(8).toString()};
+}
+
+QVariantMap summaryToMap(const CookieEventSummary &row)
+{
+    return {
+        {QStringLiteral("runId"), row.runId},
+        {QStringLiteral("sequence"), row.sequence},
+        {QStringLiteral("sequenceText"), QString::number(row.sequence)},
+        {QStringLiteral("observedAtUtc"), row.observedAtUtc},
+        {QStringLiteral("domain"), row.domain},
+        {QStringLiteral("name"), row.name},
+        {QStringLiteral("cookieName"), row.name},
+        {QStringLiteral("eventType"), row.eventType},
+        {QStringLiteral("profileId"), row.profileId},
+        {QStringLiteral("changeCause"), row.changeCause},
+        {QStringLiteral("path"), row.path},
+        {QStringLiteral("cookiePath"), row.path},
+    };
+}
+
+} // namespace
+
+struct CookieReviewModel::Private
+{
+    CookieReviewModel *q;
+    ReviewArtifactConnection connection;
+    QList<CookieEventSummary> rows;
+    Filters filters;
+    QString databasePath;
+    QString errorString;
+    QStringList domains;
+    int totalCount = 0;
+    int filteredTotalCount = 0;
+    bool artifactExists = false;
+    bool available = false;
+    bool refreshing = false;
+
+    QString message(const QString &text) const { return text.arg(databasePath); }
+    bool fail(const QString &text)
+    {
+        assignReviewProperty(q, errorString, text, &CookieReviewModel::errorStringChanged);
+        return false;
+    }
+    void markUnavailable(const QString &text)
+    {
+        assignReviewProperty(q, available, false, &CookieReviewModel::availableChanged);
+        fail(text);
+    }
+    void clearRows();
+    bool validateArtifact();
+    bool checkQueryOnly();
+    bool checkQuickCheck();
+    bool checkUserVersion();
+    bool checkRequiredColumns();
+    bool checkArtifactMetadata();
+    bool loadTotalCount();
+    bool loadDomains();
+    bool loadFilteredTotalCount();
+    bool openSummaryCursor();
+    QString filterCondition() const;
+    ReviewBindings filterBindings() const;
+    void fetchPage();
+    QVariantMap detail(const CookieEventSummary &row);
+};
+
+void CookieReviewModel::Private::clearRows()
+{
+    if (rows.isEmpty())
+        return;
+    q->beginResetModel();
+    rows.clear();
+    q->endResetModel();
+    emit q->countChanged();
+}
+
+bool CookieReviewModel::Private::checkQueryOnly()
+{
+    QString sqlError;
+    switch (connection.enterQueryOnly(QStringLiteral("PRAGMA query_only = ON"), &sqlError)) {
+    case ReviewArtifactConnection::QueryOnly::EnableFailed:
+        return fail(message(QStringLiteral(
+                                "Cannot enable query-only mode for cookie review database '%1': %2"))
+                        .arg(sqlError));
+    case ReviewArtifactConnection::QueryOnly::NotEntered:
+        return fail(message(QStringLiteral("Cookie review database '%1' did not enter query-only mode")));
+    case ReviewArtifactConnection::QueryOnly::Entered:
+        break;
+    }
+    return true;
+}
+
+bool CookieReviewModel::Private::checkQuickCheck()
+{
+    const auto check = connection.firstColumn(QStringLiteral("PRAGMA quick_check"));
+    if (!check.ran)
+        return fail(message(QStringLiteral("Cannot validate cookie review database '%1': %2"))
+                        .arg(check.error));
+    if (check.values == QStringList{QStringLiteral("ok")})
+        return true;
+    const QString found = check.values.isEmpty() ? QStringLiteral("no result")
+                                                 : check.values.join(QStringLiteral("; "));
+    return fail(message(QStringLiteral("Cookie review database '%1' failed quick_check: %2"))
+                    .arg(found));
+}
+
+bool CookieReviewModel::Private::checkUserVersion()
+{
+    const auto version = connection.firstColumn(QStringLiteral("PRAGMA user_version"));
+    if (!version.ran || version.values.isEmpty())
+        return fail(message(QStringLiteral("Cannot read cookie review schema version from '%1': %2"))
+                        .arg(version.error.isEmpty() ? QStringLiteral("unknown SQLite error")
+                                                     : version.error));
+    const int value = version.values.first().toInt();
+    if (value == SupportedVersion)
+        return true;
+    return fail(message(QStringLiteral(
+                            "Cookie review database '%1' has %2 schema version %3; supported "
+                            "version is %4"))
+                    .arg(value < SupportedVersion ? QStringLiteral("unsupported")
+                                                  : QStringLiteral("unsupported future"))
+                    .arg(value)
+                    .arg(SupportedVersion));
+}
+
+bool CookieReviewModel::Private::checkRequiredColumns()
+{
+    QSet<QString> present;
+    QString sqlError;
+    if (readTableColumns(connection.database(), QStringLiteral("timeline_records"), &present,
+                         &sqlError)
+        != TableColumnsRead::Read)
+        return fail(message(QStringLiteral("Cannot inspect cookie review schema in '%1': %2"))
+                        .arg(sqlError));
+    QStringList missing = (requiredColumns() - present).values();
+    if (missing.isEmpty())
+        return true;
+    std::sort(missing.begin(), missing.end());
+    return fail(message(QStringLiteral(
+                            "Cookie review database '%1' lacks required timeline_records columns: %2"))
+                    .arg(missing.join(QStringLiteral(", "))));
+}
+
+bool CookieReviewModel::Private::checkArtifactMetadata()
+{
+    const auto metadata = connection.keyValues(QStringLiteral(
+        "SELECT metadata_key, metadata_value FROM artifact_metadata WHERE metadata_key IN "
+        "('artifact_format', 'schema_version')"));
+    if (!metadata.ran)
+        return fail(message(QStringLiteral("Cannot read cookie review metadata from '%1': %2"))
+                        .arg(metadata.error));
+    const auto shown = [&](const QString &key) {
+        return metadata.values.value(key, QStringLiteral("<missing>"));
+    };
+    if (metadata.values.value(QStringLiteral("artifact_format")) != ArtifactFormat)
+        return fail(message(QStringLiteral(
+                                "Cookie review database '%1' has an invalid artifact format '%2'"))
+                        .arg(shown(QStringLiteral("artifact_format"))));
+    if (metadata.values.value(QStringLiteral("schema_version")) != QString::number(SupportedVersion))
+        return fail(message(QStringLiteral(
+                                "Cookie review database '%1' has invalid metadata schema version '%2'"))
+                        .arg(shown(QStringLiteral("schema_version"))));
+    return true;
+}
+
+bool CookieReviewModel::Private::validateArtifact()
+{
+    return checkQueryOnly() && checkQuickCheck() && checkUserVersion() && checkRequiredColumns()
+           && checkArtifactMetadata();
+}
+
+bool CookieReviewModel::Private::loadTotalCount()
+{
+    const auto counted = connection.count(
+        QStringLiteral("SELECT COUNT(*) FROM timeline_records WHERE record_type = "
+                       "'SEMANTIC_COOKIE_EVENT'"),
+        {});
+    if (counted.outcome == ReviewArtifactConnection::Count::OutOfRange)
+        return fail(message(QStringLiteral("Cookie event count in '%1' is outside the supported range")));
+    if (counted.outcome != ReviewArtifactConnection::Count::Counted)
+        return fail(message(QStringLiteral("Cannot count cookie events in '%1': %2")).arg(counted.error));
+    assignReviewProperty(q, totalCount, counted.value, &CookieReviewModel::totalCountChanged);
+    return true;
+}
+
+bool CookieReviewModel::Private::loadDomains()
+{
+    const auto read = connection.firstColumn(DomainStatement);
+    if (!read.ran)
+        return fail(message(QStringLiteral("Cannot read cookie domains from '%1': %2")).arg(read.error));
+    if (!read.finished)
+        return fail(message(QStringLiteral("Cannot finish reading cookie domains from '%1': %2"))
+                        .arg(read.error));
+    assignReviewProperty(q, domains, read.values, &CookieReviewModel::domainsChanged);
+    return true;
+}
+
+QString CookieReviewModel::Private::filterCondition() const
+{
+    QStringList parts{QStringLiteral("record_type = 'SEMANTIC_COOKIE_EVENT'")};
+    if (filters.eventType == StartupSnapshot)
+        parts.append(QStringLiteral(
+            "(INSTR(UPPER(COALESCE(event_type, '')), 'SNAPSHOT') > 0 OR "
+            "INSTR(UPPER(COALESCE(event_type, '')), 'EXISTING') > 0)"));
+    else if (!filters.eventType.isEmpty())
+        parts.append(QStringLiteral("UPPER(COALESCE(event_type, '')) = :event_filter"));
+    if (!filters.profile.isEmpty())
+        parts.append(QStringLiteral("LOWER(COALESCE(profile_id, '')) = :profile_filter"));
+    if (!filters.domain.isEmpty())
+        parts.append(QStringLiteral("COALESCE(cookie_domain, '') COLLATE NOCASE = :domain_filter"));
+    if (!filters.search.isEmpty())
+        parts.append(SearchPart);
+    return parts.join(QStringLiteral(" AND "));
+}
+
+ReviewBindings CookieReviewModel::Private::filterBindings() const
+{
+    ReviewBindings bindings;
+    if (!filters.eventType.isEmpty() && filters.eventType != StartupSnapshot)
+        bindings.append({QStringLiteral(":event_filter"), filters.eventType});
+    if (!filters.profile.isEmpty())
+        bindings.append({QStringLiteral(":profile_filter"), filters.profile});
+    if (!filters.domain.isEmpty())
+        bindings.append({QStringLiteral(":domain_filter"), filters.domain});
+    if (!filters.search.isEmpty())
+        bindings.append({QStringLiteral(":search_filter"), filters.search});
+    return bindings;
+}
+
+bool CookieReviewModel::Private::loadFilteredTotalCount()
+{
+    const auto counted = connection.count(
+        QStringLiteral("SELECT COUNT(*) FROM timeline_records WHERE ") + filterCondition(),
+        filterBindings());
+    switch (counted.outcome) {
+    case ReviewArtifactConnection::Count::PrepareFailed:
+        return fail(message(QStringLiteral("Cannot prepare filtered cookie event count for '%1': %2"))
+                        .arg(counted.error));
+    case ReviewArtifactConnection::Count::ExecFailed:
+        return fail(message(QStringLiteral("Cannot count filtered cookie events in '%1': %2"))
+                        .arg(counted.error));
+    case ReviewArtifactConnection::Count::OutOfRange:
+        return fail(message(QStringLiteral(
+            "Filtered cookie event count in '%1' is outside the supported range")));
+    case ReviewArtifactConnection::Count::Counted:
+        break;
+    }
+    assignReviewProperty(q, filteredTotalCount, counted.value,
+                         &CookieReviewModel::filteredTotalCountChanged);
+    return true;
+}
+
+bool CookieReviewModel::Private::openSummaryCursor()
+{
+    QString sqlError;
+    switch (connection.openCursor(PageStatement.arg(filterCondition()), filterBindings(), &sqlError)) {
+    case ReviewArtifactConnection::CursorOpen::PrepareFailed:
+        return fail(message(QStringLiteral("Cannot prepare cookie review summary query for '%1': %2"))
+                        .arg(sqlError));
+    case ReviewArtifactConnection::CursorOpen::ExecFailed:
+        return fail(message(QStringLiteral("Cannot read cookie review summaries from '%1': %2"))
+                        .arg(sqlError));
+    case ReviewArtifactConnection::CursorOpen::Opened:
+        break;
+    }
+    return true;
+}
+
+void CookieReviewModel::Private::fetchPage()
+{
+    QSqlQuery *cursor = connection.cursor();
+    if (!cursor || !cursor->isActive()) {
+        markUnavailable(message(QStringLiteral("Cookie review summary cursor for '%1' is not available")));
+        return;
+    }
+    const int batch = std::min(filteredTotalCount - int(rows.size()), PageSize);
+    QList<CookieEventSummary> page;
+    page.reserve(batch);
+    while (page.size() < batch && cursor->next())
+        page.append(readSummary(*cursor));
+    const int loadedBefore = int(rows.size());
+    if (!page.isEmpty()) {
+        {
+            // A view or a model tester may ask for more from inside the announcement.
+            const QScopedValueRollback<bool> blockPaging(refreshing, true);
+            q->beginInsertRows(QModelIndex(), loadedBefore, loadedBefore + int(page.size()) - 1);
+            rows.append(page);
+            q->endInsertRows();
+        }
+        emit q->countChanged();
+    }
+    if (page.size() == batch)
+        return;
+    const QString driverText = cursor->lastError().text().trimmed();
+    if (!driverText.isEmpty())
+        markUnavailable(message(QStringLiteral("Cannot continue reading cookie summaries from '%1': %2"))
+                            .arg(driverText));
+    else if (page.isEmpty())
+        markUnavailable(message(QStringLiteral(
+                                    "Cookie review database '%1' ended after %2 of %3 expected events"))
+                            .arg(loadedBefore)
+                            .arg(filteredTotalCount));
+    else
+        markUnavailable(message(QStringLiteral(
+                                    "Cookie review database '%1' returned %2 of %3 requested events"))
+                            .arg(page.size())
+                            .arg(batch));
+}
+
+QVariantMap CookieReviewModel::Private::detail(const CookieEventSummary &row)
+{
+    QVariantMap result = summaryToMap(row);
+    const auto failed = [&](const QString &text) {
+        fail(text);
+        result.insert(QStringLiteral("detailAvailable"), false);
+        result.insert(QStringLiteral("detailError"), text);
+        return result;
+    };
+    if (!available || !connection.isOpen()) {
+        result.insert(QStringLiteral("detailAvailable"), false);
+        result.insert(QStringLiteral("detailError"),
+                      errorString.isEmpty() ? QStringLiteral("Cookie review database is not available")
+                                            : errorString);
+        return result;
+    }
+    QSqlQuery query(connection.database());
+    if (!query.prepare(QStringLiteral(
+            "SELECT evidence_json FROM timeline_records WHERE record_type = "
+            "'SEMANTIC_COOKIE_EVENT' AND run_id = ? AND sequence = ? LIMIT 2")))
+        return failed(message(QStringLiteral("Cannot prepare cookie detail query for '%1': %2"))
+                          .arg(sqliteErrorText(query)));
+    query.addBindValue(row.runId);
+    query.addBindValue(row.sequence);
+    if (!query.exec())
+        return failed(message(QStringLiteral("Cannot read cookie details from '%1': %2"))
+                          .arg(sqliteErrorText(query)));
+    const QString identity = QStringLiteral("Cookie event run '%1' sequence %2 ")
+                                 .arg(row.runId, QString::number(row.sequence));
+    if (!query.next())
+        return failed(identity + QStringLiteral("is missing from '%1'").arg(databasePath));
+    const QString text = query.value(0).toString();
+    if (query.next())
+        return failed(QStringLiteral("Cookie event identity run '%1' sequence %2 is not unique in '%3'")
+                          .arg(row.runId, QString::number(row.sequence), databasePath));
+    const ReviewJsonRecord record = ReviewJsonRecord::parse(text);
+    if (!record.valid)
+        return failed(identity + QStringLiteral("has invalid evidence JSON in '%1': %2")
+                                     .arg(databasePath, record.error));
+    result.insert(QStringLiteral("detailAvailable"), true);
+    result.insert(QStringLiteral("evidenceJson"), text);
+    result.insert(QStringLiteral("prettyEvidenceJson"), record.indented);
+    result.insert(QStringLiteral("evidenceRecordJson"), text);
+    result.insert(QStringLiteral("evidenceRecordJsonPretty"), record.indented);
+    result.insert(QStringLiteral("formattedEvidenceJson"), record.indented);
+    result.insert(QStringLiteral("detailError"), QString());
+    result.insert(QStringLiteral("record"), record.object.toVariantMap());
+    fail(QString());
+    return result;
+}
+
+CookieReviewModel::CookieReviewModel(QObject *parent)
+    : QAbstractListModel(parent)
+    , d(std::make_unique<Private>())
+{
+    d->q = this;
+}
+
+CookieReviewModel::CookieReviewModel(const QString &path, QObject *parent)
+    : CookieReviewModel(parent)
+{
+    openDatabase(path);
 }
 
 CookieReviewModel::~CookieReviewModel() = default;
 
-void CookieReviewModel::closeDatabase() {}
+int CookieReviewModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(d->rows.size());
+}
+
+QVariant CookieReviewModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= d->rows.size())
+        return {};
+    const CookieEventSummary &row = d->rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return QStringLiteral("%1 · %2 · %3").arg(row.domain, row.name, row.eventType);
+    case RunIdRole: return row.runId;
+    case SequenceRole: return row.sequence;
+    case SequenceTextRole: return QString::number(row.sequence);
+    case ObservedAtUtcRole: return row.observedAtUtc;
+    case DomainRole: return row.domain;
+    case NameRole: return row.name;
+    case EventTypeRole: return row.eventType;
+    case ProfileIdRole: return row.profileId;
+    case ChangeCauseRole: return row.changeCause;
+    case PathRole: return row.path;
+    default: return {};
+    }
+}
+
+bool CookieReviewModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && d->available && !d->refreshing
+           && d->rows.size() < d->filteredTotalCount;
+}
+
+void CookieReviewModel::fetchMore(const QModelIndex &parent)
+{
+    if (canFetchMore(parent) && d->connection.isOpen())
+        d->fetchPage();
+}
+
+QHash<int, QByteArray> CookieReviewModel::roleNames() const
+{
+    return {
+        {RunIdRole, "runId"},           {SequenceRole, "sequence"},
+        {SequenceTextRole, "sequenceText"}, {ObservedAtUtcRole, "observedAtUtc"},
+        {DomainRole, "domain"},         {NameRole, "cookieName"},
+        {EventTypeRole, "eventType"},   {ProfileIdRole, "profileId"},
+        {ChangeCauseRole, "changeCause"}, {PathRole, "cookiePath"},
+    };
+}
+
+bool CookieReviewModel::openDatabase(const QString &databasePath)
+{
+    d->connection.close();
+    d->clearRows();
+    assignReviewProperty(this, d->available, false, &CookieReviewModel::availableChanged);
+    assignReviewProperty(this, d->totalCount, 0, &CookieReviewModel::totalCountChanged);
+    assignReviewProperty(this, d->filteredTotalCount, 0,
+                         &CookieReviewModel::filteredTotalCountChanged);
+    assignReviewProperty(this, d->domains, QStringList(), &CookieReviewModel::domainsChanged);
+    d->filters.domain.clear();
+    d->fail(QString());
+
+    const QString trimmed = databasePath.trimmed();
+    const QString path = trimmed.isEmpty() ? QString() : QFileInfo(trimmed).absoluteFilePath();
+    assignReviewProperty(this, d->databasePath, path, &CookieReviewModel::databasePathChanged);
+    const QFileInfo file(path);
+    assignReviewProperty(this, d->artifactExists, !path.isEmpty() && file.isFile(),
+                         &CookieReviewModel::artifactExistsChanged);
+    if (path.isEmpty())
+        return d->fail(QStringLiteral("Cookie review database path is empty"));
+    if (!d->artifactExists)
+        return d->fail(d->message(QStringLiteral("Cookie review database does not exist: '%1'")));
+    QString driverError;
+    if (!d->connection.open(path, QStringLiteral("CookieReview"), &driverError)) {
+        d->connection.close();
+        return d->fail(d->message(QStringLiteral("Cannot open cookie review database '%1' read-only: %2"))
+                           .arg(driverError));
+    }
+    if (!d->validateArtifact() || !d->loadTotalCount() || !d->loadDomains()
+        || !d->loadFilteredTotalCount() || !d->openSummaryCursor()) {
+        d->connection.close();
+        assignReviewProperty(this, d->domains, QStringList(), &CookieReviewModel::domainsChanged);
+        return false;
+    }
+    assignReviewProperty(this, d->available, true, &CookieReviewModel::availableChanged);
+    if (d->filteredTotalCount > 0)
+        fetchMore(QModelIndex());
+    return d->available;
+}
+
+QVariantMap CookieReviewModel::get(int row)
+{
+    if (row < 0 || row >= d->rows.size()) {
+        const QString text = QStringLiteral("Cookie review row %1 is outside the loaded range").arg(row);
+        d->fail(text);
+        return {{QStringLiteral("detailAvailable"), false}, {QStringLiteral("detailError"), text}};
+    }
+    return d->detail(d->rows.at(row));
+}
+
+void CookieReviewModel::setFilters(const QString &searchText, const QString &eventType,
+                                   const QString &profileId, const QString &domain)
+{
+    const Filters normalised{searchText.trimmed(), eventType.trimmed().toUpper(),
+                             profileId.trimmed().toLower(), domain.trimmed()};
+    if (normalised == d->filters)
+        return;
+    d->filters = normalised;
+    const bool wasRefreshing = d->refreshing;
+    d->refreshing = true;
+    assignReviewProperty(this, d->filteredTotalCount, 0,
+                         &CookieReviewModel::filteredTotalCountChanged);
+    d->connection.dropCursor();
+    d->clearRows();
+    if (!d->available || !d->connection.isOpen()) {
+        d->refreshing = wasRefreshing;
+        return;
+    }
+    d->fail(QString());
+    const bool loaded = d->loadFilteredTotalCount() && d->openSummaryCursor();
+    d->refreshing = wasRefreshing;
+    if (!loaded) {
+        d->markUnavailable(d->errorString);
+        return;
+    }
+    if (d->filteredTotalCount > 0)
+        fetchMore(QModelIndex());
+}
+
+void CookieReviewModel::setFilters(const QString &searchText, const QString &eventType,
+                                   const QString &profileId)
+{
+    setFilters(searchText, eventType, profileId, QString());
+}
+
+void CookieReviewModel::closeDatabase()
+{
+    d->connection.close();
+    d->clearRows();
+    assignReviewProperty(this, d->available, false, &CookieReviewModel::availableChanged);
+    assignReviewProperty(this, d->totalCount, 0, &CookieReviewModel::totalCountChanged);
+    assignReviewProperty(this, d->filteredTotalCount, 0,
+                         &CookieReviewModel::filteredTotalCountChanged);
+    assignReviewProperty(this, d->domains, QStringList(), &CookieReviewModel::domainsChanged);
+    d->filters.domain.clear();
+    d->fail(QString());
+}
+
+bool CookieReviewModel::artifactExists() const { return d->artifactExists; }
+bool CookieReviewModel::available() const { return d->available; }
+QString CookieReviewModel::errorString() const { return d->errorString; }
+int CookieReviewModel::count() const { return int(d->rows.size()); }
+int CookieReviewModel::totalCount() const { return d->totalCount; }
+int CookieReviewModel::filteredTotalCount() const { return d->filteredTotalCount; }
+QStringList CookieReviewModel::domains() const { return d->domains; }
+QString CookieReviewModel::databasePath() const { return d->databasePath; }

@@ -2,20 +2,87 @@
 
 #include <QAbstractListModel>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
-// The review's list of the TLS certificate timeline of a finished
-// acquisition; opens its database at once.
+#include <memory>
+
+// The review's list of the TLS certificate observations of a finished acquisition's
+// certificate timeline artifact, newest first, read in pages of 250 from one read-only,
+// query-only connection of its own. Opens its database at once. Failures are values:
+// available false and error. GUI thread only.
 class TlsCertificateReviewModel : public QAbstractListModel
 {
     Q_OBJECT
+    Q_PROPERTY(bool artifactExists READ artifactExists NOTIFY artifactExistsChanged)
+    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY totalCountChanged)
+    Q_PROPERTY(int filteredTotalCount READ filteredTotalCount NOTIFY filteredTotalCountChanged)
+    Q_PROPERTY(QStringList hosts READ hosts NOTIFY hostsChanged)
+    Q_PROPERTY(QString databasePath READ databasePath NOTIFY databasePathChanged)
 
 public:
+    enum Role {
+        SequenceRole = Qt::UserRole + 1,
+        EventTypeRole,
+        ProfileIdRole,
+        ObservedAtUtcRole,
+        UrlRole,
+        HostRole,
+        PortRole,
+        TlsProtocolRole,
+        LeafSubjectRole,
+        LeafIssuerRole,
+        LeafSha256Role,
+        ValidFromUtcRole,
+        ValidToUtcRole,
+        ChainLengthRole,
+        CertificateStatusRole,
+        CertificateHasErrorRole,
+        EvidenceRecordJsonRole,
+    };
+    Q_ENUM(Role)
+
+    explicit TlsCertificateReviewModel(QObject *parent = nullptr);
     TlsCertificateReviewModel(const QString &path, QObject *parent = nullptr);
     ~TlsCertificateReviewModel() override;
 
-    // No rows in this build.
-    int rowCount(const QModelIndex & = QModelIndex()) const override { return 0; }
-    QVariant data(const QModelIndex &, int = Qt::DisplayRole) const override { return {}; }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    void fetchMore(const QModelIndex &parent) override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    QHash<int, QByteArray> roleNames() const override;
 
-    void closeDatabase();
+    // Closes, resets and opens the artifact; true when the model ended available.
+    Q_INVOKABLE bool openDatabase(const QString &databasePath);
+    // The loaded row's fields and its complete evidence record.
+    Q_INVOKABLE QVariantMap get(int row);
+    Q_INVOKABLE void setFilters(const QString &searchText, const QString &eventType,
+                                const QString &profileId, const QString &host);
+    Q_INVOKABLE void closeDatabase();
+
+    bool artifactExists() const;
+    bool available() const;
+    QString error() const;
+    int count() const;
+    int totalCount() const;
+    int filteredTotalCount() const;
+    QStringList hosts() const;
+    QString databasePath() const;
+
+signals:
+    void artifactExistsChanged();
+    void availableChanged();
+    void errorChanged();
+    void countChanged();
+    void totalCountChanged();
+    void filteredTotalCountChanged();
+    void hostsChanged();
+    void databasePathChanged();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };

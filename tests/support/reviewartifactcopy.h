@@ -1,0 +1,48 @@
+#pragma once
+
+#include "sqlite3program.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QString>
+
+// Copies of timeline artifacts for the review's tests: changed with the sqlite3 program or
+// with bytes written over their pages, and the SHA-256 that shows a review left a file as
+// it was.
+namespace ReviewArtifactCopy {
+
+// A copy of source at target, then the statements run on it by the sqlite3 program
+// (none: a plain copy); false when either failed.
+inline bool make(const QString &source, const QString &target, const QString &statements = {})
+{
+    QFile::remove(target);
+    if (!QFile::copy(source, target))
+        return false;
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    if (statements.isEmpty())
+        return true;
+    bool ok = false;
+    runSqlite3(target, statements, &ok, false);
+    return ok;
+}
+
+// bytes of 0x5A written over the file from offset on: SQLite's own checks find the pages
+// broken where a reader that trusts the file would read garbage.
+inline bool overwrite(const QString &path, qint64 offset, int bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.seek(offset)
+           && file.write(QByteArray(bytes, 'Z')) == bytes;
+}
+
+inline QByteArray sha256(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+} // namespace ReviewArtifactCopy
