@@ -570,6 +570,137 @@ Shortcut: Ctrl+Alt+W</source>
     </message>
 </context>
 <context>
+    <name>CookieReview</name>
+    <message>
+        <source>Search event, profile, domain, cookie name or value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search cookie events</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear cookie search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Domain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Domain filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All domains</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All events</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Added</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Updated</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Removed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unchanged write</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Startup snapshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cookie events in chronological order</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cookie evidence unavailable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COOKIE EVIDENCE UNAVAILABLE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NO COOKIE EVENTS IN VIEW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NO COOKIE EVENTS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cookie review model is not available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change or clear the active filters to see other events.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The database is valid but contains no semantic cookie events.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NO DOMAIN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Observed UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change cause</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FULL COOKIE EVENT DETAILS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy all cookie event details</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Complete cookie evidence record copied to clipboard.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SELECT A COOKIE EVENT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose an event from the domain and time list to inspect its complete evidence record.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No domain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(unnamed cookie)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CookieTimeline</name>
     <message>
         <source>All domains</source>
@@ -1065,6 +1196,55 @@ the tool will go and collect one by one every product page.</source>
     </message>
 </context>
 <context>
+    <name>ReviewDetailsPane</name>
+    <message>
+        <source>COPY ALL</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReviewListPane</name>
+    <message>
+        <source>%1 of %2 matching records loaded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 of %2 records loaded</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReviewPanel</name>
+    <message>
+        <source>Event</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All profiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Main</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Split</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ScrolledTreeView</name>
     <message>
         <source>Download</source>
@@ -1086,6 +1266,280 @@ the tool will go and collect one by one every product page.</source>
     <name>Support</name>
     <message>
         <source>CLOSE</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TlsCertificateReview</name>
+    <message>
+        <source>CERTIFICATE REVIEW MODEL UNAVAILABLE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The TLS certificate review model is not connected.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CERTIFICATE EVIDENCE NOT COLLECTED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This acquisition does not contain a TLS certificate evidence database.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CERTIFICATE EVIDENCE COULD NOT BE READ</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The certificate evidence database is missing data or is corrupt.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NO TLS CERTIFICATE OBSERVATIONS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The evidence database is valid but contains no TLS certificate observations.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NO TLS CERTIFICATES IN VIEW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change or clear the active filters to see other observations.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NO TLS CERTIFICATES LOADED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No certificate records are available on the current page.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search host, URL, certificate or fingerprint</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search TLS certificate observations</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear certificate search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Host filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All hosts</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All events</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>First observed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reobserved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Changed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS certificate observations in chronological order</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Certificate evidence unavailable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HOST UNAVAILABLE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Observed UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Validity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FULL TLS CERTIFICATE EVIDENCE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy all TLS certificate evidence</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Complete TLS certificate evidence copied to clipboard.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Complete TLS certificate evidence</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SELECT A TLS CERTIFICATE OBSERVATION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose an observation from the chronological list to inspect the connection, both certificate chains and complete evidence JSON.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(subject unavailable)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TlsCertificateReviewModel</name>
+    <message>
+        <source>Cannot enable query-only mode for TLS certificate database &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS certificate database &apos;%1&apos; did not enter query-only mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown SQLite error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS certificate database &apos;%1&apos; failed quick_check: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot read TLS certificate schema version from &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS certificate database &apos;%1&apos; has %2 schema version %3; supported version is %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unsupported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unsupported future</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot read TLS certificate metadata from &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS certificate database &apos;%1&apos; has invalid artifact metadata</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot inspect TLS certificate schema in &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS certificate database &apos;%1&apos; lacks required timeline columns</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot inspect TLS certificate child schema in &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS certificate database &apos;%1&apos; lacks required certificate columns</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS certificate observation count in &apos;%1&apos; is outside the supported range</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot count TLS certificate observations in &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot read TLS certificate hosts from &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot finish reading TLS certificate hosts from &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot prepare filtered TLS certificate count for &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot count filtered TLS certificate observations in &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filtered TLS certificate count in &apos;%1&apos; is outside the supported range</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot prepare TLS certificate summaries for &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot read TLS certificate summaries from &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS certificate summary count changed while reading &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS certificate evidence database is unavailable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot read TLS certificate record run &apos;%1&apos; sequence %2 from &apos;%3&apos;: %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS certificate record identity is not unique in &apos;%1&apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS certificate record contains invalid JSON in &apos;%1&apos;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS certificate evidence database &apos;%1&apos; does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot open TLS certificate evidence database &apos;%1&apos; read-only: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TLS certificate review row %1 is outside the loaded range</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
