@@ -2,6 +2,7 @@
 #include "browserlaunch.h"
 #include "embeddedfirebird.h"
 #include "cookieartifactcheck.h"
+#include "cookiepanelhost.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 #include "reviewableacquisition.h"
@@ -9,10 +10,12 @@
 #include "sqlite3program.h"
 #include "startupservices.h"
 #include "testfiles.h"
+#include "tlspanelhost.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -243,6 +246,36 @@ QString registeredFile(const QStringList &rows, const QString &start)
     return found.size() == 1 ? found.constFirst().section(QLatin1Char('|'), -1) : QString();
 }
 
+// The cookie and certificate artifacts of a finished web acquisition, as the real recorders
+// write them, where a review of it opens them.
+bool writeTimelineArtifacts(const Storage &storage)
+{
+    CookiePanelHost cookies;
+    TlsPanelHost certificates;
+    if (!cookies.start() || !certificates.start())
+        return false;
+    cookies.reportAddedCookies(3, QStringLiteral("shop.test"), QStringLiteral("case"));
+    certificates.observeMany(2, QStringLiteral("main"), QStringLiteral("https://a.localhost/"),
+                             QStringLiteral("alpha"));
+    return cookies.finalize() && certificates.finalize()
+           && QFile::copy(cookies.artifactPath(), storage.AcquisitionCookiesDbFile())
+           && QFile::copy(certificates.artifactPath(), storage.AcquisitionCertificatesDbFile());
+}
+
+// The lines in which a build says it lacks the review of a timeline artifact.
+QStringList missingTimelineReviews(const QString &text)
+{
+    QStringList found;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line.contains(QLatin1String("not available in this build"))
+            && (line.contains(QLatin1String("cookie"), Qt::CaseInsensitive)
+                || line.contains(QLatin1String("TLS certificate"), Qt::CaseInsensitive)))
+            found << line;
+    }
+    return found;
+}
+
 // The case manager's review-close server: it accepts the review's channel
 // and sends what the test says.
 class ReviewCloseServer
@@ -319,12 +352,14 @@ std::unique_ptr<AcquisitionFixture> TestBrowserSession::finishedAcquisition(
                                                + moreAcquisitions)
         && acquisition->write(QStringLiteral("Evidences/E-1/E-1-Screenshot.png"), "png bytes")
         && acquisition->write(QStringLiteral("Chain of Custody/User-Activity.html"), "<html/>")
-        && acquisition->write(QStringLiteral("Video-A.mp4"), "video bytes");
+        && acquisition->write(QStringLiteral("Video-A.mp4"), "video bytes")
+        && writeTimelineArtifacts(*acquisition->storage);
     return written ? std::move(acquisition) : nullptr;
 }
 
 // The review waits for its one line, ignores it without the line feed, ends
-// with 0 on it, and leaves every file of the acquisition as it was.
+// with 0 on it, and leaves every file of the acquisition as it was. Meanwhile
+// the cookie and certificate review models hold their artifacts open.
 void TestBrowserSession::reviewEndsOnTheCloseLineAndChangesNothing()
 {
     StartupServices services;
@@ -341,6 +376,16 @@ void TestBrowserSession::reviewEndsOnTheCloseLineAndChangesNothing()
 
     QVERIFY(launch.start());
     QVERIFY(closeServer.accept(120000));
+    const QStringList artifacts{
+        QFileInfo(acquisition->storage->AcquisitionCookiesDbFile()).canonicalFilePath(),
+        QFileInfo(acquisition->storage->AcquisitionCertificatesDbFile()).canonicalFilePath()};
+    VERIFY_LAUNCH(SignalWait::polling(
+                      [&launch, &artifacts] {
+                          const QStringList open = launch.openFiles();
+                          return open.contains(artifacts.at(0)) && open.contains(artifacts.at(1));
+                      },
+                      30000, 100),
+                  launch);
     closeServer.send("close-review");
     // Room for a close that must not come.
     EngineTestSupport::runEventLoop(3000);
@@ -350,6 +395,8 @@ void TestBrowserSession::reviewEndsOnTheCloseLineAndChangesNothing()
     const QString log = launch.log();
     QVERIFY2(log.contains(QLatin1String("Acquisition review close requested by the main window")),
              qPrintable(log));
+    QCOMPARE(missingTimelineReviews(log + QString::fromLocal8Bit(launch.output())),
+             QStringList());
     QCOMPARE(folderDigests(acquisition->folder()), before);
 }
 
@@ -623,5 +670,6 @@ void TestBrowserSession::secondRunKeepsEachRunsBodies()
     QCOMPARE(rows.constLast().mid(0, rows.constFirst().size()), rows.constFirst());
 }
 
-QTEST_GUILESS_MAIN(TestBrowserSession)
+// The artifacts of a review are written by recorders on web engine profiles.
+ENGINE_TEST_MAIN(TestBrowserSession)
 #include "tst_browsersession.moc"

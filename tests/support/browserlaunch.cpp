@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSettings>
 
@@ -135,6 +136,19 @@ void BrowserLaunch::signal(int signalNumber) const
 {
     if (isRunning())
         ::kill(pid_t(m_process->processId()), signalNumber);
+}
+
+QStringList BrowserLaunch::openFiles() const
+{
+    QStringList files;
+    if (!isRunning())
+        return files;
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(m_process->processId()));
+    const QFileInfoList links =
+        descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &link : links)
+        files << link.symLinkTarget();
+    return files;
 }
 
 QByteArray BrowserLaunch::output() const

@@ -66,6 +66,8 @@ public:
     void terminate();
     // Sends the signal to a started run's process.
     void signal(int signalNumber) const;
+    // The files the started run's process holds open, as absolute paths.
+    QStringList openFiles() const;
 
     // Standard error of the last finished run.
     QByteArray output() const;
