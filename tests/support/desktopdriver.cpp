@@ -4,6 +4,8 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr int xdotoolTimeoutMs = 10000;
@@ -45,6 +47,22 @@ bool DesktopDriver::release(Qt::MouseButton button)
 bool DesktopDriver::click(const QPoint &point, Qt::MouseButton button)
 {
     return moveTo(point) && press(button) && release(button);
+}
+
+bool DesktopDriver::doubleClick(const QPoint &point, Qt::MouseButton button)
+{
+    return moveTo(point)
+           && run({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                   QStringLiteral("--delay"), QStringLiteral("40"), buttonNumber(button)});
+}
+
+bool DesktopDriver::wheel(const QPoint &point, int steps)
+{
+    // X reports the wheel as buttons 4 (up) and 5 (down).
+    return moveTo(point)
+           && run({QStringLiteral("click"), QStringLiteral("--repeat"),
+                   QString::number(std::abs(steps)), QStringLiteral("--delay"),
+                   QStringLiteral("20"), steps > 0 ? QStringLiteral("4") : QStringLiteral("5")});
 }
 
 bool DesktopDriver::drag(const QPoint &from, const QPoint &to, Qt::MouseButton button)

@@ -23,6 +23,11 @@ public:
     bool press(Qt::MouseButton button);
     bool release(Qt::MouseButton button);
     bool click(const QPoint &point, Qt::MouseButton button = Qt::LeftButton);
+    // Two clicks at the point, within the double-click interval of any toolkit: one xdotool
+    // call, whatever the machine's load.
+    bool doubleClick(const QPoint &point, Qt::MouseButton button = Qt::LeftButton);
+    // Turns the wheel at the point by `steps` notches, away from the user (up) when positive.
+    bool wheel(const QPoint &point, int steps);
     // Presses at `from`, moves to `to` and releases there.
     bool drag(const QPoint &from, const QPoint &to, Qt::MouseButton button = Qt::LeftButton);
     // A drag that a window hands over to the window manager (an interactive resize) with the

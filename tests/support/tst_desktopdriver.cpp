@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QRasterWindow>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -23,6 +24,8 @@ struct Seen
     Qt::MouseButton button;
     int key;
     Qt::KeyboardModifiers modifiers;
+    // A wheel turn's vertical angle, in eighths of a degree.
+    int wheelDelta;
 };
 
 class RecordingWindow : public QRasterWindow
@@ -44,17 +47,24 @@ protected:
     void mousePressEvent(QMouseEvent *event) override { record(event); }
     void mouseReleaseEvent(QMouseEvent *event) override { record(event); }
     void mouseMoveEvent(QMouseEvent *event) override { record(event); }
+    void mouseDoubleClickEvent(QMouseEvent *event) override { record(event); }
+    void wheelEvent(QWheelEvent *event) override
+    {
+        seen << Seen{
+            event->type(),          event->globalPosition().toPoint(), Qt::NoButton, 0, {},
+            event->angleDelta().y()};
+    }
     // The modifier keys of a chord are left out.
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->key() != Qt::Key_Control)
-            seen << Seen{event->type(), {}, Qt::NoButton, event->key(), event->modifiers()};
+            seen << Seen{event->type(), {}, Qt::NoButton, event->key(), event->modifiers(), 0};
     }
 
 private:
     void record(QMouseEvent *event)
     {
-        seen << Seen{event->type(), event->globalPosition().toPoint(), event->button(), 0, {}};
+        seen << Seen{event->type(), event->globalPosition().toPoint(), event->button(), 0, {}, 0};
     }
 };
 
@@ -77,6 +87,9 @@ private slots:
     void clickReachesTheWindow_data();
     void clickReachesTheWindow();
     void dragPressesMovesAndReleases();
+    void doubleClickIsTakenAsOne();
+    void wheelTurnsByNotches_data();
+    void wheelTurnsByNotches();
     void keysArriveInOrder();
     void pressNotTakenIsReleased();
     void missingXdotoolIsAnError();
@@ -166,6 +179,52 @@ void TestDesktopDriver::dragPressesMovesAndReleases()
                                                     && event.position == to;
                                          });
     QVERIFY(movedThere != m_window->seen.cend());
+}
+
+// The toolkit, not the test, decides whether two clicks make a double click.
+void TestDesktopDriver::doubleClickIsTakenAsOne()
+{
+    const QPoint target = WindowGeometry.topLeft() + QPoint(70, 40);
+    QVERIFY2(m_driver.doubleClick(target), qPrintable(m_driver.error()));
+    const auto doubleClicks = [this] {
+        return std::count_if(m_window->seen.cbegin(), m_window->seen.cend(),
+                             [](const Seen &event) {
+                                 return event.type == QEvent::MouseButtonDblClick;
+                             });
+    };
+    QTRY_COMPARE(doubleClicks(), 1);
+    const QList<Seen> clicks = m_window->clicks();
+    QCOMPARE(clicks.last().type, QEvent::MouseButtonRelease);
+    for (const Seen &event : clicks) {
+        QCOMPARE(event.button, Qt::LeftButton);
+        QCOMPARE(event.position, target);
+    }
+}
+
+void TestDesktopDriver::wheelTurnsByNotches_data()
+{
+    QTest::addColumn<int>("steps");
+    QTest::newRow("up") << 3;
+    QTest::newRow("down") << -2;
+}
+
+void TestDesktopDriver::wheelTurnsByNotches()
+{
+    QFETCH(int, steps);
+    const QPoint target = WindowGeometry.topLeft() + QPoint(120, 90);
+    QVERIFY2(m_driver.wheel(target, steps), qPrintable(m_driver.error()));
+    const auto turned = [this] {
+        int angle = 0;
+        for (const Seen &event : m_window->seen)
+            angle += event.type == QEvent::Wheel ? event.wheelDelta : 0;
+        return angle;
+    };
+    // One notch is 15 degrees.
+    QTRY_COMPARE(turned(), steps * 120);
+    for (const Seen &event : m_window->seen) {
+        if (event.type == QEvent::Wheel)
+            QCOMPARE(event.position, target);
+    }
 }
 
 void TestDesktopDriver::keysArriveInOrder()
