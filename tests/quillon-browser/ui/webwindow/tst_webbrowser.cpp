@@ -1,4 +1,5 @@
 #include "capturesession.h"
+#include "loadinview.h"
 #include "logcapture.h"
 #include "sessionloop.h"
 #include "sqlite3program.h"
@@ -19,13 +20,11 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWebEngineLoadingInfo>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -311,25 +310,7 @@ void TestWebBrowser::closeAllTabs(bool split) const
 // Navigates the tab and waits for the end of that load; true when it succeeded.
 bool TestWebBrowser::loadIn(QObject *tab, const QString &url) const
 {
-    auto *view = tab->property("webEngineView").value<QQuickItem *>();
-    // Right after the address is set the view still shows the last load's state.
-    QSignalSpy loads(view, SIGNAL(loadingChanged(QWebEngineLoadingInfo)));
-    tab->setProperty("url", QUrl(url));
-    const auto ended = [&]() -> std::optional<bool> {
-        for (const QList<QVariant> &arguments : loads) {
-            // Not default-constructible: read in place.
-            const QVariant &value = arguments.constFirst();
-            if (value.metaType() != QMetaType::fromType<QWebEngineLoadingInfo>())
-                continue;
-            const auto &info = *static_cast<const QWebEngineLoadingInfo *>(value.constData());
-            if (info.url() == QUrl(url)
-                && info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
-                return info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
-        }
-        return std::nullopt;
-    };
-    CaptureSession::waitFor([&] { return ended().has_value(); }, 30000);
-    return ended().value_or(false);
+    return loadInView(tab, tab->property("webEngineView").value<QQuickItem *>(), QUrl(url));
 }
 
 // Clicks the browser's "+" and returns the address dialog it opened.
