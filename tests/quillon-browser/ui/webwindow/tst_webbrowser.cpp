@@ -1,7 +1,7 @@
+#include "automatictestrun.h"
 #include "capturesession.h"
 #include "loadinview.h"
 #include "logcapture.h"
-#include "sessionloop.h"
 #include "sqlite3program.h"
 #include "enginexvfbtestmain.h"
 
@@ -180,7 +180,6 @@ private:
     QObject *openNewTabDialog(bool split) const;
     void click(QQuickItem *item) const;
     QStringList custodyUrls(const QString &description) const;
-    QStringList evidenceTypes() const;
     QImage grab(const QString &name) const;
 
     std::unique_ptr<CaptureSession> m_session;
@@ -336,12 +335,6 @@ QStringList TestWebBrowser::custodyUrls(const QString &description) const
                       QStringLiteral("SELECT URL FROM ChainOfCustody WHERE Event_Description = "
                                      "'%1' ORDER BY ID;")
                           .arg(description));
-}
-
-QStringList TestWebBrowser::evidenceTypes() const
-{
-    return runSqlite3(m_session->fixture().databasePath(),
-                      QStringLiteral("SELECT Type FROM Evidence ORDER BY ID;"));
 }
 
 QImage TestWebBrowser::grab(const QString &name) const
@@ -842,7 +835,7 @@ void TestWebBrowser::pageClosingItsWindowDuringAPageShot()
     QVERIFY(loadIn(tab, m_session->pages().url("/link")));
     auto *view = tab->property("webEngineView").value<QQuickItem *>();
     QObject *grid = m_host->findChild<QObject *>(QStringLiteral("grid"));
-    const QStringList evidence = evidenceTypes();
+    const QStringList evidence = AutomaticTestRun::evidenceTypes(*m_session);
     LogCapture log;
 
     quillon->pageshot(QVariant::fromValue<QObject *>(view), QVariant(0), QVariant::fromValue(grid),
@@ -857,7 +850,7 @@ void TestWebBrowser::pageClosingItsWindowDuringAPageShot()
     QVERIFY2(std::any_of(baseline.cbegin(), baseline.cend(),
                          [](const QString &line) { return line.contains(QLatin1String(" failed ")); }),
              qPrintable(baseline.join('\n')));
-    QCOMPARE(evidenceTypes(), evidence);
+    QCOMPARE(AutomaticTestRun::evidenceTypes(*m_session), evidence);
     QVERIFY(!quillon->isScreenshot());
     QVERIFY(m_window->isVisible());
     QVERIFY(loadIn(other, m_session->pages().url("/two")));
@@ -871,20 +864,17 @@ void TestWebBrowser::automaticTestWalksTheAddresses()
     config->isAutoTestEnabled = true;
     config->autoTestUrls = {pages.url("/one"), Unreachable, pages.url("/two")};
     closeAllTabs(false);
-    const int evidenceBefore = evidenceTypes().size();
+    const int evidenceBefore = AutomaticTestRun::evidenceTypes(*m_session).size();
     QMetaObject::invokeMethod(m_host, "startAcquisition");
     QObject *tab = currentTab(false);
     QVERIFY(tab);
     QCOMPARE(tab->property("test_index").toInt(), 0);
-    QVERIFY(CaptureSession::waitFor([&] {
-        return tab->property("test_index").toInt() == -1
-               && tab->property("title").toString() == QLatin1String("START");
-    }, 240000));
+    QVERIFY(AutomaticTestRun::waitUntilWalked(tab, QStringLiteral("START")));
     QCOMPARE(tab->property("url").toUrl(), QUrl(config->InitialPage));
     QVERIFY(!m_session->quillon()->isBusy());
     QVERIFY(!m_session->quillon()->isScreenshot());
     // Each capture comes with rows of its files (summaries, sources and the like).
-    const QStringList added = evidenceTypes().mid(evidenceBefore);
+    const QStringList added = AutomaticTestRun::evidenceTypes(*m_session).mid(evidenceBefore);
     QCOMPARE(added.count(QStringLiteral("Screenshot")), 3);
     QCOMPARE(added.count(QStringLiteral("Pageshot")), 0);
     config->isAutoTestEnabled = false;
@@ -898,26 +888,17 @@ void TestWebBrowser::batchTestEndsTheSession()
     config->isAutoTestEnabled = true;
     config->autoTestUrls = {m_session->pages().url("/three")};
     closeAllTabs(false);
-    const int evidenceBefore = evidenceTypes().size();
-    LogCapture log;
+    const int evidenceBefore = AutomaticTestRun::evidenceTypes(*m_session).size();
     // The batch's tab as the content opens it, on its address.
     createTab(false, {{"url", config->autoTestUrls.constFirst()}, {"test_index", 0}});
     // The batch ends the session of its own, whose end exits the event loops running then:
     // the session's loop runs from the start, as the program's does, and returns with it. A
     // wait in a loop of the test's own took that exit, and a session loop begun afterwards
     // had nothing left to end it.
-    QCOMPARE(runSessionLoop(240000), 0);
-    const QStringList ends = log.messagesContaining(QStringLiteral("acquisition_end_requested"));
-    QCOMPARE(ends.size(), 1);
-    QVERIFY2(ends.first().contains(QStringLiteral("\"reasonCode\":1")), qPrintable(ends.first()));
-    const QStringList added = evidenceTypes().mid(evidenceBefore);
+    const QString fault = AutomaticTestRun::endOfBatch(*m_session);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    const QStringList added = AutomaticTestRun::evidenceTypes(*m_session).mid(evidenceBefore);
     QCOMPARE(added.count(QStringLiteral("Pageshot")), 1);
-    // The chain of custody names the end of reason 1.
-    QVERIFY(CaptureSession::waitFor([&] {
-        return m_session->custodyDescriptions().contains(QStringLiteral(
-            "Auto-Close Post-Acquisition: The system automatically closed the session after "
-            "completing the acquisition."));
-    }, 30000));
 }
 
 int main(int argc, char **argv)
