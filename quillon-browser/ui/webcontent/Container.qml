@@ -454,6 +454,7 @@ Item {
 
     AppOptions {
         id: appOptions
+        objectName: "appOptions"
         z: 20
         enabled: !quillon.isBusy && !window.mainFormBlocked
         centerX: container.widthMargin + 105

@@ -1,16 +1,21 @@
+#include "automatictestrun.h"
 #include "capturesession.h"
+#include "desktopdriver.h"
 #include "enginexvfbtestmain.h"
+#include "loadinview.h"
 #include "logcapture.h"
 #include "quickitemsearch.h"
 #include "sqlite3program.h"
 
 #include "controller/quillon.h"
+#include "controller/rendererpidresolver.h"
 #include "session/sessioninfo.h"
 #include "process/startup/configuration.h"
 #include "qmlmodels/sortfilterproxymodel.h"
 #include "video/video.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
@@ -21,11 +26,15 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+
+#include <signal.h>
 
 // The program's web acquisition content in its window on a 1920 x 1080 screen,
 // with the real controller, engine and evidence recorder: what the
@@ -44,9 +53,17 @@ private slots:
     void keepsAnA4Page();
     void controllerCallsEveryFunctionByName();
     void progressPopupsBlockTheForm();
+    void progressPopupSwallowsThePointerAndStops();
+    void hoverOpensItsMenu_data();
+    void hoverOpensItsMenu();
+    void captureMenuRowTakesAScreenshot();
     void dualViewFillsABlankSplitTab();
     void browserRowKeepsOneCompanion_data();
     void browserRowKeepsOneCompanion();
+    void socialInfoOnlyOnAnIdleLoadedPage_data();
+    void socialInfoOnlyOnAnIdleLoadedPage();
+    void socialInfoClosesWhenThePageGoes_data();
+    void socialInfoClosesWhenThePageGoes();
     void navigationAddress_data();
     void navigationAddress();
     void goToUrlNavigatesTheView();
@@ -54,8 +71,11 @@ private slots:
     void notificationsShowWelcomeThenBusy();
     void chainOfCustodyWidths();
     void chainOfCustodyColumnsFollowTheHandles();
+    void chainOfCustodyFitsOnDoubleClick();
     void rendererCrashNoticeDoesNotBlock();
+    void killedRendererShowsTheCrashNotice();
     void screenshotsThroughShortcutAndMenu();
+    void regionThroughTheSelector();
     void cancelledCommentMakesNothing();
     void commentKeptAndNotAskedAgain();
     void guardAndFailureMessage();
@@ -63,6 +83,9 @@ private slots:
     void changedUserAgentReachesTheServer();
     void diagnosticsReportEachChange();
     void screenshotPaletteIsWhite();
+    void automaticTestWalksThreePages();
+    // Ends the session: last.
+    void batchRunEndsWithReasonOne();
 
 private:
     template <typename T = QObject>
@@ -76,8 +99,12 @@ private:
     QObject *dialogWith(const char *objectName) const;
     QObject *openMessage(const QString &text) const;
     int custodyCount(const QString &description) const;
+    QObject *currentWebTab() const;
+    bool loadInMainView(const QUrl &url);
+    qreal columnWidth(int column) const;
 
     std::unique_ptr<CaptureSession> m_session;
+    std::unique_ptr<DesktopDriver> m_driver;
     Quillon *m_quillon = nullptr;
     QQuickWindow *m_window = nullptr;
     QQuickItem *m_root = nullptr;
@@ -90,6 +117,59 @@ QByteArray page(const QByteArray &title, const QByteArray &body = "ok")
     return "<html><head><title>" + title + "</title></head><body style='margin:0'>" + body
            + "</body></html>";
 }
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// The objects that presses and wheel turns reach, as the window delivers them. They are only
+// compared by address: the engine's own items carry no run-time type information, so a call
+// on one of them through a Qt type fails the sanitizer's check.
+class PointerDeliveries : public QObject
+{
+public:
+    explicit PointerDeliveries(const QQuickWindow *window)
+        : m_window(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~PointerDeliveries() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    // Whether the window has taken a press and a wheel turn since.
+    bool windowTookBoth() const { return m_windowPresses > 0 && m_windowWheels > 0; }
+    // Whether a press or a wheel turn reached the view or one of its items, the engine's
+    // among them.
+    bool reached(QQuickItem *view) const
+    {
+        const QList<QQuickItem *> items = view->childItems();
+        return std::any_of(m_receivers.cbegin(), m_receivers.cend(), [&](const QObject *receiver) {
+            return receiver == view || items.contains(receiver);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        const bool press = event->type() == QEvent::MouseButtonPress;
+        const bool wheel = event->type() == QEvent::Wheel;
+        if (!press && !wheel)
+            return false;
+        if (receiver == m_window) {
+            m_windowPresses += press ? 1 : 0;
+            m_windowWheels += wheel ? 1 : 0;
+        } else {
+            m_receivers.append(receiver);
+        }
+        return false;
+    }
+
+private:
+    const QQuickWindow *m_window;
+    int m_windowPresses = 0;
+    int m_windowWheels = 0;
+    QList<const QObject *> m_receivers;
+};
 
 } // namespace
 
@@ -110,8 +190,21 @@ void TestContainer::initTestCase()
 
     LocalHttpServer &pages = m_session->pages();
     const QList<QPair<QByteArray, QByteArray>> html{{"Content-Type", "text/html"}};
-    for (const QByteArray name : {"start", "one", "two"})
+    for (const QByteArray name : {"start", "one", "two", "three"})
         pages.setResponse("/" + name, 200, page(name.toUpper()), html);
+    // Taller than the view, with a link over its top left corner; its title tells whether
+    // it is scrolled.
+    pages.setResponse("/tall", 200,
+                      page("TALL", "<a href='/two' style='position:absolute;left:0;top:0;"
+                                   "width:400px;height:300px;display:block'>two</a>"
+                                   "<div style='height:6000px'></div><script>"
+                                   "addEventListener('scroll', () => document.title ="
+                                   " scrollY > 0 ? 'TALL scrolled' : 'TALL');</script>"),
+                      html);
+    LocalHttpServer::Response held;
+    held.delayMs = -1;
+    pages.setResponse("/held", held);
+    m_driver = std::make_unique<DesktopDriver>(qgetenv("DISPLAY"));
     QVERIFY(QDir().mkpath(QStringLiteral(TEST_ARTIFACTS)));
     m_window->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
@@ -196,6 +289,30 @@ QObject *TestContainer::openMessage(const QString &text) const
 int TestContainer::custodyCount(const QString &description) const
 {
     return static_cast<int>(m_session->custodyDescriptions().count(description));
+}
+
+// The main browser's current tab, which carries the test index.
+QObject *TestContainer::currentWebTab() const
+{
+    return part("browser")
+        ->property("tabStack")
+        .value<QObject *>()
+        ->property("currentTab")
+        .value<QObject *>();
+}
+
+bool TestContainer::loadInMainView(const QUrl &url)
+{
+    QObject *view = mainView();
+    return loadInView(view, qobject_cast<QQuickItem *>(view), url);
+}
+
+qreal TestContainer::columnWidth(int column) const
+{
+    qreal value = 0;
+    QMetaObject::invokeMethod(part("tableView"), "columnWidth", Q_RETURN_ARG(qreal, value),
+                              Q_ARG(int, column));
+    return value;
 }
 
 void TestContainer::attachesFullScreenOnTheStartPage()
@@ -309,6 +426,116 @@ void TestContainer::progressPopupsBlockTheForm()
     QTest::mouseMove(m_window, QPoint(960, 1000));
 }
 
+// A page-shot progress as the controller opens it: the real pointer's presses and wheel turns
+// stop at the window, the popup's own Stop takes its press; once it closes both reach the page.
+void TestContainer::progressPopupSwallowsThePointerAndStops()
+{
+    QVERIFY(loadInMainView(m_session->pages().url("/tall")));
+    auto *view = qobject_cast<QQuickItem *>(mainView());
+    QTRY_COMPARE(view->property("title").toString(), QStringLiteral("TALL"));
+    const QPoint onLink = view->mapToScene(QPointF(100, 100)).toPoint();
+    call("openPageShotProgress");
+    // Closed on every way out, as the controller closes it at every end.
+    const auto closeProgress = qScopeGuard([this] { call("closePageShotProgress"); });
+    QObject *popup = m_root->property("pageShotProgress").value<QObject *>();
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QVERIFY(m_root->property("mainFormBlocked").toBool());
+    {
+        PointerDeliveries deliveries(m_window);
+        QVERIFY2(m_driver->wheel(onLink, -3), qPrintable(m_driver->error()));
+        QVERIFY2(m_driver->click(onLink), qPrintable(m_driver->error()));
+        QTRY_VERIFY(deliveries.windowTookBoth());
+        QVERIFY(!deliveries.reached(view));
+    }
+    QCOMPARE(view->property("title").toString(), QStringLiteral("TALL"));
+    grabScreen(QStringLiteral("container-pageshot-progress"));
+
+    auto *stop = popup->findChild<QQuickItem *>(QStringLiteral("acquisitionProgressStopButton"));
+    QVERIFY(stop);
+    const int interrupted = custodyCount(QStringLiteral("Autoscroll interrupted by the user"));
+    QVERIFY2(m_driver->click(centreOf(stop)), qPrintable(m_driver->error()));
+    QObject *engine = m_quillon->property("vevovovir").value<QObject *>();
+    QTRY_VERIFY(engine->property("pageShotCancelled").toBool());
+    QVERIFY(popup->property("stopping").toBool());
+    QTRY_COMPARE(custodyCount(QStringLiteral("Autoscroll interrupted by the user")),
+                 interrupted + 1);
+    // The controller closes it once the engine has stopped.
+    call("closePageShotProgress");
+    QTRY_VERIFY(!m_root->property("mainFormBlocked").toBool());
+    QTRY_VERIFY(m_root->property("pageShotProgress").value<QObject *>() == nullptr);
+    engine->setProperty("pageShotCancelled", false);
+
+    // Unblocked, the same hand scrolls the page and follows the link; the deliveries seen
+    // now reach the view.
+    {
+        PointerDeliveries deliveries(m_window);
+        QVERIFY(m_driver->wheel(onLink, -3));
+        QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(),
+                                  QStringLiteral("TALL scrolled"), 10000);
+        QVERIFY(deliveries.reached(view));
+    }
+    QVERIFY(m_driver->wheel(onLink, 6));
+    QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), QStringLiteral("TALL"), 10000);
+    QVERIFY(m_driver->click(onLink));
+    QTRY_COMPARE_WITH_TIMEOUT(view->property("url").toUrl(), QUrl(m_session->pages().url("/two")),
+                              30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->property("loading").toBool(), 30000);
+    QVERIFY(m_driver->moveTo(QPoint(960, 1000)));
+    // The page the later cases start from.
+    QVERIFY(loadInMainView(m_session->pages().url("/one")));
+}
+
+void TestContainer::hoverOpensItsMenu_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("capture") << "captureButton"
+                             << "captureOptions";
+    QTest::newRow("options") << "optionsButton"
+                             << "appOptions";
+}
+
+// The real pointer entering a toolbar button opens its menu beside it; leaving the menu's
+// zone closes it again.
+void TestContainer::hoverOpensItsMenu()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, menu);
+    auto *opener = part<QQuickItem>(button.toLatin1().constData());
+    QObject *options = m_root->findChild<QObject *>(menu);
+    QVERIFY(opener && options);
+    QVERIFY(!options->property("visible").toBool());
+    QVERIFY2(m_driver->moveTo(centreOf(opener)), qPrintable(m_driver->error()));
+    QTRY_VERIFY(options->property("visible").toBool());
+    const qreal inToolbar = opener->mapToItem(part<QQuickItem>("containerToolbar"), QPointF()).y();
+    QCOMPARE(options->property("centerY").toInt(),
+             int(inToolbar) + 35 + part("container")->property("heightMargin").toInt());
+    QCOMPARE(options->property("centerX").toInt(), 199 + 105);
+    grabScreen(QStringLiteral("container-menu-") + menu);
+    QVERIFY(m_driver->moveTo(QPoint(1200, 500)));
+    QTRY_VERIFY(!options->property("visible").toBool());
+    QVERIFY(m_driver->moveTo(QPoint(960, 1000)));
+}
+
+// Hover Capture, then click its "Screenshot" row: the screenshot is taken.
+void TestContainer::captureMenuRowTakesAScreenshot()
+{
+    const int screenshots = custodyCount(QStringLiteral("User pressed Screenshot"));
+    QObject *menu = part("captureOptions");
+    QVERIFY(m_driver->moveTo(centreOf(part<QQuickItem>("captureButton"))));
+    QTRY_VERIFY(menu->property("visible").toBool());
+    auto *row = menu->findChild<QQuickItem *>(QStringLiteral("captureLabel0"));
+    QVERIFY(row);
+    QCOMPARE(row->property("text").toString(), QStringLiteral("Screenshot"));
+    QVERIFY2(m_driver->click(centreOf(row)), qPrintable(m_driver->error()));
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(custodyCount(QStringLiteral("User pressed Screenshot")),
+                              screenshots + 1, 30000);
+    QVERIFY(m_session->waitUntilIdle());
+    QVERIFY(m_driver->moveTo(QPoint(960, 1000)));
+}
+
 void TestContainer::browserRowKeepsOneCompanion_data()
 {
     QTest::addColumn<QStringList>("operations");
@@ -365,6 +592,94 @@ void TestContainer::browserRowKeepsOneCompanion()
     if (m_quillon->isDualShown())
         call("toggleDual");
     call("closeAcquisitionInformation");
+}
+
+void TestContainer::socialInfoOnlyOnAnIdleLoadedPage_data()
+{
+    QTest::addColumn<QString>("address"); // a path of the page server, or an address
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("loaded web page") << "/one" << true << false << true;
+    QTest::newRow("blank page") << "about:blank" << true << false << false;
+    QTest::newRow("page still loading") << "/held" << false << false << false;
+    QTest::newRow("controller busy") << "/one" << true << true << false;
+}
+
+void TestContainer::socialInfoOnlyOnAnIdleLoadedPage()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, loaded);
+    QFETCH(bool, busy);
+    QFETCH(bool, enabled);
+    const QUrl url = QUrl(address.startsWith('/') ? m_session->pages().url(address) : address);
+    QObject *view = mainView();
+    call("toggleAcquisitionInformation");
+    if (loaded) {
+        QVERIFY(loadInMainView(url));
+    } else {
+        view->setProperty("url", url);
+        QTRY_VERIFY_WITH_TIMEOUT(view->property("loading").toBool(), 30000);
+    }
+    m_quillon->setIsBusy(busy);
+    auto *button = part<QQuickItem>("socialInfoButton");
+    QVERIFY(button);
+    QCOMPARE(m_root->property("socialInfoEnabled").toBool(), enabled);
+    QCOMPARE(button->isEnabled(), enabled);
+    m_quillon->setIsBusy(false);
+    if (!loaded)
+        QMetaObject::invokeMethod(view, "stop");
+    QVERIFY(loadInMainView(m_session->pages().url("/one")));
+    call("closeAcquisitionInformation");
+}
+
+void TestContainer::socialInfoClosesWhenThePageGoes_data()
+{
+    QTest::addColumn<bool>("capture"); // else a new tab
+    QTest::newRow("tab change") << false;
+    QTest::newRow("capture") << true;
+}
+
+// Opened with the real pointer from the information panel; a new current tab or a capture
+// closes it and drops the reading.
+void TestContainer::socialInfoClosesWhenThePageGoes()
+{
+    QFETCH(bool, capture);
+    QVERIFY(loadInMainView(m_session->pages().url("/one")));
+    QObject *view = mainView();
+    call("toggleAcquisitionInformation");
+    QTRY_VERIFY(m_root->property("socialInfoEnabled").toBool());
+    auto *button = part<QQuickItem>("socialInfoButton");
+    QVERIFY2(m_driver->click(centreOf(button)), qPrintable(m_driver->error()));
+    QObject *dialog = part("socialInfoDialog");
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QVERIFY(m_root->property("mainFormBlocked").toBool());
+    grabScreen(QStringLiteral("container-social-info"));
+
+    QObject *browser = part("browser");
+    if (capture) {
+        m_quillon->screenshot(QVariant::fromValue(part("grid")), QVariant::fromValue(view),
+                              QVariant(0), -1);
+    } else {
+        QVariant tab;
+        const QVariant blank = QVariantMap{{"url", "about:blank"}};
+        QMetaObject::invokeMethod(browser, "createNewTab", Q_RETURN_ARG(QVariant, tab),
+                                  Q_ARG(QVariant, blank));
+    }
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QObject *model = m_quillon->socialInfoModel();
+    QTRY_VERIFY_WITH_TIMEOUT(!model->property("busy").toBool(), 10000);
+    QVERIFY(model->property("rows").toList().isEmpty());
+    QVERIFY(m_session->waitUntilIdle());
+    if (!capture) {
+        const int last =
+            browser->property("tabStack").value<QObject *>()->property("count").toInt() - 1;
+        QMetaObject::invokeMethod(browser, "closeTab", Q_ARG(QVariant, last));
+        QTRY_VERIFY(mainView() == view);
+    }
+    QVERIFY(!m_root->property("mainFormBlocked").toBool());
+    call("closeAcquisitionInformation");
+    QVERIFY(m_driver->moveTo(QPoint(960, 1000)));
 }
 
 void TestContainer::dualViewFillsABlankSplitTab()
@@ -435,11 +750,21 @@ void TestContainer::goToUrlNavigatesTheView()
     const int pressed = custodyCount(QStringLiteral("User pressed Go To URL"));
     call("changeURL", {QVariant::fromValue(view), false});
     QCOMPARE(custodyCount(QStringLiteral("User pressed Go To URL")), pressed + 1);
-    QObject *field = nullptr;
-    QTRY_VERIFY((field = m_root->findChild<QObject *>(QStringLiteral("textUrl"))) != nullptr);
+    // The dialog's own field: every tab's address row carries one of that name too.
+    const auto openDialog = [this]() -> QObject * {
+        for (QObject *child : m_root->children()) {
+            if (child->metaObject()->indexOfProperty("currentUrl") >= 0)
+                return child;
+        }
+        return nullptr;
+    };
+    QObject *dialog = nullptr;
+    QTRY_VERIFY((dialog = openDialog()) != nullptr);
+    QObject *field = dialog->findChild<QObject *>(QStringLiteral("textUrl"));
+    QVERIFY(field);
     const QUrl two = m_session->pages().url("/two");
     field->setProperty("text", two.toString().mid(QStringLiteral("http://").size()));
-    QMetaObject::invokeMethod(m_root->findChild<QObject *>(QStringLiteral("okButton")), "clicked");
+    QMetaObject::invokeMethod(dialog->findChild<QObject *>(QStringLiteral("okButton")), "clicked");
     QTRY_COMPARE_WITH_TIMEOUT(view->property("url").toUrl(), two, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(custodyCount(QStringLiteral("User navigated to page")) >= 1, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(view->property("loading").toBool(), false, 30000);
@@ -498,20 +823,13 @@ void TestContainer::notificationsShowWelcomeThenBusy()
 
 void TestContainer::chainOfCustodyWidths()
 {
-    auto *table = part<QQuickItem>("tableView");
-    const qreal w = table->width();
-    auto width = [table](int column) {
-        qreal value = 0;
-        QMetaObject::invokeMethod(table, "columnWidth", Q_RETURN_ARG(qreal, value),
-                                  Q_ARG(int, column));
-        return value;
-    };
-    QCOMPARE(width(0), 150.0);
-    QCOMPARE(width(1), 70.0);
-    QCOMPARE(width(2), 70.0);
-    QCOMPARE(width(3), w / 6);
-    QCOMPARE(width(4), 350.0);
-    QCOMPARE(width(5), std::max(50.0, w - (640 + w / 6)));
+    const qreal w = part<QQuickItem>("tableView")->width();
+    QCOMPARE(columnWidth(0), 150.0);
+    QCOMPARE(columnWidth(1), 70.0);
+    QCOMPARE(columnWidth(2), 70.0);
+    QCOMPARE(columnWidth(3), w / 6);
+    QCOMPARE(columnWidth(4), 350.0);
+    QCOMPARE(columnWidth(5), std::max(50.0, w - (640 + w / 6)));
 }
 
 // The handles of the header's columns, left to right.
@@ -533,13 +851,6 @@ void TestContainer::chainOfCustodyColumnsFollowTheHandles()
     QCOMPARE(handles.last()->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(handles.first()->cursor().shape(), Qt::SplitHCursor);
 
-    auto *table = part<QQuickItem>("tableView");
-    auto width = [table](int column) {
-        qreal value = 0;
-        QMetaObject::invokeMethod(table, "columnWidth", Q_RETURN_ARG(qreal, value),
-                                  Q_ARG(int, column));
-        return value;
-    };
     const auto drag = [&](int column, int dx) {
         const QPoint from = handles.at(column)->mapToScene(QPointF(2, 10)).toPoint();
         QTest::mousePress(m_window, Qt::LeftButton, {}, from);
@@ -547,15 +858,50 @@ void TestContainer::chainOfCustodyColumnsFollowTheHandles()
         QTest::mouseRelease(m_window, Qt::LeftButton, {}, from + QPoint(dx, 0));
     };
     drag(0, 40);
-    QTRY_COMPARE(width(0), 190.0);
+    QTRY_COMPARE(columnWidth(0), 190.0);
     drag(0, -300);
-    QTRY_COMPARE(width(0), 50.0);
+    QTRY_COMPARE(columnWidth(0), 50.0);
     // The automatic column keeps its share, whatever its handle does.
-    const qreal share = width(3);
+    const qreal share = columnWidth(3);
     drag(3, 60);
-    QCOMPARE(width(3), share);
+    QCOMPARE(columnWidth(3), share);
     drag(0, 100);
-    QTRY_COMPARE(width(0), 150.0);
+    QTRY_COMPARE(columnWidth(0), 150.0);
+}
+
+// A double click on the edge of "TimeStamp" fits it to 1000 pixels. The last column's stored
+// width stays automatic, so it lends nothing: it takes what is left, at least 50.
+void TestContainer::chainOfCustodyFitsOnDoubleClick()
+{
+    const QList<QQuickItem *> handles = resizeHandles(m_root);
+    QCOMPARE(handles.size(), 6);
+    QVERIFY2(m_driver->doubleClick(handles.first()->mapToScene(QPointF(2, 10)).toPoint()),
+             qPrintable(m_driver->error()));
+    const qreal fitted = 1000;
+    QTRY_COMPARE(columnWidth(0), fitted);
+    // The widths the table lays out with; the last column lies beyond the view now.
+    const auto provided = [this](int column) {
+        QVariant width;
+        QMetaObject::invokeMethod(part("controlChain"), "columnWidth",
+                                  Q_RETURN_ARG(QVariant, width), Q_ARG(QVariant, column));
+        return width.toReal();
+    };
+    qreal others = 0;
+    for (int column = 0; column < 5; ++column)
+        others += provided(column);
+    QCOMPARE(provided(5), std::max(50.0, part<QQuickItem>("tableView")->width() - others));
+    grabScreen(QStringLiteral("container-custody-fitted"));
+    // The edge of the automatic column fits nothing.
+    const qreal share = columnWidth(3);
+    QVERIFY(m_driver->doubleClick(handles.at(3)->mapToScene(QPointF(2, 10)).toPoint()));
+    QCOMPARE(columnWidth(3), share);
+    QCOMPARE(columnWidth(0), fitted);
+    // Back as the session started.
+    QMetaObject::invokeMethod(part("controlChain"), "storeWidth", Q_ARG(QVariant, 0),
+                              Q_ARG(QVariant, 150));
+    QMetaObject::invokeMethod(part("tableView"), "forceLayout");
+    QTRY_COMPARE(columnWidth(0), 150.0);
+    QVERIFY(m_driver->moveTo(QPoint(960, 1000)));
 }
 
 void TestContainer::rendererCrashNoticeDoesNotBlock()
@@ -567,6 +913,34 @@ void TestContainer::rendererCrashNoticeDoesNotBlock()
     QCOMPARE(message->objectName(), QStringLiteral("rendererCrashMessage"));
     QVERIFY(!m_root->property("mainFormBlocked").toBool());
     QMetaObject::invokeMethod(message, "close");
+}
+
+// The main view's renderer killed for real: the notice names the crash, blocks nothing, and
+// the page comes back with a reload.
+void TestContainer::killedRendererShowsTheCrashNotice()
+{
+    QVERIFY(loadInMainView(m_session->pages().url("/one")));
+    QObject *view = mainView();
+    const qint64 reported = view->property("renderProcessPid").toLongLong();
+    // Only a renderer below this process is ever killed.
+    RendererPidResolver resolver;
+    const qint64 pid = resolver.resolve(reported);
+    QVERIFY2(pid > 0, qPrintable(QString::number(reported)));
+    QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    QObject *notice = openMessage(
+        QStringLiteral("The page renderer crashed. Reload the affected page to continue."));
+    QVERIFY(notice);
+    QCOMPARE(notice->objectName(), QStringLiteral("rendererCrashMessage"));
+    QVERIFY(!m_root->property("mainFormBlocked").toBool());
+    grabScreen(QStringLiteral("container-renderer-crash"));
+    QMetaObject::invokeMethod(notice, "close");
+    QTRY_VERIFY(!notice->property("visible").toBool());
+    QMetaObject::invokeMethod(view, "reload");
+    QTRY_VERIFY_WITH_TIMEOUT(view->property("renderProcessPid").toLongLong() > 0
+                                 && !view->property("loading").toBool()
+                                 && view->property("title").toString() == QLatin1String("ONE"),
+                             30000);
+    QVERIFY(m_session->waitUntilIdle());
 }
 
 void TestContainer::screenshotsThroughShortcutAndMenu()
@@ -583,6 +957,41 @@ void TestContainer::screenshotsThroughShortcutAndMenu()
     QTRY_COMPARE_WITH_TIMEOUT(custodyCount(QStringLiteral("User pressed Screenshot")),
                               screenshots + 2, 30000);
     QVERIFY(m_session->waitUntilIdle());
+}
+
+// Ctrl+Alt+R shows the selector; a region drawn over the page with the real pointer and its
+// "Take Evidence" button make one region screenshot of that size.
+void TestContainer::regionThroughTheSelector()
+{
+    const int pressed = custodyCount(QStringLiteral("User pressed Manual Screenshot"));
+    const QStringList evidence = AutomaticTestRun::evidenceTypes(*m_session);
+    QObject *selector = part("rectangleSelector");
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QTest::keyClick(m_window, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    QTRY_VERIFY(selector->property("visible").toBool());
+    QVERIFY(part("captureOptions")->property("inAction").toBool());
+    QCOMPARE(custodyCount(QStringLiteral("User pressed Manual Screenshot")), pressed + 1);
+
+    auto *view = qobject_cast<QQuickItem *>(mainView());
+    const QPoint from = view->mapToScene(QPointF(60, 80)).toPoint();
+    const QPoint to = from + QPoint(240, 120);
+    QVERIFY2(m_driver->drag(from, to), qPrintable(m_driver->error()));
+    QQuickItem *highlight = nullptr;
+    QTRY_VERIFY((highlight = m_root->findChild<QQuickItem *>(QStringLiteral("selectionHighlight")))
+                    != nullptr
+                && selector->property("finishing").toBool());
+    QCOMPARE(highlight->size(), QSizeF(240, 120));
+    grabScreen(QStringLiteral("container-region-selected"));
+    auto *take = highlight->findChild<QQuickItem *>(QStringLiteral("takeEvidenceButton"));
+    QVERIFY(take);
+    QVERIFY2(m_driver->click(centreOf(take)), qPrintable(m_driver->error()));
+    QTRY_VERIFY(!selector->property("visible").toBool());
+    QVERIFY(!part("captureOptions")->property("inAction").toBool());
+    QVERIFY(m_session->waitUntilIdle());
+    const QStringList added = AutomaticTestRun::evidenceTypes(*m_session).mid(evidence.size());
+    QVERIFY2(added.contains(QStringLiteral("Regionshot")), qPrintable(added.join('|')));
+    QVERIFY(m_driver->moveTo(QPoint(960, 1000)));
 }
 
 void TestContainer::cancelledCommentMakesNothing()
@@ -616,12 +1025,26 @@ void TestContainer::commentKeptAndNotAskedAgain()
     field->setProperty("text", QStringLiteral("first line\r\n\nsecond line"));
     m_root->findChild<QObject *>(QStringLiteral("evidenceCommentDontAskAgain"))
         ->setProperty("checked", true);
+    // What the next run reads: the program's configuration file.
+    const auto saved = [config] {
+        QFile file(config->configFile);
+        const QJsonObject root = file.open(QIODevice::ReadOnly)
+                                     ? QJsonDocument::fromJson(file.readAll()).object()
+                                     : QJsonObject();
+        return root.value("configuration")
+            .toObject()
+            .value("general")
+            .toObject()
+            .value("ask4comment");
+    };
+    QCOMPARE(saved(), QJsonValue(true));
     QMetaObject::invokeMethod(
         m_root->findChild<QObject *>(QStringLiteral("evidenceCommentOkButton")), "clicked");
     QTRY_COMPARE_WITH_TIMEOUT(custodyCount(QStringLiteral("User pressed Screenshot")),
                               screenshots + 1, 30000);
     QVERIFY(m_session->waitUntilIdle());
     QVERIFY(!config->ask4Comment());
+    QCOMPARE(saved(), QJsonValue(false));
     const QStringList comments = runSqlite3(m_session->fixture().databasePath(),
                                             QStringLiteral("SELECT Comment FROM EvidenceMeta"));
     QVERIFY2(comments.contains(QStringLiteral("first line second line")),
@@ -710,6 +1133,46 @@ void TestContainer::screenshotPaletteIsWhite()
     QTRY_COMPARE(grabScreen(QStringLiteral("container-screenshot-palette")).pixelColor(inBox),
                  QColor(Qt::white));
     m_quillon->setIsScreenshot(false);
+}
+
+// The content opens the first test page; each loaded page is captured and the controller's
+// nextTest moves on, then back to the start page.
+void TestContainer::automaticTestWalksThreePages()
+{
+    Configuration *config = m_session->fixture().configuration().data();
+    LocalHttpServer &pages = m_session->pages();
+    config->InitialPage = pages.url("/start");
+    config->isAutoTestEnabled = true;
+    config->autoTestUrls = {pages.url("/one"), pages.url("/two"), pages.url("/three")};
+    const int evidenceBefore = AutomaticTestRun::evidenceTypes(*m_session).size();
+    call("startAcquisition");
+    QObject *tab = currentWebTab();
+    QVERIFY(tab);
+    QCOMPARE(tab->property("test_index").toInt(), 0);
+    QVERIFY(AutomaticTestRun::waitUntilWalked(tab, QStringLiteral("START")));
+    QCOMPARE(tab->property("url").toUrl(), QUrl(pages.url("/start")));
+    QVERIFY(m_session->waitUntilIdle());
+    const QStringList added = AutomaticTestRun::evidenceTypes(*m_session).mid(evidenceBefore);
+    QCOMPARE(added.count(QStringLiteral("Screenshot")), 3);
+    QCOMPARE(added.count(QStringLiteral("Pageshot")), 0);
+    grabScreen(QStringLiteral("container-automatic-test-end"));
+    config->isAutoTestEnabled = false;
+    config->autoTestUrls.clear();
+}
+
+// A batch's automatic test ends the acquisition on its own, with reason 1.
+void TestContainer::batchRunEndsWithReasonOne()
+{
+    Configuration *config = m_session->fixture().configuration().data();
+    config->isBatch = true;
+    config->isAutoTestEnabled = true;
+    config->autoTestUrls = {m_session->pages().url("/three")};
+    const int evidenceBefore = AutomaticTestRun::evidenceTypes(*m_session).size();
+    call("startAcquisition");
+    const QString fault = AutomaticTestRun::endOfBatch(*m_session);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    const QStringList added = AutomaticTestRun::evidenceTypes(*m_session).mid(evidenceBefore);
+    QCOMPARE(added.count(QStringLiteral("Pageshot")), 1);
 }
 
 int main(int argc, char **argv)
