@@ -580,12 +580,11 @@ void TestContainer::browserRowKeepsOneCompanion()
     QQuickItem *expected = focus == QLatin1String("view")
                                ? qobject_cast<QQuickItem *>(mainView())
                                : part<QQuickItem>(focus.toLatin1().constData());
+    // The chain is walked inside Qt: the focus item may be the engine's own item, whose class
+    // carries no run-time type information for the sanitizer's check of a call on it.
     const auto focused = [&] {
-        for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem()) {
-            if (item == expected)
-                return true;
-        }
-        return false;
+        QQuickItem *item = m_window->activeFocusItem();
+        return item == expected || expected->isAncestorOf(item);
     };
     QTRY_VERIFY(focused());
     // Back to the main browser alone.
