@@ -5,6 +5,7 @@
 #include "loadinview.h"
 #include "logcapture.h"
 #include "quickitemsearch.h"
+#include "screengrab.h"
 #include "sqlite3program.h"
 
 #include "controller/quillon.h"
@@ -16,7 +17,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,7 +27,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -254,9 +253,7 @@ QImage TestContainer::grabScreen(const QString &name) const
         m_window->update();
         swapped.wait(5000);
     }
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    image.save(QStringLiteral(TEST_ARTIFACTS "/") + name + QStringLiteral(".png"));
-    return image;
+    return grabScreenTo(QStringLiteral(TEST_ARTIFACTS), name);
 }
 
 // The open dialog holding the item of that name.
