@@ -39,6 +39,9 @@ Rectangle {
             selectedTextColor: "#EAF2FF"
             readOnly: true
             selectByMouse: true
+            // A new text puts the cursor at its end, and a text a little too long would then
+            // show without its first letters.
+            onTextChanged: cursorPosition = 0
 
             ReadOnlyCopyMenu {
                 target: field

@@ -699,6 +699,18 @@ void TestContainer::dualViewFillsABlankSplitTab()
                                  && !split->property("loading").toBool(),
                              30000);
     grabScreen(QStringLiteral("container-dual"));
+    // Rows longer than their field show their start.
+    for (const char *name : {"textUrl", "textUa"}) {
+        const QList<QObject *> fields =
+            part("splitBrowser")->findChildren<QObject *>(QLatin1String(name));
+        QVERIFY(!fields.isEmpty());
+        for (QObject *field : fields) {
+            QRectF first;
+            QVERIFY(QMetaObject::invokeMethod(field, "positionToRectangle",
+                                              Q_RETURN_ARG(QRectF, first), Q_ARG(int, 0)));
+            QVERIFY2(first.x() >= 0, qPrintable(field->property("text").toString()));
+        }
+    }
     call("toggleDual");
     QVERIFY(!m_quillon->isDualShown());
     QVERIFY(!m_quillon->isURLShown() && !m_quillon->isUAShown());
