@@ -142,6 +142,13 @@ public:
     // The download fails when no complete answer arrived within this time.
     int domainInfoTimeoutMs = 30000;
 
+    // Deployment settings of the web archive search: the two archives' hosts,
+    // each optionally with a port ("127.0.0.1:8443"; 443 when none), and the
+    // Portuguese archive's own name, which is never translated.
+    QString waybackHost = QStringLiteral("web.archive.org");
+    QString portugueseArchiveHost = QStringLiteral("arquivo.pt");
+    QString portugueseArchiveDisplayName = QStringLiteral("Arquivo.pt");
+
 protected:
     SystemVars();
 

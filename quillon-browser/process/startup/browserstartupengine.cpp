@@ -31,6 +31,8 @@
 #include <QTranslator>
 #include <QtWebEngineQuick>
 
+#include <utility>
+
 void BrowserStartup::createApplication()
 {
     const bool proxied = ProxyRoute::throughProxy(routeSources());
@@ -86,6 +88,17 @@ void BrowserStartup::readDeploymentSettings() const
         TimestampRequestOptions::DefaultUrl = authority;
     TimestampRequestOptions::DefaultToolDirectory =
         settings.value(QStringLiteral("Timestamp/toolDirectory")).toString();
+    // A deployment's (or a test's) own web archive services.
+    SystemVars *vars = SystemVars::GetInstance();
+    const std::pair<const char *, QString *> archiveSettings[] = {
+        {"WebArchive/waybackHost", &vars->waybackHost},
+        {"WebArchive/portugueseArchiveHost", &vars->portugueseArchiveHost},
+        {"WebArchive/portugueseArchiveDisplayName", &vars->portugueseArchiveDisplayName}};
+    for (const auto &[key, value] : archiveSettings) {
+        const QString configured = settings.value(QLatin1String(key)).toString().trimmed();
+        if (!configured.isEmpty())
+            *value = configured;
+    }
 }
 
 void BrowserStartup::prepareDatabaseAndTelemetry()
