@@ -1780,6 +1780,37 @@ the tool will go and collect one by one every product page.</source>
     </message>
 </context>
 <context>
+    <name>WebArchiveModel</name>
+    <message>
+        <source>The Wayback Machine returned invalid JSON: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Wayback Machine response has no CDX header.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Wayback Machine response is missing required CDX fields.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 must use YYYY-MM-DD.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter a complete HTTP or HTTPS URL.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 returned invalid JSON: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The %1 response has no response_items array.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>WebArchivePanel</name>
     <message>
         <source>Web Archive</source>
