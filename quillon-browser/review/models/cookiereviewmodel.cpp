@@ -1,6 +1,7 @@
 #include "review/models/cookiereviewmodel.h"
-#include "review/models/reviewartifactconnection.h"
+#include "review/models/reviewfilter.h"
 #include "review/models/reviewjson.h"
+#include "review/models/reviewmodelcore.h"
 #include "review/models/reviewproperty.h"
 #include "review/models/reviewsqlite.h"
 
@@ -134,33 +135,15 @@ QVariantMap summaryToMap(const CookieEventSummary &row)
 
 } // namespace
 
-struct CookieReviewModel::Private
+struct CookieReviewModel::Private : ReviewModelCore
 {
     CookieReviewModel *q;
-    ReviewArtifactConnection connection;
     QList<CookieEventSummary> rows;
     Filters filters;
-    QString databasePath;
-    QString errorString;
-    QStringList domains;
-    int totalCount = 0;
-    int filteredTotalCount = 0;
-    bool artifactExists = false;
-    bool available = false;
-    bool refreshing = false;
 
     QString message(const QString &text) const { return text.arg(databasePath); }
-    bool fail(const QString &text)
-    {
-        assignReviewProperty(q, errorString, text, &CookieReviewModel::errorStringChanged);
-        return false;
-    }
-    void markUnavailable(const QString &text)
-    {
-        assignReviewProperty(q, available, false, &CookieReviewModel::availableChanged);
-        fail(text);
-    }
-    void clearRows();
+    void changed(Property property) override;
+    void clearRows() override;
     bool validateArtifact();
     bool checkQueryOnly();
     bool checkQuickCheck();
@@ -169,13 +152,24 @@ struct CookieReviewModel::Private
     bool checkArtifactMetadata();
     bool loadTotalCount();
     bool loadDomains();
-    bool loadFilteredTotalCount();
-    bool openSummaryCursor();
-    QString filterCondition() const;
-    ReviewBindings filterBindings() const;
+    bool loadFilteredTotalCount() override;
+    bool openSummaryCursor() override;
+    void fetchFirstPage() override;
+    ReviewFilter filter() const;
     void fetchPage();
     QVariantMap detail(const CookieEventSummary &row);
 };
+
+void CookieReviewModel::Private::changed(Property property)
+{
+    switch (property) {
+    case Property::Error: emit q->errorStringChanged(); break;
+    case Property::Available: emit q->availableChanged(); break;
+    case Property::TotalCount: emit q->totalCountChanged(); break;
+    case Property::FilteredTotalCount: emit q->filteredTotalCountChanged(); break;
+    case Property::FilterValues: emit q->domainsChanged(); break;
+    }
+}
 
 void CookieReviewModel::Private::clearRows()
 {
@@ -284,99 +278,62 @@ bool CookieReviewModel::Private::validateArtifact()
 
 bool CookieReviewModel::Private::loadTotalCount()
 {
-    const auto counted = connection.count(
+    const QString failed = message(QStringLiteral("Cannot count cookie events in '%1': %2"));
+    return countTotal(
         QStringLiteral("SELECT COUNT(*) FROM timeline_records WHERE record_type = "
                        "'SEMANTIC_COOKIE_EVENT'"),
-        {});
-    if (counted.outcome == ReviewArtifactConnection::Count::OutOfRange)
-        return fail(message(QStringLiteral("Cookie event count in '%1' is outside the supported range")));
-    if (counted.outcome != ReviewArtifactConnection::Count::Counted)
-        return fail(message(QStringLiteral("Cannot count cookie events in '%1': %2")).arg(counted.error));
-    assignReviewProperty(q, totalCount, counted.value, &CookieReviewModel::totalCountChanged);
-    return true;
+        {failed, failed,
+         message(QStringLiteral("Cookie event count in '%1' is outside the supported range"))});
 }
 
 bool CookieReviewModel::Private::loadDomains()
 {
-    const auto read = connection.firstColumn(DomainStatement);
-    if (!read.ran)
-        return fail(message(QStringLiteral("Cannot read cookie domains from '%1': %2")).arg(read.error));
-    if (!read.finished)
-        return fail(message(QStringLiteral("Cannot finish reading cookie domains from '%1': %2"))
-                        .arg(read.error));
-    assignReviewProperty(q, domains, read.values, &CookieReviewModel::domainsChanged);
-    return true;
+    return loadFilterValues(
+        DomainStatement, message(QStringLiteral("Cannot read cookie domains from '%1': %2")),
+        message(QStringLiteral("Cannot finish reading cookie domains from '%1': %2")));
 }
 
-QString CookieReviewModel::Private::filterCondition() const
+ReviewFilter CookieReviewModel::Private::filter() const
 {
-    QStringList parts{QStringLiteral("record_type = 'SEMANTIC_COOKIE_EVENT'")};
-    if (filters.eventType == StartupSnapshot)
-        parts.append(QStringLiteral(
-            "(INSTR(UPPER(COALESCE(event_type, '')), 'SNAPSHOT') > 0 OR "
-            "INSTR(UPPER(COALESCE(event_type, '')), 'EXISTING') > 0)"));
-    else if (!filters.eventType.isEmpty())
-        parts.append(QStringLiteral("UPPER(COALESCE(event_type, '')) = :event_filter"));
-    if (!filters.profile.isEmpty())
-        parts.append(QStringLiteral("LOWER(COALESCE(profile_id, '')) = :profile_filter"));
-    if (!filters.domain.isEmpty())
-        parts.append(QStringLiteral("COALESCE(cookie_domain, '') COLLATE NOCASE = :domain_filter"));
-    if (!filters.search.isEmpty())
-        parts.append(SearchPart);
-    return parts.join(QStringLiteral(" AND "));
-}
-
-ReviewBindings CookieReviewModel::Private::filterBindings() const
-{
-    ReviewBindings bindings;
-    if (!filters.eventType.isEmpty() && filters.eventType != StartupSnapshot)
-        bindings.append({QStringLiteral(":event_filter"), filters.eventType});
-    if (!filters.profile.isEmpty())
-        bindings.append({QStringLiteral(":profile_filter"), filters.profile});
-    if (!filters.domain.isEmpty())
-        bindings.append({QStringLiteral(":domain_filter"), filters.domain});
-    if (!filters.search.isEmpty())
-        bindings.append({QStringLiteral(":search_filter"), filters.search});
-    return bindings;
+    const bool snapshot = filters.eventType == StartupSnapshot;
+    ReviewFilter filter(QStringLiteral("record_type = 'SEMANTIC_COOKIE_EVENT'"));
+    filter.where(filters.eventType,
+                 snapshot ? QStringLiteral(
+                     "(INSTR(UPPER(COALESCE(event_type, '')), 'SNAPSHOT') > 0 OR "
+                     "INSTR(UPPER(COALESCE(event_type, '')), 'EXISTING') > 0)")
+                          : QStringLiteral("UPPER(COALESCE(event_type, '')) = :event_filter"),
+                 snapshot ? QString() : QStringLiteral(":event_filter"))
+        .where(filters.profile,
+               QStringLiteral("LOWER(COALESCE(profile_id, '')) = :profile_filter"),
+               QStringLiteral(":profile_filter"))
+        .where(filters.domain,
+               QStringLiteral("COALESCE(cookie_domain, '') COLLATE NOCASE = :domain_filter"),
+               QStringLiteral(":domain_filter"))
+        .where(filters.search, SearchPart, QStringLiteral(":search_filter"));
+    return filter;
 }
 
 bool CookieReviewModel::Private::loadFilteredTotalCount()
 {
-    const auto counted = connection.count(
-        QStringLiteral("SELECT COUNT(*) FROM timeline_records WHERE ") + filterCondition(),
-        filterBindings());
-    switch (counted.outcome) {
-    case ReviewArtifactConnection::Count::PrepareFailed:
-        return fail(message(QStringLiteral("Cannot prepare filtered cookie event count for '%1': %2"))
-                        .arg(counted.error));
-    case ReviewArtifactConnection::Count::ExecFailed:
-        return fail(message(QStringLiteral("Cannot count filtered cookie events in '%1': %2"))
-                        .arg(counted.error));
-    case ReviewArtifactConnection::Count::OutOfRange:
-        return fail(message(QStringLiteral(
-            "Filtered cookie event count in '%1' is outside the supported range")));
-    case ReviewArtifactConnection::Count::Counted:
-        break;
-    }
-    assignReviewProperty(q, filteredTotalCount, counted.value,
-                         &CookieReviewModel::filteredTotalCountChanged);
-    return true;
+    return countFiltered(
+        filter(),
+        {message(QStringLiteral("Cannot prepare filtered cookie event count for '%1': %2")),
+         message(QStringLiteral("Cannot count filtered cookie events in '%1': %2")),
+         message(QStringLiteral(
+             "Filtered cookie event count in '%1' is outside the supported range"))});
 }
 
 bool CookieReviewModel::Private::openSummaryCursor()
 {
-    QString sqlError;
-    switch (connection.openCursor(PageStatement.arg(filterCondition()), filterBindings(), &sqlError)) {
-    case ReviewArtifactConnection::CursorOpen::PrepareFailed:
-        return fail(message(QStringLiteral("Cannot prepare cookie review summary query for '%1': %2"))
-                        .arg(sqlError));
-    case ReviewArtifactConnection::CursorOpen::ExecFailed:
-        return fail(message(QStringLiteral("Cannot read cookie review summaries from '%1': %2"))
-                        .arg(sqlError));
-    case ReviewArtifactConnection::CursorOpen::Opened:
-        break;
-    }
-    return true;
+    return openFilteredCursor(
+        PageStatement, filter(),
+        {message(QStringLiteral("Cannot prepare cookie review summary query for '%1': %2")),
+         message(QStringLiteral("Cannot read cookie review summaries from '%1': %2"))});
+}
+
+void CookieReviewModel::Private::fetchFirstPage()
+{
+    q->fetchMore(QModelIndex());
 }
 
 void CookieReviewModel::Private::fetchPage()
@@ -423,19 +380,11 @@ void CookieReviewModel::Private::fetchPage()
 QVariantMap CookieReviewModel::Private::detail(const CookieEventSummary &row)
 {
     QVariantMap result = summaryToMap(row);
-    const auto failed = [&](const QString &text) {
-        fail(text);
-        result.insert(QStringLiteral("detailAvailable"), false);
-        result.insert(QStringLiteral("detailError"), text);
-        return result;
-    };
-    if (!available || !connection.isOpen()) {
-        result.insert(QStringLiteral("detailAvailable"), false);
-        result.insert(QStringLiteral("detailError"),
-                      errorString.isEmpty() ? QStringLiteral("Cookie review database is not available")
-                                            : errorString);
-        return result;
-    }
+    const auto failed = [&](const QString &text) { return failDetail(result, text); };
+    if (!available || !connection.isOpen())
+        return withDetailError(result, error.isEmpty()
+                                           ? QStringLiteral("Cookie review database is not available")
+                                           : error);
     QSqlQuery query(connection.database());
     if (!query.prepare(QStringLiteral(
             "SELECT evidence_json FROM timeline_records WHERE record_type = "
@@ -459,16 +408,9 @@ QVariantMap CookieReviewModel::Private::detail(const CookieEventSummary &row)
     if (!record.valid)
         return failed(identity + QStringLiteral("has invalid evidence JSON in '%1': %2")
                                      .arg(databasePath, record.error));
-    result.insert(QStringLiteral("detailAvailable"), true);
     result.insert(QStringLiteral("evidenceJson"), text);
     result.insert(QStringLiteral("prettyEvidenceJson"), record.indented);
-    result.insert(QStringLiteral("evidenceRecordJson"), text);
-    result.insert(QStringLiteral("evidenceRecordJsonPretty"), record.indented);
-    result.insert(QStringLiteral("formattedEvidenceJson"), record.indented);
-    result.insert(QStringLiteral("detailError"), QString());
-    result.insert(QStringLiteral("record"), record.object.toVariantMap());
-    fail(QString());
-    return result;
+    return completeDetail(result, text, record);
 }
 
 CookieReviewModel::CookieReviewModel(QObject *parent)
@@ -515,8 +457,7 @@ QVariant CookieReviewModel::data(const QModelIndex &index, int role) const
 
 bool CookieReviewModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && d->available && !d->refreshing
-           && d->rows.size() < d->filteredTotalCount;
+    return !parent.isValid() && d->mayPage(d->rows.size());
 }
 
 void CookieReviewModel::fetchMore(const QModelIndex &parent)
@@ -538,15 +479,8 @@ QHash<int, QByteArray> CookieReviewModel::roleNames() const
 
 bool CookieReviewModel::openDatabase(const QString &databasePath)
 {
-    d->connection.close();
-    d->clearRows();
-    assignReviewProperty(this, d->available, false, &CookieReviewModel::availableChanged);
-    assignReviewProperty(this, d->totalCount, 0, &CookieReviewModel::totalCountChanged);
-    assignReviewProperty(this, d->filteredTotalCount, 0,
-                         &CookieReviewModel::filteredTotalCountChanged);
-    assignReviewProperty(this, d->domains, QStringList(), &CookieReviewModel::domainsChanged);
+    d->reset();
     d->filters.domain.clear();
-    d->fail(QString());
 
     const QString trimmed = databasePath.trimmed();
     const QString path = trimmed.isEmpty() ? QString() : QFileInfo(trimmed).absoluteFilePath();
@@ -567,10 +501,10 @@ bool CookieReviewModel::openDatabase(const QString &databasePath)
     if (!d->validateArtifact() || !d->loadTotalCount() || !d->loadDomains()
         || !d->loadFilteredTotalCount() || !d->openSummaryCursor()) {
         d->connection.close();
-        assignReviewProperty(this, d->domains, QStringList(), &CookieReviewModel::domainsChanged);
+        d->assign(d->filterValues, QStringList(), ReviewModelCore::Property::FilterValues);
         return false;
     }
-    assignReviewProperty(this, d->available, true, &CookieReviewModel::availableChanged);
+    d->assign(d->available, true, ReviewModelCore::Property::Available);
     if (d->filteredTotalCount > 0)
         fetchMore(QModelIndex());
     return d->available;
@@ -579,9 +513,8 @@ bool CookieReviewModel::openDatabase(const QString &databasePath)
 QVariantMap CookieReviewModel::get(int row)
 {
     if (row < 0 || row >= d->rows.size()) {
-        const QString text = QStringLiteral("Cookie review row %1 is outside the loaded range").arg(row);
-        d->fail(text);
-        return {{QStringLiteral("detailAvailable"), false}, {QStringLiteral("detailError"), text}};
+        return d->failDetail(
+            {}, QStringLiteral("Cookie review row %1 is outside the loaded range").arg(row));
     }
     return d->detail(d->rows.at(row));
 }
@@ -594,25 +527,7 @@ void CookieReviewModel::setFilters(const QString &searchText, const QString &eve
     if (normalised == d->filters)
         return;
     d->filters = normalised;
-    const bool wasRefreshing = d->refreshing;
-    d->refreshing = true;
-    assignReviewProperty(this, d->filteredTotalCount, 0,
-                         &CookieReviewModel::filteredTotalCountChanged);
-    d->connection.dropCursor();
-    d->clearRows();
-    if (!d->available || !d->connection.isOpen()) {
-        d->refreshing = wasRefreshing;
-        return;
-    }
-    d->fail(QString());
-    const bool loaded = d->loadFilteredTotalCount() && d->openSummaryCursor();
-    d->refreshing = wasRefreshing;
-    if (!loaded) {
-        d->markUnavailable(d->errorString);
-        return;
-    }
-    if (d->filteredTotalCount > 0)
-        fetchMore(QModelIndex());
+    d->refilter();
 }
 
 void CookieReviewModel::setFilters(const QString &searchText, const QString &eventType,
@@ -623,22 +538,15 @@ void CookieReviewModel::setFilters(const QString &searchText, const QString &eve
 
 void CookieReviewModel::closeDatabase()
 {
-    d->connection.close();
-    d->clearRows();
-    assignReviewProperty(this, d->available, false, &CookieReviewModel::availableChanged);
-    assignReviewProperty(this, d->totalCount, 0, &CookieReviewModel::totalCountChanged);
-    assignReviewProperty(this, d->filteredTotalCount, 0,
-                         &CookieReviewModel::filteredTotalCountChanged);
-    assignReviewProperty(this, d->domains, QStringList(), &CookieReviewModel::domainsChanged);
+    d->reset();
     d->filters.domain.clear();
-    d->fail(QString());
 }
 
 bool CookieReviewModel::artifactExists() const { return d->artifactExists; }
 bool CookieReviewModel::available() const { return d->available; }
-QString CookieReviewModel::errorString() const { return d->errorString; }
+QString CookieReviewModel::errorString() const { return d->error; }
 int CookieReviewModel::count() const { return int(d->rows.size()); }
 int CookieReviewModel::totalCount() const { return d->totalCount; }
 int CookieReviewModel::filteredTotalCount() const { return d->filteredTotalCount; }
-QStringList CookieReviewModel::domains() const { return d->domains; }
+QStringList CookieReviewModel::domains() const { return d->filterValues; }
 QString CookieReviewModel::databasePath() const { return d->databasePath; }

@@ -1,6 +1,7 @@
 #include "review/models/tlscertificatereviewmodel.h"
-#include "review/models/reviewartifactconnection.h"
+#include "review/models/reviewfilter.h"
 #include "review/models/reviewjson.h"
+#include "review/models/reviewmodelcore.h"
 #include "review/models/reviewproperty.h"
 #include "review/models/reviewsqlite.h"
 
@@ -148,36 +149,18 @@ QVariantMap summaryToMap(const TlsCertificateSummary &row)
 
 } // namespace
 
-struct TlsCertificateReviewModel::Private
+struct TlsCertificateReviewModel::Private : ReviewModelCore
 {
     TlsCertificateReviewModel *q;
-    ReviewArtifactConnection connection;
     QList<TlsCertificateSummary> rows;
     Filters filters;
-    QString databasePath;
-    QString error;
-    QStringList hosts;
-    int totalCount = 0;
-    int filteredTotalCount = 0;
-    bool artifactExists = false;
-    bool available = false;
-    bool refreshing = false;
 
     QString message(const char *text) const
     {
         return TlsCertificateReviewModel::tr(text).arg(databasePath);
     }
-    bool fail(const QString &text)
-    {
-        assignReviewProperty(q, error, text, &TlsCertificateReviewModel::errorChanged);
-        return false;
-    }
-    void markUnavailable(const QString &text)
-    {
-        assignReviewProperty(q, available, false, &TlsCertificateReviewModel::availableChanged);
-        fail(text);
-    }
-    void clearRows();
+    void changed(Property property) override;
+    void clearRows() override;
     bool validateArtifact();
     bool checkQueryOnlyAndIntegrity();
     bool checkIdentity();
@@ -185,13 +168,24 @@ struct TlsCertificateReviewModel::Private
                       const char *lacks);
     bool loadTotalCount();
     bool loadHosts();
-    bool loadFilteredTotalCount();
-    bool openSummaryCursor();
-    QString filterCondition() const;
-    ReviewBindings filterBindings() const;
+    bool loadFilteredTotalCount() override;
+    bool openSummaryCursor() override;
+    void fetchFirstPage() override;
+    ReviewFilter filter() const;
     void fetchPage();
     QVariantMap detail(const TlsCertificateSummary &row);
 };
+
+void TlsCertificateReviewModel::Private::changed(Property property)
+{
+    switch (property) {
+    case Property::Error: emit q->errorChanged(); break;
+    case Property::Available: emit q->availableChanged(); break;
+    case Property::TotalCount: emit q->totalCountChanged(); break;
+    case Property::FilteredTotalCount: emit q->filteredTotalCountChanged(); break;
+    case Property::FilterValues: emit q->hostsChanged(); break;
+    }
+}
 
 void TlsCertificateReviewModel::Private::clearRows()
 {
@@ -272,97 +266,57 @@ bool TlsCertificateReviewModel::Private::validateArtifact()
 
 bool TlsCertificateReviewModel::Private::loadTotalCount()
 {
-    const auto counted = connection.count(
+    const QString failed = message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot count TLS certificate observations in '%1': %2"));
+    return countTotal(
         QStringLiteral("SELECT COUNT(*) FROM timeline_records WHERE "
                        "record_type='TLS_CERTIFICATE_OBSERVATION'"),
-        {});
-    if (counted.outcome == ReviewArtifactConnection::Count::OutOfRange)
-        return fail(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", 
-            "TLS certificate observation count in '%1' is outside the supported range")));
-    if (counted.outcome != ReviewArtifactConnection::Count::Counted)
-        return fail(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot count TLS certificate observations in '%1': %2"))
-                        .arg(counted.error));
-    assignReviewProperty(q, totalCount, counted.value, &TlsCertificateReviewModel::totalCountChanged);
-    return true;
+        {failed, failed,
+         message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", 
+             "TLS certificate observation count in '%1' is outside the supported range"))});
 }
 
 bool TlsCertificateReviewModel::Private::loadHosts()
 {
-    const auto read = connection.firstColumn(HostStatement);
-    if (!read.ran)
-        return fail(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot read TLS certificate hosts from '%1': %2")).arg(read.error));
-    if (!read.finished)
-        return fail(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot finish reading TLS certificate hosts from '%1': %2"))
-                        .arg(read.error));
-    assignReviewProperty(q, hosts, read.values, &TlsCertificateReviewModel::hostsChanged);
-    return true;
+    return loadFilterValues(
+        HostStatement,
+        message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot read TLS certificate hosts from '%1': %2")),
+        message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot finish reading TLS certificate hosts from '%1': %2")));
 }
 
-QString TlsCertificateReviewModel::Private::filterCondition() const
+ReviewFilter TlsCertificateReviewModel::Private::filter() const
 {
-    QStringList parts{QStringLiteral("record_type='TLS_CERTIFICATE_OBSERVATION'")};
-    if (!filters.eventType.isEmpty())
-        parts.append(QStringLiteral("UPPER(COALESCE(event_type,''))=:event_filter"));
-    if (!filters.profile.isEmpty())
-        parts.append(QStringLiteral("LOWER(COALESCE(profile_id,''))=:profile_filter"));
-    if (!filters.host.isEmpty())
-        parts.append(QStringLiteral("LOWER(COALESCE(host,''))=:host_filter"));
-    if (!filters.search.isEmpty())
-        parts.append(SearchExpression);
-    return parts.join(QStringLiteral(" AND "));
-}
-
-ReviewBindings TlsCertificateReviewModel::Private::filterBindings() const
-{
-    ReviewBindings bindings;
-    if (!filters.eventType.isEmpty())
-        bindings.append({QStringLiteral(":event_filter"), filters.eventType});
-    if (!filters.profile.isEmpty())
-        bindings.append({QStringLiteral(":profile_filter"), filters.profile});
-    if (!filters.host.isEmpty())
-        bindings.append({QStringLiteral(":host_filter"), filters.host});
-    if (!filters.search.isEmpty())
-        bindings.append({QStringLiteral(":search_filter"), filters.search});
-    return bindings;
+    ReviewFilter filter(QStringLiteral("record_type='TLS_CERTIFICATE_OBSERVATION'"));
+    filter.where(filters.eventType, QStringLiteral("UPPER(COALESCE(event_type,''))=:event_filter"),
+                 QStringLiteral(":event_filter"))
+        .where(filters.profile, QStringLiteral("LOWER(COALESCE(profile_id,''))=:profile_filter"),
+               QStringLiteral(":profile_filter"))
+        .where(filters.host, QStringLiteral("LOWER(COALESCE(host,''))=:host_filter"),
+               QStringLiteral(":host_filter"))
+        .where(filters.search, SearchExpression, QStringLiteral(":search_filter"));
+    return filter;
 }
 
 bool TlsCertificateReviewModel::Private::loadFilteredTotalCount()
 {
-    const auto counted = connection.count(
-        QStringLiteral("SELECT COUNT(*) FROM timeline_records WHERE ") + filterCondition(),
-        filterBindings());
-    switch (counted.outcome) {
-    case ReviewArtifactConnection::Count::PrepareFailed:
-        return fail(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot prepare filtered TLS certificate count for '%1': %2"))
-                        .arg(counted.error));
-    case ReviewArtifactConnection::Count::ExecFailed:
-        return fail(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot count filtered TLS certificate observations in '%1': %2"))
-                        .arg(counted.error));
-    case ReviewArtifactConnection::Count::OutOfRange:
-        return fail(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", 
-            "Filtered TLS certificate count in '%1' is outside the supported range")));
-    case ReviewArtifactConnection::Count::Counted:
-        break;
-    }
-    assignReviewProperty(q, filteredTotalCount, counted.value,
-                         &TlsCertificateReviewModel::filteredTotalCountChanged);
-    return true;
+    return countFiltered(
+        filter(),
+        {message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot prepare filtered TLS certificate count for '%1': %2")),
+         message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot count filtered TLS certificate observations in '%1': %2")),
+         message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", 
+             "Filtered TLS certificate count in '%1' is outside the supported range"))});
 }
 
 bool TlsCertificateReviewModel::Private::openSummaryCursor()
 {
-    QString sqlError;
-    switch (connection.openCursor(SummaryStatement.arg(filterCondition()), filterBindings(), &sqlError)) {
-    case ReviewArtifactConnection::CursorOpen::PrepareFailed:
-        return fail(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot prepare TLS certificate summaries for '%1': %2"))
-                        .arg(sqlError));
-    case ReviewArtifactConnection::CursorOpen::ExecFailed:
-        return fail(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot read TLS certificate summaries from '%1': %2"))
-                        .arg(sqlError));
-    case ReviewArtifactConnection::CursorOpen::Opened:
-        break;
-    }
-    return true;
+    return openFilteredCursor(
+        SummaryStatement, filter(),
+        {message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot prepare TLS certificate summaries for '%1': %2")),
+         message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot read TLS certificate summaries from '%1': %2"))});
+}
+
+void TlsCertificateReviewModel::Private::fetchFirstPage()
+{
+    q->fetchMore(QModelIndex());
 }
 
 void TlsCertificateReviewModel::Private::fetchPage()
@@ -396,12 +350,7 @@ void TlsCertificateReviewModel::Private::fetchPage()
 QVariantMap TlsCertificateReviewModel::Private::detail(const TlsCertificateSummary &row)
 {
     QVariantMap result = summaryToMap(row);
-    const auto failed = [&](const QString &text) {
-        fail(text);
-        result.insert(QStringLiteral("detailAvailable"), false);
-        result.insert(QStringLiteral("detailError"), text);
-        return result;
-    };
+    const auto failed = [&](const QString &text) { return failDetail(result, text); };
     if (!available || !connection.isOpen())
         return failed(TlsCertificateReviewModel::tr("TLS certificate evidence database is unavailable"));
     QSqlQuery query(connection.database());
@@ -419,16 +368,9 @@ QVariantMap TlsCertificateReviewModel::Private::detail(const TlsCertificateSumma
     if (!record.valid)
         return failed(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "TLS certificate record contains invalid JSON in '%1': %2"))
                           .arg(record.error));
-    result.insert(QStringLiteral("detailAvailable"), true);
-    result.insert(QStringLiteral("detailError"), QString());
     result.insert(QStringLiteral("recordJson"), text);
-    result.insert(QStringLiteral("evidenceRecordJson"), text);
     result.insert(QStringLiteral("formattedRecordJson"), record.indented);
-    result.insert(QStringLiteral("evidenceRecordJsonPretty"), record.indented);
-    result.insert(QStringLiteral("formattedEvidenceJson"), record.indented);
-    result.insert(QStringLiteral("record"), record.object.toVariantMap());
-    fail(QString());
-    return result;
+    return completeDetail(result, text, record);
 }
 
 TlsCertificateReviewModel::TlsCertificateReviewModel(QObject *parent)
@@ -492,8 +434,7 @@ QVariant TlsCertificateReviewModel::data(const QModelIndex &index, int role) con
 
 bool TlsCertificateReviewModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !d->refreshing && d->available && d->connection.cursor()
-           && d->rows.size() < d->filteredTotalCount;
+    return !parent.isValid() && d->mayPage(d->rows.size()) && d->connection.cursor();
 }
 
 void TlsCertificateReviewModel::fetchMore(const QModelIndex &parent)
@@ -520,14 +461,7 @@ QHash<int, QByteArray> TlsCertificateReviewModel::roleNames() const
 
 bool TlsCertificateReviewModel::openDatabase(const QString &databasePath)
 {
-    d->connection.close();
-    d->clearRows();
-    assignReviewProperty(this, d->available, false, &TlsCertificateReviewModel::availableChanged);
-    assignReviewProperty(this, d->totalCount, 0, &TlsCertificateReviewModel::totalCountChanged);
-    assignReviewProperty(this, d->filteredTotalCount, 0,
-                         &TlsCertificateReviewModel::filteredTotalCountChanged);
-    assignReviewProperty(this, d->hosts, QStringList(), &TlsCertificateReviewModel::hostsChanged);
-    d->fail(QString());
+    d->reset();
     const QString path = databasePath.isEmpty() ? QString() : QFileInfo(databasePath).absoluteFilePath();
     assignReviewProperty(this, d->databasePath, path, &TlsCertificateReviewModel::databasePathChanged);
     assignReviewProperty(this, d->artifactExists, !path.isEmpty() && QFileInfo(path).isFile(),
@@ -548,10 +482,10 @@ bool TlsCertificateReviewModel::openDatabase(const QString &databasePath)
         d->connection.close();
         return false;
     }
-    assignReviewProperty(this, d->available, true, &TlsCertificateReviewModel::availableChanged);
+    d->assign(d->available, true, ReviewModelCore::Property::Available);
     if (!d->loadFilteredTotalCount() || !d->openSummaryCursor()) {
         d->connection.close();
-        assignReviewProperty(this, d->available, false, &TlsCertificateReviewModel::availableChanged);
+        d->assign(d->available, false, ReviewModelCore::Property::Available);
         return false;
     }
     if (d->filteredTotalCount > 0)
@@ -562,9 +496,8 @@ bool TlsCertificateReviewModel::openDatabase(const QString &databasePath)
 QVariantMap TlsCertificateReviewModel::get(int row)
 {
     if (row < 0 || row >= d->rows.size()) {
-        const QString text = TlsCertificateReviewModel::tr("TLS certificate review row %1 is outside the loaded range").arg(row);
-        d->fail(text);
-        return {{QStringLiteral("detailAvailable"), false}, {QStringLiteral("detailError"), text}};
+        return d->failDetail(
+            {}, tr("TLS certificate review row %1 is outside the loaded range").arg(row));
     }
     return d->detail(d->rows.at(row));
 }
@@ -577,37 +510,12 @@ void TlsCertificateReviewModel::setFilters(const QString &searchText, const QStr
     if (normalised == d->filters)
         return;
     d->filters = normalised;
-    const bool wasRefreshing = d->refreshing;
-    d->refreshing = true;
-    assignReviewProperty(this, d->filteredTotalCount, 0,
-                         &TlsCertificateReviewModel::filteredTotalCountChanged);
-    d->connection.dropCursor();
-    d->clearRows();
-    if (!d->available || !d->connection.isOpen()) {
-        d->refreshing = wasRefreshing;
-        return;
-    }
-    d->fail(QString());
-    const bool loaded = d->loadFilteredTotalCount() && d->openSummaryCursor();
-    d->refreshing = wasRefreshing;
-    if (!loaded) {
-        d->markUnavailable(d->error);
-        return;
-    }
-    if (d->filteredTotalCount > 0)
-        fetchMore(QModelIndex());
+    d->refilter();
 }
 
 void TlsCertificateReviewModel::closeDatabase()
 {
-    d->connection.close();
-    d->clearRows();
-    assignReviewProperty(this, d->available, false, &TlsCertificateReviewModel::availableChanged);
-    assignReviewProperty(this, d->totalCount, 0, &TlsCertificateReviewModel::totalCountChanged);
-    assignReviewProperty(this, d->filteredTotalCount, 0,
-                         &TlsCertificateReviewModel::filteredTotalCountChanged);
-    assignReviewProperty(this, d->hosts, QStringList(), &TlsCertificateReviewModel::hostsChanged);
-    d->fail(QString());
+    d->reset();
 }
 
 bool TlsCertificateReviewModel::artifactExists() const { return d->artifactExists; }
@@ -616,5 +524,5 @@ QString TlsCertificateReviewModel::error() const { return d->error; }
 int TlsCertificateReviewModel::count() const { return int(d->rows.size()); }
 int TlsCertificateReviewModel::totalCount() const { return d->totalCount; }
 int TlsCertificateReviewModel::filteredTotalCount() const { return d->filteredTotalCount; }
-QStringList TlsCertificateReviewModel::hosts() const { return d->hosts; }
+QStringList TlsCertificateReviewModel::hosts() const { return d->filterValues; }
 QString TlsCertificateReviewModel::databasePath() const { return d->databasePath; }
