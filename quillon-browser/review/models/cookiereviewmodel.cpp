@@ -137,6 +137,12 @@ QVariantMap summaryToMap(const CookieEventSummary &row)
 
 struct CookieReviewModel::Private : ReviewModelCore
 {
+    explicit Private(CookieReviewModel *model)
+        : ReviewModelCore(model)
+        , q(model)
+    {
+    }
+
     CookieReviewModel *q;
     QList<CookieEventSummary> rows;
     Filters filters;
@@ -154,7 +160,6 @@ struct CookieReviewModel::Private : ReviewModelCore
     bool loadDomains();
     bool loadFilteredTotalCount() override;
     bool openSummaryCursor() override;
-    void fetchFirstPage() override;
     ReviewFilter filter() const;
     void fetchPage();
     QVariantMap detail(const CookieEventSummary &row);
@@ -331,11 +336,6 @@ bool CookieReviewModel::Private::openSummaryCursor()
          message(QStringLiteral("Cannot read cookie review summaries from '%1': %2"))});
 }
 
-void CookieReviewModel::Private::fetchFirstPage()
-{
-    q->fetchMore(QModelIndex());
-}
-
 void CookieReviewModel::Private::fetchPage()
 {
     QSqlQuery *cursor = connection.cursor();
@@ -415,9 +415,8 @@ QVariantMap CookieReviewModel::Private::detail(const CookieEventSummary &row)
 
 CookieReviewModel::CookieReviewModel(QObject *parent)
     : QAbstractListModel(parent)
-    , d(std::make_unique<Private>())
+    , d(std::make_unique<Private>(this))
 {
-    d->q = this;
 }
 
 CookieReviewModel::CookieReviewModel(const QString &path, QObject *parent)

@@ -2,6 +2,13 @@
 #include "review/models/reviewfilter.h"
 #include "review/models/reviewjson.h"
 
+#include <QAbstractItemModel>
+
+ReviewModelCore::ReviewModelCore(QAbstractItemModel *model)
+    : m_model(model)
+{
+}
+
 ReviewModelCore::~ReviewModelCore() = default;
 
 bool ReviewModelCore::fail(const QString &text)
@@ -104,7 +111,7 @@ void ReviewModelCore::refilter()
         return;
     }
     if (filteredTotalCount > 0)
-        fetchFirstPage();
+        m_model->fetchMore(QModelIndex());
 }
 
 bool ReviewModelCore::mayPage(qsizetype loaded) const

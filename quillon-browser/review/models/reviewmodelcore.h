@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class QAbstractItemModel;
 class ReviewFilter;
 struct ReviewJsonRecord;
 
@@ -15,6 +16,7 @@ struct ReviewJsonRecord;
 class ReviewModelCore
 {
 public:
+    explicit ReviewModelCore(QAbstractItemModel *model);
     virtual ~ReviewModelCore();
 
     ReviewArtifactConnection connection;
@@ -78,9 +80,10 @@ protected:
     virtual void clearRows() = 0;
     virtual bool loadFilteredTotalCount() = 0;
     virtual bool openSummaryCursor() = 0;
-    virtual void fetchFirstPage() = 0;
 
 private:
+    QAbstractItemModel *const m_model;
+
     bool loadCount(const QString &statement, const ReviewBindings &bindings,
                    const CountTexts &texts, int &field, Property property);
 };

@@ -151,6 +151,12 @@ QVariantMap summaryToMap(const TlsCertificateSummary &row)
 
 struct TlsCertificateReviewModel::Private : ReviewModelCore
 {
+    explicit Private(TlsCertificateReviewModel *model)
+        : ReviewModelCore(model)
+        , q(model)
+    {
+    }
+
     TlsCertificateReviewModel *q;
     QList<TlsCertificateSummary> rows;
     Filters filters;
@@ -170,7 +176,6 @@ struct TlsCertificateReviewModel::Private : ReviewModelCore
     bool loadHosts();
     bool loadFilteredTotalCount() override;
     bool openSummaryCursor() override;
-    void fetchFirstPage() override;
     ReviewFilter filter() const;
     void fetchPage();
     QVariantMap detail(const TlsCertificateSummary &row);
@@ -314,11 +319,6 @@ bool TlsCertificateReviewModel::Private::openSummaryCursor()
          message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot read TLS certificate summaries from '%1': %2"))});
 }
 
-void TlsCertificateReviewModel::Private::fetchFirstPage()
-{
-    q->fetchMore(QModelIndex());
-}
-
 void TlsCertificateReviewModel::Private::fetchPage()
 {
     QSqlQuery *cursor = connection.cursor();
@@ -375,9 +375,8 @@ QVariantMap TlsCertificateReviewModel::Private::detail(const TlsCertificateSumma
 
 TlsCertificateReviewModel::TlsCertificateReviewModel(QObject *parent)
     : QAbstractListModel(parent)
-    , d(std::make_unique<Private>())
+    , d(std::make_unique<Private>(this))
 {
-    d->q = this;
 }
 
 TlsCertificateReviewModel::TlsCertificateReviewModel(const QString &path, QObject *parent)
