@@ -4,13 +4,14 @@
 
 #include "cookiepanelhost.h"
 #include "enginetestsupport.h"
+#include "modelcolumn.h"
 #include "reviewartifactcopy.h"
+#include "reviewartifactfolder.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QSignalSpy>
 #include <QSqlDatabase>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -45,12 +46,11 @@ private:
     QString copy(const QString &name, const QString &statements = {});
     QString message(const QString &text, const QString &path) const;
 
-    QTemporaryDir m_dir;
+    ReviewArtifactFolder m_folder;
     std::unique_ptr<CookiePanelHost> m_host;
     std::unique_ptr<CookiePanelHost> m_manyHost;
     QString m_artifact;
     QString m_many;
-    QHash<QString, QByteArray> m_digests;
 };
 
 namespace {
@@ -82,20 +82,11 @@ void reportEvents(CookiePanelHost &host)
                             Cause::INSERTED);
 }
 
-QStringList column(CookieReviewModel &model, int role)
-{
-    QStringList values;
-    for (int row = 0; row < model.rowCount(); ++row)
-        values.append(model.data(model.index(row), role).toString());
-    return values;
-}
-
 } // namespace
 
 QString tst_CookieReviewModel::copy(const QString &name, const QString &statements)
 {
-    const QString target = m_dir.filePath(name);
-    return ReviewArtifactCopy::make(m_artifact, target, statements) ? target : QString();
+    return m_folder.copy(m_artifact, name, statements);
 }
 
 QString tst_CookieReviewModel::message(const QString &text, const QString &path) const
@@ -105,7 +96,7 @@ QString tst_CookieReviewModel::message(const QString &text, const QString &path)
 
 void tst_CookieReviewModel::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
+    QVERIFY(m_folder.isValid());
     m_host = std::make_unique<CookiePanelHost>();
     QVERIFY(m_host->start());
     reportEvents(*m_host);
@@ -117,14 +108,12 @@ void tst_CookieReviewModel::initTestCase()
     QVERIFY(m_manyHost->finalize());
     m_many = m_manyHost->artifactPath();
     QCOMPARE(m_manyHost->artifactEventCount(), 600);
-    for (const QString &path : {m_artifact, m_many})
-        m_digests.insert(path, ReviewArtifactCopy::sha256(path));
+    m_folder.keepDigests({m_artifact, m_many});
 }
 
 void tst_CookieReviewModel::cleanupTestCase()
 {
-    for (auto digest = m_digests.cbegin(); digest != m_digests.cend(); ++digest)
-        QCOMPARE(ReviewArtifactCopy::sha256(digest.key()), digest.value());
+    QCOMPARE(m_folder.changedOriginals().join(QLatin1String(", ")), QString());
 }
 
 void tst_CookieReviewModel::refusedArtifacts_data()
@@ -180,20 +169,20 @@ void tst_CookieReviewModel::relativePath()
 {
     const QString path = copy(QStringLiteral("relative.sqlite"));
     const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QVERIFY(QDir::setCurrent(m_folder.path()));
     CookieReviewModel model(QStringLiteral("relative.sqlite"));
     QDir::setCurrent(previous);
     QCOMPARE(model.databasePath(), path);
     QVERIFY2(model.available(), qPrintable(model.errorString()));
 
     struct Case { QString argument; QString path; QString error; bool exists; };
-    const QString missing = m_dir.filePath(QStringLiteral("missing.sqlite"));
+    const QString missing = m_folder.filePath(QStringLiteral("missing.sqlite"));
     const QList<Case> cases = {
         {QString(), QString(), QStringLiteral("Cookie review database path is empty"), false},
         {QStringLiteral("  \t "), QString(), QStringLiteral("Cookie review database path is empty"),
          false},
-        {m_dir.path(), m_dir.path(),
-         message(QStringLiteral("Cookie review database does not exist: '%1'"), m_dir.path()),
+        {m_folder.path(), m_folder.path(),
+         message(QStringLiteral("Cookie review database does not exist: '%1'"), m_folder.path()),
          false},
         {missing, missing,
          message(QStringLiteral("Cookie review database does not exist: '%1'"), missing), false},
@@ -284,7 +273,7 @@ void tst_CookieReviewModel::filters()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(model.available());
     model.setFilters(filters.at(0), filters.at(1), filters.at(2), filters.at(3));
-    QCOMPARE(column(model, CookieReviewModel::NameRole), names);
+    QCOMPARE(modelColumn(model, CookieReviewModel::NameRole), names);
     QCOMPARE(model.filteredTotalCount(), names.size());
     QCOMPARE(model.totalCount(), 8);
     QVERIFY2(model.available(), qPrintable(model.errorString()));
@@ -363,10 +352,10 @@ void tst_CookieReviewModel::rowsAndNames()
                                      {260, "observedAtUtc"}, {261, "domain"}, {262, "cookieName"},
                                      {263, "eventType"}, {264, "profileId"}, {265, "changeCause"},
                                      {266, "cookiePath"}}));
-    QCOMPARE(column(model, CookieReviewModel::EventTypeRole),
+    QCOMPARE(modelColumn(model, CookieReviewModel::EventTypeRole),
              (QStringList{"ADDED", "ADDED", "ADDED", "ADDED", "REMOVED", "UNCHANGED", "UPDATED",
                           "ADDED"}));
-    QCOMPARE(column(model, CookieReviewModel::ProfileIdRole),
+    QCOMPARE(modelColumn(model, CookieReviewModel::ProfileIdRole),
              (QStringList{"main", "split", "split", "split", "main", "main", "main", "main"}));
     QCOMPARE(model.data(model.index(0), Qt::DisplayRole).toString(),
              QStringLiteral("markup.test · <b>x</b> · ADDED"));
@@ -432,7 +421,7 @@ void tst_CookieReviewModel::damagedDetails()
     CookieReviewModel model(path);
     QVERIFY2(model.available(), qPrintable(model.errorString()));
     model.setFilters(QString(), QString(), QString(), QStringLiteral("Mixed.Example"));
-    int row = column(model, CookieReviewModel::NameRole).indexOf(QStringLiteral("Pref"));
+    int row = modelColumn(model, CookieReviewModel::NameRole).indexOf(QStringLiteral("Pref"));
     QVERIFY(row >= 0);
     const QVariantMap detail = model.get(row);
     QJsonParseError parseError;

@@ -1,6 +1,8 @@
 #include "review/models/tlscertificatereviewmodel.h"
 
+#include "modelcolumn.h"
 #include "reviewartifactcopy.h"
+#include "reviewartifactfolder.h"
 #include "tlspanelhost.h"
 
 #include <QAbstractItemModelTester>
@@ -8,7 +10,6 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QSqlDatabase>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -41,23 +42,14 @@ private slots:
 private:
     QString copy(const QString &name, const QString &statements = {});
 
-    QTemporaryDir m_dir;
+    ReviewArtifactFolder m_folder;
     std::unique_ptr<TlsPanelHost> m_host;
     std::unique_ptr<TlsPanelHost> m_manyHost;
     QString m_artifact;
     QString m_many;
-    QHash<QString, QByteArray> m_digests;
 };
 
 namespace {
-
-QStringList column(TlsCertificateReviewModel &model, int role)
-{
-    QStringList values;
-    for (int row = 0; row < model.rowCount(); ++row)
-        values.append(model.data(model.index(row), role).toString());
-    return values;
-}
 
 QString withPath(QString text, const QString &path)
 {
@@ -68,13 +60,12 @@ QString withPath(QString text, const QString &path)
 
 QString tst_TlsCertificateReviewModel::copy(const QString &name, const QString &statements)
 {
-    const QString target = m_dir.filePath(name);
-    return ReviewArtifactCopy::make(m_artifact, target, statements) ? target : QString();
+    return m_folder.copy(m_artifact, name, statements);
 }
 
 void tst_TlsCertificateReviewModel::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
+    QVERIFY(m_folder.isValid());
     m_host = std::make_unique<TlsPanelHost>();
     QVERIFY(m_host->start());
     QVERIFY(m_host->observe(QStringLiteral("main"), QStringLiteral("https://a.localhost/"),
@@ -95,14 +86,12 @@ void tst_TlsCertificateReviewModel::initTestCase()
                             QStringLiteral("beta"));
     QVERIFY(m_manyHost->finalize());
     m_many = m_manyHost->artifactPath();
-    for (const QString &path : {m_artifact, m_many})
-        m_digests.insert(path, ReviewArtifactCopy::sha256(path));
+    m_folder.keepDigests({m_artifact, m_many});
 }
 
 void tst_TlsCertificateReviewModel::cleanupTestCase()
 {
-    for (auto digest = m_digests.cbegin(); digest != m_digests.cend(); ++digest)
-        QCOMPARE(ReviewArtifactCopy::sha256(digest.key()), digest.value());
+    QCOMPARE(m_folder.changedOriginals().join(QLatin1String(", ")), QString());
 }
 
 void tst_TlsCertificateReviewModel::refusedArtifacts_data()
@@ -156,14 +145,14 @@ void tst_TlsCertificateReviewModel::pathsAndBrokenPages()
 {
     const QString relative = copy(QStringLiteral("relative.sqlite"));
     const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QVERIFY(QDir::setCurrent(m_folder.path()));
     TlsCertificateReviewModel model(QStringLiteral("relative.sqlite"));
     QDir::setCurrent(previous);
     QCOMPARE(model.databasePath(), relative);
     QVERIFY2(model.available(), qPrintable(model.error()));
 
-    const QString missing = m_dir.filePath(QStringLiteral("missing.sqlite"));
-    for (const QString &path : {missing, m_dir.path()}) {
+    const QString missing = m_folder.filePath(QStringLiteral("missing.sqlite"));
+    for (const QString &path : {missing, m_folder.path()}) {
         QVERIFY(!model.openDatabase(path));
         QCOMPARE(model.error(),
                  withPath(QStringLiteral("TLS certificate evidence database '%1' does not exist"), path));
@@ -227,7 +216,7 @@ void tst_TlsCertificateReviewModel::filters()
     TlsCertificateReviewModel model(m_artifact);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setFilters(filters.at(0), filters.at(1), filters.at(2), filters.at(3));
-    QCOMPARE(column(model, TlsCertificateReviewModel::UrlRole), urls);
+    QCOMPARE(modelColumn(model, TlsCertificateReviewModel::UrlRole), urls);
     QCOMPARE(model.filteredTotalCount(), urls.size());
     QCOMPARE(model.totalCount(), 5);
     QVERIFY2(model.available(), qPrintable(model.error()));
@@ -295,7 +284,7 @@ void tst_TlsCertificateReviewModel::rowsAndRoles()
     QCOMPARE(names.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(names.value(257 + i), expected.at(i));
-    QCOMPARE(column(model, TlsCertificateReviewModel::EventTypeRole),
+    QCOMPARE(modelColumn(model, TlsCertificateReviewModel::EventTypeRole),
              (QStringList{"FIRST_OBSERVED", "FIRST_OBSERVED", "CHANGED", "REOBSERVED",
                           "FIRST_OBSERVED"}));
     QCOMPARE(model.data(model.index(0), Qt::DisplayRole).toString(),
