@@ -2,13 +2,11 @@
 
 #include "sqlite3program.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QString>
 
 // Copies of timeline artifacts for the review's tests: changed with the sqlite3 program or
-// with bytes written over their pages, and the SHA-256 that shows a review left a file as
-// it was.
+// with bytes written over their pages.
 namespace ReviewArtifactCopy {
 
 // A copy of source at target, then the statements run on it by the sqlite3 program
@@ -33,16 +31,6 @@ inline bool overwrite(const QString &path, qint64 offset, int bytes)
     QFile file(path);
     return file.open(QIODevice::ReadWrite) && file.seek(offset)
            && file.write(QByteArray(bytes, 'Z')) == bytes;
-}
-
-inline QByteArray sha256(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result().toHex();
 }
 
 } // namespace ReviewArtifactCopy

@@ -1,6 +1,7 @@
 #include "reviewartifactfolder.h"
 
 #include "reviewartifactcopy.h"
+#include "testfiles.h"
 
 bool ReviewArtifactFolder::isValid() const
 {
@@ -26,15 +27,21 @@ QString ReviewArtifactFolder::copy(const QString &source, const QString &name,
 
 void ReviewArtifactFolder::keepDigests(const QStringList &originals)
 {
-    for (const QString &original : originals)
-        m_digests.insert(original, ReviewArtifactCopy::sha256(original));
+    m_digests.insert(toolDigests(QStringLiteral("sha256sum"), {}, originals));
+}
+
+bool ReviewArtifactFolder::keepsDigests() const
+{
+    return !m_digests.isEmpty();
 }
 
 QStringList ReviewArtifactFolder::changedOriginals() const
 {
+    const QHash<QString, QString> now =
+        toolDigests(QStringLiteral("sha256sum"), {}, m_digests.keys());
     QStringList changed;
     for (auto digest = m_digests.cbegin(); digest != m_digests.cend(); ++digest) {
-        if (ReviewArtifactCopy::sha256(digest.key()) != digest.value())
+        if (now.value(digest.key()) != digest.value())
             changed.append(digest.key());
     }
     return changed;

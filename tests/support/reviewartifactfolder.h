@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -19,11 +18,13 @@ public:
     // empty when either failed.
     QString copy(const QString &source, const QString &name, const QString &statements = {}) const;
 
+    // The SHA-256 of each file as sha256sum prints it, to compare at the end.
     void keepDigests(const QStringList &originals);
+    bool keepsDigests() const;
     // The kept originals whose bytes are no longer what they were.
     QStringList changedOriginals() const;
 
 private:
     QTemporaryDir m_dir;
-    QHash<QString, QByteArray> m_digests;
+    QHash<QString, QString> m_digests;
 };

@@ -31,7 +31,7 @@ ReviewPanelHost::~ReviewPanelHost() = default;
 
 QString ReviewPanelHost::path(const QString &family, const QString &kind) const
 {
-    return m_dir.filePath(family + QLatin1Char('-') + kind + QStringLiteral(".sqlite"));
+    return m_folder.filePath(family + QLatin1Char('-') + kind + QStringLiteral(".sqlite"));
 }
 
 bool ReviewPanelHost::makeCopies(const QString &family, const QString &records,
@@ -46,7 +46,7 @@ bool ReviewPanelHost::makeCopies(const QString &family, const QString &records,
 
 bool ReviewPanelHost::start()
 {
-    if (!m_dir.isValid())
+    if (!m_folder.isValid())
         return false;
     m_cookies = std::make_unique<CookiePanelHost>();
     m_manyCookies = std::make_unique<CookiePanelHost>();
@@ -96,12 +96,14 @@ bool ReviewPanelHost::start()
            });
     if (!copied)
         return false;
+    QStringList artifacts;
     for (const QString &family : {QStringLiteral("cookie"), QStringLiteral("tls")}) {
         for (const QString &kind : {QStringLiteral("records"), QStringLiteral("many"), QStringLiteral("empty"),
                                     QStringLiteral("damaged"), QStringLiteral("unreadable"),
                                     QStringLiteral("missingvalues")})
-            m_digests.insert(path(family, kind), ReviewArtifactCopy::sha256(path(family, kind)));
+            artifacts.append(path(family, kind));
     }
+    m_folder.keepDigests(artifacts);
     return true;
 }
 
@@ -122,9 +124,5 @@ QVariantMap ReviewPanelHost::cookieReviewMap(qint64 sequence) const
 
 bool ReviewPanelHost::artifactsUnchanged() const
 {
-    for (auto digest = m_digests.cbegin(); digest != m_digests.cend(); ++digest) {
-        if (ReviewArtifactCopy::sha256(digest.key()) != digest.value())
-            return false;
-    }
-    return !m_digests.isEmpty();
+    return m_folder.keepsDigests() && m_folder.changedOriginals().isEmpty();
 }

@@ -2,10 +2,11 @@
 
 #include <QHash>
 #include <QObject>
-#include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <memory>
+
+#include "reviewartifactfolder.h"
 
 class CookiePanelHost;
 class TlsPanelHost;
@@ -41,10 +42,9 @@ private:
     bool makeCopies(const QString &family, const QString &records,
                     const QHash<QString, QString> &statements);
 
-    QTemporaryDir m_dir;
+    ReviewArtifactFolder m_folder;
     std::unique_ptr<CookiePanelHost> m_cookies;
     std::unique_ptr<CookiePanelHost> m_manyCookies;
     std::unique_ptr<TlsPanelHost> m_certificates;
     std::unique_ptr<TlsPanelHost> m_manyCertificates;
-    QHash<QString, QByteArray> m_digests;
 };

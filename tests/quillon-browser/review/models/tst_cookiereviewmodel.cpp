@@ -7,6 +7,7 @@
 #include "modelcolumn.h"
 #include "reviewartifactcopy.h"
 #include "reviewartifactfolder.h"
+#include "testfiles.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -153,7 +154,7 @@ void tst_CookieReviewModel::refusedArtifacts()
     QFETCH(QString, expected);
     const QString path = copy(name + QStringLiteral(".sqlite"), statements);
     QVERIFY(!path.isEmpty());
-    const QByteArray before = ReviewArtifactCopy::sha256(path);
+    const QString before = sha256sum(path);
     CookieReviewModel model(path);
     QCOMPARE(model.errorString(), message(expected, path));
     QVERIFY(!model.available());
@@ -161,7 +162,7 @@ void tst_CookieReviewModel::refusedArtifacts()
     QCOMPARE(model.count(), 0);
     QVERIFY(model.domains().isEmpty());
     QVERIFY(!model.canFetchMore(QModelIndex()));
-    QCOMPARE(ReviewArtifactCopy::sha256(path), before);
+    QCOMPARE(sha256sum(path), before);
 }
 
 // Paths that name no artifact, and pages that SQLite's own check finds broken.

@@ -3,6 +3,7 @@
 #include "modelcolumn.h"
 #include "reviewartifactcopy.h"
 #include "reviewartifactfolder.h"
+#include "testfiles.h"
 #include "tlspanelhost.h"
 
 #include <QAbstractItemModelTester>
@@ -129,7 +130,7 @@ void tst_TlsCertificateReviewModel::refusedArtifacts()
                                   + QStringLiteral(".sqlite"),
                               statements);
     QVERIFY(!path.isEmpty());
-    const QByteArray before = ReviewArtifactCopy::sha256(path);
+    const QString before = sha256sum(path);
     TlsCertificateReviewModel model(path);
     QCOMPARE(model.error(), withPath(expected, path));
     QVERIFY(!model.available());
@@ -138,7 +139,7 @@ void tst_TlsCertificateReviewModel::refusedArtifacts()
     QCOMPARE(model.totalCount(), 0);
     QVERIFY(model.hosts().isEmpty());
     QVERIFY(QSqlDatabase::connectionNames().filter(QStringLiteral("TlsCertificateReview-")).isEmpty());
-    QCOMPARE(ReviewArtifactCopy::sha256(path), before);
+    QCOMPARE(sha256sum(path), before);
 }
 
 void tst_TlsCertificateReviewModel::pathsAndBrokenPages()
