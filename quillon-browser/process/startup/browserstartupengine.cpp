@@ -18,6 +18,7 @@
 #include "foundation/filesystemutil.h"
 #include "foundation/systemvars.h"
 #include "foundation/telemetry.h"
+#include "foundation/webarchivesettings.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 #include "systemguard/terminationsignals.h"
@@ -89,16 +90,7 @@ void BrowserStartup::readDeploymentSettings() const
     TimestampRequestOptions::DefaultToolDirectory =
         settings.value(QStringLiteral("Timestamp/toolDirectory")).toString();
     // A deployment's (or a test's) own web archive services.
-    SystemVars *vars = SystemVars::GetInstance();
-    const std::pair<const char *, QString *> archiveSettings[] = {
-        {"WebArchive/waybackHost", &vars->waybackHost},
-        {"WebArchive/portugueseArchiveHost", &vars->portugueseArchiveHost},
-        {"WebArchive/portugueseArchiveDisplayName", &vars->portugueseArchiveDisplayName}};
-    for (const auto &[key, value] : archiveSettings) {
-        const QString configured = settings.value(QLatin1String(key)).toString().trimmed();
-        if (!configured.isEmpty())
-            *value = configured;
-    }
+    readWebArchiveSettings(settings);
 }
 
 void BrowserStartup::prepareDatabaseAndTelemetry()
