@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSettings>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
@@ -526,7 +527,14 @@ private slots:
                 model.lastError().startsWith(QStringLiteral("Wayback Machine request failed: ")),
                 qPrintable(model.lastError()));
         QCOMPARE(plain.requests().size(), 0);
-        QCOMPARE(m_wayback->requests().size(), toHttp ? 1 : followed ? hops + 1 : hops);
+        // Every hop up to the limit asked for once; Qt may send a request again
+        // on a kept-alive connection the server closed, so targets, not counts.
+        QList<QByteArray> expected{cdxTarget()};
+        for (int hop = 1; hop < (toHttp ? 1 : followed ? hops + 1 : hops); ++hop)
+            expected << "/hop" + QByteArray::number(hop);
+        const QList<QByteArray> asked = targets(*m_wayback);
+        QCOMPARE(QSet<QByteArray>(asked.begin(), asked.end()),
+                 QSet<QByteArray>(expected.begin(), expected.end()));
     }
 
     // An answer that never comes ends by the transfer time-out; one that
