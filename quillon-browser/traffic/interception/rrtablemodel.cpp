@@ -5,9 +5,7 @@
 #include "foundation/timestamp.h"
 
 #include <algorithm>
-#include <functional>
 #include <limits>
-#include <utility>
 
 namespace {
 
@@ -34,21 +32,6 @@ qint64 bodySizeOf(QObject *row)
 {
     const RequestResponse *exchange = exchangeOf(row);
     return exchange ? exchange->responseBodySize() : std::numeric_limits<qint64>::min();
-}
-
-// Each key is computed once; rows with equal keys keep their order.
-template <typename Key>
-void sortRowsBy(QList<QObject *> &rows, bool ascending, const std::function<Key(QObject *)> &keyOf)
-{
-    QList<std::pair<Key, QObject *>> keyed;
-    keyed.reserve(rows.size());
-    for (QObject *row : std::as_const(rows))
-        keyed.append({keyOf(row), row});
-    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto &a, const auto &b) {
-        return ascending ? a.first < b.first : b.first < a.first;
-    });
-    for (qsizetype i = 0; i < keyed.size(); ++i)
-        rows[i] = keyed.at(i).second;
 }
 
 QVariantMap failedPreview(const QString &error)

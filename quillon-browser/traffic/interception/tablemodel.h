@@ -9,6 +9,10 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+
 // A column table over a list of row objects that belongs to its creator. A
 // subclass names the columns, gives each a type, a width and a sort flag, and
 // turns one row object and one column into text. The model reads the list and
@@ -48,9 +52,29 @@ public:
     static QString cutText(const QString &text, int limit, bool *truncated);
 
 protected:
+    // Orders rows by one key each, computed once per row; equal keys keep their order.
+    template <typename Key>
+    static void sortRowsBy(QList<QObject *> &rows, bool ascending,
+                           const std::function<Key(QObject *)> &keyOf);
+
     QList<QObject *> *m_rows = nullptr;
     QMap<int, int> m_columnWidths;
     QList<int> m_sortFlags;
     QStringList m_columnTitles;
     QList<int> m_columnTypes;
 };
+
+template <typename Key>
+void TableModel::sortRowsBy(QList<QObject *> &rows, bool ascending,
+                            const std::function<Key(QObject *)> &keyOf)
+{
+    QList<std::pair<Key, QObject *>> keyed;
+    keyed.reserve(rows.size());
+    for (QObject *row : std::as_const(rows))
+        keyed.append({keyOf(row), row});
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto &a, const auto &b) {
+        return ascending ? a.first < b.first : b.first < a.first;
+    });
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        rows[i] = keyed.at(i).second;
+}
