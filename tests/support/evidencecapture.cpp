@@ -50,7 +50,7 @@ Saved saveMail(AcquisitionEvidence &evidence, const QString &base)
     message.id = QStringLiteral("4711");
     message.sender = QStringLiteral("witness@mail.test");
     message.subject = QStringLiteral("Meeting notes");
-    message.dateText = QStringLiteral("Wed, 16 Dec 2026 10:00:00 +0000");
+    message.timeText = QStringLiteral("2026-12-16 10:00:00.000 UTC");
     result.summary = base + FileInfo::SummarySuffix;
     result.saved = evidence.SaveMail(result.file, base, &message);
     return result;

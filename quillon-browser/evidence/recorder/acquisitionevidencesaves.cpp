@@ -180,7 +180,7 @@ CaptureRegistration mailCapture(const QString &mailPath, const QString &summaryB
     capture.eventType = Enums::EventType::User;
     capture.description = tr("Mail downloaded");
     capture.context.url = tr("Email Server ID: %1 Email Timestamp: %2")
-                              .arg(message.id, message.dateText);
+                              .arg(message.id, message.timeText);
     capture.context.userAgent = tr("Sender: %1").arg(message.sender);
     capture.context.title = tr("Email Subject: %1").arg(message.subject);
     capture.summaryLabel = QStringLiteral("mail evidence summary");

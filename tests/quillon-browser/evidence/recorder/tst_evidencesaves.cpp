@@ -4,6 +4,7 @@
 
 #include "controller/quillon.h"
 #include "custody/eventlist/eventmodel.h"
+#include "evidence/mailmessage/mailheader.h"
 #include "evidence/mailmessage/mailmessage.h"
 
 #include "capture/vevovovir.h"
@@ -32,6 +33,7 @@
 #include <QPdfDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 
 #include <memory>
 
@@ -515,11 +517,11 @@ void TestEvidenceSaves::mailRegistersWithItsHeaderTexts()
     QVERIFY(session.open(Type::Mail));
     const QString mail = session.captureFile(QStringLiteral("E-mail-Mail.eml"),
                                              "Subject: Invoice\r\n\r\nBody\r\n");
-    MailMessage message;
-    message.id = QStringLiteral("4711");
-    message.sender = QStringLiteral("bob@mail.example");
-    message.subject = QStringLiteral("Invoice");
-    message.dateText = QStringLiteral("Thu, 17 Dec 2026 09:00:00 +0000");
+    MailHeader header;
+    header.sender = QStringLiteral("bob@mail.example");
+    header.subject = QStringLiteral("Invoice");
+    header.date = QDateTime(QDate(2026, 12, 17), QTime(10, 0), QTimeZone(3600));
+    MailMessage message(4711, QString(), header, QStringLiteral("INBOX"));
     // A planted package stops the mail's finalisation before it reaches any
     // service; the registration is what counts here.
     QVERIFY(putFile(session.storage().EvidenceFinalArchive(), "planted package"));
@@ -529,7 +531,7 @@ void TestEvidenceSaves::mailRegistersWithItsHeaderTexts()
     QVERIFY(!session.evidence().SaveMail(mail, session.summaryBase(mail), &message));
 
     const QString server = QStringLiteral("Email Server ID: 4711 Email Timestamp: "
-                                          "Thu, 17 Dec 2026 09:00:00 +0000");
+                                          "2026-12-17 09:00:00.000 UTC");
     QCOMPARE(session.custodyRows().mid(before.size(), 2),
              QStringList({QStringLiteral("User|Mail downloaded|") + server,
                           QStringLiteral("System|Evidence summary saved (JSON)|") + server}));
