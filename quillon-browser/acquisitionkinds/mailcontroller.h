@@ -24,4 +24,16 @@ public:
 
     // Starts the login on a worker, with the progress popup of the window.
     void login(QVariant window);
+
+signals:
+    void progressChanged();
+    void canStopChanged();
+    void stopRequestedChanged();
+    void cancelModeChanged();
+    void beforeChanged();
+    void sinceChanged();
+    void statusChanged();
+    // The count of marked messages may have changed; the message table raises it too.
+    void selectedChanged();
+    void modelChanged();
 };
