@@ -369,21 +369,22 @@ Rectangle {
         }
 
         // The range ends today in UTC and starts on the same day three months before, or on
-        // the last day of a shorter month. The instants lie where the test's zone, fourteen
-        // hours ahead of UTC, already has the next day.
+        // the last day of a shorter month. The instants lie late in the UTC day, where the zone
+        // ahead of UTC has the next day, early, where the zone behind has the day before, or
+        // where both differ from UTC.
         function test_defaultRange_data() {
             return [
                 { tag: "31 May of a leap year", at: Date.UTC(2024, 4, 31, 12), to: "2024-05-31",
                   from: "2024-02-29" },
-                { tag: "31 May of a common year", at: Date.UTC(2023, 4, 31, 23, 59),
+                { tag: "31 May of a common year", at: Date.UTC(2023, 4, 31, 2),
                   to: "2023-05-31", from: "2023-02-28" },
-                { tag: "30 April", at: Date.UTC(2024, 3, 30, 11), to: "2024-04-30",
+                { tag: "30 April", at: Date.UTC(2024, 3, 30, 23, 59), to: "2024-04-30",
                   from: "2024-01-30" },
-                { tag: "15 January", at: Date.UTC(2024, 0, 15, 20), to: "2024-01-15",
+                { tag: "15 January", at: Date.UTC(2024, 0, 15, 0, 30), to: "2024-01-15",
                   from: "2023-10-15" },
-                { tag: "31 December", at: Date.UTC(2025, 11, 31, 10), to: "2025-12-31",
+                { tag: "31 December", at: Date.UTC(2025, 11, 31, 10, 30), to: "2025-12-31",
                   from: "2025-09-30" },
-                { tag: "1 March", at: Date.UTC(2024, 2, 1, 0), to: "2024-03-01",
+                { tag: "1 March", at: Date.UTC(2024, 2, 1, 10, 30), to: "2024-03-01",
                   from: "2023-12-01" },
             ]
         }
