@@ -603,6 +603,58 @@ Rectangle {
             compare(summary(), ["3 snapshots", "Oldest first"])
         }
 
+        // While the model works the search button cancels, and says so; the rows that came
+        // stay, and a first search that brought none shows that none came.
+        function test_searchButtonCancels_data() {
+            return [ { tag: "first page", rows: 0, summary: ["0 snapshots"],
+                       message: "No snapshots were found in this date range." },
+                     { tag: "later page", rows: 2, summary: ["2 snapshots", "Oldest first",
+                                                            "More available"], message: null } ]
+        }
+
+        function test_searchButtonCancels(data) {
+            const button = part(panel, "searchButton")
+            compare(button.Accessible.name, "Search Wayback Machine")
+            setForm("https://example.org/", "2024-01-01", "2024-03-31")
+            panel.startSearch()
+            if (data.rows > 0) {
+                archiveModel.deliver(captures(data.rows), true)
+                click(loadMoreButton())
+            }
+            compare(button.text, "CANCEL SEARCH")
+            compare(button.Accessible.name, "Cancel Wayback Machine search")
+            click(button)
+            compare(archiveModel.calls.slice(-1), ["cancel"])
+            compare(button.text, "SEARCH SNAPSHOTS")
+            compare(summary(), data.summary)
+            compare(shownMessage(), data.message)
+            compare(part(panel, "resultsList").count, data.rows)
+        }
+
+        // Tab walks the form's controls in reading order; the combo's text is no stop.
+        function test_tabOrder() {
+            searchWith(captures(1), true)
+            const stops = []
+            // A date's field and button by the date they belong to.
+            const name = item => {
+                if (item.objectName === "dateField")
+                    return item.parent.objectName + " dateField"
+                if (item.objectName === "calendarButton")
+                    return item.parent.parent.objectName + " calendarButton"
+                return item.objectName
+            }
+            part(panel, "closeButton").forceActiveFocus()
+            for (let i = 0; i < 12; ++i) {
+                stops.push(name(hostWindow.Window.activeFocusItem))
+                keyClick(Qt.Key_Tab)
+            }
+            compare(stops, ["closeButton", "providerCombo", "urlField", "currentPageButton",
+                            "fromDate dateField", "fromDate calendarButton", "toDate dateField",
+                            "toDate calendarButton", "searchButton", "openButton",
+                            "compareButton", "loadMoreButton"])
+            compare(loadMoreButton().Accessible.name, "Load more Wayback Machine snapshots")
+        }
+
         // The panel's own message hides the model's until the next search clears it.
         function test_ownMessageFirst() {
             searchWith([])
