@@ -254,6 +254,7 @@ Rectangle {
             hostWindow.controllerBusy = false
             hostWindow.currentAddress = "https://example.org/news/today"
             hostWindow.webArchiveShown = true
+            panelSlot.width = 560
             panel.archiveModel = archiveModel
             panel.selectProvider("wayback")
             panel.showCurrentPage("", true)
@@ -822,6 +823,28 @@ Rectangle {
             hostWindow.openWebArchive()
             compare(hostWindow.webArchiveShown, true)
             compare(hostWindow.userActions, [])
+        }
+
+        // In a narrow slot the dates, the row's first line and its buttons keep their whole
+        // text; only the subtitle, addresses and types give way.
+        function test_narrowSlot() {
+            panelSlot.width = 360
+            const list = captures(2)
+            list[0].mimeType = "application/vnd.openxmlformats-officedocument.wordprocessingml.document"
+            searchWith(list, true)
+            const image = grabScene()
+            keep(image, "webarchivepanel-narrow.png")
+            const row = rowItem(0)
+            for (const item of [field("from"), field("to")])
+                verify(item.contentWidth <= item.width - item.leftPadding - item.rightPadding,
+                       item.text)
+            for (const name of ["captureDate", "captureTime", "statusCode"])
+                verify(!part(row, name).truncated, name)
+            for (const name of ["openButton", "compareButton"]) {
+                const label = findChild(part(row, name), "buttonLabel")
+                verify(!label.truncated, name)
+            }
+            verify(part(row, "mimeType").truncated, "the long type elided")
         }
 
         // Every main state in both palettes, kept for the eye; the colours that tell the
