@@ -13,7 +13,8 @@ Control {
     id: panel
 
     property var archiveModel: null
-    property Item datePickerParent: null
+    // An item or a window; a window's picker opens over its content.
+    property var datePickerParent: null
     property bool screenshotMode: false
     property string selectedProviderId: "wayback"
     property string localError: ""
@@ -195,7 +196,7 @@ Control {
             localError = qsTr("The date selector could not be opened.")
             return
         }
-        const picker = component.createObject(datePickerParent || panel, {
+        const picker = component.createObject(datePickerItem(), {
             currentDate: dateForPicker(targetField.text.trim()),
             minimumYear: 1996,
             maximumYear: new Date().getUTCFullYear(),
@@ -219,6 +220,14 @@ Control {
         })
         datePicker = picker
         picker.open()
+    }
+
+    function datePickerItem() {
+        if (datePickerParent instanceof Item)
+            return datePickerParent
+        if (datePickerParent && datePickerParent.contentItem instanceof Item)
+            return datePickerParent.contentItem
+        return panel
     }
 
     // The field's day, else today in UTC, as local noon: no offset moves it to another day.

@@ -237,7 +237,7 @@ Rectangle {
         }
 
         function datePicker() {
-            return findChild(hostWindow, "dateTimePick")
+            return findChild(hostWindow.Window.contentItem, "dateTimePick")
         }
 
         function closePicker() {
@@ -256,6 +256,7 @@ Rectangle {
             hostWindow.webArchiveShown = true
             panelSlot.width = 560
             panel.archiveModel = archiveModel
+            panel.datePickerParent = hostWindow
             panel.selectProvider("wayback")
             panel.showCurrentPage("", true)
             archiveModel.reset()
@@ -742,6 +743,8 @@ Rectangle {
                   day: [2021, 6, 4], close: "escape" },
                 { tag: "To with a day, press outside", field: "to", text: "1999-12-31",
                   day: [1999, 11, 31], close: "outside" },
+                { tag: "over the window's content", field: "to", text: "2010-01-31",
+                  day: [2010, 0, 31], close: "escape", parent: "window" },
                 { tag: "no day", field: "to", text: "", day: null, close: "escape" },
                 { tag: "not a day", field: "from", text: "2021-02-30", day: null,
                   close: "outside" },
@@ -749,11 +752,13 @@ Rectangle {
         }
 
         function test_datePickerOpensAndCloses(data) {
+            const window = hostWindow.Window.window
+            panel.datePickerParent = data.parent === "window" ? window : hostWindow
             field(data.field).text = data.text
             click(part(part(panel, data.field + "Date"), "calendarButton"))
             const picker = datePicker()
             verify(picker, "the picker made")
-            compare(picker.parent, hostWindow)
+            compare(picker.parent, data.parent === "window" ? window.contentItem : hostWindow)
             tryCompare(picker, "opened", true)
             const shown = picker.currentDate
             const now = new Date()
