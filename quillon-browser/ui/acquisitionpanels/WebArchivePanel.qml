@@ -31,7 +31,8 @@ Control {
     readonly property string displayedError: localError !== "" ? localError : modelError
     readonly property string selectedProviderName: providerDisplayName(selectedProviderId)
 
-    // A current page search waits for the next turn; a later call in the same turn decides.
+    // A current page search waits for the next turn; whatever comes first in the same turn (a
+    // later page, a search, another archive) decides in its place.
     property bool currentPageSearchPending: false
     property var datePicker: null
 
@@ -48,6 +49,7 @@ Control {
     }
 
     function startSearch() {
+        currentPageSearchPending = false
         localError = ""
         if (!modelOffers("searchProvider")) {
             localError = qsTr("%1 search service is unavailable.").arg(selectedProviderName)
@@ -113,16 +115,15 @@ Control {
     }
 
     function startPendingSearch() {
-        if (!currentPageSearchPending)
-            return
-        currentPageSearchPending = false
-        startSearch()
+        if (currentPageSearchPending)
+            startSearch()
     }
 
     function selectProvider(providerId) {
         if (providerIndex(providerId) < 0 || providerId === selectedProviderId)
             return
         clearModel()
+        currentPageSearchPending = false
         selectedProviderId = providerId
         localError = ""
         hasSearched = false

@@ -500,14 +500,30 @@ Rectangle {
                     "searchProvider|wayback|https://example.org/second|2022-02-02|2022-03-03")
         }
 
-        // A later page in the same turn decides: no search of a page left behind.
-        function test_lastCurrentPageDecides() {
-            panel.showCurrentPage("https://example.org/")
-            panel.showCurrentPage("about:blank")
+        // What follows a current page in the same turn decides: a page no archive holds, a
+        // search of the form or another archive; the page left behind is never searched.
+        function test_whatFollowsCurrentPageDecides_data() {
+            return [
+                { tag: "a page no archive holds", then: () => panel.showCurrentPage("about:blank"),
+                  searched: [],
+                  message: "The current page cannot be searched with Wayback Machine." },
+                { tag: "a search of the form", then: () => {
+                      field("url").text = "https://example.org/typed"
+                      panel.startSearch()
+                  },
+                  searched: ["https://example.org/typed"], message: null },
+                { tag: "another archive",
+                  then: () => panel.selectProvider("portuguese-archive"), searched: [],
+                  message: "Enter a page URL to search Arquivo.pt." },
+            ]
+        }
+
+        function test_whatFollowsCurrentPageDecides(data) {
+            panel.showCurrentPage("https://example.org/page")
+            data.then()
             nextTurn()
-            compare(searchCalls(), [])
-            compare(shownMessage(), "The current page cannot be searched with Wayback Machine.")
-            compare(field("url").text, "about:blank")
+            compare(searchCalls().map(call => call.split("|")[2]), data.searched)
+            compare(shownMessage(), data.message)
         }
 
         // What a row shows of its capture: the UTC day and time, the badge only with a status,
