@@ -846,6 +846,37 @@ Rectangle {
             compare(hostWindow.userActions, [])
         }
 
+        // Under the pointer each control takes the hover surface and the accent; the close and
+        // calendar buttons explain themselves in a tip below them.
+        function test_hoverLooks_data() {
+            return [
+                { tag: "close", find: () => part(panel, "closeButton"),
+                  tip: "Close Web Archive" },
+                { tag: "calendar", find: () => part(part(panel, "toDate"), "calendarButton"),
+                  tip: "Set End Date" },
+                { tag: "current page", find: () => part(panel, "currentPageButton") },
+                { tag: "search", find: () => part(panel, "searchButton") },
+                { tag: "OPEN", find: () => part(rowItem(0), "openButton") },
+                { tag: "LOAD MORE", find: () => loadMoreButton() },
+            ]
+        }
+
+        function test_hoverLooks(data) {
+            searchWith(captures(1), true)
+            const control = data.find()
+            mouseMove(control, control.width / 2, control.height / 2)
+            tryVerify(() => control.hovered, 5000, "hovered")
+            const image = grabScene()
+            expectPixel(image, control, 4, control.height / 2, dark.hoverSurface, "the surface")
+            expectPixel(image, control, control.width / 2, 0, dark.accent, "the border")
+            if (data.tip) {
+                const tip = findChild(control, "rrToolTip")
+                tryVerify(() => tip.opened, 5000, "the tip opened")
+                compare(tip.text, data.tip)
+                verify(tip.y >= control.height, "below the button")
+            }
+        }
+
         // In a narrow slot the dates, the row's first line and its buttons keep their whole
         // text; only the subtitle, addresses and types give way.
         function test_narrowSlot() {
