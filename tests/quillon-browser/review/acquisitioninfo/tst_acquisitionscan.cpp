@@ -1,9 +1,8 @@
 #include "review/acquisitioninfo/acquisitioninformationmodel.h"
 
+#include "acquisitionscene.h"
 #include "logcapture.h"
 #include "sqlite3program.h"
-
-#include "database/acquisitiondatabase.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -20,28 +19,16 @@
 namespace {
 
 constexpr int Generous = 30000;
-const QString AcquisitionId = QStringLiteral("A-20261229-120000000UTC");
+const QString AcquisitionId = SceneAcquisitionId;
 const QString Generic = QStringLiteral("Acquisition information could not be loaded.");
 
-struct Record
-{
-    QString id;
-    QString parentType;
-    QString type;
-    QString acquisition = AcquisitionId;
-};
+using Record = SceneRecord;
 
 bool writeFile(const QString &path, qint64 size)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(QByteArray(size, 'x')) == size;
-}
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''"))
-           + QLatin1Char('\'');
 }
 
 QByteArray digest(const QString &path)
@@ -52,53 +39,17 @@ QByteArray digest(const QString &path)
                : QByteArray();
 }
 
-// An acquisition as the browser leaves it on disk: its folder, its real database with the
-// evidence records given (newest last in the list, so first in the scan), and files.
-class AcquisitionScene
+// A scene whose evidence the scan reads.
+class ScannedScene : public AcquisitionScene
 {
 public:
-    explicit AcquisitionScene(const QString &folder)
-        : m_folder(folder)
-    {
-        QDir().mkpath(m_folder);
-    }
-
-    QString folder() const { return m_folder; }
-    QString evidenceRoot() const { return m_folder + QStringLiteral("/Evidences"); }
-    QString database() const { return m_folder + QLatin1Char('/') + AcquisitionId + "-DB.sqlite"; }
-
-    bool createDatabase(const QList<Record> &records)
-    {
-        if (!AcquisitionDatabase::create(database(), AcquisitionId, 0, false)->isReady())
-            return false;
-        QStringList inserts;
-        for (int i = 0; i < records.size(); ++i) {
-            const Record &r = records.at(i);
-            inserts << QStringLiteral("INSERT INTO Evidence (Evidence_ID, Parent_Type, Type, "
-                                      "Acquisition_ID, TimeStamp_UTC) VALUES (%1, %2, %3, %4, "
-                                      "'2026-12-29 12:00:%5');")
-                           .arg(quoted(r.id), quoted(r.parentType), quoted(r.type),
-                                quoted(r.acquisition))
-                           .arg(i, 2, 10, QLatin1Char('0'));
-        }
-        bool ok = false;
-        runSqlite3(database(), inserts.join(QLatin1Char('\n')), &ok, false);
-        return ok;
-    }
-
-    bool file(const QString &relative, qint64 size) const
-    {
-        return writeFile(m_folder + QLatin1Char('/') + relative, size);
-    }
+    using AcquisitionScene::AcquisitionScene;
 
     AcquisitionInformationModel::ScanResult scan() const
     {
-        return AcquisitionInformationModel::scanAcquisition(AcquisitionId, m_folder,
+        return AcquisitionInformationModel::scanAcquisition(AcquisitionId, folder(),
                                                             evidenceRoot(), database());
     }
-
-private:
-    QString m_folder;
 };
 
 QMap<QString, qint64> sizesOf(const AcquisitionInformationModel::ScanResult &result)
@@ -156,9 +107,9 @@ class TestAcquisitionScan : public QObject
 
     std::unique_ptr<QTemporaryDir> m_dir;
 
-    AcquisitionScene acquisition(const QString &name = QStringLiteral("acquisition")) const
+    ScannedScene acquisition(const QString &name = QStringLiteral("acquisition")) const
     {
-        return AcquisitionScene(m_dir->filePath(name));
+        return ScannedScene(m_dir->filePath(name));
     }
 
     static bool waitIdle(AcquisitionInformationModel &model)
@@ -195,7 +146,7 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QString, owner);
-        AcquisitionScene scene = acquisition();
+        ScannedScene scene = acquisition();
         QVERIFY(scene.createDatabase({{"A1", "", "Screenshot"}, {"A10", "", "Screenshot"}}));
         QVERIFY(scene.file(file, 700));
         const auto result = scene.scan();
@@ -212,7 +163,7 @@ private slots:
     // nowhere, a link to one inside counts once, and zero-byte files add nothing.
     void totalsAndLinks()
     {
-        AcquisitionScene scene = acquisition();
+        ScannedScene scene = acquisition();
         QVERIFY(scene.createDatabase({{"A1", "", "Screenshot"}}));
         QVERIFY(scene.file("Evidences/A1/page.png", 1234));
         QVERIFY(scene.file("Evidences/A1/empty.txt", 0));
@@ -247,7 +198,7 @@ private slots:
     void evidenceRootElsewhere()
     {
         QFETCH(bool, outside);
-        AcquisitionScene scene = acquisition();
+        ScannedScene scene = acquisition();
         QVERIFY(scene.createDatabase({{"A1", "", "Screenshot"}}));
         QVERIFY(scene.file("A1.png", 10));
         if (outside) {
@@ -280,7 +231,7 @@ private slots:
     {
         QFETCH(QList<Record>, records);
         QFETCH(QString, type);
-        AcquisitionScene scene = acquisition();
+        ScannedScene scene = acquisition();
         QVERIFY(scene.createDatabase(records));
         const auto result = scene.scan();
         QCOMPARE(result.rows.size(), 1);
@@ -292,7 +243,7 @@ private slots:
     void identifiers()
     {
         const QString longest = QStringLiteral("A") + QString(255, QLatin1Char('b'));
-        AcquisitionScene scene = acquisition();
+        ScannedScene scene = acquisition();
         QVERIFY(scene.createDatabase({{"  B2  ", "", "Screenshot"},
                                       {"", "", "Screenshot"},
                                       {"-dash", "", "Screenshot"},
@@ -315,7 +266,7 @@ private slots:
 
     void missingDatabase()
     {
-        AcquisitionScene scene = acquisition();
+        ScannedScene scene = acquisition();
         QVERIFY(scene.file("Evidences/A1.png", 40));
         const auto result = scene.scan();
         QVERIFY(result.rows.isEmpty());
@@ -329,7 +280,7 @@ private slots:
     // The rows as read, their types not filled in, and a result that is not ready.
     void missingFolder()
     {
-        AcquisitionScene scene = acquisition();
+        ScannedScene scene = acquisition();
         QVERIFY(scene.createDatabase({{"A1", "", ""}}));
         const auto result = AcquisitionInformationModel::scanAcquisition(
             AcquisitionId, m_dir->filePath("gone"), m_dir->filePath("gone/Evidences"),
@@ -344,7 +295,7 @@ private slots:
     // The scan reads and leaves the database as it was, no journal beside it.
     void databaseUnchanged()
     {
-        AcquisitionScene scene = acquisition();
+        ScannedScene scene = acquisition();
         QVERIFY(scene.createDatabase({{"A1", "", "Screenshot"}}));
         const QStringList before = QDir(scene.folder()).entryList(QDir::Files);
         const QByteArray hash = digest(scene.database());
@@ -355,7 +306,7 @@ private slots:
 
     void unreadableDatabase()
     {
-        AcquisitionScene scene = acquisition();
+        ScannedScene scene = acquisition();
         QVERIFY(scene.file(AcquisitionId + "-DB.sqlite", 2048));
         LogCapture log;
         const auto result = scene.scan();
@@ -373,7 +324,7 @@ private slots:
     // the scan gives up with the warning and the generic message.
     void lockedDatabase()
     {
-        AcquisitionScene scene = acquisition();
+        ScannedScene scene = acquisition();
         QVERIFY(scene.createDatabase({{"A1", "", "Screenshot"}}));
         WriteLock lock;
         QVERIFY(lock.hold(scene.database()));
@@ -403,7 +354,7 @@ private slots:
     // size text, in a locale with a decimal comma.
     void modelRefreshes()
     {
-        AcquisitionScene scene = acquisition();
+        ScannedScene scene = acquisition();
         QVERIFY(scene.createDatabase({{"A1", "", "Screenshot"}}));
         QVERIFY(scene.file("Evidences/A1.png", 1536));
         AcquisitionInformationModel model(" " + AcquisitionId + " ", scene.folder(),
@@ -441,7 +392,7 @@ private slots:
     // measured again after the scan, and unchanged figures emit nothing.
     void refreshDuringMeasurement()
     {
-        AcquisitionScene scene = acquisition();
+        ScannedScene scene = acquisition();
         QVERIFY(scene.createDatabase({{"A1", "", "Screenshot"}}));
         AcquisitionInformationModel model(AcquisitionId, scene.folder(), scene.evidenceRoot(),
                                           scene.database());
@@ -469,7 +420,7 @@ private slots:
     // A folder gone since the last scan: the error, the figures kept.
     void vanishedFolderKeepsTheFigures()
     {
-        AcquisitionScene scene = acquisition();
+        ScannedScene scene = acquisition();
         QVERIFY(scene.createDatabase({{"A1", "", "Screenshot"}}));
         AcquisitionInformationModel model(AcquisitionId, scene.folder(), scene.evidenceRoot(),
                                           scene.database());
