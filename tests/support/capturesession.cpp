@@ -27,6 +27,7 @@
 #include <QWebEngineCookieStore>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -374,7 +375,10 @@ QImage CaptureSession::evidenceImage(const QString &evidenceId, QStringList *fil
     const QStringList below = unpacked.isEmpty() ? QStringList() : filesBelow(unpacked);
     if (files)
         *files = below;
-    const QStringList pngs = below.filter(QStringLiteral(".png"));
+    QStringList pngs;
+    // Not the PDF made of the PNG (".png.pdf").
+    std::copy_if(below.cbegin(), below.cend(), std::back_inserter(pngs),
+                 [](const QString &file) { return file.endsWith(QLatin1String(".png")); });
     if (pngs.size() != 1)
         return {};
     return QImage(unpacked + QLatin1Char('/') + pngs.constFirst())
