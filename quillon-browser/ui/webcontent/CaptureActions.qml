@@ -11,6 +11,7 @@ CaptureOptions {
 
     property bool inAction: false
     property string pendingEvidenceComment: ""
+    readonly property alias crawlTimer: crawlTimer
 
     function guardOpen() {
         return !quillon.isBusy && !inAction
@@ -67,7 +68,7 @@ CaptureOptions {
     }
 
     function crawl() {
-        window.notBuiltYet()
+        crawlerFlow.start()
     }
 
     function setEvidenceComment(comment) {
@@ -140,6 +141,19 @@ CaptureOptions {
     onDoPage: page()
     onDoFrame: frame(1)
     onDoCrawl: crawl()
+
+    // Started once the crawl knows what to press or to visit.
+    Timer {
+        id: crawlTimer
+        objectName: "crawlerStartTimer"
+
+        property var className
+        property var text
+        property var canceled
+
+        interval: 100
+        onTriggered: crawlerFlow.startCrawl(crawlTimer)
+    }
 
     Connections {
         target: quillon

@@ -278,8 +278,7 @@ Item {
         browser.nextTest()
     }
 
-    // The flows of the element and page auto-scroll and of the crawler are
-    // not part of this build.
+    // The flows of the element and page auto-scroll are not part of this build.
     function beginElementAutoscroll(entry) {
         notBuiltYet()
         return 0
@@ -289,8 +288,12 @@ Item {
         notBuiltYet()
     }
 
+    function collectUrls(done) {
+        crawlerFlow.collectUrls(done)
+    }
+
     function crawlClicker(className, text) {
-        notBuiltYet()
+        crawlerFlow.clickNext(className, text)
     }
 
     // Browser row and side panels.
@@ -483,6 +486,17 @@ Item {
     }
 
     CaptureShortcuts {}
+
+    PickerOverlay {
+        id: elementPicker
+        objectName: "elementPicker"
+    }
+
+    CrawlerFlow {
+        id: crawlerFlow
+        actions: captureOptions
+        picker: elementPicker
+    }
 
     MouseArea {
         id: modalInputBlocker

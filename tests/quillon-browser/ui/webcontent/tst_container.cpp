@@ -8,6 +8,7 @@
 #include "screengrab.h"
 #include "sqlite3program.h"
 
+#include "capture/crawler.h"
 #include "controller/quillon.h"
 #include "controller/rendererpidresolver.h"
 #include "session/sessioninfo.h"
@@ -26,6 +27,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -372,13 +374,24 @@ void TestContainer::controllerCallsEveryFunctionByName()
     QTRY_COMPARE_WITH_TIMEOUT(view->property("url").toUrl(), one, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(view->property("loading").toBool(), false, 30000);
 
-    // The crawler's step is not built yet: it says so and records nothing.
-    const QStringList before = m_session->custodyDescriptions();
+    // The crawler's next step presses the control on the page, records nothing and waits
+    // for the page to change.
+    QVERIFY(loadInMainView(m_session->servePage(
+        QStringLiteral("/more"), page("MORE", "<button class='more' onclick=\"document.title"
+                                              " = 'PRESSED'\">Load more</button>"))));
+    Crawler *crawler = m_quillon->crawler();
+    crawler->setIsClicker(true);
+    crawler->setCollectUrls(false);
+    const qsizetype before = m_session->custodyRows().size();
     call("crawlClicker", {QStringLiteral("more"), QStringLiteral("Load more")});
-    QObject *message = openMessage(QStringLiteral("This function is not built yet."));
-    QVERIFY(message);
-    QMetaObject::invokeMethod(message, "close");
-    QCOMPARE(m_session->custodyDescriptions(), before);
+    QTRY_COMPARE(view->property("title").toString(), QStringLiteral("PRESSED"));
+    QVERIFY(crawler->isWaiting());
+    crawler->setIsWaiting(false);
+    crawler->setIsClicker(false);
+    // The page's own records may come in meanwhile; no action of the investigator's.
+    const QStringList added = m_session->custodyRows().mid(before);
+    QVERIFY2(added.filter(QRegularExpression(QStringLiteral("^User\\|"))).isEmpty(),
+             qPrintable(added.join(QLatin1Char('\n'))));
 }
 
 void TestContainer::progressPopupsBlockTheForm()
