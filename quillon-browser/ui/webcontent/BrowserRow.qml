@@ -12,7 +12,8 @@ RowLayout {
     readonly property alias browser: browser
     readonly property alias splitBrowser: splitBrowser
     readonly property alias acquisitionInformationPanel: acquisitionInformationPanel
-    readonly property alias webArchivePanel: webArchivePanel
+    readonly property Item webArchivePanel: webArchiveSlot.panel
+    readonly property alias webArchive: webArchiveSlot
     readonly property bool browsersEnabled: !quillon.isBusy && !window.mainFormBlocked
 
     // Focus moves on the next turn, once the visibility bindings have run; a
@@ -91,10 +92,8 @@ RowLayout {
             focusMainView()
     }
 
-    // The archive's search and comparison come with their own flow; closing
-    // hands the focus back to the page.
     function closeWebArchive() {
-        focusMainView()
+        webArchiveSlot.close()
     }
 
     function toggleDual() {
@@ -158,26 +157,13 @@ RowLayout {
         onCloseRequested: window.tlsCertificateTimelineShown = false
     }
 
-    Item {
+    WebArchiveSlot {
         id: webArchiveSlot
-        objectName: "webArchiveSlot"
         Layout.fillWidth: true
         Layout.fillHeight: true
         Layout.preferredWidth: 1
         Layout.minimumWidth: 0
         Layout.maximumWidth: Number.POSITIVE_INFINITY
-        visible: window.webArchiveShown
-        clip: true
-
-        WebArchivePanel {
-            id: webArchivePanel
-            objectName: "webArchivePanel"
-            anchors.fill: parent
-            archiveModel: webArchiveModel
-            datePickerParent: window
-            screenshotMode: quillon.isScreenshot
-            onCloseRequested: window.closeWebArchive()
-        }
     }
 
     AcquisitionInformationPanel {

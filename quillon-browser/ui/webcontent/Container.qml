@@ -315,7 +315,7 @@ Item {
     }
 
     function toggleWebArchive() {
-        notBuiltYet()
+        browserRow.webArchive.toggle()
     }
 
     function closeWebArchive() {
@@ -327,7 +327,19 @@ Item {
     }
 
     function archiveComparisonView() {
-        return null
+        return browserRow.webArchive.comparisonView()
+    }
+
+    function compareArchivedSnapshot(provider, originalUrl, captureTimestampUtc, replayUrl) {
+        browserRow.webArchive.compare(provider, originalUrl, captureTimestampUtc, replayUrl)
+    }
+
+    function closeArchiveComparison() {
+        browserRow.webArchive.closeComparison()
+    }
+
+    function expandWebArchivePanel() {
+        browserRow.webArchive.expand()
     }
 
     function secondaryCaptureView() {
