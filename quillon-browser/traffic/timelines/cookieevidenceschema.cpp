@@ -93,7 +93,7 @@ bool CookieEvidenceWriter::ensureOpen()
         closeDatabase();
         return false;
     }
-    if (!initializeSchema() || !prepareInsert()) {
+    if (!initializeSchema() || !enableWriteAheadLog() || !prepareInsert()) {
         closeDatabase();
         return false;
     }
@@ -111,6 +111,16 @@ bool CookieEvidenceWriter::enableDeleteJournal()
     return recordFailure(
         QStringLiteral("Cannot enable DELETE journal mode for cookie SQLite '%1': %2")
             .arg(m_path, reason));
+}
+
+// Only once the file is known to be of this layout: a refused file keeps its journal mode.
+bool CookieEvidenceWriter::enableWriteAheadLog()
+{
+    QString reason;
+    return m_sqlite.enableWriteAheadLog(&reason)
+           || recordFailure(
+               QStringLiteral("Cannot enable WAL journal mode for cookie SQLite '%1': %2")
+                   .arg(m_path, reason));
 }
 
 bool CookieEvidenceWriter::initializeSchema()

@@ -15,6 +15,7 @@ const SqliteEvidenceSealing::Wording Wording{
     QStringLiteral("Cookie SQLite foreign_key_check failed for '%1': table=%2 rowid=%3 "
                    "parent=%4 constraint=%5"),
     QStringLiteral("Cookie SQLite finalization left unhashed sidecar files beside '%1': %2"),
+    QStringLiteral("Cannot return cookie SQLite evidence '%1' to DELETE journal mode: %2"),
 };
 
 } // namespace
@@ -22,8 +23,10 @@ const SqliteEvidenceSealing::Wording Wording{
 void CookieEvidenceWriter::finalizeArtifact()
 {
     const SqliteEvidenceSealing sealing(m_path, Wording, m_outcome);
-    if (m_sqlite.isOpen())
+    if (m_sqlite.isOpen()) {
+        sealing.returnToDeleteJournal(m_sqlite);
         sealing.checkContents(m_sqlite, {m_runId, m_writeAttempts, m_lastAttemptedSequence});
+    }
     closeDatabase();
     sealing.checkSidecars();
 }

@@ -14,9 +14,10 @@
 class QSqlQuery;
 
 // The only writer of a cookie timeline artifact (SQLite): one committed transaction with a
-// full flush per record, a count of what it was asked to write, and the sealing checks at
-// the end. Lives on its own thread; every operation runs there (the recorder calls in with
-// queued and blocking calls). Failures are recorded, reported once through the callback
+// full flush per record (into the write-ahead log, which the sealing moves into the file
+// and removes), a count of what it was asked to write, and the sealing checks at the end.
+// Lives on its own thread, which alone owns the connection and its statements; every
+// operation runs there (the recorder calls in with queued and blocking calls). Failures are recorded, reported once through the callback
 // and make the final report unsuccessful; nothing here throws or deletes the file.
 class CookieEvidenceWriter : public QObject
 {
@@ -49,6 +50,7 @@ private:
     // Opening and schema.
     bool ensureOpen();
     bool enableDeleteJournal();
+    bool enableWriteAheadLog();
     bool initializeSchema();
     bool createSchemaObjects();
     bool writeArtifactMetadata();

@@ -1,8 +1,10 @@
 #include "traffic/timelines/sqliteevidencedatabase.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
 
 SqliteEvidenceDatabase::~SqliteEvidenceDatabase()
@@ -27,12 +29,52 @@ bool SqliteEvidenceDatabase::isOpen() const
     return m_database.isValid() && m_database.isOpen();
 }
 
+namespace {
+
+constexpr int LockWaitMs = 5000;
+constexpr int LockRetryMs = 10;
+
+} // namespace
+
 bool SqliteEvidenceDatabase::enableDeleteJournal(QString *error)
 {
+    return setJournalMode(QStringLiteral("delete"), error);
+}
+
+bool SqliteEvidenceDatabase::enableWriteAheadLog(QString *error)
+{
+    m_writeAhead = setJournalMode(QStringLiteral("wal"), error);
+    return m_writeAhead;
+}
+
+bool SqliteEvidenceDatabase::restoreDeleteJournal(QString *error)
+{
+    if (!m_writeAhead || !isOpen())
+        return true;
+    // SQLite's busy handler does not cover leaving the log: waiting here stands for it.
+    const QDeadlineTimer deadline(LockWaitMs);
+    while (!refreshLogView(error) || !setJournalMode(QStringLiteral("delete"), error)) {
+        if (deadline.hasExpired())
+            return false;
+        error->clear();
+        QThread::msleep(LockRetryMs);
+    }
+    m_writeAhead = false;
+    return true;
+}
+
+// Leaving the log moves into the file what this connection last read of it, so a commit of
+// another connection since then would be undone: a read first brings the view to its end.
+bool SqliteEvidenceDatabase::refreshLogView(QString *error)
+{
+    return exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), error);
+}
+
+bool SqliteEvidenceDatabase::setJournalMode(const QString &mode, QString *error)
+{
     QSqlQuery query(m_database);
-    const bool ran = query.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    if (ran && query.next()
-        && query.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0)
+    const bool ran = query.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(mode));
+    if (ran && query.next() && query.value(0).toString().compare(mode, Qt::CaseInsensitive) == 0)
         return true;
     *error = query.lastError().text();
     return false;
@@ -139,6 +181,7 @@ QStringList SqliteEvidenceDatabase::sidecarNames(const QString &path)
 
 void SqliteEvidenceDatabase::close()
 {
+    m_writeAhead = false;
     if (m_database.isValid())
         m_database.close();
     m_database = QSqlDatabase();

@@ -6,9 +6,15 @@
 #include <QVariant>
 
 // The SQLite connection of one evidence writer and the rules every timeline artifact shares:
-// a named connection with bounded lock waits, the rollback journal, one transaction per
-// record and the facts the sealing checks ask for. It answers facts (ok, driver error texts,
-// rows); the writer words its own messages. Used on one thread only.
+// a named connection with bounded lock waits, one transaction per record and the facts the
+// sealing checks ask for. The file is opened and checked under the rollback journal, takes
+// its records in write-ahead logging (one sync per commit instead of the journal's four),
+// and is returned to the rollback journal before it is closed, so that it stands alone.
+// It answers facts (ok, driver error texts, rows); the writer words its own messages.
+// Threads: this object, its connection and its statements belong to the thread that opened
+// it (the writer's) and are used there only. Readers of the file on other threads or in
+// other processes open connections of their own; while the log is in use they share the
+// "-wal" and "-shm" files beside it, which SQLite keeps consistent under its file locks.
 class SqliteEvidenceDatabase
 {
 public:
@@ -53,6 +59,14 @@ public:
     // Asks for journal mode DELETE; true only when SQLite answers "delete". error stays
     // empty when the statement ran but SQLite kept another mode.
     bool enableDeleteJournal(QString *error);
+    // Asks for write-ahead logging; true only when SQLite answers "wal".
+    bool enableWriteAheadLog(QString *error);
+    // Returns a file that enableWriteAheadLog switched back to journal mode DELETE, which
+    // moves the log's records into the file and removes "-wal" and "-shm". SQLite refuses
+    // while another connection has the file open, so this tries again for up to 5000 ms, as
+    // a busy timeout would. True when the file is in DELETE mode or was never switched; on
+    // failure error holds the driver's text, or is empty when SQLite kept the log.
+    bool restoreDeleteJournal(QString *error);
     bool exec(const QString &statement, QString *error);
     // Runs the statements in order and stops at the first that fails.
     bool execAll(const QStringList &statements, QString *error);
@@ -73,6 +87,10 @@ public:
     void close();
 
 private:
+    bool refreshLogView(QString *error);
+    bool setJournalMode(const QString &mode, QString *error);
+
     QSqlDatabase m_database;
     QString m_connectionName;
+    bool m_writeAhead = false;
 };

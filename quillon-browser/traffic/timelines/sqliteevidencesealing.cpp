@@ -44,6 +44,12 @@ void SqliteEvidenceSealing::checkContents(SqliteEvidenceDatabase &database,
     checkForeignKeys(database);
 }
 
+bool SqliteEvidenceSealing::returnToDeleteJournal(SqliteEvidenceDatabase &database) const
+{
+    QString error;
+    return database.restoreDeleteJournal(&error) || fail(m_wording.journalNotReturned, {error});
+}
+
 bool SqliteEvidenceSealing::checkSidecars() const
 {
     const QStringList present = SqliteEvidenceDatabase::sidecarNames(m_path);

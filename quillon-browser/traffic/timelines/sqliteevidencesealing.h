@@ -6,10 +6,11 @@
 class SqliteEvidenceDatabase;
 class SqliteEvidenceOutcome;
 
-// The sealing checks every timeline artifact gets at the end, in this order: the current
-// run's row count and last sequence against what the writer was asked to write,
-// PRAGMA quick_check, integrity_check and foreign_key_check on the open file, and, once it
-// is closed, no journal, WAL or shared-memory file left beside it. Each failure goes to the
+// The sealing every timeline artifact gets at the end, in this order: the return from
+// write-ahead logging to the rollback journal, the current run's row count and last
+// sequence against what the writer was asked to write, PRAGMA quick_check, integrity_check
+// and foreign_key_check on the open file, and, once it is closed, no journal, WAL or
+// shared-memory file left beside it. Each failure goes to the
 // writer's outcome in the writer's own words. Used on the writer's thread only.
 class SqliteEvidenceSealing
 {
@@ -27,6 +28,7 @@ public:
         QString foreignKeyUnreadable;     // %2 the driver's error
         QString foreignKeyFailed;         // %2 to %5 table, rowid, parent, constraint index
         QString sidecarsLeft;             // %2 the file names, joined by ", "
+        QString journalNotReturned;       // %2 the driver's error
     };
 
     // What the writer was asked to write in its run.
@@ -40,6 +42,8 @@ public:
     SqliteEvidenceSealing(const QString &path, const Wording &wording,
                           SqliteEvidenceOutcome &outcome);
 
+    // First, on the open file: a file still in write-ahead logging is not yet whole alone.
+    bool returnToDeleteJournal(SqliteEvidenceDatabase &database) const;
     // Every check runs and reports its own failure, whatever the others found.
     void checkContents(SqliteEvidenceDatabase &database, const Written &written) const;
     bool checkSidecars() const;

@@ -70,9 +70,16 @@ bool TlsEvidenceWriter::openIfNeeded()
             return false;
         }
     }
+    // Only once the file is known to be of this layout: a refused file keeps its journal mode.
     if (!createSchema()) {
         closeConnection();
         return false;
+    }
+    if (!m_sqlite.enableWriteAheadLog(&reason)) {
+        closeConnection();
+        return reportFailure(
+            QStringLiteral("Cannot enable WAL journal mode for TLS SQLite '%1': %2")
+                .arg(m_path, reason));
     }
     m_outcome.setOpened();
     return true;

@@ -22,6 +22,7 @@ const SqliteEvidenceSealing::Wording SealingWording{
     ForeignKeysBroken,
     ForeignKeysBroken,
     QStringLiteral("TLS SQLite finalization left sidecars beside '%1': %2"),
+    QStringLiteral("Cannot return TLS SQLite '%1' to DELETE journal mode: %2"),
 };
 
 } // namespace
@@ -124,10 +125,13 @@ TlsEvidenceWriter::FinalizationAnswer TlsEvidenceWriter::finalizeRequest()
     return m_outcome.report();
 }
 
-// After a failure only the sidecar check runs: the file is left as the failure left it.
+// After a failure the file only leaves the log, and only the sidecar check runs: its records
+// are left as the failure left them.
 void TlsEvidenceWriter::finalizeFile()
 {
     const SqliteEvidenceSealing sealing(m_path, SealingWording, m_outcome);
+    if (m_sqlite.isOpen())
+        sealing.returnToDeleteJournal(m_sqlite);
     if (m_sqlite.isOpen() && !m_outcome.failed())
         sealing.checkContents(m_sqlite, {m_runId, m_writtenCount, quint64(m_lastSequence)});
     closeConnection();

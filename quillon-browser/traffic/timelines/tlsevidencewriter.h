@@ -11,8 +11,9 @@
 
 // The only writer of a TLS certificate timeline artifact (SQLite): opened lazily at the
 // first record, one committed transaction per record (its timeline row with all its
-// certificate rows, or nothing), the sealing checks at the end. Lives on the recorder's
-// writer thread; every operation after the constructor runs there. The first failure
+// certificate rows, or nothing) into the write-ahead log, the sealing at the end, which
+// returns the file to the rollback journal. Lives on the recorder's writer thread, which
+// alone owns the connection; every operation after the constructor runs there. The first failure
 // latches: it is reported once through the callback and nothing more is written (no
 // retry, no reopening); what was committed before stays.
 class TlsEvidenceWriter : public QObject

@@ -2,7 +2,7 @@
 // off-the-record profile attached as "main", whose store gets a cookie set every few
 // milliseconds, so that records are written without pause until the test kills this
 // process. Arguments: the artifact, a folder for the markers, and the size in bytes the
-// artifact must pass before the run finalises (0: never): committed records, however slowly
+// artifact with its write-ahead log must pass before the run finalises (0: never): committed records, however slowly
 // a loaded machine lets the store's signals come. Markers: "attached" once the profile is
 // attached, "finalizing" just before the finalisation.
 
@@ -50,7 +50,9 @@ int main(int argc, char *argv[])
     quint64 written = 0;
     QTimer setter;
     QObject::connect(&setter, &QTimer::timeout, [&] {
-        if (finalizeAbove != 0 && QFileInfo(artifact).size() > finalizeAbove) {
+        const qint64 stored = QFileInfo(artifact).size()
+                              + QFileInfo(artifact + QStringLiteral("-wal")).size();
+        if (finalizeAbove != 0 && stored > finalizeAbove) {
             setter.stop();
             mark(markers, QStringLiteral("finalizing"));
             const bool sealed = recorder.finalize() && recorder.sqliteFinalized();

@@ -5,10 +5,13 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLatin1Char>
 #include <QLatin1String>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,8 +61,8 @@ public:
     }
     // text with "%1" standing for the artifact's path.
     QString message(QString text) const { return text.replace(QLatin1String("%1"), path); }
-    // One file of zeroBytes zeros beside the artifact per suffix: SQLite sees no hot journal
-    // in them and leaves them alone, so that only the writer's sealing finds them.
+    // One file of zeroBytes zeros beside the artifact per suffix, for a writer that has closed
+    // the file: SQLite sees no hot journal in them, so that only a sealing finds them.
     bool leaveSidecars(const QStringList &suffixes, int zeroBytes = 512) const
     {
         for (const QString &suffix : suffixes) {
@@ -69,20 +72,6 @@ public:
                 return false;
         }
         return true;
-    }
-
-    // The rows of a sidecar test: the suffixes left and the names the failure lists.
-    static void addSidecarRows(const QString &artifactName)
-    {
-        QTest::addColumn<QStringList>("suffixes");
-        QTest::addColumn<QString>("names");
-
-        QTest::newRow("journal") << QStringList{QStringLiteral("-journal")}
-                                 << artifactName + "-journal";
-        // No "-wal": SQLite itself would take a WAL file beside the database up and remove it.
-        QTest::newRow("journal and shared memory, named in order")
-            << QStringList{QStringLiteral("-shm"), QStringLiteral("-journal")}
-            << artifactName + "-journal, " + artifactName + "-shm";
     }
 
     QTemporaryDir folder;
@@ -144,17 +133,34 @@ void checkSecondFinalizationSealsNothing(Fixture &fixture, const QJsonObject &re
     QCOMPARE(fixture.reported, QStringList());
 }
 
-// Files left beside the artifact fail the sealing with message, reported once.
+// A read-only reader, as the review opens one, that keeps the file open through the sealing
+// keeps it in write-ahead logging: the sealing fails with messages (in "%1" the path, in
+// "%2" the log's files), each reported once, and the record stays readable beside the log.
 template <typename Fixture>
-void checkSidecarsFailSealing(Fixture &fixture, const QJsonObject &record,
-                              const QStringList &suffixes, const QString &message)
+void checkHeldFileFailsSealing(Fixture &fixture, const QJsonObject &record, QStringList messages)
 {
     QVERIFY(fixture.write(record));
-    QVERIFY(fixture.leaveSidecars(suffixes));
+    const QString name = QStringLiteral("held-reader");
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        reader.setDatabaseName(fixture.path);
+        reader.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QVERIFY(reader.open());
+        QSqlQuery read(reader);
+        QVERIFY(read.exec(QStringLiteral("SELECT COUNT(*) FROM timeline_records")) && read.next());
+        QCOMPARE(read.value(0).toInt(), 1);
 
-    const SqliteEvidenceOutcome::Report sealing = fixture.seal();
-    QCOMPARE(fixture.reported, QStringList{message});
-    QVERIFY(!sealing.succeeded);
-    QVERIFY(!sealing.complete);
-    QCOMPARE(sealing.lastError, message);
+        const SqliteEvidenceOutcome::Report sealing = fixture.seal();
+        const QString file = QFileInfo(fixture.path).fileName();
+        for (QString &message : messages)
+            message = fixture.message(message).replace(QLatin1String("%2"),
+                                                       file + QStringLiteral("-wal, ") + file
+                                                           + QStringLiteral("-shm"));
+        QCOMPARE(fixture.reported, messages);
+        QVERIFY(!sealing.succeeded);
+        QVERIFY(!sealing.complete);
+        QVERIFY(read.exec(QStringLiteral("SELECT COUNT(*) FROM timeline_records")) && read.next());
+        QCOMPARE(read.value(0).toInt(), 1);
+    }
+    QSqlDatabase::removeDatabase(name);
 }

@@ -86,8 +86,7 @@ private slots:
     void mixedRunIdentifiersAreStoredAndReported();
     void writeAfterFinalizationIsRefused();
     void secondFinalizationSealsNothing();
-    void sidecarFileFailsSealing_data();
-    void sidecarFileFailsSealing();
+    void heldFileFailsSealingUntilTheNextRun();
 };
 
 void TestCookieEvidenceWriter::newFileIsInitialisedOwnerOnly()
@@ -99,7 +98,8 @@ void TestCookieEvidenceWriter::newFileIsInitialisedOwnerOnly()
     struct stat status {};
     QCOMPARE(::stat(QFile::encodeName(fixture.path).constData(), &status), 0);
     QCOMPARE(status.st_mode & 0777, 0600u);
-    QCOMPARE(fixture.value(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+    // Records go to the write-ahead log until the sealing.
+    QCOMPARE(fixture.value(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
     QCOMPARE(fixture.value(QStringLiteral("PRAGMA user_version")), QStringLiteral("1"));
     QCOMPARE(fixture.value(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     QCOMPARE(fixture.query(QStringLiteral("SELECT metadata_key || '=' || metadata_value FROM "
@@ -131,7 +131,10 @@ void TestCookieEvidenceWriter::newFileIsInitialisedOwnerOnly()
     // A run that wrote nothing is complete.
     const CookieEvidenceWriter::FinalizationReport report = fixture.writer.finalizeAndReport();
     QVERIFY2(report.succeeded && report.complete, qPrintable(report.lastError));
-    QVERIFY(!QFileInfo::exists(fixture.path + QStringLiteral("-journal")));
+    QCOMPARE(fixture.value(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+    QCOMPARE(
+        QDir(fixture.folder.path() + QStringLiteral("/acquisition/nested")).entryList(QDir::Files),
+        QStringList{ArtifactName});
 }
 
 void TestCookieEvidenceWriter::existingFileIsContinued()
@@ -450,24 +453,26 @@ void TestCookieEvidenceWriter::secondFinalizationSealsNothing()
     checkSecondFinalizationSealsNothing(fixture, timelineRecord(1));
 }
 
-void TestCookieEvidenceWriter::sidecarFileFailsSealing_data()
+// The run after it, with the reader gone, takes the log up and seals the file whole.
+void TestCookieEvidenceWriter::heldFileFailsSealingUntilTheNextRun()
 {
-    WriterFixture::addSidecarRows(ArtifactName);
-}
-
-void TestCookieEvidenceWriter::sidecarFileFailsSealing()
-{
-    QFETCH(QStringList, suffixes);
-    QFETCH(QString, names);
-
     WriterFixture fixture;
-    const QString message =
-        QStringLiteral("Cookie SQLite finalization left unhashed sidecar files beside '%1': %2")
-            .arg(fixture.path, names);
-    checkSidecarsFailSealing(fixture, timelineRecord(1), suffixes, message);
+    checkHeldFileFailsSealing(
+        fixture, timelineRecord(1),
+        {QStringLiteral("Cannot return cookie SQLite evidence '%1' to DELETE journal mode: "
+                        "database is locked Unable to fetch row"),
+         QStringLiteral("Cookie SQLite finalization left unhashed sidecar files beside '%1': "
+                        "%2")});
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(QFileInfo::exists(fixture.path));
+
+    CookieEvidenceWriter next(fixture.path,
+                              [](const QString &message) { QFAIL(qPrintable(message)); });
+    QCOMPARE(next.previousSequence(), std::optional<quint64>(1));
+    const CookieEvidenceWriter::FinalizationReport report = next.finalizeAndReport();
+    QVERIFY2(report.succeeded && report.complete, qPrintable(report.lastError));
+    QCOMPARE(fixture.value(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+    QCOMPARE(QDir(fixture.folder.path()).entryList(QDir::Files), QStringList{ArtifactName});
 }
 
 QTEST_GUILESS_MAIN(TestCookieEvidenceWriter)

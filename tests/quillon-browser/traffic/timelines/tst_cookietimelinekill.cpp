@@ -15,8 +15,14 @@ namespace {
 
 enum class Moment { AfterAttaching, WhileWriting, LaterWhileWriting, AtFinalization };
 
-// An artifact this large holds more than ten committed records.
-constexpr qint64 WritingBytes = 192 * 1024;
+// An artifact this large, with its write-ahead log, holds more than ten committed records.
+// (The log holds every page a commit changes: the table's and its four indexes'.)
+constexpr qint64 WritingBytes = 1024 * 1024;
+
+qint64 writtenBytes(const QString &artifact)
+{
+    return QFileInfo(artifact).size() + QFileInfo(artifact + QStringLiteral("-wal")).size();
+}
 
 // Sequences one by one from 1 in write order, each row's evidence_json an object whose
 // members its columns repeat.
@@ -79,9 +85,9 @@ void TestCookieTimelineKill::killedRecorderLeavesCommittedRecords()
         case Moment::AfterAttaching:
             return markers.exists(QStringLiteral("attached"));
         case Moment::WhileWriting:
-            return QFileInfo(artifact).size() > WritingBytes;
+            return writtenBytes(artifact) > WritingBytes;
         case Moment::LaterWhileWriting:
-            return QFileInfo(artifact).size() > 2 * WritingBytes;
+            return writtenBytes(artifact) > 2 * WritingBytes;
         case Moment::AtFinalization:
             return markers.exists(QStringLiteral("finalizing"));
         }
@@ -92,6 +98,9 @@ void TestCookieTimelineKill::killedRecorderLeavesCommittedRecords()
     QVERIFY2(run.killed || (moment == Moment::AtFinalization && run.finished
                             && run.exitCode == 0),
              run.output.right(4000).constData());
+    // Killed while writing, the file's last committed records are in its log alone.
+    if (moment == Moment::WhileWriting)
+        QVERIFY(QFileInfo::exists(artifact + QStringLiteral("-wal")));
 
     const QString copy = timelineRecoveredCopy(artifact, work.filePath(QStringLiteral("examined")));
     bool opened = false;

@@ -157,8 +157,7 @@ private slots:
     void sealingCheckFailsOnAlteredFile();
     void sequenceGapsAreComplete();
     void secondFinalizationAnswersFromTheFlags();
-    void sidecarFileFailsFinalization_data();
-    void sidecarFileFailsFinalization();
+    void heldFileFailsFinalizationUntilTheNextRun();
 };
 
 void TestTlsEvidenceWriter::newFileHoldsTheSchema()
@@ -168,7 +167,8 @@ void TestTlsEvidenceWriter::newFileHoldsTheSchema()
     QCOMPARE(fixture.reported, QStringList());
     QCOMPARE(writerConnections().size(), 1);
 
-    QCOMPARE(fixture.value(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+    // Records go to the write-ahead log until the sealing.
+    QCOMPARE(fixture.value(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
     QCOMPARE(fixture.value(QStringLiteral("PRAGMA user_version")), QStringLiteral("1"));
     QCOMPARE(fixture.query(QStringLiteral("SELECT metadata_key || '=' || metadata_value FROM "
                                           "artifact_metadata ORDER BY metadata_key")),
@@ -875,23 +875,27 @@ void TestTlsEvidenceWriter::secondFinalizationAnswersFromTheFlags()
     checkSecondFinalizationSealsNothing(fixture, controlRecord(1, QStringLiteral("SESSION_START")));
 }
 
-void TestTlsEvidenceWriter::sidecarFileFailsFinalization_data()
+// The run after it, with the reader gone, takes the log up and seals the file whole.
+void TestTlsEvidenceWriter::heldFileFailsFinalizationUntilTheNextRun()
 {
-    WriterFixture::addSidecarRows(ArtifactName);
-}
-
-void TestTlsEvidenceWriter::sidecarFileFailsFinalization()
-{
-    QFETCH(QStringList, suffixes);
-    QFETCH(QString, names);
-
     WriterFixture fixture;
-    const QString message = QStringLiteral("TLS SQLite finalization left sidecars beside '%1': %2")
-                                .arg(fixture.path, names);
-    checkSidecarsFailSealing(fixture, observationRecord(1), suffixes, message);
+    checkHeldFileFailsSealing(
+        fixture, observationRecord(1),
+        {QStringLiteral("Cannot return TLS SQLite '%1' to DELETE journal mode: "
+                        "database is locked Unable to fetch row"),
+         QStringLiteral("TLS SQLite finalization left sidecars beside '%1': %2")});
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(sequenceOrder(fixture), QStringList{RunA + QStringLiteral(":1")});
+
+    TlsEvidenceWriter next(fixture.path,
+                           [](const QString &message) { QFAIL(qPrintable(message)); });
+    QVERIFY(next.writeRecord("{}", observationRecord(1, {}, RunB)));
+    const TlsEvidenceWriter::FinalizationAnswer answer = next.finalizeRequest();
+    QVERIFY2(answer.succeeded && answer.complete, qPrintable(answer.lastError));
+    QCOMPARE(sequenceOrder(fixture),
+             QStringList({RunA + QStringLiteral(":1"), RunB + QStringLiteral(":1")}));
+    QCOMPARE(fixture.value(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+    QCOMPARE(QDir(fixture.folder.path()).entryList(QDir::Files), QStringList{ArtifactName});
 }
 
 QTEST_GUILESS_MAIN(TestTlsEvidenceWriter)
