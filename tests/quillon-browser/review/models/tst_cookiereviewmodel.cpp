@@ -2,6 +2,7 @@
 
 #include "enginebridge/cookiechangeobserver.h"
 
+#include "cookieartifactcheck.h"
 #include "cookiepanelhost.h"
 #include "enginetestsupport.h"
 #include "modelcolumn.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTest>
@@ -42,6 +44,7 @@ private slots:
     void damagedDetails_data();
     void damagedDetails();
     void closeAndReopen();
+    void readsTheArtifactWhileItIsWritten();
 
 private:
     QString copy(const QString &name, const QString &statements = {});
@@ -472,6 +475,35 @@ void tst_CookieReviewModel::closeAndReopen()
     QCOMPARE(model.get(0).value("detailError").toString(),
              QStringLiteral("Cookie review row 0 is outside the loaded range"));
     QVERIFY(!model.canFetchMore(QModelIndex()));
+}
+
+// While the recorder writes, the records are in the write-ahead log beside the file: the
+// review reads them there, and reads the sealed file, which stands alone, the same way.
+void tst_CookieReviewModel::readsTheArtifactWhileItIsWritten()
+{
+    CookiePanelHost host;
+    QVERIFY(host.start());
+    host.reportAddedCookies(40, QStringLiteral("live.test"), QStringLiteral("w"));
+    QTRY_COMPARE_WITH_TIMEOUT(host.artifactEventCount(), 40, 30000);
+    const QString path = host.artifactPath();
+    QVERIFY(QFileInfo::exists(path + QStringLiteral("-wal")));
+    {
+        CookieReviewModel live(path);
+        QVERIFY2(live.available(), qPrintable(live.errorString()));
+        QCOMPARE(live.totalCount(), 40);
+        QCOMPARE(live.get(0).value(QStringLiteral("detailError")).toString(), QString());
+        QCOMPARE(live.get(0).value(QStringLiteral("domain")).toString(),
+                 QStringLiteral("live.test"));
+        // A review left open would keep the file in the log at the sealing.
+        live.closeDatabase();
+    }
+    host.reportAddedCookies(20, QStringLiteral("live.test"), QStringLiteral("s"));
+    QVERIFY(host.finalize());
+    QCOMPARE(CookieArtifactCheck::sealingViolations(path), QStringList());
+
+    CookieReviewModel sealed(path);
+    QVERIFY2(sealed.available(), qPrintable(sealed.errorString()));
+    QCOMPARE(sealed.totalCount(), 60);
 }
 
 ENGINE_TEST_MAIN(tst_CookieReviewModel)
