@@ -465,6 +465,15 @@ void TestCookieEvidenceWriter::heldFileFailsSealingUntilTheNextRun()
                         "%2")});
     if (QTest::currentTestFailed())
         return;
+    // The log holds the cookies too: its files are as private as the file.
+    for (const char *suffix : {"-wal", "-shm"}) {
+        struct stat status
+        {};
+        QCOMPARE(::stat(QFile::encodeName(fixture.path + QLatin1String(suffix)).constData(),
+                        &status),
+                 0);
+        QCOMPARE(status.st_mode & 0777, 0600u);
+    }
 
     CookieEvidenceWriter next(fixture.path,
                               [](const QString &message) { QFAIL(qPrintable(message)); });
