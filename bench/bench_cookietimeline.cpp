@@ -1,16 +1,22 @@
 // The cookie timeline's cost, in one run on one disk (a folder under the working
 // directory, printed):
 // 1. the evidence writer stores 10,000 timeline records (alternately a store signal and
-//    a semantic event, each with a full canonical cookie), one durable transaction each;
+//    a semantic event, each with a full canonical cookie), one durable transaction each
+//    (the time their compact JSON takes to make is printed beside it);
 // 2. the sqlite3 program inserts the same rows into the same schema in a fresh file, one
-//    committed transaction each with journal_mode DELETE and synchronous FULL; the ratio
-//    of the two (target: the writer within 1.5x of sqlite3);
+//    committed transaction each with synchronous FULL, once with the writer's syncs
+//    (journal_mode WAL) and once in the rollback journal the writer used before (DELETE);
+//    the ratio of the writer to the first (target: within 1.5x);
 // 3. the GUI thread's longest stall while a recorder with a real profile attached records
 //    10,000 cookie changes made through the profile's cookie store (2,000 cookies, each set once
 //    and then given a new value four times), measured by a 1 ms timer from
 //    the first cookie until the artifact holds them all (a reader on a thread of its own
 //    tells; target: under 50 ms), then finalize, which the GUI thread waits for whole while
-//    the file is sealed (reported, no target: it runs once, after the writing);
+//    the file is sealed (reported, no target: it runs once, after the writing); and how long
+//    the writer takes to catch up after the recorder saw the last change, with the time from
+//    the first cookie until the artifact holds them all as a ratio of the sqlite3 program
+//    inserting the same rows with the writer's syncs (WAL, FULL); the same again for a
+//    burst of 2,000 changes (400 cookies), whose catch-up has a target: under 5 s;
 // 4. 5,000 cookie changes (1,000 cookies, each set once and then given a new value four
 //    times) through a recorder at its 2,000-row limit with the live cookie panel shown,
 //    following and filtered by a search, beside the same burst with the panel hidden: the
@@ -64,9 +70,11 @@ constexpr int Records = 10000;
 constexpr int Cookies = 2000;
 constexpr int Settings = 5;
 constexpr int Changes = Cookies * Settings;
+constexpr int CatchUpCookies = 400;
 constexpr int Hosts = 20;
 constexpr double TargetRatio = 1.5;
 constexpr qint64 TargetGapMs = 50;
+constexpr qint64 TargetCatchUpMs = 5000;
 constexpr int SlowMs = 600000;
 constexpr int PanelCookies = 1000;
 constexpr int PanelChanges = PanelCookies * Settings;
@@ -158,10 +166,14 @@ double writerRate(const QString &path)
     const QString runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QList<QJsonObject> records;
     QList<QByteArray> serialized;
-    for (int i = 0; i < Records; ++i) {
+    for (int i = 0; i < Records; ++i)
         records.append(benchRecord(runId, i));
-        serialized.append(QJsonDocument(records.last()).toJson(QJsonDocument::Compact));
-    }
+    // What the recorder spends on the GUI thread to hand a record over, beside the writing.
+    QElapsedTimer serializing;
+    serializing.start();
+    for (const QJsonObject &record : std::as_const(records))
+        serialized.append(QJsonDocument(record).toJson(QJsonDocument::Compact));
+    out() << "compact JSON of " << Records << " records: " << serializing.elapsed() << " ms\n";
     CookieEvidenceWriter writer(path, [](const QString &message) {
         out() << "writer error: " << message << '\n';
     });
@@ -178,8 +190,9 @@ double writerRate(const QString &path)
     return writer.finalizeAndReport().complete ? perSecond(Records, elapsed) : 0;
 }
 
-// The writer's rows as one committed transaction each, for the sqlite3 program.
-bool writeInsertScript(const QString &source, const QString &script)
+// The writer's rows as one committed transaction each, for the sqlite3 program, in
+// journalMode with synchronous FULL.
+bool writeInsertScript(const QString &source, const QString &script, const QByteArray &journalMode)
 {
     QProcess dump;
     dump.start(QStringLiteral("sqlite3"),
@@ -193,7 +206,7 @@ bool writeInsertScript(const QString &source, const QString &script)
     QFile file(script);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write("PRAGMA journal_mode=DELETE;\nPRAGMA synchronous=FULL;\n");
+    file.write("PRAGMA journal_mode=" + journalMode + ";\nPRAGMA synchronous=FULL;\n");
     for (qsizetype at = rows.indexOf(marker); at >= 0;) {
         const qsizetype next = rows.indexOf(marker, at + 1);
         file.write("BEGIN;" + rows.mid(at, next < 0 ? -1 : next - at) + "\nCOMMIT;\n");
@@ -202,13 +215,17 @@ bool writeInsertScript(const QString &source, const QString &script)
     return file.flush();
 }
 
-// Part 2; the rate, 0 when the program failed.
-double sqlite3Rate(const QString &source, const QString &fresh, const QString &script)
+// Part 2, and the baseline of part 3: the rate of the sqlite3 program inserting the rows of
+// source, 0 when the program failed.
+double sqlite3Rate(const QString &source, const QString &fresh, const QByteArray &journalMode)
 {
     bool ok = false;
     const QString schema = runSqlite3(source, QStringLiteral(".schema")).join('\n');
     runSqlite3(fresh, schema, &ok, false);
-    if (!ok || !writeInsertScript(source, script))
+    const QString script = fresh + QStringLiteral(".sql");
+    const QString rowCount =
+        sqlite3Value(source, QStringLiteral("SELECT COUNT(*) FROM timeline_records"));
+    if (!ok || !writeInsertScript(source, script, journalMode))
         return 0;
     QProcess program;
     QElapsedTimer timer;
@@ -221,7 +238,7 @@ double sqlite3Rate(const QString &source, const QString &fresh, const QString &s
     const qint64 elapsed = timer.nsecsElapsed();
     const QString stored =
         sqlite3Value(fresh, QStringLiteral("SELECT COUNT(*) FROM timeline_records"));
-    return stored == QString::number(Records) ? perSecond(Records, elapsed) : 0;
+    return stored == rowCount ? perSecond(rowCount.toInt(), elapsed) : 0;
 }
 
 // The ADDED events the artifact holds, read through the type index.
@@ -238,7 +255,7 @@ qint64 storedChanges(QSqlDatabase &reader)
 
 // Until the artifact holds the event of every change, read on a thread of its own so that the GUI
 // thread's gaps are the recorder's alone.
-bool waitForWriter(const QString &artifact)
+bool waitForWriter(const QString &artifact, int changes)
 {
     std::atomic<int> state{0}; // 0 waiting, 1 all stored, 2 given up
     std::unique_ptr<QThread> poller(QThread::create([&] {
@@ -251,11 +268,11 @@ bool waitForWriter(const QString &artifact)
             QElapsedTimer waited;
             waited.start();
             while (reader.open() && waited.elapsed() < SlowMs) {
-                if (storedChanges(reader) >= Changes) {
+                if (storedChanges(reader) >= changes) {
                     state = 1;
                     break;
                 }
-                QThread::msleep(500);
+                QThread::msleep(100);
             }
         }
         QSqlDatabase::removeDatabase(name);
@@ -306,43 +323,55 @@ struct StallResult
     qint64 recordingGapMs = 0; // from the first cookie until the artifact holds them all
     QString description;
     qint64 finalizeMs = 0; // the GUI thread waits for the whole call
+    qint64 catchUpMs = 0;  // from the recorder seeing the last change until the file holds it
+    qint64 storedMs = 0;   // from the first cookie until the file holds them all
+    qint64 programMs = 0;  // the sqlite3 program inserting the same rows, the writer's syncs
 };
 
-// Part 3.
-StallResult guiStall(const QString &folder)
+// Part 3, a burst of cookies each set Settings times.
+StallResult guiStall(const QString &folder, const QString &name, int cookies)
 {
     StallResult result;
+    const int changes = cookies * Settings;
     QQuickWebEngineProfile profile;
-    const QString artifact = QDir(folder).filePath(QStringLiteral("stall-Cookies.sqlite"));
+    const QString artifact = QDir(folder).filePath(name + QStringLiteral("-Cookies.sqlite"));
     CookieTimelineRecorder recorder(artifact, nullptr, 2000);
-    if (!attachBenchProfile(recorder, profile, folder, QStringLiteral("cookies")))
+    if (!attachBenchProfile(recorder, profile, folder, name))
         return result;
     TickGapWatch watch(1);
     QElapsedTimer phase;
     watch.start();
     phase.start();
     watch.noteProgress(QStringLiteral("setting cookies"));
-    setCookiesInSlices(profile.cookieStore(), 0, Cookies, Changes);
-    const bool seen = SignalWait::until(&recorder, &CookieTimelineRecorder::countsChanged,
-                                        [&] {
-                                            return recorder.addedCount()
-                                                       + recorder.updatedCount()
-                                                   >= Changes;
-                                        },
-                                        SlowMs);
+    setCookiesInSlices(profile.cookieStore(), 0, cookies, changes);
+    const bool seen = SignalWait::until(
+        &recorder, &CookieTimelineRecorder::countsChanged,
+        [&] { return recorder.addedCount() + recorder.updatedCount() >= quint64(changes); },
+        SlowMs);
+    const qint64 seenMs = phase.restart();
     out() << "recorder saw " << recorder.addedCount() << " added, " << recorder.removedCount()
-          << " removed, " << recorder.updatedCount() << " updated in " << phase.restart() << " ms\n";
+          << " removed, " << recorder.updatedCount() << " updated in " << seenMs << " ms\n";
     watch.noteProgress(QStringLiteral("writer catching up"));
-    const bool drained = seen && waitForWriter(artifact);
-    out() << "writer caught up " << phase.restart() << " ms later\n";
+    const bool drained = seen && waitForWriter(artifact, changes);
+    result.catchUpMs = phase.restart();
+    result.storedMs = seenMs + result.catchUpMs;
+    out() << "writer caught up " << result.catchUpMs << " ms later\n";
     watch.stop();
     const bool sealed = recorder.finalize() && recorder.sqliteFinalized();
     result.finalizeMs = phase.elapsed();
     if (!sealed)
         out() << "NOT sealed: " << recorder.sqliteFinalizationError() << '\n';
-    result.ran = seen && drained && sealed;
     result.recordingGapMs = watch.longestGapMs();
     result.description = watch.describe(watch.longestGapNotDuringStall());
+    const QString rows =
+        sqlite3Value(artifact, QStringLiteral("SELECT COUNT(*) FROM timeline_records"));
+    const double rate =
+        sealed
+            ? sqlite3Rate(artifact,
+                          QDir(folder).filePath(name + QStringLiteral("-sqlite3.sqlite")), "WAL")
+            : 0;
+    result.programMs = rate > 0 ? qint64(rows.toDouble() * 1000 / rate) : 0;
+    result.ran = seen && drained && sealed && rate > 0;
     return result;
 }
 
@@ -408,15 +437,21 @@ int main(int argc, char *argv[])
     const QString writerFile = folder.filePath(QStringLiteral("writer-Cookies.sqlite"));
     const bool onePart = stallOnly || panelOnly;
     const double writer = onePart ? 1 : writerRate(writerFile);
-    const QString programFile = folder.filePath(QStringLiteral("sqlite3-Cookies.sqlite"));
     const double program =
         onePart ? 1
-                : sqlite3Rate(writerFile, programFile,
-                                folder.filePath(QStringLiteral("inserts.sql")));
+                : sqlite3Rate(writerFile, folder.filePath(QStringLiteral("sqlite3-wal.sqlite")),
+                              "WAL");
+    const double previousMode =
+        onePart ? 1
+                : sqlite3Rate(writerFile, folder.filePath(QStringLiteral("sqlite3-delete.sqlite")),
+                              "DELETE");
     StallResult stall;
-    stall.ran = panelOnly;
-    if (!panelOnly)
-        stall = guiStall(folder.path());
+    StallResult catchUp;
+    stall.ran = catchUp.ran = panelOnly;
+    if (!panelOnly) {
+        stall = guiStall(folder.path(), QStringLiteral("stall"), Cookies);
+        catchUp = guiStall(folder.path(), QStringLiteral("catchup"), CatchUpCookies);
+    }
     BurstResult hidden;
     BurstResult shown;
     hidden.ran = shown.ran = stallOnly;
@@ -428,16 +463,27 @@ int main(int argc, char *argv[])
         hidden.elapsedMs > 0 ? double(shown.elapsedMs) / double(hidden.elapsedMs) : 0;
 
     const double ratio = writer > 0 ? program / writer : 0;
+    const auto storedRatio = [](const StallResult &burst) {
+        return burst.programMs > 0 ? double(burst.storedMs) / double(burst.programMs) : 0;
+    };
     out() << qSetRealNumberPrecision(4) << "\n"
           << "| measurement                       | result          | target      |\n"
           << "| writer, records/s                 | " << writer << " | |\n"
-          << "| sqlite3 program, rows/s           | " << program << " | |\n"
-          << "| sqlite3 / writer                  | " << ratio << "x | under "
-          << TargetRatio << "x |\n"
+          << "| sqlite3 program, WAL, rows/s      | " << program << " | |\n"
+          << "| sqlite3 program, DELETE, rows/s   | " << previousMode << " | |\n"
+          << "| sqlite3 WAL / writer              | " << ratio << "x | under " << TargetRatio
+          << "x |\n"
           << "| longest GUI gap while recording   | " << stall.recordingGapMs << " ms | under "
           << TargetGapMs << " ms |\n"
           << "| finalize, sealing (GUI waits)     | " << stall.finalizeMs
           << " ms | none: after the writing |\n"
+          << "| 10,000 changes, writer catch-up   | " << stall.catchUpMs << " ms | |\n"
+          << "| 10,000 stored / sqlite3 WAL       | " << stall.storedMs << " / " << stall.programMs
+          << " ms, " << storedRatio(stall) << "x | |\n"
+          << "| 2,000 changes, writer catch-up    | " << catchUp.catchUpMs << " ms | under "
+          << TargetCatchUpMs << " ms |\n"
+          << "| 2,000 stored / sqlite3 WAL        | " << catchUp.storedMs << " / "
+          << catchUp.programMs << " ms, " << storedRatio(catchUp) << "x | |\n"
           << "| 5,000 changes, panel hidden       | " << hidden.elapsedMs << " ms | |\n"
           << "| 5,000 changes, panel shown        | " << shown.elapsedMs << " ms | |\n"
           << "| shown / hidden                    | " << panelRatio << "x | within "
@@ -448,14 +494,17 @@ int main(int argc, char *argv[])
           << TargetGapMs << " ms |\n"
           << "longest gap: " << stall.description << '\n'
           << "longest gap, panel shown: " << shown.description << '\n';
-    if (writer <= 0 || program <= 0 || !stall.ran || !hidden.ran || !shown.ran) {
+    if (writer <= 0 || program <= 0 || previousMode <= 0 || !stall.ran || !catchUp.ran
+        || !hidden.ran || !shown.ran) {
         out() << "run incomplete\n";
         return 2;
     }
     const bool panelMet = stallOnly
                           || (panelRatio <= TargetPanelRatio && hidden.longestGapMs < TargetGapMs
                               && shown.longestGapMs < TargetGapMs);
-    const bool met = ratio <= TargetRatio && stall.recordingGapMs < TargetGapMs && panelMet;
+    const bool stallMet =
+        panelOnly || (stall.recordingGapMs < TargetGapMs && catchUp.catchUpMs < TargetCatchUpMs);
+    const bool met = ratio <= TargetRatio && stallMet && panelMet;
     out() << (met ? "targets met" : "target NOT met") << '\n';
     return met ? 0 : 1;
 }
