@@ -17,8 +17,9 @@ class QSqlQuery;
 // full flush per record (into the write-ahead log, which the sealing moves into the file
 // and removes), a count of what it was asked to write, and the sealing checks at the end.
 // Lives on its own thread, which alone owns the connection and its statements; every
-// operation runs there (the recorder calls in with queued and blocking calls). Failures are recorded, reported once through the callback
-// and make the final report unsuccessful; nothing here throws or deletes the file.
+// operation runs there (the recorder calls in with queued and blocking calls). Failures are
+// recorded, reported once through the callback and make the final report unsuccessful;
+// nothing here throws or deletes the file.
 class CookieEvidenceWriter : public QObject
 {
     Q_OBJECT

@@ -7,6 +7,13 @@
 #include <QThread>
 #include <QUuid>
 
+namespace {
+
+constexpr int LockWaitMs = 5000;
+constexpr int LockRetryMs = 10;
+
+} // namespace
+
 SqliteEvidenceDatabase::~SqliteEvidenceDatabase()
 {
     close();
@@ -17,7 +24,7 @@ bool SqliteEvidenceDatabase::open(const QString &path, const QString &namePrefix
     m_connectionName = namePrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_database.setDatabaseName(path);
-    m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    m_database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(LockWaitMs));
     if (m_database.open())
         return true;
     *error = m_database.lastError().text();
@@ -28,13 +35,6 @@ bool SqliteEvidenceDatabase::isOpen() const
 {
     return m_database.isValid() && m_database.isOpen();
 }
-
-namespace {
-
-constexpr int LockWaitMs = 5000;
-constexpr int LockRetryMs = 10;
-
-} // namespace
 
 bool SqliteEvidenceDatabase::enableDeleteJournal(QString *error)
 {

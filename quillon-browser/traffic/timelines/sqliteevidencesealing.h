@@ -10,8 +10,8 @@ class SqliteEvidenceOutcome;
 // write-ahead logging to the rollback journal, the current run's row count and last
 // sequence against what the writer was asked to write, PRAGMA quick_check, integrity_check
 // and foreign_key_check on the open file, and, once it is closed, no journal, WAL or
-// shared-memory file left beside it. Each failure goes to the
-// writer's outcome in the writer's own words. Used on the writer's thread only.
+// shared-memory file left beside it. Each failure goes to the writer's outcome in the
+// writer's own words. Used on the writer's thread only.
 class SqliteEvidenceSealing
 {
 public:
