@@ -1,0 +1,130 @@
+#include "adb/adbprocess.h"
+
+#include "foundation/childprocessenvironment.h"
+#include "foundation/toolprocess.h"
+
+#include <QDebug>
+#include <QSettings>
+
+namespace qsc {
+
+const QString AdbProcess::SettingsGroup = QStringLiteral("Adb");
+const QString AdbProcess::ProgramKey = QStringLiteral("program");
+
+QString AdbProcess::program()
+{
+    QSettings settings;
+    settings.beginGroup(SettingsGroup);
+    const QString configured = settings.value(ProgramKey).toString().trimmed();
+    return configured.isEmpty() ? QStringLiteral("adb") : configured;
+}
+
+QStringList AdbProcess::parseDeviceSerials(const QByteArray &output)
+{
+    QStringList serials;
+    for (QByteArray line : output.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const QList<QByteArray> fields = line.split('\t');
+        // An empty serial would later mean "no -s": adb would pick any device.
+        if (fields.size() == 2 && fields.at(1) == "device" && !fields.at(0).isEmpty())
+            serials.append(QString::fromUtf8(fields.at(0)));
+    }
+    return serials;
+}
+
+AdbProcess::AdbProcess(QObject *parent)
+    : QObject(parent)
+    , m_process(new ToolProcess(this))
+{
+    connect(m_process, &QProcess::started, this,
+            [this] { emit adbProcessResult(AdbStarted); });
+    connect(m_process, &QProcess::errorOccurred, this, &AdbProcess::onErrorOccurred);
+    connect(m_process, &QProcess::finished, this, &AdbProcess::onFinished);
+    // Read as it comes, so a chatty command never fills the pipe.
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &AdbProcess::collectOutput);
+    connect(m_process, &QProcess::readyReadStandardError, this, &AdbProcess::collectOutput);
+}
+
+AdbProcess::~AdbProcess()
+{
+    if (m_process->state() == QProcess::NotRunning)
+        return;
+    // No report from a dying object.
+    m_process->disconnect(this);
+    m_process->kill();
+    m_process->waitForFinished(-1);
+}
+
+bool AdbProcess::execute(const QString &serial, const QStringList &arguments)
+{
+    if (isBusy()) {
+        qWarning() << "AdbProcess: a command runs already, refused:" << arguments;
+        return false;
+    }
+    m_arguments = arguments;
+    if (!serial.isEmpty())
+        m_arguments = QStringList{QStringLiteral("-s"), serial} + arguments;
+    m_standardOutput.clear();
+    m_standardError.clear();
+    m_process->setProcessEnvironment(ChildProcessEnvironment::sanitized());
+    m_process->start(program(), m_arguments, QIODevice::ReadOnly);
+    return true;
+}
+
+bool AdbProcess::isBusy() const
+{
+    return m_process->state() != QProcess::NotRunning;
+}
+
+QStringList AdbProcess::arguments() const
+{
+    return m_arguments;
+}
+
+QByteArray AdbProcess::standardOutput() const
+{
+    return m_standardOutput;
+}
+
+QByteArray AdbProcess::standardError() const
+{
+    return m_standardError;
+}
+
+QStringList AdbProcess::deviceSerials() const
+{
+    return parseDeviceSerials(m_standardOutput);
+}
+
+void AdbProcess::kill()
+{
+    if (isBusy())
+        m_process->kill();
+}
+
+void AdbProcess::onErrorOccurred(QProcess::ProcessError error)
+{
+    if (error == QProcess::FailedToStart) {
+        emit adbProcessResult(AdbNotStarted);
+        return;
+    }
+    // A crash is reported once, by the end of the process.
+    if (error != QProcess::Crashed)
+        emit adbProcessResult(AdbProcessError);
+}
+
+void AdbProcess::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    collectOutput();
+    const bool succeeded = exitStatus == QProcess::NormalExit && exitCode == 0;
+    emit adbProcessResult(succeeded ? AdbSucceeded : AdbFailed);
+}
+
+void AdbProcess::collectOutput()
+{
+    m_standardOutput += m_process->readAllStandardOutput();
+    m_standardError += m_process->readAllStandardError();
+}
+
+} // namespace qsc
