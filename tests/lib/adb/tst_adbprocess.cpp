@@ -1,8 +1,10 @@
 #include "adb/adbprocess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -22,6 +24,18 @@ quint16 freePort()
 {
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
+}
+
+// Whether a process runs whose command line holds the word.
+bool processRunsWith(const QByteArray &word)
+{
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &pid : pids) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().split('\0').contains(word))
+            return true;
+    }
+    return false;
 }
 
 void useProgram(const QString &program)
@@ -48,6 +62,7 @@ private slots:
     void serialGoesInFront_data();
     void serialGoesInFront();
     void busyWhileRunningAndRefusesAnother();
+    void destructionEndsTheCommand();
     void deviceSerials_data();
     void deviceSerials();
 
@@ -207,6 +222,26 @@ void TestAdbProcess::busyWhileRunningAndRefusesAnother()
     QTRY_COMPARE_WITH_TIMEOUT(results, (Results{AdbProcess::AdbStarted, AdbProcess::AdbFailed}),
                               CommandTimeoutMs);
     QVERIFY(!process.isBusy());
+}
+
+void TestAdbProcess::destructionEndsTheCommand()
+{
+    // The serial marks this test's own adb among the machine's processes.
+    const QByteArray serial = "destruction-" + QByteArray::number(QCoreApplication::applicationPid());
+    // Ended by its owner, not left to QProcess, which only warns and kills.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Destroyed while process")));
+    Results results;
+    {
+        AdbProcess process;
+        connect(&process, &AdbProcess::adbProcessResult, this,
+                [&results](AdbProcess::ADB_EXEC_RESULT result) { results.append(result); });
+        QVERIFY(process.execute(QString::fromLatin1(serial), {"wait-for-device"}));
+        QTRY_COMPARE_WITH_TIMEOUT(results, Results{AdbProcess::AdbStarted}, CommandTimeoutMs);
+        QVERIFY(processRunsWith(serial));
+    }
+    QVERIFY(!processRunsWith(serial));
+    // Nothing is reported by an object being destroyed.
+    QCOMPARE(results, Results{AdbProcess::AdbStarted});
 }
 
 void TestAdbProcess::deviceSerials_data()
