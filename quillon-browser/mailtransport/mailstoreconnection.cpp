@@ -1,0 +1,85 @@
+#include "mailstoreconnection.h"
+
+#include "mailtimeout.h"
+#include "mailtrust.h"
+
+#include <vmime/exception.hpp>
+#include <vmime/utility/url.hpp>
+
+MailStoreConnection::~MailStoreConnection()
+{
+    close();
+}
+
+bool MailStoreConnection::open(const char *scheme, int defaultPort, const MailAccount &account)
+{
+    close();
+    if (account.port < 0 || account.port > 65535) {
+        m_lastError = QStringLiteral("Invalid port %1").arg(account.port);
+        return false;
+    }
+    if (!configure(scheme, defaultPort, account)
+        || !attempt("connect", [this] { m_store->connect(); })) {
+        m_store.reset();
+        m_session.reset();
+        return false;
+    }
+    return true;
+}
+
+bool MailStoreConnection::configure(const char *scheme, int defaultPort,
+                                    const MailAccount &account)
+{
+    QString trustError;
+    const auto verifier = MailTrust::verifier(account.caFile, &trustError);
+    if (!verifier) {
+        m_lastError = trustError;
+        return false;
+    }
+    const int port = account.port == 0 ? defaultPort : account.port;
+    return attempt("configure", [&] {
+        m_session = vmime::net::session::create();
+        const vmime::utility::url url(scheme, account.host.toStdString(),
+                                      static_cast<vmime::port_t>(port));
+        m_store = m_session->getStore(url);
+        m_store->setProperty("auth.username", account.user.toStdString());
+        m_store->setProperty("auth.password", account.password.toStdString());
+        m_store->setCertificateVerifier(verifier);
+        m_store->setTimeoutHandlerFactory(std::make_shared<MailTimeout::Factory>());
+    });
+}
+
+void MailStoreConnection::close()
+{
+    if (m_store && m_store->isConnected())
+        attempt("disconnect", [this] { m_store->disconnect(); });
+    m_store.reset();
+    m_session.reset();
+}
+
+bool MailStoreConnection::isOpen() const
+{
+    return m_store && m_store->isConnected();
+}
+
+bool MailStoreConnection::attempt(const char *what, const std::function<void()> &step)
+{
+    try {
+        step();
+        return true;
+    } catch (const vmime::exception &error) {
+        fail(what, error);
+    } catch (const std::exception &error) {
+        fail(what, error);
+    }
+    return false;
+}
+
+void MailStoreConnection::fail(const char *what, const std::exception &error)
+{
+    const auto *mailError = dynamic_cast<const vmime::exception *>(&error);
+    QString text = QString::fromUtf8(error.what()).trimmed();
+    if (mailError && text.isEmpty())
+        text = QString::fromUtf8(mailError->name());
+    m_lastError = QStringLiteral("%1 failed: %2").arg(QString::fromLatin1(what), text);
+}

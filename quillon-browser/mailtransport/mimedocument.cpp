@@ -1,0 +1,90 @@
+#include "mimedocument.h"
+
+#include "mimeheaderreader.h"
+
+#include <vmime/charset.hpp>
+#include <vmime/contentHandler.hpp>
+#include <vmime/htmlTextPart.hpp>
+#include <vmime/message.hpp>
+#include <vmime/messageParser.hpp>
+#include <vmime/utility/outputStreamStringAdapter.hpp>
+
+#include <QDebug>
+#include <QRegularExpression>
+
+namespace {
+
+QByteArray decoded(const vmime::contentHandler &content)
+{
+    std::string bytes;
+    vmime::utility::outputStreamStringAdapter out(bytes);
+    content.extract(out);
+    return QByteArray::fromStdString(bytes);
+}
+
+// The object's media type when it is a plain type/subtype, so a hostile
+// Content-Type cannot leave the attribute the URI is written into.
+QString safeMediaType(const vmime::mediaType &type)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9.+-]+/[A-Za-z0-9.+-]+$"));
+    const QString text = QString::fromStdString(type.getType() + "/" + type.getSubType());
+    return plain.match(text).hasMatch() ? text.toLower()
+                                        : QStringLiteral("application/octet-stream");
+}
+
+QString dataUri(const vmime::htmlTextPart::embeddedObject &object)
+{
+    return QStringLiteral("data:%1;base64,%2")
+        .arg(safeMediaType(object.getType()),
+             QString::fromLatin1(decoded(*object.getData()).toBase64()));
+}
+
+QString utf8Text(const vmime::htmlTextPart &part)
+{
+    const QByteArray raw = decoded(*part.getText());
+    std::string converted;
+    vmime::charset::convert(raw.toStdString(), converted, part.getCharset(),
+                            vmime::charset(vmime::charsets::UTF_8));
+    return QString::fromStdString(converted);
+}
+
+QString inlined(const vmime::htmlTextPart &part)
+{
+    QString html = utf8Text(part);
+    for (size_t i = 0; i < part.getObjectCount(); ++i) {
+        const auto object = part.getObjectAt(i);
+        if (object->getReferenceType() != vmime::htmlTextPart::embeddedObject::REFERENCED_BY_ID)
+            continue;
+        html.replace(QString::fromStdString(object->getReferenceId()), dataUri(*object));
+    }
+    return html;
+}
+
+} // namespace
+
+MimeDocument::MimeDocument(const QByteArray &bytes)
+    : m_message(std::make_shared<vmime::message>())
+{
+    m_message->parse(bytes.toStdString());
+}
+
+MimeDocument::~MimeDocument() = default;
+
+MailHeader MimeDocument::header() const
+{
+    return MimeHeaderReader::read(*m_message->getHeader());
+}
+
+QString MimeDocument::htmlBody() const
+{
+    try {
+        const vmime::messageParser parser(m_message);
+        for (const auto &part : parser.getTextPartList()) {
+            if (const auto html = std::dynamic_pointer_cast<const vmime::htmlTextPart>(part))
+                return inlined(*html);
+        }
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "The HTML body of a mail could not be read:" << error.what();
+    }
+    return QString();
+}

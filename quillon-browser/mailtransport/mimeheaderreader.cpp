@@ -1,0 +1,85 @@
+#include "mimeheaderreader.h"
+
+#include <vmime/addressList.hpp>
+#include <vmime/charset.hpp>
+#include <vmime/dateTime.hpp>
+#include <vmime/mailbox.hpp>
+#include <vmime/mailboxList.hpp>
+#include <vmime/text.hpp>
+#include <vmime/utility/datetimeUtils.hpp>
+
+#include <QStringList>
+
+namespace {
+
+QString utf8(const vmime::text &text)
+{
+    return QString::fromStdString(text.getConvertedText(vmime::charsets::UTF_8));
+}
+
+QString address(const vmime::mailbox &mailbox)
+{
+    return QString::fromStdString(mailbox.getEmail().toString());
+}
+
+// "Name <address>" when the mailbox has a name, else the address.
+QString mailboxText(const vmime::mailbox &mailbox)
+{
+    const QString name = utf8(mailbox.getName()).trimmed();
+    return name.isEmpty() ? address(mailbox)
+                          : QStringLiteral("%1 <%2>").arg(name, address(mailbox));
+}
+
+} // namespace
+
+MailHeader MimeHeaderReader::read(const vmime::header &header)
+{
+    return MailHeader{sender(header), receivers(header), subject(header), date(header)};
+}
+
+QString MimeHeaderReader::sender(const vmime::header &header)
+{
+    const auto field = header.findField(vmime::fields::FROM);
+    if (!field)
+        return QString();
+    if (const auto mailbox = field->getValue<vmime::mailbox>())
+        return address(*mailbox);
+    return QString();
+}
+
+QString MimeHeaderReader::receivers(const vmime::header &header)
+{
+    const auto field = header.findField(vmime::fields::TO);
+    const auto list = field ? field->getValue<vmime::addressList>() : nullptr;
+    if (!list)
+        return QString();
+    QStringList texts;
+    const auto mailboxes = list->toMailboxList();
+    for (size_t i = 0; i < mailboxes->getMailboxCount(); ++i)
+        texts << mailboxText(*mailboxes->getMailboxAt(i));
+    return texts.join(QStringLiteral(", ")).trimmed();
+}
+
+QString MimeHeaderReader::subject(const vmime::header &header)
+{
+    const auto field = header.findField(vmime::fields::SUBJECT);
+    const auto text = field ? field->getValue<vmime::text>() : nullptr;
+    return text ? utf8(*text) : QString();
+}
+
+QDateTime MimeHeaderReader::date(const vmime::header &header)
+{
+    const auto field = header.findField(vmime::fields::DATE);
+    const auto value = field ? field->getValue<vmime::datetime>() : nullptr;
+    // VMime starts from 1970 and keeps what it cannot read, so a text without a
+    // readable year comes back in 1970 (often on day 0): no date of a mail.
+    if (!value || value->getYear() <= 1970
+        || !QDate(value->getYear(), value->getMonth(), value->getDay()).isValid())
+        return QDateTime();
+    const vmime::datetime utc = vmime::utility::datetimeUtils::toUniversalTime(*value);
+    const QDate day(utc.getYear(), utc.getMonth(), utc.getDay());
+    const QTime time(utc.getHour(), utc.getMinute(), utc.getSecond());
+    if (!day.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(day, time, Qt::UTC);
+}
