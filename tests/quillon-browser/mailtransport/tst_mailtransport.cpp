@@ -1,0 +1,523 @@
+#include "mailtransport/imapmailbox.h"
+#include "mailtransport/mimedocument.h"
+#include "mailtransport/pop3mailbox.h"
+
+#include "dovecotserver.h"
+#include "heldport.h"
+#include "logcapture.h"
+#include "testcertificateauthority.h"
+#include "testfiles.h"
+
+#include <QLocale>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString Inbox = QStringLiteral("INBOX");
+const QString Drafts = QStringLiteral("Entwürfe");
+const QString OldMail = QStringLiteral("Old Mail");
+const QString Archive = QStringLiteral("Archive");
+const QString Archive2024 = QStringLiteral("Archive.2024");
+const QByteArray Logo = QByteArray("\x89PNG\r\n\x1a\n fixture image bytes \x00\xff", 32);
+
+QDateTime noonUtc(int day)
+{
+    return QDateTime(QDate(2024, 3, day), QTime(12, 0), Qt::UTC);
+}
+
+QByteArray crlf(QByteArray text)
+{
+    return text.replace("\n", "\r\n");
+}
+
+QByteArray plainMessage(const QByteArray &headers, const QByteArray &body)
+{
+    return crlf(headers + "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n\n" + body);
+}
+
+QByteArray greeting()
+{
+    return plainMessage("From: Anna Muster <anna@example.org>\n"
+                        "To: Bob <bob@example.org>, carol@example.org\n"
+                        "Subject: =?UTF-8?B?"
+                            + QStringLiteral("Grüße aus Köln").toUtf8().toBase64()
+                            + "?=\nDate: Mon, 04 Mar 2024 13:00:00 +0100\n",
+                        "Hello Bob.\n");
+}
+
+// Text and HTML alternatives, the HTML in Latin-1 with an image it names by Content-ID.
+QByteArray newsletter()
+{
+    return crlf("From: News <news@example.org>\nTo: bob@example.org\nSubject: Newsletter\n"
+                "Date: Tue, 05 Mar 2024 12:00:00 +0000\nMIME-Version: 1.0\n"
+                "Content-Type: multipart/alternative; boundary=\"outer\"\n\n"
+                "--outer\nContent-Type: text/plain; charset=us-ascii\n\nNews in plain text.\n"
+                "--outer\nContent-Type: multipart/related; boundary=\"inner\"\n\n"
+                "--inner\nContent-Type: text/html; charset=iso-8859-1\n"
+                "Content-Transfer-Encoding: quoted-printable\n\n"
+                "<html><body><p>Gr=FC=DFe</p><img src=3D\"cid:logo@example.org\"></body></html>\n"
+                "--inner\nContent-Type: image/png\nContent-Transfer-Encoding: base64\n"
+                "Content-ID: <logo@example.org>\n\n"
+                + Logo.toBase64() + "\n--inner--\n--outer--\n");
+}
+
+// Lines starting with a dot, which POP3 must stuff and unstuff.
+QByteArray undated()
+{
+    return plainMessage("From: robot@example.org\nTo: bob@example.org\nSubject: Undated\n",
+                        "First line.\n.hidden behind a dot\n..two dots\n.\nLast line.\n");
+}
+
+QByteArray early()
+{
+    return plainMessage("From: early@example.org\nTo: bob@example.org\nSubject: Early\n"
+                        "Date: sometime soon\n",
+                        "Too early.\n");
+}
+
+QByteArray simple(const QByteArray &subject, int day)
+{
+    return plainMessage(
+        "From: someone@example.org\nTo: bob@example.org\nSubject: " + subject + "\nDate: "
+            + QLocale::c().toString(noonUtc(day), QStringLiteral("ddd, dd MMM yyyy")).toLatin1()
+            + " 12:00:00 +0000\n",
+        subject + " body.\n");
+}
+
+QString bytesAsText(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toPercentEncoding(" \r\n"));
+}
+
+} // namespace
+
+class MailTransportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void signsIn_data();
+    void signsIn();
+    void listsFoldersWithCounts();
+    void searchCriteria_data();
+    void searchCriteria();
+    void searchesByReceivedDay_data();
+    void searchesByReceivedDay();
+    void refusesSearchOutsideOpenableFolders();
+    void imapFetchesServerBytes();
+    void pop3FetchesServerBytes();
+    void readsFields_data();
+    void readsFields();
+    void headersOverBothProtocolsMatchDocument();
+    void readsHtmlBody_data();
+    void readsHtmlBody();
+    void imapSessionsStayReadOnly();
+    void pop3SessionsDeleteNothing();
+    void passwordInNoLog();
+
+private:
+    MailAccount account(quint16 port) const;
+    QString subjectOf(const QByteArray &message) const;
+
+    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<DovecotServer> m_server;
+    QHash<QString, QString> m_paths;
+    QHash<QString, QString> m_inboxSubjects;
+    QMap<QString, QString> m_originalFlags;
+    QStringList m_errors;
+};
+
+void MailTransportTest::initTestCase()
+{
+    m_log = std::make_unique<LogCapture>();
+    m_server = std::make_unique<DovecotServer>();
+    Maildir &maildir = m_server->maildir();
+    m_paths = {
+        {QStringLiteral("early"),
+         maildir.add(QString(), early(), noonUtc(3), false, QStringLiteral("S"))},
+        {QStringLiteral("greeting"), maildir.add(QString(), greeting(), noonUtc(4), true)},
+        {QStringLiteral("newsletter"),
+         maildir.add(QString(), newsletter(), noonUtc(5), false, QStringLiteral("F"))},
+        {QStringLiteral("undated"),
+         maildir.add(QString(), undated(), noonUtc(6), false, QStringLiteral("S"))},
+        {QStringLiteral("draft"), maildir.add(Drafts, simple("Entwurf", 4), noonUtc(4), false)},
+        {QStringLiteral("old"),
+         maildir.add(OldMail, simple("Old", 5), noonUtc(5), false, QStringLiteral("RS"))},
+        {QStringLiteral("archived"),
+         maildir.add(Archive2024, simple("Archived", 4), noonUtc(4), true)},
+    };
+    for (auto it = m_paths.cbegin(); it != m_paths.cend(); ++it)
+        QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
+    m_originalFlags = maildir.flagState();
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+}
+
+MailAccount MailTransportTest::account(quint16 port) const
+{
+    return MailAccount{QStringLiteral("127.0.0.1"), port, m_server->user(), m_server->password(),
+                       m_server->caFile()};
+}
+
+QString MailTransportTest::subjectOf(const QByteArray &message) const
+{
+    return MimeDocument(message).header().subject;
+}
+
+void MailTransportTest::signsIn_data()
+{
+    QTest::addColumn<bool>("pop3");
+    QTest::addColumn<QString>("failure");
+    for (const bool pop3 : {false, true}) {
+        const char *protocol = pop3 ? "POP3" : "IMAP";
+        for (const char *failure :
+             {"", "wrong password", "server down", "unknown CA", "system roots only"})
+            QTest::addRow("%s %s", protocol, *failure ? failure : "right password")
+                << pop3 << QString::fromLatin1(failure);
+    }
+}
+
+void MailTransportTest::signsIn()
+{
+    QFETCH(bool, pop3);
+    QFETCH(QString, failure);
+    HeldPort closedPort;
+    QTemporaryDir otherCaFolder;
+    TestCertificateAuthority otherCa(otherCaFolder.path());
+    QVERIFY(otherCa.createRoot(QStringLiteral("Unrelated Root")));
+
+    MailAccount signIn = account(pop3 ? m_server->pop3sPort() : m_server->imapsPort());
+    if (failure == QLatin1String("wrong password"))
+        signIn.password = QStringLiteral("not-") + signIn.password;
+    else if (failure == QLatin1String("server down"))
+        signIn.port = closedPort.port();
+    else if (failure == QLatin1String("unknown CA"))
+        signIn.caFile =
+            otherCa.certificatePath(QString::fromLatin1(TestCertificateAuthority::RootName));
+    else if (failure == QLatin1String("system roots only"))
+        signIn.caFile.clear();
+
+    ImapMailbox imap;
+    Pop3Mailbox pop;
+    const bool connected = pop3 ? pop.connect(signIn) : imap.connect(signIn);
+    const QString error = pop3 ? pop.lastError() : imap.lastError();
+    m_errors << error;
+    QCOMPARE(connected, failure.isEmpty());
+    QCOMPARE(pop3 ? pop.isConnected() : imap.isConnected(), failure.isEmpty());
+    QCOMPARE(error.isEmpty(), failure.isEmpty());
+    qInfo().noquote() << QTest::currentDataTag() << "->" << error;
+}
+
+void MailTransportTest::listsFoldersWithCounts()
+{
+    ImapMailbox imap;
+    QVERIFY2(imap.connect(account(m_server->imapsPort())), qPrintable(imap.lastError()));
+    QList<MailFolder> folders;
+    QVERIFY2(imap.listFolders(&folders), qPrintable(imap.lastError()));
+    QMap<QString, QPair<bool, int>> listed;
+    for (const MailFolder &folder : folders)
+        listed.insert(folder.name, {folder.selectable, folder.messageCount});
+    const QMap<QString, QPair<bool, int>> expected = {
+        {Inbox, {true, 4}},    {Drafts, {true, 1}},      {OldMail, {true, 1}},
+        {Archive, {false, 0}}, {Archive2024, {true, 1}},
+    };
+    QCOMPARE(listed, expected);
+}
+
+void MailTransportTest::searchCriteria_data()
+{
+    QTest::addColumn<QDate>("firstDay");
+    QTest::addColumn<QDate>("lastDay");
+    QTest::addColumn<QString>("criteria");
+    QTest::newRow("two days") << QDate(2024, 3, 4) << QDate(2024, 3, 5)
+                              << QStringLiteral("SINCE 04-Mar-2024 BEFORE 06-Mar-2024");
+    QTest::newRow("one day") << QDate(2024, 5, 9) << QDate(2024, 5, 9)
+                             << QStringLiteral("SINCE 09-May-2024 BEFORE 10-May-2024");
+    QTest::newRow("new year") << QDate(2023, 12, 31) << QDate(2023, 12, 31)
+                              << QStringLiteral("SINCE 31-Dec-2023 BEFORE 01-Jan-2024");
+    QTest::newRow("leap day") << QDate(2024, 2, 28) << QDate(2024, 2, 29)
+                              << QStringLiteral("SINCE 28-Feb-2024 BEFORE 01-Mar-2024");
+}
+
+void MailTransportTest::searchCriteria()
+{
+    QFETCH(QDate, firstDay);
+    QFETCH(QDate, lastDay);
+    QFETCH(QString, criteria);
+    // IMAP's month names are English whatever the interface's language.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString text = ImapMailbox::searchCriteria(firstDay, lastDay);
+    QLocale::setDefault(before);
+    QCOMPARE(text, criteria);
+}
+
+void MailTransportTest::searchesByReceivedDay_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("firstDay");
+    QTest::addColumn<int>("lastDay");
+    QTest::addColumn<QStringList>("subjects");
+    const QString greetingSubject = QStringLiteral("Grüße aus Köln");
+    QTest::newRow("inbox, 4 to 5 March")
+        << Inbox << 4 << 5 << QStringList{greetingSubject, QStringLiteral("Newsletter")};
+    QTest::newRow("inbox, 4 March") << Inbox << 4 << 4 << QStringList{greetingSubject};
+    QTest::newRow("inbox, 3 to 6 March")
+        << Inbox << 3 << 6
+        << QStringList{QStringLiteral("Early"), greetingSubject, QStringLiteral("Newsletter"),
+                       QStringLiteral("Undated")};
+    QTest::newRow("inbox, none") << Inbox << 1 << 2 << QStringList();
+    QTest::newRow("non-ASCII folder")
+        << Drafts << 4 << 5 << QStringList{QStringLiteral("Entwurf")};
+    QTest::newRow("spaced folder, none") << OldMail << 4 << 4 << QStringList();
+    QTest::newRow("spaced folder") << OldMail << 5 << 5 << QStringList{QStringLiteral("Old")};
+    QTest::newRow("child of a parent that cannot open")
+        << Archive2024 << 3 << 5 << QStringList{QStringLiteral("Archived")};
+}
+
+void MailTransportTest::searchesByReceivedDay()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, firstDay);
+    QFETCH(int, lastDay);
+    QFETCH(QStringList, subjects);
+    ImapMailbox imap;
+    QVERIFY2(imap.connect(account(m_server->imapsPort())), qPrintable(imap.lastError()));
+    QList<quint32> uids;
+    QVERIFY2(imap.search(folder, QDate(2024, 3, firstDay), QDate(2024, 3, lastDay), &uids),
+             qPrintable(imap.lastError()));
+    QStringList found;
+    for (const quint32 uid : std::as_const(uids)) {
+        MailHeader header;
+        QVERIFY2(imap.fetchHeader(folder, uid, &header), qPrintable(imap.lastError()));
+        found << header.subject;
+    }
+    found.sort();
+    subjects.sort();
+    QCOMPARE(found, subjects);
+}
+
+void MailTransportTest::refusesSearchOutsideOpenableFolders()
+{
+    ImapMailbox imap;
+    QVERIFY2(imap.connect(account(m_server->imapsPort())), qPrintable(imap.lastError()));
+    for (const QString &folder : {Archive, QStringLiteral("Nowhere")}) {
+        QList<quint32> uids{7};
+        QVERIFY(!imap.search(folder, QDate(2024, 3, 1), QDate(2024, 3, 31), &uids));
+        QVERIFY(uids.isEmpty());
+        QVERIFY2(imap.lastError().contains(folder), qPrintable(imap.lastError()));
+        QByteArray bytes;
+        QVERIFY(!imap.fetchMessage(folder, 1, &bytes));
+    }
+    QByteArray bytes;
+    QVERIFY(!imap.fetchMessage(Inbox, 999, &bytes));
+    QVERIFY(!imap.lastError().isEmpty());
+}
+
+void MailTransportTest::imapFetchesServerBytes()
+{
+    ImapMailbox imap;
+    QVERIFY2(imap.connect(account(m_server->imapsPort())), qPrintable(imap.lastError()));
+    QList<MailFolder> folders;
+    QVERIFY2(imap.listFolders(&folders), qPrintable(imap.lastError()));
+    QSet<QString> fetchedKeys;
+    for (const MailFolder &folder : std::as_const(folders)) {
+        if (!folder.selectable)
+            continue;
+        QList<quint32> uids;
+        QVERIFY2(imap.search(folder.name, QDate(2024, 3, 1), QDate(2024, 3, 31), &uids),
+                 qPrintable(imap.lastError()));
+        for (const quint32 uid : std::as_const(uids)) {
+            QByteArray bytes;
+            QVERIFY2(imap.fetchMessage(folder.name, uid, &bytes), qPrintable(imap.lastError()));
+            const auto file =
+                std::find_if(m_paths.cbegin(), m_paths.cend(),
+                             [&](const QString &path) { return readFile(path) == bytes; });
+            QVERIFY2(file != m_paths.cend(), qPrintable(bytesAsText(bytes)));
+            fetchedKeys.insert(file.key());
+        }
+    }
+    QCOMPARE(fetchedKeys.size(), m_paths.size());
+}
+
+void MailTransportTest::pop3FetchesServerBytes()
+{
+    Pop3Mailbox pop;
+    QVERIFY2(pop.connect(account(m_server->pop3sPort())), qPrintable(pop.lastError()));
+    int count = -1;
+    QVERIFY2(pop.messageCount(&count), qPrintable(pop.lastError()));
+    QCOMPARE(count, 4);
+    QStringList uidls;
+    QVERIFY2(pop.uidls(&uidls), qPrintable(pop.lastError()));
+    QCOMPARE(uidls.size(), 4);
+    QList<QByteArray> fetched;
+    for (const QString &uidl : std::as_const(uidls)) {
+        QByteArray bytes;
+        QVERIFY2(pop.fetchMessage(uidl, &bytes), qPrintable(pop.lastError()));
+        fetched << bytes;
+    }
+    QList<QByteArray> files;
+    for (const char *key : {"early", "greeting", "newsletter", "undated"})
+        files << readFile(m_paths.value(QLatin1String(key)));
+    std::sort(fetched.begin(), fetched.end());
+    std::sort(files.begin(), files.end());
+    for (int i = 0; i < files.size(); ++i)
+        QCOMPARE(bytesAsText(fetched.at(i)), bytesAsText(files.at(i)));
+    QVERIFY(pop.isAlive());
+    QByteArray none;
+    QVERIFY(!pop.fetchMessage(QStringLiteral("no-such-uidl"), &none));
+    QVERIFY(pop.lastError().contains(QLatin1String("no-such-uidl")));
+}
+
+void MailTransportTest::readsFields_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("receivers");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QDateTime>("date");
+    QTest::newRow("named mailboxes, encoded subject, zone")
+        << QStringLiteral("greeting") << QStringLiteral("anna@example.org")
+        << QStringLiteral("Bob <bob@example.org>, carol@example.org")
+        << QStringLiteral("Grüße aus Köln") << noonUtc(4);
+    QTest::newRow("multipart") << QStringLiteral("newsletter")
+                               << QStringLiteral("news@example.org")
+                               << QStringLiteral("bob@example.org") << QStringLiteral("Newsletter")
+                               << noonUtc(5);
+    QTest::newRow("no date") << QStringLiteral("undated") << QStringLiteral("robot@example.org")
+                             << QStringLiteral("bob@example.org") << QStringLiteral("Undated")
+                             << QDateTime();
+    QTest::newRow("unreadable date")
+        << QStringLiteral("early") << QStringLiteral("early@example.org")
+        << QStringLiteral("bob@example.org") << QStringLiteral("Early") << QDateTime();
+}
+
+void MailTransportTest::readsFields()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, sender);
+    QFETCH(QString, receivers);
+    QFETCH(QString, subject);
+    QFETCH(QDateTime, date);
+    const MailHeader header = MimeDocument(readFile(m_paths.value(key))).header();
+    QCOMPARE(header.sender, sender);
+    QCOMPARE(header.receivers, receivers);
+    QCOMPARE(header.subject, subject);
+    QCOMPARE(header.date, date);
+    QCOMPARE(header.date.isNull(), date.isNull());
+    if (!date.isNull())
+        QCOMPARE(header.date.timeSpec(), Qt::UTC);
+}
+
+void MailTransportTest::headersOverBothProtocolsMatchDocument()
+{
+    ImapMailbox imap;
+    Pop3Mailbox pop;
+    QVERIFY2(imap.connect(account(m_server->imapsPort())), qPrintable(imap.lastError()));
+    QVERIFY2(pop.connect(account(m_server->pop3sPort())), qPrintable(pop.lastError()));
+    QList<quint32> uids;
+    QVERIFY2(imap.search(Inbox, QDate(2024, 3, 1), QDate(2024, 3, 31), &uids),
+             qPrintable(imap.lastError()));
+    QStringList uidls;
+    QVERIFY2(pop.uidls(&uidls), qPrintable(pop.lastError()));
+    QList<MailHeader> headers;
+    for (const quint32 uid : std::as_const(uids)) {
+        MailHeader header;
+        QVERIFY2(imap.fetchHeader(Inbox, uid, &header), qPrintable(imap.lastError()));
+        headers << header;
+    }
+    for (const QString &uidl : std::as_const(uidls)) {
+        MailHeader header;
+        QVERIFY2(pop.fetchHeader(uidl, &header), qPrintable(pop.lastError()));
+        headers << header;
+    }
+    QCOMPARE(headers.size(), 8);
+    for (const MailHeader &header : std::as_const(headers)) {
+        const auto found =
+            std::find_if(m_paths.cbegin(), m_paths.cend(), [&](const QString &path) {
+                return subjectOf(readFile(path)) == header.subject;
+            });
+        QVERIFY2(found != m_paths.cend(), qPrintable(header.subject));
+        const MailHeader whole = MimeDocument(readFile(found.value())).header();
+        QCOMPARE(header.sender, whole.sender);
+        QCOMPARE(header.receivers, whole.receivers);
+        QCOMPARE(header.date, whole.date);
+    }
+}
+
+void MailTransportTest::readsHtmlBody_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QStringList>("contained");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("inline image, Latin-1")
+        << newsletter()
+        << QStringList{QStringLiteral("<p>Grüße</p>"),
+                       QStringLiteral("<img src=\"data:image/png;base64,%1\">")
+                           .arg(QString::fromLatin1(Logo.toBase64()))}
+        << QStringList{QStringLiteral("cid:")};
+    QTest::newRow("plain text only")
+        << greeting() << QStringList() << QStringList{QStringLiteral("Hello")};
+    QByteArray hostile = newsletter();
+    hostile.replace("Content-Type: image/png", "Content-Type: image/x\"onerror=\"alert(1)");
+    QTest::newRow("hostile object type")
+        << hostile << QStringList{QStringLiteral("src=\"data:application/octet-stream;base64,")}
+        << QStringList{QStringLiteral("onerror"), QStringLiteral("cid:")};
+}
+
+void MailTransportTest::readsHtmlBody()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QStringList, contained);
+    QFETCH(QStringList, absent);
+    const QString html = MimeDocument(message).htmlBody();
+    for (const QString &text : std::as_const(contained))
+        QVERIFY2(html.contains(text), qPrintable(html));
+    for (const QString &text : std::as_const(absent))
+        QVERIFY2(!html.contains(text), qPrintable(html));
+    QCOMPARE(html.isEmpty(), contained.isEmpty());
+}
+
+// After every IMAP session of the tests before: no flag in the file names
+// changed, \Recent included, and the commands were the read-only ones.
+void MailTransportTest::imapSessionsStayReadOnly()
+{
+    QCOMPARE(m_server->maildir().flagState(), m_originalFlags);
+    const QString sent = m_server->clientCommands(QStringLiteral("imap")).join(QLatin1Char('\n'));
+    for (const char *expected : {"EXAMINE ", "UID SEARCH SINCE ", "BODY.PEEK[]", "RFC822.HEADER"})
+        QVERIFY2(sent.contains(QLatin1String(expected)), expected);
+    for (const char *forbidden : {"SELECT ", "STORE ", "EXPUNGE", "CLOSE", "BODY[", "RFC822 ",
+                                  "RFC822)", "DELETE ", "APPEND "})
+        QVERIFY2(!sent.contains(QLatin1String(forbidden), Qt::CaseInsensitive), forbidden);
+}
+
+void MailTransportTest::pop3SessionsDeleteNothing()
+{
+    QCOMPARE(m_server->maildir().flagState(), m_originalFlags);
+    const QString sent = m_server->clientCommands(QStringLiteral("pop3")).join(QLatin1Char('\n'));
+    QVERIFY(sent.contains(QLatin1String("RETR ")));
+    QVERIFY(!sent.contains(QLatin1String("DELE"), Qt::CaseInsensitive));
+    const QString log = m_server->log();
+    QVERIFY2(log.contains(QLatin1String("del=0/4")), qPrintable(log));
+    QVERIFY2(!log.contains(QRegularExpression(QStringLiteral("del=[1-9]"))), qPrintable(log));
+}
+
+void MailTransportTest::passwordInNoLog()
+{
+    const QString password = m_server->password();
+    QVERIFY(!m_errors.isEmpty());
+    for (const QString &error : std::as_const(m_errors))
+        QVERIFY2(!error.contains(password), qPrintable(error));
+    for (const QString &message : m_log->messages())
+        QVERIFY2(!message.contains(password), qPrintable(message));
+    for (const QString &protocol : {QStringLiteral("imap"), QStringLiteral("pop3")})
+        QVERIFY(!m_server->clientCommands(protocol).join(QLatin1Char('\n')).contains(password));
+}
+
+QTEST_MAIN(MailTransportTest)
+#include "tst_mailtransport.moc"
