@@ -74,15 +74,22 @@ bool ImapMailbox::listFolders(QList<MailFolder> *folders)
     folders->clear();
     if (!readFolders())
         return false;
-    return m_connection->attempt("folder status", [&] {
-        for (const QString &name : std::as_const(m_folderOrder)) {
-            const Folder &folder = m_folders.value(name);
-            const bool selectable = isSelectable(folder);
-            const int count = selectable ? static_cast<int>(folder->getStatus()->getMessageCount())
-                                         : 0;
-            folders->append(MailFolder{name, selectable, count});
-        }
-    });
+    for (const QString &name : std::as_const(m_folderOrder)) {
+        const Folder &folder = m_folders.value(name);
+        const bool selectable = isSelectable(folder);
+        folders->append(MailFolder{name, selectable, selectable ? messageCount(folder) : 0});
+    }
+    return true;
+}
+
+int ImapMailbox::messageCount(const Folder &folder)
+{
+    int count = -1;
+    if (!m_connection->attempt("folder status", [&] {
+            count = static_cast<int>(folder->getStatus()->getMessageCount());
+        }))
+        qWarning().noquote() << "An IMAP folder could not be counted:" << lastError();
+    return count;
 }
 
 bool ImapMailbox::search(const QString &folder, QDate firstDay, QDate lastDay,

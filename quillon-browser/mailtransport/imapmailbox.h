@@ -38,7 +38,8 @@ public:
     bool isConnected() const;
 
     // Every folder at every level, in the server's order. A folder whose
-    // name holds a line break or NUL is left out with a warning.
+    // name holds a line break or NUL is left out with a warning; one the
+    // server refuses to count has the count -1 (and a warning).
     bool listFolders(QList<MailFolder> *folders);
     // UIDs of the folder's messages received on firstDay through lastDay.
     bool search(const QString &folder, QDate firstDay, QDate lastDay, QList<quint32> *uids);
@@ -55,6 +56,8 @@ private:
     using Folder = std::shared_ptr<vmime::net::folder>;
 
     bool readFolders();
+    // -1 with a warning when the server refuses to count it.
+    int messageCount(const Folder &folder);
     char separator() const;
     Folder findFolder(const QString &name);
     bool openReadOnly(const Folder &folder);

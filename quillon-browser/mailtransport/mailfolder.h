@@ -9,6 +9,7 @@ struct MailFolder
     QString name;
     // False for a folder that only holds other folders (it cannot be opened).
     bool selectable = false;
-    // Messages in it; 0 for a folder that is not selectable.
+    // Messages in it; 0 for a folder that is not selectable, -1 for one the
+    // server would not count.
     int messageCount = 0;
 };

@@ -34,6 +34,7 @@ ssl = required
 ssl_cert = <%1/ca/server.pem
 ssl_key = <%1/ca/server.key
 disable_plaintext_auth = yes
+auth_failure_delay = 0
 default_internal_user = %3
 default_internal_group = %4
 default_login_user = %5

@@ -8,8 +8,8 @@
 #include "testcertificateauthority.h"
 #include "testfiles.h"
 
+#include <QFile>
 #include <QLocale>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +22,7 @@ const QString Drafts = QStringLiteral("Entwürfe");
 const QString OldMail = QStringLiteral("Old Mail");
 const QString Archive = QStringLiteral("Archive");
 const QString Archive2024 = QStringLiteral("Archive.2024");
+const QString Locked = QStringLiteral("Locked");
 const QByteArray Logo = QByteArray("\x89PNG\r\n\x1a\n fixture image bytes \x00\xff", 32);
 
 QDateTime noonUtc(int day)
@@ -101,6 +102,7 @@ class MailTransportTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
 
     void signsIn_data();
     void signsIn();
@@ -123,13 +125,16 @@ private slots:
 
 private:
     MailAccount account(quint16 port) const;
+    // A whole session as the mail acquisition runs one: the listing, every
+    // folder's search, then each message's header and bytes.
+    void readAllOverImap(QList<QByteArray> *messages);
+    void readAllOverPop3(QList<QByteArray> *messages);
+    void compareWithStored(QList<QByteArray> fetched, const QStringList &keys);
     QString subjectOf(const QByteArray &message) const;
 
     std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<DovecotServer> m_server;
-    QHash<QString, QString> m_paths;
-    QHash<QString, QString> m_inboxSubjects;
-    QMap<QString, QString> m_originalFlags;
+    QHash<QString, QByteArray> m_messages;
     QStringList m_errors;
 };
 
@@ -138,7 +143,7 @@ void MailTransportTest::initTestCase()
     m_log = std::make_unique<LogCapture>();
     m_server = std::make_unique<DovecotServer>();
     Maildir &maildir = m_server->maildir();
-    m_paths = {
+    const QHash<QString, QString> paths = {
         {QStringLiteral("early"),
          maildir.add(QString(), early(), noonUtc(3), false, QStringLiteral("S"))},
         {QStringLiteral("greeting"), maildir.add(QString(), greeting(), noonUtc(4), true)},
@@ -152,10 +157,27 @@ void MailTransportTest::initTestCase()
         {QStringLiteral("archived"),
          maildir.add(Archive2024, simple("Archived", 4), noonUtc(4), true)},
     };
-    for (auto it = m_paths.cbegin(); it != m_paths.cend(); ++it)
+    // Names no command could carry back: skipped by the listing.
+    QVERIFY(maildir.addFolder(QStringLiteral("Line\nBreak")));
+    QVERIFY(maildir.addFolder(QStringLiteral("Return\rName")));
+    QVERIFY(maildir.addFolder(Locked));
+    // As the files hold them: a session that moved one (\Recent lost) fails
+    // its own check, not every comparison after it.
+    for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
         QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
-    m_originalFlags = maildir.flagState();
+        m_messages.insert(it.key(), readFile(it.value()));
+    }
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    // Listed, but the server can read nothing in it.
+    QVERIFY(QFile::setPermissions(maildir.root() + QStringLiteral("/.") + Locked, {}));
+}
+
+void MailTransportTest::cleanupTestCase()
+{
+    m_server->stop();
+    // So that the temporary folder can go, whoever runs the test.
+    QFile::setPermissions(m_server->maildir().root() + QStringLiteral("/.") + Locked,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 MailAccount MailTransportTest::account(quint16 port) const
@@ -217,6 +239,11 @@ void MailTransportTest::listsFoldersWithCounts()
 {
     ImapMailbox imap;
     QVERIFY2(imap.connect(account(m_server->imapsPort())), qPrintable(imap.lastError()));
+    const auto warnings = [this](const char *text) {
+        return m_log->messagesContaining(QLatin1String(text)).size();
+    };
+    const qsizetype leftOut = warnings("Left out an IMAP folder");
+    const qsizetype uncounted = warnings("could not be counted");
     QList<MailFolder> folders;
     QVERIFY2(imap.listFolders(&folders), qPrintable(imap.lastError()));
     QMap<QString, QPair<bool, int>> listed;
@@ -224,9 +251,11 @@ void MailTransportTest::listsFoldersWithCounts()
         listed.insert(folder.name, {folder.selectable, folder.messageCount});
     const QMap<QString, QPair<bool, int>> expected = {
         {Inbox, {true, 4}},    {Drafts, {true, 1}},      {OldMail, {true, 1}},
-        {Archive, {false, 0}}, {Archive2024, {true, 1}},
+        {Archive, {false, 0}}, {Archive2024, {true, 1}}, {Locked, {true, -1}},
     };
     QCOMPARE(listed, expected);
+    QCOMPARE(warnings("Left out an IMAP folder"), leftOut + 2);
+    QCOMPARE(warnings("could not be counted"), uncounted + 1);
 }
 
 void MailTransportTest::searchCriteria_data()
@@ -319,56 +348,77 @@ void MailTransportTest::refusesSearchOutsideOpenableFolders()
     QVERIFY(!imap.lastError().isEmpty());
 }
 
-void MailTransportTest::imapFetchesServerBytes()
+void MailTransportTest::readAllOverImap(QList<QByteArray> *messages)
 {
     ImapMailbox imap;
     QVERIFY2(imap.connect(account(m_server->imapsPort())), qPrintable(imap.lastError()));
     QList<MailFolder> folders;
     QVERIFY2(imap.listFolders(&folders), qPrintable(imap.lastError()));
-    QSet<QString> fetchedKeys;
     for (const MailFolder &folder : std::as_const(folders)) {
-        if (!folder.selectable)
+        if (!folder.selectable || folder.messageCount < 0)
             continue;
         QList<quint32> uids;
         QVERIFY2(imap.search(folder.name, QDate(2024, 3, 1), QDate(2024, 3, 31), &uids),
                  qPrintable(imap.lastError()));
         for (const quint32 uid : std::as_const(uids)) {
+            MailHeader header;
+            QVERIFY2(imap.fetchHeader(folder.name, uid, &header), qPrintable(imap.lastError()));
             QByteArray bytes;
             QVERIFY2(imap.fetchMessage(folder.name, uid, &bytes), qPrintable(imap.lastError()));
-            const auto file =
-                std::find_if(m_paths.cbegin(), m_paths.cend(),
-                             [&](const QString &path) { return readFile(path) == bytes; });
-            QVERIFY2(file != m_paths.cend(), qPrintable(bytesAsText(bytes)));
-            fetchedKeys.insert(file.key());
+            messages->append(bytes);
         }
     }
-    QCOMPARE(fetchedKeys.size(), m_paths.size());
 }
 
-void MailTransportTest::pop3FetchesServerBytes()
+void MailTransportTest::readAllOverPop3(QList<QByteArray> *messages)
 {
     Pop3Mailbox pop;
     QVERIFY2(pop.connect(account(m_server->pop3sPort())), qPrintable(pop.lastError()));
     int count = -1;
     QVERIFY2(pop.messageCount(&count), qPrintable(pop.lastError()));
-    QCOMPARE(count, 4);
     QStringList uidls;
     QVERIFY2(pop.uidls(&uidls), qPrintable(pop.lastError()));
-    QCOMPARE(uidls.size(), 4);
-    QList<QByteArray> fetched;
+    QCOMPARE(uidls.size(), count);
     for (const QString &uidl : std::as_const(uidls)) {
+        MailHeader header;
+        QVERIFY2(pop.fetchHeader(uidl, &header), qPrintable(pop.lastError()));
         QByteArray bytes;
         QVERIFY2(pop.fetchMessage(uidl, &bytes), qPrintable(pop.lastError()));
-        fetched << bytes;
+        messages->append(bytes);
     }
-    QList<QByteArray> files;
-    for (const char *key : {"early", "greeting", "newsletter", "undated"})
-        files << readFile(m_paths.value(QLatin1String(key)));
-    std::sort(fetched.begin(), fetched.end());
-    std::sort(files.begin(), files.end());
-    for (int i = 0; i < files.size(); ++i)
-        QCOMPARE(bytesAsText(fetched.at(i)), bytesAsText(files.at(i)));
     QVERIFY(pop.isAlive());
+}
+
+void MailTransportTest::compareWithStored(QList<QByteArray> fetched, const QStringList &keys)
+{
+    QList<QByteArray> stored;
+    for (const QString &key : keys)
+        stored << m_messages.value(key);
+    std::sort(fetched.begin(), fetched.end());
+    std::sort(stored.begin(), stored.end());
+    QCOMPARE(fetched.size(), stored.size());
+    for (int i = 0; i < stored.size(); ++i)
+        QCOMPARE(bytesAsText(fetched.at(i)), bytesAsText(stored.at(i)));
+}
+
+void MailTransportTest::imapFetchesServerBytes()
+{
+    QList<QByteArray> fetched;
+    readAllOverImap(&fetched);
+    if (!QTest::currentTestFailed())
+        compareWithStored(fetched, m_messages.keys());
+}
+
+void MailTransportTest::pop3FetchesServerBytes()
+{
+    QList<QByteArray> fetched;
+    readAllOverPop3(&fetched);
+    if (QTest::currentTestFailed())
+        return;
+    compareWithStored(fetched, {QStringLiteral("early"), QStringLiteral("greeting"),
+                                QStringLiteral("newsletter"), QStringLiteral("undated")});
+    Pop3Mailbox pop;
+    QVERIFY2(pop.connect(account(m_server->pop3sPort())), qPrintable(pop.lastError()));
     QByteArray none;
     QVERIFY(!pop.fetchMessage(QStringLiteral("no-such-uidl"), &none));
     QVERIFY(pop.lastError().contains(QLatin1String("no-such-uidl")));
@@ -404,7 +454,7 @@ void MailTransportTest::readsFields()
     QFETCH(QString, receivers);
     QFETCH(QString, subject);
     QFETCH(QDateTime, date);
-    const MailHeader header = MimeDocument(readFile(m_paths.value(key))).header();
+    const MailHeader header = MimeDocument(m_messages.value(key)).header();
     QCOMPARE(header.sender, sender);
     QCOMPARE(header.receivers, receivers);
     QCOMPARE(header.subject, subject);
@@ -439,11 +489,11 @@ void MailTransportTest::headersOverBothProtocolsMatchDocument()
     QCOMPARE(headers.size(), 8);
     for (const MailHeader &header : std::as_const(headers)) {
         const auto found =
-            std::find_if(m_paths.cbegin(), m_paths.cend(), [&](const QString &path) {
-                return subjectOf(readFile(path)) == header.subject;
+            std::find_if(m_messages.cbegin(), m_messages.cend(), [&](const QByteArray &message) {
+                return subjectOf(message) == header.subject;
             });
-        QVERIFY2(found != m_paths.cend(), qPrintable(header.subject));
-        const MailHeader whole = MimeDocument(readFile(found.value())).header();
+        QVERIFY2(found != m_messages.cend(), qPrintable(header.subject));
+        const MailHeader whole = MimeDocument(found.value()).header();
         QCOMPARE(header.sender, whole.sender);
         QCOMPARE(header.receivers, whole.receivers);
         QCOMPARE(header.date, whole.date);
@@ -483,11 +533,15 @@ void MailTransportTest::readsHtmlBody()
     QCOMPARE(html.isEmpty(), contained.isEmpty());
 }
 
-// After every IMAP session of the tests before: no flag in the file names
-// changed, \Recent included, and the commands were the read-only ones.
+// A whole session changes no flag in the file names, \Recent included, and
+// every session of the tests sent the read-only commands only.
 void MailTransportTest::imapSessionsStayReadOnly()
 {
-    QCOMPARE(m_server->maildir().flagState(), m_originalFlags);
+    const QMap<QString, QString> before = m_server->maildir().flagState();
+    QVERIFY2(before.values().contains(QStringLiteral("new")), "no message is \\Recent any more");
+    QList<QByteArray> fetched;
+    readAllOverImap(&fetched);
+    QCOMPARE(m_server->maildir().flagState(), before);
     const QString sent = m_server->clientCommands(QStringLiteral("imap")).join(QLatin1Char('\n'));
     for (const char *expected : {"EXAMINE ", "UID SEARCH SINCE ", "BODY.PEEK[]", "RFC822.HEADER"})
         QVERIFY2(sent.contains(QLatin1String(expected)), expected);
@@ -498,7 +552,10 @@ void MailTransportTest::imapSessionsStayReadOnly()
 
 void MailTransportTest::pop3SessionsDeleteNothing()
 {
-    QCOMPARE(m_server->maildir().flagState(), m_originalFlags);
+    const QMap<QString, QString> before = m_server->maildir().flagState();
+    QList<QByteArray> fetched;
+    readAllOverPop3(&fetched);
+    QCOMPARE(m_server->maildir().flagState(), before);
     const QString sent = m_server->clientCommands(QStringLiteral("pop3")).join(QLatin1Char('\n'));
     QVERIFY(sent.contains(QLatin1String("RETR ")));
     QVERIFY(!sent.contains(QLatin1String("DELE"), Qt::CaseInsensitive));
