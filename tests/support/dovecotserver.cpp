@@ -23,7 +23,8 @@ constexpr char Program[] = "/usr/sbin/dovecot";
 constexpr int StartTimeoutMs = 20000;
 
 // %1 the folder, %2 the instance, %3 to %7 the users and ids, %8 the password,
-// %9 and %10 the imaps and pop3s ports. Plain-text listeners are off (port 0).
+// %9 and %10 the imaps and pop3s ports. Plain-text listeners are off (port 0);
+// no chroot, which only root may do.
 constexpr char ConfigTemplate[] = R"(base_dir = %1/run
 state_dir = %1/state
 instance_name = test-%2
@@ -57,7 +58,11 @@ protocol imap {
 protocol pop3 {
   rawlog_dir = %1/rawlog/pop3
 }
+service anvil {
+  chroot =
+}
 service imap-login {
+  chroot =
   inet_listener imap {
     port = 0
   }
@@ -67,6 +72,7 @@ service imap-login {
   }
 }
 service pop3-login {
+  chroot =
   inet_listener pop3 {
     port = 0
   }
