@@ -7,14 +7,39 @@
 #include <vmime/mailboxList.hpp>
 #include <vmime/text.hpp>
 #include <vmime/utility/datetimeUtils.hpp>
+#include <vmime/word.hpp>
 
+#include <QStringDecoder>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
+// A word outside an encoded-word that holds 8-bit bytes: VMime takes it for
+// US-ASCII and turns each byte into a replacement character, while mail
+// writes such headers in UTF-8 (RFC 6532).
+bool isRawUtf8(const vmime::word &word)
+{
+    const std::string &bytes = word.getBuffer();
+    if (word.getCharset() != vmime::charset(vmime::charsets::US_ASCII)
+        || std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }))
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder(QByteArray::fromStdString(bytes));
+    return !decoder.hasError() && !decoded.isEmpty();
+}
+
 QString utf8(const vmime::text &text)
 {
-    return QString::fromStdString(text.getConvertedText(vmime::charsets::UTF_8));
+    QString result;
+    for (size_t i = 0; i < text.getWordCount(); ++i) {
+        const auto word = text.getWordAt(i);
+        result += isRawUtf8(*word)
+                      ? QString::fromStdString(word->getBuffer())
+                      : QString::fromStdString(word->getConvertedText(vmime::charsets::UTF_8));
+    }
+    return result;
 }
 
 QString address(const vmime::mailbox &mailbox)

@@ -23,14 +23,14 @@ constexpr char Program[] = "/usr/sbin/dovecot";
 constexpr int StartTimeoutMs = 20000;
 
 // %1 the folder, %2 the instance, %3 to %7 the users and ids, %8 the password,
-// %9 and %10 the imaps and pop3s ports. Plain-text listeners are off (port 0);
-// no chroot, which only root may do.
+// %9 and %10 the imaps and pop3s ports, %11 the address no certificate names.
+// Plain-text listeners are off (port 0); no chroot, which only root may do.
 constexpr char ConfigTemplate[] = R"(base_dir = %1/run
 state_dir = %1/state
 instance_name = test-%2
 log_path = %1/dovecot.log
 protocols = imap pop3
-listen = 127.0.0.1
+listen = 127.0.0.1, %11
 ssl = required
 ssl_cert = <%1/ca/server.pem
 ssl_key = <%1/ca/server.key
@@ -211,7 +211,8 @@ bool DovecotServer::writeConfiguration()
                     internal.group, login.name, QString::number(internal.uid),
                     QString::number(internal.gid), m_password)
                .arg(m_imapsPort)
-               .arg(m_pop3sPort);
+               .arg(m_pop3sPort)
+               .arg(QLatin1String(UncertifiedAddress));
     QFile conf(path(QStringLiteral("dovecot.conf")));
     if (!conf.open(QIODevice::WriteOnly) || conf.write(text.toUtf8()) < 0)
         return (m_error = QStringLiteral("cannot write dovecot.conf")), false;

@@ -20,6 +20,10 @@
 class DovecotServer
 {
 public:
+    // A loopback address the server listens on too, which its certificate
+    // does not name (it names localhost and 127.0.0.1).
+    static constexpr char UncertifiedAddress[] = "127.0.0.2";
+
     DovecotServer();
     ~DovecotServer();
     DovecotServer(const DovecotServer &) = delete;

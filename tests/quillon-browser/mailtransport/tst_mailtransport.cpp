@@ -134,6 +134,9 @@ private:
 
     std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<DovecotServer> m_server;
+    QTemporaryDir m_otherCaFolder;
+    // The root of a CA that signed nothing of the server's.
+    QString m_otherRoot;
     QHash<QString, QByteArray> m_messages;
     QStringList m_errors;
 };
@@ -167,6 +170,10 @@ void MailTransportTest::initTestCase()
         QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
         m_messages.insert(it.key(), readFile(it.value()));
     }
+    TestCertificateAuthority otherCa(m_otherCaFolder.path());
+    QVERIFY2(otherCa.createRoot(QStringLiteral("Unrelated Root")),
+             qPrintable(otherCa.lastError()));
+    m_otherRoot = otherCa.certificatePath(QString::fromLatin1(TestCertificateAuthority::RootName));
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
     // Listed, but the server can read nothing in it.
     QVERIFY(QFile::setPermissions(maildir.root() + QStringLiteral("/.") + Locked, {}));
@@ -194,45 +201,57 @@ QString MailTransportTest::subjectOf(const QByteArray &message) const
 void MailTransportTest::signsIn_data()
 {
     QTest::addColumn<bool>("pop3");
-    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("change");
+    // What the error text names, so that each row fails for its own reason.
+    QTest::addColumn<QString>("errorPart");
+    const QList<std::tuple<const char *, const char *>> changes = {
+        {"none", ""},
+        {"host by name", ""},
+        {"wrong password", "Authentication error"},
+        {"server down", "connecting socket"},
+        {"unknown CA", "Cannot verify certificate"},
+        {"system roots only", "Cannot verify certificate"},
+        {"host not in certificate", "Server identity"},
+        {"unreadable CA file", "No certificate could be read from the CA file"},
+    };
     for (const bool pop3 : {false, true}) {
-        const char *protocol = pop3 ? "POP3" : "IMAP";
-        for (const char *failure :
-             {"", "wrong password", "server down", "unknown CA", "system roots only"})
-            QTest::addRow("%s %s", protocol, *failure ? failure : "right password")
-                << pop3 << QString::fromLatin1(failure);
+        for (const auto &[change, errorPart] : changes)
+            QTest::addRow("%s, %s", pop3 ? "POP3" : "IMAP", change)
+                << pop3 << QString::fromLatin1(change) << QString::fromLatin1(errorPart);
     }
 }
 
 void MailTransportTest::signsIn()
 {
     QFETCH(bool, pop3);
-    QFETCH(QString, failure);
+    QFETCH(QString, change);
+    QFETCH(QString, errorPart);
+    const bool succeeds = errorPart.isEmpty();
     HeldPort closedPort;
-    QTemporaryDir otherCaFolder;
-    TestCertificateAuthority otherCa(otherCaFolder.path());
-    QVERIFY(otherCa.createRoot(QStringLiteral("Unrelated Root")));
-
     MailAccount signIn = account(pop3 ? m_server->pop3sPort() : m_server->imapsPort());
-    if (failure == QLatin1String("wrong password"))
+    if (change == QLatin1String("host by name"))
+        signIn.host = QStringLiteral("localhost");
+    else if (change == QLatin1String("wrong password"))
         signIn.password = QStringLiteral("not-") + signIn.password;
-    else if (failure == QLatin1String("server down"))
+    else if (change == QLatin1String("server down"))
         signIn.port = closedPort.port();
-    else if (failure == QLatin1String("unknown CA"))
-        signIn.caFile =
-            otherCa.certificatePath(QString::fromLatin1(TestCertificateAuthority::RootName));
-    else if (failure == QLatin1String("system roots only"))
+    else if (change == QLatin1String("unknown CA"))
+        signIn.caFile = m_otherRoot;
+    else if (change == QLatin1String("system roots only"))
         signIn.caFile.clear();
+    else if (change == QLatin1String("host not in certificate"))
+        signIn.host = QString::fromLatin1(DovecotServer::UncertifiedAddress);
+    else if (change == QLatin1String("unreadable CA file"))
+        signIn.caFile += QStringLiteral(".missing");
 
     ImapMailbox imap;
     Pop3Mailbox pop;
     const bool connected = pop3 ? pop.connect(signIn) : imap.connect(signIn);
     const QString error = pop3 ? pop.lastError() : imap.lastError();
     m_errors << error;
-    QCOMPARE(connected, failure.isEmpty());
-    QCOMPARE(pop3 ? pop.isConnected() : imap.isConnected(), failure.isEmpty());
-    QCOMPARE(error.isEmpty(), failure.isEmpty());
-    qInfo().noquote() << QTest::currentDataTag() << "->" << error;
+    QCOMPARE(connected, succeeds);
+    QCOMPARE(pop3 ? pop.isConnected() : imap.isConnected(), succeeds);
+    QVERIFY2(error.contains(errorPart) && error.isEmpty() == succeeds, qPrintable(error));
 }
 
 void MailTransportTest::listsFoldersWithCounts()
@@ -426,35 +445,44 @@ void MailTransportTest::pop3FetchesServerBytes()
 
 void MailTransportTest::readsFields_data()
 {
-    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QString>("sender");
     QTest::addColumn<QString>("receivers");
     QTest::addColumn<QString>("subject");
     QTest::addColumn<QDateTime>("date");
     QTest::newRow("named mailboxes, encoded subject, zone")
-        << QStringLiteral("greeting") << QStringLiteral("anna@example.org")
+        << greeting() << QStringLiteral("anna@example.org")
         << QStringLiteral("Bob <bob@example.org>, carol@example.org")
         << QStringLiteral("Grüße aus Köln") << noonUtc(4);
-    QTest::newRow("multipart") << QStringLiteral("newsletter")
-                               << QStringLiteral("news@example.org")
+    QTest::newRow("multipart") << newsletter() << QStringLiteral("news@example.org")
                                << QStringLiteral("bob@example.org") << QStringLiteral("Newsletter")
                                << noonUtc(5);
-    QTest::newRow("no date") << QStringLiteral("undated") << QStringLiteral("robot@example.org")
+    QTest::newRow("no date") << undated() << QStringLiteral("robot@example.org")
                              << QStringLiteral("bob@example.org") << QStringLiteral("Undated")
                              << QDateTime();
     QTest::newRow("unreadable date")
-        << QStringLiteral("early") << QStringLiteral("early@example.org")
-        << QStringLiteral("bob@example.org") << QStringLiteral("Early") << QDateTime();
+        << early() << QStringLiteral("early@example.org") << QStringLiteral("bob@example.org")
+        << QStringLiteral("Early") << QDateTime();
+    QTest::newRow("raw UTF-8 header, group, west of UTC")
+        << plainMessage("From: =?UTF-8?Q?J=C3=BCrgen?= <j@example.org>\n"
+                        "To: Team: ann@example.org, ben@example.org;\n"
+                        "Subject: "
+                            + QStringLiteral("Grüße, roh").toUtf8()
+                            + "\n"
+                              "Date: Sun, 31 Dec 2023 23:30:00 -0500\n",
+                        "Body.\n")
+        << QStringLiteral("j@example.org") << QStringLiteral("ann@example.org, ben@example.org")
+        << QStringLiteral("Grüße, roh") << QDateTime(QDate(2024, 1, 1), QTime(4, 30), Qt::UTC);
 }
 
 void MailTransportTest::readsFields()
 {
-    QFETCH(QString, key);
+    QFETCH(QByteArray, message);
     QFETCH(QString, sender);
     QFETCH(QString, receivers);
     QFETCH(QString, subject);
     QFETCH(QDateTime, date);
-    const MailHeader header = MimeDocument(m_messages.value(key)).header();
+    const MailHeader header = MimeDocument(message).header();
     QCOMPARE(header.sender, sender);
     QCOMPARE(header.receivers, receivers);
     QCOMPARE(header.subject, subject);
