@@ -5,6 +5,7 @@
 #include "dovecotserver.h"
 #include "heldport.h"
 #include "logcapture.h"
+#include "otherthread.h"
 #include "testcertificateauthority.h"
 #include "testfiles.h"
 
@@ -119,6 +120,7 @@ private slots:
     void headersOverBothProtocolsMatchDocument();
     void readsHtmlBody_data();
     void readsHtmlBody();
+    void mailboxesChangeThreadBetweenCalls();
     void imapSessionsStayReadOnly();
     void pop3SessionsDeleteNothing();
     void passwordInNoLog();
@@ -213,6 +215,7 @@ void MailTransportTest::signsIn_data()
         {"system roots only", "Cannot verify certificate"},
         {"host not in certificate", "Server identity"},
         {"unreadable CA file", "No certificate could be read from the CA file"},
+        {"recent: user", ""},
     };
     for (const bool pop3 : {false, true}) {
         for (const auto &[change, errorPart] : changes)
@@ -243,6 +246,8 @@ void MailTransportTest::signsIn()
         signIn.host = QString::fromLatin1(DovecotServer::UncertifiedAddress);
     else if (change == QLatin1String("unreadable CA file"))
         signIn.caFile += QStringLiteral(".missing");
+    else if (change == QLatin1String("recent: user"))
+        signIn.user = QStringLiteral("recent:") + signIn.user;
 
     ImapMailbox imap;
     Pop3Mailbox pop;
@@ -252,6 +257,9 @@ void MailTransportTest::signsIn()
     QCOMPARE(connected, succeeds);
     QCOMPARE(pop3 ? pop.isConnected() : imap.isConnected(), succeeds);
     QVERIFY2(error.contains(errorPart) && error.isEmpty() == succeeds, qPrintable(error));
+    // The user name reaches the server as given.
+    if (succeeds)
+        QTRY_VERIFY(m_server->log().contains(QStringLiteral("Login: user=<%1>").arg(signIn.user)));
 }
 
 void MailTransportTest::listsFoldersWithCounts()
@@ -559,6 +567,31 @@ void MailTransportTest::readsHtmlBody()
     for (const QString &text : std::as_const(absent))
         QVERIFY2(!html.contains(text), qPrintable(html));
     QCOMPARE(html.isEmpty(), contained.isEmpty());
+}
+
+// The acquisition signs in and lists on a pool thread, then downloads on
+// its own thread: the objects hold nothing tied to the thread that made them.
+void MailTransportTest::mailboxesChangeThreadBetweenCalls()
+{
+    ImapMailbox imap;
+    Pop3Mailbox pop;
+    bool signedIn = false;
+    QList<quint32> uids;
+    QStringList uidls;
+    QVERIFY(runOnOtherThread([&] {
+        signedIn = imap.connect(account(m_server->imapsPort()))
+                   && pop.connect(account(m_server->pop3sPort()))
+                   && imap.search(Inbox, QDate(2024, 3, 4), QDate(2024, 3, 4), &uids)
+                   && pop.uidls(&uidls);
+    }));
+    QVERIFY2(signedIn, qPrintable(imap.lastError() + pop.lastError()));
+    QCOMPARE(uids.size(), 1);
+    QByteArray fromImap;
+    QVERIFY2(imap.fetchMessage(Inbox, uids.first(), &fromImap), qPrintable(imap.lastError()));
+    QCOMPARE(fromImap, m_messages.value(QStringLiteral("greeting")));
+    QByteArray fromPop;
+    QVERIFY2(pop.fetchMessage(uidls.first(), &fromPop), qPrintable(pop.lastError()));
+    QVERIFY(m_messages.values().contains(fromPop));
 }
 
 // A whole session changes no flag in the file names, \Recent included, and
