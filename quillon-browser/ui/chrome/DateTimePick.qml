@@ -26,6 +26,22 @@ Popup {
         close()
     }
 
+    // The grid hands its days as midnight UTC: read in local time, west of UTC they fall on the
+    // day before. A day taken from the grid is read in UTC and made a local day again.
+    function gridDay(gridDate) {
+        return startOfDay(gridDate.getUTCFullYear(), gridDate.getUTCMonth(), gridDate.getUTCDate())
+    }
+
+    // The script engine puts a midnight the clocks skip into the day before: such a day begins
+    // an hour later.
+    function startOfDay(year, month, day) {
+        const start = new Date(2000, 0, 1)
+        start.setFullYear(year, month, day)
+        if (start.getDate() !== day)
+            start.setTime(start.getTime() + 3600000)
+        return start
+    }
+
     function isDate(value) {
         return !!value && typeof value.getFullYear === "function" && !isNaN(value.getTime())
     }
@@ -234,7 +250,7 @@ Popup {
                 locale: Qt.locale("en_US")
                 // Tab goes from the selectors straight to the days.
                 focusPolicy: Qt.NoFocus
-                onClicked: date => root.selectDate(date)
+                onClicked: date => root.selectDate(root.gridDay(date))
                 delegate: DayCell {}
             }
         }
@@ -244,8 +260,9 @@ Popup {
         id: cell
 
         required property var model
+        readonly property date day: root.gridDay(model.date)
         readonly property bool inMonth: model.month === grid.month
-        readonly property bool selected: root.sameDay(model.date, root.currentDate)
+        readonly property bool selected: root.sameDay(day, root.currentDate)
         readonly property bool hovered: hover.hovered
 
         radius: 6
@@ -257,14 +274,14 @@ Popup {
         activeFocusOnTab: inMonth
 
         Accessible.role: Accessible.Button
-        Accessible.name: model.date.toLocaleDateString(grid.locale, Locale.LongFormat)
+        Accessible.name: day.toLocaleDateString(grid.locale, Locale.LongFormat)
         Accessible.ignored: !inMonth
-        Accessible.onPressAction: root.selectDate(model.date)
+        Accessible.onPressAction: root.selectDate(day)
 
         Keys.onPressed: event => {
             if (inMonth && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
                             || event.key === Qt.Key_Space)) {
-                root.selectDate(model.date)
+                root.selectDate(day)
                 event.accepted = true
             }
         }
@@ -275,7 +292,7 @@ Popup {
 
         Text {
             anchors.centerIn: parent
-            text: cell.model.date.toLocaleDateString(grid.locale, "d")
+            text: cell.day.toLocaleDateString(grid.locale, "d")
             color: cell.selected ? panelTheme.accentText : panelTheme.secondaryText
             font.bold: cell.selected || cell.hovered
         }

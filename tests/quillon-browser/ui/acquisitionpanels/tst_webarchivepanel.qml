@@ -807,7 +807,7 @@ Rectangle {
             const grid = findChild(picker.contentItem, "dateTimePickGrid")
             compare([grid.year, grid.month], [2023, 1])
             const cells = Array.from(grid.contentItem.children)
-            const cell = cells.filter(c => c.inMonth === true && c.model.date.getDate() === 14)[0]
+            const cell = cells.filter(c => c.inMonth === true && c.model.day === 14)[0]
             verify(cell, "the 14th")
             click(cell)
             tryVerify(() => datePicker() === null, 5000, "closed and destroyed")

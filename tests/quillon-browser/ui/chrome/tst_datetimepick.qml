@@ -94,10 +94,22 @@ Rectangle {
             return childrenOf(grid.contentItem).filter(c => c.inMonth !== undefined)
         }
 
+        // Whether the grid's own year, month and day of a cell are the date's local ones, whatever
+        // the zone the cell's date would be read in.
+        function isDayOf(cell, date) {
+            return cell.model.year === date.getFullYear() && cell.model.month === date.getMonth()
+                   && cell.model.day === date.getDate()
+        }
+
         function cellOf(picker, date) {
-            const found = cells(picker).filter(c => picker.sameDay(c.model.date, date))
+            const found = cells(picker).filter(c => isDayOf(c, date))
             compare(found.length, 1, "one cell for " + date)
             return found[0]
+        }
+
+        // The text of the day number a cell shows.
+        function numberOf(cell) {
+            return cell.children[cell.children.length - 1]
         }
 
         function shownMonth(picker) {
@@ -107,7 +119,7 @@ Rectangle {
         }
 
         function selectedDays(picker) {
-            return cells(picker).filter(c => c.selected).map(c => c.model.date.getDate())
+            return cells(picker).filter(c => c.selected).map(c => c.model.day)
         }
 
         function expectChosen(picker, date) {
@@ -189,6 +201,46 @@ Rectangle {
             verify(picker.sameDay(picker.currentDate, root.february), "selection moves nothing")
         }
 
+        // Six weeks from the last Sunday before the first, a whole week before a first that is a
+        // Sunday: the numbers shown are the calendar's in every zone, and the day clicked is
+        // handed out as the first instant of that local day.
+        function test_shownNumbersAreTheCalendarDays_data() {
+            return [
+                { tag: "February 2023", month: new Date(2023, 1, 10, 9, 30), before: [29, 31],
+                  days: 28, click: 15, name: "Wednesday, February 15, 2023" },
+                { tag: "February of a leap year", month: new Date(2024, 1, 29, 23, 30),
+                  before: [28, 31], days: 29, click: 29, name: "Thursday, February 29, 2024" },
+                { tag: "month beginning on a Sunday", month: new Date(2019, 8, 1, 0, 15),
+                  before: [25, 31], days: 30, click: 15, name: "Sunday, September 15, 2019" },
+                { tag: "day whose midnight Chile skips", month: new Date(2019, 8, 20),
+                  before: [25, 31], days: 30, click: 8, name: "Sunday, September 8, 2019" },
+                { tag: "first month of a year", month: new Date(2000, 0, 1, 12), before: [26, 31],
+                  days: 31, click: 1, name: "Saturday, January 1, 2000" },
+                { tag: "last day of a year", month: new Date(1999, 11, 31, 18), before: [28, 30],
+                  days: 31, click: 31, name: "Friday, December 31, 1999" },
+            ]
+        }
+        function test_shownNumbersAreTheCalendarDays(data) {
+            const picker = openPicker(make({ currentDate: data.month }))
+            const lead = yearRange(data.before[0], data.before[1])
+            const days = yearRange(1, data.days)
+            const expected = lead.concat(days, yearRange(1, 42 - lead.length - days.length))
+            const all = cells(picker)
+            compare(all.map(c => numberOf(c).text), expected.map(String))
+            compare(all.map(c => c.inMonth),
+                    expected.map((d, i) => i >= lead.length && i < lead.length + days.length))
+            const selected = all.filter(c => c.selected)
+            compare(selected.map(c => numberOf(c).text), [String(data.month.getDate())])
+            const cell = all.filter(c => c.inMonth && numberOf(c).text === String(data.click))[0]
+            compare(cell.Accessible.name, data.name)
+            keep(grabScene(), "datetimepick-days-" + data.tag.replace(/ /g, "-") + ".png")
+            mouseClick(cell)
+            const day = new Date(data.month.getFullYear(), data.month.getMonth(), data.click, 12)
+            expectChosen(picker, day)
+            const before = new Date(chosen[0].getTime() - 1)
+            verify(!picker.sameDay(before, day), chosen[0] + " begins the day")
+        }
+
         function test_dismissedWithoutOk_data() {
             return [{ tag: "Escape", dismiss: () => keyClick(Qt.Key_Escape) },
                     { tag: "press outside", dismiss: () => mouseClick(root, 10, 10) }]
@@ -252,7 +304,7 @@ Rectangle {
             const picker = openPicker(make({ currentDate: root.february }))
             const reached = tabThroughDays()
             compare(reached.map(c => c.inMonth), new Array(28).fill(true))
-            compare(reached.map(c => c.model.date.getDate()), yearRange(1, 28))
+            compare(reached.map(c => c.model.day), yearRange(1, 28))
             const focused = root.Window.activeFocusItem
             verify(focused.inMonth, "the selectors led back into the month")
             const image = grabScene()
@@ -267,7 +319,7 @@ Rectangle {
         // The day of the month of the focused day of the shown month, else 0.
         function focusedDay() {
             const item = root.Window.activeFocusItem
-            return item && item.inMonth ? item.model.date.getDate() : 0
+            return item && item.inMonth ? item.model.day : 0
         }
 
         function test_keySelectsTheFocusedDay_data() {
@@ -324,7 +376,7 @@ Rectangle {
             compare(labels.map(l => l.text), ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"])
             verify(labels.every(l => l.font.bold), "bold labels")
             const first = cells(picker)[0]
-            compare(first.model.date.getDay(), 0)
+            verify(isDayOf(first, new Date(2023, 0, 29)), "the Sunday before the first")
             compare(first.Accessible.name, "Sunday, January 29, 2023")
             verify(first.Accessible.ignored, "a dimmed day is not offered to accessibility")
             const tenth = cellOf(picker, root.february)
@@ -418,7 +470,7 @@ Rectangle {
             const image = grabScene()
             keep(image, "datetimepick-hover-" + data.tag.replace(/ /g, "-") + ".png")
             expectPixel(image, cell, 4, cell.height / 2, data.fill, "fill")
-            verify(cell.children[cell.children.length - 1].font.bold, "bold number")
+            verify(numberOf(cell).font.bold, "bold number")
             const month = part(picker, "dateTimePickMonth")
             mouseMove(month, 20, 20)
             mouseMove(month, 21, 21)
