@@ -46,9 +46,10 @@ Popup {
         return !!value && typeof value.getFullYear === "function" && !isNaN(value.getTime())
     }
 
-    // Day 0 of the following month is the last day of this one, leap years included.
+    // Day 0 of the following month is the last day of this one, leap years included. At noon,
+    // for a last day whose midnight the clocks skip.
     function daysInMonth(year, month) {
-        const last = new Date(2000, 0, 1)
+        const last = new Date(2000, 0, 1, 12)
         last.setFullYear(year, month + 1, 0)
         return last.getDate()
     }
