@@ -3,7 +3,8 @@
 //   bench_hashlist [folder]   without a folder, a temporary one is made and removed.
 // Each side runs twice on a warm page cache and the second run counts. The hash list takes
 // MD5, SHA-256 and SHA3-256 of every file, sha256sum only SHA-256. Exit code 0 when the
-// hash list takes at most 1.2 times as long as the xargs command.
+// hash list takes at most 1.2 times as long as sha256sum on 16 files a process; openssl
+// (SHA-256 alone, then the same three digests) is measured beside it.
 
 #include "peakresident.h"
 #include "session/acquisition.h"
@@ -98,13 +99,32 @@ bool sha256sumAsGiven(const QString &folder)
                     folder);
 }
 
-// The same with 16 files a process, so that every core runs a sha256sum.
-bool sha256sumSpread(const QString &folder)
+// A command run on 16 files a process, so that every core runs one.
+bool spread(const QString &folder, const QString &command)
 {
     return runShell(QStringLiteral("find \"$0\" -type f ! -name %1 -print0 | "
-                                   "xargs -0 -n16 -P\"$(nproc)\" sha256sum")
-                        .arg(ListName),
+                                   "xargs -0 -n16 -P\"$(nproc)\" %2")
+                        .arg(ListName, command),
                     folder);
+}
+
+bool sha256sumSpread(const QString &folder)
+{
+    return spread(folder, QStringLiteral("sha256sum"));
+}
+
+// OpenSSL uses the processor's SHA extensions, which coreutils 9.1 does not.
+bool opensslSha256Spread(const QString &folder)
+{
+    return spread(folder, QStringLiteral("openssl dgst -sha256"));
+}
+
+// The hash list's three digests by the stock program, each file read three times.
+bool opensslThreeDigestsSpread(const QString &folder)
+{
+    return spread(folder, QStringLiteral("sh -c 'openssl dgst -md5 \"$@\"; "
+                                         "openssl dgst -sha256 \"$@\"; "
+                                         "openssl dgst -sha3-256 \"$@\"' digests"));
 }
 
 bool hashList(const QString &folder)
@@ -139,21 +159,24 @@ bool report(const std::vector<Run> &runs, qint64 residentBefore)
 {
     for (const Run &run : runs) {
         out() << QStringLiteral("%1 %2 s  %3 MB/s\n")
-                     .arg(run.label, -44)
+                     .arg(run.label, -52)
                      .arg(run.seconds, 7, 'f', 2)
                      .arg(double(TotalBytes) / 1e6 / run.seconds, 6, 'f', 0);
     }
     out() << QStringLiteral("peak resident: %1 MiB before, %2 MiB after\n")
                  .arg(residentBefore / 1024)
                  .arg(peakResidentKiB() / 1024);
-    const double ratio = runs[0].seconds / runs[1].seconds;
-    const bool pass = ratio <= TargetRatio;
-    out() << QStringLiteral("hash list / xargs sha256sum: %1 (target <= %2) %3; "
-                            "against 16 files a process: %4\n")
-                 .arg(ratio, 0, 'f', 2)
+    const auto ratio = [&](size_t baseline) { return runs[0].seconds / runs[baseline].seconds; };
+    const bool pass = ratio(2) <= TargetRatio;
+    out() << QStringLiteral("hash list / xargs -n16 sha256sum: %1 (target <= %2) %3\n")
+                 .arg(ratio(2), 0, 'f', 2)
                  .arg(TargetRatio)
-                 .arg(pass ? QStringLiteral("PASS") : QStringLiteral("FAIL"))
-                 .arg(runs[0].seconds / runs[2].seconds, 0, 'f', 2);
+                 .arg(pass ? QStringLiteral("PASS") : QStringLiteral("FAIL"));
+    out() << QStringLiteral("hash list / xargs sha256sum as given: %1; / xargs -n16 openssl "
+                            "sha256: %2; / xargs -n16 openssl md5, sha256 and sha3-256: %3\n")
+                 .arg(ratio(1), 0, 'f', 2)
+                 .arg(ratio(3), 0, 'f', 2)
+                 .arg(ratio(4), 0, 'f', 2);
     return pass;
 }
 
@@ -180,7 +203,10 @@ int main(int argc, char *argv[])
     std::vector<Run> runs{
         {QStringLiteral("hash list (MD5, SHA-256, SHA3-256)"), hashList},
         {QStringLiteral("find | xargs -0 -P$(nproc) sha256sum"), sha256sumAsGiven},
-        {QStringLiteral("find | xargs -0 -n16 -P$(nproc) sha256sum"), sha256sumSpread}};
+        {QStringLiteral("find | xargs -0 -n16 -P$(nproc) sha256sum"), sha256sumSpread},
+        {QStringLiteral("find | xargs -0 -n16 -P$(nproc) openssl sha256"), opensslSha256Spread},
+        {QStringLiteral("find | xargs -0 -n16 -P$(nproc) openssl 3 digests"),
+         opensslThreeDigestsSpread}};
     if (!measure(folder, &runs)) {
         out() << "hashing failed" << Qt::endl;
         return 2;
