@@ -48,6 +48,15 @@ QString utf8Text(const vmime::htmlTextPart &part)
     return QString::fromStdString(converted);
 }
 
+// The whole references to the object only: "cid:a" is no part of "cid:ab",
+// which names another object (or none) and must not get this one's bytes.
+void replaceReferences(QString &html, const std::string &reference, const QString &uri)
+{
+    const QRegularExpression whole(QRegularExpression::escape(QString::fromStdString(reference))
+                                   + QStringLiteral("(?=[\\s\"'<>(),;]|$)"));
+    html.replace(whole, uri);
+}
+
 QString inlined(const vmime::htmlTextPart &part)
 {
     QString html = utf8Text(part);
@@ -55,7 +64,7 @@ QString inlined(const vmime::htmlTextPart &part)
         const auto object = part.getObjectAt(i);
         if (object->getReferenceType() != vmime::htmlTextPart::embeddedObject::REFERENCED_BY_ID)
             continue;
-        html.replace(QString::fromStdString(object->getReferenceId()), dataUri(*object));
+        replaceReferences(html, object->getReferenceId(), dataUri(*object));
     }
     return html;
 }

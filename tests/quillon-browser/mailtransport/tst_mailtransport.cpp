@@ -554,6 +554,17 @@ void MailTransportTest::readsHtmlBody_data()
     QTest::newRow("hostile object type")
         << hostile << QStringList{QStringLiteral("src=\"data:application/octet-stream;base64,")}
         << QStringList{QStringLiteral("onerror"), QStringLiteral("cid:")};
+    // A reference whose id merely starts with the object's names another one.
+    QByteArray prefixed = newsletter();
+    prefixed.replace(
+        "<img src=3D\"cid:logo@example.org\">",
+        "<img src=3D\"cid:logo@example.org.big\"><img src=3D\"cid:logo@example.org\">");
+    QTest::newRow("id prefix of another reference")
+        << prefixed
+        << QStringList{QStringLiteral(
+                           "<img src=\"cid:logo@example.org.big\"><img src=\"data:image/png;base64,%1\">")
+                           .arg(QString::fromLatin1(Logo.toBase64()))}
+        << QStringList{QStringLiteral("cid:logo@example.org\"")};
 }
 
 void MailTransportTest::readsHtmlBody()
