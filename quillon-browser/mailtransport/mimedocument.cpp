@@ -74,7 +74,15 @@ QString inlined(const vmime::htmlTextPart &part)
 MimeDocument::MimeDocument(const QByteArray &bytes)
     : m_message(std::make_shared<vmime::message>())
 {
-    m_message->parse(bytes.toStdString());
+    // VMime gives up on some malformed encoded words by throwing out of the
+    // parse, which would end the program; such a message reads as one without
+    // fields or body, not as whatever half of it was parsed.
+    try {
+        m_message->parse(bytes.toStdString());
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "A mail could not be parsed:" << error.what();
+        m_message = std::make_shared<vmime::message>();
+    }
 }
 
 MimeDocument::~MimeDocument() = default;

@@ -481,6 +481,10 @@ void MailTransportTest::readsFields_data()
                         "Body.\n")
         << QStringLiteral("j@example.org") << QStringLiteral("ann@example.org, ben@example.org")
         << QStringLiteral("Grüße, roh") << QDateTime(QDate(2024, 1, 1), QTime(4, 30), Qt::UTC);
+    // Encoded words VMime throws on while parsing: no fields, and no crash.
+    QTest::newRow("unparsable header") << QByteArray(":=??B?yEsyRJEksCWyRzGyhC?==??B?8J")
+                                              + QByteArray(151, '\0') + QByteArray("+Ygw==?=")
+                                       << QString() << QString() << QString() << QDateTime();
 }
 
 void MailTransportTest::readsFields()
