@@ -2,7 +2,9 @@
 
 #include <vmime/addressList.hpp>
 #include <vmime/charset.hpp>
+#include <vmime/charsetConverter.hpp>
 #include <vmime/dateTime.hpp>
+#include <vmime/exception.hpp>
 #include <vmime/mailbox.hpp>
 #include <vmime/mailboxList.hpp>
 #include <vmime/text.hpp>
@@ -30,21 +32,49 @@ bool isRawUtf8(const vmime::word &word)
     return !decoder.hasError() && !decoded.isEmpty();
 }
 
+// A word in a charset no converter knows, which VMime throws on, keeps its
+// bytes read as UTF-8 rather than taking the whole field or message with it.
+QString utf8(const vmime::word &word)
+{
+    if (isRawUtf8(word))
+        return QString::fromStdString(word.getBuffer());
+    try {
+        return QString::fromStdString(word.getConvertedText(vmime::charsets::UTF_8));
+    } catch (const vmime::exception &) {
+        return QString::fromStdString(word.getBuffer());
+    }
+}
+
 QString utf8(const vmime::text &text)
 {
     QString result;
-    for (size_t i = 0; i < text.getWordCount(); ++i) {
-        const auto word = text.getWordAt(i);
-        result += isRawUtf8(*word)
-                      ? QString::fromStdString(word->getBuffer())
-                      : QString::fromStdString(word->getConvertedText(vmime::charsets::UTF_8));
-    }
+    for (size_t i = 0; i < text.getWordCount(); ++i)
+        result += utf8(*text.getWordAt(i));
     return result;
 }
 
+bool isConvertible(const vmime::charset &charset)
+{
+    try {
+        vmime::charsetConverter::create(charset, vmime::charset(vmime::charsets::UTF_8));
+        return true;
+    } catch (const vmime::exception &) {
+        return false;
+    }
+}
+
+// VMime writes the address out again in its parts' charsets, which throws (and
+// leaks a converter) for a charset no converter knows: such an address is put
+// together from its parts' bytes instead.
 QString address(const vmime::mailbox &mailbox)
 {
-    return QString::fromStdString(mailbox.getEmail().toString());
+    const vmime::emailAddress &email = mailbox.getEmail();
+    if (isConvertible(email.getLocalName().getCharset())
+        && isConvertible(email.getDomainName().getCharset()))
+        return QString::fromStdString(email.toString());
+    const QString domain = utf8(email.getDomainName());
+    return domain.isEmpty() ? utf8(email.getLocalName())
+                            : utf8(email.getLocalName()) + QLatin1Char('@') + domain;
 }
 
 // "Name <address>" when the mailbox has a name, else the address.

@@ -481,6 +481,16 @@ void MailTransportTest::readsFields_data()
                         "Body.\n")
         << QStringLiteral("j@example.org") << QStringLiteral("ann@example.org, ben@example.org")
         << QStringLiteral("Grüße, roh") << QDateTime(QDate(2024, 1, 1), QTime(4, 30), Qt::UTC);
+    // No converter knows the charset: the words keep their bytes, the other
+    // fields stay readable.
+    QTest::newRow("unknown charset")
+        << plainMessage("From: =?UTG-8?B?SsO8cmdlbg==?=@example.org\n"
+                        "To: =?UTG-8?Q?B=C3=B6b?= <bob@example.org>\n"
+                        "Subject: =?UTG-8?Q?Gr=C3=BC=C3=9Fe?=\n"
+                        "Date: Mon, 04 Mar 2024 13:00:00 +0100\n",
+                        "Body.\n")
+        << QStringLiteral("Jürgen@example.org") << QStringLiteral("Böb <bob@example.org>")
+        << QStringLiteral("Grüße") << noonUtc(4);
     // Encoded words VMime throws on while parsing: no fields, and no crash.
     QTest::newRow("unparsable header") << QByteArray(":=??B?yEsyRJEksCWyRzGyhC?==??B?8J")
                                               + QByteArray(151, '\0') + QByteArray("+Ygw==?=")
