@@ -16,10 +16,11 @@ public:
     // The message as the server holds it; throws VMime's exceptions.
     static QByteArray run(const std::shared_ptr<vmime::net::pop3::POP3Store> &store,
                           size_t number);
+    // The message of a whole "+OK" answer, its terminating line ending it.
+    static QByteArray unstuffed(const QByteArray &answer);
 
 private:
     static QByteArray readAnswer(vmime::net::socket &socket,
                                  const std::shared_ptr<vmime::net::timeoutHandler> &timeout);
     static bool isComplete(const QByteArray &answer);
-    static QByteArray unstuffed(const QByteArray &answer);
 };
