@@ -347,6 +347,12 @@ public slots:
                                   QJSValue callback);
     void prepareAutoscrollCapture(QVariant webLeft, QVariant webRight, QVariant control,
                                   QJSValue callback, qlonglong diagnosticAttempt);
+    // The content gave up a capture before the engine started it, after the
+    // preparation or after it made the window busy itself: the window is
+    // released as a cancelled capture is. False, and nothing done, while
+    // another capture owns the state (a preparation, a finishing run, a
+    // crawl, the session's end).
+    Q_INVOKABLE bool releaseUnstartedCapture();
     // Web captures (quillonwebcaptures.cpp, quillonpageshot.cpp).
     void screenshot(QVariant window, QVariant webLeft, QVariant webRight, int testIndex);
     void manualScreenshot(QVariant window, int x, int y, int width, int height);
@@ -626,6 +632,9 @@ private:
     // waiting for the engine's pre-capture notice.
     QPointer<EvidenceBaselinePreparation> m_baselinePreparation;
     bool m_autoscrollBaselineReady = false;
+    // The evidence id an autoscroll preparation drew; cleared by the engine's
+    // next pre-capture notice.
+    QString m_preparedAutoscrollId;
 
     // Session header (quillonrecording.cpp), mail and mobile screenshots
     // (quillonscreenshots.cpp).

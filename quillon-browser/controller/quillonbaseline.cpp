@@ -94,6 +94,7 @@ void Quillon::captureStarting()
                           && currentEvidenceBaseline();
     // Only the next notice may use a preparation, whether it does or not.
     m_autoscrollBaselineReady = false;
+    m_preparedAutoscrollId.clear();
     if (prepared) {
         m_autoscrollFinish->started(m_session->evidenceId());
         return;
@@ -159,6 +160,7 @@ void Quillon::prepareAutoscrollCapture(QVariant webLeft, QVariant webRight, QVar
     m_forensics->setWebViews(webLeft, webRight);
     m_forensics->_currentSide = Enums::SideTypes::NoSide;
     captureStarting();
+    m_preparedAutoscrollId = m_session->evidenceId();
     setIsBusy(true);
     setIsScreenshot(true);
     setCanNavigate(false);
@@ -197,6 +199,23 @@ void Quillon::autoscrollBaselineChecked(const QSharedPointer<const EvidenceBasel
     if (!usable)
         abandonAutoscroll(baseline->evidenceId);
     callback.call({QJSValue(usable)});
+}
+
+bool Quillon::releaseUnstartedCapture()
+{
+    if (m_sessionEnd->ending() || m_baselinePreparation || m_autoscrollFinish->inProgress()
+        || m_crawler->isCrawling())
+        return false;
+    // The id of a preparation the engine never started names no evidence.
+    if (!m_preparedAutoscrollId.isEmpty() && m_session->evidenceId() == m_preparedAutoscrollId) {
+        if (m_acquisitionEvidence)
+            m_acquisitionEvidence->RemoveEvidenceBaseline(m_preparedAutoscrollId);
+        m_session->setEvidenceId(QString());
+    }
+    m_preparedAutoscrollId.clear();
+    m_autoscrollBaselineReady = false;
+    cancelCapture();
+    return true;
 }
 
 void Quillon::abandonAutoscroll(const QString &evidenceId)
