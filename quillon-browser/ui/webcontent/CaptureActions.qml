@@ -60,11 +60,11 @@ CaptureOptions {
     }
 
     function page() {
-        window.notBuiltYet()
+        pageAutoscroll.page()
     }
 
     function frame(entry) {
-        window.notBuiltYet()
+        elementAutoscroll.frame(entry)
     }
 
     function crawl() {
@@ -76,8 +76,15 @@ CaptureOptions {
         quillon.evidenceComment = pendingEvidenceComment
     }
 
-    function askForEvidenceComment(continueAction, diagnosticAttempt) {
+    // abandonAction, when given, runs when the capture is given up for want of a comment.
+    function askForEvidenceComment(continueAction, diagnosticAttempt, abandonAction) {
         const attempt = diagnosticAttempt || 0
+        const abandon = function() {
+            setEvidenceComment("")
+            inAction = false
+            if (abandonAction)
+                abandonAction()
+        }
         const trace = function(stage) {
             if (attempt !== 0)
                 window.traceElementStage(stage, attempt, {})
@@ -99,8 +106,7 @@ CaptureOptions {
         const dialog = component.createObject(window)
         if (!dialog) {
             trace("comment-unavailable")
-            setEvidenceComment("")
-            inAction = false
+            abandon()
             return
         }
         let accepted = null
@@ -113,8 +119,7 @@ CaptureOptions {
                 trace("comment-cancelled")
             dialog.destroy()
             if (!accepted) {
-                setEvidenceComment("")
-                inAction = false
+                abandon()
                 return
             }
             setEvidenceComment(accepted.comment)

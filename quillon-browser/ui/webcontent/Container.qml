@@ -278,14 +278,46 @@ Item {
         browser.nextTest()
     }
 
-    // The flows of the element and page auto-scroll are not part of this build.
-    function beginElementAutoscroll(entry) {
-        notBuiltYet()
-        return 0
+    // The auto-scroll flows, by the names the menus and the context menu call.
+
+    function pageAutoscrollViewUrl(view) {
+        return pageAutoscroll.viewUrl(view)
     }
 
-    function doElementScroll(justScroll, attempt) {
-        notBuiltYet()
+    function pageAutoscrollViewsCurrent(leftView, rightView, leftUrl, rightUrl) {
+        return pageAutoscroll.viewsCurrent(leftView, rightView, leftUrl, rightUrl)
+    }
+
+    function ensurePageAutoscrollAllowed(leftView, rightView, callback) {
+        pageAutoscroll.ensureAllowed(leftView, rightView, callback)
+    }
+
+    function startPageAutoScroll(leftView, rightView, pageshot, source, expand, download,
+                                 scrollDir) {
+        pageAutoscroll.start(leftView, rightView, { pageshot: pageshot, source: source,
+                                 expand: expand, download: download, scrollDir: scrollDir })
+    }
+
+    function beginElementAutoscroll(entry) {
+        return elementAutoscroll.begin(entry)
+    }
+
+    function doElementScroll(justScroll, diagnosticAttempt) {
+        elementAutoscroll.doElementScroll(justScroll, diagnosticAttempt)
+    }
+
+    function findScrollableElements(view, justScroll, diagnosticAttempt) {
+        elementAutoscroll.findScrollableElements(view, justScroll, diagnosticAttempt)
+    }
+
+    function proceed(result, justScroll, view, diagnosticAttempt) {
+        elementAutoscroll.proceed(result, justScroll, view, diagnosticAttempt)
+    }
+
+    function startElementCapture(leftView, rightView, x, y, w, h, index, className,
+                                 diagnosticAttempt) {
+        elementAutoscroll.startElementCapture(leftView, rightView, x, y, w, h, index, className,
+                                              diagnosticAttempt)
     }
 
     function collectUrls(done) {
@@ -495,6 +527,29 @@ Item {
         z: 20
         visible: false
         onVisibleChanged: captureOptions.inAction = visible
+    }
+
+    FrameSelect {
+        id: frameSelect
+        objectName: "frameSelect"
+
+        property var captureView: null
+        property real diagnosticAttempt: 0
+        property bool acceptedSelection: false
+        property real optionsPageRequest: 0
+
+        z: 20
+        onVisibleChanged: elementAutoscroll.pickerVisibilityChanged()
+        onOk: (x, y, w, h, i, className) => elementAutoscroll.pickerSelected(x, y, w, h, i,
+                                                                             className)
+    }
+
+    PageAutoscroll {
+        id: pageAutoscroll
+    }
+
+    ElementAutoscroll {
+        id: elementAutoscroll
     }
 
     CaptureShortcuts {}
