@@ -322,6 +322,7 @@ QtObject {
         window.divW = w
         window.divH = h
         window.openPageShotProgressForAttempt(attempt)
+        keepPaletteOfScroll(attempt)
         quillon.isScreenshot = true
         quillon.isBusy = true
         if (attempt === window.elementAutoscrollAttempt)
@@ -339,6 +340,19 @@ QtObject {
             release(attempt)
             abandonCapture(attempt)
         }, attempt)
+    }
+
+    // A run that only scrolls makes no evidence, and the controller leaves the palette of
+    // such a run as it found it: the palette this flow turned on goes back with the
+    // attempt's progress.
+    function keepPaletteOfScroll(attempt) {
+        const progress = window.pageShotProgress
+        if (!quillon.vevovovir.justScroll || !progress || window.pageShotProgressAttempt !== attempt)
+            return
+        const before = quillon.isScreenshot
+        progress.closed.connect(function() {
+            quillon.isScreenshot = before
+        })
     }
 
     // The window was made busy for this attempt and its progress opened; the
