@@ -1,6 +1,6 @@
 #include "mailmessage.h"
 
-#include "mailheader.h"
+#include "mailheaderfields.h"
 
 #include "foundation/timestamp.h"
 
@@ -31,7 +31,7 @@ MailMessage::MailMessage(QObject *parent)
 {
 }
 
-MailMessage::MailMessage(const quint32 &uid, const QString &uidl, const MailHeader &header,
+MailMessage::MailMessage(const quint32 &uid, const QString &uidl, const MailHeaderFields &header,
                          const QString &folder, QObject *parent)
     : QObject(parent)
     , folder(folder)

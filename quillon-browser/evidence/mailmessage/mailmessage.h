@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-struct MailHeader;
+struct MailHeaderFields;
 
 // One listed mail: the header data the mail list shows and the mail save
 // records. A plain holder without a parent: the mail controller's list owns
@@ -18,7 +18,7 @@ public:
     explicit MailMessage(QObject *parent = nullptr);
     // The id is the UIDL when one is given (POP3), else the UID (IMAP), whose
     // folder is named; a POP3 mail has none.
-    MailMessage(const quint32 &uid, const QString &uidl, const MailHeader &header,
+    MailMessage(const quint32 &uid, const QString &uidl, const MailHeaderFields &header,
                 const QString &folder, QObject *parent = nullptr);
 
     QString folder;

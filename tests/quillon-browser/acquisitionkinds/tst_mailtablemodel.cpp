@@ -1,6 +1,6 @@
 #include "acquisitionkinds/mailtablemodel.h"
 
-#include "evidence/mailmessage/mailheader.h"
+#include "evidence/mailmessage/mailheaderfields.h"
 #include "evidence/mailmessage/mailmessage.h"
 #include "traffic/interception/tableviewmodel.h"
 
@@ -128,7 +128,7 @@ void tst_MailTableModel::list(const QList<Listed> &listing)
     qDeleteAll(m_messages);
     m_messages.clear();
     for (const Listed &listed : listing) {
-        MailHeader header;
+        MailHeaderFields header;
         header.sender = listed.sender;
         header.recipients = listed.recipients;
         header.subject = listed.subject;

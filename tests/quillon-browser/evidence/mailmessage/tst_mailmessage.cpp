@@ -1,4 +1,4 @@
-#include "evidence/mailmessage/mailheader.h"
+#include "evidence/mailmessage/mailheaderfields.h"
 #include "evidence/mailmessage/mailmessage.h"
 
 #include "foundation/timestamp.h"
@@ -52,7 +52,7 @@ void tst_MailMessage::identifiesByServerId()
     QFETCH(QString, folder);
     QFETCH(QString, id);
 
-    const MailMessage message(uid, uidl, MailHeader(), folder);
+    const MailMessage message(uid, uidl, MailHeaderFields(), folder);
 
     QCOMPARE(message.id, id);
     QCOMPARE(message.folder, folder);
@@ -83,7 +83,7 @@ void tst_MailMessage::keepsTheDateInWholeUtcSeconds()
     QFETCH(QDateTime, headerDate);
     QFETCH(QDateTime, date);
     QFETCH(QString, timeText);
-    MailHeader header;
+    MailHeaderFields header;
     header.date = headerDate;
 
     const MailMessage message(1, QString(), header, QStringLiteral("INBOX"));
@@ -114,7 +114,7 @@ void tst_MailMessage::joinsTheRecipients()
 {
     QFETCH(QStringList, recipients);
     QFETCH(QString, receivers);
-    MailHeader header;
+    MailHeaderFields header;
     header.recipients = recipients;
 
     QCOMPARE(MailMessage(1, QString(), header, QString()).receivers, receivers);

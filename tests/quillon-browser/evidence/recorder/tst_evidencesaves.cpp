@@ -4,7 +4,7 @@
 
 #include "controller/quillon.h"
 #include "custody/eventlist/eventmodel.h"
-#include "evidence/mailmessage/mailheader.h"
+#include "evidence/mailmessage/mailheaderfields.h"
 #include "evidence/mailmessage/mailmessage.h"
 
 #include "capture/vevovovir.h"
@@ -517,7 +517,7 @@ void TestEvidenceSaves::mailRegistersWithItsHeaderTexts()
     QVERIFY(session.open(Type::Mail));
     const QString mail = session.captureFile(QStringLiteral("E-mail-Mail.eml"),
                                              "Subject: Invoice\r\n\r\nBody\r\n");
-    MailHeader header;
+    MailHeaderFields header;
     header.sender = QStringLiteral("bob@mail.example");
     header.subject = QStringLiteral("Invoice");
     header.date = QDateTime(QDate(2026, 12, 17), QTime(10, 0), QTimeZone(3600));

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // The header fields of one listed mail as the mail layer reads them.
-struct MailHeader
+struct MailHeaderFields
 {
     QString sender;
     // The To recipients in header order.
