@@ -91,6 +91,17 @@ bool AcquisitionEvidence::addToChainOfCustody(Event *event, const bool &addHisto
     return dispatched && persisted;
 }
 
+bool AcquisitionEvidence::RecordException(const QString &description)
+{
+    if (!m_controller)
+        return false;
+    auto *event = new Event(Enums::EventType::Exception, description,
+                            Enums::EvidenceType::Unknown, nullptr);
+    if (!moveEventToModelThread(m_controller->eventModel(), event))
+        return false;
+    return addToChainOfCustody(event, false);
+}
+
 void AcquisitionEvidence::setBusyText(const QString &text) const
 {
     runOnControllerThread([this, text] { m_controller->setBusyText(text); });
