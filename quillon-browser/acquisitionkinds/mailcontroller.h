@@ -1,29 +1,80 @@
 #pragma once
 
+#include "mailtransport/imapmailbox.h"
+#include "mailtransport/pop3mailbox.h"
+
+#include <QDateTime>
+#include <QList>
 #include <QObject>
+#include <QString>
 #include <QVariant>
+
+#include <atomic>
+#include <functional>
 
 class AcquisitionEvidence;
 class Configuration;
+class MailMessage;
+class MailTableModel;
 class QQmlApplicationEngine;
-class Quillon;
 class SessionInfo;
 class Storage;
+class TableViewModel;
 
-// The mailbox of a mail acquisition: the login and the messages the mail
-// window shows and captures.
+// The mailbox of a mail acquisition: the login, the header listing of a date
+// range into the message table and the download of the marked messages as
+// evidence. Nothing on the server changes.
+//
+// Threads: QML, login(), search(), take(), requestStop(), selectAll() and the
+// whole download run on the main thread. The login and the header listing
+// each run one task on the global thread pool while the main thread serves
+// its events; the task alone uses the mailboxes, the message list and
+// totalCount until it ends, and hands its progress texts and signals to the
+// main thread. canStop and stopRequested are atomic because the listing task
+// reads stopRequested while the main thread sets it.
 class MailController : public QObject
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("traffic/interception/tableviewmodel.h")
+    Q_PROPERTY(QDateTime since READ since WRITE setSince NOTIFY sinceChanged)
+    Q_PROPERTY(QDateTime before READ before WRITE setBefore NOTIFY beforeChanged)
+    Q_PROPERTY(TableViewModel *model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString selected READ selected NOTIFY selectedChanged)
+    Q_PROPERTY(QString progress READ progress WRITE setProgress NOTIFY progressChanged)
+    Q_PROPERTY(bool canStop READ canStop NOTIFY canStopChanged)
+    Q_PROPERTY(bool stopRequested READ stopRequested NOTIFY stopRequestedChanged)
+    Q_PROPERTY(bool cancelMode READ cancelMode NOTIFY cancelModeChanged)
 
 public:
+    // controller is the acquisition controller, reached through its
+    // meta-object (busy state, busy text, user actions) as it sits above
+    // this layer. None of the pointers is owned.
     MailController(QQmlApplicationEngine *engine, Configuration *configuration,
-                   SessionInfo *session, Quillon *controller, Storage *storage,
+                   SessionInfo *session, QObject *controller, Storage *storage,
                    AcquisitionEvidence *evidence, QObject *parent = nullptr);
     ~MailController() override;
 
-    // Starts the login on a worker, with the progress popup of the window.
-    void login(QVariant window);
+    // Signs in and counts the messages, with the window's progress popup;
+    // returns when done.
+    void login(const QVariant &window);
+    // Further trusted root certificates (PEM) for the mail server, beside the
+    // system's; before login().
+    void setCaFile(const QString &path);
+
+    QDateTime since() const;
+    void setSince(const QDateTime &value);
+    QDateTime before() const;
+    void setBefore(const QDateTime &value);
+    TableViewModel *model() const;
+    void setModel(TableViewModel *value);
+    QString status() const;
+    QString selected() const;
+    QString progress() const;
+    void setProgress(const QString &value);
+    bool canStop() const;
+    bool stopRequested() const;
+    bool cancelMode() const;
 
 signals:
     void progressChanged();
@@ -36,4 +87,76 @@ signals:
     // The count of marked messages may have changed; the message table raises it too.
     void selectedChanged();
     void modelChanged();
+
+public slots:
+    // Downloads the marked messages; returns at once, the download starts 100 ms later.
+    void take(QVariant window);
+    // Lists the headers of since..before; returns when done.
+    void search(QVariant window);
+    void selectAll();
+    // Stops the listing or the download after the message in hand.
+    void requestStop();
+    QString formatDate(QDateTime date);
+
+private:
+    // Calls the window's QML function without arguments, when it has one.
+    static void callWindow(const QVariant &window, const char *function);
+    bool isPop3() const;
+    MailAccount account(const QString &user) const;
+    // Runs work on the global thread pool, serving the main thread's events until it ends.
+    void runOnPool(const std::function<void()> &work);
+    // From the pool task: the text reaches the main thread, which stores and announces it.
+    void postProgress(const QString &text);
+    void postBusyText(const QString &text);
+    void postSignal(void (MailController::*signal)());
+    void setBusy(bool busy) const;
+    void setCanStop(bool value);
+    void setStopRequested(bool value);
+    void setCancelMode(bool value);
+    // The warning, then the mail layer's error text at debug level.
+    void warnImap(const char *text) const;
+
+    // Pool task of login().
+    void connectAndCount();
+    bool countImap();
+    bool ensurePop3Connection();
+    // Pool task of search(); the listings return false when they end the listing empty.
+    void fetchHeaders(const QDateTime &from, const QDateTime &to);
+    bool fetchImapHeaders(const QDateTime &from, const QDateTime &to);
+    bool fetchPop3Headers(const QDateTime &from, const QDateTime &to);
+    void addPop3Message(const QString &uidl, const QDateTime &from, const QDateTime &to);
+    void appendMessage(quint32 uid, const QString &uidl, const MailHeader &header,
+                       const QString &folder);
+    void releaseMessages();
+
+    // The download, on the main thread.
+    void downloadMarked(const QVariant &window);
+    // The message's bytes; false with the reason when it cannot be had.
+    bool fetchMessage(const MailMessage &message, QByteArray *bytes, QString *reason);
+    // False when the download must end after this message.
+    bool saveMessage(MailMessage *message, const QByteArray &bytes);
+    // The chain of custody keeps every marked mail that was not downloaded.
+    void recordSkipped(const MailMessage &message, const QString &reason) const;
+    void endDownload(const QVariant &window);
+    int markedCount() const;
+
+    bool m_loggedIn = false;
+    std::atomic_bool m_canStop = false;
+    std::atomic_bool m_stopRequested = false;
+    bool m_cancelMode = false;
+    ImapMailbox m_imap;
+    Pop3Mailbox m_pop3;
+    QList<QObject *> m_messages;
+    int m_totalCount = 0;
+    QString m_progress;
+    TableViewModel *m_model = nullptr;
+    MailTableModel *m_tableModel = nullptr;
+    QDateTime m_since;
+    QDateTime m_before;
+    AcquisitionEvidence *m_evidence = nullptr;
+    QObject *m_quillon = nullptr;
+    Storage *m_storage = nullptr;
+    SessionInfo *m_sessionInfo = nullptr;
+    Configuration *m_configuration = nullptr;
+    QString m_caFile;
 };
