@@ -1,0 +1,552 @@
+#include "acquisitionkinds/mailcontroller.h"
+#include "acquisitionkinds/mailtablemodel.h"
+#include "controller/quillon.h"
+#include "process/startup/configuration.h"
+#include "traffic/interception/tableviewmodel.h"
+
+#include "foundation/systemvars.h"
+#include "session/storage.h"
+#include "sevenzip/sevenzipprocess.h"
+
+#include "custodyrows.h"
+#include "dovecotserver.h"
+#include "heldport.h"
+#include "localhttpserver.h"
+#include "logcapture.h"
+#include "quillonfixture.h"
+#include "testcertificateauthority.h"
+#include "testfiles.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QLocale>
+#include <QMetaProperty>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString Imap = QStringLiteral("IMAP");
+const QString Pop3 = QStringLiteral("POP3");
+const QString Archive = QStringLiteral("Archive");
+
+QDateTime utc(int day, int hour = 12)
+{
+    return QDateTime(QDate(2024, 3, day), QTime(hour, 0), Qt::UTC);
+}
+
+QByteArray crlf(QByteArray text)
+{
+    return text.replace("\n", "\r\n");
+}
+
+QByteArray dated(const QDateTime &date)
+{
+    return "Date: " + QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1()
+           + " +0000\n";
+}
+
+QByteArray plain(const QByteArray &subject, const QByteArray &dateLine)
+{
+    return crlf("From: someone@example.org\nTo: bob@example.org, carol@example.org\nSubject: "
+                + subject + "\n" + dateLine
+                + "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n\n" + subject
+                + " body.\n.a line behind a dot\n");
+}
+
+// An HTML body with an image it names by Content-ID.
+QByteArray newsletter()
+{
+    return crlf("From: news@example.org\nTo: bob@example.org\nSubject: Newsletter\n"
+                + dated(utc(5)) + "MIME-Version: 1.0\n"
+                "Content-Type: multipart/related; boundary=\"inner\"\n\n"
+                "--inner\nContent-Type: text/html; charset=utf-8\n\n"
+                "<html><body><p>News</p><img src=\"cid:logo@example.org\"></body></html>\n"
+                "--inner\nContent-Type: image/png\nContent-Transfer-Encoding: base64\n"
+                "Content-ID: <logo@example.org>\n\n"
+                + QByteArray("fixture image bytes").toBase64() + "\n--inner--\n");
+}
+
+// What the investigator's mail window offers the controller: the progress popup.
+class ProgressWindow : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList calls;
+
+    Q_INVOKABLE void showMailProgress() { calls << QStringLiteral("show"); }
+    Q_INVOKABLE void closeMailProgress() { calls << QStringLiteral("close"); }
+};
+
+} // namespace
+
+// One mail acquisition of the controller against the test's server: the
+// browser session with its real evidence recorder and acquisition database.
+class MailSession
+{
+public:
+    MailSession(const DovecotServer &server, const QString &protocol, const QString &password)
+        : m_fixture(QuillonFixture::Kind::Mail,
+                    {{QStringLiteral("NORVA_DO_REALTIME_EVIDENCE_TIMESTAMP"), QStringLiteral("0")}})
+    {
+        Configuration &configuration = *m_fixture.configuration();
+        configuration.mailType = protocol;
+        configuration.mailServer = QStringLiteral("127.0.0.1");
+        configuration.mailPort = protocol == Pop3 ? server.pop3sPort() : server.imapsPort();
+        configuration.mailUser = server.user();
+        configuration.mailPassword = password;
+    }
+
+    bool open(const QString &caFile)
+    {
+        if (!m_fixture.isValid())
+            return false;
+        m_quillon = m_fixture.open();
+        controller()->setCaFile(caFile);
+        return controller();
+    }
+
+    Configuration &configuration() { return *m_fixture.configuration(); }
+    Quillon *quillon() const { return m_quillon; }
+    MailController *controller() const { return m_quillon->mailController(); }
+    TableViewModel *model() const { return controller()->model(); }
+    QVariant window() { return QVariant::fromValue<QObject *>(&m_window); }
+    QStringList windowCalls() const { return m_window.calls; }
+
+    void login() { controller()->login(window()); }
+    void list(const QDateTime &since, const QDateTime &before)
+    {
+        controller()->setSince(since);
+        controller()->setBefore(before);
+        controller()->search(window());
+    }
+    // The subjects in the table's order.
+    QStringList subjects() const
+    {
+        QStringList listed;
+        for (int row = 0; row < model()->rowCount(); ++row)
+            listed << model()->getProperty(row, MailTableModel::Subject);
+        return listed;
+    }
+    void mark(const QString &subject)
+    {
+        const int row = int(subjects().indexOf(subject));
+        QVERIFY2(row >= 0, qPrintable(subject));
+        QVERIFY(model()->setData(model()->index(row, MailTableModel::Mark), true));
+    }
+    // Downloads the marked mail and waits for the popup to close.
+    bool download()
+    {
+        const qsizetype closes = m_window.calls.count(QStringLiteral("close"));
+        controller()->take(window());
+        return QTest::qWaitFor(
+            [&] { return m_window.calls.count(QStringLiteral("close")) > closes; }, 120000);
+    }
+
+    QStringList custodyRows() const { return ::custodyRows(m_fixture.databasePath()); }
+    QStringList custodyRowsContaining(const QString &text) const
+    {
+        return custodyRows().filter(text);
+    }
+    // The downloaded messages' files with the given suffix as the evidence
+    // packages hold them (the finalisation moves them there), every ZIP in
+    // them opened too.
+    QList<QByteArray> evidenceFiles(const QString &suffix)
+    {
+        const QString unpacked = m_unpacked.filePath(QString::number(++m_unpackings));
+        QStringList archives = filesIn(m_fixture.acquisitionFolder(), QStringLiteral("*.zip"));
+        for (int i = 0; i < archives.size(); ++i) {
+            const QString folder = unpacked + QLatin1Char('/') + QString::number(i);
+            if (sevenZip({QStringLiteral("x"), QStringLiteral("-o") + folder, archives.at(i)}) != 0)
+                return {};
+            archives << filesIn(folder, QStringLiteral("*.zip"));
+        }
+        // An evidence's files are in its folder's archive and again in its package.
+        QMap<QString, QByteArray> files;
+        for (const QString &path : filesIn(unpacked, QStringLiteral("E-*-Mail") + suffix))
+            files.insert(QFileInfo(path).fileName(), readFile(path));
+        return files.values();
+    }
+    QString acquisitionFolder() const { return m_fixture.acquisitionFolder(); }
+    QString databasePath() const { return m_fixture.databasePath(); }
+
+private:
+    static QStringList filesIn(const QString &folder, const QString &pattern)
+    {
+        QStringList found;
+        QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        return found;
+    }
+
+    QTemporaryDir m_unpacked;
+    int m_unpackings = 0;
+    QuillonFixture m_fixture;
+    Quillon *m_quillon = nullptr;
+    ProgressWindow m_window;
+};
+
+class TestMailController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void login_data();
+    void login();
+    void listsRange_data();
+    void listsRange();
+    void downloadsMarkedMail_data();
+    void downloadsMarkedMail();
+    void downloadWithoutMarks();
+    void stopEndsDownloadAfterMessageInHand();
+    void mailGoneFromServerIsRecorded();
+    void accountLeftAsItWas();
+    void passwordInNoLog();
+
+private:
+    std::unique_ptr<MailSession> loggedIn(const QString &protocol);
+    QStringList allFilesWith(const QString &folder, const QByteArray &text) const;
+
+    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<DovecotServer> m_server;
+    LocalHttpServer m_reportService;
+    QTemporaryDir m_otherCaFolder;
+    QString m_otherRoot;
+    QHash<QString, QString> m_paths;
+    QMap<QString, QString> m_flags;
+    int m_imapTotal = 0;
+    int m_pop3Total = 0;
+};
+
+void TestMailController::initTestCase()
+{
+    m_log = std::make_unique<LogCapture>();
+    SevenZipProcess::Program = QStringLiteral("7zz");
+    QVERIFY(m_reportService.listen());
+    m_reportService.setResponse("/evidence", 200, "%PDF-1.4\n%%EOF\n",
+                                {{"Content-Type", "application/pdf"}});
+    SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
+
+    m_server = std::make_unique<DovecotServer>();
+    Maildir &maildir = m_server->maildir();
+    // Received (the file's time) and dated (the header) alike, but the undated one.
+    const QList<std::tuple<QString, QString, QByteArray, QDateTime, QString>> mail = {
+        {QStringLiteral("Early"), QString(), plain("Early", dated(utc(3))), utc(3), "S"},
+        {QStringLiteral("Greeting"), QString(), plain("Greeting", dated(utc(4))), utc(4), ""},
+        {QStringLiteral("Archived"), Archive, plain("Archived", dated(utc(4, 18))), utc(4, 18),
+         "RS"},
+        {QStringLiteral("Doomed"), QString(), plain("Doomed", dated(utc(5, 8))), utc(5, 8), "S"},
+        {QStringLiteral("Newsletter"), QString(), newsletter(), utc(5), "F"},
+        {QStringLiteral("Undated"), QString(), plain("Undated", QByteArray()), utc(5, 14), "S"},
+        {QStringLiteral("Late"), QString(), plain("Late", dated(utc(6))), utc(6), ""},
+    };
+    for (const auto &[subject, folder, bytes, received, flags] : mail) {
+        const QString path = maildir.add(folder, bytes, received, flags.isEmpty(), flags);
+        QVERIFY2(!path.isEmpty(), qPrintable(subject));
+        m_paths.insert(subject, path);
+    }
+    m_imapTotal = int(mail.size());
+    m_pop3Total = m_imapTotal - 1;
+    TestCertificateAuthority otherCa(m_otherCaFolder.path());
+    QVERIFY2(otherCa.createRoot(QStringLiteral("Unrelated Root")),
+             qPrintable(otherCa.lastError()));
+    m_otherRoot = otherCa.certificatePath(QString::fromLatin1(TestCertificateAuthority::RootName));
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
+    m_flags = maildir.flagState();
+}
+
+void TestMailController::cleanupTestCase()
+{
+    if (m_server)
+        m_server->stop();
+}
+
+std::unique_ptr<MailSession> TestMailController::loggedIn(const QString &protocol)
+{
+    auto session = std::make_unique<MailSession>(*m_server, protocol, m_server->password());
+    if (!session->open(m_server->caFile()))
+        return nullptr;
+    session->login();
+    return session;
+}
+
+void TestMailController::login_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QString>("change");
+    // The warning of a failed login; empty when it succeeds.
+    QTest::addColumn<QString>("warning");
+    for (const QString &protocol : {Imap, Pop3}) {
+        const bool pop3 = protocol == Pop3;
+        const QList<std::pair<const char *, QString>> changes = {
+            {"right password", QString()},
+            {"wrong password", pop3 ? QStringLiteral("POP3 connection failed")
+                                    : QStringLiteral("IMAP authentication failed")},
+            {"server down", pop3 ? QStringLiteral("POP3 connection failed")
+                                 : QStringLiteral("IMAP server connection failed")},
+            {"unknown CA", pop3 ? QStringLiteral("POP3 connection failed")
+                                : QStringLiteral("IMAP server connection failed")},
+        };
+        for (const auto &[change, warning] : changes)
+            QTest::addRow("%s, %s", qPrintable(protocol), change)
+                << protocol << QString::fromLatin1(change) << warning;
+    }
+}
+
+void TestMailController::login()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QString, change);
+    QFETCH(QString, warning);
+    const bool succeeds = warning.isEmpty();
+    HeldPort closedPort;
+    const QString password = change == QLatin1String("wrong password")
+                                 ? QStringLiteral("not-") + m_server->password()
+                                 : m_server->password();
+    MailSession session(*m_server, protocol, password);
+    if (change == QLatin1String("server down"))
+        session.configuration().mailPort = closedPort.port();
+    const int port = session.configuration().mailPort;
+    QVERIFY(session.open(change == QLatin1String("unknown CA") ? m_otherRoot
+                                                                : m_server->caFile()));
+    const qsizetype warningsBefore = m_log->messagesContaining(warning).size();
+    QSignalSpy status(session.controller(), &MailController::statusChanged);
+
+    session.login();
+
+    QCOMPARE(session.windowCalls(), QStringList({QStringLiteral("show"), QStringLiteral("close")}));
+    QVERIFY(!session.quillon()->isBusy());
+    const QString action = QStringLiteral("|Logged in to %1 127.0.0.1%2|").arg(protocol).arg(port);
+    QCOMPARE(session.custodyRowsContaining(action).size(), succeeds ? 1 : 0);
+    QCOMPARE(status.isEmpty(), !succeeds);
+    if (succeeds) {
+        const int total = protocol == Pop3 ? m_pop3Total : m_imapTotal;
+        QCOMPARE(session.controller()->status(),
+                 QStringLiteral("%1 Total: %2 Filtered: 0").arg(protocol).arg(total));
+        if (protocol == Pop3) {
+            QTRY_VERIFY(m_server->log().contains(
+                QStringLiteral("Login: user=<recent:%1>").arg(m_server->user())));
+        }
+        return;
+    }
+    QVERIFY(m_log->messagesContaining(warning).size() > warningsBefore);
+    // Nothing lists before a login has succeeded.
+    QSignalSpy progress(session.controller(), &MailController::progressChanged);
+    session.list(utc(1), utc(10));
+    QVERIFY(progress.isEmpty());
+    QCOMPARE(session.windowCalls().size(), 2);
+    QCOMPARE(session.model()->rowCount(), 0);
+}
+
+void TestMailController::listsRange_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QDateTime>("since");
+    QTest::addColumn<QDateTime>("before");
+    QTest::addColumn<QStringList>("subjects");
+    // IMAP lists by received day, both days included, every folder.
+    const auto local = [](int day) { return QDateTime(QDate(2024, 3, day), QTime(12, 0)); };
+    QTest::newRow("IMAP, two days") << Imap << local(4) << local(5)
+                                    << QStringList{"Newsletter", "Doomed", "Archived",
+                                                   "Greeting", "Undated"};
+    QTest::newRow("IMAP, one day") << Imap << local(6) << local(6) << QStringList{"Late"};
+    QTest::newRow("IMAP, no mail") << Imap << local(1) << local(2) << QStringList();
+    // POP3 compares the header dates, both bounds excluded, and never lists undated mail.
+    QTest::newRow("POP3, bounds on mail") << Pop3 << utc(4) << utc(6)
+                                          << QStringList{"Newsletter", "Doomed"};
+    QTest::newRow("POP3, wide") << Pop3 << utc(1) << utc(10)
+                                << QStringList{"Late", "Newsletter", "Doomed", "Greeting",
+                                               "Early"};
+}
+
+void TestMailController::listsRange()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QDateTime, since);
+    QFETCH(QDateTime, before);
+    QFETCH(QStringList, subjects);
+    const std::unique_ptr<MailSession> session = loggedIn(protocol);
+    QVERIFY(session);
+    QSignalSpy selected(session->controller(), &MailController::selectedChanged);
+
+    session->list(since, before);
+
+    QCOMPARE(session->subjects(), subjects);
+    QCOMPARE(session->windowCalls().size(), 4);
+    QVERIFY(!session->quillon()->isBusy());
+    QVERIFY(!session->controller()->canStop());
+    QVERIFY(!session->controller()->cancelMode());
+    QVERIFY(!selected.isEmpty());
+    QCOMPARE(session->controller()->selected(), QStringLiteral("0"));
+    const int total = protocol == Pop3 ? m_pop3Total : m_imapTotal;
+    QCOMPARE(session->controller()->status(), QStringLiteral("%1 Total: %2 Filtered: %3")
+                                                  .arg(protocol)
+                                                  .arg(total)
+                                                  .arg(subjects.size()));
+    if (protocol == Imap) {
+        const QString criteria = QStringLiteral("SINCE %1 BEFORE %2")
+                                     .arg(QLocale::c().toString(since.date(), "dd-MMM-yyyy"),
+                                          QLocale::c().toString(before.date().addDays(1),
+                                                                "dd-MMM-yyyy"));
+        QVERIFY2(!m_log->messagesContaining(criteria).isEmpty(), qPrintable(criteria));
+    }
+}
+
+void TestMailController::downloadsMarkedMail_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::newRow("IMAP") << Imap;
+    QTest::newRow("POP3") << Pop3;
+}
+
+void TestMailController::downloadsMarkedMail()
+{
+    QFETCH(QString, protocol);
+    const std::unique_ptr<MailSession> session = loggedIn(protocol);
+    QVERIFY(session);
+    session->list(utc(4, 6), utc(5, 13));
+    session->mark(QStringLiteral("Greeting"));
+    session->mark(QStringLiteral("Newsletter"));
+    QCOMPARE(session->controller()->selected(), QStringLiteral("2"));
+
+    QVERIFY(session->download());
+
+    QCOMPARE(session->controller()->progress(), QStringLiteral("Downloading Mail 2 from 2"));
+    QVERIFY(!session->quillon()->isBusy());
+    QVERIFY(!session->controller()->canStop());
+    QList<QByteArray> stored = {readFile(m_paths.value(QStringLiteral("Greeting"))),
+                                readFile(m_paths.value(QStringLiteral("Newsletter")))};
+    QList<QByteArray> saved = session->evidenceFiles(QStringLiteral(".eml"));
+    std::sort(stored.begin(), stored.end());
+    std::sort(saved.begin(), saved.end());
+    QCOMPARE(saved, stored);
+    const QList<QByteArray> html = session->evidenceFiles(QStringLiteral(".html"));
+    QCOMPARE(html.size(), 2);
+    QVERIFY(std::any_of(html.cbegin(), html.cend(), [](const QByteArray &page) {
+        return page.contains("src=\"data:image/png;base64,"
+                             + QByteArray("fixture image bytes").toBase64());
+    }));
+    QCOMPARE(session->custodyRowsContaining(QStringLiteral("|Mail downloaded|")).size(), 2);
+    QCOMPARE(session->custodyRowsContaining(QStringLiteral("|Evidence archive saved|")).size(), 2);
+    // The password is in no file of the acquisition, its database included.
+    QCOMPARE(allFilesWith(session->acquisitionFolder(), m_server->password().toUtf8()),
+             QStringList());
+    QVERIFY(!readFile(session->databasePath()).contains(m_server->password().toUtf8()));
+    const QMetaObject *meta = session->controller()->metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QVariant value = meta->property(i).read(session->controller());
+        QVERIFY(!value.toString().contains(m_server->password()));
+    }
+}
+
+void TestMailController::downloadWithoutMarks()
+{
+    const std::unique_ptr<MailSession> session = loggedIn(Imap);
+    QVERIFY(session);
+    session->list(utc(4), utc(5));
+    // All marked, then all unmarked again, as the first row was marked.
+    session->controller()->selectAll();
+    QCOMPARE(session->controller()->selected(), QStringLiteral("5"));
+    session->controller()->selectAll();
+    QCOMPARE(session->controller()->selected(), QStringLiteral("0"));
+    QSignalSpy progress(session->controller(), &MailController::progressChanged);
+
+    QVERIFY(session->download());
+
+    QCOMPARE(progress.size(), 1);
+    QCOMPARE(session->controller()->progress(), QStringLiteral("Downloading Mail 0 from 0"));
+    QVERIFY(session->evidenceFiles(QStringLiteral(".eml")).isEmpty());
+    QVERIFY(session->custodyRowsContaining(QStringLiteral("|Mail downloaded|")).isEmpty());
+    QVERIFY(!session->quillon()->isBusy());
+}
+
+void TestMailController::stopEndsDownloadAfterMessageInHand()
+{
+    const std::unique_ptr<MailSession> session = loggedIn(Imap);
+    QVERIFY(session);
+    session->list(utc(4), utc(5));
+    session->controller()->selectAll();
+    QCOMPARE(session->controller()->selected(), QStringLiteral("5"));
+    MailController *controller = session->controller();
+    connect(controller, &MailController::progressChanged, controller, [controller] {
+        if (controller->progress().startsWith(QLatin1String("Downloading Mail 1 ")))
+            controller->requestStop();
+    });
+
+    QVERIFY(session->download());
+
+    QCOMPARE(session->custodyRowsContaining(QStringLiteral("|Mail downloaded|")).size(), 1);
+    QCOMPARE(session->evidenceFiles(QStringLiteral(".eml")).size(), 1);
+    QVERIFY(!controller->canStop());
+    QVERIFY(!controller->stopRequested());
+    // Nothing more to stop.
+    controller->requestStop();
+    QVERIFY(!controller->stopRequested());
+}
+
+// Listed, then removed on the server before the download: the chain of
+// custody says so, and the next marked mail still comes.
+void TestMailController::mailGoneFromServerIsRecorded()
+{
+    const std::unique_ptr<MailSession> session = loggedIn(Imap);
+    QVERIFY(session);
+    session->list(utc(5), utc(5));
+    session->mark(QStringLiteral("Doomed"));
+    session->mark(QStringLiteral("Newsletter"));
+    const QFileInfo doomed(m_paths.value(QStringLiteral("Doomed")));
+    QVERIFY(QFile::remove(doomed.filePath()));
+    m_flags.remove(QFileInfo(doomed.absolutePath()).path() + QLatin1Char('/')
+                   + doomed.fileName().section(QLatin1Char(':'), 0, 0));
+
+    QVERIFY(session->download());
+
+    const QStringList exceptions =
+        session->custodyRowsContaining(QStringLiteral("Mail not downloaded"));
+    QCOMPARE(exceptions.size(), 1);
+    QVERIFY2(exceptions.first().startsWith(
+                 QStringLiteral("Exception|Mail not downloaded (folder \"INBOX\", server id ")),
+             qPrintable(exceptions.first()));
+    // Listed at once, as the window's chain-of-custody table shows it.
+    QVERIFY(listedDescriptions(*session->quillon()->eventModel())
+                .filter(QStringLiteral("Mail not downloaded"))
+                .size()
+            == 1);
+    QCOMPARE(session->custodyRowsContaining(QStringLiteral("|Mail downloaded|")).size(), 1);
+    QCOMPARE(session->evidenceFiles(QStringLiteral(".eml")),
+             QList<QByteArray>{readFile(m_paths.value(QStringLiteral("Newsletter")))});
+}
+
+void TestMailController::accountLeftAsItWas()
+{
+    QCOMPARE(m_server->maildir().flagState(), m_flags);
+}
+
+void TestMailController::passwordInNoLog()
+{
+    const QString password = m_server->password();
+    for (const QString &message : m_log->messages())
+        QVERIFY2(!message.contains(password), qPrintable(message));
+}
+
+QStringList TestMailController::allFilesWith(const QString &folder, const QByteArray &text) const
+{
+    QStringList holding;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (readFile(path).contains(text))
+            holding << path;
+    }
+    return holding;
+}
+
+QTEST_MAIN(TestMailController)
+#include "tst_mailcontroller.moc"
