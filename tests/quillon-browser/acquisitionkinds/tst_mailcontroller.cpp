@@ -10,6 +10,7 @@
 
 #include "custodyrows.h"
 #include "dovecotserver.h"
+#include "filesizelimit.h"
 #include "heldport.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
@@ -32,6 +33,7 @@ namespace {
 const QString Imap = QStringLiteral("IMAP");
 const QString Pop3 = QStringLiteral("POP3");
 const QString Archive = QStringLiteral("Archive");
+const QString LargeMail = QStringLiteral("Large");
 
 QDateTime utc(int day, int hour = 12)
 {
@@ -68,6 +70,23 @@ QByteArray newsletter()
                 "--inner\nContent-Type: image/png\nContent-Transfer-Encoding: base64\n"
                 "Content-ID: <logo@example.org>\n\n"
                 + QByteArray("fixture image bytes").toBase64() + "\n--inner--\n");
+}
+
+// An HTML body with a large image written as 8-bit text: its .html, where
+// the image is base64, is a third larger than the message.
+QByteArray largeImage()
+{
+    QByteArray picture;
+    for (int line = 0; picture.size() < 1000000; ++line)
+        picture += QByteArray(76, char('A' + line % 26)) + '\n';
+    return crlf("From: photos@example.org\nTo: bob@example.org\nSubject: Large\n"
+                + dated(utc(2)) + "MIME-Version: 1.0\n"
+                "Content-Type: multipart/related; boundary=\"inner\"\n\n"
+                "--inner\nContent-Type: text/html; charset=utf-8\n\n"
+                "<html><body><img src=\"cid:photo@example.org\"></body></html>\n"
+                "--inner\nContent-Type: image/png\nContent-Transfer-Encoding: 8bit\n"
+                "Content-ID: <photo@example.org>\n\n"
+                + picture + "--inner--\n");
 }
 
 // What the investigator's mail window offers the controller: the progress popup.
@@ -208,6 +227,7 @@ private slots:
     void downloadWithoutMarks();
     void stopEndsDownloadAfterMessageInHand();
     void mailGoneFromServerIsRecorded();
+    void failedHtmlWriteIsCritical();
     void accountLeftAsItWas();
     void passwordInNoLog();
 
@@ -247,6 +267,7 @@ void TestMailController::initTestCase()
         {QStringLiteral("Newsletter"), QString(), newsletter(), utc(5), "F"},
         {QStringLiteral("Undated"), QString(), plain("Undated", QByteArray()), utc(5, 14), "S"},
         {QStringLiteral("Late"), QString(), plain("Late", dated(utc(6))), utc(6), ""},
+        {QStringLiteral("Large"), LargeMail, largeImage(), utc(2), "S"},
     };
     for (const auto &[subject, folder, bytes, received, flags] : mail) {
         const QString path = maildir.add(folder, bytes, received, flags.isEmpty(), flags);
@@ -254,7 +275,8 @@ void TestMailController::initTestCase()
         m_paths.insert(subject, path);
     }
     m_imapTotal = int(mail.size());
-    m_pop3Total = m_imapTotal - 1;
+    m_pop3Total = int(std::count_if(mail.cbegin(), mail.cend(),
+                                    [](const auto &message) { return std::get<1>(message).isEmpty(); }));
     TestCertificateAuthority otherCa(m_otherCaFolder.path());
     QVERIFY2(otherCa.createRoot(QStringLiteral("Unrelated Root")),
              qPrintable(otherCa.lastError()));
@@ -358,7 +380,7 @@ void TestMailController::listsRange_data()
                                     << QStringList{"Newsletter", "Doomed", "Archived",
                                                    "Greeting", "Undated"};
     QTest::newRow("IMAP, one day") << Imap << local(6) << local(6) << QStringList{"Late"};
-    QTest::newRow("IMAP, no mail") << Imap << local(1) << local(2) << QStringList();
+    QTest::newRow("IMAP, no mail") << Imap << local(1) << local(1) << QStringList();
     // POP3 compares the header dates, both bounds excluded, and never lists undated mail.
     QTest::newRow("POP3, bounds on mail") << Pop3 << utc(4) << utc(6)
                                           << QStringList{"Newsletter", "Doomed"};
@@ -522,6 +544,28 @@ void TestMailController::mailGoneFromServerIsRecorded()
     QCOMPARE(session->custodyRowsContaining(QStringLiteral("|Mail downloaded|")).size(), 1);
     QCOMPARE(session->evidenceFiles(QStringLiteral(".eml")),
              QList<QByteArray>{readFile(m_paths.value(QStringLiteral("Newsletter")))});
+}
+
+// The file-size limit lets the .eml through but not the larger .html.
+void TestMailController::failedHtmlWriteIsCritical()
+{
+    const std::unique_ptr<MailSession> session = loggedIn(Imap);
+    QVERIFY(session);
+    session->list(utc(2), utc(2));
+    session->mark(QStringLiteral("Large"));
+    const QString message = QStringLiteral("MailController failed to write the HTML body:");
+    {
+        FileSizeLimit limit(1200000);
+        QVERIFY(limit.active());
+        QVERIFY(session->download());
+    }
+    const QStringList critical = m_log->messagesContaining(message);
+    QCOMPARE(critical.size(), 1);
+    const QString htmlPath = critical.first().section(QLatin1Char(' '), -1);
+    QVERIFY2(htmlPath.startsWith(session->acquisitionFolder() + QStringLiteral("/Evidences/E-"))
+                 && htmlPath.endsWith(QStringLiteral("-Mail.html")),
+             qPrintable(htmlPath));
+    QVERIFY(QFileInfo(htmlPath).size() < 1200000);
 }
 
 void TestMailController::accountLeftAsItWas()
