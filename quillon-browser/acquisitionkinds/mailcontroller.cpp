@@ -17,7 +17,7 @@
 namespace {
 
 const QString Pop3Protocol = QStringLiteral("POP3");
-// Protocol text: a POP3 server of this kind then lists the last 30 days of mail.
+// Protocol text, never translated: the server then offers its recent mail too.
 const QString Pop3RecentPrefix = QStringLiteral("recent:");
 
 MailHeaderFields listedFields(const MailHeader &header)
