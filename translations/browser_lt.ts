@@ -19,6 +19,42 @@
         <source>Social info</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Refresh Acquisition Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close Acquisition Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evidences</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TYPE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SIZE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evidences in the current acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No evidence has been collected yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AppOptions</name>
@@ -339,6 +375,84 @@ Shortcut: Ctrl+Alt+W</source>
     </message>
     <message>
         <source>Welcome</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User pressed Web Crawler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User pressed Frame Auto-scroll</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Scrollable elements found on this page.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You are accessing an unsupported version of Telegram Web for autoscroll.
+Please change to A version of Telegram and proceed with the acquisition.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Taking
+Full Pageshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User pressed Page Auto-scroll</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Element not found under the mouse pointer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select point</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Provider</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Original URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capture UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replay URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User opened Web Archive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User compared the current page with an archived snapshot | %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User opened an archived snapshot | %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User searched %1 | %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Expand Web Archive</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1813,7 +1927,174 @@ the tool will go and collect one by one every product page.</source>
 <context>
     <name>WebArchivePanel</name>
     <message>
-        <source>Web Archive</source>
+        <source>%1 search service is unavailable.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter a valid HTTP or HTTPS page URL.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter both dates in YYYY-MM-DD format.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The From date cannot be later than the To date.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The current page cannot be searched with %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The date selector could not be opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wayback Machine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WEB ARCHIVE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Find and open an earlier version of the current page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close Web Archive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Provider</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PAGE URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>https://www.example.org/page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Page URL to search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>USE CURRENT PAGE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use current page URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FROM (UTC)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>First capture date, inclusive, UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Start Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TO (UTC)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Last capture date, inclusive, UTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set End Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The range is inclusive. The default covers the last three months.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL SEARCH</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SEARCH SNAPSHOTS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel %1 search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 snapshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 snapshots</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Oldest first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Snapshots from %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No snapshots were found in this date range.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter a page URL to search %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LOAD MORE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load more %1 snapshots</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WebArchiveSnapshotRow</name>
+    <message>
+        <source>Snapshot from %1 captured at %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Archived page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OPEN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open archived snapshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COMPARE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Compare archived snapshot with current page</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
