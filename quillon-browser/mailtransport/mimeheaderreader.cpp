@@ -7,6 +7,7 @@
 #include <vmime/exception.hpp>
 #include <vmime/mailbox.hpp>
 #include <vmime/mailboxList.hpp>
+#include <vmime/platform.hpp>
 #include <vmime/text.hpp>
 #include <vmime/utility/datetimeUtils.hpp>
 #include <vmime/word.hpp>
@@ -63,12 +64,23 @@ bool isConvertible(const vmime::charset &charset)
     }
 }
 
+// VMime gives an address written without a domain ("anna") this machine's
+// host name as its domain, which would put the reading machine's name into
+// the mail's fields. The parsed header keeps no raw text to look at, so a
+// domain equal to the host name counts as made up.
+bool hasMadeUpDomain(const vmime::emailAddress &email)
+{
+    return email.getDomainName().getBuffer() == vmime::platform::getHandler()->getHostName();
+}
+
 // VMime writes the address out again in its parts' charsets, which throws (and
 // leaks a converter) for a charset no converter knows: such an address is put
 // together from its parts' bytes instead.
 QString address(const vmime::mailbox &mailbox)
 {
     const vmime::emailAddress &email = mailbox.getEmail();
+    if (hasMadeUpDomain(email))
+        return utf8(email.getLocalName());
     if (isConvertible(email.getLocalName().getCharset())
         && isConvertible(email.getDomainName().getCharset()))
         return QString::fromStdString(email.toString());

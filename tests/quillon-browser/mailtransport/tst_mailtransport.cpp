@@ -491,6 +491,29 @@ void MailTransportTest::readsFields_data()
                         "Body.\n")
         << QStringLiteral("Jürgen@example.org") << QStringLiteral("Böb <bob@example.org>")
         << QStringLiteral("Grüße") << noonUtc(4);
+    // An address written without a domain reads as written, not with a domain
+    // of the reading machine's; the addresses beside it keep theirs.
+    QTest::newRow("no domain")
+        << plainMessage("From: anna\nTo: anna, bob@example.org\nSubject: Local\n", "Body.\n")
+        << QStringLiteral("anna") << QStringLiteral("anna, bob@example.org")
+        << QStringLiteral("Local") << QDateTime();
+    QTest::newRow("named, no domain")
+        << plainMessage("From: Anna <anna>\nTo: Bob <bob>, Carol <carol@example.org>\n"
+                        "Subject: Named\n",
+                        "Body.\n")
+        << QStringLiteral("anna") << QStringLiteral("Bob <bob>, Carol <carol@example.org>")
+        << QStringLiteral("Named") << QDateTime();
+    QTest::newRow("undisclosed recipients, group without domains")
+        << plainMessage("From: undisclosed-recipients:;\nTo: Team: ann, ben@example.org;\n"
+                        "Subject: Group\n",
+                        "Body.\n")
+        << QStringLiteral("undisclosed-recipients:;") << QStringLiteral("ann, ben@example.org")
+        << QStringLiteral("Group") << QDateTime();
+    QTest::newRow("empty group") << plainMessage("From: anna@example.org\n"
+                                                 "To: undisclosed-recipients:;\nSubject: None\n",
+                                                 "Body.\n")
+                                 << QStringLiteral("anna@example.org") << QString()
+                                 << QStringLiteral("None") << QDateTime();
     // Encoded words VMime throws on while parsing: no fields, and no crash.
     QTest::newRow("unparsable header") << QByteArray(":=??B?yEsyRJEksCWyRzGyhC?==??B?8J")
                                               + QByteArray(151, '\0') + QByteArray("+Ygw==?=")
