@@ -9,6 +9,7 @@
 #include "mailtransport/pop3retrieval.h"
 
 #include <vmime/net/imap/IMAPUtils.hpp>
+#include <vmime/platform.hpp>
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -53,12 +54,24 @@ void checkInlined(const QString &html, const QByteArray &input)
     }
 }
 
+// An address reads with this machine's host name as its domain only where
+// the message names that host (encoded words aside, which can spell it).
+void checkNoMadeUpDomain(const MailHeader &header, const QByteArray &input)
+{
+    const QByteArray host = QByteArray::fromStdString(vmime::platform::getHandler()->getHostName());
+    if (host.isEmpty() || input.contains(host) || input.contains("=?"))
+        return;
+    const QString domain = QLatin1Char('@') + QString::fromUtf8(host);
+    check(!header.sender.contains(domain) && !header.receivers.contains(domain));
+}
+
 void checkMessage(const QByteArray &input)
 {
     const MimeDocument document(input);
     const MailHeader header = document.header();
     check(isCleanText(header.sender) && isCleanText(header.receivers)
           && isCleanText(header.subject));
+    checkNoMadeUpDomain(header, input);
     check(header.date.isNull() || (header.date.isValid() && header.date.timeSpec() == Qt::UTC));
     const QString html = document.htmlBody();
     check(isCleanText(html));
