@@ -17,6 +17,17 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace {
+
+QObject *currentTab(QObject *browser)
+{
+    QVariant view;
+    QMetaObject::invokeMethod(browser, "currentTab", Q_RETURN_ARG(QVariant, view));
+    return qvariant_cast<QObject *>(view);
+}
+
+} // namespace
+
 WebContentSession::WebContentSession(const QString &artifacts)
     : m_artifacts(artifacts)
 {
@@ -67,21 +78,41 @@ QQuickItem *WebContentSession::root() const
 
 QObject *WebContentSession::mainView() const
 {
-    QVariant view;
-    QMetaObject::invokeMethod(part("browser"), "currentTab", Q_RETURN_ARG(QVariant, view));
-    return qvariant_cast<QObject *>(view);
+    return currentTab(part("browser"));
+}
+
+QObject *WebContentSession::splitView() const
+{
+    return currentTab(part("splitBrowser"));
+}
+
+QObject *WebContentSession::openItem(const char *objectName) const
+{
+    QObject *item = nullptr;
+    const auto shown = [&] {
+        item = part(objectName);
+        return item != nullptr && item->property("visible").toBool();
+    };
+    return CaptureSession::waitFor(shown, 20000) ? item : nullptr;
+}
+
+bool WebContentSession::click(const char *objectName) const
+{
+    QObject *button = openItem(objectName);
+    return button && QMetaObject::invokeMethod(button, "clicked");
 }
 
 QVariant WebContentSession::call(const char *function, const QVariantList &arguments)
 {
     QVariant result;
-    QGenericArgument args[4];
+    QGenericArgument args[9];
     const QVariantList kept = arguments;
-    for (int i = 0; i < kept.size() && i < 4; ++i)
+    for (int i = 0; i < kept.size() && i < 9; ++i)
         args[i] = Q_ARG(QVariant, kept[i]);
-    const bool invoked =
-        QMetaObject::invokeMethod(m_root, function, Q_RETURN_ARG(QVariant, result), args[0],
-                                  args[1], args[2], args[3]);
+    const bool invoked = QMetaObject::invokeMethod(m_root, function,
+                                                   Q_RETURN_ARG(QVariant, result), args[0],
+                                                   args[1], args[2], args[3], args[4], args[5],
+                                                   args[6], args[7], args[8]);
     return invoked ? result : QVariant(QStringLiteral("<not invoked>"));
 }
 

@@ -35,7 +35,13 @@ public:
     }
     // The main browser's current view; null without a tab.
     QObject *mainView() const;
-    // Calls a function of the content root with up to four arguments; a string
+    // The split browser's current view; null without a tab.
+    QObject *splitView() const;
+    // The item of that name once it is shown; null after 20 s.
+    QObject *openItem(const char *objectName) const;
+    // Clicks the button of that name once it is shown.
+    bool click(const char *objectName) const;
+    // Calls a function of the content root with up to nine arguments; a string
     // "<not invoked>" when there is no such function.
     QVariant call(const char *function, const QVariantList &arguments = {});
     // Runs a JavaScript expression in the content root's scope.
