@@ -6,8 +6,8 @@
 #include "localhttpserver.h"
 #include "logcapture.h"
 #include "platformhosts.h"
-#include "screengrab.h"
 #include "sqlite3program.h"
+#include "webcontentsession.h"
 #include "xvfbtestmain.h"
 
 #include "capture/vevovovir.h"
@@ -18,18 +18,14 @@
 #include "video/video.h"
 
 #include <QCollator>
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -275,21 +271,13 @@ private slots:
     void refusalWhileAnotherPreparationRuns();
 
 private:
-    template <typename T = QObject>
-    T *part(const char *objectName) const
-    {
-        return m_root->findChild<T *>(QLatin1String(objectName));
-    }
-    QObject *mainView() const;
-    QObject *splitView() const;
-    QObject *menu() const { return part("captureOptions"); }
+    QObject *menu() const { return m_content->part("captureOptions"); }
     bool inAction() const { return menu()->property("inAction").toBool(); }
-    QVariant call(const char *function, const QVariantList &arguments = {});
     bool load(QObject *view, const QUrl &url);
-    bool loadMain(const QString &path) { return load(mainView(), m_session->pageUrl(path)); }
-    QImage grab(const QString &name) const;
-    QObject *openItem(const char *objectName) const;
-    bool click(const char *objectName);
+    bool loadMain(const QString &path)
+    {
+        return load(m_content->mainView(), m_session->pageUrl(path));
+    }
     void clickMenuRow(const QString &text);
     QStringList custodySince(qsizetype from) const;
     QStringList evidenceIds() const;
@@ -301,9 +289,11 @@ private:
     QObject *newTab(const QString &url);
     void closeLastTab();
 
-    std::unique_ptr<CaptureSession> m_session;
+    std::unique_ptr<WebContentSession> m_content;
     LocalHttpServer m_services;
     std::unique_ptr<DesktopDriver> m_driver;
+    // Of m_content's, kept at hand.
+    CaptureSession *m_session = nullptr;
     Quillon *m_quillon = nullptr;
     QQuickWindow *m_window = nullptr;
     QQuickItem *m_root = nullptr;
@@ -311,15 +301,12 @@ private:
 
 void TestAutoscrollFlows::initTestCase()
 {
-    CaptureSession::Options options;
-    options.configJson = QJsonDocument(QJsonObject{{"configuration", QJsonObject{}}}).toJson();
-    m_session = std::make_unique<CaptureSession>(options);
-    QVERIFY(m_session->isValid());
+    m_content = std::make_unique<WebContentSession>(QStringLiteral(TEST_ARTIFACTS));
+    QVERIFY(m_content->isValid());
+    m_session = &m_content->capture();
     m_quillon = m_session->quillon();
-    m_session->grid()->setVisible(false);
-    m_window = m_session->window();
-    m_root = qobject_cast<QQuickItem *>(m_session->fixture().engine()->rootObjects().value(0));
-    QVERIFY(m_root);
+    m_window = m_content->window();
+    m_root = m_content->root();
     LocalHttpServer &pages = m_session->pages();
     pages.setResponse("/bands", 200, bandsPage(), Html);
     pages.setResponse("/chat", 200, chatPage(), Html);
@@ -332,10 +319,6 @@ void TestAutoscrollFlows::initTestCase()
         m_services.setResponse("/post" + suffix, 200, modalPage(false), Html);
     }
     m_driver = std::make_unique<DesktopDriver>(qgetenv("DISPLAY"));
-    QVERIFY(QDir().mkpath(QStringLiteral(TEST_ARTIFACTS)));
-    m_window->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
-    QTRY_VERIFY_WITH_TIMEOUT(mainView(), 30000);
     QVERIFY(loadMain("/one"));
 }
 
@@ -351,40 +334,13 @@ void TestAutoscrollFlows::cleanup()
 {
     QTRY_VERIFY_WITH_TIMEOUT(idle(), 30000);
     if (m_quillon->isDualShown())
-        call("toggleDual");
+        m_content->call("toggleDual");
     QVERIFY(m_driver->moveTo(QPoint(1900, 1000)));
 }
 
 void TestAutoscrollFlows::cleanupTestCase()
 {
-    m_session.reset();
-}
-
-QObject *TestAutoscrollFlows::mainView() const
-{
-    QVariant view;
-    QMetaObject::invokeMethod(part("browser"), "currentTab", Q_RETURN_ARG(QVariant, view));
-    return qvariant_cast<QObject *>(view);
-}
-
-QObject *TestAutoscrollFlows::splitView() const
-{
-    QVariant view;
-    QMetaObject::invokeMethod(part("splitBrowser"), "currentTab", Q_RETURN_ARG(QVariant, view));
-    return qvariant_cast<QObject *>(view);
-}
-
-QVariant TestAutoscrollFlows::call(const char *function, const QVariantList &arguments)
-{
-    QVariant result;
-    QGenericArgument args[9];
-    const QVariantList kept = arguments;
-    for (int i = 0; i < kept.size() && i < 9; ++i)
-        args[i] = Q_ARG(QVariant, kept[i]);
-    const bool invoked = QMetaObject::invokeMethod(
-        m_root, function, Q_RETURN_ARG(QVariant, result), args[0], args[1], args[2], args[3],
-        args[4], args[5], args[6], args[7], args[8]);
-    return invoked ? result : QVariant(QStringLiteral("<not invoked>"));
+    m_content.reset();
 }
 
 // Loaded, and the controller's copy of the loaded page taken.
@@ -394,37 +350,10 @@ bool TestAutoscrollFlows::load(QObject *view, const QUrl &url)
            && m_session->waitUntilIdle();
 }
 
-QImage TestAutoscrollFlows::grab(const QString &name) const
-{
-    for (int frame = 0; frame < 2; ++frame) {
-        QSignalSpy swapped(m_window, &QQuickWindow::frameSwapped);
-        m_window->update();
-        swapped.wait(5000);
-    }
-    return grabScreenTo(QStringLiteral(TEST_ARTIFACTS), name);
-}
-
-// The item of that name once it is shown.
-QObject *TestAutoscrollFlows::openItem(const char *objectName) const
-{
-    QObject *item = nullptr;
-    const auto shown = [&] {
-        item = m_root->findChild<QObject *>(QLatin1String(objectName));
-        return item != nullptr && item->property("visible").toBool();
-    };
-    return CaptureSession::waitFor(shown, 20000) ? item : nullptr;
-}
-
-bool TestAutoscrollFlows::click(const char *objectName)
-{
-    QObject *button = openItem(objectName);
-    return button && QMetaObject::invokeMethod(button, "clicked");
-}
-
 // Hovers Capture and clicks the menu's row with the real pointer.
 void TestAutoscrollFlows::clickMenuRow(const QString &text)
 {
-    QVERIFY(m_driver->moveTo(centreOf(part<QQuickItem>("captureButton"))));
+    QVERIFY(m_driver->moveTo(centreOf(m_content->part<QQuickItem>("captureButton"))));
     QTRY_VERIFY(menu()->property("visible").toBool());
     // The auto-scroll rows answer once the menu's own look at the page is done.
     QTRY_VERIFY_WITH_TIMEOUT(!menu()->property("discoveryPending").toBool(), 30000);
@@ -472,7 +401,7 @@ bool TestAutoscrollFlows::idle() const
 QList<QQuickItem *> TestAutoscrollFlows::pickerOutlines() const
 {
     QList<QQuickItem *> outlines;
-    for (QQuickItem *item : part<QQuickItem>("frameSelect")->childItems()) {
+    for (QQuickItem *item : m_content->part<QQuickItem>("frameSelect")->childItems()) {
         if (item->objectName().startsWith(QLatin1String("frameSelectRect")))
             outlines << item;
     }
@@ -492,7 +421,7 @@ QQuickItem *TestAutoscrollFlows::outlineOf(const QString &className) const
 // accepted as they come, up to the picker.
 void TestAutoscrollFlows::runElementToPicker(int entry)
 {
-    auto *view = qobject_cast<QQuickItem *>(mainView());
+    auto *view = qobject_cast<QQuickItem *>(m_content->mainView());
     if (entry == 1) {
         clickMenuRow(QStringLiteral("Autoscroll Element"));
     } else if (entry == 2) {
@@ -501,29 +430,29 @@ void TestAutoscrollFlows::runElementToPicker(int entry)
         QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
     } else {
         QVERIFY(m_driver->click(view->mapToScene(QPointF(700, 600)).toPoint(), Qt::RightButton));
-        QObject *item = openItem("contextScrollElement");
+        QObject *item = m_content->openItem("contextScrollElement");
         QVERIFY(item);
         QVERIFY2(m_driver->click(centreOf(qobject_cast<QQuickItem *>(item))),
                  qPrintable(m_driver->error()));
     }
-    QVERIFY(openItem("pageShotOptions"));
-    grab(QStringLiteral("element-entry%1-options").arg(entry));
-    QVERIFY(click("pageShotOptionsOk"));
-    QTRY_VERIFY_WITH_TIMEOUT(part("frameSelect")->property("visible").toBool(), 30000);
+    QVERIFY(m_content->openItem("pageShotOptions"));
+    m_content->grabScreen(QStringLiteral("element-entry%1-options").arg(entry));
+    QVERIFY(m_content->click("pageShotOptionsOk"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_content->part("frameSelect")->property("visible").toBool(), 30000);
 }
 
 QObject *TestAutoscrollFlows::newTab(const QString &url)
 {
     QVariant tab;
     const QVariant properties = QVariantMap{{"url", url}};
-    QMetaObject::invokeMethod(part("browser"), "createNewTab", Q_RETURN_ARG(QVariant, tab),
-                              Q_ARG(QVariant, properties));
+    QMetaObject::invokeMethod(m_content->part("browser"), "createNewTab",
+                              Q_RETURN_ARG(QVariant, tab), Q_ARG(QVariant, properties));
     return qvariant_cast<QObject *>(tab);
 }
 
 void TestAutoscrollFlows::closeLastTab()
 {
-    QObject *browser = part("browser");
+    QObject *browser = m_content->part("browser");
     const int last = browser->property("tabStack").value<QObject *>()->property("count").toInt()
                      - 1;
     QMetaObject::invokeMethod(browser, "closeTab", Q_ARG(QVariant, last));
@@ -550,15 +479,15 @@ void TestAutoscrollFlows::elementCaptureShowsEveryMessage()
     if (QTest::currentTestFailed())
         return;
     const QString tag = QStringLiteral("element-entry%1").arg(entry);
-    grab(tag + QStringLiteral("-picker"));
+    m_content->grabScreen(tag + QStringLiteral("-picker"));
     QQuickItem *chat = outlineOf(QStringLiteral("chat-pane"));
     QVERIFY(chat);
     QVERIFY2(m_driver->click(centreOf(chat)), qPrintable(m_driver->error()));
     QTRY_VERIFY_WITH_TIMEOUT(m_root->property("modalProgressPopupCount").toInt() == 1, 30000);
-    grab(tag + QStringLiteral("-progress"));
+    m_content->grabScreen(tag + QStringLiteral("-progress"));
     QVERIFY(m_session->waitUntilIdle(240000));
     QTRY_VERIFY(idle());
-    grab(tag + QStringLiteral("-result"));
+    m_content->grabScreen(tag + QStringLiteral("-result"));
 
     const QStringList added = evidenceIds().mid(evidenceBefore.size());
     const QStringList rows = custodySince(custody);
@@ -641,25 +570,25 @@ void TestAutoscrollFlows::pageCaptureShowsEveryBand()
         QVERIFY(QTest::qWaitForWindowActive(m_window));
         QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
     }
-    QVERIFY(openItem("pageShotOptions"));
+    QVERIFY(m_content->openItem("pageShotOptions"));
     for (const char *box : {"pageShotOptionsExpand", "pageShotOptionsDownload"}) {
-        QObject *item = openItem(box);
+        QObject *item = m_content->openItem(box);
         QVERIFY(item);
         QVERIFY2(!item->property("enabled").toBool() && !item->property("checked").toBool(), box);
     }
-    QVERIFY(!openItem("pageShotOptionsSmart")->property("enabled").toBool());
-    grab(QStringLiteral("page-autoscroll-options"));
-    QVERIFY(click("pageShotOptionsOk"));
-    QObject *field = openItem("evidenceCommentField");
+    QVERIFY(!m_content->openItem("pageShotOptionsSmart")->property("enabled").toBool());
+    m_content->grabScreen(QStringLiteral("page-autoscroll-options"));
+    QVERIFY(m_content->click("pageShotOptionsOk"));
+    QObject *field = m_content->openItem("evidenceCommentField");
     QVERIFY(field);
     field->setProperty("text", QStringLiteral("whole page"));
-    grab(QStringLiteral("page-autoscroll-comment"));
-    QVERIFY(click("evidenceCommentOkButton"));
+    m_content->grabScreen(QStringLiteral("page-autoscroll-comment"));
+    QVERIFY(m_content->click("evidenceCommentOkButton"));
     QTRY_VERIFY_WITH_TIMEOUT(m_root->property("modalProgressPopupCount").toInt() == 1, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(progressOpenAtHandOver, 30000);
     QVERIFY(!inActionAtHandOver);
     if (fromMenu)
-        grab(QStringLiteral("page-autoscroll-progress"));
+        m_content->grabScreen(QStringLiteral("page-autoscroll-progress"));
     else
         QTRY_VERIFY(QMetaObject::invokeMethod(
             m_root->property("pageShotProgress").value<QObject *>()->findChild<QObject *>(
@@ -672,7 +601,7 @@ void TestAutoscrollFlows::pageCaptureShowsEveryBand()
                  1);
         return;
     }
-    grab(QStringLiteral("page-autoscroll-result"));
+    m_content->grabScreen(QStringLiteral("page-autoscroll-result"));
 
     QVERIFY(!engine->doExpand());
     QVERIFY(log.messagesContaining(QStringLiteral("Page auto-scroll modal probe")).isEmpty());
@@ -701,7 +630,7 @@ void TestAutoscrollFlows::pageCaptureShowsEveryBand()
 // come.
 void TestAutoscrollFlows::modalPageRefusedUntilClosed()
 {
-    QObject *view = mainView();
+    QObject *view = m_content->mainView();
     QVERIFY(load(view, PlatformHosts::url(QStringLiteral("www.facebook.com"), "/modal")));
     const qsizetype custody = m_session->custodyDescriptions().size();
     LogCapture log;
@@ -718,10 +647,10 @@ void TestAutoscrollFlows::modalPageRefusedUntilClosed()
                                              " document.title = 'CLOSED'"));
     QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), QStringLiteral("CLOSED"), 30000);
     QMetaObject::invokeMethod(menu(), "page");
-    QVERIFY(openItem("pageShotOptions"));
+    QVERIFY(m_content->openItem("pageShotOptions"));
     QVERIFY(!log.messagesContaining(QStringLiteral("Page auto-scroll modal answer 0 false")).isEmpty());
-    grab(QStringLiteral("page-autoscroll-modal-closed-options"));
-    QVERIFY(click("pageShotOptionsCancel"));
+    m_content->grabScreen(QStringLiteral("page-autoscroll-modal-closed-options"));
+    QVERIFY(m_content->click("pageShotOptionsCancel"));
 }
 
 void TestAutoscrollFlows::dualViewProbesLeftThenRight_data()
@@ -749,20 +678,20 @@ void TestAutoscrollFlows::dualViewProbesLeftThenRight()
     QFETCH(QStringList, probes);
     QFETCH(bool, allowed);
     const QString host = QStringLiteral("www.instagram.com");
-    QVERIFY(load(mainView(), PlatformHosts::url(host, left)));
-    call("toggleDual");
+    QVERIFY(load(m_content->mainView(), PlatformHosts::url(host, left)));
+    m_content->call("toggleDual");
     // A blank split view first takes the main view's page.
-    QTRY_VERIFY_WITH_TIMEOUT(splitView()
-                                 && splitView()->property("url").toString()
+    QTRY_VERIFY_WITH_TIMEOUT(m_content->splitView()
+                                 && m_content->splitView()->property("url").toString()
                                         != QLatin1String("about:blank")
-                                 && !splitView()->property("loading").toBool(),
+                                 && !m_content->splitView()->property("loading").toBool(),
                              30000);
-    QVERIFY(load(splitView(), PlatformHosts::url(host, right + "?split")));
+    QVERIFY(load(m_content->splitView(), PlatformHosts::url(host, right + "?split")));
     LogCapture log;
     QMetaObject::invokeMethod(menu(), "page");
     if (allowed) {
-        QVERIFY(openItem("pageShotOptions"));
-        QVERIFY(click("pageShotOptionsCancel"));
+        QVERIFY(m_content->openItem("pageShotOptions"));
+        QVERIFY(m_content->click("pageShotOptionsCancel"));
     }
     QTRY_VERIFY_WITH_TIMEOUT(!inAction(), 30000);
     QStringList seen;
@@ -824,12 +753,12 @@ void TestAutoscrollFlows::changedViewsEndThePageRun()
 
     QMetaObject::invokeMethod(menu(), "page");
     if (check != 1) {
-        QObject *dialog = openItem("pageShotOptions");
+        QObject *dialog = m_content->openItem("pageShotOptions");
         QVERIFY(dialog);
         // The investigator asks for the acquisition to close when done.
-        openItem("pageShotOptionsAutoclose")->setProperty("checked", true);
+        m_content->openItem("pageShotOptionsAutoclose")->setProperty("checked", true);
         if (step == QLatin1String("cancel")) {
-            QVERIFY(click("pageShotOptionsCancel"));
+            QVERIFY(m_content->click("pageShotOptionsCancel"));
         } else {
             if (step == QLatin1String("options"))
                 changeViews();
@@ -838,16 +767,16 @@ void TestAutoscrollFlows::changedViewsEndThePageRun()
             if (step == QLatin1String("after options"))
                 connect(dialog, SIGNAL(ok(bool, bool, bool, bool, int)), &afterOptions,
                         SLOT(fire()));
-            QVERIFY(click("pageShotOptionsOk"));
+            QVERIFY(m_content->click("pageShotOptionsOk"));
         }
     }
     if (step.startsWith(QLatin1String("comment"))) {
-        QVERIFY(openItem("evidenceCommentField"));
+        QVERIFY(m_content->openItem("evidenceCommentField"));
         if (step == QLatin1String("comment cancel")) {
-            QVERIFY(click("evidenceCommentCancelButton"));
+            QVERIFY(m_content->click("evidenceCommentCancelButton"));
         } else {
             changeViews();
-            QVERIFY(click("evidenceCommentOkButton"));
+            QVERIFY(m_content->click("evidenceCommentOkButton"));
         }
     }
     QTRY_VERIFY_WITH_TIMEOUT(idle(), 60000);
@@ -880,20 +809,20 @@ void TestAutoscrollFlows::newerPageRequestDropsTheElementOptions()
     const qsizetype custody = m_session->custodyDescriptions().size();
     LogCapture log;
     QMetaObject::invokeMethod(menu(), "frame", Q_ARG(QVariant, 1));
-    QObject *dialog = openItem("pageShotOptions");
+    QObject *dialog = m_content->openItem("pageShotOptions");
     QVERIFY(dialog);
     CallbackProbe probe;
     const QJSValue callback = probe.callback(m_session->fixture().engine());
     QMetaObject::invokeMethod(m_root, "ensurePageAutoscrollAllowed",
-                              Q_ARG(QVariant, QVariant::fromValue(mainView())),
+                              Q_ARG(QVariant, QVariant::fromValue(m_content->mainView())),
                               Q_ARG(QVariant, QVariant::fromValue<QObject *>(nullptr)),
                               Q_ARG(QVariant, QVariant::fromValue(callback)));
     QCOMPARE(probe.answers, QList<bool>{true});
-    QVERIFY(click("pageShotOptionsOk"));
+    QVERIFY(m_content->click("pageShotOptionsOk"));
     QTRY_VERIFY(m_root->findChild<QObject *>(QStringLiteral("pageShotOptions")) == nullptr);
     QVERIFY(!log.messagesContaining(QStringLiteral("stage options-closed")).isEmpty());
     QVERIFY(inAction());
-    QVERIFY(!part("frameSelect")->property("visible").toBool());
+    QVERIFY(!m_content->part("frameSelect")->property("visible").toBool());
     QVERIFY(custodySince(custody).filter(QStringLiteral("Autoscroll options selected")).isEmpty());
     menu()->setProperty("inAction", false);
 }
@@ -904,11 +833,11 @@ void TestAutoscrollFlows::newerPageRequestDropsTheElementOptions()
 void TestAutoscrollFlows::pickerOrdersAndClipsTheElements()
 {
     QVERIFY(loadMain("/nested"));
-    auto *view = qobject_cast<QQuickItem *>(mainView());
+    auto *view = qobject_cast<QQuickItem *>(m_content->mainView());
     runElementToPicker(1);
     if (QTest::currentTestFailed())
         return;
-    grab(QStringLiteral("element-picker-nested"));
+    m_content->grabScreen(QStringLiteral("element-picker-nested"));
     const QList<QQuickItem *> outlines = pickerOutlines();
     QStringList classes;
     qreal previous = 1e12;
@@ -943,8 +872,8 @@ void TestAutoscrollFlows::pickerOrdersAndClipsTheElements()
 void TestAutoscrollFlows::pickerSkipsNegativePositions()
 {
     QVERIFY(loadMain("/one"));
-    QObject *view = mainView();
-    const QVariant attempt = call("beginElementAutoscroll", {1});
+    QObject *view = m_content->mainView();
+    const QVariant attempt = m_content->call("beginElementAutoscroll", {1});
     m_root->setProperty("elementAutoscrollAttempt", attempt);
     menu()->setProperty("inAction", true);
     const auto element = [](int index, int x, int y, const QString &name) {
@@ -955,19 +884,19 @@ void TestAutoscrollFlows::pickerSkipsNegativePositions()
                                 element(1, 30, -5, "above-view"),
                                 element(2, 30, 40, "inside")};
     // Emptied as a scan starts.
-    QMetaObject::invokeMethod(part("frameSelect"), "clearModel");
-    call("proceed", {elements, false, QVariant::fromValue(view), attempt});
-    QVERIFY(click("pageShotOptionsOk"));
-    QTRY_VERIFY(part("frameSelect")->property("visible").toBool());
+    QMetaObject::invokeMethod(m_content->part("frameSelect"), "clearModel");
+    m_content->call("proceed", {elements, false, QVariant::fromValue(view), attempt});
+    QVERIFY(m_content->click("pageShotOptionsOk"));
+    QTRY_VERIFY(m_content->part("frameSelect")->property("visible").toBool());
     QTRY_COMPARE(pickerOutlines().size(), 1);
     const QList<QQuickItem *> outlines = pickerOutlines();
     QCOMPARE(outlines.constFirst()->property("className").toString(), QStringLiteral("inside"));
     QCOMPARE(outlines.constFirst()->property("i").toInt(), 2);
     // A click beside the outline dismisses the picker.
-    auto *veil = part<QQuickItem>("frameSelectVeil");
+    auto *veil = m_content->part<QQuickItem>("frameSelectVeil");
     QVERIFY(m_driver->click(veil->mapToScene(QPointF(veil->width() - 20, veil->height() - 20))
                                 .toPoint()));
-    QTRY_VERIFY(!part("frameSelect")->property("visible").toBool());
+    QTRY_VERIFY(!m_content->part("frameSelect")->property("visible").toBool());
     QVERIFY(!inAction());
 }
 
@@ -985,7 +914,7 @@ void TestAutoscrollFlows::zoomAtSelection()
     QFETCH(double, zoom);
     QFETCH(bool, scannedAgain);
     QVERIFY(loadMain("/nested"));
-    QObject *view = mainView();
+    QObject *view = m_content->mainView();
     LogCapture log;
     runElementToPicker(1);
     if (QTest::currentTestFailed())
@@ -996,12 +925,12 @@ void TestAutoscrollFlows::zoomAtSelection()
     QVERIFY(m_driver->click(centreOf(outlineOf(QStringLiteral("inner-pane")))));
     if (scannedAgain) {
         // The options come again, for the same attempt, after a new scan.
-        QVERIFY(openItem("pageShotOptions"));
+        QVERIFY(m_content->openItem("pageShotOptions"));
         const QStringList stages = stagesOf(log.messages());
         QVERIFY(stages.contains(QStringLiteral("picker-reselection ") + attempt));
         QCOMPARE(stages.count(QStringLiteral("scan-started ") + attempt), 2);
         QCOMPARE(stages.count(QStringLiteral("capture-dispatch ") + attempt), 0);
-        QVERIFY(click("pageShotOptionsCancel"));
+        QVERIFY(m_content->click("pageShotOptionsCancel"));
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(
             stagesOf(log.messages()).contains(QStringLiteral("capture-dispatch ") + attempt), 30000);
@@ -1050,7 +979,7 @@ void TestAutoscrollFlows::noScrollableElement()
         }(),
         30000);
     QVERIFY(inAction());
-    grab(QStringLiteral("element-no-scrollable"));
+    m_content->grabScreen(QStringLiteral("element-no-scrollable"));
     QMetaObject::invokeMethod(message, "close");
     QTRY_VERIFY(!inAction());
     QVERIFY(!log.messagesContaining(QStringLiteral("stage no-elements-closed")).isEmpty());
@@ -1064,7 +993,7 @@ void TestAutoscrollFlows::secondRequestRefusedAndContextEntryTakesOver()
     const qsizetype custody = m_session->custodyDescriptions().size();
     LogCapture log;
     QMetaObject::invokeMethod(menu(), "frame", Q_ARG(QVariant, 1));
-    QObject *first = openItem("pageShotOptions");
+    QObject *first = m_content->openItem("pageShotOptions");
     QVERIFY(first);
     const qint64 attempt = m_root->property("elementAutoscrollAttempt").toLongLong();
     QMetaObject::invokeMethod(menu(), "frame", Q_ARG(QVariant, 2));
@@ -1074,9 +1003,9 @@ void TestAutoscrollFlows::secondRequestRefusedAndContextEntryTakesOver()
                  .isEmpty());
 
     // The context entry, as the page's context menu starts it.
-    const QVariant context = call("beginElementAutoscroll", {3});
+    const QVariant context = m_content->call("beginElementAutoscroll", {3});
     m_root->setProperty("elementAutoscrollAttempt", context);
-    call("doElementScroll", {true, context});
+    m_content->call("doElementScroll", {true, context});
     QTRY_VERIFY_WITH_TIMEOUT(m_root->findChildren<QObject *>(QStringLiteral("pageShotOptions")).size() == 2,
                              30000);
     // The first dialog's OK is stale now.
@@ -1085,7 +1014,7 @@ void TestAutoscrollFlows::secondRequestRefusedAndContextEntryTakesOver()
     QTRY_COMPARE(m_root->findChildren<QObject *>(QStringLiteral("pageShotOptions")).size(), 1);
     QVERIFY(inAction());
     QVERIFY(custodySince(custody).filter(QStringLiteral("Autoscroll options selected")).isEmpty());
-    QVERIFY(click("pageShotOptionsCancel"));
+    QVERIFY(m_content->click("pageShotOptionsCancel"));
     QTRY_VERIFY(!inAction());
 }
 
@@ -1094,7 +1023,7 @@ void TestAutoscrollFlows::secondRequestRefusedAndContextEntryTakesOver()
 void TestAutoscrollFlows::refusedElementPreparationLeavesTheWindowIdle()
 {
     QVERIFY(loadMain("/nested"));
-    QObject *view = mainView();
+    QObject *view = m_content->mainView();
     runElementToPicker(1);
     if (QTest::currentTestFailed())
         return;
@@ -1121,7 +1050,7 @@ void TestAutoscrollFlows::refusedElementPreparationLeavesTheWindowIdle()
     QVERIFY(m_session->fixture().session()->evidenceId().isEmpty());
     QVERIFY(m_root->property("pageShotProgress").value<QObject *>() == nullptr);
     QCOMPARE(m_root->property("elementAutoscrollAttempt").toLongLong(), 0);
-    grab(QStringLiteral("element-refused-idle"));
+    m_content->grabScreen(QStringLiteral("element-refused-idle"));
     QVERIFY(loadMain("/one"));
 }
 
@@ -1130,16 +1059,16 @@ void TestAutoscrollFlows::refusedElementPreparationLeavesTheWindowIdle()
 void TestAutoscrollFlows::refusalWhileAnotherPreparationRuns()
 {
     QVERIFY(loadMain("/nested"));
-    QObject *view = mainView();
+    QObject *view = m_content->mainView();
     m_quillon->vevovovir()->setJustScroll(false);
     CallbackProbe other;
     m_quillon->prepareAutoscrollCapture(QVariant::fromValue(view), QVariant(),
-                                        QVariant::fromValue(part("grid")),
+                                        QVariant::fromValue(m_content->part("grid")),
                                         other.callback(m_session->fixture().engine()));
-    const QVariant attempt = call("beginElementAutoscroll", {1});
+    const QVariant attempt = m_content->call("beginElementAutoscroll", {1});
     m_root->setProperty("elementAutoscrollAttempt", attempt);
-    call("startElementCapture", {QVariant::fromValue(view), QVariant(), 20, 20, 600, 400, 0,
-                                 QStringLiteral("outer-pane"), attempt});
+    m_content->call("startElementCapture", {QVariant::fromValue(view), QVariant(), 20, 20, 600,
+                                            400, 0, QStringLiteral("outer-pane"), attempt});
     QTRY_COMPARE(m_root->property("modalProgressPopupCount").toInt(), 0);
     QVERIFY(!inAction());
     QVERIFY(m_quillon->isBusy());

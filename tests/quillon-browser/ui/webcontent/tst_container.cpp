@@ -2,11 +2,10 @@
 #include "capturesession.h"
 #include "desktopdriver.h"
 #include "enginexvfbtestmain.h"
-#include "loadinview.h"
 #include "logcapture.h"
 #include "quickitemsearch.h"
-#include "screengrab.h"
 #include "sqlite3program.h"
+#include "webcontentsession.h"
 
 #include "capture/crawler.h"
 #include "controller/quillon.h"
@@ -16,7 +15,6 @@
 #include "qmlmodels/sortfilterproxymodel.h"
 #include "video/video.h"
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -29,7 +27,6 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -89,23 +86,14 @@ private slots:
     void batchRunEndsWithReasonOne();
 
 private:
-    template <typename T = QObject>
-    T *part(const char *objectName) const
-    {
-        return m_root->findChild<T *>(QLatin1String(objectName));
-    }
-    QObject *mainView() const;
-    QVariant call(const char *function, const QVariantList &arguments = {});
-    QImage grabScreen(const QString &name) const;
-    QObject *dialogWith(const char *objectName) const;
-    QObject *openMessage(const QString &text) const;
     int custodyCount(const QString &description) const;
     QObject *currentWebTab() const;
-    bool loadInMainView(const QUrl &url);
     qreal columnWidth(int column) const;
 
-    std::unique_ptr<CaptureSession> m_session;
+    std::unique_ptr<WebContentSession> m_content;
     std::unique_ptr<DesktopDriver> m_driver;
+    // Of m_content's, kept at hand.
+    CaptureSession *m_session = nullptr;
     Quillon *m_quillon = nullptr;
     QQuickWindow *m_window = nullptr;
     QQuickItem *m_root = nullptr;
@@ -176,17 +164,12 @@ private:
 
 void TestContainer::initTestCase()
 {
-    CaptureSession::Options options;
-    options.configJson = QJsonDocument(QJsonObject{{"configuration", QJsonObject{}}}).toJson();
-    m_session = std::make_unique<CaptureSession>(options);
-    QVERIFY(m_session->isValid());
+    m_content = std::make_unique<WebContentSession>(QStringLiteral(TEST_ARTIFACTS));
+    QVERIFY(m_content->isValid());
+    m_session = &m_content->capture();
     m_quillon = m_session->quillon();
-    // The capture session's own views stay out of sight: the content is looked at.
-    m_session->grid()->setVisible(false);
-    m_window = m_session->window();
-    QVERIFY(m_window);
-    m_root = qobject_cast<QQuickItem *>(m_session->fixture().engine()->rootObjects().value(0));
-    QVERIFY(m_root);
+    m_window = m_content->window();
+    m_root = m_content->root();
     QCOMPARE(m_root->objectName(), QStringLiteral("webContainer"));
 
     LocalHttpServer &pages = m_session->pages();
@@ -206,14 +189,9 @@ void TestContainer::initTestCase()
     held.delayMs = -1;
     pages.setResponse("/held", held);
     m_driver = std::make_unique<DesktopDriver>(qgetenv("DISPLAY"));
-    QVERIFY(QDir().mkpath(QStringLiteral(TEST_ARTIFACTS)));
-    m_window->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
-    // The first tab opened on the configured start page, none here.
-    QTRY_VERIFY_WITH_TIMEOUT(mainView(), 30000);
-    mainView()->setProperty("url", pages.url("/start"));
-    QTRY_COMPARE_WITH_TIMEOUT(mainView()->property("title").toString(), QStringLiteral("START"),
-                              30000);
+    m_content->mainView()->setProperty("url", pages.url("/start"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_content->mainView()->property("title").toString(),
+                              QStringLiteral("START"), 30000);
 }
 
 void TestContainer::init()
@@ -224,65 +202,7 @@ void TestContainer::init()
 
 void TestContainer::cleanupTestCase()
 {
-    m_session.reset();
-}
-
-QObject *TestContainer::mainView() const
-{
-    QVariant view;
-    QMetaObject::invokeMethod(part("browser"), "currentTab", Q_RETURN_ARG(QVariant, view));
-    return qvariant_cast<QObject *>(view);
-}
-
-QVariant TestContainer::call(const char *function, const QVariantList &arguments)
-{
-    QVariant result;
-    QGenericArgument args[3];
-    QList<QVariant> kept = arguments;
-    for (int i = 0; i < kept.size() && i < 3; ++i)
-        args[i] = Q_ARG(QVariant, kept[i]);
-    const bool invoked = QMetaObject::invokeMethod(m_root, function,
-                                                   Q_RETURN_ARG(QVariant, result), args[0],
-                                                   args[1], args[2]);
-    return invoked ? result : QVariant(QStringLiteral("<not invoked>"));
-}
-
-// What the screen shows once the window has drawn its latest state.
-QImage TestContainer::grabScreen(const QString &name) const
-{
-    for (int frame = 0; frame < 2; ++frame) {
-        QSignalSpy swapped(m_window, &QQuickWindow::frameSwapped);
-        m_window->update();
-        swapped.wait(5000);
-    }
-    return grabScreenTo(QStringLiteral(TEST_ARTIFACTS), name);
-}
-
-// The open dialog holding the item of that name.
-QObject *TestContainer::dialogWith(const char *objectName) const
-{
-    QObject *item = nullptr;
-    const auto found = [&] {
-        item = m_root->findChild<QObject *>(QLatin1String(objectName));
-        return item != nullptr && item->property("visible").toBool();
-    };
-    return CaptureSession::waitFor(found, 10000) ? item : nullptr;
-}
-
-// The message popup showing the text, once it is open.
-QObject *TestContainer::openMessage(const QString &text) const
-{
-    QObject *found = nullptr;
-    const auto showing = [&] {
-        const QList<QObject *> popups = m_root->findChildren<QObject *>();
-        for (QObject *popup : popups) {
-            if (popup->property("message").toString() == text
-                && popup->property("opened").toBool())
-                found = popup;
-        }
-        return found != nullptr;
-    };
-    return CaptureSession::waitFor(showing, 10000) ? found : nullptr;
+    m_content.reset();
 }
 
 int TestContainer::custodyCount(const QString &description) const
@@ -293,24 +213,18 @@ int TestContainer::custodyCount(const QString &description) const
 // The main browser's current tab, which carries the test index.
 QObject *TestContainer::currentWebTab() const
 {
-    return part("browser")
+    return m_content->part("browser")
         ->property("tabStack")
         .value<QObject *>()
         ->property("currentTab")
         .value<QObject *>();
 }
 
-bool TestContainer::loadInMainView(const QUrl &url)
-{
-    QObject *view = mainView();
-    return loadInView(view, qobject_cast<QQuickItem *>(view), url);
-}
-
 qreal TestContainer::columnWidth(int column) const
 {
     qreal value = 0;
-    QMetaObject::invokeMethod(part("tableView"), "columnWidth", Q_RETURN_ARG(qreal, value),
-                              Q_ARG(int, column));
+    QMetaObject::invokeMethod(m_content->part("tableView"), "columnWidth",
+                              Q_RETURN_ARG(qreal, value), Q_ARG(int, column));
     return value;
 }
 
@@ -318,15 +232,15 @@ void TestContainer::attachesFullScreenOnTheStartPage()
 {
     QCOMPARE(m_window->geometry(), QRect(0, 0, 1920, 1080));
     QCOMPARE(m_window->visibility(), QWindow::FullScreen);
-    QObject *container = part("container");
+    QObject *container = m_content->part("container");
     QCOMPARE(container->property("widthMargin").toInt(), 199);
     QCOMPARE(container->property("heightMargin").toInt(), 0);
     // Recording started once: the session header is in the chain of custody.
     const QString header = QStringLiteral("Acquisition ID: ")
                            + m_session->fixture().session()->acquisitionId();
     QCOMPARE(custodyCount(header), 1);
-    QCOMPARE(mainView()->property("title").toString(), QStringLiteral("START"));
-    grabScreen(QStringLiteral("container-start"));
+    QCOMPARE(m_content->mainView()->property("title").toString(), QStringLiteral("START"));
+    m_content->grabScreen(QStringLiteral("container-start"));
 }
 
 void TestContainer::keepsAnA4Page_data()
@@ -349,7 +263,7 @@ void TestContainer::keepsAnA4Page()
                                 .arg(size.height()));
     unanchor.evaluate();
     QVERIFY(!unanchor.hasError());
-    QObject *container = part("container");
+    QObject *container = m_content->part("container");
     QCOMPARE(container->property("widthMargin").toInt(), widthMargin);
     QCOMPARE(container->property("heightMargin").toInt(), heightMargin);
     QQmlExpression(qmlContext(m_root), m_root, QStringLiteral("anchors.fill = parent")).evaluate();
@@ -363,27 +277,27 @@ void TestContainer::controllerCallsEveryFunctionByName()
                                       "openPageShotProgress", "closePageShotProgress",
                                       "openCrawlerProgress",  "closeCrawlerProgress"};
     for (const char *name : withoutArguments)
-        QVERIFY2(call(name).toString() != QLatin1String("<not invoked>"), name);
+        QVERIFY2(m_content->call(name).toString() != QLatin1String("<not invoked>"), name);
     // The recorder's first frame starts the duration clock.
-    QVERIFY(part("videoTimer")->property("running").toBool());
+    QVERIFY(m_content->part("videoTimer")->property("running").toBool());
 
-    QObject *view = mainView();
+    QObject *view = m_content->mainView();
     QVERIFY(view);
     const QUrl one = m_session->pages().url("/one");
-    call("go2Url", {one.toString()});
+    m_content->call("go2Url", {one.toString()});
     QTRY_COMPARE_WITH_TIMEOUT(view->property("url").toUrl(), one, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(view->property("loading").toBool(), false, 30000);
 
     // The crawler's next step presses the control on the page, records nothing and waits
     // for the page to change.
-    QVERIFY(loadInMainView(m_session->servePage(
+    QVERIFY(m_content->loadInMainView(m_session->servePage(
         QStringLiteral("/more"), page("MORE", "<button class='more' onclick=\"document.title"
                                               " = 'PRESSED'\">Load more</button>"))));
     Crawler *crawler = m_quillon->crawler();
     crawler->setIsClicker(true);
     crawler->setCollectUrls(false);
     const qsizetype before = m_session->custodyRows().size();
-    call("crawlClicker", {QStringLiteral("more"), QStringLiteral("Load more")});
+    m_content->call("crawlClicker", {QStringLiteral("more"), QStringLiteral("Load more")});
     QTRY_COMPARE(view->property("title").toString(), QStringLiteral("PRESSED"));
     QVERIFY(crawler->isWaiting());
     crawler->setIsWaiting(false);
@@ -407,22 +321,22 @@ void TestContainer::progressPopupsBlockTheForm()
         popup->setProperty("parent", QVariant::fromValue<QObject *>(m_root));
     }
     LogCapture log;
-    QObject *blocker = part("modalInputBlocker");
-    auto *container = part<QQuickItem>("container");
+    QObject *blocker = m_content->part("modalInputBlocker");
+    auto *container = m_content->part<QQuickItem>("container");
     QMetaObject::invokeMethod(first, "open");
     QMetaObject::invokeMethod(second, "open");
-    call("trackModalProgressPopup", {QVariant::fromValue(first)});
+    m_content->call("trackModalProgressPopup", {QVariant::fromValue(first)});
     QVERIFY(m_root->property("mainFormBlocked").toBool());
     QVERIFY(!container->isEnabled());
     QVERIFY(blocker->property("visible").toBool());
-    call("trackModalProgressPopup", {QVariant::fromValue(second)});
+    m_content->call("trackModalProgressPopup", {QVariant::fromValue(second)});
     QCOMPARE(m_root->property("modalProgressPopupCount").toInt(), 2);
 
     // Hovering the Capture button opens nothing.
-    auto *capture = part<QQuickItem>("captureButton");
+    auto *capture = m_content->part<QQuickItem>("captureButton");
     const QPoint centre = capture->mapToScene(QPointF(50, 17)).toPoint();
     QTest::mouseMove(m_window, centre);
-    QVERIFY(!part("captureOptions")->property("visible").toBool());
+    QVERIFY(!m_content->part("captureOptions")->property("visible").toBool());
 
     QMetaObject::invokeMethod(first, "close");
     QVERIFY(m_root->property("mainFormBlocked").toBool());
@@ -440,13 +354,13 @@ void TestContainer::progressPopupsBlockTheForm()
 // stop at the window, the popup's own Stop takes its press; once it closes both reach the page.
 void TestContainer::progressPopupSwallowsThePointerAndStops()
 {
-    QVERIFY(loadInMainView(m_session->pages().url("/tall")));
-    auto *view = qobject_cast<QQuickItem *>(mainView());
+    QVERIFY(m_content->loadInMainView(m_session->pages().url("/tall")));
+    auto *view = qobject_cast<QQuickItem *>(m_content->mainView());
     QTRY_COMPARE(view->property("title").toString(), QStringLiteral("TALL"));
     const QPoint onLink = view->mapToScene(QPointF(100, 100)).toPoint();
-    call("openPageShotProgress");
+    m_content->call("openPageShotProgress");
     // Closed on every way out, as the controller closes it at every end.
-    const auto closeProgress = qScopeGuard([this] { call("closePageShotProgress"); });
+    const auto closeProgress = qScopeGuard([this] { m_content->call("closePageShotProgress"); });
     QObject *popup = m_root->property("pageShotProgress").value<QObject *>();
     QVERIFY(popup);
     QTRY_VERIFY(popup->property("opened").toBool());
@@ -459,7 +373,7 @@ void TestContainer::progressPopupSwallowsThePointerAndStops()
         QVERIFY(!deliveries.reached(view));
     }
     QCOMPARE(view->property("title").toString(), QStringLiteral("TALL"));
-    grabScreen(QStringLiteral("container-pageshot-progress"));
+    m_content->grabScreen(QStringLiteral("container-pageshot-progress"));
 
     auto *stop = popup->findChild<QQuickItem *>(QStringLiteral("acquisitionProgressStopButton"));
     QVERIFY(stop);
@@ -471,7 +385,7 @@ void TestContainer::progressPopupSwallowsThePointerAndStops()
     QTRY_COMPARE(custodyCount(QStringLiteral("Autoscroll interrupted by the user")),
                  interrupted + 1);
     // The controller closes it once the engine has stopped.
-    call("closePageShotProgress");
+    m_content->call("closePageShotProgress");
     QTRY_VERIFY(!m_root->property("mainFormBlocked").toBool());
     QTRY_VERIFY(m_root->property("pageShotProgress").value<QObject *>() == nullptr);
     engine->setProperty("pageShotCancelled", false);
@@ -493,7 +407,7 @@ void TestContainer::progressPopupSwallowsThePointerAndStops()
     QTRY_VERIFY_WITH_TIMEOUT(!view->property("loading").toBool(), 30000);
     QVERIFY(m_driver->moveTo(QPoint(960, 1000)));
     // The page the later cases start from.
-    QVERIFY(loadInMainView(m_session->pages().url("/one")));
+    QVERIFY(m_content->loadInMainView(m_session->pages().url("/one")));
 }
 
 void TestContainer::hoverOpensItsMenu_data()
@@ -512,17 +426,18 @@ void TestContainer::hoverOpensItsMenu()
 {
     QFETCH(QString, button);
     QFETCH(QString, menu);
-    auto *opener = part<QQuickItem>(button.toLatin1().constData());
+    auto *opener = m_content->part<QQuickItem>(button.toLatin1().constData());
     QObject *options = m_root->findChild<QObject *>(menu);
     QVERIFY(opener && options);
     QVERIFY(!options->property("visible").toBool());
     QVERIFY2(m_driver->moveTo(centreOf(opener)), qPrintable(m_driver->error()));
     QTRY_VERIFY(options->property("visible").toBool());
-    const qreal inToolbar = opener->mapToItem(part<QQuickItem>("containerToolbar"), QPointF()).y();
+    const qreal inToolbar =
+        opener->mapToItem(m_content->part<QQuickItem>("containerToolbar"), QPointF()).y();
     QCOMPARE(options->property("centerY").toInt(),
-             int(inToolbar) + 35 + part("container")->property("heightMargin").toInt());
+             int(inToolbar) + 35 + m_content->part("container")->property("heightMargin").toInt());
     QCOMPARE(options->property("centerX").toInt(), 199 + 105);
-    grabScreen(QStringLiteral("container-menu-") + menu);
+    m_content->grabScreen(QStringLiteral("container-menu-") + menu);
     QVERIFY(m_driver->moveTo(QPoint(1200, 500)));
     QTRY_VERIFY(!options->property("visible").toBool());
     QVERIFY(m_driver->moveTo(QPoint(960, 1000)));
@@ -532,8 +447,8 @@ void TestContainer::hoverOpensItsMenu()
 void TestContainer::captureMenuRowTakesAScreenshot()
 {
     const int screenshots = custodyCount(QStringLiteral("User pressed Screenshot"));
-    QObject *menu = part("captureOptions");
-    QVERIFY(m_driver->moveTo(centreOf(part<QQuickItem>("captureButton"))));
+    QObject *menu = m_content->part("captureOptions");
+    QVERIFY(m_driver->moveTo(centreOf(m_content->part<QQuickItem>("captureButton"))));
     QTRY_VERIFY(menu->property("visible").toBool());
     auto *row = menu->findChild<QQuickItem *>(QStringLiteral("captureLabel0"));
     QVERIFY(row);
@@ -579,7 +494,7 @@ void TestContainer::browserRowKeepsOneCompanion()
     QFETCH(int, recorded);
     const int before = custodyCount(QStringLiteral("User opened Acquisition Information"));
     for (const QString &operation : operations)
-        call(operation.toLatin1().constData());
+        m_content->call(operation.toLatin1().constData());
     const QStringList flags{"cookieTimelineShown", "tlsCertificateTimelineShown",
                             "webArchiveShown", "acquisitionInformationShown"};
     for (const QString &flag : flags)
@@ -588,8 +503,8 @@ void TestContainer::browserRowKeepsOneCompanion()
     QCOMPARE(custodyCount(QStringLiteral("User opened Acquisition Information")) - before,
              recorded);
     QQuickItem *expected = focus == QLatin1String("view")
-                               ? qobject_cast<QQuickItem *>(mainView())
-                               : part<QQuickItem>(focus.toLatin1().constData());
+                               ? qobject_cast<QQuickItem *>(m_content->mainView())
+                               : m_content->part<QQuickItem>(focus.toLatin1().constData());
     // The chain is walked inside Qt: the focus item may be the engine's own item, whose class
     // carries no run-time type information for the sanitizer's check of a call on it.
     const auto focused = [&] {
@@ -599,8 +514,8 @@ void TestContainer::browserRowKeepsOneCompanion()
     QTRY_VERIFY(focused());
     // Back to the main browser alone.
     if (m_quillon->isDualShown())
-        call("toggleDual");
-    call("closeAcquisitionInformation");
+        m_content->call("toggleDual");
+    m_content->call("closeAcquisitionInformation");
 }
 
 void TestContainer::socialInfoOnlyOnAnIdleLoadedPage_data()
@@ -622,24 +537,24 @@ void TestContainer::socialInfoOnlyOnAnIdleLoadedPage()
     QFETCH(bool, busy);
     QFETCH(bool, enabled);
     const QUrl url = QUrl(address.startsWith('/') ? m_session->pages().url(address) : address);
-    QObject *view = mainView();
-    call("toggleAcquisitionInformation");
+    QObject *view = m_content->mainView();
+    m_content->call("toggleAcquisitionInformation");
     if (loaded) {
-        QVERIFY(loadInMainView(url));
+        QVERIFY(m_content->loadInMainView(url));
     } else {
         view->setProperty("url", url);
         QTRY_VERIFY_WITH_TIMEOUT(view->property("loading").toBool(), 30000);
     }
     m_quillon->setIsBusy(busy);
-    auto *button = part<QQuickItem>("socialInfoButton");
+    auto *button = m_content->part<QQuickItem>("socialInfoButton");
     QVERIFY(button);
     QCOMPARE(m_root->property("socialInfoEnabled").toBool(), enabled);
     QCOMPARE(button->isEnabled(), enabled);
     m_quillon->setIsBusy(false);
     if (!loaded)
         QMetaObject::invokeMethod(view, "stop");
-    QVERIFY(loadInMainView(m_session->pages().url("/one")));
-    call("closeAcquisitionInformation");
+    QVERIFY(m_content->loadInMainView(m_session->pages().url("/one")));
+    m_content->call("closeAcquisitionInformation");
 }
 
 void TestContainer::socialInfoClosesWhenThePageGoes_data()
@@ -654,21 +569,21 @@ void TestContainer::socialInfoClosesWhenThePageGoes_data()
 void TestContainer::socialInfoClosesWhenThePageGoes()
 {
     QFETCH(bool, capture);
-    QVERIFY(loadInMainView(m_session->pages().url("/one")));
-    QObject *view = mainView();
-    call("toggleAcquisitionInformation");
+    QVERIFY(m_content->loadInMainView(m_session->pages().url("/one")));
+    QObject *view = m_content->mainView();
+    m_content->call("toggleAcquisitionInformation");
     QTRY_VERIFY(m_root->property("socialInfoEnabled").toBool());
-    auto *button = part<QQuickItem>("socialInfoButton");
+    auto *button = m_content->part<QQuickItem>("socialInfoButton");
     QVERIFY2(m_driver->click(centreOf(button)), qPrintable(m_driver->error()));
-    QObject *dialog = part("socialInfoDialog");
+    QObject *dialog = m_content->part("socialInfoDialog");
     QTRY_VERIFY(dialog->property("visible").toBool());
     QVERIFY(m_root->property("mainFormBlocked").toBool());
-    grabScreen(QStringLiteral("container-social-info"));
+    m_content->grabScreen(QStringLiteral("container-social-info"));
 
-    QObject *browser = part("browser");
+    QObject *browser = m_content->part("browser");
     if (capture) {
-        m_quillon->screenshot(QVariant::fromValue(part("grid")), QVariant::fromValue(view),
-                              QVariant(0), -1);
+        m_quillon->screenshot(QVariant::fromValue(m_content->part("grid")),
+                              QVariant::fromValue(view), QVariant(0), -1);
     } else {
         QVariant tab;
         const QVariant blank = QVariantMap{{"url", "about:blank"}};
@@ -684,38 +599,34 @@ void TestContainer::socialInfoClosesWhenThePageGoes()
         const int last =
             browser->property("tabStack").value<QObject *>()->property("count").toInt() - 1;
         QMetaObject::invokeMethod(browser, "closeTab", Q_ARG(QVariant, last));
-        QTRY_VERIFY(mainView() == view);
+        QTRY_VERIFY(m_content->mainView() == view);
     }
     QVERIFY(!m_root->property("mainFormBlocked").toBool());
-    call("closeAcquisitionInformation");
+    m_content->call("closeAcquisitionInformation");
     QVERIFY(m_driver->moveTo(QPoint(960, 1000)));
 }
 
 void TestContainer::dualViewFillsABlankSplitTab()
 {
     QObject *split = nullptr;
-    QVariant splitTab;
-    QTRY_VERIFY_WITH_TIMEOUT((QMetaObject::invokeMethod(part("splitBrowser"), "currentTab",
-                                                        Q_RETURN_ARG(QVariant, splitTab)),
-                              (split = qvariant_cast<QObject *>(splitTab)) != nullptr),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT((split = m_content->splitView()) != nullptr, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(split->property("url").toString(), QStringLiteral("about:blank"),
                               10000);
     m_quillon->setIsURLShown(true);
     m_quillon->setIsUAShown(false);
-    call("toggleDual");
+    m_content->call("toggleDual");
     QVERIFY(m_quillon->isDualShown());
     QVERIFY(m_quillon->isURLShown() && m_quillon->isUAShown());
-    QTRY_COMPARE_WITH_TIMEOUT(split->property("url").toUrl(), mainView()->property("url").toUrl(),
-                              30000);
+    QTRY_COMPARE_WITH_TIMEOUT(split->property("url").toUrl(),
+                              m_content->mainView()->property("url").toUrl(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(split->property("title").toString() == QLatin1String("ONE")
                                  && !split->property("loading").toBool(),
                              30000);
-    grabScreen(QStringLiteral("container-dual"));
+    m_content->grabScreen(QStringLiteral("container-dual"));
     // Rows longer than their field show their start.
     for (const char *name : {"textUrl", "textUa"}) {
         const QList<QObject *> fields =
-            part("splitBrowser")->findChildren<QObject *>(QLatin1String(name));
+            m_content->part("splitBrowser")->findChildren<QObject *>(QLatin1String(name));
         QVERIFY(!fields.isEmpty());
         for (QObject *field : fields) {
             QRectF first;
@@ -724,18 +635,18 @@ void TestContainer::dualViewFillsABlankSplitTab()
             QVERIFY2(first.x() >= 0, qPrintable(field->property("text").toString()));
         }
     }
-    call("toggleDual");
+    m_content->call("toggleDual");
     QVERIFY(!m_quillon->isDualShown());
     QVERIFY(!m_quillon->isURLShown() && !m_quillon->isUAShown());
 
     // A split tab that shows a page keeps it.
     const QUrl shown = split->property("url").toUrl();
-    call("go2Url", {m_session->pages().url("/two")});
-    QTRY_COMPARE_WITH_TIMEOUT(mainView()->property("title").toString(), QStringLiteral("TWO"),
-                              30000);
-    call("toggleDual");
+    m_content->call("go2Url", {m_session->pages().url("/two")});
+    QTRY_COMPARE_WITH_TIMEOUT(m_content->mainView()->property("title").toString(),
+                              QStringLiteral("TWO"), 30000);
+    m_content->call("toggleDual");
     QCOMPARE(split->property("url").toUrl(), shown);
-    call("toggleDual");
+    m_content->call("toggleDual");
 }
 
 void TestContainer::navigationAddress_data()
@@ -762,14 +673,14 @@ void TestContainer::navigationAddress()
 {
     QFETCH(QString, typed);
     QFETCH(QString, address);
-    QCOMPARE(call("navigationAddress", {-1, typed}).toString(), address);
+    QCOMPARE(m_content->call("navigationAddress", {-1, typed}).toString(), address);
 }
 
 void TestContainer::goToUrlNavigatesTheView()
 {
-    QObject *view = mainView();
+    QObject *view = m_content->mainView();
     const int pressed = custodyCount(QStringLiteral("User pressed Go To URL"));
-    call("changeURL", {QVariant::fromValue(view), false});
+    m_content->call("changeURL", {QVariant::fromValue(view), false});
     QCOMPARE(custodyCount(QStringLiteral("User pressed Go To URL")), pressed + 1);
     // The dialog's own field: every tab's address row carries one of that name too.
     const auto openDialog = [this]() -> QObject * {
@@ -793,10 +704,10 @@ void TestContainer::goToUrlNavigatesTheView()
 
 void TestContainer::headerCountsTheRecording()
 {
-    QObject *clock = part("systemTimeText");
+    QObject *clock = m_content->part("systemTimeText");
     QTRY_VERIFY_WITH_TIMEOUT(!clock->property("text").toString().isEmpty(), 5000);
-    QObject *duration = part("videoDurationText");
-    QObject *timer = part("videoTimer");
+    QObject *duration = m_content->part("videoDurationText");
+    QObject *timer = m_content->part("videoTimer");
     duration->setProperty("miliseconds", 3724000);
     QMetaObject::invokeMethod(timer, "triggered");
     QCOMPARE(duration->property("text").toString(),
@@ -805,34 +716,36 @@ void TestContainer::headerCountsTheRecording()
     for (const auto &[milliseconds, text] :
          {std::pair{3725000, "01:02:05"}, std::pair{360000000, "100:00:00"}}) {
         QVariant formatted;
-        QMetaObject::invokeMethod(part("containerHeader"), "durationText",
+        QMetaObject::invokeMethod(m_content->part("containerHeader"), "durationText",
                                   Q_RETURN_ARG(QVariant, formatted),
                                   Q_ARG(QVariant, milliseconds));
         QCOMPARE(formatted.toString(), QLatin1String(text));
     }
-    QCOMPARE(part("identifierLabel")->property("text").toString(), QStringLiteral("ACQ ID: "));
+    QCOMPARE(m_content->part("identifierLabel")->property("text").toString(),
+             QStringLiteral("ACQ ID: "));
     // The eight texts share the row; the identifier fits whole.
-    const qreal share = (part<QQuickItem>("grid")->width() - 100) / 8;
-    QCOMPARE(part<QQuickItem>("identifierValue")->width(), share);
-    QVERIFY(!part("identifierValue")->property("truncated").toBool());
+    const qreal share = (m_content->part<QQuickItem>("grid")->width() - 100) / 8;
+    QCOMPARE(m_content->part<QQuickItem>("identifierValue")->width(), share);
+    QVERIFY(!m_content->part("identifierValue")->property("truncated").toBool());
 }
 
 void TestContainer::notificationsShowWelcomeThenBusy()
 {
     // The duration is set by hand here: the clock the recorder's start set going stops.
-    part("videoTimer")->setProperty("running", false);
-    QObject *duration = part("videoDurationText");
-    QObject *welcome = part("welcometext");
+    m_content->part("videoTimer")->setProperty("running", false);
+    QObject *duration = m_content->part("videoDurationText");
+    QObject *welcome = m_content->part("welcometext");
     duration->setProperty("miliseconds", 10000);
     QTRY_VERIFY(welcome->property("visible").toBool());
     m_quillon->setBusyText(QStringLiteral("Closing Session"));
     m_quillon->setIsBusy(true);
     QVERIFY(!welcome->property("visible").toBool());
-    QVERIFY(part("acquisitionNotificationBusyIndicator")->property("visible").toBool());
-    QCOMPARE(part("busyText")->property("text").toString(), QStringLiteral("Closing Session"));
+    QVERIFY(m_content->part("acquisitionNotificationBusyIndicator")->property("visible").toBool());
+    QCOMPARE(m_content->part("busyText")->property("text").toString(),
+             QStringLiteral("Closing Session"));
     for (const char *button : {"captureButton", "optionsButton", "stopButton"})
-        QVERIFY2(!part<QQuickItem>(button)->isEnabled(), button);
-    grabScreen(QStringLiteral("container-busy"));
+        QVERIFY2(!m_content->part<QQuickItem>(button)->isEnabled(), button);
+    m_content->grabScreen(QStringLiteral("container-busy"));
     m_quillon->setIsBusy(false);
     // Once the controller's own work after the last load is done too.
     QVERIFY(m_session->waitUntilIdle());
@@ -844,7 +757,7 @@ void TestContainer::notificationsShowWelcomeThenBusy()
 
 void TestContainer::chainOfCustodyWidths()
 {
-    const qreal w = part<QQuickItem>("tableView")->width();
+    const qreal w = m_content->part<QQuickItem>("tableView")->width();
     QCOMPARE(columnWidth(0), 150.0);
     QCOMPARE(columnWidth(1), 70.0);
     QCOMPARE(columnWidth(2), 70.0);
@@ -903,24 +816,25 @@ void TestContainer::chainOfCustodyFitsOnDoubleClick()
     // The widths the table lays out with; the last column lies beyond the view now.
     const auto provided = [this](int column) {
         QVariant width;
-        QMetaObject::invokeMethod(part("controlChain"), "columnWidth",
+        QMetaObject::invokeMethod(m_content->part("controlChain"), "columnWidth",
                                   Q_RETURN_ARG(QVariant, width), Q_ARG(QVariant, column));
         return width.toReal();
     };
     qreal others = 0;
     for (int column = 0; column < 5; ++column)
         others += provided(column);
-    QCOMPARE(provided(5), std::max(50.0, part<QQuickItem>("tableView")->width() - others));
-    grabScreen(QStringLiteral("container-custody-fitted"));
+    QCOMPARE(provided(5),
+             std::max(50.0, m_content->part<QQuickItem>("tableView")->width() - others));
+    m_content->grabScreen(QStringLiteral("container-custody-fitted"));
     // The edge of the automatic column fits nothing.
     const qreal share = columnWidth(3);
     QVERIFY(m_driver->doubleClick(handles.at(3)->mapToScene(QPointF(2, 10)).toPoint()));
     QCOMPARE(columnWidth(3), share);
     QCOMPARE(columnWidth(0), fitted);
     // Back as the session started.
-    QMetaObject::invokeMethod(part("controlChain"), "storeWidth", Q_ARG(QVariant, 0),
+    QMetaObject::invokeMethod(m_content->part("controlChain"), "storeWidth", Q_ARG(QVariant, 0),
                               Q_ARG(QVariant, 150));
-    QMetaObject::invokeMethod(part("tableView"), "forceLayout");
+    QMetaObject::invokeMethod(m_content->part("tableView"), "forceLayout");
     QTRY_COMPARE(columnWidth(0), 150.0);
     QVERIFY(m_driver->moveTo(QPoint(960, 1000)));
 }
@@ -929,7 +843,7 @@ void TestContainer::rendererCrashNoticeDoesNotBlock()
 {
     const QString notice = QStringLiteral("The page renderer stopped; no capture was running.");
     emit m_quillon->rendererCrashMessageRequested(notice);
-    QObject *message = openMessage(notice);
+    QObject *message = m_content->openMessage(notice);
     QVERIFY(message);
     QCOMPARE(message->objectName(), QStringLiteral("rendererCrashMessage"));
     QVERIFY(!m_root->property("mainFormBlocked").toBool());
@@ -940,20 +854,20 @@ void TestContainer::rendererCrashNoticeDoesNotBlock()
 // the page comes back with a reload.
 void TestContainer::killedRendererShowsTheCrashNotice()
 {
-    QVERIFY(loadInMainView(m_session->pages().url("/one")));
-    QObject *view = mainView();
+    QVERIFY(m_content->loadInMainView(m_session->pages().url("/one")));
+    QObject *view = m_content->mainView();
     const qint64 reported = view->property("renderProcessPid").toLongLong();
     // Only a renderer below this process is ever killed.
     RendererPidResolver resolver;
     const qint64 pid = resolver.resolve(reported);
     QVERIFY2(pid > 0, qPrintable(QString::number(reported)));
     QCOMPARE(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-    QObject *notice = openMessage(
+    QObject *notice = m_content->openMessage(
         QStringLiteral("The page renderer crashed. Reload the affected page to continue."));
     QVERIFY(notice);
     QCOMPARE(notice->objectName(), QStringLiteral("rendererCrashMessage"));
     QVERIFY(!m_root->property("mainFormBlocked").toBool());
-    grabScreen(QStringLiteral("container-renderer-crash"));
+    m_content->grabScreen(QStringLiteral("container-renderer-crash"));
     QMetaObject::invokeMethod(notice, "close");
     QTRY_VERIFY(!notice->property("visible").toBool());
     QMetaObject::invokeMethod(view, "reload");
@@ -974,7 +888,7 @@ void TestContainer::screenshotsThroughShortcutAndMenu()
                               screenshots + 1, 30000);
     QVERIFY(m_session->waitUntilIdle());
     // The same from the menu's signal.
-    QMetaObject::invokeMethod(part("captureOptions"), "doScreenshot");
+    QMetaObject::invokeMethod(m_content->part("captureOptions"), "doScreenshot");
     QTRY_COMPARE_WITH_TIMEOUT(custodyCount(QStringLiteral("User pressed Screenshot")),
                               screenshots + 2, 30000);
     QVERIFY(m_session->waitUntilIdle());
@@ -986,15 +900,15 @@ void TestContainer::regionThroughTheSelector()
 {
     const int pressed = custodyCount(QStringLiteral("User pressed Manual Screenshot"));
     const QStringList evidence = AutomaticTestRun::evidenceTypes(*m_session);
-    QObject *selector = part("rectangleSelector");
+    QObject *selector = m_content->part("rectangleSelector");
     m_window->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
     QTest::keyClick(m_window, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
     QTRY_VERIFY(selector->property("visible").toBool());
-    QVERIFY(part("captureOptions")->property("inAction").toBool());
+    QVERIFY(m_content->part("captureOptions")->property("inAction").toBool());
     QCOMPARE(custodyCount(QStringLiteral("User pressed Manual Screenshot")), pressed + 1);
 
-    auto *view = qobject_cast<QQuickItem *>(mainView());
+    auto *view = qobject_cast<QQuickItem *>(m_content->mainView());
     const QPoint from = view->mapToScene(QPointF(60, 80)).toPoint();
     const QPoint to = from + QPoint(240, 120);
     QVERIFY2(m_driver->drag(from, to), qPrintable(m_driver->error()));
@@ -1003,12 +917,12 @@ void TestContainer::regionThroughTheSelector()
                     != nullptr
                 && selector->property("finishing").toBool());
     QCOMPARE(highlight->size(), QSizeF(240, 120));
-    grabScreen(QStringLiteral("container-region-selected"));
+    m_content->grabScreen(QStringLiteral("container-region-selected"));
     auto *take = highlight->findChild<QQuickItem *>(QStringLiteral("takeEvidenceButton"));
     QVERIFY(take);
     QVERIFY2(m_driver->click(centreOf(take)), qPrintable(m_driver->error()));
     QTRY_VERIFY(!selector->property("visible").toBool());
-    QVERIFY(!part("captureOptions")->property("inAction").toBool());
+    QVERIFY(!m_content->part("captureOptions")->property("inAction").toBool());
     QVERIFY(m_session->waitUntilIdle());
     const QStringList added = AutomaticTestRun::evidenceTypes(*m_session).mid(evidence.size());
     QVERIFY2(added.contains(QStringLiteral("Regionshot")), qPrintable(added.join('|')));
@@ -1019,17 +933,17 @@ void TestContainer::cancelledCommentMakesNothing()
 {
     m_session->fixture().configuration()->setAsk4Comment(true);
     const QStringList before = m_session->custodyDescriptions();
-    QMetaObject::invokeMethod(part("captureOptions"), "pageshot");
+    QMetaObject::invokeMethod(m_content->part("captureOptions"), "pageshot");
     QObject *field = nullptr;
     QTRY_VERIFY((field = m_root->findChild<QObject *>(QStringLiteral("evidenceCommentField")))
                 != nullptr);
-    grabScreen(QStringLiteral("container-comment"));
+    m_content->grabScreen(QStringLiteral("container-comment"));
     QObject *cancel = m_root->findChild<QObject *>(QStringLiteral("evidenceCommentCancelButton"));
     QVERIFY(cancel);
     QMetaObject::invokeMethod(cancel, "clicked");
     QTRY_VERIFY(m_root->findChild<QObject *>(QStringLiteral("evidenceCommentField")) == nullptr);
     QCOMPARE(m_session->custodyDescriptions(), before);
-    QVERIFY(!part("captureOptions")->property("inAction").toBool());
+    QVERIFY(!m_content->part("captureOptions")->property("inAction").toBool());
     QVERIFY(m_quillon->evidenceComment().isEmpty());
 }
 
@@ -1038,8 +952,8 @@ void TestContainer::commentKeptAndNotAskedAgain()
     Configuration *config = m_session->fixture().configuration().data();
     config->setAsk4Comment(true);
     const int screenshots = custodyCount(QStringLiteral("User pressed Screenshot"));
-    QMetaObject::invokeMethod(part("captureOptions"), "screenshot");
-    QObject *field = dialogWith("evidenceCommentField");
+    QMetaObject::invokeMethod(m_content->part("captureOptions"), "screenshot");
+    QObject *field = m_content->openItem("evidenceCommentField");
     QVERIFY(field);
     // Nothing is recorded while the investigator writes.
     QCOMPARE(custodyCount(QStringLiteral("User pressed Screenshot")), screenshots);
@@ -1071,7 +985,7 @@ void TestContainer::commentKeptAndNotAskedAgain()
     QVERIFY2(comments.contains(QStringLiteral("first line second line")),
              qPrintable(comments.join('|')));
     // The next capture asks nothing.
-    QMetaObject::invokeMethod(part("captureOptions"), "screenshot");
+    QMetaObject::invokeMethod(m_content->part("captureOptions"), "screenshot");
     QTRY_COMPARE_WITH_TIMEOUT(custodyCount(QStringLiteral("User pressed Screenshot")),
                               screenshots + 2, 30000);
     QVERIFY(m_session->waitUntilIdle());
@@ -1079,7 +993,7 @@ void TestContainer::commentKeptAndNotAskedAgain()
 
 void TestContainer::guardAndFailureMessage()
 {
-    QObject *menu = part("captureOptions");
+    QObject *menu = m_content->part("captureOptions");
     const QStringList before = m_session->custodyDescriptions();
     menu->setProperty("inAction", true);
     for (const char *capture : {"screenshot", "manualScreenshot", "pageshot"})
@@ -1089,9 +1003,9 @@ void TestContainer::guardAndFailureMessage()
     const QString reason = QStringLiteral("The page could not be prepared for the capture.");
     emit m_quillon->pageCapturePreparationFailed(reason);
     QVERIFY(!menu->property("inAction").toBool());
-    QObject *message = openMessage(reason);
+    QObject *message = m_content->openMessage(reason);
     QVERIFY(message);
-    grabScreen(QStringLiteral("container-failure-message"));
+    m_content->grabScreen(QStringLiteral("container-failure-message"));
     QMetaObject::invokeMethod(message, "close");
 }
 
@@ -1107,9 +1021,9 @@ void TestContainer::changedUserAgentReachesTheServer()
     QFETCH(QString, agent);
     Configuration *config = m_session->fixture().configuration().data();
     const int pressed = custodyCount(QStringLiteral("User pressed Change UA"));
-    call("changeUserAgent", {false});
+    m_content->call("changeUserAgent", {false});
     QCOMPARE(custodyCount(QStringLiteral("User pressed Change UA")), pressed + 1);
-    QObject *field = dialogWith("userAgentField");
+    QObject *field = m_content->openItem("userAgentField");
     QVERIFY(field);
     field->setProperty("text", agent);
     QMetaObject::invokeMethod(m_root->findChild<QObject *>(QStringLiteral("okButton")), "clicked");
@@ -1118,7 +1032,8 @@ void TestContainer::changedUserAgentReachesTheServer()
 
     LocalHttpServer &pages = m_session->pages();
     const qsizetype seen = pages.requests().size();
-    mainView()->setProperty("url", pages.url(QStringLiteral("/one?agent=%1").arg(seen)));
+    m_content->mainView()->setProperty("url",
+                                       pages.url(QStringLiteral("/one?agent=%1").arg(seen)));
     QTRY_VERIFY_WITH_TIMEOUT(pages.requests().size() > seen, 30000);
     const QByteArray sent = pages.requests().constLast().header("User-Agent");
     if (agent.isEmpty()) {
@@ -1128,7 +1043,7 @@ void TestContainer::changedUserAgentReachesTheServer()
     } else {
         QCOMPARE(sent, agent.toUtf8());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(mainView()->property("loading").toBool(), false, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_content->mainView()->property("loading").toBool(), false, 30000);
 }
 
 void TestContainer::diagnosticsReportEachChange()
@@ -1142,17 +1057,18 @@ void TestContainer::diagnosticsReportEachChange()
 
 void TestContainer::screenshotPaletteIsWhite()
 {
-    grabScreen(QStringLiteral("container-normal"));
+    m_content->grabScreen(QStringLiteral("container-normal"));
     m_quillon->setIsScreenshot(true);
-    QCOMPARE(part("identifierLabel")->property("text").toString(),
+    QCOMPARE(m_content->part("identifierLabel")->property("text").toString(),
              QStringLiteral("EVIDENCE ID: "));
-    QCOMPARE(part("grid")->property("color").value<QColor>(), QColor(Qt::white));
+    QCOMPARE(m_content->part("grid")->property("color").value<QColor>(), QColor(Qt::white));
     // The chain of custody's box is white once drawn.
-    auto *chain = part<QQuickItem>("controlChain");
+    auto *chain = m_content->part<QQuickItem>("controlChain");
     const QPoint inBox =
         chain->mapToScene(QPointF(chain->width() - 20, chain->height() - 3)).toPoint();
-    QTRY_COMPARE(grabScreen(QStringLiteral("container-screenshot-palette")).pixelColor(inBox),
-                 QColor(Qt::white));
+    QTRY_COMPARE(
+        m_content->grabScreen(QStringLiteral("container-screenshot-palette")).pixelColor(inBox),
+        QColor(Qt::white));
     m_quillon->setIsScreenshot(false);
 }
 
@@ -1166,7 +1082,7 @@ void TestContainer::automaticTestWalksThreePages()
     config->isAutoTestEnabled = true;
     config->autoTestUrls = {pages.url("/one"), pages.url("/two"), pages.url("/three")};
     const int evidenceBefore = AutomaticTestRun::evidenceTypes(*m_session).size();
-    call("startAcquisition");
+    m_content->call("startAcquisition");
     QObject *tab = currentWebTab();
     QVERIFY(tab);
     QCOMPARE(tab->property("test_index").toInt(), 0);
@@ -1176,7 +1092,7 @@ void TestContainer::automaticTestWalksThreePages()
     const QStringList added = AutomaticTestRun::evidenceTypes(*m_session).mid(evidenceBefore);
     QCOMPARE(added.count(QStringLiteral("Screenshot")), 3);
     QCOMPARE(added.count(QStringLiteral("Pageshot")), 0);
-    grabScreen(QStringLiteral("container-automatic-test-end"));
+    m_content->grabScreen(QStringLiteral("container-automatic-test-end"));
     config->isAutoTestEnabled = false;
     config->autoTestUrls.clear();
 }
@@ -1189,7 +1105,7 @@ void TestContainer::batchRunEndsWithReasonOne()
     config->isAutoTestEnabled = true;
     config->autoTestUrls = {m_session->pages().url("/three")};
     const int evidenceBefore = AutomaticTestRun::evidenceTypes(*m_session).size();
-    call("startAcquisition");
+    m_content->call("startAcquisition");
     const QString fault = AutomaticTestRun::endOfBatch(*m_session);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     const QStringList added = AutomaticTestRun::evidenceTypes(*m_session).mid(evidenceBefore);
