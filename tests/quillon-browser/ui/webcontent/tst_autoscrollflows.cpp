@@ -276,7 +276,7 @@ private:
     bool load(QObject *view, const QUrl &url);
     bool loadMain(const QString &path)
     {
-        return load(m_content->mainView(), m_session->pageUrl(path));
+        return load(m_content->mainView(), m_content->capture().pageUrl(path));
     }
     void clickMenuRow(const QString &text);
     QStringList custodySince(qsizetype from) const;
@@ -292,22 +292,15 @@ private:
     std::unique_ptr<WebContentSession> m_content;
     LocalHttpServer m_services;
     std::unique_ptr<DesktopDriver> m_driver;
-    // Of m_content's, kept at hand.
-    CaptureSession *m_session = nullptr;
     Quillon *m_quillon = nullptr;
-    QQuickWindow *m_window = nullptr;
-    QQuickItem *m_root = nullptr;
 };
 
 void TestAutoscrollFlows::initTestCase()
 {
     m_content = std::make_unique<WebContentSession>(QStringLiteral(TEST_ARTIFACTS));
     QVERIFY(m_content->isValid());
-    m_session = &m_content->capture();
-    m_quillon = m_session->quillon();
-    m_window = m_content->window();
-    m_root = m_content->root();
-    LocalHttpServer &pages = m_session->pages();
+    m_quillon = m_content->capture().quillon();
+    LocalHttpServer &pages = m_content->capture().pages();
     pages.setResponse("/bands", 200, bandsPage(), Html);
     pages.setResponse("/chat", 200, chatPage(), Html);
     pages.setResponse("/nested", 200, nestedPage(), Html);
@@ -324,8 +317,8 @@ void TestAutoscrollFlows::initTestCase()
 
 void TestAutoscrollFlows::init()
 {
-    QVERIFY(m_session->waitUntilIdle());
-    m_session->fixture().configuration()->setAsk4Comment(false);
+    QVERIFY(m_content->capture().waitUntilIdle());
+    m_content->capture().fixture().configuration()->setAsk4Comment(false);
     m_quillon->setAutoclose(false);
 }
 
@@ -347,7 +340,7 @@ void TestAutoscrollFlows::cleanupTestCase()
 bool TestAutoscrollFlows::load(QObject *view, const QUrl &url)
 {
     return loadInView(view, qobject_cast<QQuickItem *>(view), url)
-           && m_session->waitUntilIdle();
+           && m_content->capture().waitUntilIdle();
 }
 
 // Hovers Capture and clicks the menu's row with the real pointer.
@@ -375,7 +368,7 @@ void TestAutoscrollFlows::clickMenuRow(const QString &text)
 QStringList TestAutoscrollFlows::custodySince(qsizetype from) const
 {
     QStringList rows;
-    for (const QString &row : m_session->custodyDescriptions().mid(from)) {
+    for (const QString &row : m_content->capture().custodyDescriptions().mid(from)) {
         if (row.startsWith(QLatin1String("User ")) || row.startsWith(QLatin1String("Autoscroll")))
             rows << row;
     }
@@ -384,7 +377,7 @@ QStringList TestAutoscrollFlows::custodySince(qsizetype from) const
 
 QStringList TestAutoscrollFlows::evidenceIds() const
 {
-    return runSqlite3(m_session->fixture().databasePath(),
+    return runSqlite3(m_content->capture().fixture().databasePath(),
                       QStringLiteral("SELECT Evidence_ID FROM Evidence GROUP BY Evidence_ID "
                                      "ORDER BY min(ID);"));
 }
@@ -393,9 +386,10 @@ QStringList TestAutoscrollFlows::evidenceIds() const
 bool TestAutoscrollFlows::idle() const
 {
     return !m_quillon->isBusy() && !m_quillon->isScreenshot() && m_quillon->canNavigate()
-           && !inAction() && m_root->property("modalProgressPopupCount").toInt() == 0
-           && !m_root->property("mainFormBlocked").toBool()
-           && m_root->findChild<QObject *>(QStringLiteral("pageShotOptions")) == nullptr;
+           && !inAction() && m_content->root()->property("modalProgressPopupCount").toInt() == 0
+           && !m_content->root()->property("mainFormBlocked").toBool()
+           && m_content->root()->findChild<QObject *>(QStringLiteral("pageShotOptions"))
+                  == nullptr;
 }
 
 QList<QQuickItem *> TestAutoscrollFlows::pickerOutlines() const
@@ -425,9 +419,9 @@ void TestAutoscrollFlows::runElementToPicker(int entry)
     if (entry == 1) {
         clickMenuRow(QStringLiteral("Autoscroll Element"));
     } else if (entry == 2) {
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-        QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
+        m_content->window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_content->window()));
+        QTest::keyClick(m_content->window(), Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
     } else {
         QVERIFY(m_driver->click(view->mapToScene(QPointF(700, 600)).toPoint(), Qt::RightButton));
         QObject *item = m_content->openItem("contextScrollElement");
@@ -473,7 +467,7 @@ void TestAutoscrollFlows::elementCaptureShowsEveryMessage()
     QFETCH(int, entry);
     QVERIFY(loadMain("/chat"));
     const QStringList evidenceBefore = evidenceIds();
-    const qsizetype custody = m_session->custodyDescriptions().size();
+    const qsizetype custody = m_content->capture().custodyDescriptions().size();
     LogCapture log;
     runElementToPicker(entry);
     if (QTest::currentTestFailed())
@@ -483,9 +477,10 @@ void TestAutoscrollFlows::elementCaptureShowsEveryMessage()
     QQuickItem *chat = outlineOf(QStringLiteral("chat-pane"));
     QVERIFY(chat);
     QVERIFY2(m_driver->click(centreOf(chat)), qPrintable(m_driver->error()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_root->property("modalProgressPopupCount").toInt() == 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_content->root()->property("modalProgressPopupCount").toInt() == 1,
+                             30000);
     m_content->grabScreen(tag + QStringLiteral("-progress"));
-    QVERIFY(m_session->waitUntilIdle(240000));
+    QVERIFY(m_content->capture().waitUntilIdle(240000));
     QTRY_VERIFY(idle());
     m_content->grabScreen(tag + QStringLiteral("-result"));
 
@@ -500,7 +495,7 @@ void TestAutoscrollFlows::elementCaptureShowsEveryMessage()
     }
     QCOMPARE(rows.count(QStringLiteral("User pressed Frame Auto-scroll")), 1);
     QCOMPARE(added.size(), 1);
-    const QString unpacked = m_session->unpackEvidence(added.constFirst());
+    const QString unpacked = m_content->capture().unpackEvidence(added.constFirst());
     QVERIFY(!unpacked.isEmpty());
     const QList<QImage> images = pageshotsOf(unpacked);
     QVERIFY(!images.isEmpty());
@@ -509,7 +504,8 @@ void TestAutoscrollFlows::elementCaptureShowsEveryMessage()
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
     // The flow's steps in order, each once, under the run's attempt.
-    const QString attempt = QString::number(m_root->property("elementAutoscrollCounter").toLongLong());
+    const QString attempt =
+        QString::number(m_content->root()->property("elementAutoscrollCounter").toLongLong());
     const QStringList expected{"frame-requested", "comment-skipped", "scroll-entry",
                                "scroll-prepared", "scan-started", "scan-raw", "scan-summary",
                                "scan-filtered", "scan-summary", "options-opened",
@@ -539,24 +535,25 @@ void TestAutoscrollFlows::pageCaptureShowsEveryBand()
 {
     QFETCH(bool, fromMenu);
     QVERIFY(loadMain("/bands"));
-    m_session->fixture().configuration()->setAsk4Comment(true);
+    m_content->capture().fixture().configuration()->setAsk4Comment(true);
     const QStringList evidenceBefore = evidenceIds();
-    const qsizetype custody = m_session->custodyDescriptions().size();
+    const qsizetype custody = m_content->capture().custodyDescriptions().size();
     Vevovovir *engine = m_quillon->vevovovir();
     LogCapture log;
     // The moment the engine is handed the capture: it clears the cancel flag set as the
     // progress opened.
     bool progressOpenAtHandOver = false;
     bool inActionAtHandOver = true;
-    Hook opened(m_root, "pageShotProgress", [&] {
-        if (m_root->property("pageShotProgress").value<QObject *>())
+    Hook opened(m_content->root(), "pageShotProgress", [&] {
+        if (m_content->root()->property("pageShotProgress").value<QObject *>())
             engine->setPageShotCancelled(true);
     });
     const QMetaObject::Connection handOver =
         connect(engine, &Vevovovir::pageShotCancelledChanged, this, [&] {
             if (engine->pageShotCancelled())
                 return;
-            progressOpenAtHandOver = m_root->property("pageShotProgress").value<QObject *>();
+            progressOpenAtHandOver =
+                m_content->root()->property("pageShotProgress").value<QObject *>();
             inActionAtHandOver = inAction();
         });
     const auto disconnect = qScopeGuard([&] { QObject::disconnect(handOver); });
@@ -566,9 +563,9 @@ void TestAutoscrollFlows::pageCaptureShowsEveryBand()
         if (QTest::currentTestFailed())
             return;
     } else {
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-        QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+        m_content->window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_content->window()));
+        QTest::keyClick(m_content->window(), Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
     }
     QVERIFY(m_content->openItem("pageShotOptions"));
     for (const char *box : {"pageShotOptionsExpand", "pageShotOptionsDownload"}) {
@@ -584,17 +581,20 @@ void TestAutoscrollFlows::pageCaptureShowsEveryBand()
     field->setProperty("text", QStringLiteral("whole page"));
     m_content->grabScreen(QStringLiteral("page-autoscroll-comment"));
     QVERIFY(m_content->click("evidenceCommentOkButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_root->property("modalProgressPopupCount").toInt() == 1, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_content->root()->property("modalProgressPopupCount").toInt() == 1,
+                             60000);
     QTRY_VERIFY_WITH_TIMEOUT(progressOpenAtHandOver, 30000);
     QVERIFY(!inActionAtHandOver);
     if (fromMenu)
         m_content->grabScreen(QStringLiteral("page-autoscroll-progress"));
     else
         QTRY_VERIFY(QMetaObject::invokeMethod(
-            m_root->property("pageShotProgress").value<QObject *>()->findChild<QObject *>(
-                QStringLiteral("acquisitionProgressStopButton")),
+            m_content->root()
+                ->property("pageShotProgress")
+                .value<QObject *>()
+                ->findChild<QObject *>(QStringLiteral("acquisitionProgressStopButton")),
             "clicked"));
-    QVERIFY(m_session->waitUntilIdle(600000));
+    QVERIFY(m_content->capture().waitUntilIdle(600000));
     QTRY_VERIFY(idle());
     if (!fromMenu) {
         QCOMPARE(custodySince(custody).count(QStringLiteral("Autoscroll interrupted by the user")),
@@ -614,8 +614,9 @@ void TestAutoscrollFlows::pageCaptureShowsEveryBand()
              qPrintable(rows.join(u'\n')));
     const QStringList added = evidenceIds().mid(evidenceBefore.size());
     QCOMPARE(added.size(), 1);
-    QCOMPARE(m_session->evidenceComment(added.constFirst()), QStringLiteral("whole page"));
-    const QString unpacked = m_session->unpackEvidence(added.constFirst());
+    QCOMPARE(m_content->capture().evidenceComment(added.constFirst()),
+             QStringLiteral("whole page"));
+    const QString unpacked = m_content->capture().unpackEvidence(added.constFirst());
     QVERIFY(!unpacked.isEmpty());
     QStringList names;
     const QList<QImage> images = pageshotsOf(unpacked, &names);
@@ -632,7 +633,7 @@ void TestAutoscrollFlows::modalPageRefusedUntilClosed()
 {
     QObject *view = m_content->mainView();
     QVERIFY(load(view, PlatformHosts::url(QStringLiteral("www.facebook.com"), "/modal")));
-    const qsizetype custody = m_session->custodyDescriptions().size();
+    const qsizetype custody = m_content->capture().custodyDescriptions().size();
     LogCapture log;
     QMetaObject::invokeMethod(menu(), "page");
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -640,7 +641,7 @@ void TestAutoscrollFlows::modalPageRefusedUntilClosed()
         30000);
     QTRY_VERIFY(!inAction());
     QCOMPARE(custodySince(custody), QStringList{QStringLiteral("User pressed Page Auto-scroll")});
-    QVERIFY(m_root->findChild<QObject *>(QStringLiteral("pageShotOptions")) == nullptr);
+    QVERIFY(m_content->root()->findChild<QObject *>(QStringLiteral("pageShotOptions")) == nullptr);
 
     QMetaObject::invokeMethod(view, "runJavaScript",
                               Q_ARG(QString, "document.getElementById('dialog').remove();"
@@ -731,15 +732,18 @@ void TestAutoscrollFlows::changedViewsEndThePageRun()
     QFETCH(bool, optionsRecorded);
     QFETCH(int, requestsRaised);
     QVERIFY(loadMain("/bands"));
-    m_session->fixture().configuration()->setAsk4Comment(step.startsWith(QLatin1String("comment")));
+    m_content->capture().fixture().configuration()->setAsk4Comment(
+        step.startsWith(QLatin1String("comment")));
     const QStringList evidenceBefore = evidenceIds();
-    const qsizetype custody = m_session->custodyDescriptions().size();
-    const qint64 request = m_root->property("pageAutoscrollRequest").toLongLong();
+    const qsizetype custody = m_content->capture().custodyDescriptions().size();
+    const qint64 request = m_content->root()->property("pageAutoscrollRequest").toLongLong();
     const auto changeViews = [this] { m_quillon->setIsDualShown(true); };
     // The checks start by raising the request number: the views change within the check.
     const int check = step.startsWith(QLatin1String("check ")) ? step.back().digitValue() : 0;
-    Hook checks(m_root, "pageAutoscrollRequest", [&] {
-        if (check && m_root->property("pageAutoscrollRequest").toLongLong() == request + check)
+    Hook checks(m_content->root(), "pageAutoscrollRequest", [&] {
+        if (check
+            && m_content->root()->property("pageAutoscrollRequest").toLongLong()
+                   == request + check)
             changeViews();
     });
     bool preparing = false;
@@ -780,17 +784,18 @@ void TestAutoscrollFlows::changedViewsEndThePageRun()
         }
     }
     QTRY_VERIFY_WITH_TIMEOUT(idle(), 60000);
-    QVERIFY(m_session->waitUntilIdle());
+    QVERIFY(m_content->capture().waitUntilIdle());
     QVERIFY(!m_quillon->autoclose());
     QVERIFY(m_quillon->evidenceComment().isEmpty());
     // A prepared capture let go leaves no evidence id behind.
     if (step == QLatin1String("preparation") || check == 3)
-        QVERIFY(m_session->fixture().session()->evidenceId().isEmpty());
+        QVERIFY(m_content->capture().fixture().session()->evidenceId().isEmpty());
     // No evidence sealed.
     for (const QString &id : evidenceIds().mid(evidenceBefore.size()))
-        QVERIFY2(!QFileInfo::exists(m_session->evidenceDirectory() + u'/' + id + ".zip"),
+        QVERIFY2(!QFileInfo::exists(m_content->capture().evidenceDirectory() + u'/' + id + ".zip"),
                  qPrintable(id));
-    QCOMPARE(m_root->property("pageAutoscrollRequest").toLongLong() - request, requestsRaised);
+    QCOMPARE(m_content->root()->property("pageAutoscrollRequest").toLongLong() - request,
+             requestsRaised);
     QStringList expected{QStringLiteral("User pressed Page Auto-scroll")};
     const QStringList rows = custodySince(custody);
     if (optionsRecorded)
@@ -806,20 +811,21 @@ void TestAutoscrollFlows::changedViewsEndThePageRun()
 void TestAutoscrollFlows::newerPageRequestDropsTheElementOptions()
 {
     QVERIFY(loadMain("/chat"));
-    const qsizetype custody = m_session->custodyDescriptions().size();
+    const qsizetype custody = m_content->capture().custodyDescriptions().size();
     LogCapture log;
     QMetaObject::invokeMethod(menu(), "frame", Q_ARG(QVariant, 1));
     QObject *dialog = m_content->openItem("pageShotOptions");
     QVERIFY(dialog);
     CallbackProbe probe;
-    const QJSValue callback = probe.callback(m_session->fixture().engine());
-    QMetaObject::invokeMethod(m_root, "ensurePageAutoscrollAllowed",
+    const QJSValue callback = probe.callback(m_content->capture().fixture().engine());
+    QMetaObject::invokeMethod(m_content->root(), "ensurePageAutoscrollAllowed",
                               Q_ARG(QVariant, QVariant::fromValue(m_content->mainView())),
                               Q_ARG(QVariant, QVariant::fromValue<QObject *>(nullptr)),
                               Q_ARG(QVariant, QVariant::fromValue(callback)));
     QCOMPARE(probe.answers, QList<bool>{true});
     QVERIFY(m_content->click("pageShotOptionsOk"));
-    QTRY_VERIFY(m_root->findChild<QObject *>(QStringLiteral("pageShotOptions")) == nullptr);
+    QTRY_VERIFY(m_content->root()->findChild<QObject *>(QStringLiteral("pageShotOptions"))
+                == nullptr);
     QVERIFY(!log.messagesContaining(QStringLiteral("stage options-closed")).isEmpty());
     QVERIFY(inAction());
     QVERIFY(!m_content->part("frameSelect")->property("visible").toBool());
@@ -850,7 +856,7 @@ void TestAutoscrollFlows::pickerOrdersAndClipsTheElements()
     QCOMPARE(classes.first(), QStringLiteral("outer-pane"));
     for (const char *name : {"inner-pane", "right-pane", "bottom-pane"})
         QVERIFY2(classes.contains(QLatin1String(name)), qPrintable(classes.join(u' ')));
-    const QPointF origin = view->mapToItem(m_root, QPointF(0, 0));
+    const QPointF origin = view->mapToItem(m_content->root(), QPointF(0, 0));
     QQuickItem *right = outlineOf(QStringLiteral("right-pane"));
     QCOMPARE(right->x() + right->width(), origin.x() + view->width());
     QCOMPARE(right->property("rawx").toReal(), view->width() - 150);
@@ -859,12 +865,12 @@ void TestAutoscrollFlows::pickerOrdersAndClipsTheElements()
     QCOMPARE(bottom->height(), 120.0);
 
     QVERIFY2(m_driver->click(centreOf(right)), qPrintable(m_driver->error()));
-    QTRY_COMPARE(m_root->property("divW").toReal(), 150.0);
-    QCOMPARE(m_root->property("divX").toReal(), view->width() - 150);
-    QCOMPARE(m_root->property("divY").toReal(), 60.0);
-    QCOMPARE(m_root->property("divW").toReal(), 150.0);
-    QCOMPARE(m_root->property("divH").toReal(), 200.0);
-    QVERIFY(m_session->waitUntilIdle(240000));
+    QTRY_COMPARE(m_content->root()->property("divW").toReal(), 150.0);
+    QCOMPARE(m_content->root()->property("divX").toReal(), view->width() - 150);
+    QCOMPARE(m_content->root()->property("divY").toReal(), 60.0);
+    QCOMPARE(m_content->root()->property("divW").toReal(), 150.0);
+    QCOMPARE(m_content->root()->property("divH").toReal(), 200.0);
+    QVERIFY(m_content->capture().waitUntilIdle(240000));
 }
 
 // Elements above or left of the view never reach the picker; the picker dismissed frees
@@ -874,7 +880,7 @@ void TestAutoscrollFlows::pickerSkipsNegativePositions()
     QVERIFY(loadMain("/one"));
     QObject *view = m_content->mainView();
     const QVariant attempt = m_content->call("beginElementAutoscroll", {1});
-    m_root->setProperty("elementAutoscrollAttempt", attempt);
+    m_content->root()->setProperty("elementAutoscrollAttempt", attempt);
     menu()->setProperty("inAction", true);
     const auto element = [](int index, int x, int y, const QString &name) {
         return QVariantMap{{"index", index}, {"className", name}, {"x", x}, {"y", y},
@@ -919,7 +925,8 @@ void TestAutoscrollFlows::zoomAtSelection()
     runElementToPicker(1);
     if (QTest::currentTestFailed())
         return;
-    const QString attempt = QString::number(m_root->property("elementAutoscrollAttempt").toLongLong());
+    const QString attempt =
+        QString::number(m_content->root()->property("elementAutoscrollAttempt").toLongLong());
     view->setProperty("zoomFactor", zoom);
     QTRY_COMPARE(view->property("zoomFactor").toDouble(), zoom);
     QVERIFY(m_driver->click(centreOf(outlineOf(QStringLiteral("inner-pane")))));
@@ -934,7 +941,7 @@ void TestAutoscrollFlows::zoomAtSelection()
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(
             stagesOf(log.messages()).contains(QStringLiteral("capture-dispatch ") + attempt), 30000);
-        QVERIFY(m_session->waitUntilIdle(240000));
+        QVERIFY(m_content->capture().waitUntilIdle(240000));
     }
     view->setProperty("zoomFactor", 1.0);
 }
@@ -945,7 +952,7 @@ void TestAutoscrollFlows::tabSwitchDuringTheScan()
     QVERIFY(loadMain("/chat"));
     LogCapture log;
     bool opened = false;
-    Hook scan(m_root, "scrollDiscoveryRequest", [&] {
+    Hook scan(m_content->root(), "scrollDiscoveryRequest", [&] {
         if (!opened) {
             opened = true;
             newTab(QStringLiteral("about:blank"));
@@ -957,7 +964,7 @@ void TestAutoscrollFlows::tabSwitchDuringTheScan()
     QVERIFY(log.messagesContaining(QStringLiteral("stage scan-tab-rejected")).constFirst().contains(
         QStringLiteral("\"tabMatch\":false")));
     QTRY_VERIFY(!inAction());
-    QVERIFY(m_root->findChild<QObject *>(QStringLiteral("pageShotOptions")) == nullptr);
+    QVERIFY(m_content->root()->findChild<QObject *>(QStringLiteral("pageShotOptions")) == nullptr);
     closeLastTab();
 }
 
@@ -970,7 +977,7 @@ void TestAutoscrollFlows::noScrollableElement()
     QObject *message = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            for (QObject *popup : m_root->findChildren<QObject *>()) {
+            for (QObject *popup : m_content->root()->findChildren<QObject *>()) {
                 if (popup->property("message").toString() == text
                     && popup->property("opened").toBool())
                     message = popup;
@@ -990,28 +997,30 @@ void TestAutoscrollFlows::noScrollableElement()
 void TestAutoscrollFlows::secondRequestRefusedAndContextEntryTakesOver()
 {
     QVERIFY(loadMain("/chat"));
-    const qsizetype custody = m_session->custodyDescriptions().size();
+    const qsizetype custody = m_content->capture().custodyDescriptions().size();
     LogCapture log;
     QMetaObject::invokeMethod(menu(), "frame", Q_ARG(QVariant, 1));
     QObject *first = m_content->openItem("pageShotOptions");
     QVERIFY(first);
-    const qint64 attempt = m_root->property("elementAutoscrollAttempt").toLongLong();
+    const qint64 attempt = m_content->root()->property("elementAutoscrollAttempt").toLongLong();
     QMetaObject::invokeMethod(menu(), "frame", Q_ARG(QVariant, 2));
-    QCOMPARE(m_root->property("elementAutoscrollCounter").toLongLong(), attempt + 1);
-    QCOMPARE(m_root->property("elementAutoscrollAttempt").toLongLong(), attempt);
+    QCOMPARE(m_content->root()->property("elementAutoscrollCounter").toLongLong(), attempt + 1);
+    QCOMPARE(m_content->root()->property("elementAutoscrollAttempt").toLongLong(), attempt);
     QVERIFY(!log.messagesContaining(QStringLiteral("stage guard-rejected attempt %1").arg(attempt + 1))
                  .isEmpty());
 
     // The context entry, as the page's context menu starts it.
     const QVariant context = m_content->call("beginElementAutoscroll", {3});
-    m_root->setProperty("elementAutoscrollAttempt", context);
+    m_content->root()->setProperty("elementAutoscrollAttempt", context);
     m_content->call("doElementScroll", {true, context});
-    QTRY_VERIFY_WITH_TIMEOUT(m_root->findChildren<QObject *>(QStringLiteral("pageShotOptions")).size() == 2,
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_content->root()->findChildren<QObject *>(QStringLiteral("pageShotOptions")).size() == 2,
+        30000);
     // The first dialog's OK is stale now.
     QMetaObject::invokeMethod(first->findChild<QObject *>(QStringLiteral("pageShotOptionsOk")),
                               "clicked");
-    QTRY_COMPARE(m_root->findChildren<QObject *>(QStringLiteral("pageShotOptions")).size(), 1);
+    QTRY_COMPARE(
+        m_content->root()->findChildren<QObject *>(QStringLiteral("pageShotOptions")).size(), 1);
     QVERIFY(inAction());
     QVERIFY(custodySince(custody).filter(QStringLiteral("Autoscroll options selected")).isEmpty());
     QVERIFY(m_content->click("pageShotOptionsCancel"));
@@ -1035,7 +1044,7 @@ void TestAutoscrollFlows::refusedElementPreparationLeavesTheWindowIdle()
     const QMetaObject::Connection busy = connect(m_quillon, &Quillon::canNavigateChanged, this, [&] {
         if (!m_quillon->canNavigate() && !moved) {
             moved = true;
-            const QUrl other = m_session->pageUrl("/one");
+            const QUrl other = m_content->capture().pageUrl("/one");
             QMetaObject::invokeMethod(
                 view, [view, other] { view->setProperty("url", other); }, Qt::QueuedConnection);
         }
@@ -1047,9 +1056,9 @@ void TestAutoscrollFlows::refusedElementPreparationLeavesTheWindowIdle()
     QVERIFY(log.messagesContaining(QStringLiteral("stage picker-prepared")).constFirst().contains(
         QStringLiteral("\"ready\":false")));
     QTRY_VERIFY(idle());
-    QVERIFY(m_session->fixture().session()->evidenceId().isEmpty());
-    QVERIFY(m_root->property("pageShotProgress").value<QObject *>() == nullptr);
-    QCOMPARE(m_root->property("elementAutoscrollAttempt").toLongLong(), 0);
+    QVERIFY(m_content->capture().fixture().session()->evidenceId().isEmpty());
+    QVERIFY(m_content->root()->property("pageShotProgress").value<QObject *>() == nullptr);
+    QCOMPARE(m_content->root()->property("elementAutoscrollAttempt").toLongLong(), 0);
     m_content->grabScreen(QStringLiteral("element-refused-idle"));
     QVERIFY(loadMain("/one"));
 }
@@ -1064,19 +1073,19 @@ void TestAutoscrollFlows::refusalWhileAnotherPreparationRuns()
     CallbackProbe other;
     m_quillon->prepareAutoscrollCapture(QVariant::fromValue(view), QVariant(),
                                         QVariant::fromValue(m_content->part("grid")),
-                                        other.callback(m_session->fixture().engine()));
+                                        other.callback(m_content->capture().fixture().engine()));
     const QVariant attempt = m_content->call("beginElementAutoscroll", {1});
-    m_root->setProperty("elementAutoscrollAttempt", attempt);
+    m_content->root()->setProperty("elementAutoscrollAttempt", attempt);
     m_content->call("startElementCapture", {QVariant::fromValue(view), QVariant(), 20, 20, 600,
                                             400, 0, QStringLiteral("outer-pane"), attempt});
-    QTRY_COMPARE(m_root->property("modalProgressPopupCount").toInt(), 0);
+    QTRY_COMPARE(m_content->root()->property("modalProgressPopupCount").toInt(), 0);
     QVERIFY(!inAction());
     QVERIFY(m_quillon->isBusy());
     QTRY_COMPARE_WITH_TIMEOUT(other.answers, QList<bool>{true}, 60000);
     // The other capture's owner gives it up in turn.
     QVERIFY(m_quillon->releaseUnstartedCapture());
     QTRY_VERIFY(idle());
-    QVERIFY(m_session->fixture().session()->evidenceId().isEmpty());
+    QVERIFY(m_content->capture().fixture().session()->evidenceId().isEmpty());
 }
 
 int main(int argc, char **argv)

@@ -92,11 +92,7 @@ private:
 
     std::unique_ptr<WebContentSession> m_content;
     std::unique_ptr<DesktopDriver> m_driver;
-    // Of m_content's, kept at hand.
-    CaptureSession *m_session = nullptr;
     Quillon *m_quillon = nullptr;
-    QQuickWindow *m_window = nullptr;
-    QQuickItem *m_root = nullptr;
 };
 
 namespace {
@@ -166,13 +162,10 @@ void TestContainer::initTestCase()
 {
     m_content = std::make_unique<WebContentSession>(QStringLiteral(TEST_ARTIFACTS));
     QVERIFY(m_content->isValid());
-    m_session = &m_content->capture();
-    m_quillon = m_session->quillon();
-    m_window = m_content->window();
-    m_root = m_content->root();
-    QCOMPARE(m_root->objectName(), QStringLiteral("webContainer"));
+    m_quillon = m_content->capture().quillon();
+    QCOMPARE(m_content->root()->objectName(), QStringLiteral("webContainer"));
 
-    LocalHttpServer &pages = m_session->pages();
+    LocalHttpServer &pages = m_content->capture().pages();
     const QList<QPair<QByteArray, QByteArray>> html{{"Content-Type", "text/html"}};
     for (const QByteArray name : {"start", "one", "two", "three"})
         pages.setResponse("/" + name, 200, page(name.toUpper()), html);
@@ -196,8 +189,8 @@ void TestContainer::initTestCase()
 
 void TestContainer::init()
 {
-    QVERIFY(m_session->waitUntilIdle());
-    m_session->fixture().configuration()->setAsk4Comment(false);
+    QVERIFY(m_content->capture().waitUntilIdle());
+    m_content->capture().fixture().configuration()->setAsk4Comment(false);
 }
 
 void TestContainer::cleanupTestCase()
@@ -207,7 +200,7 @@ void TestContainer::cleanupTestCase()
 
 int TestContainer::custodyCount(const QString &description) const
 {
-    return static_cast<int>(m_session->custodyDescriptions().count(description));
+    return static_cast<int>(m_content->capture().custodyDescriptions().count(description));
 }
 
 // The main browser's current tab, which carries the test index.
@@ -230,14 +223,14 @@ qreal TestContainer::columnWidth(int column) const
 
 void TestContainer::attachesFullScreenOnTheStartPage()
 {
-    QCOMPARE(m_window->geometry(), QRect(0, 0, 1920, 1080));
-    QCOMPARE(m_window->visibility(), QWindow::FullScreen);
+    QCOMPARE(m_content->window()->geometry(), QRect(0, 0, 1920, 1080));
+    QCOMPARE(m_content->window()->visibility(), QWindow::FullScreen);
     QObject *container = m_content->part("container");
     QCOMPARE(container->property("widthMargin").toInt(), 199);
     QCOMPARE(container->property("heightMargin").toInt(), 0);
     // Recording started once: the session header is in the chain of custody.
     const QString header = QStringLiteral("Acquisition ID: ")
-                           + m_session->fixture().session()->acquisitionId();
+                           + m_content->capture().fixture().session()->acquisitionId();
     QCOMPARE(custodyCount(header), 1);
     QCOMPARE(m_content->mainView()->property("title").toString(), QStringLiteral("START"));
     m_content->grabScreen(QStringLiteral("container-start"));
@@ -257,7 +250,7 @@ void TestContainer::keepsAnA4Page()
     QFETCH(QSize, size);
     QFETCH(int, widthMargin);
     QFETCH(int, heightMargin);
-    QQmlExpression unanchor(qmlContext(m_root), m_root,
+    QQmlExpression unanchor(qmlContext(m_content->root()), m_content->root(),
                             QStringLiteral("anchors.fill = undefined; width = %1; height = %2")
                                 .arg(size.width())
                                 .arg(size.height()));
@@ -266,8 +259,10 @@ void TestContainer::keepsAnA4Page()
     QObject *container = m_content->part("container");
     QCOMPARE(container->property("widthMargin").toInt(), widthMargin);
     QCOMPARE(container->property("heightMargin").toInt(), heightMargin);
-    QQmlExpression(qmlContext(m_root), m_root, QStringLiteral("anchors.fill = parent")).evaluate();
-    QTRY_COMPARE(m_root->size(), QSizeF(1920, 1080));
+    QQmlExpression(qmlContext(m_content->root()), m_content->root(),
+                   QStringLiteral("anchors.fill = parent"))
+        .evaluate();
+    QTRY_COMPARE(m_content->root()->size(), QSizeF(1920, 1080));
     QCOMPARE(container->property("widthMargin").toInt(), 199);
 }
 
@@ -283,42 +278,42 @@ void TestContainer::controllerCallsEveryFunctionByName()
 
     QObject *view = m_content->mainView();
     QVERIFY(view);
-    const QUrl one = m_session->pages().url("/one");
+    const QUrl one = m_content->capture().pages().url("/one");
     m_content->call("go2Url", {one.toString()});
     QTRY_COMPARE_WITH_TIMEOUT(view->property("url").toUrl(), one, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(view->property("loading").toBool(), false, 30000);
 
     // The crawler's next step presses the control on the page, records nothing and waits
     // for the page to change.
-    QVERIFY(m_content->loadInMainView(m_session->servePage(
+    QVERIFY(m_content->loadInMainView(m_content->capture().servePage(
         QStringLiteral("/more"), page("MORE", "<button class='more' onclick=\"document.title"
                                               " = 'PRESSED'\">Load more</button>"))));
     Crawler *crawler = m_quillon->crawler();
     crawler->setIsClicker(true);
     crawler->setCollectUrls(false);
-    const qsizetype before = m_session->custodyRows().size();
+    const qsizetype before = m_content->capture().custodyRows().size();
     m_content->call("crawlClicker", {QStringLiteral("more"), QStringLiteral("Load more")});
     QTRY_COMPARE(view->property("title").toString(), QStringLiteral("PRESSED"));
     QVERIFY(crawler->isWaiting());
     crawler->setIsWaiting(false);
     crawler->setIsClicker(false);
     // The page's own records may come in meanwhile; no action of the investigator's.
-    const QStringList added = m_session->custodyRows().mid(before);
+    const QStringList added = m_content->capture().custodyRows().mid(before);
     QVERIFY2(added.filter(QRegularExpression(QStringLiteral("^User\\|"))).isEmpty(),
              qPrintable(added.join(QLatin1Char('\n'))));
 }
 
 void TestContainer::progressPopupsBlockTheForm()
 {
-    QQmlComponent component(m_session->fixture().engine());
+    QQmlComponent component(m_content->capture().fixture().engine());
     component.setData("import QtQuick.Controls\nPopup { modal: true; dim: false }",
                       QUrl(QStringLiteral("qrc:/TestPopup.qml")));
     QObject *first = component.create();
     QObject *second = component.create();
     QVERIFY(first && second);
     for (QObject *popup : {first, second}) {
-        popup->setParent(m_root);
-        popup->setProperty("parent", QVariant::fromValue<QObject *>(m_root));
+        popup->setParent(m_content->root());
+        popup->setProperty("parent", QVariant::fromValue<QObject *>(m_content->root()));
     }
     LogCapture log;
     QObject *blocker = m_content->part("modalInputBlocker");
@@ -326,47 +321,47 @@ void TestContainer::progressPopupsBlockTheForm()
     QMetaObject::invokeMethod(first, "open");
     QMetaObject::invokeMethod(second, "open");
     m_content->call("trackModalProgressPopup", {QVariant::fromValue(first)});
-    QVERIFY(m_root->property("mainFormBlocked").toBool());
+    QVERIFY(m_content->root()->property("mainFormBlocked").toBool());
     QVERIFY(!container->isEnabled());
     QVERIFY(blocker->property("visible").toBool());
     m_content->call("trackModalProgressPopup", {QVariant::fromValue(second)});
-    QCOMPARE(m_root->property("modalProgressPopupCount").toInt(), 2);
+    QCOMPARE(m_content->root()->property("modalProgressPopupCount").toInt(), 2);
 
     // Hovering the Capture button opens nothing.
     auto *capture = m_content->part<QQuickItem>("captureButton");
     const QPoint centre = capture->mapToScene(QPointF(50, 17)).toPoint();
-    QTest::mouseMove(m_window, centre);
+    QTest::mouseMove(m_content->window(), centre);
     QVERIFY(!m_content->part("captureOptions")->property("visible").toBool());
 
     QMetaObject::invokeMethod(first, "close");
-    QVERIFY(m_root->property("mainFormBlocked").toBool());
+    QVERIFY(m_content->root()->property("mainFormBlocked").toBool());
     QMetaObject::invokeMethod(second, "close");
-    QTRY_VERIFY(!m_root->property("mainFormBlocked").toBool());
+    QTRY_VERIFY(!m_content->root()->property("mainFormBlocked").toBool());
     QVERIFY(container->isEnabled());
     const QStringList counts = log.messagesContaining(QStringLiteral("modal-count-changed"));
     QCOMPARE(counts.size(), 4);
     delete first;
     delete second;
-    QTest::mouseMove(m_window, QPoint(960, 1000));
+    QTest::mouseMove(m_content->window(), QPoint(960, 1000));
 }
 
 // A page-shot progress as the controller opens it: the real pointer's presses and wheel turns
 // stop at the window, the popup's own Stop takes its press; once it closes both reach the page.
 void TestContainer::progressPopupSwallowsThePointerAndStops()
 {
-    QVERIFY(m_content->loadInMainView(m_session->pages().url("/tall")));
+    QVERIFY(m_content->loadInMainView(m_content->capture().pages().url("/tall")));
     auto *view = qobject_cast<QQuickItem *>(m_content->mainView());
     QTRY_COMPARE(view->property("title").toString(), QStringLiteral("TALL"));
     const QPoint onLink = view->mapToScene(QPointF(100, 100)).toPoint();
     m_content->call("openPageShotProgress");
     // Closed on every way out, as the controller closes it at every end.
     const auto closeProgress = qScopeGuard([this] { m_content->call("closePageShotProgress"); });
-    QObject *popup = m_root->property("pageShotProgress").value<QObject *>();
+    QObject *popup = m_content->root()->property("pageShotProgress").value<QObject *>();
     QVERIFY(popup);
     QTRY_VERIFY(popup->property("opened").toBool());
-    QVERIFY(m_root->property("mainFormBlocked").toBool());
+    QVERIFY(m_content->root()->property("mainFormBlocked").toBool());
     {
-        PointerDeliveries deliveries(m_window);
+        PointerDeliveries deliveries(m_content->window());
         QVERIFY2(m_driver->wheel(onLink, -3), qPrintable(m_driver->error()));
         QVERIFY2(m_driver->click(onLink), qPrintable(m_driver->error()));
         QTRY_VERIFY(deliveries.windowTookBoth());
@@ -386,14 +381,14 @@ void TestContainer::progressPopupSwallowsThePointerAndStops()
                  interrupted + 1);
     // The controller closes it once the engine has stopped.
     m_content->call("closePageShotProgress");
-    QTRY_VERIFY(!m_root->property("mainFormBlocked").toBool());
-    QTRY_VERIFY(m_root->property("pageShotProgress").value<QObject *>() == nullptr);
+    QTRY_VERIFY(!m_content->root()->property("mainFormBlocked").toBool());
+    QTRY_VERIFY(m_content->root()->property("pageShotProgress").value<QObject *>() == nullptr);
     engine->setProperty("pageShotCancelled", false);
 
     // Unblocked, the same hand scrolls the page and follows the link; the deliveries seen
     // now reach the view.
     {
-        PointerDeliveries deliveries(m_window);
+        PointerDeliveries deliveries(m_content->window());
         QVERIFY(m_driver->wheel(onLink, -3));
         QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(),
                                   QStringLiteral("TALL scrolled"), 10000);
@@ -402,12 +397,12 @@ void TestContainer::progressPopupSwallowsThePointerAndStops()
     QVERIFY(m_driver->wheel(onLink, 6));
     QTRY_COMPARE_WITH_TIMEOUT(view->property("title").toString(), QStringLiteral("TALL"), 10000);
     QVERIFY(m_driver->click(onLink));
-    QTRY_COMPARE_WITH_TIMEOUT(view->property("url").toUrl(), QUrl(m_session->pages().url("/two")),
-                              30000);
+    QTRY_COMPARE_WITH_TIMEOUT(view->property("url").toUrl(),
+                              QUrl(m_content->capture().pages().url("/two")), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!view->property("loading").toBool(), 30000);
     QVERIFY(m_driver->moveTo(QPoint(960, 1000)));
     // The page the later cases start from.
-    QVERIFY(m_content->loadInMainView(m_session->pages().url("/one")));
+    QVERIFY(m_content->loadInMainView(m_content->capture().pages().url("/one")));
 }
 
 void TestContainer::hoverOpensItsMenu_data()
@@ -427,7 +422,7 @@ void TestContainer::hoverOpensItsMenu()
     QFETCH(QString, button);
     QFETCH(QString, menu);
     auto *opener = m_content->part<QQuickItem>(button.toLatin1().constData());
-    QObject *options = m_root->findChild<QObject *>(menu);
+    QObject *options = m_content->root()->findChild<QObject *>(menu);
     QVERIFY(opener && options);
     QVERIFY(!options->property("visible").toBool());
     QVERIFY2(m_driver->moveTo(centreOf(opener)), qPrintable(m_driver->error()));
@@ -457,7 +452,7 @@ void TestContainer::captureMenuRowTakesAScreenshot()
     QTRY_VERIFY(!menu->property("visible").toBool());
     QTRY_COMPARE_WITH_TIMEOUT(custodyCount(QStringLiteral("User pressed Screenshot")),
                               screenshots + 1, 30000);
-    QVERIFY(m_session->waitUntilIdle());
+    QVERIFY(m_content->capture().waitUntilIdle());
     QVERIFY(m_driver->moveTo(QPoint(960, 1000)));
 }
 
@@ -498,7 +493,8 @@ void TestContainer::browserRowKeepsOneCompanion()
     const QStringList flags{"cookieTimelineShown", "tlsCertificateTimelineShown",
                             "webArchiveShown", "acquisitionInformationShown"};
     for (const QString &flag : flags)
-        QCOMPARE(m_root->property(flag.toLatin1().constData()).toBool(), open.contains(flag));
+        QCOMPARE(m_content->root()->property(flag.toLatin1().constData()).toBool(),
+                 open.contains(flag));
     QCOMPARE(m_quillon->isDualShown(), open.contains(QStringLiteral("isDualShown")));
     QCOMPARE(custodyCount(QStringLiteral("User opened Acquisition Information")) - before,
              recorded);
@@ -508,7 +504,7 @@ void TestContainer::browserRowKeepsOneCompanion()
     // The chain is walked inside Qt: the focus item may be the engine's own item, whose class
     // carries no run-time type information for the sanitizer's check of a call on it.
     const auto focused = [&] {
-        QQuickItem *item = m_window->activeFocusItem();
+        QQuickItem *item = m_content->window()->activeFocusItem();
         return item == expected || expected->isAncestorOf(item);
     };
     QTRY_VERIFY(focused());
@@ -536,7 +532,8 @@ void TestContainer::socialInfoOnlyOnAnIdleLoadedPage()
     QFETCH(bool, loaded);
     QFETCH(bool, busy);
     QFETCH(bool, enabled);
-    const QUrl url = QUrl(address.startsWith('/') ? m_session->pages().url(address) : address);
+    const QUrl url =
+        QUrl(address.startsWith('/') ? m_content->capture().pages().url(address) : address);
     QObject *view = m_content->mainView();
     m_content->call("toggleAcquisitionInformation");
     if (loaded) {
@@ -548,12 +545,12 @@ void TestContainer::socialInfoOnlyOnAnIdleLoadedPage()
     m_quillon->setIsBusy(busy);
     auto *button = m_content->part<QQuickItem>("socialInfoButton");
     QVERIFY(button);
-    QCOMPARE(m_root->property("socialInfoEnabled").toBool(), enabled);
+    QCOMPARE(m_content->root()->property("socialInfoEnabled").toBool(), enabled);
     QCOMPARE(button->isEnabled(), enabled);
     m_quillon->setIsBusy(false);
     if (!loaded)
         QMetaObject::invokeMethod(view, "stop");
-    QVERIFY(m_content->loadInMainView(m_session->pages().url("/one")));
+    QVERIFY(m_content->loadInMainView(m_content->capture().pages().url("/one")));
     m_content->call("closeAcquisitionInformation");
 }
 
@@ -569,15 +566,15 @@ void TestContainer::socialInfoClosesWhenThePageGoes_data()
 void TestContainer::socialInfoClosesWhenThePageGoes()
 {
     QFETCH(bool, capture);
-    QVERIFY(m_content->loadInMainView(m_session->pages().url("/one")));
+    QVERIFY(m_content->loadInMainView(m_content->capture().pages().url("/one")));
     QObject *view = m_content->mainView();
     m_content->call("toggleAcquisitionInformation");
-    QTRY_VERIFY(m_root->property("socialInfoEnabled").toBool());
+    QTRY_VERIFY(m_content->root()->property("socialInfoEnabled").toBool());
     auto *button = m_content->part<QQuickItem>("socialInfoButton");
     QVERIFY2(m_driver->click(centreOf(button)), qPrintable(m_driver->error()));
     QObject *dialog = m_content->part("socialInfoDialog");
     QTRY_VERIFY(dialog->property("visible").toBool());
-    QVERIFY(m_root->property("mainFormBlocked").toBool());
+    QVERIFY(m_content->root()->property("mainFormBlocked").toBool());
     m_content->grabScreen(QStringLiteral("container-social-info"));
 
     QObject *browser = m_content->part("browser");
@@ -594,14 +591,14 @@ void TestContainer::socialInfoClosesWhenThePageGoes()
     QObject *model = m_quillon->socialInfoModel();
     QTRY_VERIFY_WITH_TIMEOUT(!model->property("busy").toBool(), 10000);
     QVERIFY(model->property("rows").toList().isEmpty());
-    QVERIFY(m_session->waitUntilIdle());
+    QVERIFY(m_content->capture().waitUntilIdle());
     if (!capture) {
         const int last =
             browser->property("tabStack").value<QObject *>()->property("count").toInt() - 1;
         QMetaObject::invokeMethod(browser, "closeTab", Q_ARG(QVariant, last));
         QTRY_VERIFY(m_content->mainView() == view);
     }
-    QVERIFY(!m_root->property("mainFormBlocked").toBool());
+    QVERIFY(!m_content->root()->property("mainFormBlocked").toBool());
     m_content->call("closeAcquisitionInformation");
     QVERIFY(m_driver->moveTo(QPoint(960, 1000)));
 }
@@ -641,7 +638,7 @@ void TestContainer::dualViewFillsABlankSplitTab()
 
     // A split tab that shows a page keeps it.
     const QUrl shown = split->property("url").toUrl();
-    m_content->call("go2Url", {m_session->pages().url("/two")});
+    m_content->call("go2Url", {m_content->capture().pages().url("/two")});
     QTRY_COMPARE_WITH_TIMEOUT(m_content->mainView()->property("title").toString(),
                               QStringLiteral("TWO"), 30000);
     m_content->call("toggleDual");
@@ -684,7 +681,7 @@ void TestContainer::goToUrlNavigatesTheView()
     QCOMPARE(custodyCount(QStringLiteral("User pressed Go To URL")), pressed + 1);
     // The dialog's own field: every tab's address row carries one of that name too.
     const auto openDialog = [this]() -> QObject * {
-        for (QObject *child : m_root->children()) {
+        for (QObject *child : m_content->root()->children()) {
             if (child->metaObject()->indexOfProperty("currentUrl") >= 0)
                 return child;
         }
@@ -694,7 +691,7 @@ void TestContainer::goToUrlNavigatesTheView()
     QTRY_VERIFY((dialog = openDialog()) != nullptr);
     QObject *field = dialog->findChild<QObject *>(QStringLiteral("textUrl"));
     QVERIFY(field);
-    const QUrl two = m_session->pages().url("/two");
+    const QUrl two = m_content->capture().pages().url("/two");
     field->setProperty("text", two.toString().mid(QStringLiteral("http://").size()));
     QMetaObject::invokeMethod(dialog->findChild<QObject *>(QStringLiteral("okButton")), "clicked");
     QTRY_COMPARE_WITH_TIMEOUT(view->property("url").toUrl(), two, 30000);
@@ -711,8 +708,9 @@ void TestContainer::headerCountsTheRecording()
     duration->setProperty("miliseconds", 3724000);
     QMetaObject::invokeMethod(timer, "triggered");
     QCOMPARE(duration->property("text").toString(),
-             m_session->fixture().configuration()->isVideoEnabled ? QStringLiteral("01:02:05")
-                                                                  : QStringLiteral("-"));
+             m_content->capture().fixture().configuration()->isVideoEnabled
+                 ? QStringLiteral("01:02:05")
+                 : QStringLiteral("-"));
     for (const auto &[milliseconds, text] :
          {std::pair{3725000, "01:02:05"}, std::pair{360000000, "100:00:00"}}) {
         QVariant formatted;
@@ -748,7 +746,7 @@ void TestContainer::notificationsShowWelcomeThenBusy()
     m_content->grabScreen(QStringLiteral("container-busy"));
     m_quillon->setIsBusy(false);
     // Once the controller's own work after the last load is done too.
-    QVERIFY(m_session->waitUntilIdle());
+    QVERIFY(m_content->capture().waitUntilIdle());
     QTRY_VERIFY(welcome->property("visible").toBool());
     duration->setProperty("miliseconds", 11000);
     QVERIFY(!welcome->property("visible").toBool());
@@ -778,7 +776,7 @@ static QList<QQuickItem *> resizeHandles(QQuickItem *root)
 
 void TestContainer::chainOfCustodyColumnsFollowTheHandles()
 {
-    const QList<QQuickItem *> handles = resizeHandles(m_root);
+    const QList<QQuickItem *> handles = resizeHandles(m_content->root());
     QCOMPARE(handles.size(), 6);
     // The last column has no handle: no presses, the arrow cursor.
     QVERIFY(!handles.last()->property("enabled").toBool());
@@ -787,9 +785,9 @@ void TestContainer::chainOfCustodyColumnsFollowTheHandles()
 
     const auto drag = [&](int column, int dx) {
         const QPoint from = handles.at(column)->mapToScene(QPointF(2, 10)).toPoint();
-        QTest::mousePress(m_window, Qt::LeftButton, {}, from);
-        QTest::mouseMove(m_window, from + QPoint(dx, 0));
-        QTest::mouseRelease(m_window, Qt::LeftButton, {}, from + QPoint(dx, 0));
+        QTest::mousePress(m_content->window(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(m_content->window(), from + QPoint(dx, 0));
+        QTest::mouseRelease(m_content->window(), Qt::LeftButton, {}, from + QPoint(dx, 0));
     };
     drag(0, 40);
     QTRY_COMPARE(columnWidth(0), 190.0);
@@ -807,7 +805,7 @@ void TestContainer::chainOfCustodyColumnsFollowTheHandles()
 // width stays automatic, so it lends nothing: it takes what is left, at least 50.
 void TestContainer::chainOfCustodyFitsOnDoubleClick()
 {
-    const QList<QQuickItem *> handles = resizeHandles(m_root);
+    const QList<QQuickItem *> handles = resizeHandles(m_content->root());
     QCOMPARE(handles.size(), 6);
     QVERIFY2(m_driver->doubleClick(handles.first()->mapToScene(QPointF(2, 10)).toPoint()),
              qPrintable(m_driver->error()));
@@ -846,7 +844,7 @@ void TestContainer::rendererCrashNoticeDoesNotBlock()
     QObject *message = m_content->openMessage(notice);
     QVERIFY(message);
     QCOMPARE(message->objectName(), QStringLiteral("rendererCrashMessage"));
-    QVERIFY(!m_root->property("mainFormBlocked").toBool());
+    QVERIFY(!m_content->root()->property("mainFormBlocked").toBool());
     QMetaObject::invokeMethod(message, "close");
 }
 
@@ -854,7 +852,7 @@ void TestContainer::rendererCrashNoticeDoesNotBlock()
 // the page comes back with a reload.
 void TestContainer::killedRendererShowsTheCrashNotice()
 {
-    QVERIFY(m_content->loadInMainView(m_session->pages().url("/one")));
+    QVERIFY(m_content->loadInMainView(m_content->capture().pages().url("/one")));
     QObject *view = m_content->mainView();
     const qint64 reported = view->property("renderProcessPid").toLongLong();
     // Only a renderer below this process is ever killed.
@@ -866,7 +864,7 @@ void TestContainer::killedRendererShowsTheCrashNotice()
         QStringLiteral("The page renderer crashed. Reload the affected page to continue."));
     QVERIFY(notice);
     QCOMPARE(notice->objectName(), QStringLiteral("rendererCrashMessage"));
-    QVERIFY(!m_root->property("mainFormBlocked").toBool());
+    QVERIFY(!m_content->root()->property("mainFormBlocked").toBool());
     m_content->grabScreen(QStringLiteral("container-renderer-crash"));
     QMetaObject::invokeMethod(notice, "close");
     QTRY_VERIFY(!notice->property("visible").toBool());
@@ -875,23 +873,23 @@ void TestContainer::killedRendererShowsTheCrashNotice()
                                  && !view->property("loading").toBool()
                                  && view->property("title").toString() == QLatin1String("ONE"),
                              30000);
-    QVERIFY(m_session->waitUntilIdle());
+    QVERIFY(m_content->capture().waitUntilIdle());
 }
 
 void TestContainer::screenshotsThroughShortcutAndMenu()
 {
     const int screenshots = custodyCount(QStringLiteral("User pressed Screenshot"));
-    m_window->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
-    QTest::keyClick(m_window, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    m_content->window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_content->window()));
+    QTest::keyClick(m_content->window(), Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
     QTRY_COMPARE_WITH_TIMEOUT(custodyCount(QStringLiteral("User pressed Screenshot")),
                               screenshots + 1, 30000);
-    QVERIFY(m_session->waitUntilIdle());
+    QVERIFY(m_content->capture().waitUntilIdle());
     // The same from the menu's signal.
     QMetaObject::invokeMethod(m_content->part("captureOptions"), "doScreenshot");
     QTRY_COMPARE_WITH_TIMEOUT(custodyCount(QStringLiteral("User pressed Screenshot")),
                               screenshots + 2, 30000);
-    QVERIFY(m_session->waitUntilIdle());
+    QVERIFY(m_content->capture().waitUntilIdle());
 }
 
 // Ctrl+Alt+R shows the selector; a region drawn over the page with the real pointer and its
@@ -899,11 +897,11 @@ void TestContainer::screenshotsThroughShortcutAndMenu()
 void TestContainer::regionThroughTheSelector()
 {
     const int pressed = custodyCount(QStringLiteral("User pressed Manual Screenshot"));
-    const QStringList evidence = AutomaticTestRun::evidenceTypes(*m_session);
+    const QStringList evidence = AutomaticTestRun::evidenceTypes(m_content->capture());
     QObject *selector = m_content->part("rectangleSelector");
-    m_window->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
-    QTest::keyClick(m_window, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    m_content->window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_content->window()));
+    QTest::keyClick(m_content->window(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
     QTRY_VERIFY(selector->property("visible").toBool());
     QVERIFY(m_content->part("captureOptions")->property("inAction").toBool());
     QCOMPARE(custodyCount(QStringLiteral("User pressed Manual Screenshot")), pressed + 1);
@@ -913,7 +911,8 @@ void TestContainer::regionThroughTheSelector()
     const QPoint to = from + QPoint(240, 120);
     QVERIFY2(m_driver->drag(from, to), qPrintable(m_driver->error()));
     QQuickItem *highlight = nullptr;
-    QTRY_VERIFY((highlight = m_root->findChild<QQuickItem *>(QStringLiteral("selectionHighlight")))
+    QTRY_VERIFY((highlight = m_content->root()->findChild<QQuickItem *>(
+                     QStringLiteral("selectionHighlight")))
                     != nullptr
                 && selector->property("finishing").toBool());
     QCOMPARE(highlight->size(), QSizeF(240, 120));
@@ -923,33 +922,37 @@ void TestContainer::regionThroughTheSelector()
     QVERIFY2(m_driver->click(centreOf(take)), qPrintable(m_driver->error()));
     QTRY_VERIFY(!selector->property("visible").toBool());
     QVERIFY(!m_content->part("captureOptions")->property("inAction").toBool());
-    QVERIFY(m_session->waitUntilIdle());
-    const QStringList added = AutomaticTestRun::evidenceTypes(*m_session).mid(evidence.size());
+    QVERIFY(m_content->capture().waitUntilIdle());
+    const QStringList added =
+        AutomaticTestRun::evidenceTypes(m_content->capture()).mid(evidence.size());
     QVERIFY2(added.contains(QStringLiteral("Regionshot")), qPrintable(added.join('|')));
     QVERIFY(m_driver->moveTo(QPoint(960, 1000)));
 }
 
 void TestContainer::cancelledCommentMakesNothing()
 {
-    m_session->fixture().configuration()->setAsk4Comment(true);
-    const QStringList before = m_session->custodyDescriptions();
+    m_content->capture().fixture().configuration()->setAsk4Comment(true);
+    const QStringList before = m_content->capture().custodyDescriptions();
     QMetaObject::invokeMethod(m_content->part("captureOptions"), "pageshot");
     QObject *field = nullptr;
-    QTRY_VERIFY((field = m_root->findChild<QObject *>(QStringLiteral("evidenceCommentField")))
-                != nullptr);
+    QTRY_VERIFY(
+        (field = m_content->root()->findChild<QObject *>(QStringLiteral("evidenceCommentField")))
+        != nullptr);
     m_content->grabScreen(QStringLiteral("container-comment"));
-    QObject *cancel = m_root->findChild<QObject *>(QStringLiteral("evidenceCommentCancelButton"));
+    QObject *cancel =
+        m_content->root()->findChild<QObject *>(QStringLiteral("evidenceCommentCancelButton"));
     QVERIFY(cancel);
     QMetaObject::invokeMethod(cancel, "clicked");
-    QTRY_VERIFY(m_root->findChild<QObject *>(QStringLiteral("evidenceCommentField")) == nullptr);
-    QCOMPARE(m_session->custodyDescriptions(), before);
+    QTRY_VERIFY(m_content->root()->findChild<QObject *>(QStringLiteral("evidenceCommentField"))
+                == nullptr);
+    QCOMPARE(m_content->capture().custodyDescriptions(), before);
     QVERIFY(!m_content->part("captureOptions")->property("inAction").toBool());
     QVERIFY(m_quillon->evidenceComment().isEmpty());
 }
 
 void TestContainer::commentKeptAndNotAskedAgain()
 {
-    Configuration *config = m_session->fixture().configuration().data();
+    Configuration *config = m_content->capture().fixture().configuration().data();
     config->setAsk4Comment(true);
     const int screenshots = custodyCount(QStringLiteral("User pressed Screenshot"));
     QMetaObject::invokeMethod(m_content->part("captureOptions"), "screenshot");
@@ -958,7 +961,8 @@ void TestContainer::commentKeptAndNotAskedAgain()
     // Nothing is recorded while the investigator writes.
     QCOMPARE(custodyCount(QStringLiteral("User pressed Screenshot")), screenshots);
     field->setProperty("text", QStringLiteral("first line\r\n\nsecond line"));
-    m_root->findChild<QObject *>(QStringLiteral("evidenceCommentDontAskAgain"))
+    m_content->root()
+        ->findChild<QObject *>(QStringLiteral("evidenceCommentDontAskAgain"))
         ->setProperty("checked", true);
     // What the next run reads: the program's configuration file.
     const auto saved = [config] {
@@ -974,13 +978,14 @@ void TestContainer::commentKeptAndNotAskedAgain()
     };
     QCOMPARE(saved(), QJsonValue(true));
     QMetaObject::invokeMethod(
-        m_root->findChild<QObject *>(QStringLiteral("evidenceCommentOkButton")), "clicked");
+        m_content->root()->findChild<QObject *>(QStringLiteral("evidenceCommentOkButton")),
+        "clicked");
     QTRY_COMPARE_WITH_TIMEOUT(custodyCount(QStringLiteral("User pressed Screenshot")),
                               screenshots + 1, 30000);
-    QVERIFY(m_session->waitUntilIdle());
+    QVERIFY(m_content->capture().waitUntilIdle());
     QVERIFY(!config->ask4Comment());
     QCOMPARE(saved(), QJsonValue(false));
-    const QStringList comments = runSqlite3(m_session->fixture().databasePath(),
+    const QStringList comments = runSqlite3(m_content->capture().fixture().databasePath(),
                                             QStringLiteral("SELECT Comment FROM EvidenceMeta"));
     QVERIFY2(comments.contains(QStringLiteral("first line second line")),
              qPrintable(comments.join('|')));
@@ -988,17 +993,17 @@ void TestContainer::commentKeptAndNotAskedAgain()
     QMetaObject::invokeMethod(m_content->part("captureOptions"), "screenshot");
     QTRY_COMPARE_WITH_TIMEOUT(custodyCount(QStringLiteral("User pressed Screenshot")),
                               screenshots + 2, 30000);
-    QVERIFY(m_session->waitUntilIdle());
+    QVERIFY(m_content->capture().waitUntilIdle());
 }
 
 void TestContainer::guardAndFailureMessage()
 {
     QObject *menu = m_content->part("captureOptions");
-    const QStringList before = m_session->custodyDescriptions();
+    const QStringList before = m_content->capture().custodyDescriptions();
     menu->setProperty("inAction", true);
     for (const char *capture : {"screenshot", "manualScreenshot", "pageshot"})
         QMetaObject::invokeMethod(menu, capture);
-    QCOMPARE(m_session->custodyDescriptions(), before);
+    QCOMPARE(m_content->capture().custodyDescriptions(), before);
 
     const QString reason = QStringLiteral("The page could not be prepared for the capture.");
     emit m_quillon->pageCapturePreparationFailed(reason);
@@ -1019,18 +1024,19 @@ void TestContainer::changedUserAgentReachesTheServer_data()
 void TestContainer::changedUserAgentReachesTheServer()
 {
     QFETCH(QString, agent);
-    Configuration *config = m_session->fixture().configuration().data();
+    Configuration *config = m_content->capture().fixture().configuration().data();
     const int pressed = custodyCount(QStringLiteral("User pressed Change UA"));
     m_content->call("changeUserAgent", {false});
     QCOMPARE(custodyCount(QStringLiteral("User pressed Change UA")), pressed + 1);
     QObject *field = m_content->openItem("userAgentField");
     QVERIFY(field);
     field->setProperty("text", agent);
-    QMetaObject::invokeMethod(m_root->findChild<QObject *>(QStringLiteral("okButton")), "clicked");
+    QMetaObject::invokeMethod(m_content->root()->findChild<QObject *>(QStringLiteral("okButton")),
+                              "clicked");
     QTRY_COMPARE(config->defaultAgent(), agent);
     QCOMPARE(config->lastDefaultAgent(), agent);
 
-    LocalHttpServer &pages = m_session->pages();
+    LocalHttpServer &pages = m_content->capture().pages();
     const qsizetype seen = pages.requests().size();
     m_content->mainView()->setProperty("url",
                                        pages.url(QStringLiteral("/one?agent=%1").arg(seen)));
@@ -1076,20 +1082,21 @@ void TestContainer::screenshotPaletteIsWhite()
 // nextTest moves on, then back to the start page.
 void TestContainer::automaticTestWalksThreePages()
 {
-    Configuration *config = m_session->fixture().configuration().data();
-    LocalHttpServer &pages = m_session->pages();
+    Configuration *config = m_content->capture().fixture().configuration().data();
+    LocalHttpServer &pages = m_content->capture().pages();
     config->InitialPage = pages.url("/start");
     config->isAutoTestEnabled = true;
     config->autoTestUrls = {pages.url("/one"), pages.url("/two"), pages.url("/three")};
-    const int evidenceBefore = AutomaticTestRun::evidenceTypes(*m_session).size();
+    const int evidenceBefore = AutomaticTestRun::evidenceTypes(m_content->capture()).size();
     m_content->call("startAcquisition");
     QObject *tab = currentWebTab();
     QVERIFY(tab);
     QCOMPARE(tab->property("test_index").toInt(), 0);
     QVERIFY(AutomaticTestRun::waitUntilWalked(tab, QStringLiteral("START")));
     QCOMPARE(tab->property("url").toUrl(), QUrl(pages.url("/start")));
-    QVERIFY(m_session->waitUntilIdle());
-    const QStringList added = AutomaticTestRun::evidenceTypes(*m_session).mid(evidenceBefore);
+    QVERIFY(m_content->capture().waitUntilIdle());
+    const QStringList added =
+        AutomaticTestRun::evidenceTypes(m_content->capture()).mid(evidenceBefore);
     QCOMPARE(added.count(QStringLiteral("Screenshot")), 3);
     QCOMPARE(added.count(QStringLiteral("Pageshot")), 0);
     m_content->grabScreen(QStringLiteral("container-automatic-test-end"));
@@ -1100,15 +1107,16 @@ void TestContainer::automaticTestWalksThreePages()
 // A batch's automatic test ends the acquisition on its own, with reason 1.
 void TestContainer::batchRunEndsWithReasonOne()
 {
-    Configuration *config = m_session->fixture().configuration().data();
+    Configuration *config = m_content->capture().fixture().configuration().data();
     config->isBatch = true;
     config->isAutoTestEnabled = true;
-    config->autoTestUrls = {m_session->pages().url("/three")};
-    const int evidenceBefore = AutomaticTestRun::evidenceTypes(*m_session).size();
+    config->autoTestUrls = {m_content->capture().pages().url("/three")};
+    const int evidenceBefore = AutomaticTestRun::evidenceTypes(m_content->capture()).size();
     m_content->call("startAcquisition");
-    const QString fault = AutomaticTestRun::endOfBatch(*m_session);
+    const QString fault = AutomaticTestRun::endOfBatch(m_content->capture());
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    const QStringList added = AutomaticTestRun::evidenceTypes(*m_session).mid(evidenceBefore);
+    const QStringList added =
+        AutomaticTestRun::evidenceTypes(m_content->capture()).mid(evidenceBefore);
     QCOMPARE(added.count(QStringLiteral("Pageshot")), 1);
 }
 
