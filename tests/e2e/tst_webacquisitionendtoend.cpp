@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -32,6 +33,8 @@ namespace {
 
 const QString firstComment = QStringLiteral("Bands as first seen");
 const QString secondComment = QStringLiteral("The whole page of bands");
+const QString thirdComment = QStringLiteral("The chat to its end");
+const QString fourthComment = QStringLiteral("Bands scrolled through");
 const QString acquisitionName = QStringLiteral("Colour bands");
 const QString investigatorName = QStringLiteral("Ada");
 const QString investigatorSurname = QStringLiteral("Brandt");
@@ -40,8 +43,14 @@ const QString startedAt = QStringLiteral("30 Dec 2026 - 12:00:00");
 const QColor startColour(0x2d, 0x6a, 0x8f);
 const QByteArray startTarget = "/start";
 const QByteArray bandsTarget = "/bands";
+const QByteArray chatTarget = "/chat";
 constexpr int bandCount = 60;
 constexpr int bandHeight = 100;
+// The chat page: fewer bands under a pane of messages, each message a band colour.
+constexpr int chatBandCount = 30;
+constexpr int messageCount = 60;
+constexpr int messageHeight = 40;
+const QRect chatPane(40, 40, 420, 600); // in the page
 
 // The points of the window a person aims at, at 1920 x 1080: the content is the A4 page
 // in the middle (x 200 to 1720), its toolbar on the left of the browsers.
@@ -49,6 +58,18 @@ const QPoint browserMiddle(960, 540);
 const QPoint captureButton(249, 463);
 const QPoint menuPanel(470, 330);
 const QPoint screenshotEntry(411, 310);
+const QPoint pageAutoscrollEntry(411, 460);
+const QPoint elementAutoscrollEntry(411, 510);
+// The icons of both auto-scroll rows, drawn in the light text colour once the menu has
+// looked at the page, dimmed before.
+const QRect pageAutoscrollIcon(311, 444, 32, 32);
+const QRect elementAutoscrollIcon(311, 494, 32, 32);
+const QColor liveEntryColour(0xd8, 0xe5, 0xf7);
+const QPoint backButton(320, 40);
+// The top left of the page on the screen.
+const QPoint pageOrigin(299, 63);
+const QPoint paneMiddle = pageOrigin + chatPane.center();
+const QPoint chatLink(960, 860);
 const QPoint commentField(960, 540);
 const QPoint stopButton(249, 551);
 const QColor menuColour(0x14, 0x2a, 0x4b);
@@ -60,6 +81,11 @@ const QPoint toolbarInGrid(10, 540);
 // The notification box, where the busy text shows in the dark palette's yellow.
 const QRect notifications(205, 955, 95, 120);
 const QColor busyTextColour(0xf9, 0xc7, 0x12);
+// The dialogs, centred on the screen: their primary button, and the comment field's
+// focused border crossing the screen's middle column.
+const QRect dialogArea(730, 300, 460, 480);
+const QColor primaryColour(0xf9, 0xc7, 0x12);
+const QRect commentBorder(960, 480, 1, 50);
 
 // Sixty colours far apart: every mix of four levels per channel but the greys.
 QList<QColor> bandColours()
@@ -79,23 +105,44 @@ QList<QColor> bandColours()
 // can hold no body of it; the pages name an icon of their own instead.
 const QByteArray noIcon = "<link rel='icon' href='data:,'>";
 
+// The link to the bands over most of the view, the one to the chat under it.
 QByteArray startPage()
 {
     return "<html><head><title>Start</title>" + noIcon + "</head><body style='margin:0'>"
-           "<a href='/bands' style='display:block;height:100vh;background:"
+           "<a href='/bands' style='display:block;height:80vh;background:"
            + startColour.name().toLatin1()
-           + ";color:white;font:40px sans-serif'>Open the bands</a></body></html>";
+           + ";color:white;font:40px sans-serif'>Open the bands</a>"
+             "<a href='/chat' style='display:block;height:20vh;background:white;"
+             "font:40px sans-serif'>Open the chat</a></body></html>";
+}
+
+QByteArray bandDivs(int count, int height)
+{
+    QByteArray bands;
+    const QList<QColor> colours = bandColours().mid(0, count);
+    for (const QColor &colour : colours)
+        bands += "<div style='height:" + QByteArray::number(height)
+                 + "px;background:" + colour.name().toLatin1() + "'></div>";
+    return bands;
 }
 
 QByteArray bandsPage()
 {
-    QByteArray bands;
-    const QList<QColor> colours = bandColours();
-    for (const QColor &colour : colours)
-        bands += "<div style='height:" + QByteArray::number(bandHeight)
-                 + "px;background:" + colour.name().toLatin1() + "'></div>";
-    return "<html><head><title>Bands</title>" + noIcon + "</head><body style='margin:0'>" + bands
-           + "</body></html>";
+    return "<html><head><title>Bands</title>" + noIcon + "</head><body style='margin:0'>"
+           + bandDivs(bandCount, bandHeight) + "</body></html>";
+}
+
+// A pane of messages on the left, clear of the middle column where the page's bands show.
+QByteArray chatPage()
+{
+    const QByteArray pane = "<div class='chat-pane' style='position:absolute;overflow-y:auto;left:"
+                            + QByteArray::number(chatPane.x()) + "px;top:"
+                            + QByteArray::number(chatPane.y()) + "px;width:"
+                            + QByteArray::number(chatPane.width()) + "px;height:"
+                            + QByteArray::number(chatPane.height()) + "px'>"
+                            + bandDivs(messageCount, messageHeight) + "</div>";
+    return "<html><head><title>Chat</title>" + noIcon + "</head><body style='margin:0'>"
+           + bandDivs(chatBandCount, bandHeight) + pane + "</body></html>";
 }
 
 // The band whose colour the pixel shows; -1 for any other colour.
@@ -131,6 +178,35 @@ QList<int> bandsDown(const QList<QImage> &images)
     return found;
 }
 
+// Where the images of a scroll fail to show the bands 0 to count - 1 in order: each image
+// shows bands one after the next and begins at most one past where those before ended,
+// so that the last image of a scroll may show again the end of the one before.
+QString scrollFault(const QList<QImage> &images, int count)
+{
+    int reached = -1;
+    for (qsizetype n = 0; n < images.size(); ++n) {
+        const QList<int> bands = bandsDown({images.at(n)});
+        if (bands.isEmpty())
+            return QStringLiteral("image %1 shows no band").arg(n);
+        for (qsizetype i = 1; i < bands.size(); ++i) {
+            if (bands.at(i) != bands.at(i - 1) + 1)
+                return QStringLiteral("image %1: %2 after %3")
+                    .arg(n)
+                    .arg(bands.at(i))
+                    .arg(bands.at(i - 1));
+        }
+        if (bands.constFirst() > reached + 1)
+            return QStringLiteral("image %1 skips from %2 to %3")
+                .arg(n)
+                .arg(reached)
+                .arg(bands.constFirst());
+        reached = std::max(reached, int(bands.constLast()));
+    }
+    return reached == count - 1
+               ? QString()
+               : QStringLiteral("the images end at band %1 of %2").arg(reached).arg(count);
+}
+
 QString bandList(const QList<int> &bands)
 {
     QStringList names;
@@ -147,17 +223,65 @@ QList<int> firstBands(int count)
     return bands;
 }
 
+bool near(const QColor &pixel, const QColor &colour)
+{
+    return qAbs(pixel.red() - colour.red()) < 16 && qAbs(pixel.green() - colour.green()) < 16
+           && qAbs(pixel.blue() - colour.blue()) < 16;
+}
+
 bool showsColour(const QImage &image, const QRect &area, const QColor &colour)
 {
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (qAbs(pixel.red() - colour.red()) < 16 && qAbs(pixel.green() - colour.green()) < 16
-                && qAbs(pixel.blue() - colour.blue()) < 16)
+            if (near(image.pixelColor(x, y), colour))
                 return true;
         }
     }
     return false;
+}
+
+// The widest run of the primary colour across the row of the dialog area: its left and
+// right ends.
+std::pair<int, int> primaryRun(const QImage &image, int y)
+{
+    std::pair<int, int> widest{0, -1};
+    int start = -1;
+    for (int x = dialogArea.left(); x <= dialogArea.right() + 1; ++x) {
+        const bool inRun = x <= dialogArea.right() && near(image.pixelColor(x, y), primaryColour);
+        if (inRun && start < 0)
+            start = x;
+        if (!inRun && start >= 0) {
+            if (x - 1 - start > widest.second - widest.first)
+                widest = {start, x - 1};
+            start = -1;
+        }
+    }
+    return widest;
+}
+
+// The middle of the lowest primary button of a dialog, as a person finds it on the screen;
+// a null point while there is none.
+QPoint primaryButton(const QImage &image)
+{
+    constexpr int buttonWidth = 40;
+    int bottom = -1;
+    std::pair<int, int> run;
+    for (int y = dialogArea.bottom(); y >= dialogArea.top(); --y) {
+        const std::pair<int, int> row = primaryRun(image, y);
+        const bool wide = row.second - row.first >= buttonWidth;
+        if (wide && bottom < 0) {
+            bottom = y;
+            run = row;
+        }
+        if (!wide && bottom >= 0)
+            return QPoint((run.first + run.second) / 2, (y + 1 + bottom) / 2);
+    }
+    return {};
+}
+
+bool showsCommentDialog(const QImage &image)
+{
+    return showsColour(image, commentBorder, primaryColour);
 }
 
 // xdotool's key names of a plain text: letters and digits are their own.
@@ -167,6 +291,32 @@ QStringList keyNames(const QString &text)
     for (const QChar c : text)
         names << (c == QLatin1Char(' ') ? QStringLiteral("space") : QString(c));
     return names;
+}
+
+std::function<bool(const QStringList &)> rowsWith(const QString &text, int count)
+{
+    return [text, count](const QStringList &rows) { return rows.filter(text).size() >= count; };
+}
+
+bool showsBands(const QImage &screen)
+{
+    return bandOf(screen.pixelColor(browserMiddle)) >= 0;
+}
+
+// No capture running and no popup over the page.
+bool idle(const QImage &screen)
+{
+    return screen.pixelColor(margin) != Qt::white && showsBands(screen);
+}
+
+bool capturing(const QImage &screen)
+{
+    return screen.pixelColor(margin) == Qt::white;
+}
+
+QStringList allComments()
+{
+    return {firstComment, secondComment, thirdComment, fourthComment};
 }
 
 QString digestOf(const QByteArray &bytes)
@@ -222,6 +372,12 @@ private slots:
 private:
     bool prepareLaunch();
     void acquire();
+    void openChat(DesktopDriver &driver);
+    void chooseFromMenu(DesktopDriver &driver, const QString &picture, const QPoint &entry);
+    void acceptOptions(DesktopDriver &driver, const QString &picture);
+    void comment(DesktopDriver &driver, const QString &picture, const QString &text);
+    void autoscrollPage(DesktopDriver &driver);
+    void autoscrollElement(DesktopDriver &driver);
     void package();
     void reviewPackages();
     void reviewReport();
@@ -237,6 +393,7 @@ private:
                    int timeoutMs = 120000);
     QStringList evidenceIds() const;
     QString packageFolder(const QString &evidenceId) const;
+    QList<QImage> pageShotImages(const QString &evidenceId) const;
 
     XvfbServer &m_server;
     FinalizationServices m_services;
@@ -258,6 +415,7 @@ void TestWebAcquisitionEndToEnd::initTestCase()
     QVERIFY(m_site.listen());
     m_site.setResponse(startTarget, 200, startPage(), {{"Content-Type", "text/html"}});
     m_site.setResponse(bandsTarget, 200, bandsPage(), {{"Content-Type", "text/html"}});
+    m_site.setResponse(chatTarget, 200, chatPage(), {{"Content-Type", "text/html"}});
     QVERIFY(prepareLaunch());
 }
 
@@ -332,16 +490,6 @@ bool TestWebAcquisitionEndToEnd::rowsUntil(const std::function<bool(const QStrin
 void TestWebAcquisitionEndToEnd::acquire()
 {
     QVERIFY(m_launch.start());
-    const auto rowsWith = [](const QString &text, int count) {
-        return [text, count](const QStringList &rows) {
-            return rows.filter(text).size() >= count;
-        };
-    };
-    const auto showsBands = [](const QImage &s) { return bandOf(s.pixelColor(browserMiddle)) >= 0; };
-    // No capture running and no popup over the page.
-    const auto idle = [showsBands](const QImage &s) {
-        return s.pixelColor(margin) != Qt::white && showsBands(s);
-    };
     VERIFY_LAUNCH(rowsUntil(rowsWith(QStringLiteral("|Page load succeeded|"), 1)), m_launch);
     VERIFY_LAUNCH(grabUntil(QStringLiteral("01-start-page"),
                             [](const QImage &s) { return s.pixelColor(browserMiddle) == startColour; }),
@@ -370,23 +518,132 @@ void TestWebAcquisitionEndToEnd::acquire()
                   m_launch);
     QVERIFY2(driver.keys(keyNames(secondComment) << QStringLiteral("Return")),
              qPrintable(driver.error()));
-    VERIFY_LAUNCH(grabUntil(QStringLiteral("07-page-shot-running"),
-                            [](const QImage &s) { return s.pixelColor(margin) == Qt::white; }),
-                  m_launch);
+    VERIFY_LAUNCH(grabUntil(QStringLiteral("07-page-shot-running"), capturing), m_launch);
     VERIFY_LAUNCH(rowsUntil(rowsWith(QStringLiteral("Evidence archive saved"), 2)), m_launch);
     VERIFY_LAUNCH(grabUntil(QStringLiteral("08-page-shot-rows"), idle), m_launch);
+    openChat(driver);
+    if (QTest::currentTestFailed())
+        return;
+    // The element first: the page's run leaves the page at its end, the pane out of view.
+    autoscrollElement(driver);
+    if (QTest::currentTestFailed())
+        return;
+    autoscrollPage(driver);
+    if (QTest::currentTestFailed())
+        return;
     qInfo().noquote() << m_launch.custodyRows().join('\n');
 
     QVERIFY2(driver.click(stopButton), qPrintable(driver.error()));
     // The program ends a few tens of milliseconds after the click here, so the closing
     // state is caught only now and then; the picture is then of the screen it left.
-    VERIFY_LAUNCH(grabUntil(QStringLiteral("09-closing-session"),
+    VERIFY_LAUNCH(grabUntil(QStringLiteral("22-closing-session"),
                             [this](const QImage &s) {
                                 return showsColour(s, notifications, busyTextColour)
                                        || !m_launch.isRunning();
                             }),
                   m_launch);
     QCOMPARE(m_launch.finish(), 0);
+}
+
+// Back to the start page and on to the chat by its link.
+void TestWebAcquisitionEndToEnd::openChat(DesktopDriver &driver)
+{
+    QVERIFY2(driver.click(backButton), qPrintable(driver.error()));
+    VERIFY_LAUNCH(grabUntil(QStringLiteral("09-start-page-again"),
+                            [](const QImage &s) {
+                                return s.pixelColor(browserMiddle) == startColour;
+                            }),
+                  m_launch);
+    const QString loaded = QStringLiteral("|Page load succeeded|");
+    const int loads = int(m_launch.custodyRows().filter(loaded).size());
+    QVERIFY2(driver.click(chatLink), qPrintable(driver.error()));
+    VERIFY_LAUNCH(rowsUntil(rowsWith(loaded, loads + 1)), m_launch);
+    VERIFY_LAUNCH(grabUntil(QStringLiteral("10-chat-page"),
+                            [](const QImage &s) {
+                                return showsBands(s) && bandOf(s.pixelColor(paneMiddle)) >= 0;
+                            }),
+                  m_launch);
+}
+
+// Hovers Capture until the menu shows both auto-scroll rows live, then clicks the entry.
+void TestWebAcquisitionEndToEnd::chooseFromMenu(DesktopDriver &driver, const QString &picture,
+                                                const QPoint &entry)
+{
+    QVERIFY2(driver.moveTo(captureButton), qPrintable(driver.error()));
+    VERIFY_LAUNCH(grabUntil(picture,
+                            [](const QImage &s) {
+                                return s.pixelColor(menuPanel) == menuColour
+                                       && showsColour(s, pageAutoscrollIcon, liveEntryColour)
+                                       && showsColour(s, elementAutoscrollIcon, liveEntryColour);
+                            }),
+                  m_launch);
+    QVERIFY2(driver.click(entry), qPrintable(driver.error()));
+}
+
+// Waits for the options dialog and clicks its OK button where the screen shows it.
+void TestWebAcquisitionEndToEnd::acceptOptions(DesktopDriver &driver, const QString &picture)
+{
+    QPoint ok;
+    VERIFY_LAUNCH(grabUntil(picture,
+                            [&ok](const QImage &s) {
+                                ok = primaryButton(s);
+                                return !ok.isNull() && !showsCommentDialog(s);
+                            }),
+                  m_launch);
+    QVERIFY2(driver.click(ok), qPrintable(driver.error()));
+}
+
+void TestWebAcquisitionEndToEnd::comment(DesktopDriver &driver, const QString &picture,
+                                         const QString &text)
+{
+    VERIFY_LAUNCH(grabUntil(picture, showsCommentDialog), m_launch);
+    QVERIFY2(driver.keys(keyNames(text) << QStringLiteral("Return")), qPrintable(driver.error()));
+}
+
+// The page auto-scroll of the chat page: its options, the comment, the run, its evidence.
+void TestWebAcquisitionEndToEnd::autoscrollPage(DesktopDriver &driver)
+{
+    chooseFromMenu(driver, QStringLiteral("17-capture-menu"), pageAutoscrollEntry);
+    if (QTest::currentTestFailed())
+        return;
+    acceptOptions(driver, QStringLiteral("18-page-autoscroll-options"));
+    if (QTest::currentTestFailed())
+        return;
+    comment(driver, QStringLiteral("19-page-autoscroll-comment"), fourthComment);
+    if (QTest::currentTestFailed())
+        return;
+    VERIFY_LAUNCH(grabUntil(QStringLiteral("20-page-autoscroll-running"), capturing), m_launch);
+    VERIFY_LAUNCH(rowsUntil(rowsWith(QStringLiteral("Evidence archive saved"), 4)), m_launch);
+    VERIFY_LAUNCH(grabUntil(QStringLiteral("21-page-autoscroll-rows"), idle), m_launch);
+}
+
+// The element auto-scroll of the chat pane: the comment first, the options, the picker.
+void TestWebAcquisitionEndToEnd::autoscrollElement(DesktopDriver &driver)
+{
+    chooseFromMenu(driver, QStringLiteral("11-capture-menu"), elementAutoscrollEntry);
+    if (QTest::currentTestFailed())
+        return;
+    comment(driver, QStringLiteral("12-element-autoscroll-comment"), thirdComment);
+    if (QTest::currentTestFailed())
+        return;
+    acceptOptions(driver, QStringLiteral("13-element-autoscroll-options"));
+    if (QTest::currentTestFailed())
+        return;
+    VERIFY_LAUNCH(rowsUntil(rowsWith(QStringLiteral("Autoscroll options selected: Mode: Element"),
+                                     1)),
+                  m_launch);
+    // The picker's outline of the pane, in the primary colour, across its left edge.
+    const QRect paneEdge(pageOrigin.x() + chatPane.left() - 3, paneMiddle.y(), 7, 1);
+    VERIFY_LAUNCH(grabUntil(QStringLiteral("14-element-picker"),
+                            [paneEdge](const QImage &s) {
+                                return primaryButton(s).isNull()
+                                       && showsColour(s, paneEdge, primaryColour);
+                            }),
+                  m_launch);
+    QVERIFY2(driver.click(paneMiddle), qPrintable(driver.error()));
+    VERIFY_LAUNCH(grabUntil(QStringLiteral("15-element-autoscroll-running"), capturing), m_launch);
+    VERIFY_LAUNCH(rowsUntil(rowsWith(QStringLiteral("Evidence archive saved"), 3)), m_launch);
+    VERIFY_LAUNCH(grabUntil(QStringLiteral("16-element-autoscroll-rows"), idle), m_launch);
 }
 
 // The case manager's packaging of the finished acquisition, in the data folder
@@ -399,8 +656,8 @@ void TestWebAcquisitionEndToEnd::package()
     m_session.setAcquisitionId(QString::fromLatin1(BrowserLaunch::AcquisitionId));
     // The data folder's name follows the investigator.
     m_session.setUserEmail(investigatorEmail);
-    m_storage = std::make_unique<Storage>(&m_session, QDir(folder + QStringLiteral("/../../..")).canonicalPath(),
-                                          false);
+    m_storage = std::make_unique<Storage>(
+        &m_session, QDir(folder + QStringLiteral("/../../..")).canonicalPath(), false);
     QCOMPARE(m_storage->AcquisitionDirecotry(), folder);
     m_har = readFile(m_launch.har());
     QVERIFY(!m_har.isEmpty());
@@ -415,7 +672,7 @@ void TestWebAcquisitionEndToEnd::package()
 void TestWebAcquisitionEndToEnd::reviewPackages()
 {
     const QStringList ids = evidenceIds();
-    QVERIFY2(ids.size() == 2, qPrintable(ids.join(QLatin1Char(','))));
+    QVERIFY2(ids.size() == 4, qPrintable(ids.join(QLatin1Char(','))));
     for (const QString &id : ids) {
         const QStringList packages = filesBelow(m_unpacked.path(), {id + QStringLiteral(".zip")});
         QCOMPARE(packages.size(), 1);
@@ -442,7 +699,7 @@ void TestWebAcquisitionEndToEnd::reviewPackages()
     }
 }
 
-// The report as pdftotext reads it: the acquisition, both packages, both comments.
+// The report as pdftotext reads it: the acquisition, every package, every comment.
 void TestWebAcquisitionEndToEnd::reviewReport()
 {
     QProcess pdftotext;
@@ -456,7 +713,7 @@ void TestWebAcquisitionEndToEnd::reviewReport()
     QVERIFY2(text.contains(QString::fromLatin1(BrowserLaunch::AcquisitionId)), qPrintable(text));
     for (const QString &id : evidenceIds())
         QVERIFY2(text.contains(id + QStringLiteral("-archive.zip")), qPrintable(id + '\n' + text));
-    for (const QString &comment : {firstComment, secondComment})
+    for (const QString &comment : allComments())
         QVERIFY2(text.contains(QString(comment).remove(QLatin1Char(' '))), qPrintable(comment));
 }
 
@@ -467,6 +724,10 @@ void TestWebAcquisitionEndToEnd::reviewDatabase()
     qsizetype previous = -1;
     for (const QString &step : {QStringLiteral("|User pressed Screenshot|"),
                                 QStringLiteral("|User pressed Pageshot|"),
+                                QStringLiteral("|User pressed Frame Auto-scroll|"),
+                                QStringLiteral("Autoscroll options selected: Mode: Element"),
+                                QStringLiteral("|User pressed Page Auto-scroll|"),
+                                QStringLiteral("Autoscroll options selected: Mode: Page"),
                                 QStringLiteral("|User pressed Stop Acquisition|"),
                                 QStringLiteral("User-Initiated Termination")}) {
         qsizetype found = -1;
@@ -477,10 +738,11 @@ void TestWebAcquisitionEndToEnd::reviewDatabase()
     }
     const QString meta = runSqlite3(m_launch.database(), QStringLiteral("SELECT * FROM EvidenceMeta;"))
                              .join('\n');
-    QVERIFY2(meta.contains(firstComment) && meta.contains(secondComment), qPrintable(meta));
+    for (const QString &comment : allComments())
+        QVERIFY2(meta.contains(comment), qPrintable(comment + '\n' + meta));
 }
 
-// Only the test's own address, and each body the site sent there once as it was sent.
+// Only the test's own address, and the bodies the site sent there, each as it was sent.
 void TestWebAcquisitionEndToEnd::reviewHar()
 {
     const QJsonArray entries = QJsonDocument::fromJson(m_har)
@@ -490,7 +752,7 @@ void TestWebAcquisitionEndToEnd::reviewHar()
                                    .value(QLatin1String("entries"))
                                    .toArray();
     QVERIFY(!entries.isEmpty());
-    QHash<QString, int> digests; // of the bodies, "<path> <SHA-256>"
+    QSet<QString> digests; // of the bodies, "<path> <SHA-256>"
     for (const QJsonValue &value : entries) {
         const QJsonObject entry = value.toObject();
         const QUrl url(entry.value(QLatin1String("request")).toObject().value("url").toString());
@@ -502,15 +764,16 @@ void TestWebAcquisitionEndToEnd::reviewHar()
                                         == QLatin1String("base64")
                                     ? QByteArray::fromBase64(text.toLatin1())
                                     : text.toUtf8();
-        ++digests[url.path() + ' ' + digestOf(body)];
+        digests << url.path() + ' ' + digestOf(body);
     }
     const QList<LocalHttpServer::SentResponse> sent = m_site.sentResponses();
-    QVERIFY(sent.size() >= 2);
-    for (const LocalHttpServer::SentResponse &response : sent) {
-        const QString key = QString::fromLatin1(response.target) + ' '
-                            + QString::fromLatin1(response.bodySha256.toHex());
-        QVERIFY2(digests.value(key) == 1, qPrintable(key + '\n' + QStringList(digests.keys()).join('\n')));
-    }
+    QVERIFY(sent.size() >= 3);
+    // A page shown again from the engine's cache is logged again, with the body once sent.
+    QSet<QString> sentDigests;
+    for (const LocalHttpServer::SentResponse &response : sent)
+        sentDigests << QString::fromLatin1(response.target) + ' '
+                           + QString::fromLatin1(response.bodySha256.toHex());
+    QCOMPARE(digests, sentDigests);
 }
 
 // The header rows of a real start and the files it wrote beside them.
@@ -533,11 +796,12 @@ void TestWebAcquisitionEndToEnd::reviewSessionHeader()
 }
 
 // The screenshot is the whole capture area in the white palette over the page's top bands;
-// the page shot's images, one after another, show every band of the page in order.
+// the page shot's images, one after another, show every band of the page in order, the
+// element auto-scroll's every message of the chat and the page auto-scroll's the chat page's bands.
 void TestWebAcquisitionEndToEnd::reviewImages()
 {
     const QStringList ids = evidenceIds();
-    QVERIFY2(ids.size() == 2, qPrintable(ids.join(QLatin1Char(','))));
+    QVERIFY2(ids.size() == 4, qPrintable(ids.join(QLatin1Char(','))));
     const QStringList screenshots =
         filesBelow(packageFolder(ids.constFirst()), {QStringLiteral("*-Screenshot-A4.png")});
     QCOMPARE(screenshots.size(), 1);
@@ -547,13 +811,26 @@ void TestWebAcquisitionEndToEnd::reviewImages()
     const QList<int> seen = bandsDown({screenshot});
     QVERIFY2(seen.size() >= 5 && seen == firstBands(int(seen.size())),
              qPrintable(bandList(seen)));
-    QList<QImage> pageShot;
-    for (const QString &file :
-         filesBelow(packageFolder(ids.constLast()), {QStringLiteral("*-Pageshot-*.png")}))
-        pageShot << QImage(file);
-    QVERIFY(!pageShot.isEmpty());
-    const QList<int> bands = bandsDown(pageShot);
+    const QList<int> bands = bandsDown(pageShotImages(ids[1]));
     QVERIFY2(bands == firstBands(bandCount), qPrintable(bandList(bands)));
+    const struct {
+        QString id;
+        int count;
+    } scrolls[] = {{ids[2], messageCount}, {ids[3], chatBandCount}};
+    for (const auto &[id, count] : scrolls) {
+        const QString fault = scrollFault(pageShotImages(id), count);
+        QVERIFY2(fault.isEmpty(), qPrintable(id + ' ' + fault));
+    }
+}
+
+// The images of the evidence, in the order of their numbers.
+QList<QImage> TestWebAcquisitionEndToEnd::pageShotImages(const QString &evidenceId) const
+{
+    QList<QImage> images;
+    for (const QString &file :
+         filesBelow(packageFolder(evidenceId), {QStringLiteral("*-Pageshot-*.png")}))
+        images << QImage(file);
+    return images;
 }
 
 // Where the evidence package was unpacked.
