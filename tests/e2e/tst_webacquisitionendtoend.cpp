@@ -1,6 +1,7 @@
 #include "browserlaunch.h"
 #include "casemanagerpackaging.h"
 #include "desktopdriver.h"
+#include "sequencefault.h"
 #include "finalizationservices.h"
 #include "localhttpserver.h"
 #include "screengrab.h"
@@ -176,35 +177,6 @@ QList<int> bandsDown(const QList<QImage> &images)
         }
     }
     return found;
-}
-
-// Where the images of a scroll fail to show the bands 0 to count - 1 in order: each image
-// shows bands one after the next and begins at most one past where those before ended,
-// so that the last image of a scroll may show again the end of the one before.
-QString scrollFault(const QList<QImage> &images, int count)
-{
-    int reached = -1;
-    for (qsizetype n = 0; n < images.size(); ++n) {
-        const QList<int> bands = bandsDown({images.at(n)});
-        if (bands.isEmpty())
-            return QStringLiteral("image %1 shows no band").arg(n);
-        for (qsizetype i = 1; i < bands.size(); ++i) {
-            if (bands.at(i) != bands.at(i - 1) + 1)
-                return QStringLiteral("image %1: %2 after %3")
-                    .arg(n)
-                    .arg(bands.at(i))
-                    .arg(bands.at(i - 1));
-        }
-        if (bands.constFirst() > reached + 1)
-            return QStringLiteral("image %1 skips from %2 to %3")
-                .arg(n)
-                .arg(reached)
-                .arg(bands.constFirst());
-        reached = std::max(reached, int(bands.constLast()));
-    }
-    return reached == count - 1
-               ? QString()
-               : QStringLiteral("the images end at band %1 of %2").arg(reached).arg(count);
 }
 
 QString bandList(const QList<int> &bands)
@@ -818,7 +790,10 @@ void TestWebAcquisitionEndToEnd::reviewImages()
         int count;
     } scrolls[] = {{ids[2], messageCount}, {ids[3], chatBandCount}};
     for (const auto &[id, count] : scrolls) {
-        const QString fault = scrollFault(pageShotImages(id), count);
+        QList<QList<int>> shown;
+        for (const QImage &image : pageShotImages(id))
+            shown << bandsDown({image});
+        const QString fault = sequenceFault(shown, count);
         QVERIFY2(fault.isEmpty(), qPrintable(id + ' ' + fault));
     }
 }

@@ -6,6 +6,7 @@
 #include "localhttpserver.h"
 #include "logcapture.h"
 #include "platformhosts.h"
+#include "sequencefault.h"
 #include "sqlite3program.h"
 #include "webcontentsession.h"
 #include "xvfbtestmain.h"
@@ -182,28 +183,6 @@ QList<QList<int>> itemsShown(const QList<QImage> &images, const std::function<in
         shown << items;
     }
     return shown;
-}
-
-// Whether the images go on from the first item to the last: in order within each image, and
-// none skipping an item past what the ones before showed (an image may show again what an
-// earlier one showed). The fault otherwise.
-QString inOrder(const QList<QList<int>> &shown, int count)
-{
-    int reached = -1;
-    for (qsizetype n = 0; n < shown.size(); ++n) {
-        const QList<int> &items = shown.at(n);
-        if (items.isEmpty())
-            return QStringLiteral("image %1 shows nothing").arg(n);
-        for (qsizetype i = 1; i < items.size(); ++i) {
-            if (items.at(i) != items.at(i - 1) + 1)
-                return QStringLiteral("image %1: %2 after %3").arg(n).arg(items.at(i)).arg(items.at(i - 1));
-        }
-        if (items.constFirst() > reached + 1)
-            return QStringLiteral("image %1 skips from %2 to %3").arg(n).arg(reached).arg(items.constFirst());
-        reached = std::max(reached, items.constLast());
-    }
-    return reached == count - 1 ? QString()
-                                : QStringLiteral("the images end at %1 of %2").arg(reached).arg(count);
 }
 
 } // namespace
@@ -500,7 +479,7 @@ void TestAutoscrollFlows::elementCaptureShowsEveryMessage()
     const QList<QImage> images = pageshotsOf(unpacked);
     QVERIFY(!images.isEmpty());
     images.constFirst().save(QStringLiteral(TEST_ARTIFACTS "/") + tag + "-first-image.png");
-    const QString fault = inOrder(itemsShown(images, messageOf), Messages);
+    const QString fault = sequenceFault(itemsShown(images, messageOf), Messages);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
     // The flow's steps in order, each once, under the run's attempt.
@@ -623,7 +602,7 @@ void TestAutoscrollFlows::pageCaptureShowsEveryBand()
     QVERIFY(!images.isEmpty());
     for (qsizetype n = 0; n < images.size(); ++n)
         images.at(n).save(QStringLiteral(TEST_ARTIFACTS "/page-autoscroll-image-%1.png").arg(n));
-    const QString fault = inOrder(itemsShown(images, bandOf), Bands);
+    const QString fault = sequenceFault(itemsShown(images, bandOf), Bands);
     QVERIFY2(fault.isEmpty(), qPrintable(fault + u' ' + names.join(u' ')));
 }
 
