@@ -229,7 +229,12 @@ void TestManagerProgram::offlineStartOnAFreshHome()
     ManagerRun first(m_home->path());
     // A prefix of the switch: the gate sees 4 threads and 8000 MiB, exactly
     // the minimum here, whatever this machine has.
-    first.writeSettings({{"hardware.minimum", QJsonObject{{"threads", 4}, {"memoryMiB", 8000}}}});
+    // The capture program named where none is, whether or not this machine has one.
+    QJsonObject configuration = QJsonDocument::fromJson(
+        readFile(QStringLiteral(SABLONET_DATA_DIR "/config.json"))).object().value("configuration").toObject();
+    configuration.insert("network.tshark", QJsonObject{{"win32", m_home->filePath("no-dumpcap")}});
+    first.writeSettings({{"hardware.minimum", QJsonObject{{"threads", 4}, {"memoryMiB", 8000}}},
+                         {"configuration", configuration}});
     QElapsedTimer sinceStart;
     sinceStart.start();
     if (!first.startWithoutNetwork({"SKIP_HDD_CHECK_NOW"}))
