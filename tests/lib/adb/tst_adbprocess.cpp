@@ -1,14 +1,14 @@
 #include "adb/adbprocess.h"
+#include "adbserver.h"
 
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using qsc::AdbProcess;
 using Results = QList<AdbProcess::ADB_EXEC_RESULT>;
@@ -18,13 +18,6 @@ namespace {
 const QString CannedAdb = QStringLiteral(TESTDATA_DIR "/canned-adb.sh");
 constexpr int CommandTimeoutMs = 30000;
 const Results Succeeded{AdbProcess::AdbStarted, AdbProcess::AdbSucceeded};
-
-// A loopback port free at this moment, for the test's own adb server.
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
-}
 
 // Whether a process runs whose command line holds the word.
 bool processRunsWith(const QByteArray &word)
@@ -72,30 +65,25 @@ private:
     QStringList argumentsSeenByCannedAdb() const;
     bool writeCannedOutput(const QByteArray &output) const;
 
-    QTemporaryDir m_home;
+    std::unique_ptr<AdbServer> m_adb;
     QTemporaryDir m_settings;
     QTemporaryDir m_canned;
 };
 
 void TestAdbProcess::initTestCase()
 {
-    QVERIFY(m_home.isValid() && m_settings.isValid() && m_canned.isValid());
+    QVERIFY(m_settings.isValid() && m_canned.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
-    const quint16 port = freePort();
-    QVERIFY(port != 0);
-    // The children inherit both through the sanitised environment.
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    qputenv("ANDROID_ADB_SERVER_PORT", QByteArray::number(port));
+    m_adb = std::make_unique<AdbServer>();
+    QVERIFY2(m_adb->isValid(), qPrintable(m_adb->error()));
     qputenv("CANNED_ADB_ARGUMENTS", QFile::encodeName(m_canned.filePath("arguments")));
     qputenv("CANNED_ADB_OUTPUT", QFile::encodeName(m_canned.filePath("output")));
 }
 
 void TestAdbProcess::cleanupTestCase()
 {
-    QProcess stop;
-    stop.start(QStringLiteral("adb"), {QStringLiteral("kill-server")});
-    QVERIFY(stop.waitForFinished(CommandTimeoutMs));
+    QVERIFY2(m_adb->stop(), qPrintable(m_adb->error()));
 }
 
 void TestAdbProcess::init()
