@@ -93,6 +93,7 @@ class TestFakeAdbDevice : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
 
     void listedByAdb_data();
     void listedByAdb();
@@ -131,6 +132,13 @@ void TestFakeAdbDevice::initTestCase()
 void TestFakeAdbDevice::cleanupTestCase()
 {
     QVERIFY2(m_adb->stop(), qPrintable(m_adb->error()));
+}
+
+// A device the test ended stays on adb's list until "adb disconnect": each test
+// starts with none, as the listing counts on.
+void TestFakeAdbDevice::cleanup()
+{
+    QVERIFY2(m_adb->run({"disconnect"}), qPrintable(m_adb->error()));
 }
 
 std::unique_ptr<FakeAdbDevice> TestFakeAdbDevice::connectedDevice(
