@@ -110,7 +110,8 @@ void FakeAdbConnection::handleConnect(const AdbPacket &packet)
 {
     // A second CNXN starts the transport anew.
     closeAllStreams();
-    m_maximumPayload = int(qBound<quint32>(SmallestPayload, packet.arg1, AdbPacket::MaximumPayload));
+    m_maximumPayload =
+        int(qBound<quint32>(SmallestPayload, packet.arg1, AdbPacket::MaximumPayload));
     send(AdbPacket::Connect, TransportVersion, AdbPacket::MaximumPayload, m_banner);
 }
 

@@ -18,7 +18,8 @@ class FakeDeviceCore;
 // abstract sockets, and streams towards host ports of reverse tunnels. It
 // plays a mirroring server (the pushed file must hold the settings' bytes, one
 // accepted version, the colour-band stream on the video socket, control
-// messages recorded) and the audio app's tone on "localabstract:sndcpy".
+// messages recorded) and the audio app: once installed, allowed to capture and
+// started, its tone on "localabstract:sndcpy".
 //
 // It runs on a thread of its own, so a test may block its own thread on adb
 // (a blocking script, waitForFinished) while the device answers. The records

@@ -13,7 +13,7 @@
 
 FakeDeviceCore::FakeDeviceCore(const FakeDeviceSettings &settings, const ColourBandStream *video,
                                FakeDeviceRecords *records)
-    : m_settings(settings), m_video(video), m_records(records)
+    : m_settings(settings), m_video(video), m_records(records), m_audioApp(settings.audioPackage)
 {
 }
 
@@ -45,6 +45,22 @@ const ColourBandStream &FakeDeviceCore::video() const
 FakeReverseTunnels &FakeDeviceCore::reverseTunnels()
 {
     return m_reverseTunnels;
+}
+
+FakeAudioApp &FakeDeviceCore::audioApp()
+{
+    return m_audioApp;
+}
+
+void FakeDeviceCore::audioAppChanged()
+{
+    if (m_audioApp.isStreaming())
+        return;
+    for (FakeAdbStream *stream : std::as_const(m_audioStreams)) {
+        if (stream)
+            stream->close();
+    }
+    m_audioStreams.clear();
 }
 
 std::optional<FakePushedFile> FakeDeviceCore::pushedFile(const QString &path) const
@@ -87,7 +103,8 @@ void FakeDeviceCore::startServer(FakeAdbStream *shell, const QStringList &words)
     auto *session = new FakeMirrorSession(shell, start, this);
     m_sessions.append(session);
     const QString name = start.socketName;
-    connect(session, &FakeMirrorSession::started, this, [this, name] { emit mirroringStarted(name); });
+    connect(session, &FakeMirrorSession::started, this,
+            [this, name] { emit mirroringStarted(name); });
     connect(session, &FakeMirrorSession::videoSent, this, [this, name] { emit videoSent(name); });
     connect(session, &FakeMirrorSession::ended, this, [this, session, name] {
         m_sessions.removeAll(session);
@@ -141,7 +158,11 @@ bool FakeDeviceCore::acceptService(FakeAdbStream *stream)
 bool FakeDeviceCore::acceptLocalAbstract(FakeAdbStream *stream, const QString &name)
 {
     if (name == QLatin1String("sndcpy")) {
+        // The app's socket exists only while it runs.
+        if (!m_audioApp.isStreaming())
+            return false;
         new FakeToneStream(stream);
+        m_audioStreams.append(stream);
         return true;
     }
     for (FakeMirrorSession *session : std::as_const(m_sessions)) {

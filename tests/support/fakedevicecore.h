@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakeaudioapp.h"
 #include "fakedeviceevents.h"
 #include "fakedevicerecords.h"
 #include "fakedevicesettings.h"
@@ -36,6 +37,9 @@ public:
     const FakeDeviceSettings &settings() const;
     const ColourBandStream &video() const;
     FakeReverseTunnels &reverseTunnels();
+    FakeAudioApp &audioApp();
+    // After a command to the audio app: its sound ends when it no longer streams.
+    void audioAppChanged();
     std::optional<FakePushedFile> pushedFile(const QString &path) const;
     void addPushedFile(const FakePushedFile &file);
     void recordShellCommand(const QString &command);
@@ -58,4 +62,6 @@ private:
     FakeReverseTunnels m_reverseTunnels;
     QHash<QString, FakePushedFile> m_files;
     QList<QPointer<FakeMirrorSession>> m_sessions;
+    FakeAudioApp m_audioApp;
+    QList<QPointer<FakeAdbStream>> m_audioStreams;
 };

@@ -15,6 +15,8 @@ struct FakeDeviceSettings
     QString serverVersion = QStringLiteral("4.0");
     // The bytes the pushed server file must have for the server to start.
     QByteArray serverFile;
+    // The package of the audio app, whatever file "pm install" is given.
+    QString audioPackage = QStringLiteral("com.rom1v.sndcpy");
     // The colour-band stream of the video socket (sent as is: the fake ignores max_size).
     QSize videoSize{1080, 2400};
     int frameCount = 3;

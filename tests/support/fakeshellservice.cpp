@@ -37,19 +37,56 @@ void FakeShellService::answer(const QStringList &words)
 {
     const QString program = words.value(0);
     const QString verb = words.value(1);
-    const bool package = program == QLatin1String("pm")
-                         && (verb == QLatin1String("install") || verb == QLatin1String("uninstall"));
-    // "appops set" answers nothing, as Android's.
-    const bool silent = program == QLatin1String("appops") && verb == QLatin1String("set");
-    if (package)
-        m_stream->write("Success\n");
-    else if (program == QLatin1String("echo"))
+    const QString last = words.value(words.size() - 1);
+    if (program == QLatin1String("echo"))
         m_stream->write(words.mid(1).join(u' ').toUtf8() + "\n");
+    else if (program == QLatin1String("pm") && verb == QLatin1String("install"))
+        m_stream->write(install(last));
+    else if (program == QLatin1String("pm") && verb == QLatin1String("uninstall"))
+        m_stream->write(uninstall(last));
+    else if (program == QLatin1String("appops") && verb == QLatin1String("set"))
+        m_stream->write(setAppOp(words.mid(2)));
     else if (program == QLatin1String("am") && verb == QLatin1String("start"))
-        m_stream->write("Starting: Intent { cmp=" + words.value(2).toUtf8() + " }\n");
-    else if (!program.isEmpty() && !silent)
+        m_stream->write(startActivity(last));
+    else if (!program.isEmpty())
         m_stream->write("/system/bin/sh: " + program.toUtf8() + ": not found\n");
+    m_core->audioAppChanged();
     m_stream->close();
+}
+
+QByteArray FakeShellService::install(const QString &path)
+{
+    if (!m_core->pushedFile(path))
+        return "Error: Unable to open file: " + path.toUtf8() + "\n";
+    m_core->audioApp().install();
+    return "Success\n";
+}
+
+QByteArray FakeShellService::uninstall(const QString &package)
+{
+    if (!m_core->audioApp().uninstall(package))
+        return "Failure [DELETE_FAILED_INTERNAL_ERROR]\n";
+    return "Success\n";
+}
+
+// "appops set" answers nothing when it worked, as Android's.
+QByteArray FakeShellService::setAppOp(const QStringList &arguments)
+{
+    const QString package = arguments.value(0);
+    if (arguments.size() != 3)
+        return "Error: usage: appops set <PACKAGE> <OP> <MODE>\n";
+    if (!m_core->audioApp().setAppOp(package, arguments[1], arguments[2]))
+        return "Error: Unable to find package: " + package.toUtf8() + "\n";
+    return QByteArray();
+}
+
+QByteArray FakeShellService::startActivity(const QString &component)
+{
+    const QByteArray starting = "Starting: Intent { cmp=" + component.toUtf8() + " }\n";
+    if (m_core->audioApp().start(component))
+        return starting;
+    return starting + "Error type 3\nError: Activity class {" + component.toUtf8()
+           + "} does not exist.\n";
 }
 
 QStringList FakeShellService::splitWords(const QString &line, bool *ok)

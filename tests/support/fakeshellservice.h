@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QStringList>
 
@@ -7,9 +8,9 @@ class FakeAdbStream;
 class FakeDeviceCore;
 
 // The raw "shell:<command>" service of the fake device (no shell protocol, so no
-// exit status): answers echo, package installs and removals, "appops set" and
-// "am start" as Android does, hands a mirroring server start to the core, and
-// says "not found" to anything else.
+// exit status): answers echo, and package installs and removals, "appops set"
+// and "am start" for the audio app as Android does; hands a mirroring server
+// start to the core, and says "not found" to anything else.
 class FakeShellService : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,10 @@ public:
 
 private:
     void answer(const QStringList &words);
+    QByteArray install(const QString &path);
+    QByteArray uninstall(const QString &package);
+    QByteArray setAppOp(const QStringList &arguments);
+    QByteArray startActivity(const QString &component);
 
     FakeAdbStream *m_stream;
     FakeDeviceCore *m_core;

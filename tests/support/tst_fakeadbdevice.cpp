@@ -51,6 +51,15 @@ QByteArray readExactly(QTcpSocket &socket, qsizetype size)
     return bytes;
 }
 
+// The listener may have taken connections while the test waited in an event
+// loop; waitForNewConnection() would wait for one more.
+QTcpSocket *nextConnection(QTcpServer &listener)
+{
+    if (!listener.hasPendingConnections() && !listener.waitForNewConnection(TimeoutMs))
+        return nullptr;
+    return listener.nextPendingConnection();
+}
+
 // What a mirroring client reads after the dummy byte: device name, codec meta, packets.
 QByteArray expectedVideo(const FakeAdbDevice &device)
 {
@@ -102,7 +111,9 @@ private slots:
     void shellAnswers_data();
     void shellAnswers();
     void installAndUninstallThroughAdb();
-    void forwardReachesTheTone();
+    void audioAppSteps_data();
+    void audioAppSteps();
+    void removingTheAppEndsItsSound();
     void forwardToAnUnknownSocketIsRefused();
     void mirroring_data();
     void mirroring();
@@ -116,6 +127,10 @@ private:
     std::unique_ptr<FakeAdbDevice> connectedDevice(const FakeDeviceSettings &settings);
     QByteArray adb(const FakeAdbDevice &device, const QStringList &arguments, bool *ok = nullptr);
     bool pushServer(const FakeAdbDevice &device, const QByteArray &bytes);
+    bool audioAppStep(const FakeAdbDevice &device, const QString &step,
+                      QByteArray *output = nullptr);
+    bool connectThroughForward(const FakeAdbDevice &device, const QString &deviceSocket,
+                               QTcpSocket &socket);
     QStringList serverLine(const QString &version, const QStringList &options) const;
 
     std::unique_ptr<AdbServer> m_adb;
@@ -135,7 +150,7 @@ void TestFakeAdbDevice::cleanupTestCase()
 }
 
 // A device the test ended stays on adb's list until "adb disconnect": each test
-// starts with none, as the listing counts on.
+// starts with none.
 void TestFakeAdbDevice::cleanup()
 {
     QVERIFY2(m_adb->run({"disconnect"}), qPrintable(m_adb->error()));
@@ -175,6 +190,43 @@ bool TestFakeAdbDevice::pushServer(const FakeAdbDevice &device, const QByteArray
     bool ok = false;
     adb(device, {"push", file.fileName(), ServerPath}, &ok);
     return ok;
+}
+
+// One step of the audio script's, by name, as adb runs it; true when adb ran.
+bool TestFakeAdbDevice::audioAppStep(const FakeAdbDevice &device, const QString &step,
+                                     QByteArray *output)
+{
+    const QString package = device.settings().audioPackage;
+    QStringList arguments;
+    if (step == QLatin1String("install")) {
+        QFile apk(m_files.filePath("sndcpy.apk"));
+        if (!apk.open(QIODevice::WriteOnly) || apk.write("PK apk") != 6)
+            return false;
+        arguments = QStringList{"install", "-t", "-r", "-g", apk.fileName()};
+    } else if (step == QLatin1String("allow")) {
+        arguments = QStringList{"shell", "appops", "set", package, "PROJECT_MEDIA", "allow"};
+    } else if (step == QLatin1String("start")) {
+        arguments = QStringList{"shell", "am", "start", package + "/.MainActivity"};
+    } else {
+        arguments = QStringList{"uninstall", package};
+    }
+    bool ok = false;
+    const QByteArray said = adb(device, arguments, &ok);
+    if (output)
+        *output = said;
+    return ok;
+}
+
+// "adb forward tcp:0 <deviceSocket>" and a connection to the port adb chose.
+bool TestFakeAdbDevice::connectThroughForward(const FakeAdbDevice &device,
+                                              const QString &deviceSocket, QTcpSocket &socket)
+{
+    bool ok = false;
+    const QByteArray port = adb(device, {"forward", "tcp:0", deviceSocket}, &ok).trimmed();
+    if (!ok)
+        return false;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port.toUInt()));
+    return socket.waitForConnected(TimeoutMs);
 }
 
 QStringList TestFakeAdbDevice::serverLine(const QString &version,
@@ -259,18 +311,24 @@ void TestFakeAdbDevice::shellAnswers_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QByteArray>("output");
 
-    QTest::newRow("pm install") << QStringList{"pm", "install", "-r", "/data/local/tmp/a.apk"}
-                                << "pm install -r /data/local/tmp/a.apk"
-                                << QByteArray("Success\n");
-    QTest::newRow("pm uninstall, quoted") << QStringList{"pm", "'uninstall'", "'com.rom1v.sndcpy'"}
-                                          << "pm 'uninstall' 'com.rom1v.sndcpy'"
-                                          << QByteArray("Success\n");
-    QTest::newRow("appops") << QStringList{"appops", "set", "com.rom1v.sndcpy", "PROJECT_MEDIA",
-                                           "allow"}
-                            << "appops set com.rom1v.sndcpy PROJECT_MEDIA allow" << QByteArray();
-    QTest::newRow("am start") << QStringList{"am", "start", "com.rom1v.sndcpy/.MainActivity"}
-                              << "am start com.rom1v.sndcpy/.MainActivity"
-                              << QByteArray("Starting: Intent { cmp=com.rom1v.sndcpy/.MainActivity }\n");
+    // Nothing is pushed or installed on a new device.
+    QTest::newRow("pm install, no such file")
+        << QStringList{"pm", "install", "-r", "/data/local/tmp/a.apk"}
+        << "pm install -r /data/local/tmp/a.apk"
+        << QByteArray("Error: Unable to open file: /data/local/tmp/a.apk\n");
+    QTest::newRow("pm uninstall, quoted, not installed")
+        << QStringList{"pm", "'uninstall'", "'com.rom1v.sndcpy'"}
+        << "pm 'uninstall' 'com.rom1v.sndcpy'"
+        << QByteArray("Failure [DELETE_FAILED_INTERNAL_ERROR]\n");
+    QTest::newRow("appops, not installed")
+        << QStringList{"appops", "set", "com.rom1v.sndcpy", "PROJECT_MEDIA", "allow"}
+        << "appops set com.rom1v.sndcpy PROJECT_MEDIA allow"
+        << QByteArray("Error: Unable to find package: com.rom1v.sndcpy\n");
+    QTest::newRow("am start, not installed")
+        << QStringList{"am", "start", "com.rom1v.sndcpy/.MainActivity"}
+        << "am start com.rom1v.sndcpy/.MainActivity"
+        << QByteArray("Starting: Intent { cmp=com.rom1v.sndcpy/.MainActivity }\nError type 3\n"
+                      "Error: Activity class {com.rom1v.sndcpy/.MainActivity} does not exist.\n");
     QTest::newRow("echo") << QStringList{"echo", "hello", "'two  words'"}
                           << "echo hello 'two  words'" << QByteArray("hello two  words\n");
     QTest::newRow("anything else") << QStringList{"getprop", "ro.serialno"}
@@ -300,14 +358,9 @@ void TestFakeAdbDevice::installAndUninstallThroughAdb()
 {
     const std::unique_ptr<FakeAdbDevice> device = connectedDevice(smallDevice());
     QVERIFY(device);
-    const QString apk = m_files.filePath("sndcpy.apk");
-    QFile file(apk);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("PK apk") == 6);
-    file.close();
-
-    bool ok = false;
-    QByteArray output = adb(*device, {"install", "-t", "-r", "-g", apk}, &ok);
-    QVERIFY2(ok && output.contains("Success"), output.constData());
+    QByteArray output;
+    QVERIFY(audioAppStep(*device, "install", &output));
+    QVERIFY2(output.contains("Success"), output.constData());
     QCOMPARE(device->pushedFiles().value(0).path, QStringLiteral("/data/local/tmp/sndcpy.apk"));
     QCOMPARE(device->pushedFiles().value(0).bytes, QByteArray("PK apk"));
     const QString install = device->shellCommands().value(0);
@@ -315,51 +368,74 @@ void TestFakeAdbDevice::installAndUninstallThroughAdb()
                  && install.contains("/data/local/tmp/sndcpy.apk"),
              qPrintable(install));
 
-    output = adb(*device, {"uninstall", "com.rom1v.sndcpy"}, &ok);
-    QVERIFY2(ok && output.contains("Success"), output.constData());
+    QVERIFY(audioAppStep(*device, "uninstall", &output));
+    QVERIFY2(output.contains("Success"), output.constData());
     const QString uninstall = device->shellCommands().constLast();
     QVERIFY2(uninstall.startsWith("pm ") && uninstall.contains("uninstall")
                  && uninstall.contains("com.rom1v.sndcpy"),
              qPrintable(uninstall));
 }
 
-void TestFakeAdbDevice::forwardReachesTheTone()
+void TestFakeAdbDevice::audioAppSteps_data()
 {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("sound");
+
+    QTest::newRow("installed, allowed, started") << QStringList{"install", "allow", "start"}
+                                                  << true;
+    QTest::newRow("not started") << QStringList{"install", "allow"} << false;
+    QTest::newRow("not allowed") << QStringList{"install", "start"} << false;
+    QTest::newRow("not installed") << QStringList{"allow", "start"} << false;
+    QTest::newRow("removed") << QStringList{"install", "allow", "start", "uninstall"} << false;
+    QTest::newRow("reinstalled, not started again")
+        << QStringList{"install", "allow", "start", "install"} << false;
+}
+
+// The audio app's socket streams the tone once the host did what the app needs,
+// and only then; a tenth of a second of it, from the start of a period.
+void TestFakeAdbDevice::audioAppSteps()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, sound);
     const std::unique_ptr<FakeAdbDevice> device = connectedDevice(smallDevice());
     QVERIFY(device);
-    bool ok = false;
-    const QByteArray port = adb(*device, {"forward", "tcp:0", "localabstract:sndcpy"}, &ok);
-    QVERIFY2(ok, port.constData());
-
+    for (const QString &step : steps)
+        QVERIFY(audioAppStep(*device, step));
     QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port.trimmed().toUInt()));
-    QVERIFY(socket.waitForConnected(TimeoutMs));
-    // A tenth of a second of sound, from the start of a period.
+    QVERIFY(connectThroughForward(*device, "localabstract:sndcpy", socket));
+
     const QByteArray period = FakeToneStream::period();
-    const QByteArray sound = readExactly(socket, 100 * period.size());
-    QCOMPARE(sound.size(), 100 * period.size());
-    QVERIFY(sound == period.repeated(100));
+    const QByteArray received = readExactly(socket, 100 * period.size());
+    if (!sound) {
+        QCOMPARE(received, QByteArray());
+        return;
+    }
+    QVERIFY(received == period.repeated(100));
     // The sine's peak: a quarter period in, both channels.
     QCOMPARE(qFromLittleEndian<qint16>(period.constData() + 12 * 4), qint16(8000));
     QCOMPARE(qFromLittleEndian<qint16>(period.constData() + 12 * 4 + 2), qint16(8000));
-    QVERIFY(device->services().contains("localabstract:sndcpy"));
+}
 
-    socket.close();
-    QVERIFY(adb(*device, {"forward", "--remove", "tcp:" + port.trimmed()}, &ok).isEmpty() || ok);
-    QVERIFY(ok);
+void TestFakeAdbDevice::removingTheAppEndsItsSound()
+{
+    const std::unique_ptr<FakeAdbDevice> device = connectedDevice(smallDevice());
+    QVERIFY(device);
+    for (const char *step : {"install", "allow", "start"})
+        QVERIFY(audioAppStep(*device, step));
+    QTcpSocket socket;
+    QVERIFY(connectThroughForward(*device, "localabstract:sndcpy", socket));
+    QVERIFY(socket.waitForReadyRead(TimeoutMs));
+    QVERIFY(audioAppStep(*device, "uninstall"));
+    QVERIFY(socket.state() == QAbstractSocket::UnconnectedState
+            || socket.waitForDisconnected(TimeoutMs));
 }
 
 void TestFakeAdbDevice::forwardToAnUnknownSocketIsRefused()
 {
     const std::unique_ptr<FakeAdbDevice> device = connectedDevice(smallDevice());
     QVERIFY(device);
-    bool ok = false;
-    const QByteArray port = adb(*device, {"forward", "tcp:0", "localabstract:scrcpy_00000001"},
-                                &ok);
-    QVERIFY2(ok, port.constData());
     QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port.trimmed().toUInt()));
-    QVERIFY(socket.waitForConnected(TimeoutMs));
+    QVERIFY(connectThroughForward(*device, "localabstract:scrcpy_00000001", socket));
     // No server listens there: adb ends the connection without a byte.
     QVERIFY(socket.state() == QAbstractSocket::UnconnectedState
             || socket.waitForDisconnected(TimeoutMs));
@@ -367,8 +443,6 @@ void TestFakeAdbDevice::forwardToAnUnknownSocketIsRefused()
     QVERIFY(SignalWait::until(device.get(), &FakeAdbDevice::serviceOpened, [&] {
         return device->services().contains("localabstract:scrcpy_00000001");
     }, TimeoutMs));
-    adb(*device, {"forward", "--remove", "tcp:" + port.trimmed()}, &ok);
-    QVERIFY(ok);
 }
 
 void TestFakeAdbDevice::mirroring_data()
@@ -430,10 +504,9 @@ void TestFakeAdbDevice::mirroring()
         control->connectToHost(QHostAddress::LocalHost, quint16(port.toUInt()));
         QVERIFY(control->waitForConnected(TimeoutMs));
     } else {
-        QVERIFY(listener.waitForNewConnection(TimeoutMs));
-        video = listener.nextPendingConnection();
-        QVERIFY(listener.waitForNewConnection(TimeoutMs));
-        control = listener.nextPendingConnection();
+        video = nextConnection(listener);
+        control = nextConnection(listener);
+        QVERIFY(video && control);
     }
     const QByteArray expected = expectedVideo(*device);
     QVERIFY(readExactly(*video, expected.size()) == expected);
