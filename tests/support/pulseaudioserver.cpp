@@ -33,6 +33,39 @@ QString PulseAudioServer::missingAddress() const
     return QStringLiteral("unix:") + m_folder.filePath(QStringLiteral("absent"));
 }
 
+QString PulseAudioServer::runtimePath() const
+{
+    return m_folder.filePath(QStringLiteral("runtime"));
+}
+
+QString PulseAudioServer::recordingPath() const
+{
+    return m_folder.filePath(QStringLiteral("monitor.raw"));
+}
+
+void PulseAudioServer::useInThisProcess() const
+{
+    qputenv("PULSE_SERVER", address().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimePath()));
+}
+
+bool PulseAudioServer::startMonitorRecording(QString *error)
+{
+    const bool forked = m_monitorRecorder.start(
+        {"parec", "--raw", "--format=s16le", "--rate=48000", "--channels=2",
+         "--device=" + m_sinkName + ".monitor", QFile::encodeName(recordingPath())},
+        -1, {"PULSE_SERVER=" + address().toUtf8()});
+    if (!forked)
+        *error = QStringLiteral("parec could not be started");
+    return forked;
+}
+
+QByteArray PulseAudioServer::monitorRecording() const
+{
+    QFile file(recordingPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool PulseAudioServer::accepts() const
 {
     const QByteArray path = QFile::encodeName(socketPath());
@@ -50,9 +83,10 @@ bool PulseAudioServer::accepts() const
     return connected;
 }
 
-bool PulseAudioServer::start(const QByteArray &sinkName, QString *error)
+bool PulseAudioServer::start(const QByteArray &sinkName, QString *error, int sampleRate)
 {
-    const QString runtime = m_folder.filePath(QStringLiteral("runtime"));
+    m_sinkName = sinkName;
+    const QString runtime = runtimePath();
     if (!m_folder.isValid() || !QDir().mkpath(runtime)
         || !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner
                                                | QFile::ExeOwner)) {
@@ -63,7 +97,8 @@ bool PulseAudioServer::start(const QByteArray &sinkName, QString *error)
     const bool forked = m_process.start(
         {"pulseaudio", "-n", "--daemonize=no", "--use-pid-file=no", "--exit-idle-time=-1",
          "-L", "module-native-protocol-unix socket=" + native + " auth-anonymous=1", "-L",
-         "module-null-sink sink_name=" + sinkName + " rate=44100 channels=2"},
+         "module-null-sink sink_name=" + sinkName + " rate=" + QByteArray::number(sampleRate)
+                 + " channels=2"},
         -1,
         {"HOME=" + QFile::encodeName(m_folder.path()),
          "XDG_RUNTIME_DIR=" + QFile::encodeName(runtime)});
