@@ -20,7 +20,7 @@ done
 pactl list short sink-inputs > "$here/streams-$run" 2>/dev/null || true
 echo "stand-in sndcpy run $run"
 echo "stand-in sndcpy says on stderr" >&2
-exit 0
+exit "${STANDIN_SNDCPY_EXIT:-0}"
 )sh";
 
 } // namespace

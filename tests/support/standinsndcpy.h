@@ -9,7 +9,8 @@
 // PATH: each run records its arguments, working directory, whether
 // SSLKEYLOGFILE reached it and the kernel's TCP table, says a line on standard
 // output and one on standard error, waits (at most 20 s) until the PulseAudio
-// server of PULSE_SERVER plays no stream, when there is one, and exits 0.
+// server of PULSE_SERVER plays no stream, when there is one, and exits with
+// $STANDIN_SNDCPY_EXIT (0 when unset).
 class StandInSndcpy
 {
 public:

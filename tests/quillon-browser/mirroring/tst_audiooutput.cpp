@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -150,6 +151,8 @@ private slots:
     void toneReachesTheNullSink();
     void secondStartStopsTheFirstBeforeItsScript();
     void missingScriptStartsNothing();
+    void scriptBesideTheProgramComesFirst();
+    void failingScriptIsReported();
     void connectFailureLeavesTheMirroringOn_data();
     void connectFailureLeavesTheMirroringOn();
     void stopIsHarmlessWhenIdleAndTwice();
@@ -287,6 +290,39 @@ void tst_AudioOutput::missingScriptStartsNothing()
     QVERIFY(output.start(Serial, m_tone->port()));
     QTRY_VERIFY_WITH_TIMEOUT(clientConnected(1), waitMs);
     QCOMPARE(log.messagesContaining(QStringLiteral("AudioOutput::audio socket connect success"))
+                 .size(),
+             1);
+}
+
+void tst_AudioOutput::scriptBesideTheProgramComesFirst()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + "/sndcpy";
+    QFile script(beside);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    QVERIFY(script.write("#!/bin/sh\necho beside the program\n") > 0);
+    script.close();
+    const auto remove = qScopeGuard([&beside] { QFile::remove(beside); });
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(AudioOutput::scriptPath(), beside);
+
+    LogCapture log;
+    AudioOutput output;
+    const int runs = m_sndcpy.runs();
+    QVERIFY(output.start(Serial, m_tone->port()));
+    QCOMPARE(m_sndcpy.runs(), runs);
+    QCOMPARE(log.messagesContaining(QStringLiteral("AudioOutput::beside the program")).size(), 1);
+}
+
+void tst_AudioOutput::failingScriptIsReported()
+{
+    qputenv("STANDIN_SNDCPY_EXIT", "3");
+    const auto reset = qScopeGuard([] { qunsetenv("STANDIN_SNDCPY_EXIT"); });
+    LogCapture log;
+    AudioOutput output;
+    // What the device lacks shows in the log; the mirroring goes on.
+    QVERIFY(output.start(Serial, m_tone->port()));
+    QCOMPARE(log.messagesContaining(
+                     QStringLiteral("AudioOutput::sndcpy ended with QProcess::NormalExit exit code 3"))
                  .size(),
              1);
 }
