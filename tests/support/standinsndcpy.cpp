@@ -55,11 +55,6 @@ void StandInSndcpy::putOnPath()
     qputenv("PATH", QFile::encodeName(m_folder.path()) + ':' + m_previousPath);
 }
 
-void StandInSndcpy::remove()
-{
-    QFile::remove(m_folder.filePath(QStringLiteral("sndcpy")));
-}
-
 int StandInSndcpy::runs() const
 {
     return record(QStringLiteral("runs"), 0).trimmed().toInt();

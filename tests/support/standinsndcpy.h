@@ -20,8 +20,6 @@ public:
     QString folder() const;
     // PATH with the folder first; the earlier PATH comes back with this object.
     void putOnPath();
-    // Removes the script, leaving the folder on PATH.
-    void remove();
 
     int runs() const;
     // Of the run numbered from 1.

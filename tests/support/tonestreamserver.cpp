@@ -54,7 +54,6 @@ void ToneStreamServer::accept()
     while (QTcpSocket *next = m_server.nextPendingConnection()) {
         // Only the latest client is fed; the earlier ones stay open until they leave.
         connect(next, &QTcpSocket::disconnected, next, &QObject::deleteLater);
-        connect(next, &QTcpSocket::bytesWritten, this, &ToneStreamServer::progressed);
         m_client = next;
         m_clientPorts << next->peerPort();
         m_framesQueued = 0;
@@ -62,7 +61,6 @@ void ToneStreamServer::accept()
     }
     m_timer.start();
     feed();
-    emit clientCame();
 }
 
 void ToneStreamServer::feed()
@@ -77,5 +75,4 @@ void ToneStreamServer::feed()
         m_client->write(m_tone.next(due - m_framesQueued));
         m_framesQueued = due;
     }
-    emit progressed();
 }

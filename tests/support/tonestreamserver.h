@@ -33,10 +33,6 @@ public:
     // Whether the latest client has had its limit and the server's buffer is empty.
     bool limitSent() const;
 
-signals:
-    void clientCame();
-    void progressed();
-
 private:
     void accept();
     void feed();

@@ -1,5 +1,6 @@
 #include "mirroring/audiooutput.h"
 
+#include "heldport.h"
 #include "logcapture.h"
 #include "pulseaudioserver.h"
 #include "standinsndcpy.h"
@@ -109,32 +110,6 @@ public:
 private:
     int m_listener = -1;
     int m_filler = -1;
-    quint16 m_port = 0;
-};
-
-// A port of 127.0.0.1 where nothing listens: bound, never listening.
-class RefusingPort
-{
-public:
-    RefusingPort()
-    {
-        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-            && ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-            m_port = ntohs(address.sin_port);
-    }
-    ~RefusingPort() { ::close(m_socket); }
-    RefusingPort(const RefusingPort &) = delete;
-    RefusingPort &operator=(const RefusingPort &) = delete;
-
-    quint16 port() const { return m_port; }
-
-private:
-    int m_socket = -1;
     quint16 m_port = 0;
 };
 
@@ -339,7 +314,7 @@ void tst_AudioOutput::connectFailureLeavesTheMirroringOn()
 {
     QFETCH(bool, refused);
     QFETCH(qint64, leastWaitMs);
-    const RefusingPort refusing;
+    const HeldPort refusing;
     const FullListener full;
     const quint16 port = refused ? refusing.port() : full.port();
     QVERIFY(port != 0);
