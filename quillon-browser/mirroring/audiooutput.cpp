@@ -1,5 +1,6 @@
 #include "mirroring/audiooutput.h"
 
+#include "adb/adbprocess.h"
 #include "foundation/childprocessenvironment.h"
 #include "foundation/toolprocess.h"
 
@@ -100,7 +101,10 @@ bool AudioOutput::runScript(const QString &serial, int port)
     const QString directory = QDir::currentPath();
     qDebug() << "AudioOutput::current directory" << directory;
     m_script->setWorkingDirectory(directory);
-    m_script->setProcessEnvironment(ChildProcessEnvironment::sanitized());
+    QProcessEnvironment environment = ChildProcessEnvironment::sanitized();
+    // The script reaches the device through the adb the mirroring uses.
+    environment.insert(QStringLiteral("ADB"), qsc::AdbProcess::program());
+    m_script->setProcessEnvironment(environment);
     const QString program = scriptPath();
     // Nothing to start when it is nowhere: the same as a start that failed.
     if (!program.isEmpty())

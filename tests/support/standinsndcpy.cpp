@@ -11,6 +11,7 @@ echo "$run" > "$here/runs"
 printf '%s\n' "$@" > "$here/arguments-$run"
 pwd > "$here/directory-$run"
 echo "${SSLKEYLOGFILE-unset}" > "$here/keylog-$run"
+echo "${ADB-unset}" > "$here/adb-$run"
 cat /proc/net/tcp > "$here/tcp-$run"
 tries=0
 while [ -n "$(pactl list short sink-inputs 2>/dev/null)" ] && [ "$tries" -lt 200 ]; do
@@ -76,6 +77,11 @@ QString StandInSndcpy::workingDirectory(int run) const
 QString StandInSndcpy::keyLogVariable(int run) const
 {
     return QString::fromUtf8(record(QStringLiteral("keylog"), run).trimmed());
+}
+
+QString StandInSndcpy::adbVariable(int run) const
+{
+    return QString::fromUtf8(record(QStringLiteral("adb"), run).trimmed());
 }
 
 QByteArray StandInSndcpy::tcpTable(int run) const

@@ -1,5 +1,7 @@
 #include "mirroring/audiooutput.h"
 
+#include "adb/adbprocess.h"
+
 #include "heldport.h"
 #include "logcapture.h"
 #include "pulseaudioserver.h"
@@ -16,6 +18,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -128,6 +131,8 @@ private slots:
     void missingScriptStartsNothing();
     void scriptBesideTheProgramComesFirst();
     void failingScriptIsReported();
+    void scriptUsesTheMirroringsAdb_data();
+    void scriptUsesTheMirroringsAdb();
     void connectFailureLeavesTheMirroringOn_data();
     void connectFailureLeavesTheMirroringOn();
     void stopIsHarmlessWhenIdleAndTwice();
@@ -141,6 +146,7 @@ private:
     PulseAudioServer m_pulse;
     StandInSndcpy m_sndcpy;
     std::unique_ptr<ToneStreamServer> m_tone;
+    QTemporaryDir m_settings;
 };
 
 QByteArray tst_AudioOutput::playingStreams()
@@ -175,6 +181,8 @@ void tst_AudioOutput::initTestCase()
     m_sndcpy.putOnPath();
     // The real script is beside the programs, not beside this test.
     QVERIFY(!QFileInfo::exists(QCoreApplication::applicationDirPath() + "/sndcpy"));
+    QVERIFY(m_settings.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
     // A session secret the script must not get.
     qputenv("SSLKEYLOGFILE", QDir::temp().filePath("keys").toUtf8());
 }
@@ -300,6 +308,33 @@ void tst_AudioOutput::failingScriptIsReported()
                      QStringLiteral("AudioOutput::sndcpy ended with QProcess::NormalExit exit code 3"))
                  .size(),
              1);
+}
+
+void tst_AudioOutput::scriptUsesTheMirroringsAdb_data()
+{
+    QTest::addColumn<QString>("configured");
+    QTest::addColumn<QString>("handed");
+    QTest::newRow("not set") << QString() << QStringLiteral("adb");
+    QTest::newRow("a path") << QStringLiteral("/opt/platform tools/adb")
+                            << QStringLiteral("/opt/platform tools/adb");
+}
+
+// The script reaches the device through the adb the mirroring is set to use.
+void tst_AudioOutput::scriptUsesTheMirroringsAdb()
+{
+    QFETCH(QString, configured);
+    QFETCH(QString, handed);
+    const QString key = qsc::AdbProcess::SettingsGroup + "/" + qsc::AdbProcess::ProgramKey;
+    if (!configured.isEmpty())
+        QSettings().setValue(key, configured);
+    const auto reset = qScopeGuard([] { QSettings().remove(qsc::AdbProcess::SettingsGroup); });
+    qputenv("ADB", "/elsewhere/adb");
+    const auto unset = qScopeGuard([] { qunsetenv("ADB"); });
+
+    AudioOutput output;
+    const int runs = m_sndcpy.runs();
+    QVERIFY(output.start(Serial, m_tone->port()));
+    QCOMPARE(m_sndcpy.adbVariable(runs + 1), handed);
 }
 
 void tst_AudioOutput::connectFailureLeavesTheMirroringOn_data()
