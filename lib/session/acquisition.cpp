@@ -150,6 +150,12 @@ QString Acquisition::device() const { return m_device; }
 QString Acquisition::contentLanguage() const { return m_contentLanguage; }
 QString Acquisition::dnsOverHttpsServers() const { return m_dnsOverHttpsServers; }
 int Acquisition::dnsOverHttps() const { return m_dnsOverHttps; }
+QString Acquisition::networkDumpCommand() const { return m_networkDumpCommand; }
+
+void Acquisition::setNetworkDumpCommand(const QString &command)
+{
+    m_networkDumpCommand = command;
+}
 
 QList<QObject *> &Acquisition::evidences() { return m_evidences; }
 QList<QObject *> &Acquisition::allEvidences() { return m_allEvidences; }

@@ -214,6 +214,10 @@ public:
     QString contentLanguage() const;
     QString dnsOverHttpsServers() const;
     int dnsOverHttps() const;
+    // The capture program's command line while the case manager records the
+    // traffic: program, a blank, the arguments joined with blanks.
+    QString networkDumpCommand() const;
+    void setNetworkDumpCommand(const QString &command);
 
     // The lists hold pointers the acquisition does not own.
     QList<QObject *> &evidences();
@@ -385,6 +389,7 @@ private:
     int m_type = 0;
     int m_dnsOverHttps = 0;
     QString m_dnsOverHttpsServers;
+    QString m_networkDumpCommand;
     QString m_contentLanguage;
     FileInfo *m_summary = nullptr;
     QString m_investigator;
