@@ -1,5 +1,6 @@
 #include "controller/quilloncontroller.h"
 
+#include "networkdump/networkdump.h"
 #include "settings/configuration.h"
 #include "settings/configurationfile.h"
 #include "tables/acquisitiontablemodel.h"
@@ -8,6 +9,7 @@
 
 #include "database/case.h"
 #include "foundation/proxy.h"
+#include "session/acquisition.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 
@@ -44,7 +46,8 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
       m_acquisitionModel(std::make_unique<TableViewModel>(
           QSharedPointer<AcquisitionTableModel>::create())),
       m_evidenceModel(
-          std::make_unique<TableViewModel>(QSharedPointer<EvidenceTableModel>::create()))
+          std::make_unique<TableViewModel>(QSharedPointer<EvidenceTableModel>::create())),
+      m_deviceManager(new DeviceManager(this))
 {
     QElapsedTimer started;
     started.start();
@@ -79,6 +82,7 @@ void QuillonController::holdSplash(const QElapsedTimer &started)
 
 void QuillonController::BrowserFinished()
 {
+    releaseNetworkDump();
     m_configuration->reloadAsk4Comment();
 }
 
@@ -202,4 +206,18 @@ void QuillonController::emptyAcquisitionAndEvidence()
 {
     m_acquisitionModel->setItems({});
     m_evidenceModel->setItems({});
+}
+
+void QuillonController::startNetworkDump(Storage *storage, Acquisition *acquisition)
+{
+    if (!acquisition->doNetworkTraffic())
+        return;
+    // Before the new one starts: the earlier capture gets to close its file.
+    releaseNetworkDump();
+    m_networkDump.reset(new NetworkDump(storage, m_configuration, m_session.data(), acquisition));
+}
+
+void QuillonController::releaseNetworkDump()
+{
+    m_networkDump.reset();
 }

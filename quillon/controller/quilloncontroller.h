@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/devicemanager.h"
 #include "tables/tableviewmodel.h"
 
 #include "session/acquisition.h"
@@ -14,6 +15,7 @@
 #include <memory>
 
 class Configuration;
+class NetworkDump;
 class QElapsedTimer;
 class QQmlApplicationEngine;
 class Storage;
@@ -21,7 +23,8 @@ class Telemetry;
 
 // The case manager's controller: it takes over from the start-up, closes the
 // splash and shows the case manager's window, published to QML as
-// `controller`, with the three tables of cases, acquisitions and evidence.
+// `controller`, with the three tables of cases, acquisitions and evidence,
+// the Android device list and the network capture of a web acquisition.
 // Its acquisitions and the rest of its window come later. Everything here
 // runs on the GUI thread.
 class QuillonController : public QObject
@@ -33,6 +36,7 @@ class QuillonController : public QObject
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(Acquisition *selectedAcquisition READ selectedAcquisition
                    NOTIFY selectedAcquisitionChanged)
+    Q_PROPERTY(DeviceManager *deviceManager READ deviceManager CONSTANT)
 
 public:
     // The splash stays at least this long after construction began.
@@ -52,10 +56,18 @@ public:
     TableViewModel *evidenceModel() const { return m_evidenceModel.get(); }
     QString status() const { return m_status; }
     Acquisition *selectedAcquisition() const { return m_selectedAcquisition; }
+    DeviceManager *deviceManager() const { return m_deviceManager; }
+
+    // A web acquisition is ready: its traffic is captured while the browser
+    // runs, when it asks for it; returns once the capture runs. A capture
+    // still kept is stopped first. Neither argument is owned.
+    void startNetworkDump(Storage *storage, Acquisition *acquisition);
+    // The browser has exited or its start-up was cancelled: the capture ends.
+    void releaseNetworkDump();
 
 public slots:
-    // After every browser process has ended: the browser may have changed
-    // whether it asks for a comment.
+    // After every browser process has ended: the capture ends, and the browser
+    // may have changed whether it asks for a comment.
     void BrowserFinished();
     // The configured proxy's record into the settings file; other keys stay.
     void saveProxy();
@@ -94,4 +106,6 @@ private:
     std::unique_ptr<TableViewModel> m_evidenceModel;
     QString m_status;
     QPointer<Acquisition> m_selectedAcquisition;
+    DeviceManager *m_deviceManager;
+    QSharedPointer<NetworkDump> m_networkDump;
 };

@@ -7,13 +7,17 @@
 
 #include "foundation/filesystemutil.h"
 #include "foundation/proxy.h"
+#include "session/acquisition.h"
 #include "session/sessioninfo.h"
+#include "session/storage.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QPushButton>
+#include <QQmlExpression>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -21,7 +25,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +41,30 @@ QString labelText(QObject *window, const char *name)
 {
     QObject *label = window->findChild<QObject *>(QString::fromLatin1(name));
     return label ? label->property("text").toString() : QString();
+}
+
+// Whether a process runs with this argument, such as its capture file.
+bool processRunsWith(const QString &argument)
+{
+    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
+        if (readFile("/proc/" + pid + "/cmdline").split('\0').contains(argument.toUtf8()))
+            return true;
+    }
+    return false;
+}
+
+// tshark reads the whole file without a complaint (its warning about running
+// as root aside).
+bool readsCleanly(const QString &file)
+{
+    QProcess tshark;
+    tshark.start("tshark", {"-r", file});
+    if (!tshark.waitForFinished(60000) || tshark.exitCode() != 0)
+        return false;
+    const QList<QByteArray> complaints = tshark.readAllStandardError().split('\n');
+    return std::all_of(complaints.begin(), complaints.end(), [](const QByteArray &line) {
+        return line.isEmpty() || line.startsWith("Running as user");
+    });
 }
 
 } // namespace
@@ -52,8 +83,19 @@ private slots:
     void settingsAndProxyPublished();
     void saveProxyKeepsOtherKeys();
     void browserRunTakesOverAsk4Comment();
+    void deviceManagerPublished();
+    void oneNetworkCaptureKept();
 
 private:
+    // A web acquisition of its own folder, for the session's case.
+    struct WebAcquisition
+    {
+        std::unique_ptr<Storage> storage;
+        std::unique_ptr<Acquisition> acquisition;
+        QString captureFile;
+    };
+    WebAcquisition webAcquisition(const QString &id, bool doNetworkTraffic);
+
     QTemporaryDir m_dir;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<Configuration> m_configuration;
@@ -163,6 +205,65 @@ void TestQuillonController::browserRunTakesOverAsk4Comment()
     QVERIFY(writeFile(ConfigurationFile::userPath(), QJsonDocument(root).toJson()));
     m_controller->BrowserFinished();
     QVERIFY(!m_configuration->ask4Comment());
+}
+
+void TestQuillonController::deviceManagerPublished()
+{
+    DeviceManager *manager = m_controller->deviceManager();
+    QVERIFY(manager);
+    QCOMPARE(manager->parent(), m_controller.get());
+    QQmlExpression count(m_engine->rootContext(), nullptr, "controller.deviceManager.devices.length");
+    QCOMPARE(count.evaluate().toInt(), 0);
+    QVERIFY(!count.hasError());
+    QQmlExpression same(m_engine->rootContext(), nullptr, "controller.deviceManager");
+    QCOMPARE(same.evaluate().value<QObject *>(), manager);
+}
+
+TestQuillonController::WebAcquisition TestQuillonController::webAcquisition(const QString &id,
+                                                                            bool doNetworkTraffic)
+{
+    m_session->setCaseId("C-20261230-180000000UTC");
+    m_session->setAcquisitionId(id);
+    WebAcquisition web;
+    web.storage = std::make_unique<Storage>(m_session.data(), m_dir.filePath("cases"), false);
+    QDir().mkpath(web.storage->AcquisitionDirecotry());
+    web.acquisition = std::make_unique<Acquisition>();
+    web.acquisition->setDoNetworkTraffic(doNetworkTraffic);
+    web.captureFile = web.storage->ArtifactsNetworkTSharkPCAPNGFile();
+    return web;
+}
+
+// Each new capture stops the one kept before; the browser's end stops the last.
+void TestQuillonController::oneNetworkCaptureKept()
+{
+    if (::geteuid() != 0)
+        QSKIP("capturing needs root (or the wireshark group with dumpcap's capabilities)");
+    QVERIFY2(QFileInfo("/usr/bin/dumpcap").isExecutable(), "dumpcap is not installed");
+    m_configuration->tsharkEnabled = true;
+    m_configuration->tsharkPath = "/usr/bin/dumpcap";
+
+    const WebAcquisition first = webAcquisition("A-20261230-180100000UTC", true);
+    m_controller->startNetworkDump(first.storage.get(), first.acquisition.get());
+    QVERIFY(processRunsWith(first.captureFile));
+    QVERIFY(!first.acquisition->networkDumpCommand().isEmpty());
+
+    const WebAcquisition second = webAcquisition("A-20261230-180200000UTC", true);
+    m_controller->startNetworkDump(second.storage.get(), second.acquisition.get());
+    QVERIFY(!processRunsWith(first.captureFile));
+    QVERIFY(readsCleanly(first.captureFile));
+    QVERIFY(processRunsWith(second.captureFile));
+
+    // Without network traffic nothing starts, and the capture kept goes on.
+    const WebAcquisition without = webAcquisition("A-20261230-180300000UTC", false);
+    m_controller->startNetworkDump(without.storage.get(), without.acquisition.get());
+    QVERIFY(!QFileInfo::exists(without.storage->ArtifactsNetworkTSharkDirecotry()));
+    QVERIFY(without.acquisition->networkDumpCommand().isEmpty());
+    QVERIFY(processRunsWith(second.captureFile));
+
+    m_controller->BrowserFinished();
+    QVERIFY(!processRunsWith(second.captureFile));
+    QVERIFY(readsCleanly(second.captureFile));
+    QVERIFY(!QFile::exists(second.storage->AcquisitionErrorsFile()));
 }
 
 int main(int argc, char *argv[])
