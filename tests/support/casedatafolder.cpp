@@ -115,9 +115,12 @@ bool CaseDataFolder::addAcquisition(const QString &caseId, const AcquisitionEntr
     acquisition.setDoVideoRecording(false);
     acquisition.setStartedAt(timeOfId(entry.id));
     acquisition.setEndedAt(acquisition.startedAt().addMSecs(entry.durationMs));
-    database->CollectMeta(session, storage, &acquisition, QString(), QString(),
-                          QStringLiteral("Disabled"));
-    bool recorded = true;
+    // As the browser's session end: the video duration creates the metadata
+    // row that the collected values then fill.
+    database->AddVideoDuration(session, quint32(entry.durationMs / 1000));
+    bool recorded = database->CollectMeta(session, storage, &acquisition, QString(), QString(),
+                                          QStringLiteral("Disabled"))
+                    > 0;
     for (int index = 0; recorded && index < entry.evidence; ++index)
         recorded = recordEvidence(*database, QFileInfo(path).absolutePath(), entry.id, index);
     database->Close();

@@ -247,6 +247,10 @@ void TestCaseLoading::acquisitionsLoadedOnce()
     QVERIFY(broken->corrupted());
     QCOMPARE(broken->property("managerEvidencePending"), QVariant(false));
     QVERIFY(acquisitionOf(item, WebPage)->evidences().isEmpty());
+    // The readable ones as recorded.
+    QVERIFY(!acquisitionOf(item, WebPage)->corrupted());
+    QCOMPARE(acquisitionOf(item, WebPage)->name(), QString("Web page"));
+    QCOMPARE(acquisitionOf(item, Mobile)->type(), 1);
 
     // No second read: no second warning, no more acquisitions.
     QTest::failOnWarning(Unreadable);
