@@ -482,17 +482,22 @@ void TestTableModels::widths_data()
     QTest::addColumn<int>("value");
     QTest::addColumn<int>("colAfter");
     QTest::addColumn<int>("lastAfter");
+    QTest::addColumn<bool>("withRows");
     const int longest = QFontMetrics(QFont("times", 11)).horizontalAdvance(
         "A rather long acquisition name that needs room");
     QVERIFY(longest > 200 && longest < 400);
-    QTest::newRow("fit to the longest text") << 400 << 2 << -1 << longest << 400 + 150 - longest;
-    QTest::newRow("wider, the last column gives") << 400 << 2 << 250 << 250 << 300;
-    QTest::newRow("never below 100") << 400 << 2 << 40 << 100 << 450;
-    QTest::newRow("the last column keeps 100") << 180 << 2 << 300 << 230 << 100;
-    QTest::newRow("the last column itself") << 300 << 7 << 250 << 250 << 250;
-    QTest::newRow("the last column itself, keeping 100") << 120 << 7 << 200 << 140 << 140;
-    QTest::newRow("a last column that fills stays filling") << -1 << 2 << 250 << 250 << -1;
-    QTest::newRow("a filling last column fitted") << -1 << 7 << 40 << 100 << 100;
+    QTest::newRow("fit to the longest text")
+        << 400 << 2 << -1 << longest << 400 + 150 - longest << true;
+    QTest::newRow("wider, the last column gives") << 400 << 2 << 250 << 250 << 300 << true;
+    QTest::newRow("never below 100") << 400 << 2 << 40 << 100 << 450 << true;
+    QTest::newRow("the last column keeps 100") << 180 << 2 << 300 << 230 << 100 << true;
+    QTest::newRow("the last column itself") << 300 << 7 << 250 << 250 << 250 << true;
+    QTest::newRow("the last column itself, keeping 100")
+        << 120 << 7 << 200 << 140 << 140 << true;
+    QTest::newRow("a last column that fills stays filling")
+        << -1 << 2 << 250 << 250 << -1 << true;
+    QTest::newRow("a filling last column fitted") << -1 << 7 << 40 << 100 << 100 << true;
+    QTest::newRow("fit without rows gives the minimum") << 400 << 2 << -1 << 100 << 450 << false;
 }
 
 void TestTableModels::widths()
@@ -502,6 +507,7 @@ void TestTableModels::widths()
     QFETCH(int, value);
     QFETCH(int, colAfter);
     QFETCH(int, lastAfter);
+    QFETCH(bool, withRows);
     Rows objects;
     Acquisition *first = objects.addAcquisition("A-20240101-120000000UTC");
     first->setName("A rather long acquisition name that needs room");
@@ -509,7 +515,7 @@ void TestTableModels::widths()
     // Longer in pixels, but fewer characters: the count of characters decides.
     second->setName("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
     auto model = acquisitionModel();
-    model->setItems({first, second});
+    model->setItems(withRows ? QList<QObject *>{first, second} : QList<QObject *>());
     model->tableModel()->columnWidths[7] = lastBefore;
     const QMap<int, int> before = columnWidths(*model);
     QVERIFY(model->setData(model->index(0, col), value, RoleColSize));
