@@ -144,16 +144,15 @@ Rectangle {
 std::unique_ptr<CaseDataFolder> dataFolder()
 {
     auto folder = std::make_unique<CaseDataFolder>();
-    const bool made = folder->addCase({First, "EXT-1", "Open", "first case", {}})
-                      && folder->addCase({Second, "EXT-2", "Aperto", "second case", {}})
-                      && folder->addCase({Third, "EXT-3", "Closed", "third case", {}})
-                      && folder->addCase({Vanishing, "EXT-4", "Open", "vanishing case", {}})
-                      && folder->addAcquisition(First, {WebPage, "Web page", 0, 2, 60000})
-                      && folder->addAcquisition(First, {Phone, "Phone", 1, 1, 30000})
-                      && folder->addAcquisition(Second, {"A-20240115-100500000UTC", "Other page",
-                                                         0, 0, 1000})
-                      && folder->addAcquisition(Vanishing, {"A-20240301-100500000UTC", "Gone",
-                                                            0, 0, 1000});
+    const bool made =
+        folder->addCase({First, "EXT-1", "Open", "first case", {}})
+        && folder->addCase({Second, "EXT-2", "Aperto", "second case", {}})
+        && folder->addCase({Third, "EXT-3", "Closed", "third case", {}})
+        && folder->addCase({Vanishing, "EXT-4", "Open", "vanishing case", {}})
+        && folder->addAcquisition(First, {WebPage, "Web page", 0, 2, 60000})
+        && folder->addAcquisition(First, {Phone, "Phone", 1, 1, 30000})
+        && folder->addAcquisition(Second, {"A-20240115-100500000UTC", "Other page", 0, 0, 1000})
+        && folder->addAcquisition(Vanishing, {"A-20240301-100500000UTC", "Gone", 0, 0, 1000});
     if (!made)
         return nullptr;
     folder->session->setCaseId(CaseBefore);
@@ -189,6 +188,7 @@ private slots:
     void vanishedCaseEmptiesTables();
 
 private:
+    QQuickItem *showing(const QString &container, const QString &name, const QString &text) const;
     QQuickItem *cellShowing(const QString &table, const QString &text) const;
     QQuickItem *headerShowing(const QString &table, const QString &text) const;
     // The case table shows the one case above the other.
@@ -276,20 +276,24 @@ void TestCaseTables::loadedWhileEventsFlow()
     verifyIdsKept();
 }
 
+// The visible item of that object name below the named one that shows the text.
+QQuickItem *TestCaseTables::showing(const QString &container, const QString &name,
+                                    const QString &text) const
+{
+    for (QQuickItem *item : findQuickItems(findQuickItem(m_rendering->root(), container), name))
+        if (item->property("text").toString() == text && item->isVisible())
+            return item;
+    return nullptr;
+}
+
 QQuickItem *TestCaseTables::cellShowing(const QString &table, const QString &text) const
 {
-    for (QQuickItem *cell : findQuickItems(findQuickItem(m_rendering->root(), table + "-table"), "cell"))
-        if (cell->property("text").toString() == text && cell->isVisible())
-            return cell;
-    return nullptr;
+    return showing(table + "-table", "cell", text);
 }
 
 QQuickItem *TestCaseTables::headerShowing(const QString &table, const QString &text) const
 {
-    for (QQuickItem *header : findQuickItems(findQuickItem(m_rendering->root(), table + "-header"), "header"))
-        if (header->property("text").toString() == text && header->isVisible())
-            return header;
-    return nullptr;
+    return showing(table + "-header", "header", text);
 }
 
 bool TestCaseTables::rowAbove(const QString &upper, const QString &lower) const
@@ -303,8 +307,8 @@ bool TestCaseTables::click(QQuickItem *item)
 {
     if (!item)
         return false;
-    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2))
-                              .toPoint();
+    const QPoint centre =
+        item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseClick(&m_rendering->view(), Qt::LeftButton, Qt::NoModifier, centre);
     return true;
 }
@@ -379,8 +383,8 @@ void TestCaseTables::vanishedCaseEmptiesTables()
     QVERIFY(click(cellShowing("Acquisitions", WebPage)));
     QTRY_COMPARE(m_controller->evidenceModel()->rowCountReal(), 2);
 
-    QVERIFY(QFile::remove(QStringLiteral("%1/%2/%2%3").arg(m_folder->userFolder(), Vanishing,
-                                                            Storage::dbSuffix)));
+    QVERIFY(QFile::remove(
+        QStringLiteral("%1/%2/%2%3").arg(m_folder->userFolder(), Vanishing, Storage::dbSuffix)));
     LogCapture log;
     QVERIFY(click(cellShowing("Cases", Vanishing)));
     QTRY_COMPARE(m_controller->acquisitionModel()->rowCountReal(), 0);
