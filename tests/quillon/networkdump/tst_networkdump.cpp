@@ -146,6 +146,7 @@ private slots:
     void capturesLoopbackTraffic();
     void failedCaptureReported_data();
     void failedCaptureReported();
+    void stubbornCaptureKilled();
 
 private:
     std::unique_ptr<NetworkDump> construct();
@@ -177,8 +178,9 @@ void TestNetworkDump::initTestCase()
 // Every case in an acquisition folder of its own.
 void TestNetworkDump::init()
 {
-    m_session->setAcquisitionId(QString("A-20261230-1800%1000UTC").arg(++m_runs, 2, 10,
-                                                                         QChar('0')));
+    // "%1000" would read as the placeholder %10.
+    const QString run = QString("%1").arg(++m_runs, 2, 10, QChar('0'));
+    m_session->setAcquisitionId("A-20261230-1800" + run + "000UTC");
     m_storage = std::make_unique<Storage>(m_session.get(), m_dir.filePath("cases"), false);
     QVERIFY(QDir().mkpath(m_storage->AcquisitionDirecotry()));
     m_acquisition = std::make_unique<Acquisition>();
@@ -309,6 +311,31 @@ void TestNetworkDump::failedCaptureReported()
     for (int i = 0; i < errors.size(); ++i)
         QVERIFY2(QRegularExpression(errors.at(i)).match(lines.at(i)).hasMatch(),
                  qPrintable(lines.at(i)));
+}
+
+// A capture program that ignores SIGTERM: after the wait it is killed, and
+// the empty file is reported.
+void TestNetworkDump::stubbornCaptureKilled()
+{
+    const QString folder = m_dir.filePath("stubborn");
+    QVERIFY(putFile(folder + "/dumpcap", "#!/bin/sh\necho '1. lo (Loopback)'\n"));
+    // An ignored signal stays ignored across exec.
+    QVERIFY(putFile(folder + "/tshark", "#!/bin/sh\ntrap '' TERM\nexec sleep 600\n"));
+    for (const QString &program : {QString("dumpcap"), QString("tshark")})
+        QVERIFY(QFile::setPermissions(folder + "/" + program,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    m_settings->tsharkPath = folder + "/tshark";
+    LogCapture log;
+    std::unique_ptr<NetworkDump> dump = construct();
+    QVERIFY(log.messagesContaining(StartTimeOut).isEmpty());
+    QVERIFY2(m_acquisition->networkDumpCommand().endsWith(" -ni 1"),
+             qPrintable(m_acquisition->networkDumpCommand()));
+    QCOMPARE(childProcesses().size(), 1);
+    dump.reset();
+
+    QCOMPARE(log.messagesContaining("Network capture did not end within").size(), 1);
+    QVERIFY(childProcesses().isEmpty());
+    QVERIFY(QString::fromUtf8(readFile(m_storage->AcquisitionErrorsFile())).startsWith(PcapError));
 }
 
 QTEST_GUILESS_MAIN(TestNetworkDump)
