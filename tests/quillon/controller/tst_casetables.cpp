@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -186,6 +187,7 @@ private slots:
     void caseThenAcquisitionSelected();
     void headerClickSorts();
     void vanishedCaseEmptiesTables();
+    void reloadReplacesCases();
 
 private:
     QQuickItem *showing(const QString &container, const QString &name, const QString &text) const;
@@ -247,9 +249,10 @@ void TestCaseTables::loadedWhileEventsFlow()
 {
     QCOMPARE(m_controller->caseModel(), nullptr);
     QSignalSpy published(m_controller.get(), &QuillonController::caseModelChanged);
-    QSignalSpy status(m_controller.get(), &QuillonController::statusChanged);
     QStringList statuses;
-    connect(m_controller.get(), &QuillonController::statusChanged, this,
+    // Gone with the test function, as the list it fills.
+    QObject recorder;
+    connect(m_controller.get(), &QuillonController::statusChanged, &recorder,
             [this, &statuses] { statuses << m_controller->status(); });
     bool fired = false;
     QTimer::singleShot(0, this, [&fired] { fired = true; });
@@ -379,7 +382,7 @@ void TestCaseTables::vanishedCaseEmptiesTables()
 {
     QVERIFY(m_rendering);
     QVERIFY(click(cellShowing("Cases", First)));
-    QTRY_COMPARE(m_controller->acquisitionModel()->rowCountReal(), 2);
+    QTRY_VERIFY(cellShowing("Acquisitions", WebPage));
     QVERIFY(click(cellShowing("Acquisitions", WebPage)));
     QTRY_COMPARE(m_controller->evidenceModel()->rowCountReal(), 2);
 
@@ -393,6 +396,35 @@ void TestCaseTables::vanishedCaseEmptiesTables()
              QStringList{"Unable to load selected case acquisitions " + Vanishing});
     QVERIFY(!m_controller->selectedAcquisition());
     QVERIFY(!m_rendering->grab("vanished-case-selected").isNull());
+    verifyIdsKept();
+}
+
+// A second load empties the tables below and lists the folder anew; the
+// earlier cases go.
+void TestCaseTables::reloadReplacesCases()
+{
+    QVERIFY(m_rendering);
+    TableViewModel *cases = m_controller->caseModel();
+    QPointer<QObject> earlier = cases->tableModel()->rows.first();
+    QVERIFY(click(cellShowing("Cases", First)));
+    QTRY_VERIFY(cellShowing("Acquisitions", WebPage));
+    QVERIFY(click(cellShowing("Acquisitions", WebPage)));
+    QTRY_VERIFY(m_controller->selectedAcquisition());
+
+    QTest::ignoreMessage(QtCriticalMsg, qPrintable(QStringLiteral("%1/%2/%2%3")
+                                                       .arg(m_folder->userFolder(), Vanishing,
+                                                            Storage::dbSuffix)));
+    m_controller->LoadDataFolder();
+    QCOMPARE(m_controller->caseModel(), cases);
+    QCOMPARE(columnTexts(*cases, 0), (QStringList{Third, Second, First}));
+    QCOMPARE(m_controller->acquisitionModel()->rowCountReal(), 0);
+    QCOMPARE(m_controller->evidenceModel()->rowCountReal(), 0);
+    QVERIFY(!m_controller->selectedAcquisition());
+    QTRY_VERIFY(earlier.isNull());
+    // Drawn anew: the vanished case is gone, the others in the load's order.
+    QTRY_VERIFY(!cellShowing("Cases", Vanishing) && rowAbove(Third, Second)
+                && rowAbove(Second, First));
+    QVERIFY(!m_rendering->grab("reloaded").isNull());
     verifyIdsKept();
 }
 
