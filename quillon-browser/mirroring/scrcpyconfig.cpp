@@ -1,8 +1,9 @@
 #include "mirroring/scrcpyconfig.h"
 
+#include "mirroringkit/shellvalueform.h"
+
 #include <QDebug>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QVariant>
 
 namespace {
@@ -33,29 +34,6 @@ const QString KeepAliveKey = QStringLiteral("KeepAlive");
 const QString SimpleModeKey = QStringLiteral("SimpleMode");
 const QString AutoUpdateDeviceKey = QStringLiteral("AutoUpdateDevice");
 const QString ShowToolbarKey = QStringLiteral("showToolbar");
-
-// Letters, digits, dots, dashes and underscores, not led by a dash: one shell
-// word that no program reads as an option.
-const QString Word = QStringLiteral("[A-Za-z0-9][A-Za-z0-9._-]*");
-
-bool matchesWhole(const QString &pattern, const QString &value)
-{
-    return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(value).hasMatch();
-}
-
-// "key[:type]=value" pairs joined by commas, as the server takes them.
-bool isCodecOptionList(const QString &value)
-{
-    const QString option =
-        Word + QStringLiteral("(:(int|long|float|string))?=[A-Za-z0-9._-]+");
-    return matchesWhole(option + QStringLiteral("(,") + option + QStringLiteral(")*"), value);
-}
-
-// An absolute device path of plain names, one slash between them.
-bool isDevicePath(const QString &value)
-{
-    return matchesWhole(QStringLiteral("/([A-Za-z0-9._-]+/?)*"), value);
-}
 
 int intOr(const QVariant &value, int defaultValue)
 {
@@ -96,14 +74,14 @@ bool ScrcpyConfig::hasExpectedForm(DeviceSetting setting, const QString &value)
 {
     switch (setting) {
     case DeviceSetting::CodecName:
-        return value.isEmpty() || matchesWhole(Word, value);
+        return value.isEmpty() || qsc::ShellValueForm::isWord(value);
     case DeviceSetting::CodecOptions:
-        return value.isEmpty() || isCodecOptionList(value);
+        return value.isEmpty() || qsc::ShellValueForm::isCodecOptionList(value);
     case DeviceSetting::PushFilePath:
     case DeviceSetting::ServerPath:
-        return isDevicePath(value);
+        return qsc::ShellValueForm::isDevicePath(value);
     case DeviceSetting::ServerVersion:
-        return matchesWhole(Word, value);
+        return qsc::ShellValueForm::isWord(value);
     }
     return false;
 }
