@@ -12,6 +12,10 @@ namespace qsc {
 
 namespace {
 
+// swscale writes each row in blocks of pixels and so past the end of a row
+// whose width is no multiple of the block: the rows are made this much longer.
+constexpr int RowBlockPixels = 64;
+
 struct ScaleContextDeleter
 {
     void operator()(SwsContext *context) const { sws_freeContext(context); }
@@ -38,7 +42,8 @@ QImage FrameImage::toRgb32(const AVFrame &frame)
     const std::unique_ptr<SwsContext, ScaleContextDeleter> context(
         sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
                        frame.height, AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    QImage image(frame.width, frame.height, QImage::Format_RGB32);
+    const int paddedWidth = (frame.width + RowBlockPixels - 1) / RowBlockPixels * RowBlockPixels;
+    QImage image(paddedWidth, frame.height, QImage::Format_RGB32);
     if (!context || image.isNull())
         return {};
     const bool fullRange =
@@ -50,7 +55,7 @@ QImage FrameImage::toRgb32(const AVFrame &frame)
     const int destinationStride[] = {int(image.bytesPerLine()), 0, 0, 0};
     const int rows = sws_scale(context.get(), frame.data, frame.linesize, 0, frame.height,
                                destination, destinationStride);
-    return rows == frame.height ? image : QImage();
+    return rows == frame.height ? image.copy(0, 0, frame.width, frame.height) : QImage();
 }
 
 } // namespace qsc
