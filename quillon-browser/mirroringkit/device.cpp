@@ -46,6 +46,8 @@ Device::Device(const DeviceParams &params, QObject *parent)
 Device::~Device()
 {
     stop();
+    for (DeviceObserver *observer : std::as_const(m_observers))
+        observer->m_devices.removeAll(this);
 }
 
 bool Device::start()
@@ -86,13 +88,17 @@ void *Device::getUserData() const
 
 void Device::registerDeviceObserver(DeviceObserver *observer)
 {
-    if (observer && !m_observers.contains(observer))
-        m_observers.append(observer);
+    if (!observer || m_observers.contains(observer))
+        return;
+    m_observers.append(observer);
+    observer->m_devices.append(this);
 }
 
 void Device::deRegisterDeviceObserver(DeviceObserver *observer)
 {
-    m_observers.removeAll(observer);
+    if (!observer || !m_observers.removeAll(observer))
+        return;
+    observer->m_devices.removeAll(this);
 }
 
 void Device::screenshot(const QString &path)

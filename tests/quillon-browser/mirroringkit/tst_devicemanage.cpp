@@ -148,6 +148,16 @@ signals:
     void frameSeen();
 };
 
+// Counts its frames; its table of virtual functions comes first in the object,
+// where a freed object's memory is reused at once.
+class CountingObserver : public qsc::DeviceObserver
+{
+public:
+    void onFrame(int, int, uint8_t *, uint8_t *, uint8_t *, int, int, int) override { ++frames; }
+
+    int frames = 0;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Input)
@@ -171,6 +181,7 @@ private slots:
     void malformedShellValuesAreRefused_data();
     void malformedShellValuesAreRefused();
     void framesReachTheObserversOnTheGuiThread();
+    void destroyedObserverIsCalledNoMore();
     void controlMessagesArriveByteExact_data();
     void controlMessagesArriveByteExact();
     void deviceLeavingGivesDeviceDisconnected();
@@ -472,6 +483,29 @@ void TestDeviceManage::framesReachTheObserversOnTheGuiThread()
     QCOMPARE(second.frames, 0);
     QVERIFY(waitForVideoAndLeave(manage, *fake));
     QCOMPARE(second.frames, 0);
+}
+
+// An observer destroyed while it is registered, here during another's call on
+// the same frame, leaves the device: the others go on, it is not called.
+void TestDeviceManage::destroyedObserverIsCalledNoMore()
+{
+    const std::unique_ptr<MirroredFakeDevice> fake = fakeDevice();
+    QVERIFY(fake);
+    DeviceManage manage;
+    BandObserver staying;
+    auto leaving = std::make_unique<CountingObserver>();
+    connect(&manage, &IDeviceManage::deviceConnected, this, [&](bool, const QString &serial) {
+        const QPointer<IDevice> device = manage.getDevice(serial);
+        device->registerDeviceObserver(&staying);
+        device->registerDeviceObserver(leaving.get());
+        staying.duringCall = [&leaving] { leaving.reset(); };
+    });
+    QVERIFY(manage.connectDevice(fake->params()));
+    QSignalSpy seen(&staying, &BandObserver::frameSeen);
+    QVERIFY(seen.wait(TimeoutMs));
+    QVERIFY(!leaving);
+    QVERIFY(waitForVideoAndLeave(manage, *fake));
+    QVERIFY(staying.frames >= 1);
 }
 
 void TestDeviceManage::controlMessagesArriveByteExact_data()
