@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <functional>
@@ -189,6 +190,7 @@ private slots:
     void recordingHoldsTheDevicesPackets();
     void reconnectKeepsTheFirstRecording();
     void screenshotOfTheLastFrame();
+    void fileRequestsRunOneAfterTheOther();
 
 private:
     std::unique_ptr<MirroredFakeDevice> fakeDevice();
@@ -694,6 +696,44 @@ void TestDeviceManage::screenshotOfTheLastFrame()
                                 .arg(QLatin1String(ColourBandStream::bands().at(band).name))
                                 .arg(pixel, 8, 16).arg(expected, 8, 16)));
     }
+}
+
+// A dropped file and a dropped package asked for at once: both reach the
+// device, the second once the first is done.
+void TestDeviceManage::fileRequestsRunOneAfterTheOther()
+{
+    const std::unique_ptr<MirroredFakeDevice> fake = fakeDevice();
+    QVERIFY(fake);
+    const QString notes = m_folder.filePath(QStringLiteral("notes.txt"));
+    const QString apk = m_folder.filePath(QStringLiteral("tool.apk"));
+    for (const auto &[path, bytes] : {std::pair{notes, QByteArray("case notes")},
+                                      std::pair{apk, QByteArray("PK package")}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    DeviceManage manage;
+    QVERIFY(!connectAndWait(manage, fake->params()).isEmpty());
+    const QPointer<IDevice> device = manage.getDevice(fake->serial());
+    QVERIFY(device);
+    device->pushFileRequest(notes, QStringLiteral("/sdcard/notes.txt"));
+    device->installApkRequest(apk);
+
+    const auto installed = [&] {
+        const QStringList commands = fake->device().shellCommands();
+        return std::any_of(commands.cbegin(), commands.cend(), [](const QString &command) {
+            return command.startsWith(QLatin1String("pm ")) && command.contains("install")
+                   && command.contains("tool.apk");
+        });
+    };
+    QVERIFY(SignalWait::until(&fake->device(), &FakeAdbDevice::shellCommandRun, installed,
+                              TimeoutMs));
+    const QList<FakePushedFile> pushed = fake->device().pushedFiles();
+    // The server file, the dropped file, then the package adb pushes to install it.
+    QCOMPARE(pushed.size(), 3);
+    QCOMPARE(pushed.at(1).path, QStringLiteral("/sdcard/notes.txt"));
+    QCOMPARE(pushed.at(1).bytes, QByteArray("case notes"));
+    QVERIFY2(pushed.at(2).path.endsWith(QLatin1String("tool.apk")), qPrintable(pushed.at(2).path));
+    QCOMPARE(pushed.at(2).bytes, QByteArray("PK package"));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceManage)
