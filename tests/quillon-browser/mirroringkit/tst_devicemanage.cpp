@@ -10,6 +10,7 @@
 #include "signalwait.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -670,7 +671,10 @@ void TestDeviceManage::screenshotOfTheLastFrame()
     const std::unique_ptr<MirroredFakeDevice> fake = fakeDevice();
     QVERIFY(fake);
     const QString early = m_folder.filePath(QStringLiteral("early.png"));
-    const QString shot = m_folder.filePath(QStringLiteral("shot.png"));
+    // Kept for a look: the eight bands of the fake's picture.
+    QVERIFY(QDir().mkpath(QStringLiteral(TEST_ARTIFACTS)));
+    const QString shot = QStringLiteral(TEST_ARTIFACTS "/device-screenshot.png");
+    QFile::remove(shot);
     DeviceManage manage;
     BandObserver observer;
     connect(&manage, &IDeviceManage::deviceConnected, this, [&](bool, const QString &serial) {
