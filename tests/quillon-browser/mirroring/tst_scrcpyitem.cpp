@@ -1,9 +1,9 @@
 #include "mirroring/scrcpyitem.h"
 
 #include "colourbandstream.h"
+#include "scrcpyitemwindow.h"
 #include "xvfbserver.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickWindow>
@@ -17,6 +17,7 @@
 
 namespace {
 
+const QString Artifacts = QStringLiteral(TEST_ARTIFACTS);
 constexpr int Tolerance = 3;
 const QSize ItemSize(800, 600);
 // A decoder's rows are wider than the picture; the padding is garbage.
@@ -131,39 +132,6 @@ QRect litRectangle(const QImage &image)
     return lit;
 }
 
-// An item filling a window of its own, as the mobile window shows it.
-class ItemWindow
-{
-public:
-    explicit ItemWindow(const QSize &size = ItemSize)
-    {
-        m_window.resize(size);
-        item = new ScrcpyItem(m_window.contentItem());
-        item->setSize(size);
-        m_window.show();
-    }
-
-    bool exposed() { return QTest::qWaitForWindowExposed(&m_window); }
-    QQuickWindow &window() { return m_window; }
-
-    // What the window shows now, kept as <name>.png.
-    QImage grab(const QString &name)
-    {
-        QImage image = m_window.grabWindow().convertToFormat(QImage::Format_RGB32);
-        image.setDevicePixelRatio(1.0);
-        QDir().mkpath(QStringLiteral(TEST_ARTIFACTS));
-        QString file = name;
-        image.save(QStringLiteral(TEST_ARTIFACTS "/%1.png")
-                       .arg(file.replace(QLatin1Char(' '), QLatin1Char('-'))));
-        return image;
-    }
-
-    ScrcpyItem *item;
-
-private:
-    QQuickWindow m_window;
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(BlockBand)
@@ -221,26 +189,26 @@ bool TestScrcpyItem::showsBand(const QImage &image, const QRect &drawn, const QP
 // Until a device delivers a frame the item is black and has no frame size.
 void TestScrcpyItem::blackBeforeFirstFrame()
 {
-    ItemWindow shown;
+    ScrcpyItemWindow shown(ItemSize);
     QVERIFY(shown.exposed());
-    QVERIFY(!shown.item->frameSize().isValid());
-    const QImage image = shown.grab(QStringLiteral("before-first-frame"));
+    QVERIFY(!shown.item()->frameSize().isValid());
+    const QImage image = shown.grab(Artifacts, QStringLiteral("before-first-frame"));
     QCOMPARE(image.size(), ItemSize * m_ratio);
     QCOMPARE(litRectangle(image), QRect());
     QCOMPARE(image.pixel(image.width() / 2, image.height() / 2), qRgb(0, 0, 0));
-    QVERIFY(!shown.item->showSize().isValid());
+    QVERIFY(!shown.item()->showSize().isValid());
 }
 
 // The eight bands of the device stream, decoded as a phone's 1080 × 2400 frame, reach
 // the screen in their colours, left to right.
 void TestScrcpyItem::showsColourBands()
 {
-    ItemWindow shown;
+    ScrcpyItemWindow shown(ItemSize);
     QVERIFY(shown.exposed());
     Picture picture = pictureOf(QSize(1080, 2400), verticalBand);
-    picture.showOn(*shown.item);
-    const QImage image = shown.grab(QStringLiteral("colour-bands"));
-    const QRect drawn(QPoint(shown.item->showOffset().width(), 0), shown.item->showSize());
+    picture.showOn(*shown.item());
+    const QImage image = shown.grab(Artifacts, QStringLiteral("colour-bands"));
+    const QRect drawn(QPoint(shown.item()->showOffset().width(), 0), shown.item()->showSize());
     const QRect lit = litRectangle(image);
     // The black band leaves the right edge dark; every other side is lit.
     QCOMPARE(lit.left(), drawn.left());
@@ -296,20 +264,20 @@ void TestScrcpyItem::drawingRectangle()
     QFETCH(QSize, showSize);
     QFETCH(QSize, showOffset);
 
-    ItemWindow shown(item);
+    ScrcpyItemWindow shown(item);
     QVERIFY(shown.exposed());
-    QSignalSpy sized(shown.item, &ScrcpyItem::frameSizeChanged);
+    QSignalSpy sized(shown.item(), &ScrcpyItem::frameSizeChanged);
     Picture picture = pictureOf(frame, gridBand);
-    picture.showOn(*shown.item);
+    picture.showOn(*shown.item());
     QCOMPARE(sized.count(), 1);
-    QCOMPARE(shown.item->frameSize(), frame);
-    const QImage image = shown.grab(QStringLiteral("rectangle-%1x%2-in-%3x%4")
-                                        .arg(frame.width())
-                                        .arg(frame.height())
-                                        .arg(item.width())
-                                        .arg(item.height()));
-    QCOMPARE(shown.item->showSize(), showSize);
-    QCOMPARE(shown.item->showOffset(), showOffset);
+    QCOMPARE(shown.item()->frameSize(), frame);
+    const QImage image = shown.grab(Artifacts, QStringLiteral("rectangle-%1x%2-in-%3x%4")
+                                                   .arg(frame.width())
+                                                   .arg(frame.height())
+                                                   .arg(item.width())
+                                                   .arg(item.height()));
+    QCOMPARE(shown.item()->showSize(), showSize);
+    QCOMPARE(shown.item()->showOffset(), showOffset);
     const QRect drawn(QPoint(showOffset.width(), showOffset.height()), showSize);
     QCOMPARE(litRectangle(image), drawn);
     QString error;
@@ -334,14 +302,14 @@ void TestScrcpyItem::oddFrameSizes_data()
 void TestScrcpyItem::oddFrameSizes()
 {
     QFETCH(QSize, frame);
-    ItemWindow shown;
+    ScrcpyItemWindow shown(ItemSize);
     QVERIFY(shown.exposed());
     Picture picture = pictureOf(frame, edgeBand);
-    picture.showOn(*shown.item);
+    picture.showOn(*shown.item());
     const QImage image =
-        shown.grab(QStringLiteral("odd-%1x%2").arg(frame.width()).arg(frame.height()));
+        shown.grab(Artifacts, QStringLiteral("odd-%1x%2").arg(frame.width()).arg(frame.height()));
     const QRect drawn = litRectangle(image);
-    QCOMPARE(drawn.size(), shown.item->showSize());
+    QCOMPARE(drawn.size(), shown.item()->showSize());
     // The centres of the corner pixels.
     const qreal left = 0.5 / frame.width();
     const qreal right = 1.0 - left;
@@ -359,21 +327,21 @@ void TestScrcpyItem::oddFrameSizes()
 // and the next frame is drawn whole at its own aspect.
 void TestScrcpyItem::rotationRecreatesTextures()
 {
-    ItemWindow shown;
+    ScrcpyItemWindow shown(ItemSize);
     QVERIFY(shown.exposed());
-    QSignalSpy sized(shown.item, &ScrcpyItem::frameSizeChanged);
+    QSignalSpy sized(shown.item(), &ScrcpyItem::frameSizeChanged);
     Picture upright = pictureOf(QSize(480, 640), verticalBand);
-    upright.showOn(*shown.item);
-    const QImage before = shown.grab(QStringLiteral("rotation-upright"));
-    QCOMPARE(litRectangle(before).height(), shown.item->showSize().height());
+    upright.showOn(*shown.item());
+    const QImage before = shown.grab(Artifacts, QStringLiteral("rotation-upright"));
+    QCOMPARE(litRectangle(before).height(), shown.item()->showSize().height());
 
     Picture turned = pictureOf(QSize(640, 480), gridBand);
-    turned.showOn(*shown.item);
+    turned.showOn(*shown.item());
     QCOMPARE(sized.count(), 2);
-    QCOMPARE(shown.item->frameSize(), QSize(640, 480));
-    const QImage after = shown.grab(QStringLiteral("rotation-turned"));
+    QCOMPARE(shown.item()->frameSize(), QSize(640, 480));
+    const QImage after = shown.grab(Artifacts, QStringLiteral("rotation-turned"));
     const QRect drawn = litRectangle(after);
-    QCOMPARE(drawn.size(), shown.item->showSize());
+    QCOMPARE(drawn.size(), shown.item()->showSize());
     QCOMPARE(drawn.width(), m_ratio == 1.0 ? 786 : 1586);
     QString error;
     for (int index = 0; index < ColourBandStream::BandCount; ++index) {
@@ -413,14 +381,14 @@ void TestScrcpyItem::emptyPlaneCopies()
     QFETCH(QString, fault);
     QFETCH(QString, shown);
 
-    ItemWindow window(QSize(200, 200));
+    ScrcpyItemWindow window(QSize(200, 200));
     QVERIFY(window.exposed());
     const QSize size(64, 64);
     Picture white = pictureOf(size, [](int, int, const QSize &) -> const ColourBand & {
         return uniform("white");
     });
-    white.showOn(*window.item);
-    const QImage first = window.grab(QStringLiteral("empty-copies-first"));
+    white.showOn(*window.item());
+    const QImage first = window.grab(Artifacts, QStringLiteral("empty-copies-first"));
     QVERIFY(near(first.pixel(first.width() / 2, first.height() / 2), band("white").rgb));
 
     Picture next = pictureOf(size, [](int, int, const QSize &) -> const ColourBand & {
@@ -445,10 +413,10 @@ void TestScrcpyItem::emptyPlaneCopies()
         else
             *linesizes[index] = (index == 0 ? size.width() : size.width() / 2) - 1;
     }
-    window.item->onFrame(size.width(), size.height(), data[0], data[1], data[2], next.linesizeY,
-                         next.linesizeU, next.linesizeV);
+    window.item()->onFrame(size.width(), size.height(), data[0], data[1], data[2], next.linesizeY,
+                           next.linesizeU, next.linesizeV);
     const QImage image =
-        window.grab(QStringLiteral("empty-copies-%1").arg(QTest::currentDataTag()));
+        window.grab(Artifacts, QStringLiteral("empty-copies-%1").arg(QTest::currentDataTag()));
     const QRgb centre = image.pixel(image.width() / 2, image.height() / 2);
     QVERIFY2(near(centre, band(qPrintable(shown)).rgb), qPrintable(rgbText(centre)));
 }
@@ -456,41 +424,41 @@ void TestScrcpyItem::emptyPlaneCopies()
 // A frame of no rows gives empty copies and nothing to draw: black, no fault.
 void TestScrcpyItem::frameWithoutRows()
 {
-    ItemWindow shown(QSize(200, 200));
+    ScrcpyItemWindow shown(QSize(200, 200));
     QVERIFY(shown.exposed());
     Picture picture = pictureOf(QSize(64, 64), gridBand);
-    picture.showOn(*shown.item);
-    QVERIFY(litRectangle(shown.grab(QStringLiteral("rows-before"))).isValid());
-    shown.item->onFrame(64, 0, Picture::bytes(picture.y), Picture::bytes(picture.u),
-                        Picture::bytes(picture.v), picture.linesizeY, picture.linesizeU,
-                        picture.linesizeV);
-    QCOMPARE(shown.item->frameSize(), QSize(64, 0));
-    QCOMPARE(litRectangle(shown.grab(QStringLiteral("rows-none"))), QRect());
+    picture.showOn(*shown.item());
+    QVERIFY(litRectangle(shown.grab(Artifacts, QStringLiteral("rows-before"))).isValid());
+    shown.item()->onFrame(64, 0, Picture::bytes(picture.y), Picture::bytes(picture.u),
+                          Picture::bytes(picture.v), picture.linesizeY, picture.linesizeU,
+                          picture.linesizeV);
+    QCOMPARE(shown.item()->frameSize(), QSize(64, 0));
+    QCOMPARE(litRectangle(shown.grab(Artifacts, QStringLiteral("rows-none"))), QRect());
 }
 
 // QML may write a larger frame size after the planes of a smaller frame were copied:
 // the renderer draws the new size and never reads past the copies.
 void TestScrcpyItem::planesOfASmallerFrameAreNotRead()
 {
-    ItemWindow shown(QSize(200, 200));
+    ScrcpyItemWindow shown(QSize(200, 200));
     QVERIFY(shown.exposed());
     Picture picture = pictureOf(QSize(64, 64), gridBand);
-    picture.showOn(*shown.item);
-    shown.item->setFrameSize(QSize(128, 256));
-    shown.grab(QStringLiteral("smaller-copies"));
-    QCOMPARE(shown.item->showSize(), m_ratio == 1.0 ? QSize(95, 190) : QSize(195, 390));
+    picture.showOn(*shown.item());
+    shown.item()->setFrameSize(QSize(128, 256));
+    shown.grab(Artifacts, QStringLiteral("smaller-copies"));
+    QCOMPARE(shown.item()->showSize(), m_ratio == 1.0 ? QSize(95, 190) : QSize(195, 390));
 }
 
 // The property as QML sees it: a write of the same size changes nothing, another one
 // is stored and announced.
 void TestScrcpyItem::frameSizeProperty()
 {
-    ItemWindow shown(QSize(200, 200));
-    QSignalSpy sized(shown.item, &ScrcpyItem::frameSizeChanged);
-    QVERIFY(shown.item->setProperty("frameSize", QSize(100, 200)));
-    QVERIFY(shown.item->setProperty("frameSize", QSize(100, 200)));
+    ScrcpyItemWindow shown(QSize(200, 200));
+    QSignalSpy sized(shown.item(), &ScrcpyItem::frameSizeChanged);
+    QVERIFY(shown.item()->setProperty("frameSize", QSize(100, 200)));
+    QVERIFY(shown.item()->setProperty("frameSize", QSize(100, 200)));
     QCOMPARE(sized.count(), 1);
-    QCOMPARE(shown.item->property("frameSize").toSize(), QSize(100, 200));
+    QCOMPARE(shown.item()->property("frameSize").toSize(), QSize(100, 200));
 }
 
 int main(int argc, char **argv)
