@@ -153,7 +153,8 @@ void ScrcpyItem::mouseMoveEvent(QMouseEvent *event)
 void ScrcpyItem::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPointer<qsc::IDevice> found = device();
-    if (!found)
+    // The press of that button was Home or Back, no touch: its release ends none.
+    if (!found || isButtonAction(event->button(), found))
         return;
     // A release dragged off the item ends the touch at the nearest edge.
     const QPointF limited(qBound(0.0, event->position().x(), width()),
@@ -190,16 +191,20 @@ QPointer<qsc::IDevice> ScrcpyItem::device() const
     return qsc::IDeviceManage::getInstance().getDevice(m_deviceSerial);
 }
 
+bool ScrcpyItem::isButtonAction(Qt::MouseButton button, const qsc::IDevice *device)
+{
+    return (button == Qt::MiddleButton || button == Qt::RightButton)
+           && !device->isCurrentCustomKeymap();
+}
+
 bool ScrcpyItem::handledAsButtonAction(QMouseEvent *event, qsc::IDevice *device)
 {
-    if (device->isCurrentCustomKeymap())
+    if (!isButtonAction(event->button(), device))
         return false;
     if (event->button() == Qt::MiddleButton)
         device->goHome();
-    else if (event->button() == Qt::RightButton)
-        device->goBack();
     else
-        return false;
+        device->goBack();
     event->accept();
     return true;
 }

@@ -79,6 +79,7 @@ protected:
 private:
     QPointer<qsc::IDevice> device() const;
     // Home on the middle button, Back on the right one, unless a key map has them.
+    static bool isButtonAction(Qt::MouseButton button, const qsc::IDevice *device);
     bool handledAsButtonAction(QMouseEvent *event, qsc::IDevice *device);
     void keyEventToDevice(QKeyEvent *event);
     qreal screenRatio() const;
