@@ -4,9 +4,12 @@
 #include <QString>
 
 class QQmlEngine;
+class ScrcpyManager;
 
-// The mirrored device of a mobile acquisition: registers the mirroring item
-// and publishes itself to QML as the context property "ScrcpyManager".
+// The mirrored device of a mobile acquisition: makes Qt Quick render with
+// OpenGL, registers the screen item for QML, owns the mirroring manager and
+// publishes it as the context property "ScrcpyManager". Created by the
+// acquisition controller before the mobile window is loaded; GUI thread.
 class MobileController : public QObject
 {
     Q_OBJECT
@@ -17,8 +20,13 @@ public:
                      const QString &videoDevicePath, QObject *parent = nullptr);
     ~MobileController() override;
 
+    // Ends the mirroring of the acquisition's device.
     void disconnectFromDevice();
-    // Asks the device's front end to write a PNG screenshot to the path; the
-    // caller checks the file afterwards.
+    // Writes the device's last frame to the path as PNG before it returns;
+    // nothing when no device is connected or no frame came yet. The caller
+    // checks the file.
     void screenshot(const QString &path);
+
+private:
+    ScrcpyManager *m_manager = nullptr;
 };
