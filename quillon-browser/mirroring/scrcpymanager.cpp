@@ -320,29 +320,98 @@ void ScrcpyManager::saveUserOptions()
                              << ScrcpyConfig::instance().configPath();
 }
 
-QStringList ScrcpyManager::maxSizeArray() const { return m_maxSizeList; }
-QStringList ScrcpyManager::devicesList() const { return m_devicesList; }
-ScrcpyItem *ScrcpyManager::currentDevice() const { return m_currentDevice.data(); }
-bool ScrcpyManager::currentlyConnecting() const { return m_currentlyConnecting; }
-uint ScrcpyManager::bitRateNumeric() const { return m_bitRateNumeric; }
-QString ScrcpyManager::bitRateUnits() const { return m_bitRateUnits; }
-int ScrcpyManager::maxSizeIndex() const { return m_maxSizeIndex; }
-int ScrcpyManager::recordFormatIndex() const { return m_recordFormatIndex; }
-QString ScrcpyManager::recordPath() const { return m_recordPath; }
-int ScrcpyManager::lockOrientationIndex() const { return m_lockOrientationIndex; }
-bool ScrcpyManager::framelessWindow() const { return m_framelessWindow; }
-bool ScrcpyManager::recordScreen() const { return m_recordScreen; }
-bool ScrcpyManager::recordBackground() const { return m_recordBackground; }
-bool ScrcpyManager::reverseConnect() const { return m_reverseConnect; }
-bool ScrcpyManager::showFPS() const { return m_showFPS; }
-bool ScrcpyManager::windowOnTop() const { return m_windowOnTop; }
-bool ScrcpyManager::autoOffScreen() const { return m_autoOffScreen; }
-bool ScrcpyManager::keepAlive() const { return m_keepAlive; }
-bool ScrcpyManager::simpleMode() const { return m_simpleMode; }
-bool ScrcpyManager::autoUpdateDevice() const { return m_autoUpdateDevice; }
-bool ScrcpyManager::showToolbar() const { return m_showToolbar; }
-QStringList ScrcpyManager::availableBitRatesUnits() const { return m_bitRateUnitsList; }
-QStringList ScrcpyManager::availableOrientations() const { return m_orientationsList; }
+QStringList ScrcpyManager::maxSizeArray() const
+{
+    return m_maxSizeList;
+}
+QStringList ScrcpyManager::devicesList() const
+{
+    return m_devicesList;
+}
+ScrcpyItem *ScrcpyManager::currentDevice() const
+{
+    return m_currentDevice.data();
+}
+bool ScrcpyManager::currentlyConnecting() const
+{
+    return m_currentlyConnecting;
+}
+uint ScrcpyManager::bitRateNumeric() const
+{
+    return m_bitRateNumeric;
+}
+QString ScrcpyManager::bitRateUnits() const
+{
+    return m_bitRateUnits;
+}
+int ScrcpyManager::maxSizeIndex() const
+{
+    return m_maxSizeIndex;
+}
+int ScrcpyManager::recordFormatIndex() const
+{
+    return m_recordFormatIndex;
+}
+QString ScrcpyManager::recordPath() const
+{
+    return m_recordPath;
+}
+int ScrcpyManager::lockOrientationIndex() const
+{
+    return m_lockOrientationIndex;
+}
+bool ScrcpyManager::framelessWindow() const
+{
+    return m_framelessWindow;
+}
+bool ScrcpyManager::recordScreen() const
+{
+    return m_recordScreen;
+}
+bool ScrcpyManager::recordBackground() const
+{
+    return m_recordBackground;
+}
+bool ScrcpyManager::reverseConnect() const
+{
+    return m_reverseConnect;
+}
+bool ScrcpyManager::showFPS() const
+{
+    return m_showFPS;
+}
+bool ScrcpyManager::windowOnTop() const
+{
+    return m_windowOnTop;
+}
+bool ScrcpyManager::autoOffScreen() const
+{
+    return m_autoOffScreen;
+}
+bool ScrcpyManager::keepAlive() const
+{
+    return m_keepAlive;
+}
+bool ScrcpyManager::simpleMode() const
+{
+    return m_simpleMode;
+}
+bool ScrcpyManager::autoUpdateDevice() const
+{
+    return m_autoUpdateDevice;
+}
+bool ScrcpyManager::showToolbar() const
+{
+    return m_showToolbar;
+}
+QStringList ScrcpyManager::availableBitRatesUnits() const
+{
+    return m_bitRateUnitsList;
+}
+QStringList ScrcpyManager::availableOrientations() const
+{
+    return m_orientationsList;
+}
 
 void ScrcpyManager::setCurrentlyConnecting(bool val)
 {

@@ -30,31 +30,32 @@ class ScrcpyManager : public QObject
     Q_PROPERTY(ScrcpyItem *currentDevice READ currentDevice NOTIFY currentDeviceChanged)
     Q_PROPERTY(bool currentlyConnecting READ currentlyConnecting WRITE setCurrentlyConnecting
                    NOTIFY currentlyConnectingChanged)
-    Q_PROPERTY(uint bitRateNumeric READ bitRateNumeric WRITE setBitRateNumeric
-                   NOTIFY bitRateNumericChanged)
-    Q_PROPERTY(QString bitRateUnits READ bitRateUnits WRITE setBitRateUnits
-                   NOTIFY bitRateUnitsChanged)
+    Q_PROPERTY(uint bitRateNumeric READ bitRateNumeric WRITE setBitRateNumeric NOTIFY
+                   bitRateNumericChanged)
+    Q_PROPERTY(
+        QString bitRateUnits READ bitRateUnits WRITE setBitRateUnits NOTIFY bitRateUnitsChanged)
     Q_PROPERTY(int maxSizeIndex READ maxSizeIndex WRITE setMaxSizeIndex NOTIFY maxSizeIndexChanged)
-    Q_PROPERTY(int recordFormatIndex READ recordFormatIndex WRITE setRecordFormatIndex
-                   NOTIFY recordFormatIndexChanged)
+    Q_PROPERTY(int recordFormatIndex READ recordFormatIndex WRITE setRecordFormatIndex NOTIFY
+                   recordFormatIndexChanged)
     Q_PROPERTY(QString recordPath READ recordPath WRITE setRecordPath NOTIFY recordPathChanged)
     Q_PROPERTY(int lockOrientationIndex READ lockOrientationIndex WRITE setLockOrientationIndex
                    NOTIFY lockOrientationIndexChanged)
-    Q_PROPERTY(bool framelessWindow READ framelessWindow WRITE setFramelessWindow
-                   NOTIFY framelessWindowChanged)
-    Q_PROPERTY(bool recordScreen READ recordScreen WRITE setRecordScreen NOTIFY recordScreenChanged)
-    Q_PROPERTY(bool recordBackground READ recordBackground WRITE setRecordBackground
-                   NOTIFY recordBackgroundChanged)
-    Q_PROPERTY(bool reverseConnect READ reverseConnect WRITE setReverseConnect
-                   NOTIFY reverseConnectChanged)
+    Q_PROPERTY(bool framelessWindow READ framelessWindow WRITE setFramelessWindow NOTIFY
+                   framelessWindowChanged)
+    Q_PROPERTY(
+        bool recordScreen READ recordScreen WRITE setRecordScreen NOTIFY recordScreenChanged)
+    Q_PROPERTY(bool recordBackground READ recordBackground WRITE setRecordBackground NOTIFY
+                   recordBackgroundChanged)
+    Q_PROPERTY(bool reverseConnect READ reverseConnect WRITE setReverseConnect NOTIFY
+                   reverseConnectChanged)
     Q_PROPERTY(bool showFPS READ showFPS WRITE setShowFPS NOTIFY showFPSChanged)
     Q_PROPERTY(bool windowOnTop READ windowOnTop WRITE setWindowOnTop NOTIFY windowOnTopChanged)
-    Q_PROPERTY(bool autoOffScreen READ autoOffScreen WRITE setAutoOffScreen
-                   NOTIFY autoOffScreenChanged)
+    Q_PROPERTY(
+        bool autoOffScreen READ autoOffScreen WRITE setAutoOffScreen NOTIFY autoOffScreenChanged)
     Q_PROPERTY(bool keepAlive READ keepAlive WRITE setKeepAlive NOTIFY keepAliveChanged)
     Q_PROPERTY(bool simpleMode READ simpleMode WRITE setSimpleMode NOTIFY simpleModeChanged)
-    Q_PROPERTY(bool autoUpdateDevice READ autoUpdateDevice WRITE setAutoUpdateDevice
-                   NOTIFY autoUpdateDeviceChanged)
+    Q_PROPERTY(bool autoUpdateDevice READ autoUpdateDevice WRITE setAutoUpdateDevice NOTIFY
+                   autoUpdateDeviceChanged)
     Q_PROPERTY(bool showToolbar READ showToolbar WRITE setShowToolbar NOTIFY showToolbarChanged)
     Q_PROPERTY(QStringList availableBitRatesUnits READ availableBitRatesUnits CONSTANT)
     Q_PROPERTY(QStringList availableOrientations READ availableOrientations CONSTANT)

@@ -1,0 +1,97 @@
+#include "mirroringtestbed.h"
+
+#include <QFile>
+
+namespace {
+
+const QByteArray ServerFileBytes = "mirroring server of the tests\n";
+
+} // namespace
+
+MirroringTestbed::MirroringTestbed(const QString &sndcpyFolder, FakeDeviceSettings settings)
+    : m_settings(std::move(settings))
+{
+    m_settings.serverFile = ServerFileBytes;
+    if (!m_files.isValid() || !writeFile(QStringLiteral("scrcpy-server"), ServerFileBytes)
+        || !writeFile(QStringLiteral("sndcpy.apk"), "audio app of the tests\n")) {
+        m_error = QStringLiteral("the test's files could not be written");
+        return;
+    }
+    setVariable("QTSCRCPY_SERVER_PATH", QFile::encodeName(m_files.filePath("scrcpy-server")));
+    setVariable("SNDCPY_APK", QFile::encodeName(m_files.filePath("sndcpy.apk")));
+    setVariable("PATH", QFile::encodeName(sndcpyFolder) + ':' + qgetenv("PATH"));
+    setVariable("PULSE_SERVER", "unix:" + QFile::encodeName(m_files.filePath("no-pulseaudio")));
+    m_adb = std::make_unique<AdbServer>();
+    if (!m_adb->isValid()) {
+        m_error = m_adb->error();
+        return;
+    }
+    m_device = std::make_unique<FakeAdbDevice>(m_settings);
+    if (!m_device->start())
+        m_error = m_device->error();
+    else if (!m_adb->connectDevice(m_device->port()))
+        m_error = m_adb->error();
+}
+
+// The adb server goes first: it still holds the devices' connections.
+MirroringTestbed::~MirroringTestbed()
+{
+    m_adb.reset();
+    m_device.reset();
+    for (const auto &[name, value] : m_previous) {
+        if (value.isNull())
+            qunsetenv(name.constData());
+        else
+            qputenv(name.constData(), value);
+    }
+}
+
+bool MirroringTestbed::isValid() const
+{
+    return m_error.isEmpty();
+}
+
+QString MirroringTestbed::error() const
+{
+    return m_error;
+}
+
+AdbServer &MirroringTestbed::adb()
+{
+    return *m_adb;
+}
+
+FakeAdbDevice &MirroringTestbed::device()
+{
+    return *m_device;
+}
+
+QString MirroringTestbed::serial() const
+{
+    return m_device ? m_device->serial() : QString();
+}
+
+std::unique_ptr<FakeAdbDevice> MirroringTestbed::joinAnotherDevice()
+{
+    auto device = std::make_unique<FakeAdbDevice>(m_settings);
+    if (!device->start() || !m_adb->connectDevice(device->port()))
+        return nullptr;
+    return device;
+}
+
+bool MirroringTestbed::leave(const FakeAdbDevice &device)
+{
+    return m_adb->run({QStringLiteral("disconnect"), device.serial()});
+}
+
+void MirroringTestbed::setVariable(const char *name, const QByteArray &value)
+{
+    m_previous.append({name, qgetenv(name)});
+    qputenv(name, value);
+}
+
+bool MirroringTestbed::writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(m_files.filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
