@@ -359,6 +359,9 @@ void TestScrcpyManager::serverCommandLine_data()
                             << QVariantMap{{"video_bit_rate", "8000000"}} << none;
     QTest::newRow("500 Kbps") << bitRate(500, "Kbps") << noConfig
                               << QVariantMap{{"video_bit_rate", "500000"}} << none;
+    // 5000 × 1000000 does not fit the server's 32-bit field: the most it holds, not a wrap.
+    QTest::newRow("5000 Mbps") << bitRate(5000, "Mbps") << noConfig
+                               << QVariantMap{{"video_bit_rate", "4294967295"}} << none;
     QTest::newRow("other units count as kilobits")
         << bitRate(8, "mbps") << noConfig << QVariantMap{{"video_bit_rate", "8000"}} << none;
     QTest::newRow("keep awake") << Adjust([](ScrcpyManager &m) { m.setKeepAlive(true); })
