@@ -544,6 +544,7 @@ void TestScrcpyManager::deviceLeavingGivesDeviceDisconnected()
     auto scrcpy = manager(m_bed->serial());
     ScrcpyItem item;
     QVERIFY(connectItem(*scrcpy, item));
+    QTRY_VERIFY_WITH_TIMEOUT(connectionsTo(ScrcpyManager::AudioPort) == 1, WaitMs);
     QSignalSpy disconnected(scrcpy.get(), &ScrcpyManager::deviceDisconnected);
     QSignalSpy current(scrcpy.get(), &ScrcpyManager::currentDeviceChanged);
 
@@ -553,6 +554,8 @@ void TestScrcpyManager::deviceLeavingGivesDeviceDisconnected()
     QCOMPARE(disconnected.constFirst().value(0).toString(), m_bed->serial());
     QCOMPARE(current.count(), 1);
     QVERIFY(!scrcpy->currentDevice());
+    // The sound goes on until the connection is ended here.
+    QCOMPARE(connectionsTo(ScrcpyManager::AudioPort), 1);
 }
 
 // The end of every connection is passed on; only the end of the item's own
@@ -570,6 +573,8 @@ void TestScrcpyManager::deviceDisconnectedForEverySerial()
     QSignalSpy otherConnected(scrcpy.get(), &ScrcpyManager::deviceConnected);
     QVERIFY(qsc::IDeviceManage::getInstance().connectDevice(params));
     QVERIFY(otherConnected.wait(WaitMs));
+    // Its sound is started all the same.
+    QVERIFY(hasShellCommand(*other, {"am start", Package + "/.MainActivity"}));
     ScrcpyItem item;
     QVERIFY(connectItem(*scrcpy, item));
     QSignalSpy disconnected(scrcpy.get(), &ScrcpyManager::deviceDisconnected);
