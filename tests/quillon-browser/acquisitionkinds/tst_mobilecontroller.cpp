@@ -6,12 +6,14 @@
 #include "process/startup/readinesshandshake.h"
 
 #include "session/sessioninfo.h"
+#include "session/storage.h"
 
 #include "capturesession.h"
 #include "colourbandstream.h"
 #include "logcapture.h"
 #include "mirroringtestbed.h"
 #include "recordingsession.h"
+#include "sessionloop.h"
 #include "xvfbtestmain.h"
 
 #include <QDir>
@@ -37,6 +39,16 @@ bool near(QRgb actual, QRgb expected)
            && qAbs(qBlue(actual) - qBlue(expected)) <= Tolerance;
 }
 
+// The device was asked to remove the audio app.
+bool uninstalled(const FakeAdbDevice &device)
+{
+    const QStringList commands = device.shellCommands();
+    return std::any_of(commands.cbegin(), commands.cend(), [](const QString &command) {
+        return command.contains(QLatin1String("uninstall"))
+               && command.contains(ScrcpyManager::AudioPackage);
+    });
+}
+
 } // namespace
 
 // The program's mobile controller in a mobile session of the acquisition
@@ -54,8 +66,14 @@ private slots:
 
     void screenshotGivesEvidenceOfTheDevicesFrame_data();
     void screenshotGivesEvidenceOfTheDevicesFrame();
+    void sessionEndCompletesTheDeviceVideo();
 
 private:
+    static CaptureSession::Options mobileSession(const QString &serial);
+    // The manager the controller published, and the item the window would make.
+    static ScrcpyManager *publishedManager(RecordingSession &scene);
+    static std::unique_ptr<ScrcpyItem> windowItem(RecordingSession &scene);
+
     QTemporaryDir m_config;
     std::unique_ptr<MirroringTestbed> m_bed;
 };
@@ -67,6 +85,33 @@ void TestMobileController::initTestCase()
     qputenv("QTSCRCPY_CONFIG_PATH", QFile::encodeName(m_config.path()));
     m_bed = std::make_unique<MirroringTestbed>(QStringLiteral(SNDCPY_FOLDER));
     QVERIFY2(m_bed->isValid(), qPrintable(m_bed->error()));
+}
+
+CaptureSession::Options TestMobileController::mobileSession(const QString &serial)
+{
+    CaptureSession::Options options = RecordingSession::optionsFor(QuillonFixture::Kind::Mobile);
+    options.environment.insert(QStringLiteral("NORVA_MOBILE"), serial);
+    options.environment.insert(QString::fromLatin1(ReadinessHandshake::ChannelEnv), QString());
+    return options;
+}
+
+ScrcpyManager *TestMobileController::publishedManager(RecordingSession &scene)
+{
+    const QVariant published = scene.session.fixture().engine()->rootContext()->contextProperty(
+        QStringLiteral("ScrcpyManager"));
+    return qobject_cast<ScrcpyManager *>(published.value<QObject *>());
+}
+
+std::unique_ptr<ScrcpyItem> TestMobileController::windowItem(RecordingSession &scene)
+{
+    QQmlComponent component(scene.session.fixture().engine());
+    component.setData("import ScrcpyItem 1.0\nScrcpyItem {}\n", QUrl());
+    std::unique_ptr<QObject> created(component.create());
+    if (!qobject_cast<ScrcpyItem *>(created.get())) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
+    return std::unique_ptr<ScrcpyItem>(static_cast<ScrcpyItem *>(created.release()));
 }
 
 void TestMobileController::cleanup()
@@ -88,27 +133,16 @@ void TestMobileController::screenshotGivesEvidenceOfTheDevicesFrame()
 {
     QFETCH(QString, configured);
     QFETCH(bool, mirrored);
-    CaptureSession::Options options = RecordingSession::optionsFor(QuillonFixture::Kind::Mobile);
-    options.environment.insert(QStringLiteral("NORVA_MOBILE"), configured.arg(m_bed->serial()));
-    options.environment.insert(QString::fromLatin1(ReadinessHandshake::ChannelEnv), QString());
-    RecordingSession scene(options);
+    RecordingSession scene(mobileSession(configured.arg(m_bed->serial())));
     QVERIFY(scene.isValid());
     QVERIFY(scene.start());
-    QQmlEngine *engine = scene.session.fixture().engine();
-    auto *manager =
-        qobject_cast<ScrcpyManager *>(engine->rootContext()
-                                          ->contextProperty(QStringLiteral("ScrcpyManager"))
-                                          .value<QObject *>());
+    ScrcpyManager *manager = publishedManager(scene);
     QVERIFY(manager);
-    // The item as the mobile window makes it.
-    QQmlComponent component(engine);
-    component.setData("import ScrcpyItem 1.0\nScrcpyItem {}\n", QUrl());
-    std::unique_ptr<QObject> created(component.create());
-    auto *item = qobject_cast<ScrcpyItem *>(created.get());
-    QVERIFY2(item, qPrintable(component.errorString()));
+    const std::unique_ptr<ScrcpyItem> item = windowItem(scene);
+    QVERIFY(item);
     if (mirrored) {
         QSignalSpy connected(manager, &ScrcpyManager::deviceConnected);
-        manager->connectToDevice(item);
+        manager->connectToDevice(item.get());
         QVERIFY(connected.wait(WaitMs));
         QTRY_COMPARE_WITH_TIMEOUT(item->frameSize(), m_bed->device().settings().videoSize, WaitMs);
     }
@@ -138,6 +172,37 @@ void TestMobileController::screenshotGivesEvidenceOfTheDevicesFrame()
         const QRgb expected = ColourBandStream::bands()[band].rgb;
         QVERIFY2(near(image.pixel(centre), expected), ColourBandStream::bands()[band].name);
     }
+}
+
+// The end of the session ends the mirroring: the device's video is complete on
+// the disk when the session has closed, and the audio app is removed.
+void TestMobileController::sessionEndCompletesTheDeviceVideo()
+{
+    CaptureSession::Options options = mobileSession(m_bed->serial());
+    options.configJson = R"({"configuration": {"video": {"enabled": true}}})";
+    RecordingSession scene(options);
+    QVERIFY(scene.isValid());
+    QVERIFY(scene.start());
+    ScrcpyManager *manager = publishedManager(scene);
+    QVERIFY(manager);
+    const std::unique_ptr<ScrcpyItem> item = windowItem(scene);
+    QVERIFY(item);
+    QSignalSpy sent(&m_bed->device(), &FakeAdbDevice::videoSent);
+    QSignalSpy connected(manager, &ScrcpyManager::deviceConnected);
+    manager->connectToDevice(item.get());
+    QVERIFY(connected.wait(WaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!sent.isEmpty(), WaitMs);
+
+    scene.quillon()->endSession(0);
+    QCOMPARE(runSessionLoop(WaitMs), 0);
+
+    QVERIFY(!qsc::IDeviceManage::getInstance().getDevice(m_bed->serial()));
+    QFile video(scene.session.fixture().storage()->VideoDevicePath());
+    QVERIFY2(video.open(QIODevice::ReadOnly), qPrintable(video.fileName()));
+    // A fragmented MP4: its first box is the file type.
+    QCOMPARE(video.read(8).mid(4), QByteArray("ftyp"));
+    QVERIFY(video.size() > 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(uninstalled(m_bed->device()), WaitMs);
 }
 
 int main(int argc, char **argv)
