@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 const QByteArray ServerFileBytes = "mirroring server of the tests\n";
@@ -82,6 +84,15 @@ std::unique_ptr<FakeAdbDevice> MirroringTestbed::joinAnotherDevice()
 bool MirroringTestbed::leave(const FakeAdbDevice &device)
 {
     return m_adb->run({QStringLiteral("disconnect"), device.serial()});
+}
+
+bool MirroringTestbed::ranShellCommand(const FakeAdbDevice &device, const QStringList &words)
+{
+    const QStringList commands = device.shellCommands();
+    return std::any_of(commands.cbegin(), commands.cend(), [&words](const QString &command) {
+        return std::all_of(words.cbegin(), words.cend(),
+                           [&command](const QString &word) { return command.contains(word); });
+    });
 }
 
 void MirroringTestbed::setVariable(const char *name, const QByteArray &value)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -35,6 +36,9 @@ public:
     std::unique_ptr<FakeAdbDevice> joinAnotherDevice();
     // "adb disconnect" of a joined device.
     bool leave(const FakeAdbDevice &device);
+
+    // Whether the device ran a shell command holding every one of the words.
+    static bool ranShellCommand(const FakeAdbDevice &device, const QStringList &words);
 
 private:
     Q_DISABLE_COPY_MOVE(MirroringTestbed)

@@ -39,16 +39,6 @@ bool near(QRgb actual, QRgb expected)
            && qAbs(qBlue(actual) - qBlue(expected)) <= Tolerance;
 }
 
-// The device was asked to remove the audio app.
-bool uninstalled(const FakeAdbDevice &device)
-{
-    const QStringList commands = device.shellCommands();
-    return std::any_of(commands.cbegin(), commands.cend(), [](const QString &command) {
-        return command.contains(QLatin1String("uninstall"))
-               && command.contains(ScrcpyManager::AudioPackage);
-    });
-}
-
 } // namespace
 
 // The program's mobile controller in a mobile session of the acquisition
@@ -202,7 +192,9 @@ void TestMobileController::sessionEndCompletesTheDeviceVideo()
     // A fragmented MP4: its first box is the file type.
     QCOMPARE(video.read(8).mid(4), QByteArray("ftyp"));
     QVERIFY(video.size() > 1000);
-    QTRY_VERIFY_WITH_TIMEOUT(uninstalled(m_bed->device()), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(MirroringTestbed::ranShellCommand(
+                                 m_bed->device(), {"uninstall", ScrcpyManager::AudioPackage}),
+                             WaitMs);
 }
 
 int main(int argc, char **argv)

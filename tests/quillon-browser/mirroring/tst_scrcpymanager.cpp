@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -47,16 +46,6 @@ quint32 connectionId(const FakeServerStart &start)
     bool ok = false;
     const quint32 id = start.socketName.mid(QStringLiteral("scrcpy_").size()).toUInt(&ok, 16);
     return ok ? id : 0;
-}
-
-bool hasShellCommand(const FakeAdbDevice &device, const QStringList &words)
-{
-    for (const QString &command : device.shellCommands()) {
-        if (std::all_of(words.begin(), words.end(),
-                        [&command](const QString &word) { return command.contains(word); }))
-            return true;
-    }
-    return false;
 }
 
 // The open TCP connections towards the port of 127.0.0.1, from the kernel's
@@ -490,9 +479,10 @@ void TestScrcpyManager::connectedDeviceReachesItemAndPlaysSound()
     QTRY_COMPARE_WITH_TIMEOUT(item.frameSize(), m_bed->device().settings().videoSize, WaitMs);
     // The script ran before the connection's handler returned.
     const FakeAdbDevice &device = m_bed->device();
-    QVERIFY(hasShellCommand(device, {"pm ", "install", "sndcpy.apk"}));
-    QVERIFY(hasShellCommand(device, {"appops set", Package, "PROJECT_MEDIA allow"}));
-    QVERIFY(hasShellCommand(device, {"am start", Package + "/.MainActivity"}));
+    QVERIFY(MirroringTestbed::ranShellCommand(device, {"pm ", "install", "sndcpy.apk"}));
+    QVERIFY(MirroringTestbed::ranShellCommand(device,
+                                              {"appops set", Package, "PROJECT_MEDIA allow"}));
+    QVERIFY(MirroringTestbed::ranShellCommand(device, {"am start", Package + "/.MainActivity"}));
     QTRY_VERIFY_WITH_TIMEOUT(device.services().contains("localabstract:sndcpy"), WaitMs);
 }
 
@@ -534,7 +524,8 @@ void TestScrcpyManager::disconnect()
         known ? QStringLiteral("[ScrcpyManager] Disconnect requested for ") + target.serial()
               : QStringLiteral("[ScrcpyManager] No device was disconnected (maybe not found?).");
     QCOMPARE(log.messagesContaining(outcome).size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(hasShellCommand(target, {"pm ", "uninstall", Package}), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        MirroringTestbed::ranShellCommand(target, {"pm ", "uninstall", Package}), WaitMs);
     if (other)
         QVERIFY(m_bed->leave(*other));
 }
@@ -574,7 +565,7 @@ void TestScrcpyManager::deviceDisconnectedForEverySerial()
     QVERIFY(qsc::IDeviceManage::getInstance().connectDevice(params));
     QVERIFY(otherConnected.wait(WaitMs));
     // Its sound is started all the same.
-    QVERIFY(hasShellCommand(*other, {"am start", Package + "/.MainActivity"}));
+    QVERIFY(MirroringTestbed::ranShellCommand(*other, {"am start", Package + "/.MainActivity"}));
     ScrcpyItem item;
     QVERIFY(connectItem(*scrcpy, item));
     QSignalSpy disconnected(scrcpy.get(), &ScrcpyManager::deviceDisconnected);
