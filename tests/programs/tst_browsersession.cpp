@@ -436,7 +436,6 @@ void TestBrowserSession::refusedKinds_data()
     QTest::addColumn<QString>("value");
     QTest::newRow("mail") << "NORVA_MAIL_SERVER" << "imap.example";
     QTest::newRow("mobile") << "NORVA_MOBILE" << "Pixel-7";
-    QTest::newRow("screen") << "NORVA_SCREEN_CAPTURE_MODE" << "screen";
 }
 
 void TestBrowserSession::refusedKinds()
@@ -449,7 +448,7 @@ void TestBrowserSession::refusedKinds()
     launch.set(variable, value);
     QCOMPARE(launch.run(), kindUnavailable);
     QVERIFY(launch.log().contains(
-        QLatin1String("Mail, mobile and screen acquisitions are not available in this build")));
+        QLatin1String("Mail and mobile acquisitions are not available in this build")));
     QVERIFY(!QFileInfo::exists(launch.database()));
 }
 
