@@ -110,6 +110,11 @@ bool BrowserLaunch::isRunning() const
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
+qint64 BrowserLaunch::processId() const
+{
+    return isRunning() ? m_process->processId() : 0;
+}
+
 int BrowserLaunch::finish(int timeoutMs)
 {
     QProcess &process = *m_process;

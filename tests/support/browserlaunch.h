@@ -60,6 +60,8 @@ public:
     // Starts without waiting; false when the program did not start.
     bool start(const QStringList &arguments = {});
     bool isRunning() const;
+    // The started run's process id; 0 when none runs.
+    qint64 processId() const;
     // Waits for the end of a started run; codes as run().
     int finish(int timeoutMs = 120000);
     // Asks a started run to end (SIGTERM).

@@ -1,0 +1,430 @@
+#include "browserlaunch.h"
+#include "desktopdriver.h"
+#include "pulseaudioserver.h"
+#include "videoprobe.h"
+#include "screengrab.h"
+#include "signalwait.h"
+#include "sqlite3program.h"
+#include "startupservices.h"
+#include "xvfbserver.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRasterWindow>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// The panel, 420 x 80 at the top centre of the 1920 x 1080 screen, and the centres of its
+// three buttons at the right end of its control row.
+const QRect panelGeometry(750, 24, 420, 80);
+const QPoint screenshotButton(1080, 70);
+const QPoint regionButton(1114, 70);
+const QPoint stopButton(1148, 70);
+const QColor hoverColour(0x28, 0x4A, 0x79);
+// Where a selection's toolbar puts Take Evidence: above the selection, 86 and 18 from its
+// left and top edge.
+QPoint takeEvidenceButton(const QRect &selection)
+{
+    return QPoint(qMax(4, qMin(selection.x() + 2, 1920 - 108)) + 86, selection.y() - 42 + 18);
+}
+
+// The capture target: four vertical bands of known colours over the whole screen.
+class PatternWindow : public QRasterWindow
+{
+public:
+    static QColor colourAt(int x) { return bands[qBound(0, x * 4 / 1920, 3)]; }
+
+    // The pattern as the screen shows it over that rectangle.
+    static QImage pattern(const QRect &area)
+    {
+        QImage image(area.size(), QImage::Format_RGB32);
+        for (int x = 0; x < area.width(); ++x) {
+            const QRgb colour = colourAt(area.x() + x).rgb();
+            for (int y = 0; y < area.height(); ++y)
+                image.setPixel(x, y, colour);
+        }
+        return image;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, pattern(QRect(0, 0, width(), height())));
+    }
+
+private:
+    static inline const QColor bands[4] = {QColor(0xC0, 0x30, 0x30), QColor(0x30, 0xA0, 0x40),
+                                           QColor(0x30, 0x50, 0xC0), QColor(0xE0, 0xE0, 0x40)};
+};
+
+QString sha256(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly)
+               ? QString::fromLatin1(
+                   QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex())
+               : QString();
+}
+
+// The share of pixels of the image that differ from the expected one by more than a little.
+double differingShare(const QImage &actual, const QImage &expected)
+{
+    if (actual.size() != expected.size())
+        return 1;
+    qint64 differing = 0;
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            const QColor a = actual.pixelColor(x, y);
+            const QColor e = expected.pixelColor(x, y);
+            if (qAbs(a.red() - e.red()) > 8 || qAbs(a.green() - e.green()) > 8
+                || qAbs(a.blue() - e.blue()) > 8)
+                ++differing;
+        }
+    }
+    return double(differing) / (qint64(actual.width()) * actual.height());
+}
+
+} // namespace
+
+// A screen acquisition of the real program with the real recorder, on a 1920 x 1080 display
+// of the test's own without a window manager, a window of the test's own as what is
+// recorded, driven by the X server's own pointer as a person drives it.
+class TestScreenProgram : public QObject
+{
+    Q_OBJECT
+
+public:
+    TestScreenProgram(XvfbServer &server, PulseAudioServer &sound)
+        : m_server(server), m_sound(sound)
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void screenshotsThenStop_data();
+    void screenshotsThenStop();
+    void closedTargetEndsTheAcquisition();
+
+private:
+    bool startAcquisition(BrowserLaunch &launch, const StartupServices &services,
+                          const QString &mode, const QString &region);
+    bool xdotool(const QStringList &arguments, QByteArray *output = nullptr) const;
+    // The shown windows of the program covering the whole screen.
+    int fullScreenWindows(qint64 pid) const;
+    quint32 panelWindow() const;
+    QImage grab(const QString &name) const;
+    // The evidence files of the chain of custody, oldest first, as absolute paths.
+    QStringList evidenceFiles(const BrowserLaunch &launch) const;
+    bool waitForEvidence(BrowserLaunch &launch, int count) const;
+    // The SHA2-256 digests the evidence table holds for that file.
+    QStringList storedDigests(const BrowserLaunch &launch, const QString &file) const;
+    // Points at the icon button there and clicks once it shows the pointer over it: a window
+    // just mapped may not yet take a click.
+    bool clickWhenHighlighted(DesktopDriver &driver, const QPoint &centre) const;
+    // Drags over the open selector and takes the selection it keeps.
+    bool selectAndTake(DesktopDriver &driver, const QRect &drawn, const QRect &kept, qint64 pid,
+                       int coveringBefore, const QString &grabName);
+
+    XvfbServer &m_server;
+    PulseAudioServer &m_sound;
+    std::unique_ptr<PatternWindow> m_target;
+};
+
+void TestScreenProgram::initTestCase()
+{
+    QVERIFY(QDir().mkpath(QStringLiteral(TEST_ARTIFACTS)));
+}
+
+void TestScreenProgram::init()
+{
+    m_target = std::make_unique<PatternWindow>();
+    m_target->setTitle(QStringLiteral("Evidence window"));
+    m_target->setGeometry(0, 0, 1920, 1080);
+    m_target->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_target.get()));
+}
+
+void TestScreenProgram::cleanup()
+{
+    m_target.reset();
+}
+
+bool TestScreenProgram::xdotool(const QStringList &arguments, QByteArray *output) const
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_server.displayName()));
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    const bool ran = tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit;
+    if (output)
+        *output = tool.readAllStandardOutput();
+    return ran && tool.exitCode() == 0;
+}
+
+quint32 TestScreenProgram::panelWindow() const
+{
+    QByteArray output;
+    xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+             QStringLiteral("^SABLONET$")},
+            &output);
+    return output.split('\n').value(0).trimmed().toUInt();
+}
+
+int TestScreenProgram::fullScreenWindows(qint64 pid) const
+{
+    QByteArray output;
+    xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+             QString::number(pid)},
+            &output);
+    int count = 0;
+    for (const QByteArray &line : output.split('\n')) {
+        const quint32 window = line.trimmed().toUInt();
+        if (window && m_server.windowGeometry(window) == QRect(0, 0, 1920, 1080))
+            ++count;
+    }
+    return count;
+}
+
+QImage TestScreenProgram::grab(const QString &name) const
+{
+    return grabScreenTo(QStringLiteral(TEST_ARTIFACTS), name);
+}
+
+QStringList TestScreenProgram::evidenceFiles(const BrowserLaunch &launch) const
+{
+    QStringList files;
+    for (const QString &row : launch.custodyRows()) {
+        const QString file = row.section(QLatin1Char('|'), 2);
+        if (file.endsWith(QLatin1String(".png")))
+            files << launch.acquisitionFolder() + file;
+    }
+    return files;
+}
+
+bool TestScreenProgram::waitForEvidence(BrowserLaunch &launch, int count) const
+{
+    return SignalWait::polling(
+        [&] { return !launch.isRunning() || evidenceFiles(launch).size() >= count; }, 60000,
+        250)
+           && launch.isRunning();
+}
+
+QStringList TestScreenProgram::storedDigests(const BrowserLaunch &launch,
+                                             const QString &file) const
+{
+    return runSqlite3(launch.database(),
+                      QStringLiteral("SELECT lower(SHA2_256) FROM Evidence WHERE FileName = '%1';")
+                          .arg(QFileInfo(file).fileName()));
+}
+
+bool TestScreenProgram::startAcquisition(BrowserLaunch &launch, const StartupServices &services,
+                                         const QString &mode, const QString &region)
+{
+    if (!launch.prepare(services, "{\"configuration\": {\"general\": {\"logEnabled\": true}, "
+                                  "\"video\": {\"enabled\": true}}}"))
+        return false;
+    launch.set(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    launch.set(QStringLiteral("DISPLAY"), QString::fromLatin1(m_server.displayName()));
+    launch.set(QStringLiteral("PULSE_SERVER"), m_sound.address());
+    launch.set(QStringLiteral("NORVA_SCREEN_CAPTURE_MODE"), mode);
+    launch.set(QStringLiteral("NORVA_SCREEN_CAPTURE_TITLE"), QStringLiteral("Evidence window"));
+    if (mode == QLatin1String("window")) {
+        launch.set(QStringLiteral("NORVA_SCREEN_CAPTURE_TARGET"),
+                   QString::number(m_target->winId()));
+        launch.set(QStringLiteral("NORVA_SCREEN_CAPTURE_PROCESS"),
+                   QString::number(QCoreApplication::applicationPid()));
+    } else {
+        launch.set(QStringLiteral("NORVA_SCREEN_CAPTURE_TARGET"),
+                   QString::number(m_server.outputId()));
+        if (!region.isEmpty())
+            launch.set(QStringLiteral("NORVA_SCREEN_CAPTURE_REGION"), region);
+    }
+    return launch.start()
+           && SignalWait::polling(
+               [&] {
+                   return !launch.isRunning()
+                          || (QFileInfo::exists(launch.database())
+                              && launch.custodyRows().contains(
+                                  QStringLiteral("System|Recording Started|")));
+               },
+               90000, 250)
+           && launch.isRunning();
+}
+
+bool TestScreenProgram::clickWhenHighlighted(DesktopDriver &driver, const QPoint &centre) const
+{
+    // Beside the icon, inside the rounded highlight of both kinds of icon button.
+    const QPoint beside = centre + QPoint(11, 0);
+    return driver.moveTo(centre)
+           && SignalWait::polling(
+               [&] {
+                   return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(
+                              beside)
+                          == hoverColour;
+               },
+               30000, 100)
+           && driver.press(Qt::LeftButton) && driver.release(Qt::LeftButton);
+}
+
+bool TestScreenProgram::selectAndTake(DesktopDriver &driver, const QRect &drawn,
+                                      const QRect &kept, qint64 pid, int coveringBefore,
+                                      const QString &grabName)
+{
+    if (!SignalWait::polling([&] { return fullScreenWindows(pid) > coveringBefore; }, 30000,
+                             100))
+        return false;
+    // The selector draws its toolbar once the drag has ended; Take Evidence then sits above.
+    const QPoint take = takeEvidenceButton(kept);
+    // A drag that reaches the selector before it takes input leaves no selection: the hand
+    // drags again, as a person would. The toolbar shows a kept selection; between its first
+    // two buttons is its own colour.
+    bool toolbar = false;
+    for (int attempt = 0; attempt < 3 && !toolbar; ++attempt) {
+        if (!driver.drag(drawn.topLeft(), drawn.bottomRight() + QPoint(1, 1)))
+            return false;
+        toolbar = SignalWait::polling(
+            [&] {
+                const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                return screen.pixelColor(take.x() - 51, take.y()) == QColor(0x14, 0x2A, 0x4B);
+            },
+            5000, 100);
+    }
+    grab(grabName);
+    return toolbar && clickWhenHighlighted(driver, take)
+           && SignalWait::polling([&] { return fullScreenWindows(pid) == coveringBefore; },
+                                  30000, 100);
+}
+
+void TestScreenProgram::screenshotsThenStop_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("region");
+    // What the whole screenshot shows, in screen coordinates.
+    QTest::addColumn<QRect>("captured");
+    // The rectangle dragged on the screen, and what of it the region screenshot keeps.
+    QTest::addColumn<QRect>("drawn");
+    QTest::addColumn<QRect>("kept");
+    QTest::addColumn<int>("outlines");
+    QTest::newRow("screen") << "screen" << QString() << QRect(0, 0, 1920, 1080)
+                            << QRect(400, 300, 700, 400) << QRect(400, 300, 700, 400) << 0;
+    QTest::newRow("window") << "window" << QString() << QRect(0, 0, 1920, 1080)
+                            << QRect(400, 300, 700, 400) << QRect(400, 300, 700, 400) << 0;
+}
+
+// Screenshot, region screenshot and Stop from the panel: the evidence shows the target where
+// the panel stood, the region what was selected, and the acquisition ends with its video.
+void TestScreenProgram::screenshotsThenStop()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, region);
+    QFETCH(QRect, captured);
+    QFETCH(QRect, drawn);
+    QFETCH(QRect, kept);
+    QFETCH(int, outlines);
+    StartupServices services;
+    BrowserLaunch launch(QStringLiteral(SABLONET_BROWSER_PATH));
+    VERIFY_LAUNCH(startAcquisition(launch, services, mode, region), launch);
+    QVERIFY(services.received().endsWith("RECORDING\n"));
+    const quint32 panel = panelWindow();
+    QVERIFY(panel);
+    QCOMPARE(m_server.windowGeometry(panel), panelGeometry);
+    const qint64 pid = launch.processId();
+    QCOMPARE(fullScreenWindows(pid), outlines);
+    grab(QStringLiteral("program-%1-recording").arg(mode));
+
+    DesktopDriver driver(m_server.displayName());
+    QVERIFY2(clickWhenHighlighted(driver, screenshotButton), qPrintable(driver.error()));
+    VERIFY_LAUNCH(waitForEvidence(launch, 1), launch);
+    const QString whole = evidenceFiles(launch).at(0);
+    const QImage shot(whole);
+    QCOMPARE(shot.size(), captured.size());
+    QVERIFY2(differingShare(shot, PatternWindow::pattern(captured)) < 0.01, qPrintable(whole));
+    QCOMPARE(storedDigests(launch, whole), QStringList{sha256(whole)});
+
+    QVERIFY2(clickWhenHighlighted(driver, regionButton), qPrintable(driver.error()));
+    VERIFY_LAUNCH(selectAndTake(driver, drawn, kept, pid, outlines,
+                                 QStringLiteral("program-%1-selection").arg(mode)), launch);
+    VERIFY_LAUNCH(waitForEvidence(launch, 2), launch);
+    const QString part = evidenceFiles(launch).at(1);
+    const QImage regionShot(part);
+    QCOMPARE(regionShot.size(), kept.size());
+    QVERIFY2(differingShare(regionShot, PatternWindow::pattern(kept)) < 0.01, qPrintable(part));
+    QCOMPARE(storedDigests(launch, part), QStringList{sha256(part)});
+    grab(QStringLiteral("program-%1-after-region").arg(mode));
+
+    QVERIFY2(clickWhenHighlighted(driver, stopButton), qPrintable(driver.error()));
+    QCOMPARE(launch.finish(), 0);
+    const QStringList rows = launch.custodyRows();
+    for (const QString &expected :
+         {QStringLiteral("User-Initiated Termination: The user manually ended the acquisition "
+                         "process."),
+          QStringLiteral("Recording Ended"), QStringLiteral("Session Closed")})
+        QVERIFY2(rows.contains(QStringLiteral("System|%1|").arg(expected)),
+                 qPrintable(rows.join('\n')));
+    // The video lasts what the recorder said it recorded.
+    const QStringList videos = QDir(launch.acquisitionFolder())
+                                   .entryList({QStringLiteral("*-Video*.mp4")}, QDir::Files);
+    QCOMPARE(videos.size(), 1);
+    VideoProbe video;
+    QString error;
+    QVERIFY2(video.probe(QDir(launch.acquisitionFolder()).filePath(videos.at(0)), &error),
+             qPrintable(error));
+    const QStringList recorded = runSqlite3(
+        launch.database(),
+        QStringLiteral("SELECT VideoDuration FROM AcquisitionMeta WHERE VideoDuration IS NOT NULL;"));
+    QCOMPARE(recorded.size(), 1);
+    QVERIFY2(qAbs(recorded.at(0).toLongLong() - video.durationMs) <= 100,
+             qPrintable(QStringLiteral("recorder %1 ms, file %2 ms")
+                            .arg(recorded.at(0))
+                            .arg(video.durationMs)));
+}
+
+// A recorded window that goes away ends the acquisition by itself.
+void TestScreenProgram::closedTargetEndsTheAcquisition()
+{
+    StartupServices services;
+    BrowserLaunch launch(QStringLiteral(SABLONET_BROWSER_PATH));
+    VERIFY_LAUNCH(startAcquisition(launch, services, QStringLiteral("window"), QString()),
+                  launch);
+    m_target.reset();
+    QCOMPARE(launch.finish(), 0);
+    const QStringList rows = launch.custodyRows();
+    QVERIFY2(rows.contains(QStringLiteral(
+                 "System|Auto-Close Post-Acquisition: The system automatically closed the session "
+                 "after completing the acquisition.|")),
+             qPrintable(rows.join('\n')));
+}
+
+int main(int argc, char **argv)
+{
+    XvfbServer server;
+    QString error;
+    if (!server.start(QSize(1920, 1080), &error)) {
+        std::fprintf(stderr, "Xvfb did not start: %s\n", qPrintable(error));
+        return 1;
+    }
+    PulseAudioServer sound;
+    if (!sound.start("screen-acquisition", &error)) {
+        std::fprintf(stderr, "PulseAudio did not start: %s\n", qPrintable(error));
+        return 1;
+    }
+    server.exportForApplication("1");
+    QGuiApplication app(argc, argv);
+    TestScreenProgram test(server, sound);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_screenprogram.moc"
