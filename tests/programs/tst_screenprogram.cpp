@@ -121,7 +121,8 @@ private:
     bool startAcquisition(BrowserLaunch &launch, const StartupServices &services,
                           const QString &mode, const QString &region);
     bool xdotool(const QStringList &arguments, QByteArray *output = nullptr) const;
-    // The shown windows of the program covering the whole screen.
+    // Where the program's shown windows are, and how many of them cover the whole screen.
+    QList<QRect> shownWindows(qint64 pid) const;
     int fullScreenWindows(qint64 pid) const;
     quint32 panelWindow() const;
     QImage grab(const QString &name) const;
@@ -183,19 +184,23 @@ quint32 TestScreenProgram::panelWindow() const
     return output.split('\n').value(0).trimmed().toUInt();
 }
 
-int TestScreenProgram::fullScreenWindows(qint64 pid) const
+QList<QRect> TestScreenProgram::shownWindows(qint64 pid) const
 {
     QByteArray output;
     xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
              QString::number(pid)},
             &output);
-    int count = 0;
+    QList<QRect> windows;
     for (const QByteArray &line : output.split('\n')) {
-        const quint32 window = line.trimmed().toUInt();
-        if (window && m_server.windowGeometry(window) == QRect(0, 0, 1920, 1080))
-            ++count;
+        if (const quint32 window = line.trimmed().toUInt())
+            windows << m_server.windowGeometry(window);
     }
-    return count;
+    return windows;
+}
+
+int TestScreenProgram::fullScreenWindows(qint64 pid) const
+{
+    return int(shownWindows(pid).count(QRect(0, 0, 1920, 1080)));
 }
 
 QImage TestScreenProgram::grab(const QString &name) const
@@ -317,11 +322,14 @@ void TestScreenProgram::screenshotsThenStop_data()
     // The rectangle dragged on the screen, and what of it the region screenshot keeps.
     QTest::addColumn<QRect>("drawn");
     QTest::addColumn<QRect>("kept");
-    QTest::addColumn<int>("outlines");
+    QTest::addColumn<bool>("outlined");
     QTest::newRow("screen") << "screen" << QString() << QRect(0, 0, 1920, 1080)
-                            << QRect(400, 300, 700, 400) << QRect(400, 300, 700, 400) << 0;
+                            << QRect(400, 300, 700, 400) << QRect(400, 300, 700, 400) << false;
+    // The region under the panel; a drag reaching beyond it keeps its part inside.
+    QTest::newRow("region") << "region" << "600,0,800,600" << QRect(600, 0, 800, 600)
+                            << QRect(700, 200, 900, 300) << QRect(700, 200, 700, 300) << true;
     QTest::newRow("window") << "window" << QString() << QRect(0, 0, 1920, 1080)
-                            << QRect(400, 300, 700, 400) << QRect(400, 300, 700, 400) << 0;
+                            << QRect(400, 300, 700, 400) << QRect(400, 300, 700, 400) << false;
 }
 
 // Screenshot, region screenshot and Stop from the panel: the evidence shows the target where
@@ -333,7 +341,7 @@ void TestScreenProgram::screenshotsThenStop()
     QFETCH(QRect, captured);
     QFETCH(QRect, drawn);
     QFETCH(QRect, kept);
-    QFETCH(int, outlines);
+    QFETCH(bool, outlined);
     StartupServices services;
     BrowserLaunch launch(QStringLiteral(SABLONET_BROWSER_PATH));
     VERIFY_LAUNCH(startAcquisition(launch, services, mode, region), launch);
@@ -342,8 +350,20 @@ void TestScreenProgram::screenshotsThenStop()
     QVERIFY(panel);
     QCOMPARE(m_server.windowGeometry(panel), panelGeometry);
     const qint64 pid = launch.processId();
-    QCOMPARE(fullScreenWindows(pid), outlines);
-    grab(QStringLiteral("program-%1-recording").arg(mode));
+    // Nothing of the program covers the screen: beside the panel only the four windows of a
+    // recorded region's band, two pixels outside it, with the target still showing inside.
+    QCOMPARE(shownWindows(pid).size(), outlined ? 5 : 1);
+    QCOMPARE(fullScreenWindows(pid), 0);
+    const QPoint band = captured.topLeft() + QPoint(-2, captured.height() / 2);
+    const QPoint inside = captured.center();
+    QImage screen;
+    QVERIFY(SignalWait::polling(
+        [&] {
+            screen = grab(QStringLiteral("program-%1-recording").arg(mode));
+            return !outlined || screen.pixelColor(band) == QColor(0xF9, 0xC7, 0x12);
+        },
+        10000, 100));
+    QCOMPARE(screen.pixelColor(inside), PatternWindow::colourAt(inside.x()));
 
     DesktopDriver driver(m_server.displayName());
     QVERIFY2(clickWhenHighlighted(driver, screenshotButton), qPrintable(driver.error()));
@@ -355,7 +375,7 @@ void TestScreenProgram::screenshotsThenStop()
     QCOMPARE(storedDigests(launch, whole), QStringList{sha256(whole)});
 
     QVERIFY2(clickWhenHighlighted(driver, regionButton), qPrintable(driver.error()));
-    VERIFY_LAUNCH(selectAndTake(driver, drawn, kept, pid, outlines,
+    VERIFY_LAUNCH(selectAndTake(driver, drawn, kept, pid, 0,
                                  QStringLiteral("program-%1-selection").arg(mode)), launch);
     VERIFY_LAUNCH(waitForEvidence(launch, 2), launch);
     const QString part = evidenceFiles(launch).at(1);

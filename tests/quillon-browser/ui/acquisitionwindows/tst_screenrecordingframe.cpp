@@ -1,10 +1,12 @@
 #include "desktopdriver.h"
+#include "screengrab.h"
 #include "xvfbserver.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -30,7 +32,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *) override { ++presses; }
-    void paintEvent(QPaintEvent *) override {}
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(QPoint(), size()), Qt::white); }
 };
 
 } // namespace
@@ -47,11 +49,15 @@ private slots:
     void physicalPixelEdges_data();
     void physicalPixelEdges();
     void screenBeyondTheListUsesTheFirst();
+    void hiddenWithoutARegion();
+    void clicksPassThrough_data();
     void clicksPassThrough();
 
 private:
-    std::unique_ptr<QQuickWindow> frame(int screenIndex, const QRectF &region);
-    QQuickItem *outline(QQuickWindow *window) const;
+    std::unique_ptr<QObject> frame(int screenIndex, const QRectF &region, bool visible = true);
+    // The four band windows, top, bottom, left and right; none when one is missing.
+    static QList<QQuickWindow *> bands(QObject *frame);
+    static bool shown(const QList<QQuickWindow *> &windows);
 
     QQmlEngine m_engine;
 };
@@ -61,80 +67,116 @@ void TestScreenRecordingFrame::initTestCase()
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
 }
 
-std::unique_ptr<QQuickWindow> TestScreenRecordingFrame::frame(int screenIndex,
-                                                              const QRectF &region)
+std::unique_ptr<QObject> TestScreenRecordingFrame::frame(int screenIndex, const QRectF &region,
+                                                         bool visible)
 {
     QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/ScreenRecordingFrame.qml")));
     std::unique_ptr<QObject> created(component.createWithInitialProperties(
         {{QStringLiteral("screenIndex"), screenIndex},
-         {QStringLiteral("recordingRegion"), region}}));
+         {QStringLiteral("recordingRegion"), region},
+         {QStringLiteral("visible"), visible}}));
     if (!created)
         qWarning() << component.errors();
-    auto *window = qobject_cast<QQuickWindow *>(created.get());
-    if (window)
-        created.release();
-    return std::unique_ptr<QQuickWindow>(window);
+    return created;
 }
 
-QQuickItem *TestScreenRecordingFrame::outline(QQuickWindow *window) const
+QList<QQuickWindow *> TestScreenRecordingFrame::bands(QObject *frame)
 {
-    return window->findChild<QQuickItem *>(QStringLiteral("recordingRegionOutline"));
+    QList<QQuickWindow *> windows;
+    for (int i = 0; i < 4; ++i)
+        windows << frame->findChild<QQuickWindow *>(QStringLiteral("recordingRegionBand%1").arg(i));
+    return windows.contains(nullptr) ? QList<QQuickWindow *>() : windows;
 }
 
-// The band fills the two units just outside the inner edges, one physical pixel clear of
-// the region, and the rest of the window is transparent; at ratio 1 at (97, 47), 646 x 486.
+bool TestScreenRecordingFrame::shown(const QList<QQuickWindow *> &windows)
+{
+    for (QQuickWindow *window : windows) {
+        if (!QTest::qWaitForWindowExposed(window))
+            return false;
+    }
+    return !windows.isEmpty();
+}
+
+// Over a white window, the band fills the two units just outside the inner edges, one
+// physical pixel clear of the region, and everything inside and around it shows the white
+// below: nothing of the screen is covered but the band. At ratio 1 the band spans
+// (97, 47) to (743, 533).
 void TestScreenRecordingFrame::outlineAroundTheRegion()
 {
+    PressCounter below;
+    below.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    below.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&below));
     const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
     const QRectF region(100, 50, 640, 480);
-    const auto window = frame(0, region);
-    QVERIFY(window);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QCOMPARE(window->geometry(), QGuiApplication::primaryScreen()->geometry());
-    QVERIFY(window->flags().testFlag(Qt::BypassWindowManagerHint));
-    QVERIFY(window->flags().testFlag(Qt::WindowTransparentForInput));
-    QVERIFY(window->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
-    QQuickItem *band = outline(window.get());
-    QVERIFY(band);
-    if (qFuzzyCompare(ratio, 1.0))
-        QCOMPARE(QRectF(band->x(), band->y(), band->width(), band->height()),
-                 QRectF(97, 47, 646, 486));
+    const auto outline = frame(0, region);
+    QVERIFY(outline);
+    const QList<QQuickWindow *> windows = bands(outline.get());
+    QVERIFY(shown(windows));
+    for (QQuickWindow *window : windows) {
+        QVERIFY(window->flags().testFlag(Qt::BypassWindowManagerHint));
+        QVERIFY(window->flags().testFlag(Qt::WindowTransparentForInput));
+        QVERIFY(window->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        window->raise();
+    }
+    if (qFuzzyCompare(ratio, 1.0)) {
+        QCOMPARE(windows.at(0)->geometry(), QRect(97, 47, 646, 2));
+        QCOMPARE(windows.at(1)->geometry(), QRect(97, 531, 646, 2));
+        QCOMPARE(windows.at(2)->geometry(), QRect(97, 49, 2, 482));
+        QCOMPARE(windows.at(3)->geometry(), QRect(741, 49, 2, 482));
+    }
 
-    const QImage image = window->grabWindow();
-    QDir().mkpath(QStringLiteral(TEST_ARTIFACTS));
-    image.save(QStringLiteral(TEST_ARTIFACTS "/screen-recording-frame.png"));
-    QCOMPARE(image.size(), (QSizeF(window->size()) * ratio).toSize());
     // The inner edges in physical pixels, and the band's physical width.
-    const int left = qRound(band->property("innerLeft").toReal() * ratio);
-    const int top = qRound(band->property("innerTop").toReal() * ratio);
-    const int right = qRound(band->property("innerRight").toReal() * ratio);
-    const int bottom = qRound(band->property("innerBottom").toReal() * ratio);
+    const int left = qRound(outline->property("innerLeft").toReal() * ratio);
+    const int top = qRound(outline->property("innerTop").toReal() * ratio);
+    const int right = qRound(outline->property("innerRight").toReal() * ratio);
+    const int bottom = qRound(outline->property("innerBottom").toReal() * ratio);
     const int width = qRound(2 * ratio);
     QCOMPARE(left, qFloor(region.x() * ratio) - 1);
     QCOMPARE(right, qCeil(region.right() * ratio) + 1);
     const int midY = (top + bottom) / 2;
     const int midX = (left + right) / 2;
+    // Clear: the edges of the region with their clearance, the middle and a far corner.
+    const QPoint clear[] = {{left, midY},  {right - 1, midY}, {midX, top},
+                            {midX, bottom - 1}, {midX, midY}, {5, 5}};
+    // Banded at ratio 1: the band's two pixels outside each edge and none beyond. Windows
+    // start on whole units, so at other ratios the band lies within a pixel of that.
     const struct
     {
-        QPoint point;
-        bool banded;
-    } samples[] = {{{left - width, midY}, true},  {{left - 1, midY}, true},
-                   {{left, midY}, false},         {{left - width - 1, midY}, false},
-                   {{right, midY}, true},         {{right + width - 1, midY}, true},
-                   {{right - 1, midY}, false},    {{right + width, midY}, false},
-                   {{midX, top - width}, true},   {{midX, top - 1}, true},
-                   {{midX, top}, false},          {{midX, bottom}, true},
-                   {{midX, bottom + width - 1}, true}, {{midX, bottom - 1}, false},
-                   {{5, 5}, false},               {{midX, midY}, false}};
-    for (const auto &sample : samples) {
-        const QColor pixel = image.pixelColor(sample.point);
-        const bool ok = sample.banded ? pixel == Band : pixel.alpha() == 0;
-        QVERIFY2(ok, qPrintable(QStringLiteral("%1 at %2,%3: %4")
-                                    .arg(sample.banded ? "band" : "clear")
-                                    .arg(sample.point.x())
-                                    .arg(sample.point.y())
-                                    .arg(pixel.name(QColor::HexArgb))));
+        QPoint from;
+        QPoint step;
+    } outward[] = {{{left - 1, midY}, {-1, 0}}, {{right, midY}, {1, 0}},
+                   {{midX, top - 1}, {0, -1}}, {{midX, bottom}, {0, 1}}};
+    QImage image;
+    QVERIFY(QTest::qWaitFor([&] {
+        image = grabScreenTo(QStringLiteral(TEST_ARTIFACTS),
+                             QStringLiteral("screen-recording-frame"));
+        return image.pixelColor(left - width, midY) == Band;
+    }));
+    for (const QPoint &point : clear)
+        QVERIFY2(image.pixelColor(point) == Qt::white,
+                 qPrintable(QStringLiteral("clear at %1,%2: %3")
+                                .arg(point.x())
+                                .arg(point.y())
+                                .arg(image.pixelColor(point).name())));
+    const bool exact = qFuzzyCompare(ratio, 1.0);
+    for (const auto &line : outward) {
+        int banded = 0;
+        int first = -1;
+        for (int i = 0; i < width + 3; ++i) {
+            if (image.pixelColor(line.from + i * line.step) == Band) {
+                ++banded;
+                if (first < 0)
+                    first = i;
+            }
+        }
+        const QString where = QStringLiteral("band outward of %1,%2: %3 from %4")
+                                  .arg(line.from.x())
+                                  .arg(line.from.y())
+                                  .arg(banded)
+                                  .arg(first);
+        QVERIFY2(exact ? banded == width && first == 0 : banded >= width && first <= 1,
+                 qPrintable(where));
     }
 }
 
@@ -158,49 +200,84 @@ void TestScreenRecordingFrame::physicalPixelEdges_data()
     }
 }
 
+// The inner edges, the top strip two units beyond them on each side, and its window
+// enclosing it in whole units.
 void TestScreenRecordingFrame::physicalPixelEdges()
 {
     QFETCH(QRectF, region);
     QFETCH(QVector<qreal>, edges);
-    const auto window = frame(0, region);
-    QVERIFY(window);
-    QQuickItem *band = outline(window.get());
-    const QVector<qreal> actual{band->property("innerLeft").toReal(),
-                                band->property("innerTop").toReal(),
-                                band->property("innerRight").toReal(),
-                                band->property("innerBottom").toReal()};
+    const auto outline = frame(0, region, false);
+    QVERIFY(outline);
+    const QVector<qreal> actual{outline->property("innerLeft").toReal(),
+                                outline->property("innerTop").toReal(),
+                                outline->property("innerRight").toReal(),
+                                outline->property("innerBottom").toReal()};
     for (int i = 0; i < 4; ++i)
         QVERIFY2(qAbs(actual.at(i) - edges.at(i)) < 1e-9,
                  qPrintable(QStringLiteral("edge %1: %2").arg(i).arg(actual.at(i))));
-    QVERIFY(qAbs(band->width() - (edges.at(2) - edges.at(0) + 4)) < 1e-9);
+    // The windows keep clear of the inner edges and reach two units beyond them.
+    const QVariantList areas = outline->property("bandWindows").toList();
+    QCOMPARE(areas.size(), 4);
+    const QRectF top = areas.at(0).toRectF();
+    const QRectF left = areas.at(2).toRectF();
+    const QRectF right = areas.at(3).toRectF();
+    const QRectF bottom = areas.at(1).toRectF();
+    QVERIFY(top.bottom() <= edges.at(1) && bottom.top() >= edges.at(3));
+    QVERIFY(left.right() <= edges.at(0) && right.left() >= edges.at(2));
+    QVERIFY(top.top() <= edges.at(1) - 2 && bottom.bottom() >= edges.at(3) + 2);
+    QVERIFY(left.left() <= edges.at(0) - 2 && right.right() >= edges.at(2) + 2);
+    QVERIFY(top.bottom() - top.top() < 4 && left.right() - left.left() < 4);
 }
 
 void TestScreenRecordingFrame::screenBeyondTheListUsesTheFirst()
 {
-    const auto window = frame(int(QGuiApplication::screens().size()) + 3, QRectF(0, 0, 10, 10));
-    QVERIFY(window);
-    QCOMPARE(window->screen(), QGuiApplication::screens().constFirst());
-    QCOMPARE(window->geometry(), QGuiApplication::screens().constFirst()->geometry());
+    const auto outline = frame(int(QGuiApplication::screens().size()) + 3, QRectF(20, 20, 10, 10));
+    QVERIFY(outline);
+    const QList<QQuickWindow *> windows = bands(outline.get());
+    QVERIFY(shown(windows));
+    for (QQuickWindow *window : windows)
+        QCOMPARE(window->screen(), QGuiApplication::screens().constFirst());
 }
 
-// A real click of the X server's pointer inside the outline reaches the window below it.
+// An empty region shows nothing, whatever the frame is told.
+void TestScreenRecordingFrame::hiddenWithoutARegion()
+{
+    const auto outline = frame(0, QRectF());
+    QVERIFY(outline);
+    const QList<QQuickWindow *> windows = bands(outline.get());
+    QCOMPARE(windows.size(), 4);
+    for (QQuickWindow *window : windows)
+        QVERIFY(!window->isVisible());
+}
+
+void TestScreenRecordingFrame::clicksPassThrough_data()
+{
+    QTest::addColumn<QPointF>("point");
+    QTest::newRow("inside the region") << QPointF(300, 200);
+    QTest::newRow("on the band") << QPointF(118, 200);
+}
+
+// A real click of the X server's pointer inside the outline or on its band reaches the
+// window below it.
 void TestScreenRecordingFrame::clicksPassThrough()
 {
+    QFETCH(QPointF, point);
     PressCounter below;
-    below.setGeometry(150, 100, 300, 200);
+    below.setGeometry(100, 60, 400, 300);
     below.show();
     QVERIFY(QTest::qWaitForWindowExposed(&below));
-    const auto window = frame(0, QRectF(120, 80, 400, 300));
-    QVERIFY(window);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->raise();
+    const auto outline = frame(0, QRectF(120, 80, 400, 300));
+    QVERIFY(outline);
+    const QList<QQuickWindow *> windows = bands(outline.get());
+    QVERIFY(shown(windows));
+    for (QQuickWindow *window : windows)
+        window->raise();
     DesktopDriver driver(display->displayName());
     const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
-    const QPoint inside = (QPointF(300, 200) * ratio).toPoint();
-    QVERIFY2(driver.click(inside), qPrintable(driver.error()));
+    QVERIFY2(driver.click((point * ratio).toPoint()), qPrintable(driver.error()));
     QTRY_COMPARE_WITH_TIMEOUT(below.presses, 1, 10000);
-    QVERIFY(!window->isActive());
+    for (QQuickWindow *window : windows)
+        QVERIFY(!window->isActive());
 }
 
 int main(int argc, char **argv)
