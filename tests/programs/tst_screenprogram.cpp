@@ -352,7 +352,9 @@ void TestScreenProgram::screenshotsThenStop()
     const qint64 pid = launch.processId();
     // Nothing of the program covers the screen: beside the panel only the four windows of a
     // recorded region's band, two pixels outside it, with the target still showing inside.
-    QCOMPARE(shownWindows(pid).size(), outlined ? 5 : 1);
+    // The outline is shown once the panel has heard of the start, just after its row.
+    QVERIFY(SignalWait::polling(
+        [&] { return shownWindows(pid).size() == (outlined ? 5 : 1); }, 10000, 100));
     QCOMPARE(fullScreenWindows(pid), 0);
     const QPoint band = captured.topLeft() + QPoint(-2, captured.height() / 2);
     const QPoint inside = captured.center();
