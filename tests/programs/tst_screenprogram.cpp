@@ -115,7 +115,8 @@ private slots:
     void cleanup();
     void screenshotsThenStop_data();
     void screenshotsThenStop();
-    void closedTargetEndsTheAcquisition();
+    void endsWithoutStop_data();
+    void endsWithoutStop();
 
 private:
     bool startAcquisition(BrowserLaunch &launch, const StartupServices &services,
@@ -414,20 +415,42 @@ void TestScreenProgram::screenshotsThenStop()
                             .arg(video.durationMs)));
 }
 
-// A recorded window that goes away ends the acquisition by itself.
-void TestScreenProgram::closedTargetEndsTheAcquisition()
+void TestScreenProgram::endsWithoutStop_data()
 {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("closeTarget");
+    QTest::addColumn<QString>("termination");
+    // A recorded window that goes away ends the acquisition by itself.
+    QTest::newRow("target window closed")
+        << "window" << true
+        << "Auto-Close Post-Acquisition: The system automatically closed the session after "
+           "completing the acquisition.";
+    // Closing the panel from outside, as a window manager's close button does, is a stop.
+    QTest::newRow("panel closed") << "screen" << false
+                                  << "User-Initiated Termination: The user manually ended the "
+                                     "acquisition process.";
+}
+
+void TestScreenProgram::endsWithoutStop()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, closeTarget);
+    QFETCH(QString, termination);
     StartupServices services;
     BrowserLaunch launch(QStringLiteral(SABLONET_BROWSER_PATH));
-    VERIFY_LAUNCH(startAcquisition(launch, services, QStringLiteral("window"), QString()),
-                  launch);
-    m_target.reset();
+    VERIFY_LAUNCH(startAcquisition(launch, services, mode, QString()), launch);
+    if (closeTarget) {
+        m_target.reset();
+    } else {
+        const quint32 panel = panelWindow();
+        QVERIFY(panel);
+        QVERIFY(m_server.requestClose(panel));
+    }
     QCOMPARE(launch.finish(), 0);
     const QStringList rows = launch.custodyRows();
-    QVERIFY2(rows.contains(QStringLiteral(
-                 "System|Auto-Close Post-Acquisition: The system automatically closed the session "
-                 "after completing the acquisition.|")),
+    QVERIFY2(rows.contains(QStringLiteral("System|%1|").arg(termination)),
              qPrintable(rows.join('\n')));
+    QCOMPARE(rows.filter(QStringLiteral("|Session Closed|")).size(), 1);
 }
 
 int main(int argc, char **argv)
