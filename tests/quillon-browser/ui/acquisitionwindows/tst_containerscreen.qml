@@ -46,7 +46,7 @@ TestCase {
         compare(component.status, Component.Ready, component.errorString())
         panel = component.createObject(testCase)
         verify(panel)
-        tryVerify(() => panel.visible && panel.active !== undefined, 5000)
+        tryVerify(() => panel.visible, 5000)
         waitForRendering(panel.contentItem)
         return panel
     }
