@@ -25,7 +25,7 @@ class ScrcpyManager : public QObject
     Q_OBJECT
     Q_CLASSINFO("QML.Element", "auto")
     Q_CLASSINFO("QML.Singleton", "true")
-    Q_PROPERTY(QStringList maxSizeArray READ maxSizeArray CONSTANT)
+    Q_PROPERTY(QStringList maxSizeArray READ maxSizeArray CONSTANT FINAL)
     Q_PROPERTY(QStringList devicesList READ devicesList NOTIFY devicesListChanged)
     Q_PROPERTY(ScrcpyItem *currentDevice READ currentDevice NOTIFY currentDeviceChanged)
     Q_PROPERTY(bool currentlyConnecting READ currentlyConnecting WRITE setCurrentlyConnecting
@@ -57,8 +57,8 @@ class ScrcpyManager : public QObject
     Q_PROPERTY(bool autoUpdateDevice READ autoUpdateDevice WRITE setAutoUpdateDevice NOTIFY
                    autoUpdateDeviceChanged)
     Q_PROPERTY(bool showToolbar READ showToolbar WRITE setShowToolbar NOTIFY showToolbarChanged)
-    Q_PROPERTY(QStringList availableBitRatesUnits READ availableBitRatesUnits CONSTANT)
-    Q_PROPERTY(QStringList availableOrientations READ availableOrientations CONSTANT)
+    Q_PROPERTY(QStringList availableBitRatesUnits READ availableBitRatesUnits CONSTANT FINAL)
+    Q_PROPERTY(QStringList availableOrientations READ availableOrientations CONSTANT FINAL)
 
 public:
     // The device's sound comes to this port of 127.0.0.1.
