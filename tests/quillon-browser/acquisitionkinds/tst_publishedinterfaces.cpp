@@ -14,6 +14,7 @@
 #include <QMetaClassInfo>
 #include <QMetaMethod>
 #include <QMetaProperty>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -183,6 +184,8 @@ private slots:
     void publishedMembers_data();
     void publishedMembers();
     void castsByName();
+    void qmlElements_data();
+    void qmlElements();
     void qmlCallReachesOverload_data();
     void qmlCallReachesOverload();
     void qmlWriteGoesThroughSetter_data();
@@ -314,6 +317,36 @@ void TestPublishedInterfaces::castsByName()
     QCOMPARE(tableObject->qt_metacast("TableModel"),
              static_cast<void *>(static_cast<TableModel *>(&table)));
     QVERIFY(!tableObject->qt_metacast("qsc::DeviceObserver"));
+}
+
+void TestPublishedInterfaces::qmlElements_data()
+{
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<bool>("creatable");
+
+    QTest::newRow("the screen item") << QByteArray("ScrcpyItem") << true;
+    // Reached only through the one instance the controller publishes.
+    QTest::newRow("the manager") << QByteArray("ScrcpyManager") << false;
+}
+
+// What the mobile controller registers in the module "ScrcpyItem" 1.0.
+void TestPublishedInterfaces::qmlElements()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(bool, creatable);
+    QQmlEngine engine;
+    MobileController mobile(&engine, m_bed->serial(), QString());
+    QQmlComponent component(&engine);
+    component.setData("import ScrcpyItem 1.0\n" + element + " {}\n", QUrl());
+
+    std::unique_ptr<QObject> object(component.isReady() ? component.create() : nullptr);
+
+    QCOMPARE(bool(object), creatable);
+    if (creatable)
+        QCOMPARE(QByteArray(object->metaObject()->className()), element);
+    else
+        QVERIFY2(component.errorString().contains(element + " is not a type"),
+                 qPrintable(component.errorString()));
 }
 
 void TestPublishedInterfaces::qmlCallReachesOverload_data()
