@@ -59,7 +59,22 @@ QString methodKind(QMetaMethod::MethodType type)
     return QString();
 }
 
-// "slot QString formatDate(QDateTime date)": kind, result, name, typed and named arguments.
+// Empty for a public member, the one QML can call.
+QString accessPrefix(QMetaMethod::Access access)
+{
+    switch (access) {
+    case QMetaMethod::Public:
+        return QString();
+    case QMetaMethod::Protected:
+        return QStringLiteral("protected ");
+    case QMetaMethod::Private:
+        return QStringLiteral("private ");
+    }
+    return QString();
+}
+
+// "slot QString formatDate(QDateTime date)": kind, result, name, typed and named
+// arguments; a member QML cannot call says so ("private slot ...").
 QStringList methodLines(const QMetaObject &meta)
 {
     QStringList lines;
@@ -71,9 +86,10 @@ QStringList methodLines(const QMetaObject &meta)
             arguments << QStringLiteral("%1 %2").arg(
                 QLatin1String(method.parameterTypeName(argument)),
                 QLatin1String(names.value(argument)));
-        lines << QStringLiteral("%1 %2 %3(%4)")
-                     .arg(methodKind(method.methodType()), QLatin1String(method.typeName()),
-                          QLatin1String(method.name()), arguments.join(QStringLiteral(", ")));
+        lines << QStringLiteral("%1%2 %3 %4(%5)")
+                     .arg(accessPrefix(method.access()), methodKind(method.methodType()),
+                          QLatin1String(method.typeName()), QLatin1String(method.name()),
+                          arguments.join(QStringLiteral(", ")));
     }
     return lines;
 }
@@ -225,8 +241,8 @@ void TestPublishedInterfaces::publishedMembers_data()
                                         "signal void frameCome()",
                                         "signal void recordingFailed()",
                                         "signal void recordingFinished()",
-                                        "slot void processNewConnection(QLocalSocket* client)",
-                                        "slot void proceessData()",
+                                        "private slot void processNewConnection(QLocalSocket* client)",
+                                        "private slot void proceessData()",
                                     }
                                  << QStringList();
     QTest::newRow("MailController")
