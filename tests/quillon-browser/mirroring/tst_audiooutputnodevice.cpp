@@ -101,7 +101,11 @@ void tst_AudioOutputNoDevice::streamIsReadAndDiscarded()
     qInfo() << "streamed" << streamedBytes << "bytes, read" << read << "bytes, peak grew by"
             << growth << "KiB";
     QVERIFY(read >= streamedBytes);
+#ifndef __SANITIZE_ADDRESS__
+    // Under AddressSanitizer freed blocks stay in its quarantine, so the peak
+    // tells nothing there; the bytes read still do.
     QVERIFY2(growth < allowedGrowthKiB, qPrintable(QString::number(growth)));
+#endif
 
     output.stop();
     const auto after = TcpTable::read().find(client, tone.port());
