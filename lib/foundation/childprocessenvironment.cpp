@@ -5,9 +5,11 @@
 QStringList ChildProcessEnvironment::secretVariables()
 {
     const SystemVars *vars = SystemVars::GetInstance();
-    // The TLS key log decrypts the acquisition's traffic; a tool that honours
-    // the variable would add its own keys to it.
-    return {vars->tokenEnv, vars->mailPasswordEnv, QStringLiteral("SSLKEYLOGFILE")};
+    // MAIL_PASSWORD overrides the hand-off's mail password for the browser's
+    // mail switches. The TLS key log decrypts the acquisition's traffic; a
+    // tool that honours the variable would add its own keys to it.
+    return {vars->tokenEnv, vars->mailPasswordEnv, QStringLiteral("MAIL_PASSWORD"),
+            QStringLiteral("SSLKEYLOGFILE")};
 }
 
 QProcessEnvironment ChildProcessEnvironment::sanitized()

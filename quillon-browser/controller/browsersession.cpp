@@ -23,7 +23,7 @@ bool isRefusedKind(const BrowserHandOver &handOver)
 {
     const Configuration &configuration = *handOver.configuration;
     return !handOver.session->isAcquisitionReview()
-           && (configuration.isMail || configuration.isMobile);
+           && configuration.isMobile;
 }
 
 std::unique_ptr<Quillon> startController(BrowserHandOver &handOver,
@@ -43,7 +43,7 @@ int runBrowserSession(BrowserHandOver &handOver)
 {
     if (isRefusedKind(handOver)) {
         handOver.record.log();
-        qCritical() << "Mail and mobile acquisitions are not available in this build";
+        qCritical() << "Mobile acquisitions are not available in this build";
         return BrowserSession::ExitKindUnavailable;
     }
     // Kept until the controller is gone; a signal that came since the end of

@@ -4,6 +4,7 @@
 #include "controller/quillon.h"
 #include "controller/webprofiles.h"
 #include "controller/acquisitionreview.h"
+#include "controller/controllerlog.h"
 
 #include "controller/reviewclosechannel.h"
 #include "review/acquisitioninfo/acquisitioninformationmodel.h"
@@ -150,6 +151,7 @@ void Quillon::startAcquisition()
         m_mailController = new MailController(m_engine.get(), m_configuration.data(),
                                               m_session.data(), this, m_storage.data(),
                                               m_acquisitionEvidence.data(), this);
+        m_mailController->setCaFile(m_configuration->mailCaFile);
         loadContainer(MailDocument);
     }
     m_rootContext->setContextProperty(QStringLiteral("eventModel"),
@@ -222,4 +224,5 @@ void Quillon::loadContainer(const QUrl &document)
     if (m_engine->rootObjects().size() == before)
         throw std::runtime_error(
             QStringLiteral("Cannot load the session window %1").arg(document.toString()).toStdString());
+    qCInfo(lcController).noquote() << "Session window loaded:" << document.toString();
 }

@@ -313,8 +313,8 @@ private:
 } // namespace
 
 // The session after the start-up, run as the case manager runs the program:
-// a review of a finished acquisition, the kinds this build refuses, an
-// unopenable database and a web acquisition's opening rows.
+// a review of a finished acquisition, a mail acquisition, the kinds this
+// build refuses, an unopenable database and a web acquisition's opening rows.
 class TestBrowserSession : public QObject
 {
     Q_OBJECT
@@ -323,6 +323,8 @@ private slots:
     void reviewEndsOnTheCloseLineAndChangesNothing();
     void reviewOfTwoAcquisitionsEndsWithOne();
     void unopenableDatabaseEndsWithOne();
+    void mailAcquisitionOpensTheMailWindow_data();
+    void mailAcquisitionOpensTheMailWindow();
     void refusedKinds_data();
     void refusedKinds();
     void webAcquisitionRecordsItsOpeningRows();
@@ -430,11 +432,76 @@ void TestBrowserSession::unopenableDatabaseEndsWithOne()
     QVERIFY(output.contains("Fatal browser initialization error:"));
 }
 
+void TestBrowserSession::mailAcquisitionOpensTheMailWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("handOff");  // NAME=value
+    QTest::addColumn<QStringList>("settings"); // key=value of the browser's settings file
+    QTest::addColumn<QString>("expectedLine");
+    QTest::addColumn<QString>("absentLine");
+
+    const QString noServer = QStringLiteral("The mail switch names no server");
+    QTest::newRow("hand-off with a CA file")
+        << QStringList()
+        << QStringList{"NORVA_MAIL_SERVER=127.0.0.1", "NORVA_MAIL_TYPE=IMAP",
+                       "NORVA_MAIL_USER=investigator", "NORVA_MAIL_CA_FILE=/etc/lab/mail-ca.pem"}
+        << QStringList{"Mail/caFile=/etc/lab/ignored.pem"} << "Mail CA file /etc/lab/mail-ca.pem"
+        << "ignored.pem";
+    QTest::newRow("switch with a deployed server")
+        << QStringList{"MAIL=POP3"} << QStringList()
+        << QStringList{"Mail/defaultPop3Server=127.0.0.1", "Mail/caFile=/etc/lab/file-ca.pem"}
+        << "Mail CA file /etc/lab/file-ca.pem" << noServer;
+    QTest::newRow("switch without a server")
+        << QStringList{"MAIL=IMAP"} << QStringList() << QStringList() << noServer
+        << "Mail CA file";
+}
+
+// Mail is run, no longer refused: the session records its opening rows,
+// opens the mail window and ends on a termination as Stop does. The password
+// is in no log line.
+void TestBrowserSession::mailAcquisitionOpensTheMailWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, handOff);
+    QFETCH(QStringList, settings);
+    QFETCH(QString, expectedLine);
+    QFETCH(QString, absentLine);
+    StartupServices services;
+    ProgramLaunch launch;
+    QVERIFY(launch.prepare(services, "{\"configuration\": {\"general\": {\"logEnabled\": true}}}"));
+    for (const QString &entry : std::as_const(handOff))
+        launch.set(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    for (const QString &entry : std::as_const(settings))
+        launch.setProgramSetting(entry.section(QLatin1Char('='), 0, 0),
+                                 entry.section(QLatin1Char('='), 1));
+    const QString password = QStringLiteral("mail-secret-3141");
+    launch.set(QStringLiteral("NORVA_MAIL_PASSWORD"), password);
+    launch.set(QStringLiteral("MAIL_PASSWORD"), password);
+    QVERIFY(launch.start(arguments));
+    const QString loaded = QStringLiteral("Session window loaded: qrc:/ContainerMail.qml");
+    VERIFY_LAUNCH(SignalWait::polling(
+                      [&] { return !launch.isRunning() || launch.log().contains(loaded); },
+                      120000, 250)
+                      && launch.isRunning(),
+                  launch);
+    launch.terminate();
+    QCOMPARE(launch.finish(), 0);
+    const QString log = launch.log();
+    QVERIFY2(log.contains(expectedLine), qPrintable(log));
+    QVERIFY2(!log.contains(absentLine), qPrintable(log));
+    QVERIFY(!log.contains(QLatin1String("not available in this build")));
+    QVERIFY(!log.contains(password));
+    QVERIFY(!launch.output().contains(password.toUtf8()));
+    const QStringList rows = launch.custodyRows();
+    QVERIFY2(rows.size() >= 3, qPrintable(rows.join('\n')));
+    QVERIFY(rows.constFirst().startsWith(QLatin1String("System|Welcome ")));
+    QCOMPARE(rows.constLast(), QStringLiteral("System|Session Closed|"));
+}
+
 void TestBrowserSession::refusedKinds_data()
 {
     QTest::addColumn<QString>("variable");
     QTest::addColumn<QString>("value");
-    QTest::newRow("mail") << "NORVA_MAIL_SERVER" << "imap.example";
     QTest::newRow("mobile") << "NORVA_MOBILE" << "Pixel-7";
 }
 
@@ -448,7 +515,7 @@ void TestBrowserSession::refusedKinds()
     launch.set(variable, value);
     QCOMPARE(launch.run(), kindUnavailable);
     QVERIFY(launch.log().contains(
-        QLatin1String("Mail and mobile acquisitions are not available in this build")));
+        QLatin1String("Mobile acquisitions are not available in this build")));
     QVERIFY(!QFileInfo::exists(launch.database()));
 }
 

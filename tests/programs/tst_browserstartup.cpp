@@ -17,7 +17,7 @@
 
 namespace {
 
-// Mail and mobile acquisitions end at the hand-over: the start-up
+// Mobile acquisitions end at the hand-over: the start-up
 // runs in full without a session after it.
 const int kindUnavailable = 69;
 const int failure = 1;
@@ -80,7 +80,7 @@ void TestBrowserStartup::handsOverWithRecordAndCaptureFiles()
     launch.set(QStringLiteral("NORVA_DONETWORK"), QStringLiteral("1"));
     QCOMPARE(launch.run(mobile), kindUnavailable);
     QVERIFY(launch.log().contains(
-        QLatin1String("Mail and mobile acquisitions are not available in this build")));
+        QLatin1String("Mobile acquisitions are not available in this build")));
     QCOMPARE(services.received(), QByteArray("READY {\"ciso2\":\"DE\",\"ip\":\"198.51.100.7\"}\n"));
 
     const QString log = launch.log();
@@ -214,7 +214,7 @@ void TestBrowserStartup::earlyStops_data()
                                      << failure
                                      << "I2P is only available for a desktop web acquisition.";
     QTest::newRow("I2P spelt true is off") << QStringList{"SABLONET_I2P=true",
-                                                          "NORVA_MAIL_SERVER=imap.example"}
+                                                          "NORVA_MOBILE=Pixel-7"}
                                            << kindUnavailable << "browser_startup";
 }
 

@@ -74,7 +74,7 @@ private:
     // Engine and capture files (browserstartupengine.cpp).
     void createApplication();
     void loadTranslators();
-    void readDeploymentSettings() const;
+    void readDeploymentSettings();
     void startCrashReporting() const;
     void prepareDatabaseAndTelemetry();
     Stop prepareCaptureFiles();

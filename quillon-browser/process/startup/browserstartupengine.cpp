@@ -7,6 +7,7 @@
 #include "process/startup/configuration.h"
 #include "process/startup/engineswitches.h"
 #include "process/startup/firebirdpreparation.h"
+#include "process/startup/mailsettings.h"
 #include "process/startup/proxyroute.h"
 #include "process/startup/startuplog.h"
 #include "qmlmodels/sortfilterproxymodel.h"
@@ -75,7 +76,7 @@ void BrowserStartup::loadTranslators()
 // Where a deployment (or a test) serves the start-up configuration document:
 // the browser's settings file, else the case manager's deployment value at
 // the root of config.json, so that both programs read one document.
-void BrowserStartup::readDeploymentSettings() const
+void BrowserStartup::readDeploymentSettings()
 {
     const QSettings settings(QStringLiteral("NORVA"), QString::fromLatin1(Role));
     QString urlTemplate = settings.value(QStringLiteral("Startup/domainInfoUrlTemplate")).toString();
@@ -91,6 +92,8 @@ void BrowserStartup::readDeploymentSettings() const
         settings.value(QStringLiteral("Timestamp/toolDirectory")).toString();
     // A deployment's (or a test's) own web archive services.
     readWebArchiveSettings(settings);
+    // The mail trust and the mail switches' servers, before the switches apply.
+    readMailSettings(settings, m_environment, *m_config);
 }
 
 void BrowserStartup::prepareDatabaseAndTelemetry()

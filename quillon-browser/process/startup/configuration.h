@@ -91,6 +91,12 @@ public:
     int mailPort = 0;
     QString mailUser;
     QString mailPassword;
+    // A PEM file of further trusted roots for the mail server, beside the
+    // system's; empty for none (see mailsettings.h, as the next two).
+    QString mailCaFile;
+    // The server of a MAIL= switch that names none; empty unless deployed.
+    QString mailDefaultImapServer;
+    QString mailDefaultPop3Server;
     QString mobileDevice;
     bool saveEachEvidenceReportOnline = false;
     bool torEnabled = false;

@@ -4,6 +4,8 @@
 
 #include "foundation/systemvars.h"
 
+#include <QDebug>
+
 namespace {
 
 // The value of the first of the variables that is set.
@@ -27,8 +29,6 @@ int portOrDefault(const QString &text, int fallback)
 
 } // namespace
 
-const QString StartupSwitches::DefaultImapServer = QStringLiteral("imap.gmail.com");
-const QString StartupSwitches::DefaultPop3Server = QStringLiteral("pop.gmail.com");
 const QString StartupSwitches::DefaultMobileSerial = QStringLiteral("emulator-5554");
 
 void StartupSwitches::apply(const QStringList &arguments, const QProcessEnvironment &environment,
@@ -53,7 +53,12 @@ void StartupSwitches::applyMail(bool pop3, const QProcessEnvironment &environmen
     config.isMail = true;
     config.mailServer = firstSet(environment, {QStringLiteral("MAIL_SERVER"),
                                                QStringLiteral("NORVA_MAIL_SERVER")},
-                                 pop3 ? DefaultPop3Server : DefaultImapServer);
+                                 pop3 ? config.mailDefaultPop3Server
+                                      : config.mailDefaultImapServer);
+    if (config.mailServer.trimmed().isEmpty())
+        qWarning().noquote() << "The mail switch names no server: set MAIL_SERVER, or"
+                             << (pop3 ? "Mail/defaultPop3Server" : "Mail/defaultImapServer")
+                             << "in the browser's settings file";
     const int defaultPort = pop3 ? 995 : 993;
     config.mailPort = portOrDefault(
         firstSet(environment, {QStringLiteral("MAIL_PORT"), QStringLiteral("NORVA_MAIL_PORT")},

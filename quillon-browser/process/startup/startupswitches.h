@@ -12,12 +12,11 @@ class StartupSwitches
 public:
     StartupSwitches() = delete;
 
-    static const QString DefaultImapServer;
-    static const QString DefaultPop3Server;
     static const QString DefaultMobileSerial; // "emulator-5554"
 
     // Walks all arguments (the program name included); a later switch
-    // overrides an earlier one. Mail values come from MAIL_* before NORVA_MAIL_*.
+    // overrides an earlier one. Mail values come from MAIL_* before NORVA_MAIL_*;
+    // the server else from the configuration's default of the protocol.
     static void apply(const QStringList &arguments, const QProcessEnvironment &environment,
                       Configuration &config);
 

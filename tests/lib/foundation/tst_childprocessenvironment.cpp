@@ -19,6 +19,7 @@ struct Variable
 // The session's secrets and one ordinary hand-off variable.
 const Variable Token{"NORVA_TOKEN", "bearer-secret-4711"};
 const Variable MailPassword{"NORVA_MAIL_PASSWORD", "mail-secret-0815"};
+const Variable MailPasswordOverride{"MAIL_PASSWORD", "mail-override-4242"};
 const Variable KeyLog{"SSLKEYLOGFILE", "/tmp/acquisition.PCAPNG-TLSKeys.log"};
 const Variable CaseId{"NORVA_CASEID", "C-20260101-120000000UTC"};
 
@@ -37,7 +38,7 @@ private slots:
 
 void TestChildProcessEnvironment::initTestCase()
 {
-    for (const Variable &variable : {Token, MailPassword, KeyLog, CaseId})
+    for (const Variable &variable : {Token, MailPassword, MailPasswordOverride, KeyLog, CaseId})
         qputenv(variable.name, variable.value);
 }
 
@@ -46,6 +47,7 @@ void TestChildProcessEnvironment::secretVariablesNamedBySystemVars()
     const SystemVars *vars = SystemVars::GetInstance();
     QCOMPARE(ChildProcessEnvironment::secretVariables(),
              (QStringList{vars->tokenEnv, vars->mailPasswordEnv,
+                          QString::fromLatin1(MailPasswordOverride.name),
                           QString::fromLatin1(KeyLog.name)}));
 }
 
@@ -54,6 +56,7 @@ void TestChildProcessEnvironment::sanitizedDropsSecretsOnly()
     const QProcessEnvironment environment = ChildProcessEnvironment::sanitized();
     QVERIFY(!environment.contains(QString::fromLatin1(Token.name)));
     QVERIFY(!environment.contains(QString::fromLatin1(MailPassword.name)));
+    QVERIFY(!environment.contains(QString::fromLatin1(MailPasswordOverride.name)));
     QVERIFY(!environment.contains(QString::fromLatin1(KeyLog.name)));
     QCOMPARE(environment.value(QString::fromLatin1(CaseId.name)),
              QString::fromLatin1(CaseId.value));
@@ -70,14 +73,15 @@ void TestChildProcessEnvironment::outsideToolSeesNoSecret()
     const QString tool = writeTestFile(
         dir, "tool.sh",
         "#!/bin/sh\n"
-        "echo \"token=[$NORVA_TOKEN] mail=[$NORVA_MAIL_PASSWORD] keys=[$SSLKEYLOGFILE]"
-        " case=[$NORVA_CASEID]\"\n");
+        "echo \"token=[$NORVA_TOKEN] mail=[$NORVA_MAIL_PASSWORD] override=[$MAIL_PASSWORD]"
+        " keys=[$SSLKEYLOGFILE] case=[$NORVA_CASEID]\"\n");
     QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const SevenZipProcess::Result result =
         SevenZipProcess(tool).run({QStringLiteral("l")}, QString());
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(result.output,
-             QStringList{"token=[] mail=[] keys=[] case=[" + QString::fromLatin1(CaseId.value)
+             QStringList{"token=[] mail=[] override=[] keys=[] case=["
+                         + QString::fromLatin1(CaseId.value)
                          + "]"});
 }
 

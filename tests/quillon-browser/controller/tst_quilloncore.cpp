@@ -133,6 +133,8 @@ private slots:
     void openingRowsInOrder();
     void acquisitionsLoadTheirContainers_data();
     void acquisitionsLoadTheirContainers();
+    void mailControllerTrustsTheConfiguredCaFile_data();
+    void mailControllerTrustsTheConfiguredCaFile();
     void timelinesPublishedWhenEnabled();
     void exitNodeAcquiredRecordsTheCountry();
     void crawlerDrivesTheContainer();
@@ -371,6 +373,26 @@ void TestQuillonCore::acquisitionsLoadTheirContainers()
         QVERIFY(window);
         QVERIFY(!window->close());
     }
+}
+
+void TestQuillonCore::mailControllerTrustsTheConfiguredCaFile_data()
+{
+    QTest::addColumn<QString>("caFile");
+    QTest::newRow("system roots alone") << "";
+    QTest::newRow("lab authority") << "/etc/lab/mail-ca.pem";
+}
+
+// The mail controller is given the configured CA file before its window can log in.
+void TestQuillonCore::mailControllerTrustsTheConfiguredCaFile()
+{
+    QFETCH(QString, caFile);
+    QuillonFixture fixture(QuillonFixture::Kind::Mail);
+    QVERIFY(fixture.isValid());
+    fixture.configuration()->mailCaFile = caFile;
+    fixture.open();
+    QCOMPARE(BrowserHarness::instance().callsOf(QStringLiteral("MailController::setCaFile")),
+             QList<QStringList>{{caFile}});
+    QVERIFY(BrowserHarness::instance().callsOf(QStringLiteral("MailController::login")).isEmpty());
 }
 
 void TestQuillonCore::timelinesPublishedWhenEnabled()

@@ -21,6 +21,11 @@ void MailController::login(const QVariant &window)
                                       {object ? object->objectName() : QString()});
 }
 
+void MailController::setCaFile(const QString &path)
+{
+    BrowserHarness::instance().record(QStringLiteral("MailController::setCaFile"), {path});
+}
+
 QDateTime MailController::since() const { return m_since; }
 void MailController::setSince(const QDateTime &) {}
 QDateTime MailController::before() const { return m_before; }

@@ -3,6 +3,8 @@
 
 #include "foundation/filesystemutil.h"
 
+#include "logcapture.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +17,8 @@ private slots:
     void switches_data();
     void switches();
     void mailValuesFromEnvironment();
+    void defaultServers_data();
+    void defaultServers();
 
 private:
     QTemporaryDir m_appData;
@@ -36,11 +40,11 @@ void TestStartupSwitches::switches_data()
     const QString program = QStringLiteral("/opt/sablonet-browser");
     QTest::newRow("none") << QStringList{program} << QStringList() << "web" << "";
     QTest::newRow("mail=pop lower case") << QStringList{program, "mail=pop"} << QStringList()
-                                         << "mail" << "POP3 995 pop.gmail.com";
+                                         << "mail" << "POP3 995 ";
     QTest::newRow("MAIL=POP3 with blanks") << QStringList{program, "  MAIL=POP3 "}
-                                           << QStringList() << "mail" << "POP3 995 pop.gmail.com";
+                                           << QStringList() << "mail" << "POP3 995 ";
     QTest::newRow("MAIL=1") << QStringList{program, "MAIL=1"} << QStringList() << "mail"
-                            << "IMAP 993 imap.gmail.com";
+                            << "IMAP 993 ";
     QTest::newRow("MAIL=IMAPS") << QStringList{program, "MAIL=IMAPS"} << QStringList() << "web"
                                 << "";
     QTest::newRow("MOBILE=1") << QStringList{program, "MOBILE=1"} << QStringList() << "mobile"
@@ -52,12 +56,12 @@ void TestStartupSwitches::switches_data()
     QTest::newRow("NORVA_MOBILE wins") << QStringList{program, "MOBILE=Pixel-7"}
                                        << QStringList{"NORVA_MOBILE=R58M"} << "mobile" << "R58M";
     QTest::newRow("later switch wins") << QStringList{program, "MOBILE", "MAIL=IMAP"}
-                                       << QStringList() << "mail" << "IMAP 993 imap.gmail.com";
+                                       << QStringList() << "mail" << "IMAP 993 ";
     QTest::newRow("program name is walked") << QStringList{"MOBILE"} << QStringList() << "mobile"
                                             << "emulator-5554";
     QTest::newRow("bad port keeps the protocol's") << QStringList{program, "MAIL=POP"}
                                                     << QStringList{"MAIL_PORT=pop"} << "mail"
-                                                    << "POP3 995 pop.gmail.com";
+                                                    << "POP3 995 ";
 }
 
 void TestStartupSwitches::switches()
@@ -98,6 +102,47 @@ void TestStartupSwitches::mailValuesFromEnvironment()
     QCOMPARE(config.mailUser, QStringLiteral("investigator"));
     QCOMPARE(config.mailPassword, QStringLiteral("secret"));
     QCOMPARE(config.mailType, QStringLiteral("IMAP"));
+}
+
+void TestStartupSwitches::defaultServers_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<bool>("deployed"); // the settings name a server of each protocol
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QString>("server");
+
+    QTest::newRow("IMAP deployed") << "MAIL=IMAP" << true << QStringList() << "imap.deployed.test";
+    QTest::newRow("POP deployed") << "MAIL=POP" << true << QStringList() << "pop3.deployed.test";
+    QTest::newRow("MAIL_SERVER before the setting")
+        << "MAIL=POP3" << true << QStringList{"MAIL_SERVER=mail.example"} << "mail.example";
+    QTest::newRow("NORVA_MAIL_SERVER before the setting")
+        << "MAIL=1" << true << QStringList{"NORVA_MAIL_SERVER=norva.example"} << "norva.example";
+    QTest::newRow("IMAP none") << "MAIL=IMAP" << false << QStringList() << "";
+    QTest::newRow("POP3 none") << "MAIL=POP3" << false << QStringList() << "";
+}
+
+// A protocol's default server is a deployment setting, empty unless set: a
+// switch without any server says so in the log and names none.
+void TestStartupSwitches::defaultServers()
+{
+    QFETCH(QString, argument);
+    QFETCH(bool, deployed);
+    QFETCH(QStringList, environment);
+    QFETCH(QString, server);
+    QProcessEnvironment variables;
+    for (const QString &entry : std::as_const(environment))
+        variables.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    Configuration config;
+    if (deployed) {
+        config.mailDefaultImapServer = QStringLiteral("imap.deployed.test");
+        config.mailDefaultPop3Server = QStringLiteral("pop3.deployed.test");
+    }
+    LogCapture log;
+    StartupSwitches::apply({QStringLiteral("p"), argument}, variables, config);
+    QVERIFY(config.isMail);
+    QCOMPARE(config.mailServer, server);
+    QCOMPARE(log.messagesContaining(QStringLiteral("The mail switch names no server")).size(),
+             server.isEmpty() ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestStartupSwitches)
