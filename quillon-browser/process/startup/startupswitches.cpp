@@ -72,6 +72,10 @@ void StartupSwitches::applyMail(bool pop3, const QProcessEnvironment &environmen
                                    QString());
     config.mailType = firstSet(environment, {QStringLiteral("MAIL_TYPE")},
                                pop3 ? QStringLiteral("POP3") : QStringLiteral("IMAP"));
+    // The password's value stays out of the log: only whether there is one.
+    qDebug().noquote() << "Mail switch:" << config.mailType << "server" << config.mailServer
+                       << "port" << config.mailPort << "user" << config.mailUser
+                       << (config.mailPassword.isEmpty() ? "without a password" : "with a password");
 }
 
 void StartupSwitches::applyMobile(const QString &argument, const QProcessEnvironment &environment,

@@ -96,7 +96,13 @@ void TestStartupSwitches::mailValuesFromEnvironment()
     qputenv("MAIL_PASSWORD", "secret");
     Configuration config;
     QVERIFY(!qEnvironmentVariableIsSet("MAIL_PASSWORD"));
+    LogCapture log;
     StartupSwitches::apply({QStringLiteral("p"), QStringLiteral("MAIL=POP")}, variables, config);
+    const QStringList read = log.messagesContaining(QStringLiteral("Mail switch:"));
+    QCOMPARE(read.size(), 1);
+    QVERIFY2(read.first().contains(QStringLiteral("mail.example")), qPrintable(read.first()));
+    QVERIFY2(read.first().contains(QStringLiteral("investigator")), qPrintable(read.first()));
+    QVERIFY(log.messagesContaining(QStringLiteral("secret")).isEmpty());
     QCOMPARE(config.mailServer, QStringLiteral("mail.example"));
     QCOMPARE(config.mailPort, 1143);
     QCOMPARE(config.mailUser, QStringLiteral("investigator"));
