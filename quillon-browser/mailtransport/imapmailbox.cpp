@@ -1,5 +1,6 @@
 #include "imapmailbox.h"
 
+#include "bytearrayoutputstream.h"
 #include "imapfoldername.h"
 #include "imapuidsearch.h"
 #include "mailstoreconnection.h"
@@ -9,7 +10,6 @@
 #include <vmime/net/imap/IMAPConnection.hpp>
 #include <vmime/net/imap/IMAPStore.hpp>
 #include <vmime/net/message.hpp>
-#include <vmime/utility/outputStreamStringAdapter.hpp>
 
 #include <QDebug>
 
@@ -128,10 +128,9 @@ bool ImapMailbox::fetchMessage(const QString &folder, quint32 uid, QByteArray *b
     if (!found || !openReadOnly(found))
         return false;
     return m_connection->attempt("message fetch", [&] {
-        std::string data;
-        vmime::utility::outputStreamStringAdapter out(data);
+        bytes->clear();
+        ByteArrayOutputStream out(*bytes);
         onlyMessage(*found, uid)->extract(out, nullptr, 0, static_cast<size_t>(-1), true);
-        *bytes = QByteArray::fromStdString(data);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "mimedocument.h"
 
+#include "bytearrayoutputstream.h"
 #include "mimeheaderreader.h"
 
 #include <vmime/charset.hpp>
@@ -7,7 +8,7 @@
 #include <vmime/htmlTextPart.hpp>
 #include <vmime/message.hpp>
 #include <vmime/messageParser.hpp>
-#include <vmime/utility/outputStreamStringAdapter.hpp>
+#include <vmime/utility/inputStreamByteBufferAdapter.hpp>
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -16,10 +17,10 @@ namespace {
 
 QByteArray decoded(const vmime::contentHandler &content)
 {
-    std::string bytes;
-    vmime::utility::outputStreamStringAdapter out(bytes);
+    QByteArray bytes;
+    ByteArrayOutputStream out(bytes);
     content.extract(out);
-    return QByteArray::fromStdString(bytes);
+    return bytes;
 }
 
 // The object's media type when it is a plain type/subtype, so a hostile
@@ -72,13 +73,18 @@ QString inlined(const vmime::htmlTextPart &part)
 } // namespace
 
 MimeDocument::MimeDocument(const QByteArray &bytes)
-    : m_message(std::make_shared<vmime::message>())
+    : m_bytes(bytes), m_message(std::make_shared<vmime::message>())
 {
+    // Parsed from a stream over the kept bytes, VMime's parts refer to their
+    // range of them; parsed from a string, it copies each part's contents, and
+    // a 20 MiB attachment took four times its size.
+    const auto stream = std::make_shared<vmime::utility::inputStreamByteBufferAdapter>(
+        reinterpret_cast<const vmime::byte_t *>(m_bytes.constData()), size_t(m_bytes.size()));
     // VMime gives up on some malformed encoded words by throwing out of the
     // parse, which would end the program; such a message reads as one without
     // fields or body, not as whatever half of it was parsed.
     try {
-        m_message->parse(bytes.toStdString());
+        m_message->parse(stream, size_t(m_bytes.size()));
     } catch (const std::exception &error) {
         qWarning().noquote() << "A mail could not be parsed:" << error.what();
         m_message = std::make_shared<vmime::message>();

@@ -11,7 +11,8 @@ namespace vmime {
 class message;
 }
 
-// One whole message in MIME form, parsed. Any one thread at a time.
+// One whole message in MIME form, parsed; it shares the bytes it was given
+// rather than copying them. Any one thread at a time.
 class MimeDocument
 {
 public:
@@ -24,5 +25,7 @@ public:
     QString htmlBody() const;
 
 private:
+    // The parsed parts read their contents from these bytes.
+    QByteArray m_bytes;
     std::shared_ptr<vmime::message> m_message;
 };
