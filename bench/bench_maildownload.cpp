@@ -4,7 +4,7 @@
 // bench's own over IMAPS, beside mbsync copying the same folder to a Maildir
 // over the same TLS in the same run. Also the mail layer's fetches alone (the
 // transfer without files or evidence). Peak resident growth of each step of
-// this process. Target: the download at most 1.5x mbsync's time, its peak
+// this process, and how much more stays resident after the download. Target: the download at most 1.5x mbsync's time, its peak
 // growth at most a few times the largest message. Exit code 0 when every
 // message was downloaded (and 1 when the time target is missed).
 //
@@ -38,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -100,6 +101,15 @@ QByteArray largeMessage(int index, const QDateTime &date)
                   "Content-Transfer-Encoding: base64\n"
                   "Content-Disposition: attachment; filename=\"recording.bin\"\n\n"
                 + attachment + "--mix--\n");
+}
+
+// The resident size now, with the heap's free memory handed back first, so
+// that what stays after a step is memory still in use.
+qint64 residentKiB()
+{
+    malloc_trim(0);
+    resetPeakResident();
+    return peakResidentKiB();
 }
 
 struct Mailbox
@@ -295,8 +305,10 @@ int main(int argc, char *argv[])
         return 2;
     }
     out() << "controller login and listing: " << listing << " s\n";
+    const qint64 residentBefore = residentKiB();
     const PeakMeasure download =
         measureWithPeak([&] { return acquisition.download(messages); }, &ok);
+    const qint64 retainedMiB = (residentKiB() - residentBefore) / 1024;
     double after = 0;
     mbsync.run(&after, &copied);
     const double baseline = (before + after) / 2;
@@ -305,7 +317,8 @@ int main(int argc, char *argv[])
           << "controller download with evidence: " << download.seconds << " s ("
           << download.seconds / baseline << "x mbsync), peak growth " << download.growthMiB
           << " MiB (" << download.growthMiB * 1048576.0 / mailbox.largest
-          << "x the largest message), " << acquisition.downloaded() << " evidences\n";
+          << "x the largest message), " << retainedMiB << " MiB still resident after it, "
+          << acquisition.downloaded() << " evidences\n";
     out().flush();
     server.stop();
     if (!ok)
