@@ -25,8 +25,8 @@ ApplicationWindow {
     property var sessionContent: null
     property bool recordVideo: false
     property bool videoStarted: false
-    property bool windowPlacementReady: false
-    property bool windowPlacementInProgress: false
+    property alias windowPlacementReady: placement.ready
+    readonly property alias windowPlacementInProgress: placement.inProgress
 
     readonly property bool screenshotPalette: quillon !== null && quillon.isScreenshot
     readonly property var acquisitionScreen: {
@@ -52,37 +52,8 @@ ApplicationWindow {
     }
 
     function present() {
-        windowPlacementReady = true
-        lockMaximizedWindow()
-    }
-
-    // The screen's geometry first: without a window manager to honour the
-    // full-screen state the window would otherwise keep an empty size and
-    // never be drawn.
-    function lockMaximizedWindow() {
-        const target = acquisitionScreen
-        if (!windowPlacementReady || windowPlacementInProgress || !target)
-            return
-        windowPlacementInProgress = true
-        try {
-            screen = target
-            width = target.width
-            height = target.height
-            x = target.virtualX
-            y = target.virtualY
-            if (visibility !== Window.FullScreen)
-                showFullScreen()
-            if (quillon !== null)
-                quillon.hideWindowFromTaskbar()
-        } finally {
-            windowPlacementInProgress = false
-        }
-    }
-
-    // A burst of geometry notifications yields one lock on the next turn.
-    function scheduleWindowLock() {
-        if (windowPlacementReady && !windowPlacementInProgress && visible)
-            windowLockTimer.restart()
+        placement.ready = true
+        placement.place()
     }
 
     function startWhenVisible() {
@@ -96,13 +67,6 @@ ApplicationWindow {
             sessionContent.startAcquisition()
     }
 
-    onWidthChanged: scheduleWindowLock()
-    onHeightChanged: scheduleWindowLock()
-    onXChanged: scheduleWindowLock()
-    onYChanged: scheduleWindowLock()
-    onScreenChanged: scheduleWindowLock()
-    onAcquisitionScreenChanged: scheduleWindowLock()
-    onVisibilityChanged: scheduleWindowLock()
     onVisibleChanged: startWhenVisible()
 
     // Once the content is attached, closing the window ends the session the
@@ -123,19 +87,14 @@ ApplicationWindow {
         }
     }
 
-    Timer {
-        id: windowLockTimer
-        interval: 0
-        repeat: false
-        onTriggered: window.lockMaximizedWindow()
-    }
-
-    Connections {
+    FullScreenLock {
+        id: placement
+        hostWindow: window
         target: window.acquisitionScreen
-        function onWidthChanged() { window.scheduleWindowLock() }
-        function onHeightChanged() { window.scheduleWindowLock() }
-        function onVirtualXChanged() { window.scheduleWindowLock() }
-        function onVirtualYChanged() { window.scheduleWindowLock() }
+        onPlaced: {
+            if (window.quillon !== null)
+                window.quillon.hideWindowFromTaskbar()
+        }
     }
 
     CornerGlowBackground {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtWebEngine
+import "qrc:/A4Page.js" as A4Page
 
 // The content of a web acquisition: header, toolbar, browsers with their side
 // panels and the chain of custody, laid out as one A4 page. The whole page is
@@ -58,14 +59,9 @@ Item {
     anchors.fill: parent
 
     function keepA4() {
-        const h = height - 5
-        let scale = width / 297
-        if (scale * 210 > h)
-            scale = h / 210
-        const finalWidth = scale * 297
-        const finalHeight = scale * 210
-        container.widthMargin = finalWidth === width ? 0 : Math.trunc((width - finalWidth) / 2)
-        container.heightMargin = finalHeight === h ? 0 : Math.trunc((h - finalHeight) / 2)
+        const margins = A4Page.margins(width, height)
+        container.widthMargin = margins.width
+        container.heightMargin = margins.height
     }
 
     function getGrid() {
@@ -488,6 +484,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: window.footHeight
                     welcomeShown: header.videoDurationMilliseconds <= 10000
+                    blocked: window.mainFormBlocked
                 }
             }
         }

@@ -10,6 +10,8 @@ RowLayout {
 
     readonly property alias videoTimer: videoTimer
     readonly property alias videoDurationMilliseconds: videoDurationText.miliseconds
+    // A duration that starts again at 00:00:00 every 24 hours, as a time of day does.
+    property bool dailyDuration: false
     readonly property color captionColour: quillon.isScreenshot ? "black" : "#D8E5F7"
     readonly property color valueColour: quillon.isScreenshot ? "black" : "#F9C712"
     // The eight texts after the version share what it leaves of the row,
@@ -20,7 +22,8 @@ RowLayout {
         return config ? config.formatDisplayTime(new Date()) : ""
     }
 
-    function durationText(milliseconds) {
+    function durationText(elapsed) {
+        const milliseconds = dailyDuration ? elapsed % 86400000 : elapsed
         const two = value => (value < 10 ? "0" : "") + value
         const hours = Math.floor(milliseconds / 3600000)
         const minutes = Math.floor((milliseconds % 3600000) / 60000)

@@ -7,6 +7,7 @@ RowLayout {
     id: footer
 
     property bool welcomeShown: true
+    property bool blocked: false
     readonly property alias acquisitionProgressHost: chain.acquisitionProgressHost
 
     spacing: 0
@@ -16,6 +17,7 @@ RowLayout {
         Layout.fillHeight: true
         Layout.margins: 5
         welcomeShown: footer.welcomeShown
+        blocked: footer.blocked
     }
 
     ChainOfCustody {

@@ -7,9 +7,11 @@ Item {
     objectName: "controlNotifi"
 
     property bool welcomeShown: true
+    // A modal popup over the window hides the welcome lines as work does.
+    property bool blocked: false
     readonly property bool screenshot: quillon.isScreenshot
     readonly property color textColour: screenshot ? "black" : "#D8E5F7"
-    readonly property bool welcomeVisible: welcomeShown && !quillon.isBusy && !window.mainFormBlocked
+    readonly property bool welcomeVisible: welcomeShown && !quillon.isBusy && !box.blocked
 
     Rectangle {
         anchors.fill: parent
