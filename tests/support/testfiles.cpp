@@ -3,6 +3,7 @@
 #include "foundation/childprocessenvironment.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -44,6 +45,35 @@ int sevenZip(const QStringList &arguments, QByteArray *output)
     if (output)
         *output = process.readAllStandardOutput();
     return process.exitCode();
+}
+
+namespace {
+
+QStringList filesIn(const QString &folder, const QString &pattern)
+{
+    QStringList found;
+    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+} // namespace
+
+QMap<QString, QByteArray> unpackedFiles(const QString &folder, const QString &into,
+                                        const QString &pattern)
+{
+    QStringList archives = filesIn(folder, QStringLiteral("*.zip"));
+    for (int i = 0; i < archives.size(); ++i) {
+        const QString target = into + QLatin1Char('/') + QString::number(i);
+        if (sevenZip({QStringLiteral("x"), QStringLiteral("-o") + target, archives.at(i)}) != 0)
+            return {};
+        archives << filesIn(target, QStringLiteral("*.zip"));
+    }
+    QMap<QString, QByteArray> files;
+    for (const QString &path : filesIn(into, pattern))
+        files.insert(QFileInfo(path).fileName(), readFile(path));
+    return files;
 }
 
 QHash<QString, QString> toolDigests(const QString &program, const QStringList &options,

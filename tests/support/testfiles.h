@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,13 @@ bool putFile(const QString &path, const QByteArray &bytes);
 // Runs the real 7-Zip program directly, independently of the code under test;
 // its exit code, or -1 when it did not finish within a minute.
 int sevenZip(const QStringList &arguments, QByteArray *output = nullptr);
+
+// Unpacks every ZIP archive below the folder into `into` with the real 7-Zip program, and
+// the archives found in them too; the files matching the name pattern ("E-*-Mail.eml") that
+// they held, by file name (a file packed twice counts once). Empty when an archive could not
+// be unpacked.
+QMap<QString, QByteArray> unpackedFiles(const QString &folder, const QString &into,
+                                        const QString &pattern);
 
 // Digests by path as a digest tool prints them ("<digest> <path>" or
 // "<digest> *<path>"), e.g. sha256sum, md5sum or "openssl dgst -r": an

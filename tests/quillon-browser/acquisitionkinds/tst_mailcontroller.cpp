@@ -176,33 +176,16 @@ public:
     // them opened too.
     QList<QByteArray> evidenceFiles(const QString &suffix)
     {
-        const QString unpacked = m_unpacked.filePath(QString::number(++m_unpackings));
-        QStringList archives = filesIn(m_fixture.acquisitionFolder(), QStringLiteral("*.zip"));
-        for (int i = 0; i < archives.size(); ++i) {
-            const QString folder = unpacked + QLatin1Char('/') + QString::number(i);
-            if (sevenZip({QStringLiteral("x"), QStringLiteral("-o") + folder, archives.at(i)}) != 0)
-                return {};
-            archives << filesIn(folder, QStringLiteral("*.zip"));
-        }
         // An evidence's files are in its folder's archive and again in its package.
-        QMap<QString, QByteArray> files;
-        for (const QString &path : filesIn(unpacked, QStringLiteral("E-*-Mail") + suffix))
-            files.insert(QFileInfo(path).fileName(), readFile(path));
-        return files.values();
+        return unpackedFiles(m_fixture.acquisitionFolder(),
+                             m_unpacked.filePath(QString::number(++m_unpackings)),
+                             QStringLiteral("E-*-Mail") + suffix)
+            .values();
     }
     QString acquisitionFolder() const { return m_fixture.acquisitionFolder(); }
     QString databasePath() const { return m_fixture.databasePath(); }
 
 private:
-    static QStringList filesIn(const QString &folder, const QString &pattern)
-    {
-        QStringList found;
-        QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            found << it.next();
-        return found;
-    }
-
     QTemporaryDir m_unpacked;
     int m_unpackings = 0;
     QuillonFixture m_fixture;
