@@ -457,6 +457,65 @@ Full Pageshot</source>
     </message>
 </context>
 <context>
+    <name>ContainerMail</name>
+    <message>
+        <source>Start Date:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>End Date:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User pressed Search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User pressed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User pressed Stop Acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop Acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Start Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set End Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User pressed Screenshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User pressed Manual Screenshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CookieDetails</name>
     <message>
         <source>&lt;unavailable&gt;</source>
