@@ -80,6 +80,12 @@ ApplicationWindow {
         container.heightMargin = margins.height
     }
 
+    // The controller's operation of that name, when there is a controller offering it.
+    function callMail(name, argument) {
+        if (mail && typeof mail[name] === "function")
+            mail[name](argument)
+    }
+
     function openCaptureMenu() {
         if (quillon.isBusy)
             return
@@ -89,6 +95,8 @@ ApplicationWindow {
 
     // The picker edits the controller's property of that name.
     function pickDate(property) {
+        if (!mail)
+            return
         const component = Qt.createComponent("qrc:/DateTimePick.qml")
         const picker = component.status === Component.Ready
                        ? component.createObject(window, { currentDate: mail[property],
@@ -106,12 +114,12 @@ ApplicationWindow {
     function search() {
         quillon.userAction(qsTr("User pressed Search") + " " + endDateText + " - " + startDateText,
                            null, null)
-        mail.search(window)
+        callMail("search", window)
     }
 
     function download() {
         quillon.userAction(qsTr("User pressed") + " " + qsTr("Download"), null, null)
-        mail.take(window)
+        callMail("take", window)
     }
 
     function stop() {
@@ -295,7 +303,7 @@ ApplicationWindow {
                                     enabled: window.usable
                                     visualImageSource: "qrc:/svg/accept"
                                     toolTipText: qsTr("Select All")
-                                    onClicked: window.mail.selectAll()
+                                    onClicked: window.callMail("selectAll")
                                 }
 
                                 QuillonText {
@@ -369,7 +377,10 @@ ApplicationWindow {
                                 Layout.bottomMargin: 5
                                 model: window.mail ? window.mail.model : null
                                 screenshotMode: quillon.isScreenshot
-                                onSort: col => window.mail.model.sort(col)
+                                onSort: col => {
+                                    if (window.mail && window.mail.model)
+                                        window.mail.model.sort(col)
+                                }
                             }
                         }
                     }

@@ -107,6 +107,7 @@ private slots:
     void searchListsTheRange();
     void marksFollowTheCount();
     void progressPopupBlocksTheWindow();
+    void markColumnSortsTheTable();
     void downloadTakesTheMarkedMail();
     void screenshotInTheWhitePalette();
     void regionOfTheMailArea();
@@ -594,6 +595,40 @@ void TestContainerMail::progressPopupBlocksTheWindow()
     QTRY_COMPARE(part<QObject>("selectedCount")->property("text").toString(), QStringLiteral("2"));
     QVERIFY(m_driver->click(centreOf(markBoxes().at(1))));
     QTRY_COMPARE(part<QObject>("selectedCount")->property("text").toString(), before);
+}
+
+// The sort icon of the Mark column, clicked for real, sorts by the marks one way and then the
+// other: the marked message at one end of the table, then at the other, its mark kept.
+void TestContainerMail::markColumnSortsTheTable()
+{
+    // Found again for each click: a sort makes the header anew.
+    const auto markSortIcon = [this] {
+        const QList<QQuickItem *> icons =
+            findQuickItems(part("mailTable"), QStringLiteral("sortMouse"));
+        return *std::min_element(icons.cbegin(), icons.cend(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene(QPointF()).x() < b->mapToScene(QPointF()).x();
+        });
+    };
+    QVERIFY(!findQuickItems(part("mailTable"), QStringLiteral("sortMouse")).isEmpty());
+    const auto markedRow = [this] {
+        const QList<QQuickItem *> boxes = markBoxes();
+        for (int row = 0; row < boxes.size(); ++row)
+            if (boxes.at(row)->property("checked").toBool())
+                return row;
+        return -1;
+    };
+    QSignalSpy sorts(part("mailTable"), SIGNAL(sort(int)));
+    QVERIFY(m_driver->click(centreOf(markSortIcon())));
+    QTRY_COMPARE(sorts.size(), 1);
+    QCOMPARE(sorts.first().first().toInt(), 0);
+    const int first = markedRow();
+    QVERIFY2(first == 0 || first == 2, qPrintable(QString::number(first)));
+    grab(QStringLiteral("mail-sorted-by-mark"));
+    // Beside the first click's place: no double click.
+    QVERIFY(m_driver->click(centreOf(markSortIcon()) + QPoint(8, 0)));
+    QTRY_COMPARE(sorts.size(), 2);
+    QTRY_COMPARE(markedRow(), 2 - first);
+    QCOMPARE(part<QObject>("selectedCount")->property("text").toString(), QStringLiteral("1"));
 }
 
 void TestContainerMail::downloadTakesTheMarkedMail()
