@@ -210,6 +210,7 @@ void TestMailProgram::acquiresMarkedMailThenStops()
     QCOMPARE(launch.finish(), 0);
     const QStringList rows = launch.custodyRows();
     QCOMPARE(rows.filter(QStringLiteral("|User pressed Stop Acquisition|")).size(), 1);
+    QCOMPARE(rows.filter(QStringLiteral("|User-Initiated Termination: ")).size(), 1);
     QCOMPARE(rows.constLast(), QStringLiteral("System|Session Closed|"));
     QVERIFY(!launch.log().contains(dovecot.password()));
 

@@ -14,6 +14,7 @@
 #include "session/sessioninfo.h"
 #include "traffic/interception/tableviewmodel.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
 #include <QQmlContext>
@@ -171,7 +172,9 @@ void TestContainerMail::initTestCase()
                            {QStringLiteral("NORVA_MAIL_USER"), m_server->user()},
                            {QStringLiteral("NORVA_MAIL_PASSWORD"), m_server->password()},
                            {QStringLiteral("NORVA_DO_REALTIME_EVIDENCE_TIMESTAMP"),
-                            QStringLiteral("0")}};
+                            QStringLiteral("0")},
+                           // Beyond the display's one screen: the window takes the first.
+                           {QStringLiteral("NORVA_SCREEN"), QStringLiteral("3")}};
     m_session = std::make_unique<CaptureSession>(options);
     QVERIFY(m_session->isValid());
     m_quillon = m_session->quillon();
@@ -265,6 +268,8 @@ qreal TestContainerMail::custodyColumnWidth(int column) const
 
 void TestContainerMail::opensFullScreenAndLogsIn()
 {
+    QCOMPARE(m_quillon->screen(), 3);
+    QCOMPARE(m_window->screen(), QGuiApplication::screens().constFirst());
     QCOMPARE(m_window->geometry(), QRect(QPoint(0, 0), ScreenSize));
     QCOMPARE(m_window->visibility(), QWindow::FullScreen);
     QCOMPARE(m_window->title(), QStringLiteral("SABLONET"));
@@ -788,6 +793,9 @@ void TestContainerMail::stopEndsTheSession()
     QVERIFY(clickItem("stopButton"));
     QCOMPARE(runSessionLoop(120000), 0);
     QCOMPARE(custodyCount(QStringLiteral("User pressed Stop Acquisition")), 1);
+    QCOMPARE(custodyCount(QStringLiteral("User-Initiated Termination: The user manually ended "
+                                         "the acquisition process.")),
+             1);
     QCOMPARE(custodyCount(QStringLiteral("Session Closed")), 1);
 }
 
