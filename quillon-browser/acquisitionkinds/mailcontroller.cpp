@@ -224,7 +224,8 @@ void MailController::login(const QVariant &window)
     callWindow(window, "closeMailProgress");
     if (!m_loggedIn)
         return;
-    const QString action = tr("Logged in to %1 %2%3")
+    // The port after a colon: glued to the host it read as another address.
+    const QString action = tr("Logged in to %1 %2:%3")
                                .arg(m_configuration->mailType, m_configuration->mailServer,
                                     QString::number(m_configuration->mailPort));
     QMetaObject::invokeMethod(m_quillon, "userAction", Q_ARG(QString, action),

@@ -165,7 +165,7 @@ void TestMailProgram::acquiresMarkedMailThenStops()
     QVERIFY(launch.start());
 
     const QString login =
-        QStringLiteral("Logged in to IMAP 127.0.0.1%1").arg(dovecot.imapsPort());
+        QStringLiteral("Logged in to IMAP 127.0.0.1:%1").arg(dovecot.imapsPort());
     VERIFY_LAUNCH(waitForRow(launch, login) && launch.isRunning(), launch);
     // The whole screen, the page's dark palette at its corners.
     QVERIFY(SignalWait::polling(

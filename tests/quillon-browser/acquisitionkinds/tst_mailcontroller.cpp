@@ -329,7 +329,7 @@ void TestMailController::login()
 
     QCOMPARE(session.windowCalls(), QStringList({QStringLiteral("show"), QStringLiteral("close")}));
     QVERIFY(!session.quillon()->isBusy());
-    const QString action = QStringLiteral("|Logged in to %1 127.0.0.1%2|").arg(protocol).arg(port);
+    const QString action = QStringLiteral("|Logged in to %1 127.0.0.1:%2|").arg(protocol).arg(port);
     QCOMPARE(session.custodyRowsContaining(action).size(), succeeds ? 1 : 0);
     QCOMPARE(status.isEmpty(), !succeeds);
     if (succeeds) {

@@ -277,7 +277,7 @@ void TestContainerMail::opensFullScreenAndLogsIn()
     QCOMPARE(container->property("widthMargin").toInt(), 199);
     QCOMPARE(container->property("heightMargin").toInt(), 0);
     const QString login =
-        QStringLiteral("Logged in to IMAP 127.0.0.1%1").arg(m_server->imapsPort());
+        QStringLiteral("Logged in to IMAP 127.0.0.1:%1").arg(m_server->imapsPort());
     QCOMPARE(custodyCount(login), 1);
     QCOMPARE(part<QObject>("mailStatus")->property("text").toString(),
              QStringLiteral("IMAP Total: 5 Filtered: 0"));
