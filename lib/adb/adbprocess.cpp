@@ -6,7 +6,24 @@
 #include <QDebug>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace qsc {
+
+namespace {
+
+// adb prints "<serial>\t<state>": a serial with white space or control
+// characters is a garbled line, not a device to pass to "-s".
+bool isSerial(const QString &serial)
+{
+    if (serial.isEmpty())
+        return false;
+    const QList<uint> characters = serial.toUcs4();
+    return std::all_of(characters.cbegin(), characters.cend(),
+                       [](uint c) { return QChar::isPrint(char32_t(c)) && !QChar::isSpace(char32_t(c)); });
+}
+
+} // namespace
 
 const QString AdbProcess::SettingsGroup = QStringLiteral("Adb");
 const QString AdbProcess::ProgramKey = QStringLiteral("program");
@@ -26,9 +43,12 @@ QStringList AdbProcess::parseDeviceSerials(const QByteArray &output)
         if (line.endsWith('\r'))
             line.chop(1);
         const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() != 2 || fields.at(1) != "device")
+            continue;
         // An empty serial would later mean "no -s": adb would pick any device.
-        if (fields.size() == 2 && fields.at(1) == "device" && !fields.at(0).isEmpty())
-            serials.append(QString::fromUtf8(fields.at(0)));
+        const QString serial = QString::fromUtf8(fields.at(0));
+        if (isSerial(serial))
+            serials.append(serial);
     }
     return serials;
 }

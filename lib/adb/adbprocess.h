@@ -38,7 +38,8 @@ public:
 
     // The serials of the devices ready for use in a "devices" listing: the lines
     // (ended by LF or CR LF) of exactly two tab-separated fields whose second is
-    // "device" and whose first is not empty, in order.
+    // "device" and whose first is not empty and holds no white space nor
+    // control character, in order.
     static QStringList parseDeviceSerials(const QByteArray &output);
 
     explicit AdbProcess(QObject *parent = nullptr);

@@ -255,6 +255,9 @@ void TestAdbProcess::deviceSerials_data()
     QTest::newRow("state not exact") << QByteArray("A1\tDevice\nB2\tdevice \nC3\t device\n")
                                      << QStringList();
     QTest::newRow("empty serial") << QByteArray("\tdevice\nB2\tdevice\n") << QStringList{"B2"};
+    QTest::newRow("white space or control in serial")
+        << QByteArray("A 1\tdevice\nA\r1\tdevice\nA\x01" "1\tdevice\n\xc2\xa0\tdevice\nB2\tdevice\n")
+        << QStringList{"B2"};
     QTest::newRow("nothing") << QByteArray() << QStringList();
 }
 
