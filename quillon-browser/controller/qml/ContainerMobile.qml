@@ -2,33 +2,275 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// Placeholder of the mobile acquisition container: the event list and Stop.
+// The one window of a mobile acquisition: the mirrored device between the
+// header and the chain of custody, laid out as one A4 page pinned full screen
+// on the acquisition screen. The window itself is recorded, and every capture
+// is taken of `grid`.
 ApplicationWindow {
     id: window
     objectName: "containerMobile"
-    visible: true
-    width: 1000
-    height: 800
-    title: qsTr("Sablonet")
+    title: "SABLONET"
+    flags: Qt.Window | Qt.FramelessWindowHint
+    visible: false
+    screen: acquisitionScreen
+    minimumWidth: acquisitionScreen ? Math.min(1000, acquisitionScreen.width) : 1000
+    minimumHeight: acquisitionScreen ? Math.min(700, acquisitionScreen.height) : 700
+    color: quillon.isScreenshot ? "white" : "#06111F"
 
-    ColumnLayout {
-        anchors.fill: parent
+    property int headHeight: 20
+    property int footHeight: 135
+    property int sideActionWidth: 100
+    property int sideActionHeight: 35
+    property int sideActionIconSize: 32
+    property bool windowPlacementReady: false
+    property bool windowPlacementInProgress: false
+    property bool videoStarted: false
+    // The notification box shared with the web window asks this; nothing
+    // modal ever opens here.
+    readonly property bool mainFormBlocked: false
+    readonly property var acquisitionScreen: {
+        const screens = Qt.application.screens
+        if (screens.length === 0)
+            return null
+        const index = quillon.screen
+        return index >= 0 && index < screens.length ? screens[index] : screens[0]
+    }
 
-        StopBar {
-            Layout.fillWidth: true
-        }
+    function keepA4() {
+        const h = height - 5
+        let scale = width / 297
+        if (scale * 210 > h)
+            scale = h / 210
+        const finalWidth = scale * 297
+        const finalHeight = scale * 210
+        container.widthMargin = finalWidth === width ? 0 : Math.trunc((width - finalWidth) / 2)
+        container.heightMargin = finalHeight === h ? 0 : Math.trunc((h - finalHeight) / 2)
+    }
 
-        EventList {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+    // The screen's geometry first: without a window manager to honour the
+    // full-screen state the window would otherwise keep an empty size.
+    function lockMaximizedWindow() {
+        const target = acquisitionScreen
+        if (!windowPlacementReady || windowPlacementInProgress || !target)
+            return
+        windowPlacementInProgress = true
+        try {
+            screen = target
+            width = target.width
+            height = target.height
+            x = target.virtualX
+            y = target.virtualY
+            if (visibility !== Window.FullScreen)
+                showFullScreen()
+            quillon.hideWindowFromTaskbar()
+        } finally {
+            windowPlacementInProgress = false
         }
     }
 
-    // Closing ends the session the way Stop does.
-    onClosing: function(close) {
-        close.accepted = false
+    // A burst of geometry notifications yields one placement on the next turn.
+    function scheduleWindowLock() {
+        if (windowPlacementReady && !windowPlacementInProgress && visible)
+            windowLockTimer.restart()
+    }
+
+    function startRecordingOnce() {
+        if (!visible || videoStarted)
+            return
+        videoStarted = true
+        quillon.startRecording(window, screen.virtualX, screen.virtualY)
+    }
+
+    function openCaptureMenu() {
+        if (quillon.isBusy)
+            return
+        captureOptions.centerY = captureButton.y + sideActionHeight + container.heightMargin
+        captureOptions.visible = true
+    }
+
+    function screenshot() {
+        quillon.userAction(qsTr("User pressed Screenshot"), null, null)
+        quillon.screenshotMobile(grid)
+    }
+
+    function manualScreenshot() {
+        quillon.userAction(qsTr("User pressed Manual Screenshot"), null, null)
+        rectangleSelector.selectionTargets = [mobileRegion]
+        rectangleSelector.visible = true
+    }
+
+    function stop() {
+        quillon.userAction(qsTr("User pressed Stop Acquisition"), null, null)
         quillon.endSession(0)
     }
 
-    Component.onCompleted: quillon.setWindow(window)
+    onWidthChanged: { keepA4(); scheduleWindowLock() }
+    onHeightChanged: { keepA4(); scheduleWindowLock() }
+    onXChanged: scheduleWindowLock()
+    onYChanged: scheduleWindowLock()
+    onScreenChanged: scheduleWindowLock()
+    onAcquisitionScreenChanged: scheduleWindowLock()
+    onVisibilityChanged: scheduleWindowLock()
+    onVisibleChanged: { startRecordingOnce(); scheduleWindowLock() }
+
+    Component.onCompleted: {
+        quillon.setWindow(window)
+        windowPlacementReady = true
+        lockMaximizedWindow()
+        keepA4()
+    }
+
+    Timer {
+        id: windowLockTimer
+        interval: 0
+        repeat: false
+        onTriggered: window.lockMaximizedWindow()
+    }
+
+    Timer {
+        objectName: "repaintTimer"
+        interval: 50
+        repeat: true
+        running: window.visible
+        onTriggered: quillon.requestWindowUpdate()
+    }
+
+    Connections {
+        target: window.acquisitionScreen
+        function onWidthChanged() { window.scheduleWindowLock() }
+        function onHeightChanged() { window.scheduleWindowLock() }
+        function onVirtualXChanged() { window.scheduleWindowLock() }
+        function onVirtualYChanged() { window.scheduleWindowLock() }
+    }
+
+    CornerGlowBackground {
+        objectName: "windowGlow"
+        anchors.fill: parent
+        strength: 0.95
+        visible: !quillon.isScreenshot
+    }
+
+    Item {
+        id: container
+        objectName: "container"
+
+        property int heightMargin: 0
+        property int widthMargin: 0
+
+        anchors.fill: parent
+        anchors.topMargin: heightMargin
+        anchors.bottomMargin: heightMargin
+        anchors.leftMargin: widthMargin
+        anchors.rightMargin: widthMargin
+
+        Rectangle {
+            id: grid
+            objectName: "grid"
+            anchors.fill: parent
+            color: quillon.isScreenshot ? "white" : "transparent"
+
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 0
+
+                ContainerHeader {
+                    id: header
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: window.headHeight
+                    // Counts from the window, not from the recorder.
+                    Component.onCompleted: videoTimer.start()
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredHeight: window.height - window.footHeight - window.headHeight
+                    spacing: 0
+
+                    ColumnLayout {
+                        objectName: "sideColumn"
+                        Layout.preferredWidth: window.sideActionWidth
+                        Layout.fillHeight: true
+                        spacing: 0
+
+                        Image {
+                            Layout.preferredWidth: 100
+                            Layout.preferredHeight: 50
+                            Layout.alignment: Qt.AlignTop | Qt.AlignHCenter
+                            source: quillon.logo
+                            sourceSize.height: 50
+                            fillMode: Image.Pad
+                            horizontalAlignment: Image.AlignHCenter
+                        }
+
+                        Item { Layout.fillHeight: true }
+
+                        CustomButton {
+                            id: captureButton
+                            objectName: "captureButton"
+                            Layout.preferredWidth: window.sideActionWidth
+                            Layout.preferredHeight: window.sideActionHeight
+                            size: window.sideActionIconSize
+                            enabled: !quillon.isBusy
+                            visualImageSource: "qrc:/svg/camera"
+                            toolTipText: qsTr("Capture")
+                            isChecked: captureOptions.visible
+                            onMouseEnter: window.openCaptureMenu()
+                        }
+
+                        ToolbarSeparator {}
+
+                        CustomButton {
+                            objectName: "stopButton"
+                            Layout.preferredWidth: window.sideActionWidth
+                            Layout.preferredHeight: window.sideActionHeight
+                            size: window.sideActionIconSize
+                            enabled: !quillon.isBusy
+                            visualImageSource: "qrc:/svg/stop"
+                            toolTipText: qsTr("Stop Acquisition")
+                            onClicked: window.stop()
+                        }
+
+                        Item { Layout.fillHeight: true }
+                    }
+
+                    Item {
+                        id: mobileRegion
+                        objectName: "mobileRegion"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+
+                        Mobile {
+                            objectName: "mobileView"
+                            anchors.fill: parent
+                            enabled: !quillon.isBusy
+                        }
+                    }
+                }
+
+                ContainerFooter {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: window.footHeight
+                    welcomeShown: header.videoDurationMilliseconds <= 10000
+                }
+            }
+        }
+    }
+
+    CaptureOptionsMobile {
+        id: captureOptions
+        objectName: "captureOptions"
+        z: 20
+        centerX: container.widthMargin + window.sideActionWidth
+        onScreenshot: window.screenshot()
+        onManualScreenshot: window.manualScreenshot()
+    }
+
+    RectangleSelector {
+        id: rectangleSelector
+        objectName: "rectangleSelector"
+        anchors.fill: parent
+        z: 20
+        visible: false
+    }
 }

@@ -1,0 +1,330 @@
+#include "controller/quillon.h"
+#include "mirroring/scrcpyitem.h"
+#include "mirroringkit/idevicemanage.h"
+#include "process/startup/readinesshandshake.h"
+
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+
+#include "capturesession.h"
+#include "colourbandstream.h"
+#include "fakedevicerecords.h"
+#include "logcapture.h"
+#include "mirroringtestbed.h"
+#include "sessionloop.h"
+#include "xvfbtestmain.h"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int WaitMs = 30000;
+constexpr int Tolerance = 6;
+const QSize ScreenSize(1920, 1080);
+
+bool near(QRgb actual, QRgb expected)
+{
+    return qAbs(qRed(actual) - qRed(expected)) <= Tolerance
+           && qAbs(qGreen(actual) - qGreen(expected)) <= Tolerance
+           && qAbs(qBlue(actual) - qBlue(expected)) <= Tolerance;
+}
+
+QString artifactPath(const QString &name)
+{
+    QDir().mkpath(QStringLiteral(TEST_ARTIFACTS));
+    return QStringLiteral(TEST_ARTIFACTS "/%1.png").arg(name);
+}
+
+} // namespace
+
+// The program's mobile window in a mobile session of the real controller,
+// mirroring the fake device through the real adb, on an Xvfb display of its
+// own at 1920 x 1080 (the window needs OpenGL): what the investigator sees,
+// the capture menu, the device's input and the end of the session.
+class TestMobileWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void windowShowsTheMirroredDevice();
+    void screenshotFromTheMenu_data();
+    void screenshotFromTheMenu();
+    void clickReachesTheDevice();
+    void stopEndsTheSession();
+
+private:
+    std::unique_ptr<CaptureSession> openSession(const QString &serial, bool video = false);
+    QQuickWindow *window() const;
+    QQuickItem *item(const char *name) const;
+    // The device view's mirrored-screen item, once it made one.
+    ScrcpyItem *mirror() const;
+    // The window as it is drawn now, kept under the test's artefacts.
+    QImage grab(const QString &name) const;
+    // Waits until the mirror shows the device's frames.
+    bool waitForMirror() const;
+    void hover(const char *name) const;
+    void click(const char *name) const;
+    void clickOn(QQuickItem *target) const;
+
+    QTemporaryDir m_config;
+    std::unique_ptr<MirroringTestbed> m_bed;
+    std::unique_ptr<CaptureSession> m_session;
+};
+
+void TestMobileWindow::initTestCase()
+{
+    QVERIFY(m_config.isValid());
+    qputenv("QTSCRCPY_CONFIG_PATH", QFile::encodeName(m_config.path()));
+    m_bed = std::make_unique<MirroringTestbed>(QStringLiteral(SNDCPY_FOLDER));
+    QVERIFY2(m_bed->isValid(), qPrintable(m_bed->error()));
+}
+
+void TestMobileWindow::cleanup()
+{
+    m_session.reset();
+    qsc::IDeviceManage::getInstance().disconnectDevice(m_bed->serial());
+}
+
+std::unique_ptr<CaptureSession> TestMobileWindow::openSession(const QString &serial, bool video)
+{
+    CaptureSession::Options options;
+    options.kind = QuillonFixture::Kind::Mobile;
+    options.environment.insert(QStringLiteral("NORVA_MOBILE"), serial);
+    options.environment.insert(QString::fromLatin1(ReadinessHandshake::ChannelEnv), QString());
+    if (video)
+        options.configJson = R"({"configuration": {"video": {"enabled": true}}})";
+    return std::make_unique<CaptureSession>(options);
+}
+
+QQuickWindow *TestMobileWindow::window() const
+{
+    return m_session->window();
+}
+
+QQuickItem *TestMobileWindow::item(const char *name) const
+{
+    return window()->findChild<QQuickItem *>(QLatin1String(name));
+}
+
+ScrcpyItem *TestMobileWindow::mirror() const
+{
+    QQuickItem *view = item("mobileView");
+    return view ? qobject_cast<ScrcpyItem *>(view->property("mirror").value<QObject *>())
+                : nullptr;
+}
+
+QImage TestMobileWindow::grab(const QString &name) const
+{
+    const QImage image = window()->grabWindow();
+    image.save(artifactPath(name));
+    return image;
+}
+
+bool TestMobileWindow::waitForMirror() const
+{
+    return CaptureSession::waitFor(
+        [this] {
+            ScrcpyItem *mirror = this->mirror();
+            return mirror && mirror->isVisible()
+                   && mirror->frameSize() == m_bed->device().settings().videoSize;
+        },
+        WaitMs);
+}
+
+void TestMobileWindow::hover(const char *name) const
+{
+    QQuickItem *target = item(name);
+    QVERIFY(target);
+    // In from beside it, so that the pointer enters it whatever the last case left.
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseMove(window(), centre.toPoint() + QPoint(int(target->width()), 0));
+    QTest::mouseMove(window(), centre.toPoint());
+}
+
+void TestMobileWindow::click(const char *name) const
+{
+    clickOn(item(name));
+}
+
+void TestMobileWindow::clickOn(QQuickItem *target) const
+{
+    QVERIFY(target);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseMove(window(), centre.toPoint());
+    QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+// Full screen on the acquisition screen with the A4 margins, the header and
+// welcome, the device's colour bands in the mobile region and the live chain
+// of custody.
+void TestMobileWindow::windowShowsTheMirroredDevice()
+{
+    m_session = openSession(m_bed->serial());
+    QVERIFY(m_session->isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(window()->isVisible(), WaitMs);
+    QTRY_COMPARE(window()->size(), ScreenSize);
+    QTRY_COMPARE(window()->visibility(), QWindow::FullScreen);
+    QQuickItem *container = item("container");
+    QVERIFY(container);
+    QCOMPARE(container->property("widthMargin").toInt(), 199);
+    QCOMPARE(container->property("heightMargin").toInt(), 0);
+    QVERIFY(waitForMirror());
+    // The chain of custody lives: the session's rows are in the table.
+    QTRY_VERIFY(item("tableView")->property("rows").toInt() > 0);
+
+    QQuickItem *identifier = item("identifierLabel");
+    QVERIFY(identifier);
+    QCOMPARE(identifier->property("text").toString(), QStringLiteral("ACQ ID: "));
+    QCOMPARE(item("identifierValue")->property("text").toString(),
+             QString::fromLatin1(QuillonFixture::AcquisitionId));
+    QVERIFY(item("welcometext")->isVisible());
+
+    const QImage shown = grab(QStringLiteral("mobile-mirroring"));
+    QQuickItem *region = item("mobileRegion");
+    const QRectF area = region->mapRectToScene(QRectF(0, 0, region->width(), region->height()));
+    // The frame fills the region's height less 10 px, centred on black.
+    const QSize video = m_bed->device().settings().videoSize;
+    const qreal drawnWidth = (area.height() - 10) * video.width() / video.height();
+    const qreal left = area.center().x() - drawnWidth / 2;
+    const qreal dpr = shown.devicePixelRatio();
+    for (int band = 0; band < ColourBandStream::BandCount; ++band) {
+        const QPointF centre(left + (2 * band + 1) * drawnWidth / 16, area.center().y());
+        const QRgb expected = ColourBandStream::bands()[band].rgb;
+        QVERIFY2(near(shown.pixel((centre * dpr).toPoint()), expected),
+                 ColourBandStream::bands()[band].name);
+    }
+    // Beside the frame: black bars inside the region.
+    QCOMPARE(QColor(shown.pixel(((area.topLeft() + QPointF(4, area.height() / 2)) * dpr)
+                                    .toPoint())),
+             QColor(Qt::black));
+}
+
+void TestMobileWindow::screenshotFromTheMenu_data()
+{
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<QString>("palette");
+
+    QTest::newRow("device mirrored") << true << QStringLiteral("mobile-capturing");
+    QTest::newRow("no device connected") << false << QStringLiteral("mobile-capturing-nodevice");
+}
+
+// The capture menu opens on hover; Screenshot switches the window to the
+// white palette with the evidence identifier and stores the device's frame;
+// without a mirrored device nothing is stored.
+void TestMobileWindow::screenshotFromTheMenu()
+{
+    QFETCH(bool, mirrored);
+    QFETCH(QString, palette);
+    m_session = openSession(mirrored ? m_bed->serial() : QStringLiteral("ABSENT-SERIAL"));
+    QVERIFY(m_session->isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(window()->isVisible() && window()->size() == ScreenSize, WaitMs);
+    if (mirrored)
+        QVERIFY(waitForMirror());
+    // Laid out and drawn at its full-screen size before the pointer comes.
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    QSignalSpy drawn(window(), &QQuickWindow::frameSwapped);
+    QVERIFY(drawn.wait(WaitMs));
+
+    QObject *menu = window()->findChild<QObject *>(QStringLiteral("captureOptions"));
+    QVERIFY(menu);
+    hover("captureButton");
+    QTRY_VERIFY(menu->property("visible").toBool());
+    grab(QStringLiteral("mobile-capture-menu"));
+
+    // Grabbed the moment the controller switches the palette.
+    QImage capturing;
+    QString label;
+    const QMetaObject::Connection grabber = connect(
+        m_session->quillon(), &Quillon::isScreenshotChanged, this, [&] {
+            if (!m_session->quillon()->isScreenshot() || !capturing.isNull())
+                return;
+            label = item("identifierLabel")->property("text").toString();
+            capturing = grab(palette);
+        });
+    LogCapture log;
+    click("screenshotRow");
+    QVERIFY(m_session->waitUntilIdle());
+    disconnect(grabber);
+    QVERIFY(!menu->property("visible").toBool());
+    QCOMPARE(label, QStringLiteral("EVIDENCE ID: "));
+    QVERIFY(!capturing.isNull());
+    // The white palette, in the window's margin beside the page.
+    QCOMPARE(QColor(capturing.pixel(5, 5)), QColor(Qt::white));
+    QCOMPARE(item("identifierLabel")->property("text").toString(), QStringLiteral("ACQ ID: "));
+    QVERIFY(m_session->custodyDescriptions().contains(QStringLiteral("User pressed Screenshot")));
+
+    const QString evidenceId = m_session->fixture().session()->evidenceId();
+    QCOMPARE(log.messagesContaining(QStringLiteral("Quillon failed to create mobile screenshot"))
+                 .size(),
+             mirrored ? 0 : 1);
+    if (!mirrored)
+        return;
+    const QImage image = m_session->evidenceImage(evidenceId);
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(artifactPath(QStringLiteral("mobile-screenshot-evidence"))));
+    QCOMPARE(image.size(), m_bed->device().settings().videoSize);
+    const QPoint firstBand(image.width() / 16, image.height() / 2);
+    QVERIFY(near(image.pixel(firstBand), ColourBandStream::bands()[0].rgb));
+}
+
+// A click on the mirrored screen reaches the device as a touch.
+void TestMobileWindow::clickReachesTheDevice()
+{
+    m_session = openSession(m_bed->serial());
+    QVERIFY(m_session->isValid());
+    QVERIFY(waitForMirror());
+    QSignalSpy received(&m_bed->device(), &FakeDeviceEvents::controlMessageReceived);
+    clickOn(mirror());
+    QTRY_VERIFY_WITH_TIMEOUT(received.size() >= 2, WaitMs);
+    const QList<FakeControlMessage> messages = m_bed->device().controlMessages();
+    QVERIFY(std::any_of(messages.cbegin(), messages.cend(), [](const FakeControlMessage &m) {
+        return m.type == FakeControlMessage::InjectTouch;
+    }));
+}
+
+// Stop ends the session at once: "Closing Session" in the notification box,
+// the termination in the chain of custody and the device's video on disk.
+void TestMobileWindow::stopEndsTheSession()
+{
+    m_session = openSession(m_bed->serial(), true);
+    QVERIFY(m_session->isValid());
+    QVERIFY(waitForMirror());
+    QString busyText;
+    const QMetaObject::Connection grabber = connect(
+        m_session->quillon(), &Quillon::busyTextChanged, this, [&] {
+            if (!m_session->quillon()->isBusy() || !busyText.isEmpty())
+                return;
+            busyText = m_session->quillon()->busyText();
+            grab(QStringLiteral("mobile-closing"));
+        });
+    // From inside the session's loop: the controller ends the program there.
+    QTimer::singleShot(0, this, [this] { click("stopButton"); });
+    QCOMPARE(runSessionLoop(WaitMs), 0);
+    disconnect(grabber);
+    QCOMPARE(busyText, QStringLiteral("Closing Session"));
+    QVERIFY(m_session->custodyDescriptions().contains(
+        QStringLiteral("User pressed Stop Acquisition")));
+    QFile video(m_session->fixture().storage()->VideoDevicePath());
+    QVERIFY2(video.open(QIODevice::ReadOnly), qPrintable(video.fileName()));
+    QCOMPARE(video.read(8).mid(4), QByteArray("ftyp"));
+}
+
+int main(int argc, char **argv)
+{
+    return runOnOwnXvfb<TestMobileWindow>(argc, argv, ScreenSize);
+}
+
+#include "tst_mobilewindow.moc"
