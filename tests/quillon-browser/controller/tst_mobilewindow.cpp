@@ -63,6 +63,9 @@ private slots:
     void screenshotFromTheMenu_data();
     void screenshotFromTheMenu();
     void clickReachesTheDevice();
+    void manualRegionOnlyInsideTheDevice();
+    void clockCountsFromTheWindow_data();
+    void clockCountsFromTheWindow();
     void stopEndsTheSession();
 
 private:
@@ -78,6 +81,9 @@ private:
     void hover(const char *name) const;
     void click(const char *name) const;
     void clickOn(QQuickItem *target) const;
+    void drag(const QPoint &from, const QPoint &to) const;
+    // Shown, mirrored, laid out and drawn at its full-screen size.
+    bool waitForMirroredWindow() const;
 
     QTemporaryDir m_config;
     std::unique_ptr<MirroringTestbed> m_bed;
@@ -165,6 +171,23 @@ void TestMobileWindow::clickOn(QQuickItem *target) const
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseMove(window(), centre.toPoint());
     QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+void TestMobileWindow::drag(const QPoint &from, const QPoint &to) const
+{
+    QTest::mouseMove(window(), from);
+    QTest::mousePress(window(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(window(), from + (to - from) * step / 4);
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, to);
+}
+
+bool TestMobileWindow::waitForMirroredWindow() const
+{
+    if (!waitForMirror() || !QTest::qWaitForWindowExposed(window()))
+        return false;
+    QSignalSpy drawn(window(), &QQuickWindow::frameSwapped);
+    return drawn.wait(WaitMs);
 }
 
 // Full screen on the acquisition screen with the A4 margins, the header and
@@ -293,6 +316,88 @@ void TestMobileWindow::clickReachesTheDevice()
     QVERIFY(std::any_of(messages.cbegin(), messages.cend(), [](const FakeControlMessage &m) {
         return m.type == FakeControlMessage::InjectTouch;
     }));
+}
+
+// Manual Region draws only inside the device's area (black bars included);
+// the evidence is that rectangle of the window as drawn.
+void TestMobileWindow::manualRegionOnlyInsideTheDevice()
+{
+    m_session = openSession(m_bed->serial());
+    QVERIFY(m_session->isValid());
+    QVERIFY(waitForMirroredWindow());
+    hover("captureButton");
+    QObject *selector = window()->findChild<QObject *>(QStringLiteral("rectangleSelector"));
+    QVERIFY(selector);
+    QTRY_VERIFY(window()->findChild<QObject *>(QStringLiteral("captureOptions"))
+                    ->property("visible")
+                    .toBool());
+    click("manualRow");
+    QTRY_VERIFY(selector->property("visible").toBool());
+    QVERIFY(m_session->custodyDescriptions().contains(
+        QStringLiteral("User pressed Manual Screenshot")));
+    const auto highlight = [selector] {
+        return selector->property("highlightItem").value<QObject *>();
+    };
+
+    QQuickItem *side = item("sideColumn");
+    const QPoint onSide = side->mapToScene(QPointF(side->width() / 2, 100)).toPoint();
+    drag(onSide, onSide + QPoint(60, 60));
+    QVERIFY(!highlight());
+
+    QQuickItem *region = item("mobileRegion");
+    const QPoint centre =
+        region->mapToScene(QPointF(region->width() / 2, region->height() / 2)).toPoint();
+    const QRect chosen(centre - QPoint(150, 100), QSize(300, 200));
+    drag(chosen.topLeft(), chosen.topLeft() + QPoint(chosen.width(), chosen.height()));
+    QTRY_VERIFY(highlight());
+    const QImage shown = grab(QStringLiteral("mobile-manual-region"));
+    click("takeEvidenceButton");
+    QVERIFY(m_session->waitUntilIdle());
+
+    const QImage image =
+        m_session->evidenceImage(m_session->fixture().session()->evidenceId());
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(artifactPath(QStringLiteral("mobile-manual-region-evidence"))));
+    QCOMPARE(image.size(), chosen.size());
+    const QPoint inside(10, chosen.height() / 2);
+    QVERIFY(near(image.pixel(inside), shown.pixel(chosen.topLeft() + inside)));
+}
+
+void TestMobileWindow::clockCountsFromTheWindow_data()
+{
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<QString>("firstDuration");
+
+    QTest::newRow("video on") << true << QStringLiteral("00:00:01");
+    QTest::newRow("video off") << false << QStringLiteral("-");
+}
+
+// The first tick shows one second, or "-" without video; the welcome leaves
+// once more than ten seconds have passed.
+void TestMobileWindow::clockCountsFromTheWindow()
+{
+    QFETCH(bool, video);
+    QFETCH(QString, firstDuration);
+    m_session = openSession(m_bed->serial(), video);
+    QVERIFY(m_session->isValid());
+    QObject *timer = window()->findChild<QObject *>(QStringLiteral("videoTimer"));
+    QVERIFY(timer);
+    QSignalSpy ticks(timer, SIGNAL(triggered()));
+    QVERIFY(ticks.wait(WaitMs));
+    QQuickItem *duration = item("videoDurationText");
+    QCOMPARE(duration->property("text").toString(), firstDuration);
+    QVERIFY(!item("systemTimeText")->property("text").toString().isEmpty());
+    QVERIFY(item("welcometext")->isVisible());
+    QVERIFY(item("welcomeIdentifier")->isVisible());
+    grab(QStringLiteral("mobile-first-tick-%1").arg(video ? "video" : "novideo"));
+
+    // As after ten ticks: the eleventh takes the welcome away.
+    duration->setProperty("miliseconds", 10000);
+    QVERIFY(ticks.wait(WaitMs));
+    QVERIFY(!item("welcometext")->isVisible());
+    QVERIFY(!item("welcomeIdentifier")->isVisible());
+    QCOMPARE(duration->property("text").toString(),
+             video ? QStringLiteral("00:00:11") : QStringLiteral("-"));
 }
 
 // Stop ends the session at once: "Closing Session" in the notification box,
