@@ -62,6 +62,9 @@ private slots:
     void windowShowsTheMirroredDevice();
     void screenshotFromTheMenu_data();
     void screenshotFromTheMenu();
+    void placementComesBack_data();
+    void placementComesBack();
+    void showingAgainStartsNoSecondRecording();
     void clickReachesTheDevice();
     void manualRegionOnlyInsideTheDevice();
     void clockCountsFromTheWindow_data();
@@ -301,6 +304,51 @@ void TestMobileWindow::screenshotFromTheMenu()
     QCOMPARE(image.size(), m_bed->device().settings().videoSize);
     const QPoint firstBand(image.width() / 16, image.height() / 2);
     QVERIFY(near(image.pixel(firstBand), ColourBandStream::bands()[0].rgb));
+}
+
+void TestMobileWindow::placementComesBack_data()
+{
+    QTest::addColumn<QRect>("geometry"); // null: shown as an ordinary window
+
+    QTest::newRow("resized") << QRect(0, 0, 1200, 800);
+    QTest::newRow("moved") << QRect(300, 200, 1920, 1080);
+    QTest::newRow("windowed") << QRect();
+}
+
+// Whatever moves the window, the next turn puts it back full screen on the
+// acquisition screen.
+void TestMobileWindow::placementComesBack()
+{
+    QFETCH(QRect, geometry);
+    m_session = openSession(m_bed->serial());
+    QVERIFY(m_session->isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(window()->visibility() == QWindow::FullScreen, WaitMs);
+    if (geometry.isNull())
+        window()->showNormal();
+    else
+        window()->setGeometry(geometry);
+    QTRY_COMPARE(window()->geometry(), QRect(QPoint(0, 0), ScreenSize));
+    QTRY_COMPARE(window()->visibility(), QWindow::FullScreen);
+    QCOMPARE(item("container")->property("widthMargin").toInt(), 199);
+}
+
+// Hidden and shown again, the window asks for no second recording.
+void TestMobileWindow::showingAgainStartsNoSecondRecording()
+{
+    m_session = openSession(m_bed->serial(), true);
+    QVERIFY(m_session->isValid());
+    const QString started = QStringLiteral("Recording Started");
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->custodyDescriptions().contains(started), WaitMs);
+    LogCapture log;
+    window()->hide();
+    QTRY_VERIFY(!window()->isVisible());
+    window()->show();
+    QTRY_COMPARE(window()->visibility(), QWindow::FullScreen);
+    QSignalSpy drawn(window(), &QQuickWindow::frameSwapped);
+    QVERIFY(drawn.wait(WaitMs));
+    // The controller would refuse a second start, and say so.
+    QCOMPARE(log.messagesContaining(QStringLiteral("Recording was already started")).size(), 0);
+    QCOMPARE(m_session->custodyDescriptions().count(started), 1);
 }
 
 // A click on the mirrored screen reaches the device as a touch.
