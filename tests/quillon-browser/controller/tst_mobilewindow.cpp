@@ -11,6 +11,7 @@
 #include "fakedevicerecords.h"
 #include "logcapture.h"
 #include "mirroringtestbed.h"
+#include "quickitemsearch.h"
 #include "sessionloop.h"
 #include "xvfbtestmain.h"
 
@@ -69,6 +70,8 @@ private slots:
     void manualRegionOnlyInsideTheDevice();
     void clockCountsFromTheWindow_data();
     void clockCountsFromTheWindow();
+    void captureMenuStaysClosedWhileBusy();
+    void eventTableColumns();
     void stopEndsTheSession();
 
 private:
@@ -85,6 +88,11 @@ private:
     void click(const char *name) const;
     void clickOn(QQuickItem *target) const;
     void drag(const QPoint &from, const QPoint &to) const;
+    qreal columnWidth(int column) const;
+    // Where the first event row and the notification box show their
+    // backgrounds, away from their texts.
+    QPoint firstRowPoint() const;
+    QPoint notificationPoint() const;
     // Shown, mirrored, laid out and drawn at its full-screen size.
     bool waitForMirroredWindow() const;
 
@@ -185,6 +193,26 @@ void TestMobileWindow::drag(const QPoint &from, const QPoint &to) const
     QTest::mouseRelease(window(), Qt::LeftButton, {}, to);
 }
 
+QPoint TestMobileWindow::firstRowPoint() const
+{
+    QQuickItem *table = item("tableView");
+    return table->mapToScene(QPointF(table->width() - 20, 12)).toPoint();
+}
+
+QPoint TestMobileWindow::notificationPoint() const
+{
+    QQuickItem *box = item("controlNotifi");
+    return box->mapToScene(QPointF(8, box->height() - 8)).toPoint();
+}
+
+qreal TestMobileWindow::columnWidth(int column) const
+{
+    qreal width = -1;
+    QMetaObject::invokeMethod(item("tableView"), "columnWidth", Q_RETURN_ARG(qreal, width),
+                              Q_ARG(int, column));
+    return width;
+}
+
 bool TestMobileWindow::waitForMirroredWindow() const
 {
     if (!waitForMirror() || !QTest::qWaitForWindowExposed(window()))
@@ -219,6 +247,8 @@ void TestMobileWindow::windowShowsTheMirroredDevice()
     QVERIFY(item("welcometext")->isVisible());
 
     const QImage shown = grab(QStringLiteral("mobile-mirroring"));
+    QCOMPARE(QColor(shown.pixel(firstRowPoint())), QColor("#0B1B32"));
+    QCOMPARE(QColor(shown.pixel(notificationPoint())), QColor("#10233C"));
     QQuickItem *region = item("mobileRegion");
     const QRectF area = region->mapRectToScene(QRectF(0, 0, region->width(), region->height()));
     // The frame fills the region's height less 10 px, centred on black.
@@ -289,6 +319,8 @@ void TestMobileWindow::screenshotFromTheMenu()
     QVERIFY(!capturing.isNull());
     // The white palette, in the window's margin beside the page.
     QCOMPARE(QColor(capturing.pixel(5, 5)), QColor(Qt::white));
+    QCOMPARE(QColor(capturing.pixel(firstRowPoint())), QColor(Qt::white));
+    QCOMPARE(QColor(capturing.pixel(notificationPoint())), QColor(Qt::white));
     QCOMPARE(item("identifierLabel")->property("text").toString(), QStringLiteral("ACQ ID: "));
     QVERIFY(m_session->custodyDescriptions().contains(QStringLiteral("User pressed Screenshot")));
 
@@ -356,7 +388,7 @@ void TestMobileWindow::clickReachesTheDevice()
 {
     m_session = openSession(m_bed->serial());
     QVERIFY(m_session->isValid());
-    QVERIFY(waitForMirror());
+    QVERIFY(waitForMirroredWindow());
     QSignalSpy received(&m_bed->device(), &FakeDeviceEvents::controlMessageReceived);
     clickOn(mirror());
     QTRY_VERIFY_WITH_TIMEOUT(received.size() >= 2, WaitMs);
@@ -446,6 +478,49 @@ void TestMobileWindow::clockCountsFromTheWindow()
     QVERIFY(!item("welcomeIdentifier")->isVisible());
     QCOMPARE(duration->property("text").toString(),
              video ? QStringLiteral("00:00:11") : QStringLiteral("-"));
+}
+
+void TestMobileWindow::captureMenuStaysClosedWhileBusy()
+{
+    m_session = openSession(m_bed->serial());
+    QVERIFY(m_session->isValid());
+    QVERIFY(waitForMirroredWindow());
+    m_session->quillon()->setIsBusy(true);
+    QObject *menu = window()->findChild<QObject *>(QStringLiteral("captureOptions"));
+    hover("captureButton");
+    QVERIFY(!item("mobileView")->isEnabled());
+    QVERIFY(!item("welcometext")->isVisible());
+    // Hovering is over once the pointer's events are through.
+    QCoreApplication::processEvents();
+    QVERIFY(!menu->property("visible").toBool());
+    m_session->quillon()->setIsBusy(false);
+    hover("captureButton");
+    QTRY_VERIFY(menu->property("visible").toBool());
+}
+
+// The model's first widths give "Description" a sixth of the table; a handle
+// dragged widens its column by as much.
+void TestMobileWindow::eventTableColumns()
+{
+    m_session = openSession(m_bed->serial());
+    QVERIFY(m_session->isValid());
+    QVERIFY(waitForMirroredWindow());
+    QQuickItem *table = item("tableView");
+    QTRY_VERIFY(table->property("rows").toInt() > 0);
+    QVERIFY(qAbs(columnWidth(3) - table->width() / 6) <= 1);
+    QCOMPARE(columnWidth(0), 150.0);
+
+    const QList<QQuickItem *> handles =
+        findQuickItems(item("horizontalHeader"), QStringLiteral("headerResizeHandle"));
+    const auto first = std::find_if(handles.cbegin(), handles.cend(), [](QQuickItem *handle) {
+        return handle->parentItem() && handle->parentItem()->x() == 0;
+    });
+    QVERIFY(first != handles.cend());
+    const QPoint grip =
+        (*first)->mapToScene(QPointF((*first)->width() / 2, (*first)->height() / 2)).toPoint();
+    drag(grip, grip + QPoint(50, 0));
+    QTRY_COMPARE(columnWidth(0), 200.0);
+    grab(QStringLiteral("mobile-table-widened"));
 }
 
 // Stop ends the session at once: "Closing Session" in the notification box,
