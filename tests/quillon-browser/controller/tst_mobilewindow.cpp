@@ -16,6 +16,7 @@
 #include "xvfbtestmain.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -340,27 +341,49 @@ void TestMobileWindow::screenshotFromTheMenu()
 
 void TestMobileWindow::placementComesBack_data()
 {
-    QTest::addColumn<QRect>("geometry"); // null: shown as an ordinary window
+    QTest::addColumn<QStringList>("xdotool"); // %1: the window; empty: shown as an ordinary window
 
-    QTest::newRow("resized") << QRect(0, 0, 1200, 800);
-    QTest::newRow("moved") << QRect(300, 200, 1920, 1080);
-    QTest::newRow("windowed") << QRect();
+    QTest::newRow("resized") << QStringList{"windowsize", "%1", "1200", "800"};
+    QTest::newRow("moved") << QStringList{"windowmove", "%1", "300", "200"};
+    QTest::newRow("windowed") << QStringList();
 }
 
-// Whatever moves the window, the next turn puts it back full screen on the
-// acquisition screen.
+// Whatever moves the window, from outside or inside, the next turn puts it
+// back full screen on the acquisition screen; the change itself is seen
+// first, so the case is not met by a window that never moved.
 void TestMobileWindow::placementComesBack()
 {
-    QFETCH(QRect, geometry);
+    QFETCH(QStringList, xdotool);
     m_session = openSession(m_bed->serial());
     QVERIFY(m_session->isValid());
     QTRY_VERIFY_WITH_TIMEOUT(window()->visibility() == QWindow::FullScreen, WaitMs);
-    if (geometry.isNull())
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    QList<QRect> geometries;
+    QList<QWindow::Visibility> visibilities;
+    const auto note = [&] { geometries.append(window()->geometry()); };
+    const QMetaObject::Connection connections[] = {
+        connect(window(), &QWindow::widthChanged, this, note),
+        connect(window(), &QWindow::xChanged, this, note),
+        connect(window(), &QWindow::visibilityChanged, this,
+                [&](QWindow::Visibility visibility) { visibilities.append(visibility); })};
+    if (xdotool.isEmpty()) {
         window()->showNormal();
-    else
-        window()->setGeometry(geometry);
-    QTRY_COMPARE(window()->geometry(), QRect(QPoint(0, 0), ScreenSize));
+    } else {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"),
+                   xdotool.replaceInStrings(QStringLiteral("%1"),
+                                            QString::number(window()->winId())));
+        QVERIFY(tool.waitForFinished(10000));
+        QCOMPARE(tool.exitCode(), 0);
+    }
+    const QRect full(QPoint(0, 0), ScreenSize);
+    QTRY_VERIFY(!visibilities.isEmpty()
+                || std::any_of(geometries.cbegin(), geometries.cend(),
+                               [&full](const QRect &seen) { return seen != full; }));
+    QTRY_COMPARE(window()->geometry(), full);
     QTRY_COMPARE(window()->visibility(), QWindow::FullScreen);
+    for (const QMetaObject::Connection &connection : connections)
+        disconnect(connection);
     QCOMPARE(item("container")->property("widthMargin").toInt(), 199);
 }
 
