@@ -516,6 +516,56 @@ Full Pageshot</source>
     </message>
 </context>
 <context>
+    <name>ContainerMobile</name>
+    <message>
+        <source>User pressed Screenshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User pressed Manual Screenshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User pressed Stop Acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop Acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ContainerScreen</name>
+    <message>
+        <source>Starting recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finishing acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screenshot failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screenshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Region screenshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CookieDetails</name>
     <message>
         <source>&lt;unavailable&gt;</source>
