@@ -1,5 +1,7 @@
 #include "colourbandstream.h"
 
+#include "mirroringkit/ffmpegpointers.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/dict.h>
@@ -26,21 +28,9 @@ const std::array<ColourBand, ColourBandStream::BandCount> Bands{{
     {"black", qRgb(0, 0, 0), 16, 128, 128},
 }};
 
-struct CodecContextDeleter
-{
-    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter
-{
-    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter
-{
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
-using CodecContext = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
-using FramePointer = std::unique_ptr<AVFrame, FrameDeleter>;
-using PacketPointer = std::unique_ptr<AVPacket, PacketDeleter>;
+using CodecContext = qsc::CodecContextPointer;
+using qsc::FramePointer;
+using qsc::PacketPointer;
 
 QString avError(const char *what, int code)
 {
