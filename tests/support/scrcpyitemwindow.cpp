@@ -1,9 +1,13 @@
 #include "scrcpyitemwindow.h"
 
 #include "mirroring/scrcpyitem.h"
+#include "xvfbserver.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QTest>
+
+#include <cstdio>
 
 ScrcpyItemWindow::ScrcpyItemWindow(const QSize &size)
     : m_item(new ScrcpyItem(m_window.contentItem()))
@@ -36,4 +40,18 @@ QImage ScrcpyItemWindow::grab(const QString &folder, const QString &name)
     QString file = name;
     image.save(QDir(folder).filePath(file.replace(QLatin1Char(' '), QLatin1Char('-')) + ".png"));
     return image;
+}
+
+int runItemTest(int argc, char **argv, const char *scaleFactor, const std::function<int()> &run)
+{
+    XvfbServer server;
+    QString error;
+    if (!server.start(QSize(1920, 1400), &error)) {
+        std::fprintf(stderr, "Xvfb did not start: %s\n", qPrintable(error));
+        return 1;
+    }
+    server.exportForApplication(scaleFactor);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    return run();
 }

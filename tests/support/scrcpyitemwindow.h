@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class ScrcpyItem;
 
 // A mirrored screen item filling a window of its own, as the mobile window
@@ -26,3 +28,8 @@ private:
     QQuickWindow m_window;
     ScrcpyItem *m_item;
 };
+
+// Runs a test of the item: an Xvfb display of its own at the device pixel
+// ratio given, Qt Quick on OpenGL (chosen before any window exists), then the
+// application and `run`'s test. Returns the test's result, 1 without a display.
+int runItemTest(int argc, char **argv, const char *scaleFactor, const std::function<int()> &run);

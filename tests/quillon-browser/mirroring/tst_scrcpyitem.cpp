@@ -463,18 +463,10 @@ void TestScrcpyItem::frameSizeProperty()
 
 int main(int argc, char **argv)
 {
-    XvfbServer server;
-    QString error;
-    if (!server.start(QSize(1920, 1400), &error)) {
-        std::fprintf(stderr, "Xvfb did not start: %s\n", qPrintable(error));
-        return 1;
-    }
-    server.exportForApplication(SCALE_FACTOR);
-    // The item draws with OpenGL, which Qt Quick must use before any window exists.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    TestScrcpyItem test;
-    return QTest::qExec(&test, argc, argv);
+    return runItemTest(argc, argv, SCALE_FACTOR, [&] {
+        TestScrcpyItem test;
+        return QTest::qExec(&test, argc, argv);
+    });
 }
 
 #include "tst_scrcpyitem.moc"

@@ -505,18 +505,10 @@ void TestScrcpyItemInput::destroyedItemLeavesTheObservers()
 
 int main(int argc, char **argv)
 {
-    XvfbServer server;
-    QString error;
-    if (!server.start(QSize(1920, 1400), &error)) {
-        std::fprintf(stderr, "Xvfb did not start: %s\n", qPrintable(error));
-        return 1;
-    }
-    server.exportForApplication(SCALE_FACTOR);
-    // The item draws with OpenGL, which Qt Quick must use before any window exists.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    TestScrcpyItemInput test;
-    return QTest::qExec(&test, argc, argv);
+    return runItemTest(argc, argv, SCALE_FACTOR, [&] {
+        TestScrcpyItemInput test;
+        return QTest::qExec(&test, argc, argv);
+    });
 }
 
 #include "tst_scrcpyiteminput.moc"
