@@ -8,8 +8,8 @@
 #include "mirroredfakedevice.h"
 #include "recordedvideo.h"
 #include "signalwait.h"
+#include "testfiles.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -100,14 +100,10 @@ QList<QByteArray> hex(const QList<QByteArray> &messages)
     return bytes;
 }
 
-QByteArray sha256(const QString &path)
+// The file's digest as sha256sum prints it.
+QString sha256(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result();
+    return toolDigest(QStringLiteral("sha256sum"), {}, path);
 }
 
 bool near(int actual, int expected)
@@ -642,7 +638,7 @@ void TestDeviceManage::reconnectKeepsTheFirstRecording()
     const QString path = m_folder.filePath(QStringLiteral("replugged-Video-Device.mp4"));
     const QString second = m_folder.filePath(QStringLiteral("replugged-Video-Device-2.mp4"));
     DeviceManage manage;
-    QByteArray firstHash;
+    QString firstHash;
     for (int connection = 1; connection <= 2; ++connection) {
         DeviceParams params = fake->params();
         params.recordFile = true;

@@ -3,8 +3,8 @@
 #include "colourbandstream.h"
 #include "logcapture.h"
 #include "recordedvideo.h"
+#include "testfiles.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -48,14 +48,10 @@ bool recordFrames(Recorder &recorder, const ColourBandStream &stream, int count)
     return true;
 }
 
-QByteArray sha256(const QString &path)
+// The file's digest as sha256sum prints it.
+QString sha256(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result();
+    return toolDigest(QStringLiteral("sha256sum"), {}, path);
 }
 
 } // namespace
@@ -161,7 +157,7 @@ void TestRecorder::secondRecordingGoesBesideTheFirst()
         QVERIFY(recordFrames(first, *m_stream, 5));
         QVERIFY(first.finish());
     }
-    const QByteArray firstHash = sha256(path);
+    const QString firstHash = sha256(path);
     QVERIFY(!firstHash.isEmpty());
 
     LogCapture log;
