@@ -15,6 +15,7 @@
 #include "sessionloop.h"
 #include "xvfbtestmain.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -575,7 +576,8 @@ void TestMobileWindow::stopEndsTheSession()
 
 int main(int argc, char **argv)
 {
-    return runOnOwnXvfb<TestMobileWindow>(argc, argv, ScreenSize);
+    // A widgets application: QTest's mouse helpers take qApp for one here.
+    return runOnOwnXvfb<TestMobileWindow, QApplication>(argc, argv, ScreenSize);
 }
 
 #include "tst_mobilewindow.moc"
