@@ -235,8 +235,8 @@ void TestMobileWindow::windowShowsTheMirroredDevice()
     QTRY_COMPARE(window()->visibility(), QWindow::FullScreen);
     QQuickItem *container = item("container");
     QVERIFY(container);
-    QCOMPARE(container->property("widthMargin").toInt(), 199);
-    QCOMPARE(container->property("heightMargin").toInt(), 0);
+    QTRY_COMPARE(container->property("widthMargin").toInt(), 199);
+    QTRY_COMPARE(container->property("heightMargin").toInt(), 0);
     QVERIFY(waitForMirror());
     // The chain of custody lives: the session's rows are in the table.
     QTRY_VERIFY(item("tableView")->property("rows").toInt() > 0);
@@ -385,7 +385,8 @@ void TestMobileWindow::placementComesBack()
     QTRY_COMPARE(window()->visibility(), QWindow::FullScreen);
     for (const QMetaObject::Connection &connection : connections)
         disconnect(connection);
-    QCOMPARE(item("container")->property("widthMargin").toInt(), 199);
+    // The margins follow the window's size in a later turn.
+    QTRY_COMPARE(item("container")->property("widthMargin").toInt(), 199);
 }
 
 // Hidden and shown again, the window asks for no second recording.
