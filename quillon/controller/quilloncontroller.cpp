@@ -1,68 +1,123 @@
 #include "controller/quilloncontroller.h"
 
+#include "casefiles/casefilesmodel.h"
+#include "integrity/integrityverifier.h"
 #include "networkdump/networkdump.h"
 #include "settings/configuration.h"
-#include "settings/configurationfile.h"
 #include "tables/acquisitiontablemodel.h"
-#include "tables/casetablemodel.h"
 #include "tables/evidencetablemodel.h"
 
+#include "capture/osintedit.h"
 #include "database/case.h"
+#include "foundation/filesystemutil.h"
 #include "foundation/proxy.h"
-#include "session/acquisition.h"
-#include "session/sessioninfo.h"
+#include "foundation/systemvars.h"
+#include "session/fileinfo.h"
+#include "session/hashinfo.h"
 #include "session/storage.h"
+#include "video/ytdlpupdater.h"
+#include "workspace/trelkdatabase.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QMetaObject>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QThreadPool>
+#include <QScreen>
+#include <QSysInfo>
 #include <QTimer>
 #include <QUrl>
-#include <QtConcurrent>
-
-namespace {
-
-// The row object of a real row; null for a filler row or no row.
-QObject *rowObject(const TableViewModel &model, int row)
-{
-    const QList<QObject *> &rows = model.tableModel()->rows;
-    return row >= 0 && row < rows.size() ? rows.at(row) : nullptr;
-}
-
-} // namespace
+#include <QWindow>
+#include <QtQml>
 
 QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine *engine,
                                      QSharedPointer<SessionInfo> session,
                                      Configuration *configuration, const QString &automate,
                                      QObject *parent)
-    : QObject(parent), m_telemetry(telemetry), m_engine(engine), m_session(std::move(session)),
-      m_configuration(configuration), m_automate(automate),
-      m_acquisitionModel(std::make_unique<TableViewModel>(
-          QSharedPointer<AcquisitionTableModel>::create())),
-      m_evidenceModel(
-          std::make_unique<TableViewModel>(QSharedPointer<EvidenceTableModel>::create())),
-      m_deviceManager(new DeviceManager(this))
+    : QObject(parent), m_engine(engine), m_session(std::move(session)),
+      m_configuration(configuration), m_telemetry(telemetry), m_automate(automate)
 {
     QElapsedTimer started;
     started.start();
+    m_caseFiles = new CaseFilesModel(this);
+    m_integrity = new IntegrityVerifier(
+        QDir(FileSystemUtil::AppDataDir).filePath(QStringLiteral("integrity-status.json")), this);
+    m_acquisitionModel.reset(new TableViewModel(QSharedPointer<AcquisitionTableModel>::create()));
+    m_evidenceModel.reset(new TableViewModel(QSharedPointer<EvidenceTableModel>::create()));
+    connect(m_configuration, &Configuration::displayTimeZoneChanged, this,
+            &QuillonController::refreshForTimeZone);
+    m_proxy = new Proxy(QJsonObject(), this);
+    connect(m_proxy, &Proxy::exitNodeAcquired, this, &QuillonController::exitNodeAcquired);
+    m_deviceManager = new DeviceManager(this);
+    m_ytDlpUpdater = new YtDlpUpdater(this);
+    m_noproxy = new Proxy(QJsonObject(), this);
+    m_noproxy->retrieveExitNode(2);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("ZKQ_VIEWER"), false);
+    const QString database = FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName);
+    qDebug() << "PROXIES" << database;
+    m_proxyDatabase = new TrelkDatabase(database, this);
+    qDebug() << "PROXIES" << m_proxies.size();
+    registerTypes();
     m_configuration->loadProxy();
     QQmlContext *context = m_engine->rootContext();
     context->setContextProperty(QStringLiteral("configuration"), m_configuration);
     context->setContextProperty(QStringLiteral("proxy"), m_configuration->proxy());
+    context->setContextProperty(QStringLiteral("session"), m_session.data());
     context->setContextProperty(QStringLiteral("controller"), this);
-    publishTables();
+    context->setContextProperty(QStringLiteral("ytDlpUpdater"), m_ytDlpUpdater);
+    auto *clock = new QTimer(this);
+    connect(clock, &QTimer::timeout, this, &QuillonController::timeNowChanged);
+    clock->start(1000);
     holdSplash(started);
-    m_engine->load(QUrl(QStringLiteral("qrc:/Welcome.qml")));
+    m_cache = QStringLiteral("%1%2%3").arg(FileSystemUtil::AppDataDir, QDir::separator(),
+                                           QStringLiteral("cache"));
+    qDebug() << "cache" << m_cache;
+    QDir().mkpath(m_cache);
+    if (m_configuration->proxy())
+        connect(m_configuration->proxy(), &Proxy::exitNodeAcquired, this,
+                &QuillonController::exitNodeAcquired);
+    setCanCloseCase(false);
+    m_guideAcqendPage = loadingIntro();
+    m_osintEdit = new OsintEdit(QStringLiteral("%1%2config%2%3")
+                                    .arg(FileSystemUtil::AppDataDir, QDir::separator(),
+                                         FileSystemUtil::ZKQOsintUserFileName),
+                                this);
+    loadMainWindow();
     m_wiresharkExist = m_configuration->checkWireshark();
+    scheduleFirstLoad();
 }
 
+// Members go in reverse order of declaration; the browser, if it still runs,
+// is killed by its process object.
 QuillonController::~QuillonController() = default;
+
+void QuillonController::registerTypes()
+{
+    qmlRegisterType<Acquisition>("Quillon.Acquisition", 1, 0, "Acquisition");
+    qmlRegisterType<Case>("Quillon.Case", 1, 0, "Case");
+    qmlRegisterUncreatableType<Evidence>("Quillon.Evidence", 1, 0, "Evidence",
+                                         QStringLiteral("Evidence is made by its acquisition"));
+    qmlRegisterType<FileInfo>("Quillon.FileInfo", 1, 0, "FileInfo");
+    qmlRegisterType<HashInfo>("Quillon.HashInfo", 1, 0, "HashInfo");
+    qRegisterMetaType<HashInfo *>("HashInfo*");
+    qRegisterMetaType<FileInfo *>("FileInfo*");
+    qRegisterMetaType<Case *>("Case*");
+    qRegisterMetaType<Evidence *>("Evidence*");
+    qRegisterMetaType<Acquisition *>("Acquisition*");
+    m_rootContext = m_engine->rootContext();
+    m_rootContext->setContextProperty(QStringLiteral("acquisitionModel"),
+                                      m_acquisitionModel.data());
+    m_rootContext->setContextProperty(QStringLiteral("evidenceModel"), m_evidenceModel.data());
+    LoadDataFolder(true);
+    connect(&m_browserProcess, &QProcess::finished, this, &QuillonController::BrowserFinished);
+    connect(&m_browserProcess, &QProcess::errorOccurred, this, &QuillonController::BrowserError);
+    connect(&m_browserProcess, &QProcess::started, this, &QuillonController::onBrowserStarted);
+}
 
 // The splash is the engine's first document; events go on meanwhile, so it
 // keeps turning.
@@ -71,8 +126,8 @@ void QuillonController::holdSplash(const QElapsedTimer &started)
     // A precise timer: a coarse one may fire a little early.
     while (!started.hasExpired(SplashMinimumMs - 1)) {
         QEventLoop loop;
-        QTimer::singleShot(int(SplashMinimumMs - started.elapsed()), Qt::PreciseTimer, &loop,
-                           &QEventLoop::quit);
+        QTimer::singleShot(int(qMin<qint64>(100, SplashMinimumMs - started.elapsed())),
+                           Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec();
     }
     const QList<QObject *> roots = m_engine->rootObjects();
@@ -80,110 +135,138 @@ void QuillonController::holdSplash(const QElapsedTimer &started)
         QMetaObject::invokeMethod(roots.first(), "closeWindow");
 }
 
-void QuillonController::BrowserFinished()
+// The document calls setWindow while it loads; a document that failed leaves
+// no second root, and the commands then run without a window.
+void QuillonController::loadMainWindow()
 {
-    releaseNetworkDump();
-    m_configuration->reloadAsk4Comment();
+    m_engine->load(QUrl(QStringLiteral("qrc:/Welcome.qml")));
+    const QList<QObject *> roots = m_engine->rootObjects();
+    if (roots.size() > 1)
+        m_mainWindow = roots.at(1);
+    else
+        qWarning() << "The main window could not be loaded";
 }
 
-void QuillonController::saveProxy()
+void QuillonController::scheduleFirstLoad()
 {
-    const QJsonObject record = m_configuration->proxy() ? m_configuration->proxy()->Save()
-                                                        : QJsonObject();
-    ConfigurationFile::rewrite([&record](QJsonObject &root) {
-        QJsonObject configuration = root.value(QLatin1String("configuration")).toObject();
-        configuration.insert(QStringLiteral("proxy"), record);
-        root.insert(QStringLiteral("configuration"), configuration);
-    });
-}
-
-void QuillonController::publishTables()
-{
-    QQmlContext *context = m_engine->rootContext();
-    context->setContextProperty(QStringLiteral("acquisitionModel"), m_acquisitionModel.get());
-    context->setContextProperty(QStringLiteral("evidenceModel"), m_evidenceModel.get());
-}
-
-void QuillonController::LoadDataFolder()
-{
-    m_storage = QSharedPointer<Storage>::create(m_session.data(), m_configuration->dataFolder(),
-                                                false);
-    if (!m_caseModel) {
-        m_caseModel = std::make_unique<TableViewModel>(
-            QSharedPointer<CaseTableModel>::create(this, m_session, m_storage));
-        emit caseModelChanged();
-    }
-    setSelectedAcquisition(nullptr);
-    m_caseModel->clear();
-    m_acquisitionModel->clear();
-    m_evidenceModel->clear();
-    const QList<QObject *> cases = loadCases();
-    // They came to this thread without a parent.
-    for (QObject *item : cases)
-        item->setParent(this);
-    m_caseModel->setItems(cases);
-}
-
-QList<QObject *> QuillonController::loadCases()
-{
-    const QSharedPointer<Storage> storage = m_storage;
-    const QSharedPointer<SessionInfo> session = m_session;
-    const CaseTableModel::Progress progress = [this](int percent) {
-        const QString text = tr("Reading Cases\n%1%").arg(percent);
-        QMetaObject::invokeMethod(this, [this, text] { setStatus(text); }, Qt::QueuedConnection);
-    };
-    QFutureWatcher<QList<QObject *>> watcher;
-    QEventLoop loop;
-    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [this, storage, session, progress] {
-        try {
-            return CaseTableModel::LoadCases(this, storage, session, progress);
-        } catch (...) {
-            qCritical() << "Handling unknown exception not caught in slot.";
-            return QList<QObject *>();
-        }
-    }));
-    loop.exec();
-    return watcher.result();
-}
-
-void QuillonController::sort(QVariant model, int col)
-{
-    if (auto *table = qobject_cast<TableViewModel *>(model.value<QObject *>()))
-        table->sortByColumn(col);
-}
-
-void QuillonController::caseChanged(int row)
-{
-    if (!m_caseModel)
-        return;
-    setSelectedAcquisition(nullptr);
-    auto *item = qobject_cast<Case *>(rowObject(*m_caseModel, row));
-    if (!item) {
-        emptyAcquisitionAndEvidence();
+    if (m_session->isKasm() || !m_automate.isEmpty()) {
+        notAvailableYet("startAutomation");
         return;
     }
-    if (!loadPendingAcquisitions(item, m_storage, m_session)) {
-        qWarning().noquote() << "Unable to load selected case acquisitions" << item->internalId();
-        emptyAcquisitionAndEvidence();
-        return;
-    }
-    m_acquisitionModel->setItems(item->acquisitions());
-    m_evidenceModel->setItems({});
+    QTimer::singleShot(100, this, [this] { LoadDataFolder(false); });
 }
 
-void QuillonController::acquisitionChanged(int row)
+// A screen acquisition records the desktop: the manager's window leaves it.
+void QuillonController::onBrowserStarted()
 {
-    auto *acquisition = qobject_cast<Acquisition *>(rowObject(*m_acquisitionModel, row));
-    if (!acquisition || !loadPendingEvidence(acquisition, m_storage, m_session)) {
-        setSelectedAcquisition(nullptr);
-        m_evidenceModel->setItems({});
+    if (m_reviewMode || !m_runningAcquisition || m_runningAcquisition->type() != 3
+        || !m_mainWindowHandle)
         return;
+    m_savedWindowVisibility = m_mainWindowHandle->visibility();
+    m_mainWindowHandle->hide();
+}
+
+void QuillonController::refreshForTimeZone()
+{
+    for (const QSharedPointer<TableViewModel> &model :
+         {m_caseModel, m_acquisitionModel, m_evidenceModel})
+        if (model)
+            model->refresh();
+    emit selectedCaseChanged();
+    emit selectedAcquisitionChanged();
+    emit selectedEvidenceChanged();
+}
+
+void QuillonController::callWindow(const char *function, const QStringList &arguments) const
+{
+    if (!m_mainWindow)
+        return;
+    QVariant values[2];
+    for (int i = 0; i < qMin<int>(2, int(arguments.size())); ++i)
+        values[i] = arguments.at(i);
+    bool invoked = false;
+    switch (arguments.size()) {
+    case 0:
+        invoked = QMetaObject::invokeMethod(m_mainWindow, function, Qt::AutoConnection);
+        break;
+    case 1:
+        invoked = QMetaObject::invokeMethod(m_mainWindow, function, Qt::AutoConnection,
+                                            Q_ARG(QVariant, values[0]));
+        break;
+    default:
+        invoked = QMetaObject::invokeMethod(m_mainWindow, function, Qt::AutoConnection,
+                                            Q_ARG(QVariant, values[0]),
+                                            Q_ARG(QVariant, values[1]));
+        break;
     }
-    setSelectedAcquisition(acquisition);
-    const bool mobile = acquisition->type() == 1;
-    m_evidenceModel->setHeaderTitle(2, mobile ? tr("Device ID") : tr("Date"));
-    m_evidenceModel->setItems(acquisition->evidences());
+    if (!invoked)
+        qWarning() << "The main window has no function" << function;
+}
+
+void QuillonController::notAvailableYet(const char *command)
+{
+    qWarning().noquote() << QStringLiteral("%1 is not available yet").arg(QLatin1String(command));
+    callWindow("closeSpinner");
+}
+
+bool QuillonController::rejectIfBusy(const char *caller)
+{
+    if (m_evidenceExportInProgress) {
+        qWarning() << "Evidence export still running; request rejected" << caller;
+        return true;
+    }
+    if (m_integrity->busy()) {
+        qWarning() << "Integrity verification still running; request rejected" << caller;
+        return true;
+    }
+    if (m_captureStartupCompleting) {
+        qWarning() << "Acquisition capture startup is still completing; request rejected"
+                   << caller;
+        return true;
+    }
+    if (m_caseFiles->busy()) {
+        qWarning() << "Case file operation still running; request rejected" << caller;
+        callWindow("closeSpinner");
+        callWindow("showMessage",
+                   {tr("PLEASE WAIT"),
+                    tr("Please wait for the case file operation to finish, or cancel it first.")});
+        return true;
+    }
+    return false;
+}
+
+QString QuillonController::support() const
+{
+    return SystemVars::GetInstance()->supportPage;
+}
+
+QString QuillonController::timeNow() const
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
+}
+
+QString QuillonController::machineUniqueId() const
+{
+    return QString::fromUtf8(QSysInfo::machineUniqueId());
+}
+
+QString QuillonController::operatingSystem() const
+{
+    return QSysInfo::prettyProductName();
+}
+
+QString QuillonController::version() const
+{
+    return m_session->version();
+}
+
+QString QuillonController::resolution() const
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return QString();
+    const QRect geometry = screens.first()->geometry();
+    return QStringLiteral("%1x%2").arg(geometry.width()).arg(geometry.height());
 }
 
 void QuillonController::setStatus(const QString &status)
@@ -194,18 +277,66 @@ void QuillonController::setStatus(const QString &status)
     emit statusChanged();
 }
 
-void QuillonController::setSelectedAcquisition(Acquisition *acquisition)
+void QuillonController::setGuideAcqendPage(const QString &guideAcqendPage)
 {
-    if (m_selectedAcquisition == acquisition)
-        return;
-    m_selectedAcquisition = acquisition;
-    emit selectedAcquisitionChanged();
+    m_guideAcqendPage = guideAcqendPage;
+    emit guideAcqendPageChanged();
 }
 
-void QuillonController::emptyAcquisitionAndEvidence()
+void QuillonController::setCanCloseCase(bool canCloseCase)
 {
-    m_acquisitionModel->setItems({});
-    m_evidenceModel->setItems({});
+    if (canCloseCase == m_canCloseCase)
+        return;
+    m_canCloseCase = canCloseCase;
+    emit canCloseCaseChanged();
+}
+
+void QuillonController::setImportError(const QString &importError)
+{
+    if (importError == m_importError)
+        return;
+    m_importError = importError;
+    emit importErrorChanged();
+}
+
+void QuillonController::setImportErrorTitle(const QString &importErrorTitle)
+{
+    if (importErrorTitle == m_importErrorTitle)
+        return;
+    m_importErrorTitle = importErrorTitle;
+    emit importErrorTitleChanged();
+}
+
+void QuillonController::setImportNeedPassword(bool importNeedPassword)
+{
+    if (importNeedPassword == m_importNeedPassword)
+        return;
+    m_importNeedPassword = importNeedPassword;
+    emit importNeedPasswordChanged();
+}
+
+void QuillonController::setConnectionStatus(int connectionStatus)
+{
+    if (connectionStatus == m_connectionStatus)
+        return;
+    m_connectionStatus = connectionStatus;
+    emit connectionStatusChanged();
+}
+
+void QuillonController::setSelectedCaseRow(int row)
+{
+    if (row == m_selectedCaseRow)
+        return;
+    m_selectedCaseRow = row;
+    emit selectedCaseRowChanged();
+}
+
+void QuillonController::setSelectedAcqRow(int row)
+{
+    if (row == m_selectedAcqRow)
+        return;
+    m_selectedAcqRow = row;
+    emit selectedAcqRowChanged();
 }
 
 void QuillonController::startNetworkDump(Storage *storage, Acquisition *acquisition)

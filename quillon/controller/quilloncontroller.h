@@ -1,42 +1,107 @@
 #pragma once
 
+#include "casefiles/casefilesmodel.h"
 #include "devices/devicemanager.h"
+#include "integrity/integrityverifier.h"
 #include "tables/tableviewmodel.h"
 
+#include "capture/osintedit.h"
+#include "database/case.h"
+#include "database/evidence.h"
+#include "foundation/proxy.h"
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
+#include "systemguard/acquisitionsystemguard.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QProcess>
+#include <QRectF>
 #include <QSharedPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
 
-#include <memory>
-
+class BlockChainInfo;
 class Configuration;
 class NetworkDump;
 class QElapsedTimer;
 class QQmlApplicationEngine;
+class QQmlContext;
+class QWindow;
 class Storage;
 class Telemetry;
+class TrelkDatabase;
+class YtDlpUpdater;
 
-// The case manager's controller: it takes over from the start-up, closes the
-// splash and shows the case manager's window, published to QML as
-// `controller`, with the three tables of cases, acquisitions and evidence,
-// the Android device list and the network capture of a web acquisition.
-// Its acquisitions and the rest of its window come later. Everything here
-// runs on the GUI thread.
+// The case manager's one controller, published to QML as `controller`:
+// every action of the main window reaches native code through its slots and
+// properties. It owns the tables of cases, acquisitions and evidence, the
+// selection, the proxies and the objects the windows use. Everything here
+// runs on the GUI thread; work on the thread pool hands its results back by
+// queued calls. The members of the surface keep their order: QML and the
+// interface check read them by index.
 class QuillonController : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(SessionInfo *session READ session CONSTANT)
+    Q_PROPERTY(QVariantList proxies READ proxies WRITE setProxies NOTIFY proxiesChanged)
+    Q_PROPERTY(QString defaultI2pOutproxy READ defaultI2pOutproxy CONSTANT)
     Q_PROPERTY(bool wiresharkExist READ wiresharkExist CONSTANT)
-    Q_PROPERTY(TableViewModel *caseModel READ caseModel NOTIFY caseModelChanged)
-    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(OsintEdit *osintEdit READ osintEdit CONSTANT)
+    Q_PROPERTY(Proxy *noproxy READ noproxy CONSTANT)
+    Q_PROPERTY(Proxy *proxy READ proxy CONSTANT)
+    Q_PROPERTY(bool useAllProxies READ useAllProxies WRITE setUseAllProxies
+                   NOTIFY useAllProxiesChanged)
+    Q_PROPERTY(bool canCloseCase READ canCloseCase WRITE setCanCloseCase
+                   NOTIFY canCloseCaseChanged)
+    Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY statusChanged)
+    Q_PROPERTY(QString importError READ importError WRITE setImportError
+                   NOTIFY importErrorChanged)
+    Q_PROPERTY(QString importErrorTitle READ importErrorTitle WRITE setImportErrorTitle
+                   NOTIFY importErrorTitleChanged)
+    Q_PROPERTY(bool importNeedPassword READ importNeedPassword WRITE setImportNeedPassword
+                   NOTIFY importNeedPasswordChanged)
+    Q_PROPERTY(int connectionStatus READ connectionStatus WRITE setConnectionStatus
+                   NOTIFY connectionStatusChanged)
+    Q_PROPERTY(QString myportal READ myportal CONSTANT)
+    Q_PROPERTY(QString loadingIntro READ loadingIntro CONSTANT)
+    Q_PROPERTY(QString guideAcqendPage READ guideAcqendPage WRITE setGuideAcqendPage
+                   NOTIFY guideAcqendPageChanged)
+    Q_PROPERTY(DeviceManager *deviceManager READ deviceManager CONSTANT)
+    Q_PROPERTY(QString support READ support CONSTANT)
+    Q_PROPERTY(QString cache READ cache CONSTANT)
+    Q_PROPERTY(QString timeNow READ timeNow NOTIFY timeNowChanged)
+    Q_PROPERTY(QString machineUniqueId READ machineUniqueId CONSTANT)
+    Q_PROPERTY(QString operatingSystem READ operatingSystem CONSTANT)
+    Q_PROPERTY(int acquisitionCount READ acquisitionCount CONSTANT)
+    Q_PROPERTY(int evidenceCount READ evidenceCount CONSTANT)
+    Q_PROPERTY(QString version READ version CONSTANT)
+    Q_PROPERTY(QString logo READ logo CONSTANT)
+    Q_PROPERTY(int caseCount READ caseCount CONSTANT)
+    Q_PROPERTY(QString resolution READ resolution CONSTANT)
+    Q_PROPERTY(int selectedCaseRow READ selectedCaseRow WRITE setSelectedCaseRow
+                   NOTIFY selectedCaseRowChanged)
+    Q_PROPERTY(int selectedAcqRow READ selectedAcqRow WRITE setSelectedAcqRow
+                   NOTIFY selectedAcqRowChanged)
+    Q_PROPERTY(Case *selectedCase READ selectedCase NOTIFY selectedCaseChanged)
     Q_PROPERTY(Acquisition *selectedAcquisition READ selectedAcquisition
                    NOTIFY selectedAcquisitionChanged)
-    Q_PROPERTY(DeviceManager *deviceManager READ deviceManager CONSTANT)
+    Q_PROPERTY(Evidence *selectedEvidence READ selectedEvidence NOTIFY selectedEvidenceChanged)
+    Q_PROPERTY(QString selectedEvidenceComment READ selectedEvidenceComment
+                   NOTIFY selectedEvidenceCommentChanged)
+    Q_PROPERTY(QString selectedEvidenceCommentError READ selectedEvidenceCommentError
+                   NOTIFY selectedEvidenceCommentChanged)
+    Q_PROPERTY(bool reviewCleanupInProgress READ reviewCleanupInProgress
+                   NOTIFY reviewCleanupInProgressChanged)
+    Q_PROPERTY(bool evidenceExportInProgress READ evidenceExportInProgress
+                   NOTIFY evidenceExportInProgressChanged)
+    Q_PROPERTY(QObject *reviewWindowControl READ reviewWindowControl CONSTANT)
+    Q_PROPERTY(CaseFilesModel *caseFiles READ caseFiles CONSTANT)
+    Q_PROPERTY(IntegrityVerifier *integrity READ integrity CONSTANT)
+    Q_PROPERTY(TableViewModel *caseModel READ caseModel NOTIFY caseModelChanged)
 
 public:
     // The splash stays at least this long after construction began.
@@ -47,16 +112,81 @@ public:
                       const QString &automate, QObject *parent = nullptr);
     ~QuillonController() override;
 
-    SessionInfo *session() const { return m_session.data(); }
+    // Property reads; computed ones are read from their sources each time.
+    QVariantList proxies() const { return m_proxies; }
+    QString defaultI2pOutproxy() const;
     bool wiresharkExist() const { return m_wiresharkExist; }
-    QString automate() const { return m_automate; }
-    // Null until the first data-folder load.
-    TableViewModel *caseModel() const { return m_caseModel.get(); }
-    TableViewModel *acquisitionModel() const { return m_acquisitionModel.get(); }
-    TableViewModel *evidenceModel() const { return m_evidenceModel.get(); }
+    OsintEdit *osintEdit() const { return m_osintEdit; }
+    Proxy *noproxy() const { return m_noproxy; }
+    Proxy *proxy() const { return m_proxy; }
+    bool useAllProxies() const { return m_useAllProxies; }
+    bool canCloseCase() const { return m_canCloseCase; }
     QString status() const { return m_status; }
-    Acquisition *selectedAcquisition() const { return m_selectedAcquisition; }
+    QString importError() const { return m_importError; }
+    QString importErrorTitle() const { return m_importErrorTitle; }
+    bool importNeedPassword() const { return m_importNeedPassword; }
+    int connectionStatus() const { return m_connectionStatus; }
+    QString myportal() const;
+    QString loadingIntro() const;
+    QString guideAcqendPage() const { return m_guideAcqendPage; }
     DeviceManager *deviceManager() const { return m_deviceManager; }
+    QString support() const;
+    QString cache() const { return m_cache; }
+    QString timeNow() const;
+    QString machineUniqueId() const;
+    QString operatingSystem() const;
+    int acquisitionCount() const;
+    int evidenceCount() const;
+    QString version() const;
+    QString logo() const;
+    int caseCount() const;
+    QString resolution() const;
+    int selectedCaseRow() const { return m_selectedCaseRow; }
+    int selectedAcqRow() const { return m_selectedAcqRow; }
+    Case *selectedCase() const { return m_selectedCase; }
+    Acquisition *selectedAcquisition() const { return m_selectedAcquisition; }
+    Evidence *selectedEvidence() const { return m_selectedEvidence; }
+    QString selectedEvidenceComment() const { return m_selectedEvidenceComment; }
+    QString selectedEvidenceCommentError() const { return m_selectedEvidenceCommentError; }
+    bool reviewCleanupInProgress() const { return m_reviewCleanupInProgress; }
+    bool evidenceExportInProgress() const { return m_evidenceExportInProgress; }
+    QObject *reviewWindowControl() const { return nullptr; }
+    CaseFilesModel *caseFiles() const { return m_caseFiles; }
+    IntegrityVerifier *integrity() const { return m_integrity; }
+    // Null until the first data-folder load.
+    TableViewModel *caseModel() const { return m_caseModel.data(); }
+
+    // Property writes: store and signal only on a change (guideAcqendPage
+    // always signals).
+    void setProxies(const QVariantList &proxies);
+    void setUseAllProxies(bool useAllProxies);
+    void setCanCloseCase(bool canCloseCase);
+    void setStatus(const QString &status);
+    void setImportError(const QString &importError);
+    void setImportErrorTitle(const QString &importErrorTitle);
+    void setImportNeedPassword(bool importNeedPassword);
+    void setConnectionStatus(int connectionStatus);
+    void setGuideAcqendPage(const QString &guideAcqendPage);
+    void setSelectedCaseRow(int row);
+    void setSelectedAcqRow(int row);
+
+    SessionInfo *session() const { return m_session.data(); }
+    QString automate() const { return m_automate; }
+    TableViewModel *acquisitionModel() const { return m_acquisitionModel.data(); }
+    TableViewModel *evidenceModel() const { return m_evidenceModel.data(); }
+    QSharedPointer<Storage> storage() const { return m_storage; }
+    // The main window document's root object; null until it loaded.
+    QObject *mainWindow() const { return m_mainWindow; }
+
+    // True refuses the request: a busy state forbids it. The caller returns at
+    // once; the name only goes to the log.
+    bool rejectIfBusy(const char *caller);
+    // Lists the cases of the configured data folder, read on the thread pool
+    // while this thread goes on processing events; silent shows no spinner and
+    // leaves the tables empty.
+    void LoadDataFolder(bool silent);
+    // The selection as the user-input audit lines carry it.
+    QJsonObject auditContext() const;
 
     // A web acquisition is ready: its traffic is captured while the browser
     // runs, when it asks for it; returns once the capture runs. A capture
@@ -65,47 +195,175 @@ public:
     // The browser has exited or its start-up was cancelled: the capture ends.
     void releaseNetworkDump();
 
-public slots:
-    // After every browser process has ended: the capture ends, and the browser
-    // may have changed whether it asks for a comment.
-    void BrowserFinished();
-    // The configured proxy's record into the settings file; other keys stay.
-    void saveProxy();
-    // Lists the cases of the configured data folder, read on the global thread
-    // pool while this thread goes on processing events.
-    void LoadDataFolder();
-    // A column header was clicked.
-    void sort(QVariant model, int col);
-    // The case's acquisitions, loaded on first use, into the acquisition table.
-    void caseChanged(int row);
-    // The acquisition's evidence, loaded on first use, into the evidence table.
-    void acquisitionChanged(int row);
-
 signals:
-    void caseModelChanged();
+    void screenAcquisitionStartupFinished(Acquisition *acquisition, bool started,
+                                          QString message);
+    void guideAcqendPageChanged();
+    void useAllProxiesChanged();
+    void canCloseCaseChanged();
+    void connectionStatusChanged();
+    void importErrorChanged();
+    void importErrorTitleChanged();
+    void importNeedPasswordChanged();
+    void proxiesChanged();
+    void selectedAcqRowChanged();
     void statusChanged();
     void selectedAcquisitionChanged();
+    void selectedEvidenceChanged();
+    void selectedEvidenceCommentChanged();
+    void reviewCleanupInProgressChanged();
+    void evidenceExportInProgressChanged();
+    void caseModelChanged();
+    void selectedCaseChanged();
+    void selectedCaseRowChanged();
+    void timeNowChanged();
+
+public slots:
+    void endSession();
+    void auditAction(QString action, QString result = QStringLiteral("requested"));
+    bool hasDuplicate(QString name, QVariantList objects);
+    void addProxy(QString name, QString ip, QString port, QString userName, QString password,
+                  QString type, QString country, QString publicIp);
+    void updateProxy(QVariant object);
+    void deleteProxy(QVariant object);
+    QString checkMail(QString server, QString user, QString password, QString type, int port);
+    void exitNodeAcquired(bool success);
+    void deleteCase(QString origin = QStringLiteral("program"));
+    bool check();
+    void clearProxy();
+    void deleteAcquistition(QString origin = QStringLiteral("program"));
+    void checkConnection();
+    void checkConnectionWithParams(QString proxyIp, QString proxyPort, QString proxyUserName,
+                                   QString proxyPassword, QString proxyType);
+    void continueBatch(QVariant acquisition);
+    void continueBatchNext();
+    bool importCase(QString password);
+    bool selectImportCase(QString file);
+    bool checkDoH(QString servers);
+    void openLogsFolder();
+    void saveProxy();
+    void getIP();
+    void runExpander(QVariant view, QString tag, QString classes);
+    void sampleReport();
+    QUrl reportPreview(int category, QVariantMap values);
+    QString saveReportPreview(int category, QUrl fileUrl);
+    QString openReportPreview(int category, QUrl fileUrl);
+    QString reportLogoFromFile(QUrl fileUrl);
+    void clearReportPreviews();
+    void openDataFolder();
+    QString selectFile();
+    bool canDumpVideo();
+    void openOsintJson();
+    void changeDataFolder();
+    void updateStorage();
+    void openCaseDir();
+    void updateCase();
+    void downloadCase();
+    void downloadAcquisition(QString toDir, QString password);
+    void downloadEvidence(QString destination = QString(), QString password = QString(),
+                          QString expectedEvidenceId = QString());
+    QString setBatch(QString batch);
+    void clearBatch();
+    void closeCase(QString password, bool addViewer);
+    void update();
+    QString checkUpdate();
+    void addCase(QVariant object);
+    void setWindow(QVariant obj);
+    void activateBrowserWindowIfAcquisitionRunning();
+    void copyToClipboard(QString data);
+    QString clipboardText();
+    void openBchain(BlockChainInfo *item);
+    void openAcuisition(QString pass);
+    void openAcquisitionById(QString caseId, QString acquisitionId);
+    void cancelOpenAcquisition();
+    bool verifyIntegrity(bool wholeCase, QString password);
+    QString getSysVar(QString var);
+    bool isWin();
+    void sort(QVariant model, int col);
+    void startBrowser(QVariant acquisition, bool review = false);
+    void startScreenAcquisition(QVariant acquisition);
+    QVariantList screenCaptureSources(bool applications);
+    bool configureScreenCapture(QVariant acquisition, int mode, QVariantMap source,
+                                QRectF region);
+    void BrowserFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void BrowserError(QProcess::ProcessError error);
+    void caseChanged(int row);
+    void acquisitionChanged(int row);
+    void evidenceChanged(int row);
 
 private:
+    // Core.
+    void registerTypes();
     void holdSplash(const QElapsedTimer &started);
-    void publishTables();
+    void loadMainWindow();
+    void scheduleFirstLoad();
+    void onBrowserStarted();
+    void refreshForTimeZone();
+    // Invokes a function of the main window by name, each argument a text;
+    // queued when called from a worker. Skipped while there is no window.
+    void callWindow(const char *function, const QStringList &arguments = {}) const;
+    // A command whose body comes later: it says so and closes the spinner.
+    void notAvailableYet(const char *command);
+
+    // Audit and selection.
     QList<QObject *> loadCases();
-    void setStatus(const QString &status);
     void setSelectedAcquisition(Acquisition *acquisition);
     void emptyAcquisitionAndEvidence();
 
-    Telemetry *m_telemetry;
+    // Proxies.
+
+    // Cases.
+
+    // Folders, links and the clipboard.
+
+    CaseFilesModel *m_caseFiles = nullptr;
+    IntegrityVerifier *m_integrity = nullptr;
+    bool m_caseOperationRunning = false;
+    QPointer<QWindow> m_mainWindowHandle;
+    int m_savedWindowVisibility = -1;
+    QQmlContext *m_rootContext = nullptr;
     QQmlApplicationEngine *m_engine;
     QSharedPointer<SessionInfo> m_session;
-    Configuration *m_configuration;
-    QString m_automate;
-    bool m_wiresharkExist = false;
+    QPointer<QObject> m_mainWindow;
+    QProcess m_browserProcess;
+    QSharedPointer<TableViewModel> m_caseModel;
+    QSharedPointer<TableViewModel> m_acquisitionModel;
+    QSharedPointer<TableViewModel> m_evidenceModel;
     QSharedPointer<Storage> m_storage;
-    std::unique_ptr<TableViewModel> m_caseModel;
-    std::unique_ptr<TableViewModel> m_acquisitionModel;
-    std::unique_ptr<TableViewModel> m_evidenceModel;
-    QString m_status;
+    QPointer<Acquisition> m_runningAcquisition;
+    int m_selectedCaseRow = -1;
+    int m_selectedAcqRow = -1;
+    QPointer<Case> m_selectedCase;
     QPointer<Acquisition> m_selectedAcquisition;
-    DeviceManager *m_deviceManager;
+    QPointer<Evidence> m_selectedEvidence;
+    bool m_evidenceExportInProgress = false;
+    QString m_selectedEvidenceComment;
+    QString m_selectedEvidenceCommentError;
+    QString m_cache;
+    bool m_reviewMode = false;
+    bool m_reviewCleanupInProgress = false;
+    Configuration *m_configuration;
+    QString m_status;
+    AcquisitionSystemGuard m_systemGuard;
+    // True while an acquisition's capture start-up completes.
+    bool m_captureStartupCompleting = false;
+    YtDlpUpdater *m_ytDlpUpdater = nullptr;
+    int m_connectionStatus = 0;
+    DeviceManager *m_deviceManager = nullptr;
+    bool m_importNeedPassword = false;
+    QString m_importError;
+    QString m_importErrorTitle;
+    QString m_importPath;
+    bool m_useAllProxies = false;
+    bool m_canCloseCase = false;
+    Proxy *m_noproxy = nullptr;
+    Proxy *m_proxy = nullptr;
     QSharedPointer<NetworkDump> m_networkDump;
+    bool m_wiresharkExist = false;
+    OsintEdit *m_osintEdit = nullptr;
+    Telemetry *m_telemetry;
+    QString m_guideAcqendPage;
+    QString m_automate;
+    QVariantList m_proxies;
+    TrelkDatabase *m_proxyDatabase = nullptr;
 };

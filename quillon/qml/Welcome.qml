@@ -10,9 +10,9 @@ ApplicationWindow {
     width: 640
     height: 360
     visible: true
-    // The controller goes before the engine at the end of the run.
-    readonly property var session: controller ? controller.session : null
-    title: session ? qsTr("Sablonet %1").arg(session.version) : ""
+    // The session's context property, set before this document loads.
+    readonly property var sessionInfo: typeof session !== "undefined" ? session : null
+    title: sessionInfo ? qsTr("Sablonet %1").arg(sessionInfo.version) : ""
 
     ColumnLayout {
         anchors.fill: parent
@@ -27,9 +27,9 @@ ApplicationWindow {
         }
         Label {
             objectName: "versionLabel"
-            text: welcomeWindow.session
-                  ? qsTr("Version %1 (%2)").arg(welcomeWindow.session.version)
-                                          .arg(welcomeWindow.session.releaseDate)
+            text: welcomeWindow.sessionInfo
+                  ? qsTr("Version %1 (%2)").arg(welcomeWindow.sessionInfo.version)
+                                          .arg(welcomeWindow.sessionInfo.releaseDate)
                   : ""
         }
         Label {

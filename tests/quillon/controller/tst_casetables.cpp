@@ -228,6 +228,8 @@ void TestCaseTables::initTestCase()
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_controller = std::make_unique<QuillonController>(nullptr, m_engine.get(), m_folder->session,
                                                        m_configuration.get(), QString());
+    // The first full load follows the construction by itself.
+    QTRY_VERIFY(m_controller->caseCount() > 0);
 }
 
 void TestCaseTables::cleanupTestCase()
@@ -247,7 +249,9 @@ void TestCaseTables::verifyIdsKept() const
 // fires and the progress reaches the status before the load returns.
 void TestCaseTables::loadedWhileEventsFlow()
 {
-    QCOMPARE(m_controller->caseModel(), nullptr);
+    // Made empty by the construction's silent load; the first full load
+    // has come and gone by now.
+    QVERIFY(m_controller->caseModel());
     QSignalSpy published(m_controller.get(), &QuillonController::caseModelChanged);
     QStringList statuses;
     // Gone with the test function, as the list it fills.
@@ -257,12 +261,12 @@ void TestCaseTables::loadedWhileEventsFlow()
     bool fired = false;
     QTimer::singleShot(0, this, [&fired] { fired = true; });
 
-    m_controller->LoadDataFolder();
+    m_controller->LoadDataFolder(false);
 
     QVERIFY(fired);
     QCOMPARE(statuses, (QStringList{"Reading Cases\n25%", "Reading Cases\n50%",
                                     "Reading Cases\n75%", "Reading Cases\n100%"}));
-    QCOMPARE(published.size(), 1);
+    QCOMPARE(published.size(), 0);
     TableViewModel *cases = m_controller->caseModel();
     QVERIFY(cases);
     QCOMPARE(m_engine->rootContext()->contextProperty("acquisitionModel").value<QObject *>(),
@@ -414,7 +418,7 @@ void TestCaseTables::reloadReplacesCases()
     QTest::ignoreMessage(QtCriticalMsg, qPrintable(QStringLiteral("%1/%2/%2%3")
                                                        .arg(m_folder->userFolder(), Vanishing,
                                                             Storage::dbSuffix)));
-    m_controller->LoadDataFolder();
+    m_controller->LoadDataFolder(false);
     QCOMPARE(m_controller->caseModel(), cases);
     QCOMPARE(columnTexts(*cases, 0), (QStringList{Third, Second, First}));
     QCOMPARE(m_controller->acquisitionModel()->rowCountReal(), 0);

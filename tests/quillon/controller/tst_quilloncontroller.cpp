@@ -203,7 +203,7 @@ void TestQuillonController::browserRunTakesOverAsk4Comment()
     configuration["general"] = general;
     root["configuration"] = configuration;
     QVERIFY(writeFile(ConfigurationFile::userPath(), QJsonDocument(root).toJson()));
-    m_controller->BrowserFinished();
+    m_controller->BrowserFinished(0, QProcess::NormalExit);
     QVERIFY(!m_configuration->ask4Comment());
 }
 
@@ -260,7 +260,7 @@ void TestQuillonController::oneNetworkCaptureKept()
     QVERIFY(without.acquisition->networkDumpCommand().isEmpty());
     QVERIFY(processRunsWith(second.captureFile));
 
-    m_controller->BrowserFinished();
+    m_controller->BrowserFinished(0, QProcess::NormalExit);
     QVERIFY(!processRunsWith(second.captureFile));
     QVERIFY(readsCleanly(second.captureFile));
     QVERIFY(!QFile::exists(second.storage->AcquisitionErrorsFile()));

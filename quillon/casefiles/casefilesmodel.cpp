@@ -1,0 +1,3 @@
+#include "casefiles/casefilesmodel.h"
+
+CaseFilesModel::CaseFilesModel(QObject *parent) : QObject(parent) {}

@@ -1,0 +1,252 @@
+#include "controller/quilloncontroller.h"
+
+#include "settings/configuration.h"
+
+#include <QDebug>
+
+// Commands of the acquisitions, reviews, storage and case packages: their
+// names are published now so that the window binds to them; each says that
+// it is not available yet, and never reports a success.
+
+QString QuillonController::checkMail(QString server, QString user, QString password,
+                                     QString type, int port)
+{
+    Q_UNUSED(server) Q_UNUSED(user) Q_UNUSED(password) Q_UNUSED(type) Q_UNUSED(port)
+    notAvailableYet("checkMail");
+    return QString();
+}
+
+void QuillonController::deleteCase(QString origin)
+{
+    Q_UNUSED(origin)
+    notAvailableYet("deleteCase");
+}
+
+void QuillonController::deleteAcquistition(QString origin)
+{
+    Q_UNUSED(origin)
+    notAvailableYet("deleteAcquistition");
+}
+
+void QuillonController::checkConnection()
+{
+    notAvailableYet("checkConnection");
+}
+
+void QuillonController::checkConnectionWithParams(QString proxyIp, QString proxyPort,
+                                                  QString proxyUserName, QString proxyPassword,
+                                                  QString proxyType)
+{
+    Q_UNUSED(proxyIp) Q_UNUSED(proxyPort) Q_UNUSED(proxyUserName) Q_UNUSED(proxyPassword)
+    Q_UNUSED(proxyType)
+    notAvailableYet("checkConnectionWithParams");
+}
+
+void QuillonController::continueBatch(QVariant acquisition)
+{
+    Q_UNUSED(acquisition)
+    notAvailableYet("continueBatch");
+}
+
+void QuillonController::continueBatchNext()
+{
+    notAvailableYet("continueBatchNext");
+}
+
+bool QuillonController::importCase(QString password)
+{
+    Q_UNUSED(password)
+    notAvailableYet("importCase");
+    return false;
+}
+
+bool QuillonController::selectImportCase(QString file)
+{
+    Q_UNUSED(file)
+    notAvailableYet("selectImportCase");
+    return false;
+}
+
+bool QuillonController::checkDoH(QString servers)
+{
+    Q_UNUSED(servers)
+    notAvailableYet("checkDoH");
+    return false;
+}
+
+void QuillonController::getIP()
+{
+    notAvailableYet("getIP");
+}
+
+void QuillonController::runExpander(QVariant view, QString tag, QString classes)
+{
+    Q_UNUSED(view) Q_UNUSED(tag) Q_UNUSED(classes)
+    notAvailableYet("runExpander");
+}
+
+void QuillonController::sampleReport()
+{
+    notAvailableYet("sampleReport");
+}
+
+QUrl QuillonController::reportPreview(int category, QVariantMap values)
+{
+    Q_UNUSED(category) Q_UNUSED(values)
+    notAvailableYet("reportPreview");
+    return QUrl();
+}
+
+QString QuillonController::saveReportPreview(int category, QUrl fileUrl)
+{
+    Q_UNUSED(category) Q_UNUSED(fileUrl)
+    notAvailableYet("saveReportPreview");
+    return QString();
+}
+
+QString QuillonController::openReportPreview(int category, QUrl fileUrl)
+{
+    Q_UNUSED(category) Q_UNUSED(fileUrl)
+    notAvailableYet("openReportPreview");
+    return QString();
+}
+
+QString QuillonController::reportLogoFromFile(QUrl fileUrl)
+{
+    Q_UNUSED(fileUrl)
+    notAvailableYet("reportLogoFromFile");
+    return QString();
+}
+
+void QuillonController::clearReportPreviews()
+{
+    notAvailableYet("clearReportPreviews");
+}
+
+void QuillonController::openCaseDir()
+{
+    notAvailableYet("openCaseDir");
+}
+
+void QuillonController::downloadCase()
+{
+    notAvailableYet("downloadCase");
+}
+
+void QuillonController::downloadAcquisition(QString toDir, QString password)
+{
+    Q_UNUSED(toDir) Q_UNUSED(password)
+    notAvailableYet("downloadAcquisition");
+}
+
+void QuillonController::downloadEvidence(QString destination, QString password,
+                                         QString expectedEvidenceId)
+{
+    Q_UNUSED(destination) Q_UNUSED(password) Q_UNUSED(expectedEvidenceId)
+    notAvailableYet("downloadEvidence");
+}
+
+QString QuillonController::setBatch(QString batch)
+{
+    Q_UNUSED(batch)
+    notAvailableYet("setBatch");
+    return QString();
+}
+
+void QuillonController::clearBatch()
+{
+    notAvailableYet("clearBatch");
+}
+
+void QuillonController::closeCase(QString password, bool addViewer)
+{
+    Q_UNUSED(password) Q_UNUSED(addViewer)
+    notAvailableYet("closeCase");
+}
+
+void QuillonController::update()
+{
+    notAvailableYet("update");
+}
+
+QString QuillonController::checkUpdate()
+{
+    notAvailableYet("checkUpdate");
+    return QString();
+}
+
+void QuillonController::activateBrowserWindowIfAcquisitionRunning()
+{
+    // Nothing runs until the manager starts browsers.
+}
+
+void QuillonController::openBchain(BlockChainInfo *item)
+{
+    Q_UNUSED(item)
+    notAvailableYet("openBchain");
+}
+
+void QuillonController::openAcuisition(QString pass)
+{
+    Q_UNUSED(pass)
+    notAvailableYet("openAcuisition");
+}
+
+void QuillonController::openAcquisitionById(QString caseId, QString acquisitionId)
+{
+    Q_UNUSED(caseId) Q_UNUSED(acquisitionId)
+    notAvailableYet("openAcquisitionById");
+}
+
+void QuillonController::cancelOpenAcquisition()
+{
+    notAvailableYet("cancelOpenAcquisition");
+}
+
+bool QuillonController::verifyIntegrity(bool wholeCase, QString password)
+{
+    Q_UNUSED(wholeCase) Q_UNUSED(password)
+    notAvailableYet("verifyIntegrity");
+    return false;
+}
+
+void QuillonController::startBrowser(QVariant acquisition, bool review)
+{
+    Q_UNUSED(acquisition) Q_UNUSED(review)
+    notAvailableYet("startBrowser");
+}
+
+void QuillonController::startScreenAcquisition(QVariant acquisition)
+{
+    Q_UNUSED(acquisition)
+    notAvailableYet("startScreenAcquisition");
+}
+
+QVariantList QuillonController::screenCaptureSources(bool applications)
+{
+    Q_UNUSED(applications)
+    notAvailableYet("screenCaptureSources");
+    return QVariantList();
+}
+
+bool QuillonController::configureScreenCapture(QVariant acquisition, int mode,
+                                               QVariantMap source, QRectF region)
+{
+    Q_UNUSED(acquisition) Q_UNUSED(mode) Q_UNUSED(source) Q_UNUSED(region)
+    notAvailableYet("configureScreenCapture");
+    return false;
+}
+
+// Until the manager packages acquisitions: the capture ends, and the browser
+// may have changed whether it asks for a comment.
+void QuillonController::BrowserFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    Q_UNUSED(exitCode) Q_UNUSED(exitStatus)
+    releaseNetworkDump();
+    m_configuration->reloadAsk4Comment();
+}
+
+void QuillonController::BrowserError(QProcess::ProcessError error)
+{
+    qWarning() << "Browser process error" << error;
+}
