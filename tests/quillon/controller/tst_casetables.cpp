@@ -4,6 +4,7 @@
 #include "tables/tableviewmodel.h"
 
 #include "casedatafolder.h"
+#include "casemanagerharness.h"
 #include "logcapture.h"
 #include "qmlrendering.h"
 #include "quickitemsearch.h"
@@ -199,44 +200,32 @@ private:
     bool click(QQuickItem *item);
     void verifyIdsKept() const;
 
-    QTemporaryDir m_settingsDir;
     std::unique_ptr<CaseDataFolder> m_folder;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    std::unique_ptr<Configuration> m_configuration;
-    std::unique_ptr<QuillonController> m_controller;
+    std::unique_ptr<CaseManagerHarness> m_harness;
+    QQmlApplicationEngine *m_engine = nullptr;
+    QuillonController *m_controller = nullptr;
     std::unique_ptr<QmlRendering> m_rendering;
 };
 
 void TestCaseTables::initTestCase()
 {
-    QVERIFY(m_settingsDir.isValid());
     m_folder = dataFolder();
     QVERIFY(m_folder);
-    FileSystemUtil::AppDataDir = m_settingsDir.filePath("app");
-    FileSystemUtil::InstallDataDir = m_settingsDir.filePath("seed");
-    // A capture program that exists, so that no box asks for it.
-    const QString captureProgram = m_settingsDir.filePath("dumpcap");
-    QVERIFY(writeFile(captureProgram, QByteArray()));
-    const QJsonObject seed{
-        {"configuration",
-         QJsonObject{{"general", QJsonObject{{"datafolder", m_folder->root()}}},
-                     {"network.tshark", QJsonObject{{"win32", captureProgram}}}}}};
-    QVERIFY(putFile(QDir(FileSystemUtil::InstallDataDir).filePath("config.json"),
-                    QJsonDocument(seed).toJson()));
-    m_configuration = std::make_unique<Configuration>();
-    QCOMPARE(m_configuration->dataFolder(), m_folder->root());
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_controller = std::make_unique<QuillonController>(nullptr, m_engine.get(), m_folder->session,
-                                                       m_configuration.get(), QString());
-    // The first full load follows the construction by itself.
-    QTRY_VERIFY(m_controller->caseCount() > 0);
+    CaseManagerHarness::Options options;
+    options.dataFolder = m_folder->root();
+    options.session = m_folder->session;
+    m_harness = std::make_unique<CaseManagerHarness>(options);
+    QVERIFY(m_harness->prepare());
+    QCOMPARE(m_harness->configuration()->dataFolder(), m_folder->root());
+    QVERIFY(m_harness->start());
+    m_engine = m_harness->engine();
+    m_controller = m_harness->controller();
 }
 
 void TestCaseTables::cleanupTestCase()
 {
     m_rendering.reset();
-    m_controller.reset();
-    m_engine.reset();
+    m_harness.reset();
 }
 
 void TestCaseTables::verifyIdsKept() const
@@ -252,11 +241,11 @@ void TestCaseTables::loadedWhileEventsFlow()
     // Made empty by the construction's silent load; the first full load
     // has come and gone by now.
     QVERIFY(m_controller->caseModel());
-    QSignalSpy published(m_controller.get(), &QuillonController::caseModelChanged);
+    QSignalSpy published(m_controller, &QuillonController::caseModelChanged);
     QStringList statuses;
     // Gone with the test function, as the list it fills.
     QObject recorder;
-    connect(m_controller.get(), &QuillonController::statusChanged, &recorder,
+    connect(m_controller, &QuillonController::statusChanged, &recorder,
             [this, &statuses] { statuses << m_controller->status(); });
     bool fired = false;
     QTimer::singleShot(0, this, [&fired] { fired = true; });
@@ -278,7 +267,7 @@ void TestCaseTables::loadedWhileEventsFlow()
     QCOMPARE(columnTexts(*cases, CountColumn), (QStringList{"1", "0", "1", "2"}));
     for (QObject *item : std::as_const(cases->tableModel()->rows)) {
         QCOMPARE(item->thread(), QThread::currentThread());
-        QCOMPARE(item->parent(), m_controller.get());
+        QCOMPARE(item->parent(), m_controller);
     }
     verifyIdsKept();
 }
@@ -325,7 +314,7 @@ void TestCaseTables::caseThenAcquisitionSelected()
     QVERIFY(m_controller->caseModel());
     m_rendering = std::make_unique<QmlRendering>("quillon-tables", QSize(1240, 820));
     QQmlContext *context = m_rendering->rootContext();
-    context->setContextProperty("controller", m_controller.get());
+    context->setContextProperty("controller", m_controller);
     context->setContextProperty("acquisitionModel", m_controller->acquisitionModel());
     context->setContextProperty("evidenceModel", m_controller->evidenceModel());
     QVERIFY2(m_rendering->loadInline(Document), qPrintable(m_rendering->errors()));

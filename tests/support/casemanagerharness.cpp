@@ -1,0 +1,123 @@
+#include "casemanagerharness.h"
+
+#include "casedatafolder.h"
+#include "testfiles.h"
+
+#include "controller/quilloncontroller.h"
+#include "settings/configuration.h"
+
+#include "foundation/filesystemutil.h"
+#include "session/sessioninfo.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+constexpr int FirstLoadTimeoutMs = 60000;
+
+} // namespace
+
+CaseManagerHarness::CaseManagerHarness() : CaseManagerHarness(Options()) {}
+
+CaseManagerHarness::CaseManagerHarness(const Options &options) : m_options(options) {}
+
+CaseManagerHarness::~CaseManagerHarness()
+{
+    stop();
+}
+
+QString CaseManagerHarness::appDataDir() const
+{
+    return m_dir.filePath(QStringLiteral("app"));
+}
+
+QString CaseManagerHarness::dataFolder() const
+{
+    return m_folder ? m_folder->root() : m_options.dataFolder;
+}
+
+bool CaseManagerHarness::prepare()
+{
+    if (!m_dir.isValid()) {
+        QTest::qFail("no temporary folder", __FILE__, __LINE__);
+        return false;
+    }
+    if (m_options.dataFolder.isEmpty())
+        m_folder = std::make_unique<CaseDataFolder>();
+    FileSystemUtil::AppDataDir = appDataDir();
+    FileSystemUtil::UserDataDir = m_dir.filePath(QStringLiteral("user"));
+    FileSystemUtil::InstallDataDir = m_dir.filePath(QStringLiteral("seed"));
+    if (!QDir().mkpath(FileSystemUtil::AppDataDir) || !writeSeed()) {
+        QTest::qFail("the settings could not be written", __FILE__, __LINE__);
+        return false;
+    }
+    m_configuration = std::make_unique<Configuration>();
+    m_session = m_folder ? m_folder->session : m_options.session;
+    if (!m_session)
+        m_session.reset(new SessionInfo(SessionInfo::versionText("6.4.6110.4"), "2026.11.21"));
+    return true;
+}
+
+// A capture program that exists, so that no box asks for it.
+bool CaseManagerHarness::writeSeed()
+{
+    const QString captureProgram = m_dir.filePath(QStringLiteral("dumpcap"));
+    if (!writeFile(captureProgram, QByteArray()))
+        return false;
+    QJsonObject configuration{
+        {"general", QJsonObject{{"datafolder", dataFolder()}}},
+        {"network.tshark", QJsonObject{{"win32", captureProgram}}}};
+    for (auto it = m_options.configuration.constBegin(); it != m_options.configuration.constEnd();
+         ++it)
+        configuration.insert(it.key(), it.value());
+    const QJsonObject seed{{"configuration", configuration}};
+    return putFile(QDir(FileSystemUtil::InstallDataDir).filePath(QStringLiteral("config.json")),
+                   QJsonDocument(seed).toJson());
+}
+
+bool CaseManagerHarness::start()
+{
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->rootContext()->setContextProperty(QStringLiteral("splash"), QString());
+    m_engine->load(QUrl(QStringLiteral("qrc:/SpinnerWindow.qml")));
+    if (m_engine->rootObjects().size() != 1) {
+        QTest::qFail("the splash did not load", __FILE__, __LINE__);
+        return false;
+    }
+    if (auto *splash = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst()))
+        splash->show();
+    QElapsedTimer construction;
+    construction.start();
+    m_controller = std::make_unique<QuillonController>(
+        nullptr, m_engine.get(), m_session, m_configuration.get(), m_options.automate);
+    m_constructionMs = construction.elapsed();
+    if (!m_options.automate.isEmpty() || m_session->isKasm())
+        return true;
+    // The first full load runs 100 ms after the construction and ends with
+    // the case table reset.
+    QSignalSpy reset(m_controller->caseModel(), &QAbstractItemModel::modelReset);
+    if (!reset.wait(FirstLoadTimeoutMs)) {
+        QTest::qFail("the first load did not end", __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+void CaseManagerHarness::stop()
+{
+    m_controller.reset();
+    m_engine.reset();
+}
+
+QQuickWindow *CaseManagerHarness::mainWindow() const
+{
+    return m_controller ? qobject_cast<QQuickWindow *>(m_controller->mainWindow()) : nullptr;
+}
