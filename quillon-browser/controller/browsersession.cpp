@@ -19,13 +19,6 @@
 
 namespace {
 
-bool isRefusedKind(const BrowserHandOver &handOver)
-{
-    const Configuration &configuration = *handOver.configuration;
-    return !handOver.session->isAcquisitionReview()
-           && configuration.isMobile;
-}
-
 std::unique_ptr<Quillon> startController(BrowserHandOver &handOver,
                                          WebUrlRequestInterceptor &interceptor)
 {
@@ -41,11 +34,6 @@ std::unique_ptr<Quillon> startController(BrowserHandOver &handOver,
 
 int runBrowserSession(BrowserHandOver &handOver)
 {
-    if (isRefusedKind(handOver)) {
-        handOver.record.log();
-        qCritical() << "Mobile acquisitions are not available in this build";
-        return BrowserSession::ExitKindUnavailable;
-    }
     // Kept until the controller is gone; a signal that came since the end of
     // the start-up check waits for the controller.
     const std::unique_ptr<TerminationSignals> termination = std::move(handOver.termination);

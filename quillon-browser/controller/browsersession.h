@@ -7,12 +7,6 @@ struct BrowserHandOver;
 // record saying whether it is configured, the controller with its container
 // window, the event loop, where SIGTERM and SIGINT end the session as the
 // investigator's Stop does, then the interceptor detached and the controller
-// destroyed. Mobile acquisitions log the record and are refused at
-// once. Returns the process's exit code; throws what the
+// destroyed. Returns the process's exit code; throws what the
 // controller's construction and start throw. Main thread only.
 int runBrowserSession(BrowserHandOver &handOver);
-
-namespace BrowserSession {
-// Mobile acquisitions: this build has no window for them.
-constexpr int ExitKindUnavailable = 69;
-}
