@@ -34,7 +34,6 @@
 
 namespace {
 
-const int kindUnavailable = 69;
 const int failure = 1;
 
 class ProgramLaunch : public BrowserLaunch
@@ -313,8 +312,8 @@ private:
 } // namespace
 
 // The session after the start-up, run as the case manager runs the program:
-// a review of a finished acquisition, a mail acquisition, the kinds this
-// build refuses, an unopenable database and a web acquisition's opening rows.
+// a review of a finished acquisition, a mail acquisition, an unopenable
+// database and a web acquisition's opening rows.
 class TestBrowserSession : public QObject
 {
     Q_OBJECT
@@ -325,8 +324,6 @@ private slots:
     void unopenableDatabaseEndsWithOne();
     void mailAcquisitionOpensTheMailWindow_data();
     void mailAcquisitionOpensTheMailWindow();
-    void refusedKinds_data();
-    void refusedKinds();
     void webAcquisitionRecordsItsOpeningRows();
     void terminationSignalEndsAsStop_data();
     void terminationSignalEndsAsStop();
@@ -420,11 +417,12 @@ void TestBrowserSession::unopenableDatabaseEndsWithOne()
     StartupServices services;
     ProgramLaunch launch;
     QVERIFY(launch.prepare(services));
-    // A first run makes the acquisition's folders, as the case manager's first launch does.
-    QCOMPARE(launch.run({QStringLiteral("MOBILE=Pixel-7")}), kindUnavailable);
+    // A first run makes the acquisition's folders, as the case manager's first launch does;
+    // a folder then takes its database's place.
+    QCOMPARE(launch.runPastHandOver(), 0);
     QVERIFY(!launch.acquisitionFolder().isEmpty());
     const QString database = launch.database();
-    QVERIFY(!QFileInfo::exists(database));
+    QVERIFY(QFile::remove(database));
     QVERIFY(QDir().mkpath(database));
     QCOMPARE(launch.run(), failure);
     const QByteArray output = launch.output();
@@ -496,27 +494,6 @@ void TestBrowserSession::mailAcquisitionOpensTheMailWindow()
     QVERIFY2(rows.size() >= 3, qPrintable(rows.join('\n')));
     QVERIFY(rows.constFirst().startsWith(QLatin1String("System|Welcome ")));
     QCOMPARE(rows.constLast(), QStringLiteral("System|Session Closed|"));
-}
-
-void TestBrowserSession::refusedKinds_data()
-{
-    QTest::addColumn<QString>("variable");
-    QTest::addColumn<QString>("value");
-    QTest::newRow("mobile") << "NORVA_MOBILE" << "Pixel-7";
-}
-
-void TestBrowserSession::refusedKinds()
-{
-    QFETCH(QString, variable);
-    QFETCH(QString, value);
-    StartupServices services;
-    ProgramLaunch launch;
-    QVERIFY(launch.prepare(services));
-    launch.set(variable, value);
-    QCOMPARE(launch.run(), kindUnavailable);
-    QVERIFY(launch.log().contains(
-        QLatin1String("Mobile acquisitions are not available in this build")));
-    QVERIFY(!QFileInfo::exists(launch.database()));
 }
 
 // Read with sqlite3 while the acquisition runs; the start-up check learnt

@@ -17,12 +17,10 @@
 
 namespace {
 
-// Mobile acquisitions end at the hand-over: the start-up
-// runs in full without a session after it.
-const int kindUnavailable = 69;
+// A run that reaches its session is ended there by SIGTERM and ends as Stop does.
+const int ended = 0;
 const int failure = 1;
 const int cancelled = 78;
-const QStringList mobile = {QStringLiteral("MOBILE=Pixel-7")};
 
 const QFileDevice::Permissions ownerBits =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
@@ -78,9 +76,7 @@ void TestBrowserStartup::handsOverWithRecordAndCaptureFiles()
     QVERIFY(launch.prepare(services));
     launch.set(QStringLiteral("NORVA_DO_CHROMIUM_NETLOG"), QStringLiteral("1"));
     launch.set(QStringLiteral("NORVA_DONETWORK"), QStringLiteral("1"));
-    QCOMPARE(launch.run(mobile), kindUnavailable);
-    QVERIFY(launch.log().contains(
-        QLatin1String("Mobile acquisitions are not available in this build")));
+    QCOMPARE(launch.runPastHandOver(), ended);
     QCOMPARE(services.received(), QByteArray("READY {\"ciso2\":\"DE\",\"ip\":\"198.51.100.7\"}\n"));
 
     const QString log = launch.log();
@@ -96,8 +92,7 @@ void TestBrowserStartup::handsOverWithRecordAndCaptureFiles()
              QStringLiteral("A-20260101-120000000UTC"));
     QCOMPARE(record.value(QLatin1String("netlog_recording_enabled")).toBool(), true);
     QCOMPARE(record.value(QLatin1String("network_recording_enabled")).toBool(), true);
-    // A refused kind has no session and so no request interceptor.
-    QCOMPARE(record.value(QLatin1String("interceptor_configured")).toBool(), false);
+    QCOMPARE(record.value(QLatin1String("interceptor_configured")).toBool(), true);
     QCOMPARE(record.value(QLatin1String("review")).toBool(), false);
     QCOMPARE(record.value(QLatin1String("dns_mode")).toInt(), 0);
 
@@ -112,8 +107,6 @@ void TestBrowserStartup::handsOverWithRecordAndCaptureFiles()
     QVERIFY(readFile(firebird).contains("ServerMode = SuperClassic"));
 }
 
-// A web acquisition's record is logged once its request interceptor is on
-// the web profile, and says so.
 // Without an address in the browser's own settings file, the case manager's
 // deployment value in config.json names the start-up document.
 void TestBrowserStartup::startupDocumentAddressFromTheManagersSettings()
@@ -124,20 +117,18 @@ void TestBrowserStartup::startupDocumentAddressFromTheManagersSettings()
                              {"domain.info.url", services.documentUrlTemplate()}};
     QVERIFY(launch.prepare(services, QJsonDocument(config).toJson()));
     QVERIFY(QFile::remove(launch.home() + "/.config/NORVA/sablonet-browser.conf"));
-    QCOMPARE(launch.run(mobile), kindUnavailable);
+    QCOMPARE(launch.runPastHandOver(), ended);
+    QVERIFY(services.targets().contains(StartupServices::documentTarget()));
 }
 
+// A web acquisition's record is logged once its request interceptor is on
+// the web profile, and says so.
 void TestBrowserStartup::webAcquisitionRecordsItsInterceptor()
 {
     StartupServices services;
     ProgramLaunch launch;
     QVERIFY(launch.prepare(services));
-    QVERIFY(launch.start());
-    QVERIFY(SignalWait::polling(
-        [&launch] { return !launch.isRunning() || !launch.startupRecord().isEmpty(); }, 120000,
-        250));
-    launch.terminate();
-    QCOMPARE(launch.finish(), 0);
+    QCOMPARE(launch.runPastHandOver(), ended);
     const QJsonObject record = launch.startupRecord();
     QCOMPARE(record.size(), 14);
     QCOMPARE(record.value(QLatin1String("interceptor_configured")).toBool(), true);
@@ -164,7 +155,7 @@ void TestBrowserStartup::languageLoadsEveryTranslation()
     const QByteArray general =
         language.isEmpty() ? QByteArray() : "\"language\": \"" + language + "\"";
     QVERIFY(launch.prepare(services, "{\"configuration\": {\"general\": {" + general + "}}}"));
-    QCOMPARE(launch.run(mobile), kindUnavailable);
+    QCOMPARE(launch.runPastHandOver(), ended);
     const QStringList missing =
         launch.log().split(QLatin1Char('\n')).filter(QLatin1String("Translation not found:"));
     QCOMPARE(missing.size(), found ? 0 : 3);
@@ -175,7 +166,7 @@ void TestBrowserStartup::logSwitchFromConfigWritesDebugLines()
     StartupServices services;
     ProgramLaunch launch;
     QVERIFY(launch.prepare(services, "{\"configuration\": {\"general\": {\"logEnabled\": true}}}"));
-    QCOMPARE(launch.run(mobile), kindUnavailable);
+    QCOMPARE(launch.runPastHandOver(), ended);
     QVERIFY(launch.log().contains(QLatin1String("IsKasm false")));
 }
 
@@ -213,9 +204,8 @@ void TestBrowserStartup::earlyStops_data()
     QTest::newRow("I2P in a review") << QStringList{"SABLONET_I2P=1", "NORVA_ISREVIEW=1"}
                                      << failure
                                      << "I2P is only available for a desktop web acquisition.";
-    QTest::newRow("I2P spelt true is off") << QStringList{"SABLONET_I2P=true",
-                                                          "NORVA_MOBILE=Pixel-7"}
-                                           << kindUnavailable << "browser_startup";
+    QTest::newRow("I2P spelt true is off") << QStringList{"SABLONET_I2P=true"} << ended
+                                           << "browser_startup";
 }
 
 void TestBrowserStartup::earlyStops()
@@ -228,9 +218,9 @@ void TestBrowserStartup::earlyStops()
     QVERIFY(launch.prepare(services));
     for (const QString &entry : std::as_const(environment))
         launch.set(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
-    QCOMPARE(launch.run(), exitCode);
+    QCOMPARE(launch.runPastHandOver(), exitCode);
     VERIFY_LAUNCH(launch.log().contains(message), launch);
-    QCOMPARE(launch.acquisitionFolder().isEmpty(), exitCode != kindUnavailable);
+    QCOMPARE(launch.acquisitionFolder().isEmpty(), exitCode != ended);
 }
 
 // Runs on one acquisition append: each run records a NetLog of its own and the
@@ -241,11 +231,11 @@ void TestBrowserStartup::laterRunKeepsEarlierNetLog()
     ProgramLaunch launch;
     QVERIFY(launch.prepare(services));
     launch.set(QStringLiteral("NORVA_DO_CHROMIUM_NETLOG"), QStringLiteral("1"));
-    QCOMPARE(launch.run(mobile), kindUnavailable);
+    QCOMPARE(launch.runPastHandOver(), ended);
     const QString first = requestedNetLog(launch.output());
     QVERIFY(!first.isEmpty());
     QVERIFY(putFile(first, "{\"events\": []}"));
-    QCOMPARE(launch.run(mobile), kindUnavailable);
+    QCOMPARE(launch.runPastHandOver(), ended);
     const QString second = requestedNetLog(launch.output());
     QVERIFY(second != first);
     QCOMPARE(readFile(first), QByteArray("{\"events\": []}"));
@@ -294,7 +284,7 @@ void TestBrowserStartup::ipServiceThroughConfiguredProxy()
                                   {"port", QString::number(proxy.port())}};
     QVERIFY(launch.writeConfig(
         QJsonDocument(QJsonObject{{"configuration", QJsonObject{{"proxy", proxyObject}}}}).toJson()));
-    QCOMPARE(launch.run(mobile), kindUnavailable);
+    QCOMPARE(launch.runPastHandOver(), ended);
     QCOMPARE(services.received(), QByteArray("READY {\"ciso2\":\"IT\",\"ip\":\"203.0.113.9\"}\n"));
     QCOMPARE(proxy.requests().size(), 1);
     QCOMPARE(services.targets(), QList<QByteArray>{StartupServices::documentTarget()});

@@ -7,9 +7,11 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QTimer>
 
 #include <csignal>
 
@@ -95,6 +97,15 @@ int BrowserLaunch::run(const QStringList &arguments)
     return start(arguments) ? finish() : -1;
 }
 
+int BrowserLaunch::runPastHandOver(const QStringList &arguments)
+{
+    if (!start(arguments))
+        return -1;
+    if (waitForOutput(QByteArrayLiteral("\"event\":\"browser_startup\""), 120000))
+        terminate();
+    return finish();
+}
+
 bool BrowserLaunch::start(const QStringList &arguments)
 {
     m_process = std::make_unique<QProcess>();
@@ -129,6 +140,27 @@ int BrowserLaunch::finish(int timeoutMs)
     }
     m_output += process.readAllStandardError();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+bool BrowserLaunch::waitForOutput(const QByteArray &text, int timeoutMs)
+{
+    QProcess &process = *m_process;
+    const auto ended = [this, &process, &text] {
+        m_output += process.readAllStandardError();
+        return m_output.contains(text) || process.state() == QProcess::NotRunning;
+    };
+    if (!ended()) {
+        QEventLoop loop;
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        QObject::connect(&process, &QProcess::readyReadStandardError, &loop, [&loop, &ended] {
+            if (ended())
+                loop.quit();
+        });
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_output += process.readAllStandardError();
+    }
+    return m_output.contains(text);
 }
 
 void BrowserLaunch::terminate()

@@ -57,6 +57,10 @@ public:
     // Runs to the end; the exit code, -1 when it did not end within two
     // minutes (then killed), -2 when it crashed.
     int run(const QStringList &arguments = {});
+    // Runs to the end; a run that reaches its session (the start-up record
+    // logged, the request interceptor on the web profile) is ended there by
+    // SIGTERM, as the case manager ends it. Codes as run().
+    int runPastHandOver(const QStringList &arguments = {});
     // Starts without waiting; false when the program did not start.
     bool start(const QStringList &arguments = {});
     bool isRunning() const;
@@ -71,7 +75,7 @@ public:
     // The files the started run's process holds open, as absolute paths.
     QStringList openFiles() const;
 
-    // Standard error of the last finished run.
+    // Standard error of the last finished run (of a started run, what was read so far).
     QByteArray output() const;
     // The program's log of this home; empty when there is not exactly one.
     QString log() const;
@@ -89,6 +93,10 @@ public:
     QStringList custodyRows() const;
 
 private:
+    // Until the started run's standard error holds the text or the run ends;
+    // whether it holds the text.
+    bool waitForOutput(const QByteArray &text, int timeoutMs);
+
     QString m_program;
     QTemporaryDir m_home;
     QTemporaryDir m_working;
