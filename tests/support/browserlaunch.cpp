@@ -258,3 +258,22 @@ QStringList BrowserLaunch::custodyRows() const
                                      "|| ifnull(Evidence_Filename, '') FROM "
                                      "ChainOfCustody ORDER BY ID;"));
 }
+
+QStringList BrowserLaunch::evidenceFiles(const QString &ending) const
+{
+    QStringList files;
+    for (const QString &row : custodyRows()) {
+        const QString file = row.section(QLatin1Char('|'), 2);
+        if (file.endsWith(ending))
+            files << acquisitionFolder() + file;
+    }
+    return files;
+}
+
+QStringList BrowserLaunch::storedDigests(const QString &file) const
+{
+    return runSqlite3(database(),
+                      QStringLiteral("SELECT lower(SHA2_256) FROM Evidence WHERE FileName = '%1';")
+                          .arg(QFileInfo(file).fileName().replace(QLatin1Char('\''),
+                                                                  QStringLiteral("''"))));
+}

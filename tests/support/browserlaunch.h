@@ -91,6 +91,11 @@ public:
     QString har() const;
     // The chain-of-custody rows as "type|description|evidence file", oldest first.
     QStringList custodyRows() const;
+    // The evidence files the chain of custody names with that ending (".png"), oldest first,
+    // as absolute paths.
+    QStringList evidenceFiles(const QString &ending) const;
+    // The SHA2-256 digests, in lower case, the evidence table holds for the file.
+    QStringList storedDigests(const QString &file) const;
 
 private:
     // Until the started run's standard error holds the text or the run ends;
