@@ -3,6 +3,7 @@
 #include "desktopdriver.h"
 #include "mirroringtestbed.h"
 #include "screengrab.h"
+#include "shownwindows.h"
 #include "signalwait.h"
 #include "startupservices.h"
 #include "testfiles.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -113,7 +113,6 @@ private slots:
 
 private:
     bool startAcquisition(BrowserLaunch &launch, const StartupServices &services);
-    bool xdotool(const QStringList &arguments, QByteArray *output = nullptr) const;
     // Where the program's shown windows are.
     QList<QRect> shownWindows(qint64 pid) const;
     QImage grab(const QString &name) const;
@@ -133,31 +132,13 @@ void TestBrowserMobile::initTestCase()
     QVERIFY2(m_bed->isValid(), qPrintable(m_bed->error()));
 }
 
-bool TestBrowserMobile::xdotool(const QStringList &arguments, QByteArray *output) const
-{
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_server.displayName()));
-    tool.setProcessEnvironment(environment);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    const bool ran = tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit;
-    if (output)
-        *output = tool.readAllStandardOutput();
-    return ran && tool.exitCode() == 0;
-}
-
 QList<QRect> TestBrowserMobile::shownWindows(qint64 pid) const
 {
-    QByteArray output;
-    xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-             QString::number(pid)},
-            &output);
-    QList<QRect> windows;
-    for (const QByteArray &line : output.split('\n')) {
-        if (const quint32 window = line.trimmed().toUInt())
-            windows << m_server.windowGeometry(window);
-    }
-    return windows;
+    QList<QRect> geometries;
+    for (const quint32 window :
+         ::shownWindows(m_server, {QStringLiteral("--pid"), QString::number(pid)}))
+        geometries << m_server.windowGeometry(window);
+    return geometries;
 }
 
 QImage TestBrowserMobile::grab(const QString &name) const

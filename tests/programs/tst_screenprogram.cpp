@@ -3,18 +3,18 @@
 #include "pulseaudioserver.h"
 #include "videoprobe.h"
 #include "screengrab.h"
+#include "shownwindows.h"
 #include "signalwait.h"
 #include "sqlite3program.h"
 #include "startupservices.h"
+#include "testfiles.h"
 #include "xvfbserver.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QRasterWindow>
 #include <QTest>
 
@@ -67,15 +67,6 @@ private:
                                            QColor(0x30, 0x50, 0xC0), QColor(0xE0, 0xE0, 0x40)};
 };
 
-QString sha256(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly)
-               ? QString::fromLatin1(
-                   QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex())
-               : QString();
-}
-
 // The share of pixels of the image that differ from the expected one by more than a little.
 double differingShare(const QImage &actual, const QImage &expected)
 {
@@ -121,17 +112,12 @@ private slots:
 private:
     bool startAcquisition(BrowserLaunch &launch, const StartupServices &services,
                           const QString &mode, const QString &region);
-    bool xdotool(const QStringList &arguments, QByteArray *output = nullptr) const;
     // Where the program's shown windows are, and how many of them cover the whole screen.
     QList<QRect> shownWindows(qint64 pid) const;
     int fullScreenWindows(qint64 pid) const;
     quint32 panelWindow() const;
     QImage grab(const QString &name) const;
-    // The evidence files of the chain of custody, oldest first, as absolute paths.
-    QStringList evidenceFiles(const BrowserLaunch &launch) const;
     bool waitForEvidence(BrowserLaunch &launch, int count) const;
-    // The SHA2-256 digests the evidence table holds for that file.
-    QStringList storedDigests(const BrowserLaunch &launch, const QString &file) const;
     // Points at the icon button there and clicks once it shows the pointer over it: a window
     // just mapped may not yet take a click.
     bool clickWhenHighlighted(DesktopDriver &driver, const QPoint &centre) const;
@@ -163,40 +149,19 @@ void TestScreenProgram::cleanup()
     m_target.reset();
 }
 
-bool TestScreenProgram::xdotool(const QStringList &arguments, QByteArray *output) const
-{
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_server.displayName()));
-    tool.setProcessEnvironment(environment);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    const bool ran = tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit;
-    if (output)
-        *output = tool.readAllStandardOutput();
-    return ran && tool.exitCode() == 0;
-}
-
 quint32 TestScreenProgram::panelWindow() const
 {
-    QByteArray output;
-    xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-             QStringLiteral("^SABLONET$")},
-            &output);
-    return output.split('\n').value(0).trimmed().toUInt();
+    return ::shownWindows(m_server, {QStringLiteral("--name"), QStringLiteral("^SABLONET$")})
+        .value(0);
 }
 
 QList<QRect> TestScreenProgram::shownWindows(qint64 pid) const
 {
-    QByteArray output;
-    xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-             QString::number(pid)},
-            &output);
-    QList<QRect> windows;
-    for (const QByteArray &line : output.split('\n')) {
-        if (const quint32 window = line.trimmed().toUInt())
-            windows << m_server.windowGeometry(window);
-    }
-    return windows;
+    QList<QRect> geometries;
+    for (const quint32 window :
+         ::shownWindows(m_server, {QStringLiteral("--pid"), QString::number(pid)}))
+        geometries << m_server.windowGeometry(window);
+    return geometries;
 }
 
 int TestScreenProgram::fullScreenWindows(qint64 pid) const
@@ -209,31 +174,15 @@ QImage TestScreenProgram::grab(const QString &name) const
     return grabScreenTo(QStringLiteral(TEST_ARTIFACTS), name);
 }
 
-QStringList TestScreenProgram::evidenceFiles(const BrowserLaunch &launch) const
-{
-    QStringList files;
-    for (const QString &row : launch.custodyRows()) {
-        const QString file = row.section(QLatin1Char('|'), 2);
-        if (file.endsWith(QLatin1String(".png")))
-            files << launch.acquisitionFolder() + file;
-    }
-    return files;
-}
-
 bool TestScreenProgram::waitForEvidence(BrowserLaunch &launch, int count) const
 {
     return SignalWait::polling(
-        [&] { return !launch.isRunning() || evidenceFiles(launch).size() >= count; }, 60000,
-        250)
+               [&] {
+                   return !launch.isRunning()
+                          || launch.evidenceFiles(QStringLiteral(".png")).size() >= count;
+               },
+               60000, 250)
            && launch.isRunning();
-}
-
-QStringList TestScreenProgram::storedDigests(const BrowserLaunch &launch,
-                                             const QString &file) const
-{
-    return runSqlite3(launch.database(),
-                      QStringLiteral("SELECT lower(SHA2_256) FROM Evidence WHERE FileName = '%1';")
-                          .arg(QFileInfo(file).fileName()));
 }
 
 bool TestScreenProgram::startAcquisition(BrowserLaunch &launch, const StartupServices &services,
@@ -371,21 +320,21 @@ void TestScreenProgram::screenshotsThenStop()
     DesktopDriver driver(m_server.displayName());
     QVERIFY2(clickWhenHighlighted(driver, screenshotButton), qPrintable(driver.error()));
     VERIFY_LAUNCH(waitForEvidence(launch, 1), launch);
-    const QString whole = evidenceFiles(launch).at(0);
+    const QString whole = launch.evidenceFiles(QStringLiteral(".png")).at(0);
     const QImage shot(whole);
     QCOMPARE(shot.size(), captured.size());
     QVERIFY2(differingShare(shot, PatternWindow::pattern(captured)) < 0.01, qPrintable(whole));
-    QCOMPARE(storedDigests(launch, whole), QStringList{sha256(whole)});
+    QCOMPARE(launch.storedDigests(whole), QStringList{sha256sum(whole)});
 
     QVERIFY2(clickWhenHighlighted(driver, regionButton), qPrintable(driver.error()));
     VERIFY_LAUNCH(selectAndTake(driver, drawn, kept, pid, 0,
                                  QStringLiteral("program-%1-selection").arg(mode)), launch);
     VERIFY_LAUNCH(waitForEvidence(launch, 2), launch);
-    const QString part = evidenceFiles(launch).at(1);
+    const QString part = launch.evidenceFiles(QStringLiteral(".png")).at(1);
     const QImage regionShot(part);
     QCOMPARE(regionShot.size(), kept.size());
     QVERIFY2(differingShare(regionShot, PatternWindow::pattern(kept)) < 0.01, qPrintable(part));
-    QCOMPARE(storedDigests(launch, part), QStringList{sha256(part)});
+    QCOMPARE(launch.storedDigests(part), QStringList{sha256sum(part)});
     grab(QStringLiteral("program-%1-after-region").arg(mode));
 
     QVERIFY2(clickWhenHighlighted(driver, stopButton), qPrintable(driver.error()));
