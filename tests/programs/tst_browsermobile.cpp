@@ -1,6 +1,8 @@
 #include "browserlaunch.h"
 #include "colourbandstream.h"
 #include "desktopdriver.h"
+#include "finalizationservices.h"
+#include "localhttpserver.h"
 #include "mirroringtestbed.h"
 #include "screengrab.h"
 #include "shownwindows.h"
@@ -112,7 +114,8 @@ private slots:
     void screenshotThenStop();
 
 private:
-    bool startAcquisition(BrowserLaunch &launch, const StartupServices &services);
+    bool startAcquisition(BrowserLaunch &launch, const StartupServices &services,
+                          FinalizationServices &finalization, LocalHttpServer &documents);
     // Where the program's shown windows are.
     QList<QRect> shownWindows(qint64 pid) const;
     QImage grab(const QString &name) const;
@@ -156,15 +159,21 @@ bool TestBrowserMobile::clickWhenShown(DesktopDriver &driver, const QPoint &poin
 }
 
 // The case manager's hand-off of a mobile acquisition of the fake device; adb, the
-// mirroring server file and the audio app as the test bed set them for this process.
-bool TestBrowserMobile::startAcquisition(BrowserLaunch &launch, const StartupServices &services)
+// mirroring server file and the audio app as the test bed set them for this process, the
+// evidence finalised through services of the test's own.
+bool TestBrowserMobile::startAcquisition(BrowserLaunch &launch, const StartupServices &services,
+                                         FinalizationServices &finalization,
+                                         LocalHttpServer &documents)
 {
     if (!launch.prepare(services, "{\"configuration\": {\"general\": {\"logEnabled\": true}, "
-                                  "\"video\": {\"enabled\": true}}}"))
+                                  "\"video\": {\"enabled\": true}}}")
+        || !finalization.setUp() || !launch.finalizeThrough(finalization, services, documents))
         return false;
     launch.set(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     launch.set(QStringLiteral("DISPLAY"), QString::fromLatin1(m_server.displayName()));
     launch.set(QStringLiteral("NORVA_MOBILE"), m_bed->serial());
+    launch.set(QStringLiteral("NORVA_USERNAME"), QStringLiteral("Ada"));
+    launch.set(QStringLiteral("NORVA_USERSURNAME"), QStringLiteral("Lovelace"));
     for (const char *name :
          {"PATH", "ANDROID_ADB_SERVER_PORT", "QTSCRCPY_SERVER_PATH", "SNDCPY_APK", "PULSE_SERVER"})
         launch.set(QString::fromLatin1(name), qEnvironmentVariable(name));
@@ -178,7 +187,9 @@ void TestBrowserMobile::screenshotThenStop()
 {
     StartupServices services;
     BrowserLaunch launch(QStringLiteral(SABLONET_BROWSER_PATH));
-    VERIFY_LAUNCH(startAcquisition(launch, services), launch);
+    FinalizationServices finalization;
+    LocalHttpServer documents;
+    VERIFY_LAUNCH(startAcquisition(launch, services, finalization, documents), launch);
     const QRectF frame = shownFrame(m_bed->device().settings().videoSize);
     VERIFY_LAUNCH(SignalWait::polling(
                       [&] {
@@ -242,14 +253,17 @@ void TestBrowserMobile::screenshotThenStop()
     QVERIFY(closingShown);
     QCOMPARE(launch.finish(), 0);
     const QStringList rows = launch.custodyRows();
+    // The device's connection, the screenshot's evidence finalised whole, and the end.
     for (const QString &expected :
-         {QStringLiteral("User pressed Screenshot"),
-          QStringLiteral("User pressed Stop Acquisition"),
-          QStringLiteral("User-Initiated Termination: The user manually ended the acquisition "
-                         "process."),
-          QStringLiteral("Session Closed")})
-        QVERIFY2(!rows.filter(QStringLiteral("|%1|").arg(expected)).isEmpty(),
-                 qPrintable(rows.join('\n')));
+         {QStringLiteral("System|Device %1 connected|").arg(m_bed->serial()),
+          QStringLiteral("User|User pressed Screenshot|"),
+          QStringLiteral("System|Evidence archive saved|"),
+          QStringLiteral("System|Local evidence report saved (PDF)|"),
+          QStringLiteral("System|Evidence timestamped|"),
+          QStringLiteral("User|User pressed Stop Acquisition|"),
+          QStringLiteral("System|User-Initiated Termination: The user manually ended the "
+                         "acquisition process.|")})
+        QVERIFY2(rows.filter(expected).size() == 1, qPrintable(expected + '\n' + rows.join('\n')));
     QCOMPARE(rows.constLast(), QStringLiteral("System|Session Closed|"));
     const QStringList videos = QDir(launch.acquisitionFolder())
                                    .entryList({QStringLiteral("*-Video-Device.mp4")}, QDir::Files);

@@ -14,9 +14,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 #include <QProcess>
 #include <QSet>
@@ -140,18 +137,7 @@ void TestMailProgram::acquiresMarkedMailThenStops()
     FinalizationServices finalization;
     QVERIFY(finalization.setUp());
     LocalHttpServer documents;
-    QVERIFY(documents.listen());
-    const QJsonObject document{
-        {QStringLiteral("ip"), QJsonArray{services.ipServiceUrl()}},
-        {QStringLiteral("timestamp"), finalization.chain().url(QStringLiteral("/timestamp"))},
-        {QStringLiteral("evidencereportcreation"),
-         finalization.reports().url(QString::fromLatin1(FinalizationServices::ReportPath))}};
-    documents.setResponse(StartupServices::documentTarget(), 200, QJsonDocument(document).toJson(),
-                          {{"Content-Type", "application/json"}});
-    launch.serveStartupDocumentFrom(documents.url(QStringLiteral("/%1/domain_info.json")));
-    launch.setProgramSetting(QStringLiteral("Timestamp/authorityUrl"), finalization.tsa().url());
-    launch.setProgramSetting(QStringLiteral("Timestamp/toolDirectory"),
-                             finalization.tsa().toolDirectory());
+    QVERIFY(launch.finalizeThrough(finalization, services, documents));
     launch.set(QStringLiteral("NORVA_USERNAME"), QStringLiteral("Ada"));
     launch.set(QStringLiteral("NORVA_USERSURNAME"), QStringLiteral("Lovelace"));
     launch.set(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

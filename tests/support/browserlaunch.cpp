@@ -1,5 +1,7 @@
 #include "browserlaunch.h"
 
+#include "finalizationservices.h"
+#include "localhttpserver.h"
 #include "signalwait.h"
 #include "sqlite3program.h"
 #include "startupservices.h"
@@ -9,6 +11,7 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QTimer>
@@ -90,6 +93,26 @@ void BrowserLaunch::setProgramSetting(const QString &key, const QVariant &value)
     QSettings settings(m_home.filePath(".config/NORVA/sablonet-browser.conf"),
                        QSettings::IniFormat);
     settings.setValue(key, value);
+}
+
+bool BrowserLaunch::finalizeThrough(FinalizationServices &finalization,
+                                    const StartupServices &services,
+                                    LocalHttpServer &documents) const
+{
+    if (!documents.listen())
+        return false;
+    const QJsonObject document{
+        {QStringLiteral("ip"), QJsonArray{services.ipServiceUrl()}},
+        {QStringLiteral("timestamp"), finalization.chain().url(QStringLiteral("/timestamp"))},
+        {QStringLiteral("evidencereportcreation"),
+         finalization.reports().url(QString::fromLatin1(FinalizationServices::ReportPath))}};
+    documents.setResponse(StartupServices::documentTarget(), 200, QJsonDocument(document).toJson(),
+                          {{"Content-Type", "application/json"}});
+    serveStartupDocumentFrom(documents.url(QStringLiteral("/%1/domain_info.json")));
+    setProgramSetting(QStringLiteral("Timestamp/authorityUrl"), finalization.tsa().url());
+    setProgramSetting(QStringLiteral("Timestamp/toolDirectory"),
+                      finalization.tsa().toolDirectory());
+    return true;
 }
 
 int BrowserLaunch::run(const QStringList &arguments)

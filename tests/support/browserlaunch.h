@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class FinalizationServices;
+class LocalHttpServer;
 class StartupServices;
 
 // A failed check on a launch prints the launch's whole diagnostics first:
@@ -53,6 +55,11 @@ public:
     void serveStartupDocumentFrom(const QString &urlTemplate) const;
     // A value of the program's own settings file, as a deployment writes it.
     void setProgramSetting(const QString &key, const QVariant &value) const;
+    // The evidence's timestamps and reports from the finalisation services (set up), which
+    // the start-up document the documents server serves names beside the services' IP
+    // service; false when the server does not listen.
+    bool finalizeThrough(FinalizationServices &finalization, const StartupServices &services,
+                         LocalHttpServer &documents) const;
 
     // Runs to the end; the exit code, -1 when it did not end within two
     // minutes (then killed), -2 when it crashed.
