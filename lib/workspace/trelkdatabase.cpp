@@ -1,6 +1,12 @@
 #include "workspace/trelkdatabase.h"
 
+#include "foundation/proxy.h"
+
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
 #include <QSqlError>
 #include <QStringList>
 #include <QUuid>
@@ -24,6 +30,7 @@ TrelkDatabase::TrelkDatabase(const QString &path, QObject *parent)
     , m_connectionName(QString::fromLatin1(ConnectionTemplate)
                            .arg(QUuid::createUuid().toString(QUuid::WithBraces)))
 {
+    restrictToOwner(path);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(path);
     // A file that cannot be opened shows up as failing statements below.
@@ -39,6 +46,22 @@ TrelkDatabase::~TrelkDatabase()
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+// SQLite gives its journal the database file's mode, so the file alone needs
+// it. A new file is created owner-only rather than narrowed afterwards.
+void TrelkDatabase::restrictToOwner(const QString &path)
+{
+    const QFileInfo info(path);
+    QDir().mkpath(info.absolutePath());
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(path);
+    const bool restricted = info.exists()
+                                ? !info.isFile() || file.setPermissions(ownerOnly)
+                                : file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
+    if (!restricted)
+        qWarning().noquote() << "TrelkDatabase could not make " + path
+                                    + " owner-only: " + file.errorString();
 }
 
 void TrelkDatabase::createTables()
@@ -166,4 +189,72 @@ void TrelkDatabase::deleteEntry(const QString &table, const QString &uid)
     query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = :%2").arg(table, m_fieldUid));
     query.bindValue(QLatin1Char(':') + m_fieldUid, uid);
     exec(query);
+}
+
+QVariantList TrelkDatabase::loadProxies(QObject *parent)
+{
+    QSqlQuery query(m_db);
+    const QString statement = QStringLiteral("SELECT %2, %3, %4, %5, %6, %7, %8, %9, %10 "
+                                             "FROM %1 ORDER BY rowid")
+                                  .arg(m_tableProxy, m_fieldUid, m_fieldName, m_fieldPort,
+                                       m_fieldIp, m_fieldUser, m_fieldPassword, m_fieldType,
+                                       m_fieldPublicIp, m_fieldCountry);
+    QVariantList proxies;
+    if (!query.exec(statement)) {
+        qWarning().noquote() << "TrelkDatabase::loadProxies failed: " + query.lastError().text();
+        return proxies;
+    }
+    while (query.next()) {
+        // Built field by field: the stored password is always the scrambled text.
+        auto *proxy = new Proxy(QJsonObject(), parent);
+        proxy->setId(query.value(0).toString());
+        proxy->setName(query.value(1).toString());
+        proxy->setPort(query.value(2).toString());
+        proxy->setIp(query.value(3).toString());
+        proxy->setUserName(query.value(4).toString());
+        proxy->password()->setEncryptedPassword(query.value(5).toString());
+        proxy->setType(query.value(6).toString());
+        proxy->setPublicIP(query.value(7).toString());
+        proxy->setCountry(query.value(8).toString());
+        proxies.append(QVariant::fromValue(proxy));
+    }
+    return proxies;
+}
+
+// An upsert rather than a replace: replacing deletes the row first, and the
+// workspaces naming the proxy would lose it through their foreign key.
+void TrelkDatabase::updateProxy(const Proxy *proxy)
+{
+    if (!proxy) {
+        qWarning() << "TrelkDatabase::updateProxy without a proxy";
+        return;
+    }
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10) "
+                                 "VALUES (:%2, :%3, :%4, :%5, :%6, :%7, :%8, :%9, :%10) "
+                                 "ON CONFLICT(%2) DO UPDATE SET %3 = excluded.%3, "
+                                 "%4 = excluded.%4, %5 = excluded.%5, %6 = excluded.%6, "
+                                 "%7 = excluded.%7, %8 = excluded.%8, %9 = excluded.%9, "
+                                 "%10 = excluded.%10")
+                      .arg(m_tableProxy, m_fieldUid, m_fieldName, m_fieldPort, m_fieldIp,
+                           m_fieldUser, m_fieldPassword, m_fieldType, m_fieldPublicIp,
+                           m_fieldCountry));
+    const auto bind = [&query](const QString &field, const QString &value) {
+        query.bindValue(QLatin1Char(':') + field, value);
+    };
+    bind(m_fieldUid, proxy->id());
+    bind(m_fieldName, proxy->name());
+    bind(m_fieldPort, proxy->port());
+    bind(m_fieldIp, proxy->ip());
+    bind(m_fieldUser, proxy->userName());
+    bind(m_fieldPassword, proxy->password()->encryptedPassword());
+    bind(m_fieldType, proxy->type());
+    bind(m_fieldPublicIp, proxy->publicIP());
+    bind(m_fieldCountry, proxy->country());
+    exec(query);
+}
+
+void TrelkDatabase::deleteProxy(const QString &uid)
+{
+    deleteEntry(m_tableProxy, uid);
 }

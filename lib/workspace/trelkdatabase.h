@@ -6,21 +6,36 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 
-// The workspace configuration database: one SQLite file with the resources of
-// the workspaces and their extra request headers. Every instance has its own
-// connection, also on the same file. Used only on the thread that created it.
+class Proxy;
+
+// The workspace configuration database: one SQLite file with the saved proxies,
+// the resources of the workspaces and their extra request headers. It holds
+// scrambled (not encrypted) proxy passwords, so the file is kept owner-only.
+// Every instance has its own connection, also on the same file. Used only on
+// the thread that created it.
 class NORVALIB_EXPORT TrelkDatabase : public QObject
 {
     Q_OBJECT
 
 public:
-    // Opens or creates the file at path (the caller's) and creates missing tables.
+    // Opens or creates the file at path (the caller's) and its folder, makes
+    // it owner-only and creates missing tables.
     TrelkDatabase(const QString &path, QObject *parent = nullptr);
     ~TrelkDatabase() override;
 
     // Deletes the header row with that uid; a uid without a row changes nothing.
     void deleteHeader(const QString &uid);
+
+    // Every saved proxy in the order saved, each a Proxy with that parent in
+    // a variant of its own; none when the table cannot be read (logged).
+    QVariantList loadProxies(QObject *parent);
+    // Updates the row with the proxy's identifier, or inserts one; the row
+    // keeps its place, so workspaces that name the proxy still do.
+    void updateProxy(const Proxy *proxy);
+    // Deletes the proxy row with that identifier; none there changes nothing.
+    void deleteProxy(const QString &uid);
 
 public slots:
     // Until the next commit or rollback, writes join this transaction.
@@ -34,6 +49,7 @@ protected:
     void exec(QSqlQuery &query);
 
 private:
+    static void restrictToOwner(const QString &path);
     void createTables();
     QString proxyTableStatement() const;
     QString workspaceTableStatement() const;
