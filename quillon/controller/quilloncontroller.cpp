@@ -61,6 +61,7 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
     const QString database = FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName);
     qDebug() << "PROXIES" << database;
     m_proxyDatabase = new TrelkDatabase(database, this);
+    m_proxies = m_proxyDatabase->loadProxies(this);
     qDebug() << "PROXIES" << m_proxies.size();
     registerTypes();
     m_configuration->loadProxy();

@@ -311,6 +311,13 @@ private:
     void emptyAcquisitionAndEvidence();
 
     // Proxies.
+    // The "outproxy" of the settings' "network.i2p"; empty (none offered)
+    // when unset or not an HTTP address of a ".b32.i2p" destination.
+    static QString readDefaultI2pOutproxy();
+    // The list views rebuild on the signal; they get it once the command is over.
+    void emitProxiesChangedLater();
+    // Read once: the property is constant for QML.
+    const QString m_defaultI2pOutproxy = readDefaultI2pOutproxy();
 
     // Cases.
 

@@ -3,17 +3,103 @@
 #include "settings/configuration.h"
 #include "settings/configurationfile.h"
 
+#include "foundation/networkutil.h"
 #include "foundation/proxy.h"
+#include "foundation/util.h"
+#include "workspace/trelkdatabase.h"
 
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <optional>
+
+namespace {
+
+constexpr int ProxiesChangedDelayMs = 100;
+const QString ConfigurationKey = QStringLiteral("configuration");
+
+Proxy *proxyOf(const QVariant &value)
+{
+    return qobject_cast<Proxy *>(value.value<QObject *>());
+}
+
+QString notConnected()
+{
+    return QCoreApplication::translate("Proxy", "Not connected");
+}
+
+// The settings file as read, when it holds the "configuration" object that
+// the settings class always writes; anything else would be overwritten with
+// little more than the proxy, so it is left alone.
+std::optional<QJsonObject> settingsToUpdate(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        qWarning().noquote() << "Proxy not saved: " + path + " is missing";
+        return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning().noquote() << "Proxy not saved: " + path
+                                    + " is unreadable: " + file.errorString();
+        return std::nullopt;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning().noquote() << "Proxy not saved: " + path + " is no JSON object";
+        return std::nullopt;
+    }
+    if (!document.object().value(ConfigurationKey).isObject()) {
+        qWarning().noquote() << "Proxy not saved: " + path + " has no \"configuration\" object";
+        return std::nullopt;
+    }
+    return document.object();
+}
+
+// The file holds scrambled, not encrypted, passwords. Narrowed before the
+// write: the save file takes the mode of the file it replaces.
+bool restrictToOwner(const QString &path)
+{
+    if (QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return true;
+    qWarning().noquote() << "Proxy not saved: " + path + " cannot be made owner-only";
+    return false;
+}
+
+} // namespace
 
 QString QuillonController::defaultI2pOutproxy() const
 {
+    return m_defaultI2pOutproxy;
+}
+
+QString QuillonController::readDefaultI2pOutproxy()
+{
+    static const QRegularExpression address(
+        QStringLiteral("^http://[a-z2-7]{52}\\.b32\\.i2p(:[0-9]{1,5})?/?$"));
+    const QString value = Configuration::readConfigurationObject()
+                              .value(QLatin1String("network.i2p"))
+                              .toObject()
+                              .value(QLatin1String("outproxy"))
+                              .toString();
+    if (value.isEmpty() || address.match(value).hasMatch())
+        return value;
+    qWarning().noquote() << "Ignoring the I2P outproxy setting: " + value
+                                + " is no http address of a .b32.i2p destination";
     return QString();
 }
 
 void QuillonController::setProxies(const QVariantList &proxies)
 {
+    // Variants of object pointers compare the objects, whatever their static type.
+    if (proxies == m_proxies)
+        return;
     m_proxies = proxies;
     emit proxiesChanged();
 }
@@ -26,44 +112,80 @@ void QuillonController::setUseAllProxies(bool useAllProxies)
     emit useAllProxiesChanged();
 }
 
-void QuillonController::addProxy(QString name, QString ip, QString port, QString userName,
-                                 QString password, QString type, QString country,
-                                 QString publicIp)
+void QuillonController::emitProxiesChangedLater()
 {
-    Q_UNUSED(name) Q_UNUSED(ip) Q_UNUSED(port) Q_UNUSED(userName) Q_UNUSED(password)
-    Q_UNUSED(type) Q_UNUSED(country) Q_UNUSED(publicIp)
-    notAvailableYet("addProxy");
+    QTimer::singleShot(ProxiesChangedDelayMs, Qt::PreciseTimer, this,
+                       [this] { emit proxiesChanged(); });
+}
+
+void QuillonController::addProxy(QString name, QString ip, QString port, QString userName,
+                                 QString password, QString type, QString country, QString publicIp)
+{
+    auto *proxy = new Proxy(QJsonObject(), this);
+    proxy->setIp(ip);
+    proxy->setPort(port);
+    proxy->password()->setPlainPassword(password);
+    proxy->setUserName(userName);
+    proxy->setType(type);
+    proxy->setName(name);
+    proxy->setCountry(country);
+    proxy->setPublicIP(publicIp);
+    m_proxies.append(QVariant::fromValue(proxy));
+    m_proxyDatabase->updateProxy(proxy);
+    emitProxiesChangedLater();
 }
 
 void QuillonController::updateProxy(QVariant object)
 {
-    Q_UNUSED(object)
-    notAvailableYet("updateProxy");
+    const Proxy *proxy = proxyOf(object);
+    if (!proxy) {
+        qWarning() << "updateProxy without a proxy";
+        return;
+    }
+    m_proxyDatabase->updateProxy(proxy);
 }
 
+// Only a proxy of the list is the controller's to delete: any other one (the
+// test proxy, the configured one) belongs elsewhere and stays alive.
 void QuillonController::deleteProxy(QVariant object)
 {
-    Q_UNUSED(object)
-    notAvailableYet("deleteProxy");
+    Proxy *proxy = proxyOf(object);
+    if (!proxy) {
+        qWarning() << "deleteProxy without a proxy";
+        return;
+    }
+    m_proxyDatabase->deleteProxy(proxy->id());
+    const qsizetype listed = m_proxies.indexOf(object);
+    if (listed >= 0) {
+        m_proxies.removeAt(listed);
+        proxy->deleteLater();
+    }
+    emitProxiesChangedLater();
 }
 
 void QuillonController::exitNodeAcquired(bool success)
 {
-    Q_UNUSED(success)
+    qDebug() << "exitNodeAcquired" << success;
+    setConnectionStatus(success ? 1 : 0);
+    NetworkUtil::RemoveProxy();
 }
 
 void QuillonController::clearProxy()
 {
-    notAvailableYet("clearProxy");
+    m_proxy->setLocationData(QString());
+    m_proxy->setCountry(notConnected());
+    m_proxy->setPublicIP(notConnected());
+    setConnectionStatus(-1);
 }
 
 void QuillonController::saveProxy()
 {
-    const QJsonObject record = m_configuration->proxy() ? m_configuration->proxy()->Save()
-                                                        : QJsonObject();
-    ConfigurationFile::rewrite([&record](QJsonObject &root) {
-        QJsonObject configuration = root.value(QLatin1String("configuration")).toObject();
-        configuration.insert(QStringLiteral("proxy"), record);
-        root.insert(QStringLiteral("configuration"), configuration);
-    });
+    const QString path = ConfigurationFile::userPath();
+    std::optional<QJsonObject> root = settingsToUpdate(path);
+    if (!root || !restrictToOwner(path))
+        return;
+    QJsonObject configuration = root->value(ConfigurationKey).toObject();
+    configuration.insert(QStringLiteral("proxy"), m_configuration->proxy()->Save());
+    root->insert(ConfigurationKey, configuration);
+    Util::saveJson(path, QJsonDocument(*root));
 }

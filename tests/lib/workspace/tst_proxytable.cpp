@@ -20,9 +20,10 @@
 
 namespace {
 
-constexpr QFileDevice::Permissions GroupOrOthers =
-    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions GroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                   | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                   | QFileDevice::WriteOther
+                                                   | QFileDevice::ExeOther;
 
 QString scrambled(const QString &plain)
 {
@@ -126,7 +127,8 @@ void TestProxyTable::updateKeepsTheWorkspacesThatNameTheProxy()
     bool ok = false;
     runSqlite3(path(),
                "PRAGMA foreign_keys = ON; INSERT INTO workspace (uid, proxy_id, name) "
-               "VALUES ('w1', " + sqlText(proxy.id()) + ", 'Workspace')",
+               "VALUES ('w1', "
+                   + sqlText(proxy.id()) + ", 'Workspace')",
                &ok, false);
     QVERIFY(ok);
 
@@ -148,13 +150,16 @@ void TestProxyTable::loadGivesStoredRowsInOrder_data()
 void TestProxyTable::loadGivesStoredRowsInOrder()
 {
     QFETCH(bool, cloudSession);
-    { TrelkDatabase database(path()); }
+    {
+        TrelkDatabase database(path());
+    }
     bool ok = false;
     runSqlite3(path(),
                "INSERT INTO proxy VALUES ('p-2', 'Second', '3128', '10.0.0.2', 'bob', "
-               + sqlText(scrambled("pw two")) + ", 'HTTP', '198.51.100.2', 'DE');"
-               "INSERT INTO proxy VALUES ('p-1', 'First', '1080', '10.0.0.1', '', '', "
-               "'SOCKS', 'Not reachable', 'Unknown')",
+                   + sqlText(scrambled("pw two"))
+                   + ", 'HTTP', '198.51.100.2', 'DE');"
+                     "INSERT INTO proxy VALUES ('p-1', 'First', '1080', '10.0.0.1', '', '', "
+                     "'SOCKS', 'Not reachable', 'Unknown')",
                &ok, false);
     QVERIFY(ok);
     SystemVars::GetInstance()->cloudSession = cloudSession;
