@@ -1,0 +1,33 @@
+// The set-up of the case manager's Qt Quick Test programs (add_quick_test()
+// SETUP): the case manager's own QML elements registered as its start-up
+// registers them, and the window leave and the window's cursor, which QML
+// cannot send or read, as `windowLeave` and `pointerCursor`.
+#include "pointercursor.h"
+#include "quicktestsetup.h"
+#include "ui/manageruitypes.h"
+#include "windowleave.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+
+namespace {
+
+class CaseManagerQuickSetUp : public QuickTestSetUp
+{
+public:
+    void beforeEngine() override { registerManagerUiTypes(); }
+
+    void engineAvailable(QQmlEngine *engine) override
+    {
+        QQmlContext *context = engine->rootContext();
+        context->setContextProperty(QStringLiteral("windowLeave"), new WindowLeave(engine));
+        context->setContextProperty(QStringLiteral("pointerCursor"), new PointerCursor(engine));
+    }
+};
+
+} // namespace
+
+std::unique_ptr<QuickTestSetUp> makeQuickTestSetUp()
+{
+    return std::make_unique<CaseManagerQuickSetUp>();
+}
