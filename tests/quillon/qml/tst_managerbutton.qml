@@ -47,6 +47,11 @@ Rectangle {
         background: Rectangle { color: "#10233C" }
     }
 
+    SignalSpy {
+        id: clickedSpy
+        signalName: "clicked"
+    }
+
     Text {
         id: twelvePixels
         visible: false
@@ -192,6 +197,26 @@ Rectangle {
             moveAway()
             hover()
             expectLook(grabScene(), { fill: "#284A79", border: "#4A90E2" }, "hovered again")
+        }
+
+        // Space clicks without any pointer press: the button's own signals
+        // start the suppression under the resting pointer.
+        function test_keyboardClick() {
+            hover()
+            clickedSpy.target = button
+            clickedSpy.clear()
+            root.forceActiveFocus()
+            // Past the other button, made first.
+            for (let i = 0; i < 3 && !button.activeFocus; ++i)
+                keyClick(Qt.Key_Tab)
+            verify(button.activeFocus, "Tab brings the focus to the button")
+            keyClick(Qt.Key_Space)
+            compare(clickedSpy.count, 1)
+            compare(button.visualHovered, false)
+            mouseMove(button, 71, 17)
+            compare(button.visualHovered, false, "not hovered while the pointer rests")
+            moveAway()
+            hover()
         }
 
         function test_reenabled_data() {
