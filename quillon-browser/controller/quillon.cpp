@@ -17,7 +17,6 @@
 #include "controller/viewdiagnosticsregistry.h"
 #include "controller/webprofiles.h"
 
-#include "controller/uiactionaudit.h"
 #include "controller/widgetreviewdialogs.h"
 #include "custody/chain/chainofcustody.h"
 #include "custody/eventlist/eventmodel.h"
@@ -35,6 +34,7 @@
 #include "osint/scrapper.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
+#include "session/uiactionaudit.h"
 
 #include <QDebug>
 #include <QDesktopServices>

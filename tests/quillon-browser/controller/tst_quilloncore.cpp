@@ -1,5 +1,4 @@
 #include "controller/quillon.h"
-#include "controller/uiactionaudit.h"
 #include "capture/cookieconsent/cookieconsentcontroller.h"
 #include "custody/eventlist/eventmodel.h"
 
@@ -10,6 +9,7 @@
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
+#include "session/uiactionaudit.h"
 #include "process/startup/configuration.h"
 
 #include "browserharness.h"

@@ -1,6 +1,6 @@
 #include "uiactionaudit.h"
 
-#include "session/actionaudit.h"
+#include "actionaudit.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -80,8 +80,9 @@ bool UiActionAudit::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-// The walk meets the web engine's own scene items, which the engine builds without
-// type information, so the sanitizer cannot check their type and would stop here.
+// In the browser the walk meets the web engine's own scene items, which the engine
+// builds without type information, so the sanitizer cannot check their type and
+// would stop here.
 __attribute__((no_sanitize("vptr")))
 QQuickItem *UiActionAudit::itemAt(QQuickWindow *window, QPointF position)
 {

@@ -1,4 +1,4 @@
-#include "controller/uiactionaudit.h"
+#include "session/uiactionaudit.h"
 
 #include "logcapture.h"
 
@@ -251,7 +251,7 @@ void TestUiActionAudit::deepControlIsTheOneAtDepth32()
 
 void TestUiActionAudit::otherObjectsAreIgnored()
 {
-    // A plain window is not a window of the browser's screens.
+    // A plain window is not a Qt Quick window of the program.
     QWindow plain;
     plain.resize(100, 100);
     plain.show();

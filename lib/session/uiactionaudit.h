@@ -1,5 +1,7 @@
 #pragma once
 
+#include "norvalib_global.h"
+
 #include <QJsonObject>
 #include <QObject>
 
@@ -10,10 +12,10 @@ class QQuickWindow;
 
 // Writes one "ui_action" audit line for each mouse press, double click,
 // command key (Escape, Tab, Return, Enter; no repeats) and window close the
-// operator gives any window of the browser. Never the text typed: other keys
-// are not audited. Installed as an event filter of the application; it
+// user gives any Qt Quick window of the program. Never the text typed: other
+// keys are not audited. Installed as an event filter of the application; it
 // swallows nothing. GUI thread.
-class UiActionAudit : public QObject
+class NORVALIB_EXPORT UiActionAudit : public QObject
 {
 public:
     // The provider gives the context of each line (application, case,
