@@ -306,9 +306,17 @@ private:
     void notAvailableYet(const char *command);
 
     // Audit and selection.
-    QList<QObject *> loadCases();
-    void setSelectedAcquisition(Acquisition *acquisition);
+    QList<QObject *> loadCases(quint64 generation);
+    void resetSelection();
+    void dropEvidence();
+    void describeAcquisition(const Acquisition &acquisition);
+    void readEvidenceComment(const Evidence &evidence, QString *comment, QString *error) const;
+    // Signals when either text changes.
+    void setEvidenceComment(const QString &comment, const QString &error);
     void emptyAcquisitionAndEvidence();
+    // Counts the loads of the data folder; a load whose number is no longer
+    // the last has been superseded.
+    quint64 m_loadGeneration = 0;
 
     // Proxies.
     // The "outproxy" of the settings' "network.i2p"; empty (none offered)

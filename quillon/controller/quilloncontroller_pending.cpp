@@ -6,7 +6,8 @@
 
 // Commands of the acquisitions, reviews, storage and case packages: their
 // names are published now so that the window binds to them; each says that
-// it is not available yet, and never reports a success.
+// it is not available yet, and never reports a success. An audited one still
+// leaves the line of its request.
 
 QString QuillonController::checkMail(QString server, QString user, QString password,
                                      QString type, int port)
@@ -19,12 +20,14 @@ QString QuillonController::checkMail(QString server, QString user, QString passw
 void QuillonController::deleteCase(QString origin)
 {
     Q_UNUSED(origin)
+    auditAction(QStringLiteral("delete_case"));
     notAvailableYet("deleteCase");
 }
 
 void QuillonController::deleteAcquistition(QString origin)
 {
     Q_UNUSED(origin)
+    auditAction(QStringLiteral("delete_acquisition"));
     notAvailableYet("deleteAcquistition");
 }
 
@@ -45,17 +48,20 @@ void QuillonController::checkConnectionWithParams(QString proxyIp, QString proxy
 void QuillonController::continueBatch(QVariant acquisition)
 {
     Q_UNUSED(acquisition)
+    auditAction(QStringLiteral("continueBatch"));
     notAvailableYet("continueBatch");
 }
 
 void QuillonController::continueBatchNext()
 {
+    auditAction(QStringLiteral("continueBatchNext"));
     notAvailableYet("continueBatchNext");
 }
 
 bool QuillonController::importCase(QString password)
 {
     Q_UNUSED(password)
+    auditAction(QStringLiteral("importCase"));
     notAvailableYet("importCase");
     return false;
 }
@@ -63,6 +69,7 @@ bool QuillonController::importCase(QString password)
 bool QuillonController::selectImportCase(QString file)
 {
     Q_UNUSED(file)
+    auditAction(QStringLiteral("selectImportCase"));
     notAvailableYet("selectImportCase");
     return false;
 }
@@ -130,12 +137,14 @@ void QuillonController::openCaseDir()
 
 void QuillonController::downloadCase()
 {
+    auditAction(QStringLiteral("downloadCase"));
     notAvailableYet("downloadCase");
 }
 
 void QuillonController::downloadAcquisition(QString toDir, QString password)
 {
     Q_UNUSED(toDir) Q_UNUSED(password)
+    auditAction(QStringLiteral("downloadAcquisition"));
     notAvailableYet("downloadAcquisition");
 }
 
@@ -143,6 +152,7 @@ void QuillonController::downloadEvidence(QString destination, QString password,
                                          QString expectedEvidenceId)
 {
     Q_UNUSED(destination) Q_UNUSED(password) Q_UNUSED(expectedEvidenceId)
+    auditAction(QStringLiteral("downloadEvidence"));
     notAvailableYet("downloadEvidence");
 }
 
@@ -155,12 +165,14 @@ QString QuillonController::setBatch(QString batch)
 
 void QuillonController::clearBatch()
 {
+    auditAction(QStringLiteral("clearBatch"));
     notAvailableYet("clearBatch");
 }
 
 void QuillonController::closeCase(QString password, bool addViewer)
 {
     Q_UNUSED(password) Q_UNUSED(addViewer)
+    auditAction(QStringLiteral("closeCase"));
     notAvailableYet("closeCase");
 }
 
@@ -189,17 +201,20 @@ void QuillonController::openBchain(BlockChainInfo *item)
 void QuillonController::openAcuisition(QString pass)
 {
     Q_UNUSED(pass)
+    auditAction(QStringLiteral("openAcuisition"));
     notAvailableYet("openAcuisition");
 }
 
 void QuillonController::openAcquisitionById(QString caseId, QString acquisitionId)
 {
     Q_UNUSED(caseId) Q_UNUSED(acquisitionId)
+    auditAction(QStringLiteral("openAcquisitionById"));
     notAvailableYet("openAcquisitionById");
 }
 
 void QuillonController::cancelOpenAcquisition()
 {
+    auditAction(QStringLiteral("cancelOpenAcquisition"));
     notAvailableYet("cancelOpenAcquisition");
 }
 
@@ -213,6 +228,7 @@ bool QuillonController::verifyIntegrity(bool wholeCase, QString password)
 void QuillonController::startBrowser(QVariant acquisition, bool review)
 {
     Q_UNUSED(acquisition) Q_UNUSED(review)
+    auditAction(QStringLiteral("startBrowser"));
     notAvailableYet("startBrowser");
 }
 

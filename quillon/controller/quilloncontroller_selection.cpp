@@ -3,19 +3,29 @@
 #include "settings/configuration.h"
 #include "tables/casetablemodel.h"
 
+#include "database/acquisitiondatabase.h"
 #include "database/case.h"
+#include "database/evidence.h"
+#include "database/tableacquisitionmeta.h"
 #include "session/acquisition.h"
 #include "session/storage.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
 
 namespace {
+
+constexpr int ScreenAcquisition = 3;
+constexpr int MobileAcquisition = 1;
+// The evidence column that holds the date, or the device of a phone.
+constexpr int EvidenceDateColumn = 2;
 
 // The row object of a real row; null for a filler row or no row.
 QObject *rowObject(const TableViewModel &model, int row)
@@ -28,38 +38,62 @@ QObject *rowObject(const TableViewModel &model, int row)
 
 void QuillonController::LoadDataFolder(bool silent)
 {
-    m_storage = QSharedPointer<Storage>::create(m_session.data(), m_configuration->dataFolder(),
-                                                false);
+    auditAction(QStringLiteral("LoadDataFolder"));
+    if (rejectIfBusy("LoadDataFolder"))
+        return;
+    qDebug() << "LoadDataFolder";
+    if (!silent) {
+        setStatus(tr("Loading data"));
+        callWindow("openSpinner");
+    }
+    qDebug().noquote() << "Initialize" << m_configuration->dataFolder();
+    m_storage =
+        QSharedPointer<Storage>::create(m_session.data(), m_configuration->dataFolder(), false);
     if (!m_caseModel) {
         m_caseModel.reset(new TableViewModel(
             QSharedPointer<CaseTableModel>::create(this, m_session, m_storage)));
         emit caseModelChanged();
     }
-    setSelectedAcquisition(nullptr);
+    resetSelection();
     m_caseModel->clear();
     m_acquisitionModel->clear();
     m_evidenceModel->clear();
-    if (silent)
+    // A load started meanwhile (the event loop below lets the window ask for
+    // one) supersedes this one: its cases and its spinner count, not these.
+    const quint64 generation = ++m_loadGeneration;
+    // A silent load lists nothing: there is no need to read the folder.
+    const QList<QObject *> cases = silent ? QList<QObject *>() : loadCases(generation);
+    if (generation != m_loadGeneration) {
+        qDeleteAll(cases);
         return;
-    const QList<QObject *> cases = loadCases();
+    }
     // They came to this thread without a parent.
     for (QObject *item : cases)
         item->setParent(this);
     m_caseModel->setItems(cases);
+    if (!silent)
+        callWindow("closeSpinner");
 }
 
-QList<QObject *> QuillonController::loadCases()
+QList<QObject *> QuillonController::loadCases(quint64 generation)
 {
     const QSharedPointer<Storage> storage = m_storage;
     const QSharedPointer<SessionInfo> session = m_session;
-    const CaseTableModel::Progress progress = [this](int percent) {
+    const CaseTableModel::Progress progress = [this, generation](int percent) {
         const QString text = tr("Reading Cases\n%1%").arg(percent);
-        QMetaObject::invokeMethod(this, [this, text] { setStatus(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, text] {
+                if (generation == m_loadGeneration)
+                    setStatus(text);
+            },
+            Qt::QueuedConnection);
     };
     QFutureWatcher<QList<QObject *>> watcher;
     QEventLoop loop;
     connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [this, storage, session, progress] {
+    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [this, storage, session,
+                                                                        progress] {
         try {
             return CaseTableModel::LoadCases(this, storage, session, progress);
         } catch (...) {
@@ -71,6 +105,24 @@ QList<QObject *> QuillonController::loadCases()
     return watcher.result();
 }
 
+// What a load finds selected: nothing. The window hears of each part, as
+// the rows it showed are gone.
+void QuillonController::resetSelection()
+{
+    m_selectedCase = nullptr;
+    m_selectedAcquisition = nullptr;
+    m_selectedEvidence = nullptr;
+    setEvidenceComment(QString(), QString());
+    m_selectedCaseRow = -1;
+    emit selectedCaseRowChanged();
+    emit selectedAcqRowChanged();
+    emit selectedCaseChanged();
+    emit selectedAcquisitionChanged();
+    emit selectedEvidenceChanged();
+    // No case is selected: none can take a new acquisition.
+    setCanCloseCase(false);
+}
+
 void QuillonController::sort(QVariant model, int col)
 {
     if (auto *table = qobject_cast<TableViewModel *>(model.value<QObject *>()))
@@ -79,46 +131,140 @@ void QuillonController::sort(QVariant model, int col)
 
 void QuillonController::caseChanged(int row)
 {
-    if (!m_caseModel)
+    if (m_integrity->busy() || m_caseFiles->busy() || !m_caseModel)
         return;
-    setSelectedAcquisition(nullptr);
+    dropEvidence();
+    m_selectedAcquisition = nullptr;
+    setSelectedAcqRow(-1);
+    emit selectedAcquisitionChanged();
     auto *item = qobject_cast<Case *>(rowObject(*m_caseModel, row));
+    m_selectedCase = item;
     if (!item) {
         emptyAcquisitionAndEvidence();
-        return;
+        setCanCloseCase(false);
+    } else {
+        m_session->setCaseId(item->internalId());
+        if (!loadPendingAcquisitions(item, m_storage, m_session)) {
+            qWarning().noquote() << "Unable to load selected case acquisitions"
+                                 << item->internalId();
+            emptyAcquisitionAndEvidence();
+            setCanCloseCase(false);
+            emit selectedCaseChanged();
+            return;
+        }
+        m_acquisitionModel->setItems(item->acquisitions());
+        m_evidenceModel->setItems({});
+        setCanCloseCase(item->state() != QLatin1String("Closed"));
     }
-    if (!loadPendingAcquisitions(item, m_storage, m_session)) {
-        qWarning().noquote() << "Unable to load selected case acquisitions" << item->internalId();
-        emptyAcquisitionAndEvidence();
-        return;
-    }
-    m_acquisitionModel->setItems(item->acquisitions());
-    m_evidenceModel->setItems({});
+    auditAction(QStringLiteral("select_case"), QString::number(row));
+    emit selectedCaseChanged();
+    qDebug() << "case changed" << m_selectedCase.data();
 }
 
 void QuillonController::acquisitionChanged(int row)
 {
-    auto *acquisition = qobject_cast<Acquisition *>(rowObject(*m_acquisitionModel, row));
-    if (!acquisition || !loadPendingEvidence(acquisition, m_storage, m_session)) {
-        setSelectedAcquisition(nullptr);
-        m_evidenceModel->setItems({});
+    if (m_integrity->busy())
         return;
+    dropEvidence();
+    auto *acquisition = qobject_cast<Acquisition *>(rowObject(*m_acquisitionModel, row));
+    m_selectedAcquisition = acquisition;
+    if (!acquisition) {
+        m_evidenceModel->setItems({});
+    } else {
+        m_session->setAcquisitionId(acquisition->uid());
+        if (!loadPendingEvidence(acquisition, m_storage, m_session)) {
+            m_selectedAcquisition = nullptr;
+            m_evidenceModel->setItems({});
+            emit selectedAcquisitionChanged();
+            return;
+        }
+        describeAcquisition(*acquisition);
+        m_evidenceModel->setHeaderTitle(EvidenceDateColumn,
+                                        acquisition->type() == MobileAcquisition ? tr("Device ID")
+                                                                                 : tr("Date"));
+        m_evidenceModel->setItems(acquisition->evidences());
     }
-    setSelectedAcquisition(acquisition);
-    const bool mobile = acquisition->type() == 1;
-    m_evidenceModel->setHeaderTitle(2, mobile ? tr("Device ID") : tr("Date"));
-    m_evidenceModel->setItems(acquisition->evidences());
+    auditAction(QStringLiteral("select_acquisition"), QString::number(row));
+    emit selectedAcquisitionChanged();
+}
+
+// The session carries the kind and the capture target of the acquisition
+// that the next command works on.
+void QuillonController::describeAcquisition(const Acquisition &acquisition)
+{
+    m_session->setAcquisitionType(acquisition.typeAsString());
+    const QMap<QString, QString> &values = acquisition.metaValues;
+    m_session->setScreenCaptureDetails(
+        acquisition.type() == ScreenAcquisition
+            ? values.value(TableAcquisitionMeta::ScreenCaptureMode)
+            : QString(),
+        values.value(TableAcquisitionMeta::ScreenCaptureProcessName),
+        values.value(TableAcquisitionMeta::ScreenCaptureWindowTitle),
+        values.value(TableAcquisitionMeta::ScreenCaptureMonitorName),
+        values.value(TableAcquisitionMeta::ScreenCaptureMonitorResolution));
 }
 
 void QuillonController::evidenceChanged(int row)
 {
-    Q_UNUSED(row)
-    notAvailableYet("evidenceChanged");
+    auto *evidence = qobject_cast<Evidence *>(rowObject(*m_evidenceModel, row));
+    m_selectedEvidence = evidence;
+    QString comment;
+    QString error;
+    if (evidence) {
+        m_session->setEvidenceId(evidence->uid());
+        readEvidenceComment(*evidence, &comment, &error);
+    }
+    setEvidenceComment(comment, error);
+    auditAction(QStringLiteral("select_evidence"), QString::number(row));
+    emit selectedEvidenceChanged();
+}
+
+// Read from the selected acquisition's database; without one open there is
+// nothing to read and no error.
+void QuillonController::readEvidenceComment(const Evidence &evidence, QString *comment,
+                                            QString *error) const
+{
+    if (!m_selectedAcquisition || !m_selectedAcquisition->database
+        || !m_selectedAcquisition->database->isReady())
+        return;
+    QString reason;
+    if (m_selectedAcquisition->database->TryGetEvidenceComment(evidence.uid(), comment, &reason))
+        return;
+    qWarning().noquote() << "Case Manager could not read evidence comment" << evidence.uid()
+                         << reason;
+    comment->clear();
+    *error = tr("Unable to load comment. Select the evidence again to retry.");
+}
+
+void QuillonController::setEvidenceComment(const QString &comment, const QString &error)
+{
+    if (comment == m_selectedEvidenceComment && error == m_selectedEvidenceCommentError)
+        return;
+    m_selectedEvidenceComment = comment;
+    m_selectedEvidenceCommentError = error;
+    emit selectedEvidenceCommentChanged();
+}
+
+void QuillonController::dropEvidence()
+{
+    m_selectedEvidence = nullptr;
+    setEvidenceComment(QString(), QString());
+    emit selectedEvidenceChanged();
 }
 
 void QuillonController::changeDataFolder()
 {
-    notAvailableYet("changeDataFolder");
+    auditAction(QStringLiteral("changeDataFolder"));
+    if (rejectIfBusy("changeDataFolder"))
+        return;
+    // Qt's own dialog: the same on every desktop, and one that tests drive.
+    const QString folder = QFileDialog::getExistingDirectory(
+        nullptr, QString(), QString(),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (folder.isEmpty())
+        return;
+    m_configuration->setDataFolder(folder);
+    LoadDataFolder(false);
 }
 
 void QuillonController::updateStorage()
@@ -128,11 +274,19 @@ void QuillonController::updateStorage()
 
 bool QuillonController::check()
 {
-    return true;
+    const QString folder = m_configuration->dataFolder();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return true;
+    callWindow("showMessage",
+               {tr("ERROR"), tr("Data folder does not exist! Please check settings.")});
+    return false;
 }
 
 void QuillonController::endSession()
 {
+    auditAction(QStringLiteral("endSession"));
+    if (rejectIfBusy("endSession"))
+        return;
     QTimer::singleShot(100, qApp, &QCoreApplication::quit);
 }
 
@@ -149,14 +303,6 @@ int QuillonController::acquisitionCount() const
 int QuillonController::evidenceCount() const
 {
     return m_evidenceModel->rowCountReal();
-}
-
-void QuillonController::setSelectedAcquisition(Acquisition *acquisition)
-{
-    if (m_selectedAcquisition == acquisition)
-        return;
-    m_selectedAcquisition = acquisition;
-    emit selectedAcquisitionChanged();
 }
 
 void QuillonController::emptyAcquisitionAndEvidence()

@@ -198,7 +198,9 @@ private:
     bool rowAbove(const QString &upper, const QString &lower) const;
     // False when there is no item to click.
     bool click(QQuickItem *item);
-    void verifyIdsKept() const;
+    // The session names the case and the acquisition selected last; loads
+    // and sorts keep them.
+    void verifySessionIds(const QString &caseId, const QString &acquisitionId) const;
 
     std::unique_ptr<CaseDataFolder> m_folder;
     std::unique_ptr<CaseManagerHarness> m_harness;
@@ -228,10 +230,10 @@ void TestCaseTables::cleanupTestCase()
     m_harness.reset();
 }
 
-void TestCaseTables::verifyIdsKept() const
+void TestCaseTables::verifySessionIds(const QString &caseId, const QString &acquisitionId) const
 {
-    QCOMPARE(m_folder->session->caseId(), CaseBefore);
-    QCOMPARE(m_folder->session->acquisitionId(), AcquisitionBefore);
+    QCOMPARE(m_folder->session->caseId(), caseId);
+    QCOMPARE(m_folder->session->acquisitionId(), acquisitionId);
 }
 
 // The cases are read on a pool thread while this one goes on: its timer
@@ -253,7 +255,7 @@ void TestCaseTables::loadedWhileEventsFlow()
     m_controller->LoadDataFolder(false);
 
     QVERIFY(fired);
-    QCOMPARE(statuses, (QStringList{"Reading Cases\n25%", "Reading Cases\n50%",
+    QCOMPARE(statuses, (QStringList{"Loading data", "Reading Cases\n25%", "Reading Cases\n50%",
                                     "Reading Cases\n75%", "Reading Cases\n100%"}));
     QCOMPARE(published.size(), 0);
     TableViewModel *cases = m_controller->caseModel();
@@ -269,7 +271,7 @@ void TestCaseTables::loadedWhileEventsFlow()
         QCOMPARE(item->thread(), QThread::currentThread());
         QCOMPARE(item->parent(), m_controller);
     }
-    verifyIdsKept();
+    verifySessionIds(CaseBefore, AcquisitionBefore);
 }
 
 // The visible item of that object name below the named one that shows the text.
@@ -328,7 +330,7 @@ void TestCaseTables::caseThenAcquisitionSelected()
     QVERIFY(cellShowing("Acquisitions", Phone));
     QCOMPARE(m_controller->acquisitionModel()->rowCountReal(), 2);
     QCOMPARE(m_controller->evidenceModel()->rowCountReal(), 0);
-    verifyIdsKept();
+    verifySessionIds(First, AcquisitionBefore);
 
     QVERIFY(click(cellShowing("Acquisitions", WebPage)));
     QTRY_COMPARE(m_controller->evidenceModel()->rowCountReal(), 2);
@@ -341,7 +343,7 @@ void TestCaseTables::caseThenAcquisitionSelected()
     QCOMPARE(m_controller->selectedAcquisition()->uid(), Phone);
     QTRY_VERIFY(headerShowing("Evidence", "Device ID"));
     QVERIFY(!m_rendering->grab("mobile-acquisition-selected").isNull());
-    verifyIdsKept();
+    verifySessionIds(First, Phone);
 }
 
 // The first click on a column sorts it descending, the next ascending; the
@@ -366,7 +368,7 @@ void TestCaseTables::headerClickSorts()
     QCOMPARE(columnTexts(*cases, 0).first(), Third);
     QCOMPARE(columnTexts(*cases, 0).last(), First);
     QTRY_VERIFY(rowAbove(Third, First));
-    verifyIdsKept();
+    verifySessionIds(First, Phone);
 }
 
 // A case database gone since the listing: logged with the case, both tables
@@ -389,7 +391,7 @@ void TestCaseTables::vanishedCaseEmptiesTables()
              QStringList{"Unable to load selected case acquisitions " + Vanishing});
     QVERIFY(!m_controller->selectedAcquisition());
     QVERIFY(!m_rendering->grab("vanished-case-selected").isNull());
-    verifyIdsKept();
+    verifySessionIds(Vanishing, WebPage);
 }
 
 // A second load empties the tables below and lists the folder anew; the
@@ -418,7 +420,7 @@ void TestCaseTables::reloadReplacesCases()
     QTRY_VERIFY(!cellShowing("Cases", Vanishing) && rowAbove(Third, Second)
                 && rowAbove(Second, First));
     QVERIFY(!m_rendering->grab("reloaded").isNull());
-    verifyIdsKept();
+    verifySessionIds(First, WebPage);
 }
 
 int main(int argc, char *argv[])
