@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -22,6 +23,21 @@
 namespace {
 
 constexpr int FirstLoadTimeoutMs = 60000;
+
+// Hands the engine the test's document where the program names its own.
+class DocumentSwap : public QQmlAbstractUrlInterceptor
+{
+public:
+    explicit DocumentSwap(const QHash<QUrl, QUrl> &documents) : m_documents(documents) {}
+
+    QUrl intercept(const QUrl &url, DataType type) override
+    {
+        return type == QmlFile ? m_documents.value(url, url) : url;
+    }
+
+private:
+    QHash<QUrl, QUrl> m_documents;
+};
 
 } // namespace
 
@@ -86,6 +102,10 @@ bool CaseManagerHarness::writeSeed()
 bool CaseManagerHarness::start()
 {
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    if (!m_options.documents.isEmpty()) {
+        m_documents = std::make_unique<DocumentSwap>(m_options.documents);
+        m_engine->addUrlInterceptor(m_documents.get());
+    }
     m_engine->rootContext()->setContextProperty(QStringLiteral("splash"), QString());
     m_engine->load(QUrl(QStringLiteral("qrc:/SpinnerWindow.qml")));
     if (m_engine->rootObjects().size() != 1) {
@@ -115,6 +135,7 @@ void CaseManagerHarness::stop()
 {
     m_controller.reset();
     m_engine.reset();
+    m_documents.reset();
 }
 
 QQuickWindow *CaseManagerHarness::mainWindow() const

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QSharedPointer>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 
 class CaseDataFolder;
 class Configuration;
+class QQmlAbstractUrlInterceptor;
 class QQmlApplicationEngine;
 class QQuickWindow;
 class QuillonController;
@@ -32,6 +35,9 @@ public:
         QJsonObject configuration;
         // The command line's automate value.
         QString automate;
+        // Documents loaded in place of the program's own (such as
+        // "qrc:/Welcome.qml"), by address.
+        QHash<QUrl, QUrl> documents;
     };
 
     CaseManagerHarness();
@@ -67,6 +73,7 @@ private:
     Options m_options;
     QTemporaryDir m_dir;
     std::unique_ptr<CaseDataFolder> m_folder;
+    std::unique_ptr<QQmlAbstractUrlInterceptor> m_documents;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<Configuration> m_configuration;
     QSharedPointer<SessionInfo> m_session;
