@@ -110,6 +110,8 @@ private slots:
     void checkNamesMissingFolder_data();
     void checkNamesMissingFolder();
     void sortTakesOnlyTables();
+    // Last: it spoils a database.
+    void unreadableEvidenceSelectsNoAcquisition();
 
 private:
     QuillonController *controller() const { return m_harness->controller(); }
@@ -634,6 +636,27 @@ void TestControllerSelection::sortTakesOnlyTables()
     controller()->sort(QVariant::fromValue<QObject *>(cases), 0);
     QCOMPARE(reset.size(), 1);
     QCOMPARE(cases->tableModel()->rows.first()->property("internalId").toString(), First);
+}
+
+// An acquisition whose evidence cannot be read is not selected, and no line
+// says it was.
+void TestControllerSelection::unreadableEvidenceSelectsNoAcquisition()
+{
+    selectCase(Closed);
+    QCOMPARE(controller()->acquisitionCount(), 1);
+    QVERIFY(putFile(databaseOf(Closed, ClosedPage), QByteArray("no database\n").repeated(400)));
+    QSignalSpy acquisitions(controller(), &QuillonController::selectedAcquisitionChanged);
+    LogCapture log;
+
+    selectAcquisition(ClosedPage);
+
+    QVERIFY(!controller()->selectedAcquisition());
+    QCOMPARE(controller()->evidenceCount(), 0);
+    QCOMPARE(acquisitions.size(), 1);
+    QCOMPARE(log.messagesContaining("Unable to load acquisition evidence metadata " + ClosedPage)
+                 .size(),
+             1);
+    QCOMPARE(auditRecords(log.messages(), "manager_command", "select_acquisition").size(), 0);
 }
 
 int main(int argc, char *argv[])
