@@ -22,7 +22,8 @@ T.ComboBox {
         border.color: {
             if (control.activeFocus || control.popup.visible)
                 return "#F9C712"
-            return control.hovered ? "#7FA2D0" : "#355D93"
+            // Qt reports a disabled control under the pointer as hovered.
+            return control.hovered && control.enabled ? "#7FA2D0" : "#355D93"
         }
     }
 
@@ -102,7 +103,8 @@ T.ComboBox {
                 if (model && model[role] !== undefined)
                     return model[role]
             }
-            return entry !== undefined ? entry : ""
+            // An entry without the member shows its plain text form.
+            return entry !== undefined ? String(entry) : ""
         }
 
         width: ListView.view ? ListView.view.width : control.width
