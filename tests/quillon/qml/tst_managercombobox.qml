@@ -99,6 +99,7 @@ Rectangle {
         }
 
         function init() {
+            failOnWarning(/.*/)
             moveAway()
             elsewhere.forceActiveFocus()
         }
@@ -126,8 +127,11 @@ Rectangle {
 
         function test_fieldBorder(data) {
             make({ enabled: !data.disabled, focusPolicy: data.open ? Qt.NoFocus : Qt.StrongFocus })
-            if (data.focus)
-                combo.forceActiveFocus()
+            if (data.focus) {
+                for (let i = 0; i < 3 && !combo.activeFocus; ++i)
+                    keyClick(Qt.Key_Tab)
+                verify(combo.activeFocus, "Tab brings the focus to the field")
+            }
             if (data.open) {
                 openByPointer()
                 verify(!combo.activeFocus, "the field has no focus")
@@ -394,6 +398,7 @@ Rectangle {
         name: "ManagerMenuItem"
 
         function init() {
+            failOnWarning(/.*/)
             mouseMove(root, 10 + Math.random() * 10, 390 + Math.random() * 10)
         }
 

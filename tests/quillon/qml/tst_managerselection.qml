@@ -87,6 +87,8 @@ Rectangle {
         }
 
         function init() {
+            // A binding that fails, or a -1 reaching a font, is reported as a warning.
+            failOnWarning(/.*/)
             moveAway()
         }
 
@@ -133,6 +135,7 @@ Rectangle {
             const boxes = [
                 { state: "rest", fill: "#D80A1628", border: "#355D93", caption: "#EAF2FF" },
                 { state: "hovered", fill: "#D80A1628", border: "#7FA2D0", caption: "#EAF2FF" },
+                { state: "pressed", fill: "#D80A1628", border: "#7FA2D0", caption: "#EAF2FF" },
                 { state: "checked", fill: "#D80A1628", border: "#F9C712", mark: "#F9C712",
                   caption: "#EAF2FF" },
                 { state: "checked hovered", fill: "#D80A1628", border: "#F9C712",
@@ -144,6 +147,7 @@ Rectangle {
             const radios = [
                 { state: "rest", fill: "#D80A1628", border: "#355D93", caption: "#EAF2FF" },
                 { state: "hovered", fill: "#D80A1628", border: "#7FA2D0", caption: "#EAF2FF" },
+                { state: "pressed", fill: "#D80A1628", border: "#7FA2D0", caption: "#EAF2FF" },
                 { state: "checked", fill: "#D80A1628", border: "#F9C712", mark: "#F9C712",
                   caption: "#EAF2FF" },
                 { state: "checked hovered", fill: "#D80A1628", border: "#F9C712",
@@ -166,6 +170,11 @@ Rectangle {
             if (data.state.indexOf("hovered") >= 0) {
                 mouseMove(control, 60, control.height / 2)
                 tryCompare(control, "hovered", true)
+            } else if (data.state === "pressed") {
+                // Pressing has no look of its own: the hovered one stays.
+                mouseMove(control, 60, control.height / 2)
+                mousePress(control, 60, control.height / 2)
+                tryCompare(control, "pressed", true)
             } else if (!control.enabled) {
                 // Under the pointer a disabled control keeps its disabled look.
                 mouseMove(control, 60, control.height / 2)
@@ -174,18 +183,28 @@ Rectangle {
             const image = grabScene()
             keep(image, "selection-" + data.tag.replace(/ /g, "-") + ".png")
             expectLook(image, data.kind, data, data.tag)
+            if (data.state === "pressed")
+                mouseRelease(control, 60, control.height / 2)
         }
 
         // Leaving the control restores the resting border.
         function test_hoverLeaves_data() {
-            return Object.keys(root.kinds).map(kind => ({ tag: kind, kind: kind }))
+            const rows = []
+            for (const kind of Object.keys(root.kinds)) {
+                rows.push({ tag: kind + " for the panel", kind: kind })
+                rows.push({ tag: kind + " out of the window", kind: kind, window: true })
+            }
+            return rows
         }
 
         function test_hoverLeaves(data) {
             make(data.kind)
             mouseMove(control, 60, control.height / 2)
             tryCompare(control, "hovered", true)
-            moveAway()
+            if (data.window)
+                windowLeave.send(control)
+            else
+                moveAway()
             tryCompare(control, "hovered", false)
             expectTextColour(grabScene(), control.indicator, topBorder(control.indicator),
                              "#355D93", "resting border")

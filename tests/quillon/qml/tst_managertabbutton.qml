@@ -45,6 +45,7 @@ Rectangle {
         }
 
         function init() {
+            failOnWarning(/.*/)
             mouseMove(root, 10 + Math.random() * 10, 140 + Math.random() * 10)
             row = createTemporaryObject(rowComponent, root)
             tryCompare(row.children, "length", 5)
