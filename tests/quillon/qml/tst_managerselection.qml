@@ -408,11 +408,28 @@ Rectangle {
                                                Object.assign({ y: 100 }, properties))
             compare(xapt.implicitWidth, plain.implicitWidth)
             compare(xapt.implicitHeight, plain.implicitHeight)
+            // Text antialiasing may differ by a unit in a channel between
+            // two places of the scene; anything more is another drawing.
             grabScene()
-            const a = grabImage(plain)
-            const b = grabImage(xapt)
-            keep(b, "selection-xapt-alike-" + data.tag.replace(/ /g, "-") + ".png")
-            verify(a.equals(b), "the two draw the same pixels")
+            const plainImage = grabImage(plain)
+            const xaptImage = grabImage(xapt)
+            keep(xaptImage, "selection-xapt-alike-" + data.tag.replace(/ /g, "-") + ".png")
+            compare(xaptImage.width, plainImage.width)
+            compare(xaptImage.height, plainImage.height)
+            verify(sameWithin(plainImage, xaptImage, 2 / 255), "the two draw the same pixels")
+        }
+
+        function sameWithin(first, second, tolerance) {
+            for (let y = 0; y < first.height; ++y) {
+                for (let x = 0; x < first.width; ++x) {
+                    const a = first.pixel(x, y)
+                    const b = second.pixel(x, y)
+                    if (Math.abs(a.r - b.r) > tolerance || Math.abs(a.g - b.g) > tolerance
+                            || Math.abs(a.b - b.b) > tolerance || Math.abs(a.a - b.a) > tolerance)
+                        return false
+                }
+            }
+            return true
         }
 
         function test_bareCheckBoxIsTheModules() {
