@@ -1,45 +1,510 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Window
+import Quillon.Case 1.0
 
-// The case manager's window while its tables and acquisitions are not built:
-// which program and version runs and where it keeps the cases.
-ApplicationWindow {
-    id: welcomeWindow
-    objectName: "welcomeWindow"
-    width: 640
-    height: 360
+// The case manager's main window in plain controls: the cases of the data
+// folder, the acquisitions of the selected case, the evidence of the selected
+// acquisition, and the functions through which the controller drives it.
+Window {
+    id: quillonWindow
+    objectName: "quillonWindow"
+    width: 1250
+    height: 700
     visible: true
+    color: "#f4f5f7"
     // The session's context property, set before this document loads.
     readonly property var sessionInfo: typeof session !== "undefined" ? session : null
+    readonly property bool viewer: typeof ZKQ_VIEWER !== "undefined" && ZKQ_VIEWER
     title: sessionInfo ? qsTr("Sablonet %1").arg(sessionInfo.version) : ""
+
+    // Modal popups open now; a review offer waits until none is.
+    property int modalCount: 0
+    property var pendingReview: null
+
+    Component.onCompleted: controller.setWindow(quillonWindow)
+    onClosing: controller.endSession()
+    onActiveChanged: {
+        if (active && !viewer)
+            controller.activateBrowserWindowIfAcquisitionRunning()
+    }
+    onModalCountChanged: offerPendingReview()
+
+    function openSpinner() {
+        spinner.open()
+    }
+    function closeSpinner() {
+        spinner.close()
+        reviewSpinner.close()
+    }
+    function disableSpinnerCancel() {
+        reviewSpinner.cancelShown = false
+    }
+    function openReviewSpinner() {
+        reviewSpinner.cancelShown = true
+        reviewSpinner.open()
+    }
+    function showMessage(title, text) {
+        messageComponent.createObject(quillonWindow.contentItem,
+                                      {title: String(title), text: String(text)}).open()
+    }
+    function showAcquisitionWarnings(title, text) {
+        const warnings = warningsComponent.createObject(quillonWindow.contentItem,
+                                                        {title: String(title),
+                                                         text: String(text)})
+        if (warnings)
+            warnings.open()
+        else
+            showMessage(title, text)
+    }
+    function showReview(caseId, acquisitionId) {
+        if (!caseId || !acquisitionId)
+            return
+        pendingReview = {caseId: String(caseId), acquisitionId: String(acquisitionId)}
+        offerPendingReview()
+    }
+    function showBatchGui(prompt) {
+        batchPopup.prompt = String(prompt)
+        batchPopup.open()
+    }
+    function askOpenPassword() {
+        askPassword(qsTr("Case package password"), function (password) {
+            startReview()
+            controller.openAcuisition(password)
+        })
+    }
+    function askDownloadPassword(directory) {
+        const target = String(directory)
+        askPassword(qsTr("Acquisition password"), function (password) {
+            controller.downloadAcquisition(target, password)
+        })
+    }
+    function askEvidenceDownloadPassword(destination, evidenceId) {
+        const target = String(destination)
+        const id = String(evidenceId)
+        askPassword(qsTr("Evidence password"), function (password) {
+            controller.downloadEvidence(target, password, id)
+        })
+    }
+
+    function startReview() {
+        controller.status = qsTr("Preparing Acquisition Review")
+        openReviewSpinner()
+    }
+    function askPassword(title, confirmed) {
+        passwordComponent.createObject(quillonWindow.contentItem,
+                                       {title: title, confirmed: confirmed}).open()
+    }
+    function offerPendingReview() {
+        if (pendingReview && modalCount === 0) {
+            reviewOffer.review = pendingReview
+            pendingReview = null
+            reviewOffer.open()
+        }
+    }
+    function openCaseForm() {
+        if (controller.check())
+            caseForm.open()
+    }
+
+    // Counts itself among the open modal popups.
+    component ModalDialog: Dialog {
+        modal: true
+        focus: true
+        anchors.centerIn: Overlay.overlay
+        onOpened: quillonWindow.modalCount += 1
+        onClosed: quillonWindow.modalCount -= 1
+    }
+
+    // One of the three tables: a title, a header whose clicks sort through
+    // the controller, rows whose clicks select through it.
+    component SectionTable: ColumnLayout {
+        id: section
+        property string name
+        property var rows: null
+        property int current: -1
+        signal picked(int row)
+        spacing: 2
+
+        // A new order or new rows: the chosen row is elsewhere.
+        Connections {
+            target: section.rows
+            function onModelReset() { section.current = -1 }
+        }
+        Label {
+            text: section.name
+            font.bold: true
+        }
+        HorizontalHeaderView {
+            objectName: section.name + "-header"
+            syncView: table
+            Layout.fillWidth: true
+            clip: true
+            delegate: Rectangle {
+                implicitHeight: 24
+                color: "#dde3ea"
+                border.color: "#b0b8c0"
+                Label {
+                    objectName: "header"
+                    anchors.fill: parent
+                    anchors.leftMargin: 6
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                    text: model.display
+                }
+                TapHandler { onTapped: controller.sort(table.model, column) }
+            }
+        }
+        TableView {
+            id: table
+            objectName: section.name + "-table"
+            model: section.rows
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            columnWidthProvider: function (column) {
+                const width = model.data(model.index(0, column), Qt.SizeHintRole)
+                if (width >= 0)
+                    return width
+                let used = 0
+                for (let other = 0; other < model.columnCount(); ++other)
+                    if (other !== column)
+                        used += Math.max(0, model.data(model.index(0, other), Qt.SizeHintRole))
+                return Math.max(100, table.width - used)
+            }
+            onWidthChanged: forceLayout()
+            delegate: Rectangle {
+                implicitHeight: 22
+                color: row === section.current ? "#cfe3ff" : (row % 2 ? "#f6f6f6" : "white")
+                Text {
+                    objectName: "cell"
+                    anchors.fill: parent
+                    anchors.leftMargin: 6
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    color: model.integrityAltered ? "red" : "black"
+                    text: model.display
+                }
+                TapHandler {
+                    onTapped: {
+                        section.current = row
+                        section.picked(row)
+                    }
+                }
+            }
+        }
+    }
+
+    // A forced row: first -1, then the row; the table follows the second.
+    Connections {
+        target: controller
+        function onSelectedCaseRowChanged() {
+            if (controller.selectedCaseRow !== -1) {
+                cases.current = controller.selectedCaseRow
+                controller.caseChanged(controller.selectedCaseRow)
+            }
+        }
+        function onSelectedAcqRowChanged() {
+            if (controller.selectedAcqRow !== -1) {
+                acquisitions.current = controller.selectedAcqRow
+                controller.acquisitionChanged(controller.selectedAcqRow)
+            }
+        }
+    }
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 24
-        spacing: 12
+        anchors.margins: 12
+        spacing: 8
 
-        Label {
-            objectName: "titleLabel"
-            text: welcomeWindow.title
-            font.pixelSize: 26
-            font.bold: true
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 16
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label {
+                    objectName: "titleLabel"
+                    text: quillonWindow.title
+                    font.pixelSize: 22
+                    font.bold: true
+                }
+                Label {
+                    objectName: "versionLabel"
+                    text: quillonWindow.sessionInfo
+                          ? qsTr("Version %1 (%2)").arg(quillonWindow.sessionInfo.version)
+                                                  .arg(quillonWindow.sessionInfo.releaseDate)
+                          : ""
+                }
+                Label {
+                    objectName: "dataFolderLabel"
+                    Layout.fillWidth: true
+                    elide: Text.ElideMiddle
+                    text: qsTr("Data folder: %1").arg(configuration.dataFolder)
+                }
+            }
+            Button {
+                objectName: "newCaseButton"
+                text: qsTr("New Case")
+                enabled: !(controller && controller.reviewCleanupInProgress)
+                onClicked: quillonWindow.openCaseForm()
+            }
         }
-        Label {
-            objectName: "versionLabel"
-            text: welcomeWindow.sessionInfo
-                  ? qsTr("Version %1 (%2)").arg(welcomeWindow.sessionInfo.version)
-                                          .arg(welcomeWindow.sessionInfo.releaseDate)
+
+        SectionTable {
+            id: cases
+            objectName: "casesSection"
+            name: qsTr("Cases")
+            rows: controller ? controller.caseModel : null
+            enabled: !(controller && controller.reviewCleanupInProgress)
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: 5
+            onPicked: function (row) { controller.caseChanged(row) }
+        }
+        SectionTable {
+            id: acquisitions
+            objectName: "acquisitionsSection"
+            name: qsTr("Acquisitions")
+            rows: acquisitionModel
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: 4
+            onPicked: function (row) { controller.acquisitionChanged(row) }
+        }
+        SectionTable {
+            id: evidence
+            objectName: "evidenceSection"
+            name: qsTr("Evidence")
+            rows: evidenceModel
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: 3
+            onPicked: function (row) { controller.evidenceChanged(row) }
+        }
+    }
+
+    ModalDialog {
+        id: spinner
+        objectName: "spinner"
+        closePolicy: Popup.NoAutoClose
+        contentItem: ColumnLayout {
+            spacing: 12
+            BusyIndicator {
+                running: spinner.visible
+                Layout.alignment: Qt.AlignHCenter
+            }
+            Label {
+                objectName: "spinnerStatus"
+                text: controller ? controller.status : ""
+                horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
+                Layout.alignment: Qt.AlignHCenter
+                Layout.minimumWidth: 240
+            }
+        }
+    }
+
+    ModalDialog {
+        id: reviewSpinner
+        objectName: "reviewSpinner"
+        closePolicy: Popup.NoAutoClose
+        property bool cancelShown: true
+        readonly property var control: controller ? controller.reviewWindowControl : null
+        readonly property bool closing: control ? control.closing : false
+        contentItem: ColumnLayout {
+            spacing: 12
+            BusyIndicator {
+                running: reviewSpinner.visible
+                Layout.alignment: Qt.AlignHCenter
+            }
+            Label {
+                objectName: "reviewSpinnerStatus"
+                text: reviewSpinner.closing ? qsTr("Closing review window...") : (controller ? controller.status : "")
+                horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
+                Layout.alignment: Qt.AlignHCenter
+                Layout.minimumWidth: 240
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                Button {
+                    objectName: "reviewCancelButton"
+                    text: qsTr("Cancel")
+                    visible: reviewSpinner.cancelShown
+                    onClicked: controller.cancelOpenAcquisition()
+                }
+                Button {
+                    objectName: "closeReviewButton"
+                    text: qsTr("Close review window")
+                    visible: reviewSpinner.control ? reviewSpinner.control.active : false
+                    enabled: !reviewSpinner.closing
+                    onClicked: reviewSpinner.control.requestClose()
+                }
+            }
+        }
+    }
+
+    ModalDialog {
+        id: reviewOffer
+        objectName: "reviewOffer"
+        property var review: null
+        title: qsTr("Review required before use")
+        contentItem: Label {
+            textFormat: Text.PlainText
+            text: reviewOffer.review
+                  ? qsTr("Acquisition %1 of case %2").arg(reviewOffer.review.acquisitionId)
+                                                     .arg(reviewOffer.review.caseId)
                   : ""
         }
-        Label {
-            objectName: "dataFolderLabel"
-            Layout.fillWidth: true
-            wrapMode: Text.WrapAnywhere
-            text: qsTr("Data folder: %1").arg(configuration.dataFolder)
+        footer: DialogButtonBox {
+            Button {
+                objectName: "reviewNowButton"
+                text: qsTr("Review Now")
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+            Button {
+                text: qsTr("Review Later")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
         }
-        Item {
-            Layout.fillHeight: true
+        onAccepted: {
+            const review = reviewOffer.review
+            quillonWindow.startReview()
+            controller.openAcquisitionById(review.caseId, review.acquisitionId)
+        }
+    }
+
+    // Counts down, then takes the next address; Cancel ends the batch.
+    ModalDialog {
+        id: batchPopup
+        objectName: "batchPopup"
+        property string prompt
+        property int remaining: 2
+        closePolicy: Popup.NoAutoClose
+        onOpened: {
+            remaining = 2
+            countdown.restart()
+        }
+        onClosed: countdown.stop()
+        contentItem: Label {
+            textFormat: Text.PlainText
+            text: batchPopup.prompt + "\n" + qsTr("Next acquisition in %1 s").arg(batchPopup.remaining)
+        }
+        standardButtons: Dialog.Cancel
+        onRejected: controller.clearBatch()
+        Timer {
+            id: countdown
+            interval: 1000
+            repeat: true
+            onTriggered: {
+                batchPopup.remaining -= 1
+                if (batchPopup.remaining > 0)
+                    return
+                stop()
+                batchPopup.close()
+                controller.status = qsTr("Taking Acquisition")
+                quillonWindow.openSpinner()
+                controller.continueBatchNext()
+            }
+        }
+    }
+
+    ModalDialog {
+        id: caseForm
+        objectName: "caseForm"
+        title: qsTr("New Case")
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        onOpened: {
+            caseName.text = ""
+            externalId.text = ""
+            description.text = ""
+            caseName.forceActiveFocus()
+        }
+        contentItem: GridLayout {
+            columns: 2
+            Label { text: qsTr("Name") }
+            TextField { id: caseName; objectName: "caseNameField"; Layout.minimumWidth: 320 }
+            Label { text: qsTr("External ID") }
+            TextField { id: externalId; objectName: "externalIdField"; Layout.fillWidth: true }
+            Label { text: qsTr("Description") }
+            TextField { id: description; objectName: "descriptionField"; Layout.fillWidth: true }
+        }
+        onAccepted: {
+            const item = newCase.createObject(null)
+            if (caseName.text.length > 0)
+                item.externalName = caseName.text
+            item.externalId = externalId.text
+            item.description = description.text
+            controller.addCase(item)
+        }
+        Component {
+            id: newCase
+            Case {}
+        }
+    }
+
+    Component {
+        id: messageComponent
+        ModalDialog {
+            id: message
+            objectName: "messagePopup"
+            property alias text: messageText.text
+            standardButtons: Dialog.Ok
+            width: Math.min(quillonWindow.width - 80, 560)
+            contentItem: Label {
+                id: messageText
+                objectName: "messageText"
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+            }
+            onClosed: message.destroy()
+        }
+    }
+
+    Component {
+        id: warningsComponent
+        ModalDialog {
+            id: warnings
+            objectName: "acquisitionWarnings"
+            property alias text: warningsText.text
+            standardButtons: Dialog.Ok
+            width: Math.min(quillonWindow.width - 80, 720)
+            contentItem: ScrollView {
+                implicitHeight: Math.min(warningsText.implicitHeight, quillonWindow.height - 200)
+                Label {
+                    id: warningsText
+                    objectName: "warningsText"
+                    width: warnings.availableWidth
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                }
+            }
+            onClosed: warnings.destroy()
+        }
+    }
+
+    Component {
+        id: passwordComponent
+        ModalDialog {
+            id: passwordForm
+            objectName: "passwordForm"
+            property var confirmed: null
+            standardButtons: Dialog.Ok | Dialog.Cancel
+            contentItem: TextField {
+                id: password
+                objectName: "passwordField"
+                echoMode: TextInput.Password
+                implicitWidth: 320
+                onAccepted: passwordForm.accept()
+            }
+            onOpened: password.forceActiveFocus()
+            onAccepted: passwordForm.confirmed(password.text)
+            onClosed: passwordForm.destroy()
         }
     }
 }
