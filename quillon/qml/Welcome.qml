@@ -117,6 +117,48 @@ Window {
         onClosed: quillonWindow.modalCount -= 1
     }
 
+    // The case manager's busy animation where the installation has it.
+    component BusyMark: Item {
+        property bool running: false
+        readonly property bool animated: typeof loader !== "undefined"
+        implicitWidth: 64
+        implicitHeight: 64
+        AnimatedImage {
+            anchors.fill: parent
+            visible: parent.animated
+            source: parent.animated ? loader : ""
+            fillMode: Image.PreserveAspectFit
+            playing: parent.running
+        }
+        // A dot circling a ring.
+        Rectangle {
+            id: ring
+            anchors.centerIn: parent
+            width: 40
+            height: 40
+            radius: 20
+            visible: !parent.animated
+            color: "transparent"
+            border.color: "#b0b8c0"
+            border.width: 4
+            Rectangle {
+                x: (ring.width - width) / 2
+                y: -2
+                width: 10
+                height: 10
+                radius: 5
+                color: "#2f6fb5"
+            }
+            RotationAnimation on rotation {
+                running: ring.visible && ring.parent.running
+                from: 0
+                to: 360
+                duration: 1200
+                loops: Animation.Infinite
+            }
+        }
+    }
+
     // One of the three tables: a title, a header whose clicks sort through
     // the controller, rows whose clicks select through it.
     component SectionTable: ColumnLayout {
@@ -140,6 +182,7 @@ Window {
             objectName: section.name + "-header"
             syncView: table
             Layout.fillWidth: true
+            Layout.preferredHeight: 24
             clip: true
             delegate: Rectangle {
                 implicitHeight: 24
@@ -165,21 +208,29 @@ Window {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            // The model's width, wider where a shown text needs it; the
+            // column without one takes the rest.
+            function fixedWidth(column) {
+                const hint = model.data(model.index(0, column), Qt.SizeHintRole)
+                return hint >= 0 ? Math.max(hint, implicitColumnWidth(column)) : -1
+            }
             columnWidthProvider: function (column) {
-                const width = model.data(model.index(0, column), Qt.SizeHintRole)
+                const width = fixedWidth(column)
                 if (width >= 0)
                     return width
                 let used = 0
                 for (let other = 0; other < model.columnCount(); ++other)
                     if (other !== column)
-                        used += Math.max(0, model.data(model.index(0, other), Qt.SizeHintRole))
+                        used += Math.max(0, fixedWidth(other))
                 return Math.max(100, table.width - used)
             }
             onWidthChanged: forceLayout()
             delegate: Rectangle {
                 implicitHeight: 22
+                implicitWidth: cellText.implicitWidth + 12
                 color: row === section.current ? "#cfe3ff" : (row % 2 ? "#f6f6f6" : "white")
                 Text {
+                    id: cellText
                     objectName: "cell"
                     anchors.fill: parent
                     anchors.leftMargin: 6
@@ -294,7 +345,7 @@ Window {
         closePolicy: Popup.NoAutoClose
         contentItem: ColumnLayout {
             spacing: 12
-            BusyIndicator {
+            BusyMark {
                 running: spinner.visible
                 Layout.alignment: Qt.AlignHCenter
             }
@@ -318,7 +369,7 @@ Window {
         readonly property bool closing: control ? control.closing : false
         contentItem: ColumnLayout {
             spacing: 12
-            BusyIndicator {
+            BusyMark {
                 running: reviewSpinner.visible
                 Layout.alignment: Qt.AlignHCenter
             }
@@ -352,6 +403,7 @@ Window {
     ModalDialog {
         id: reviewOffer
         objectName: "reviewOffer"
+        width: 560
         property var review: null
         title: qsTr("Review required before use")
         contentItem: Label {
