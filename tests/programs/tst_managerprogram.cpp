@@ -1,8 +1,11 @@
+#include "casedatafolder.h"
 #include "desktopdriver.h"
 #include "desktoptestmain.h"
 #include "localhttpserver.h"
 #include "screengrab.h"
 #include "testfiles.h"
+
+#include "session/sessioninfo.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -137,6 +140,7 @@ private slots:
     void onlineRefusals();
     void onlineTelemetry();
     void monitorSwitchDoesNothingElse();
+    void windowListsTheDataFolder();
 
 private:
     // The first window found once one shows; 0 when none did. Untitled
@@ -408,6 +412,61 @@ void TestManagerProgram::monitorSwitchDoesNothingElse()
     QVERIFY(run.ended());
     QVERIFY(!QFile::exists(m_home->path() + "/run/zkq.lock"));
     QVERIFY(!QDir(m_home->path() + "/" + domain).exists());
+}
+
+// The text rows of the case table in the screen: a row holds text when its
+// band, below the header, has dark pixels at the case identifier.
+int caseRowsShown(const QImage &screen, const QRect &window)
+{
+    constexpr int firstRowTop = 118;
+    constexpr int rowHeight = 22;
+    int rows = 0;
+    for (int row = 0; row < 6; ++row) {
+        bool text = false;
+        const int top = window.top() + firstRowTop + row * rowHeight;
+        for (int y = top + 4; y < top + rowHeight - 4 && !text; ++y)
+            for (int x = window.left() + 16; x < window.left() + 200 && !text; ++x)
+                text = screen.pixelColor(x, y).lightness() < 96;
+        if (!text)
+            break;
+        ++rows;
+    }
+    return rows;
+}
+
+// A data folder of three cases, the program without a network: its window
+// lists them; closed by the window manager's close request, it ends with 0
+// after the session's end is audited.
+void TestManagerProgram::windowListsTheDataFolder()
+{
+    CaseDataFolder cases;
+    QVERIFY(cases.addCase({"C-20240101-100000000UTC", "EXT-1", "Open", "first case", {}}));
+    QVERIFY(cases.addCase({"C-20240201-100000000UTC", "EXT-2", "Open", "second case", {}}));
+    QVERIFY(cases.addCase({"C-20240301-100000000UTC", "EXT-3", "Closed", "third case", {}}));
+    // The case manager's session keeps the default investigator.
+    const SessionInfo program(QStringLiteral("D6.4.6110.4"), QStringLiteral("2026.11.21"));
+    QVERIFY(QDir().rename(cases.userFolder(), cases.root() + "/" + program.userEmailForFile()));
+    ManagerRun run(m_home->path());
+    run.writeSettings(
+        {{"configuration",
+          QJsonObject{{"general", QJsonObject{{"datafolder", cases.root()}, {"logEnabled", true}}},
+                      {"network.tshark", QJsonObject{{"win32", "/bin/sh"}}}}}});
+    if (!run.startWithoutNetwork({"SKIP_HDD_CHECK"}))
+        run.start({"SKIP_HDD_CHECK"});
+    const quint32 window = waitForTitle(welcomeTitle);
+    QVERIFY2(window, qPrintable(run.output() + run.log()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.isViewable(window), startMs);
+    const QRect shown = m_server.windowGeometry(window);
+    QCOMPARE(shown.size(), QSize(1250, 700));
+    grabWhen("window-three-cases", [shown](const QImage &screen) {
+        return caseRowsShown(screen, shown) == 3;
+    });
+    QVERIFY(m_server.requestClose(window));
+    QVERIFY(run.ended());
+    QCOMPARE(run.exitCode(), 0);
+    const QString log = run.log();
+    const QStringList audit = log.split('\n').filter("ActionAudit");
+    QVERIFY2(!audit.filter("\"action\":\"endSession\"").isEmpty(), qPrintable(log.right(2000)));
 }
 
 int main(int argc, char *argv[])
