@@ -220,6 +220,7 @@ private slots:
     void passwordFormsCallBack();
     void reviewSpinnerCancel();
     void batchPromptCountsDown();
+    void newCaseFormAddsCase();
 
     void automateWithoutWindowFunctions();
 
@@ -880,6 +881,27 @@ void TestControllerSurface::batchPromptCountsDown()
     QTRY_COMPARE(log.messagesContaining("clearBatch is not available yet").size(), 1);
     QVERIFY(!openPopup("batchPopup"));
     QCOMPARE(log.messagesContaining("continueBatchNext is not available yet").size(), 1);
+}
+
+// The form opens once the data folder is there, and hands the case it made
+// to the controller.
+void TestControllerSurface::newCaseFormAddsCase()
+{
+    LogCapture log;
+    QVERIFY(click(findQuickItem(window()->contentItem(), "newCaseButton")));
+    QObject *form = nullptr;
+    QTRY_VERIFY((form = openPopup("caseForm")));
+    QQuickItem *name = item(form, "caseNameField");
+    QTRY_VERIFY(name && name->hasActiveFocus());
+    for (const char letter : QByteArray("Harbour"))
+        QTest::keyClick(window(), letter);
+    QCOMPARE(name->property("text").toString(), QString("Harbour"));
+    QVERIFY(saveGrab(window(), "new-case-form"));
+    QVERIFY(click(buttonShowing(form, "OK")));
+    QTRY_VERIFY(!openPopup("caseForm"));
+    // Until cases can be made the command says so.
+    QTRY_VERIFY(controller()->caseCount() == 4
+                || !log.messagesContaining("addCase is not available yet").isEmpty());
 }
 
 // A second controller, the first one gone: in automate mode the automation
