@@ -213,7 +213,9 @@ private slots:
     void forcedRowSelectsThroughWindow();
     void clicksSelect();
     void spinnerShowsStatus();
-    void messageFromNameAndPoolThread();
+    void popupFromName_data();
+    void popupFromName();
+    void messageFromPoolThread();
     void pendingCommandClosesSpinner();
     void reviewOfferWaitsForPopups();
     void passwordFormsCallBack_data();
@@ -706,21 +708,43 @@ void TestControllerSurface::spinnerShowsStatus()
     QVERIFY(!openPopup("spinner"));
 }
 
-// By name with two texts, here and from a pool thread, whose call reaches the
-// window on its own thread.
-void TestControllerSurface::messageFromNameAndPoolThread()
+void TestControllerSurface::popupFromName_data()
 {
-    callWindow("showMessage", {"PLEASE WAIT", "Please wait for the case file operation to "
-                                              "finish, or cancel it first."});
-    QObject *message = openPopup("messagePopup");
-    QTRY_VERIFY((message = openPopup("messagePopup")));
-    QCOMPARE(message->property("title").toString(), QString("PLEASE WAIT"));
-    QCOMPARE(item(message, "messageText")->property("text").toString(),
-             QString("Please wait for the case file operation to finish, or cancel it first."));
-    QVERIFY(saveGrab(window(), "message"));
-    QVERIFY(click(buttonShowing(message, "OK")));
-    QTRY_VERIFY(!openPopup("messagePopup"));
+    QTest::addColumn<QString>("popup");
+    QTest::addColumn<QString>("textItem");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("showMessage")
+        << "messagePopup" << "messageText" << "PLEASE WAIT"
+        << "Please wait for the case file operation to finish, or cancel it first.";
+    QTest::newRow("showAcquisitionWarnings")
+        << "acquisitionWarnings" << "warningsText" << "Acquisition warnings"
+        << "PCAP Error: the Network traffic dump was not done\nScreenshot 2 is empty";
+}
 
+// Called by name with two texts, as the controller calls them; a click on OK
+// closes them.
+void TestControllerSurface::popupFromName()
+{
+    QFETCH(QString, popup);
+    QFETCH(QString, textItem);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    callWindow(QTest::currentDataTag(), {title, text});
+    QObject *shown = nullptr;
+    QTRY_VERIFY((shown = openPopup(popup)));
+    QCOMPARE(shown->property("title").toString(), title);
+    QCOMPARE(item(shown, textItem)->property("text").toString(), text);
+    QTRY_VERIFY(buttonShowing(shown, "OK"));
+    QVERIFY(saveGrab(window(), popup));
+    QVERIFY(click(buttonShowing(shown, "OK")));
+    QTRY_VERIFY(!openPopup(popup));
+}
+
+// From a pool thread the call is queued and reaches the window on its own
+// thread.
+void TestControllerSurface::messageFromPoolThread()
+{
     QQuickWindow *target = window();
     QFuture<bool> invoked = QtConcurrent::run(QThreadPool::globalInstance(), [target] {
         return QMetaObject::invokeMethod(target, "showMessage", Qt::AutoConnection,
@@ -729,8 +753,10 @@ void TestControllerSurface::messageFromNameAndPoolThread()
     });
     QTRY_VERIFY(invoked.isFinished());
     QVERIFY(invoked.result());
+    QObject *message = nullptr;
     QTRY_VERIFY((message = openPopup("messagePopup")));
     QCOMPARE(message->property("title").toString(), QString("From a worker"));
+    QCOMPARE(item(message, "messageText")->property("text").toString(), QString("queued"));
     QCOMPARE(message->thread(), QThread::currentThread());
 }
 
