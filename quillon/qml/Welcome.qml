@@ -267,10 +267,12 @@ Window {
         }
     }
 
+    // Closed to input while a review's leftovers are cleaned up.
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 12
         spacing: 8
+        enabled: !(controller && controller.reviewCleanupInProgress)
 
         RowLayout {
             Layout.fillWidth: true
@@ -299,9 +301,19 @@ Window {
                 }
             }
             Button {
+                objectName: "reviewButton"
+                text: qsTr("Review")
+                readonly property var acquisition: controller ? controller.selectedAcquisition
+                                                              : null
+                enabled: acquisition !== null && !acquisition.corrupted
+                onClicked: {
+                    quillonWindow.startReview()
+                    controller.openAcuisition("")
+                }
+            }
+            Button {
                 objectName: "newCaseButton"
                 text: qsTr("New Case")
-                enabled: !(controller && controller.reviewCleanupInProgress)
                 onClicked: quillonWindow.openCaseForm()
             }
         }
@@ -311,7 +323,6 @@ Window {
             objectName: "casesSection"
             name: qsTr("Cases")
             rows: controller ? controller.caseModel : null
-            enabled: !(controller && controller.reviewCleanupInProgress)
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredHeight: 5

@@ -223,6 +223,7 @@ private slots:
     void reviewSpinnerCancel();
     void batchPromptCountsDown();
     void newCaseFormAddsCase();
+    void reviewOfferedForSoundAcquisition();
 
     void automateWithoutWindowFunctions();
 
@@ -928,6 +929,33 @@ void TestControllerSurface::newCaseFormAddsCase()
     // Until cases can be made the command says so.
     QTRY_VERIFY(controller()->caseCount() == 4
                 || !log.messagesContaining("addCase is not available yet").isEmpty());
+}
+
+// Only a selected acquisition that is not corrupted can be reviewed; the
+// review opens its spinner and asks for no password.
+void TestControllerSurface::reviewOfferedForSoundAcquisition()
+{
+    QuillonController *owner = controller();
+    QQuickItem *review = findQuickItem(window()->contentItem(), "reviewButton");
+    QVERIFY(review);
+    owner->caseChanged(-1);
+    QTRY_VERIFY(!owner->selectedAcquisition());
+    QVERIFY(!review->isEnabled());
+    QVERIFY(click(cellShowing("Cases", Newest)));
+    QTRY_VERIFY(cellShowing("Acquisitions", WebPage));
+    QVERIFY(click(cellShowing("Acquisitions", WebPage)));
+    QTRY_VERIFY(owner->selectedAcquisition());
+    QTRY_VERIFY(review->isEnabled());
+    owner->selectedAcquisition()->setCorrupted(true);
+    QVERIFY(!review->isEnabled());
+    owner->selectedAcquisition()->setCorrupted(false);
+    QVERIFY(review->isEnabled());
+
+    LogCapture log;
+    QVERIFY(click(review));
+    QTRY_COMPARE(log.messagesContaining("openAcuisition is not available yet").size(), 1);
+    QCOMPARE(owner->status(), QString("Preparing Acquisition Review"));
+    QVERIFY(!openPopup("passwordForm"));
 }
 
 // A second controller, the first one gone: in automate mode the automation
