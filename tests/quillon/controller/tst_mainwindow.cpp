@@ -1,0 +1,518 @@
+#include "controller/quilloncontroller.h"
+
+#include "casedatafolder.h"
+#include "casemanagerharness.h"
+#include "logcapture.h"
+#include "quickitemsearch.h"
+#include "xvfbtestmain.h"
+
+#include "database/evidence.h"
+#include "session/acquisition.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <memory>
+
+namespace {
+
+const QString Newest = QStringLiteral("C-20240301-100000000UTC");
+const QString Middle = QStringLiteral("C-20240201-100000000UTC");
+const QString Oldest = QStringLiteral("C-20240101-100000000UTC");
+const QString WebPage = QStringLiteral("A-20240301-100500000UTC");
+
+QString artifacts()
+{
+    return QStringLiteral(TEST_ARTIFACTS);
+}
+
+bool saveGrab(QQuickWindow *window, const QString &name)
+{
+    const QImage image = window->grabWindow();
+    return !image.isNull() && QDir().mkpath(artifacts())
+           && image.save(QDir(artifacts()).filePath(name + ".png"));
+}
+
+} // namespace
+
+// The case manager's main window as a person and the controller meet it:
+// its tables over a data folder of three cases, and the functions the
+// controller calls by name, with the popups they open. One controller for
+// all cases: it holds the splash for eight seconds.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void windowShowsCases();
+    void forcedRowSelectsThroughWindow();
+    void clicksSelect();
+    void spinnerShowsStatus();
+    void popupFromName_data();
+    void popupFromName();
+    void messageFromPoolThread();
+    void pendingCommandClosesSpinner();
+    void reviewOfferWaitsForPopups();
+    void passwordFormsCallBack_data();
+    void passwordFormsCallBack();
+    void reviewSpinnerCancel();
+    void batchPromptCountsDown();
+    void newCaseFormAddsCase();
+    void reviewOfferedForSoundAcquisition();
+
+private:
+    QuillonController *controller() const { return m_harness->controller(); }
+    QQuickWindow *window() const { return m_harness->mainWindow(); }
+    // The popup of that name that is open now; null when none is.
+    QObject *openPopup(const QString &name) const;
+    QQuickItem *item(QObject *popup, const QString &name) const;
+    QQuickItem *buttonShowing(QObject *popup, const QString &text) const;
+    QQuickItem *cellShowing(const QString &table, const QString &text) const;
+    bool click(QQuickItem *item);
+    void callWindow(const char *function, const QStringList &arguments = {});
+    void closeAllPopups();
+
+    std::unique_ptr<CaseManagerHarness> m_harness;
+};
+
+void TestMainWindow::initTestCase()
+{
+    m_harness = std::make_unique<CaseManagerHarness>();
+    QVERIFY(m_harness->prepare());
+    CaseDataFolder *folder = m_harness->folder();
+    QVERIFY(folder->addCase({Oldest, "EXT-1", "Open", "oldest case", {}}));
+    QVERIFY(folder->addCase({Middle, "EXT-2", "Open", "middle case", {}}));
+    QVERIFY(folder->addCase({Newest, "EXT-3", "Closed", "newest case", {}}));
+    QVERIFY(folder->addAcquisition(Newest, {WebPage, "Web page", 0, 2, 60000}));
+    QVERIFY(m_harness->start());
+    QVERIFY(window());
+    QTRY_VERIFY(window()->isExposed());
+}
+
+void TestMainWindow::cleanupTestCase()
+{
+    m_harness.reset();
+}
+
+void TestMainWindow::cleanup()
+{
+    if (m_harness && window())
+        closeAllPopups();
+}
+
+void TestMainWindow::closeAllPopups()
+{
+    for (QObject *popup : window()->findChildren<QObject *>())
+        if (popup->property("opened").toBool())
+            QMetaObject::invokeMethod(popup, "close");
+    QTRY_VERIFY(window()->property("modalCount").toInt() == 0);
+}
+
+QObject *TestMainWindow::openPopup(const QString &name) const
+{
+    for (QObject *popup : window()->findChildren<QObject *>(name))
+        if (popup->property("opened").toBool())
+            return popup;
+    return nullptr;
+}
+
+QQuickItem *TestMainWindow::item(QObject *popup, const QString &name) const
+{
+    auto *content = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+    QQuickItem *background = content ? content->parentItem() : nullptr;
+    return background ? findQuickItem(background, name) : nullptr;
+}
+
+QQuickItem *TestMainWindow::buttonShowing(QObject *popup, const QString &text) const
+{
+    auto *content = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+    QQuickItem *frame = content ? content->parentItem() : nullptr;
+    if (!frame)
+        return nullptr;
+    QList<QQuickItem *> pending{frame};
+    while (!pending.isEmpty()) {
+        QQuickItem *next = pending.takeFirst();
+        if (next->inherits("QQuickAbstractButton") && next->property("text").toString() == text
+            && next->isVisible())
+            return next;
+        pending << next->childItems();
+    }
+    return nullptr;
+}
+
+QQuickItem *TestMainWindow::cellShowing(const QString &table, const QString &text) const
+{
+    QQuickItem *view = findQuickItem(window()->contentItem(), table + "-table");
+    for (QQuickItem *cell : findQuickItems(view, "cell"))
+        if (cell->property("text").toString() == text && cell->isVisible())
+            return cell;
+    return nullptr;
+}
+
+bool TestMainWindow::click(QQuickItem *target)
+{
+    if (!target)
+        return false;
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}
+
+// As the controller calls them: by name, each argument a text in a variant.
+void TestMainWindow::callWindow(const char *function, const QStringList &arguments)
+{
+    bool invoked = false;
+    switch (arguments.size()) {
+    case 0:
+        invoked = QMetaObject::invokeMethod(window(), function);
+        break;
+    case 1:
+        invoked = QMetaObject::invokeMethod(window(), function,
+                                            Q_ARG(QVariant, QVariant(arguments.at(0))));
+        break;
+    default:
+        invoked = QMetaObject::invokeMethod(window(), function,
+                                            Q_ARG(QVariant, QVariant(arguments.at(0))),
+                                            Q_ARG(QVariant, QVariant(arguments.at(1))));
+    }
+    QVERIFY2(invoked, function);
+}
+
+void TestMainWindow::windowShowsCases()
+{
+    QCOMPARE(window()->objectName(), QString("quillonWindow"));
+    QCOMPARE(window()->title(), "Sablonet " + m_harness->session()->version());
+    QCOMPARE(window()->size(), QSize(1250, 700));
+    QTRY_VERIFY(cellShowing("Cases", Newest) && cellShowing("Cases", Middle)
+                && cellShowing("Cases", Oldest));
+    QVERIFY(cellShowing("Cases", "Closed"));
+    QVERIFY(saveGrab(window(), "window-three-cases"));
+}
+
+// A command forces a row by -1 first: the window answers the second value
+// alone, selects it and reports it.
+void TestMainWindow::forcedRowSelectsThroughWindow()
+{
+    QuillonController *owner = controller();
+    owner->caseChanged(-1);
+    QCOMPARE(owner->acquisitionModel()->rowCountReal(), 0);
+    owner->setSelectedCaseRow(-1);
+    QCOMPARE(owner->acquisitionModel()->rowCountReal(), 0);
+    owner->setSelectedCaseRow(0);
+    QTRY_VERIFY(cellShowing("Acquisitions", WebPage));
+    QCOMPARE(owner->acquisitionModel()->rowCountReal(), 1);
+    QCOMPARE(findQuickItem(window()->contentItem(), "casesSection")->property("current"),
+             QVariant(0));
+    owner->setSelectedAcqRow(-1);
+    QCOMPARE(owner->evidenceModel()->rowCountReal(), 0);
+    owner->setSelectedAcqRow(0);
+    QTRY_COMPARE(owner->evidenceModel()->rowCountReal(), 2);
+    QCOMPARE(owner->selectedAcquisition()->uid(), WebPage);
+    QVERIFY(saveGrab(window(), "forced-rows"));
+}
+
+// As the investigator picks: a case without acquisitions, the one with, its
+// acquisition, then an evidence row.
+void TestMainWindow::clicksSelect()
+{
+    QuillonController *owner = controller();
+    QVERIFY(click(cellShowing("Cases", Middle)));
+    QTRY_COMPARE(owner->acquisitionModel()->rowCountReal(), 0);
+    QVERIFY(click(cellShowing("Cases", Newest)));
+    QTRY_VERIFY(cellShowing("Acquisitions", WebPage));
+    QVERIFY(click(cellShowing("Acquisitions", WebPage)));
+    QTRY_COMPARE(owner->evidenceModel()->rowCountReal(), 2);
+    const QString evidence = owner->evidenceModel()->data(owner->evidenceModel()->index(0, 0))
+                                 .toString();
+    QTRY_VERIFY(cellShowing("Evidence", evidence));
+    LogCapture log;
+    QVERIFY(click(cellShowing("Evidence", evidence)));
+    QTRY_VERIFY(owner->selectedEvidence()
+                || !log.messagesContaining("evidenceChanged is not available yet").isEmpty());
+    QVERIFY(saveGrab(window(), "clicked-rows"));
+}
+
+void TestMainWindow::spinnerShowsStatus()
+{
+    controller()->setStatus("Taking Acquisition");
+    callWindow("openSpinner");
+    QTRY_VERIFY(openPopup("spinner"));
+    QQuickItem *status = item(openPopup("spinner"), "spinnerStatus");
+    QVERIFY(status);
+    QCOMPARE(status->property("text").toString(), QString("Taking Acquisition"));
+    controller()->setStatus("Reading Cases\n66%");
+    QCOMPARE(status->property("text").toString(), QString("Reading Cases\n66%"));
+    QTRY_VERIFY(status->isVisible() && status->width() > 0);
+    QVERIFY(saveGrab(window(), "spinner"));
+    callWindow("closeSpinner");
+    QTRY_VERIFY(!openPopup("spinner"));
+    // Closing when none is open changes nothing.
+    callWindow("closeSpinner");
+    QVERIFY(!openPopup("spinner"));
+}
+
+void TestMainWindow::popupFromName_data()
+{
+    QTest::addColumn<QString>("popup");
+    QTest::addColumn<QString>("textItem");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("showMessage")
+        << "messagePopup" << "messageText" << "PLEASE WAIT"
+        << "Please wait for the case file operation to finish, or cancel it first.";
+    QTest::newRow("showAcquisitionWarnings")
+        << "acquisitionWarnings" << "warningsText" << "Acquisition warnings"
+        << "PCAP Error: the Network traffic dump was not done\nScreenshot 2 is empty";
+}
+
+// Called by name with two texts, as the controller calls them; a click on OK
+// closes them.
+void TestMainWindow::popupFromName()
+{
+    QFETCH(QString, popup);
+    QFETCH(QString, textItem);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    callWindow(QTest::currentDataTag(), {title, text});
+    QObject *shown = nullptr;
+    QTRY_VERIFY((shown = openPopup(popup)));
+    QCOMPARE(shown->property("title").toString(), title);
+    QCOMPARE(item(shown, textItem)->property("text").toString(), text);
+    QTRY_VERIFY(buttonShowing(shown, "OK"));
+    QVERIFY(saveGrab(window(), popup));
+    QVERIFY(click(buttonShowing(shown, "OK")));
+    QTRY_VERIFY(!openPopup(popup));
+}
+
+// From a pool thread the call is queued and reaches the window on its own
+// thread.
+void TestMainWindow::messageFromPoolThread()
+{
+    QQuickWindow *target = window();
+    QFuture<bool> invoked = QtConcurrent::run(QThreadPool::globalInstance(), [target] {
+        return QMetaObject::invokeMethod(target, "showMessage", Qt::AutoConnection,
+                                         Q_ARG(QVariant, QVariant(QString("From a worker"))),
+                                         Q_ARG(QVariant, QVariant(QString("queued"))));
+    });
+    QTRY_VERIFY(invoked.isFinished());
+    QVERIFY(invoked.result());
+    QObject *message = nullptr;
+    QTRY_VERIFY((message = openPopup("messagePopup")));
+    QCOMPARE(message->property("title").toString(), QString("From a worker"));
+    QCOMPARE(item(message, "messageText")->property("text").toString(), QString("queued"));
+    QCOMPARE(message->thread(), QThread::currentThread());
+}
+
+// A command whose body comes later says so and closes the spinner QML opened.
+void TestMainWindow::pendingCommandClosesSpinner()
+{
+    callWindow("openSpinner");
+    QTRY_VERIFY(openPopup("spinner"));
+    LogCapture log;
+    controller()->sampleReport();
+    QTRY_VERIFY(!openPopup("spinner"));
+    QCOMPARE(log.messagesContaining("sampleReport is not available yet").size(), 1);
+}
+
+// Offered after the last open popup closed; nothing without both identifiers.
+void TestMainWindow::reviewOfferWaitsForPopups()
+{
+    callWindow("showReview", {"", WebPage});
+    callWindow("showReview", {Newest, ""});
+    QVERIFY(!openPopup("reviewOffer"));
+    callWindow("showMessage", {"First", "one"});
+    callWindow("showMessage", {"Second", "two"});
+    QTRY_COMPARE(window()->property("modalCount").toInt(), 2);
+    callWindow("showReview", {Newest, WebPage});
+    QVERIFY(!openPopup("reviewOffer"));
+    QObject *message = openPopup("messagePopup");
+    QVERIFY(click(buttonShowing(message, "OK")));
+    QTRY_COMPARE(window()->property("modalCount").toInt(), 1);
+    QVERIFY(!openPopup("reviewOffer"));
+    QVERIFY(click(buttonShowing(openPopup("messagePopup"), "OK")));
+    QObject *offer = nullptr;
+    QTRY_VERIFY((offer = openPopup("reviewOffer")));
+    QCOMPARE(offer->property("title").toString(), QString("Review required before use"));
+    QTRY_VERIFY(buttonShowing(offer, "Review Later") && buttonShowing(offer, "Review Now"));
+    QVERIFY(saveGrab(window(), "review-offer"));
+    controller()->setStatus("before");
+    QVERIFY(click(buttonShowing(offer, "Review Later")));
+    QTRY_VERIFY(!openPopup("reviewOffer"));
+    QCOMPARE(controller()->status(), QString("before"));
+
+    LogCapture log;
+    callWindow("showReview", {Newest, WebPage});
+    QTRY_VERIFY((offer = openPopup("reviewOffer")));
+    QTRY_VERIFY(buttonShowing(offer, "Review Now"));
+    QVERIFY(click(buttonShowing(offer, "Review Now")));
+    QTRY_COMPARE(log.messagesContaining("openAcquisitionById is not available yet").size(), 1);
+    QCOMPARE(controller()->status(), QString("Preparing Acquisition Review"));
+}
+
+void TestMainWindow::passwordFormsCallBack_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("askOpenPassword") << QStringList() << "openAcuisition"
+                                     << "Preparing Acquisition Review";
+    QTest::newRow("askDownloadPassword") << QStringList{"/tmp/out"} << "downloadAcquisition"
+                                         << "before";
+    QTest::newRow("askEvidenceDownloadPassword") << QStringList{"/tmp/out", "E-1"}
+                                                 << "downloadEvidence" << "before";
+}
+
+// The typed password is hidden and reaches its command on Return; Cancel
+// does nothing more.
+void TestMainWindow::passwordFormsCallBack()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, command);
+    QFETCH(QString, status);
+    const QByteArray function = QTest::currentDataTag();
+    const QString called = command + " is not available yet";
+    controller()->setStatus("before");
+    LogCapture log;
+    callWindow(function.constData(), arguments);
+    QObject *form = nullptr;
+    QTRY_VERIFY((form = openPopup("passwordForm")));
+    QQuickItem *field = item(form, "passwordField");
+    QVERIFY(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    for (const char letter : QByteArray("s3cret"))
+        QTest::keyClick(window(), letter);
+    QCOMPARE(field->property("text").toString(), QString("s3cret"));
+    QCOMPARE(field->property("displayText").toString().contains("s3cret"), false);
+    if (function == "askOpenPassword")
+        QVERIFY(saveGrab(window(), "password-form"));
+    QTest::keyClick(window(), Qt::Key_Return);
+    QTRY_COMPARE(log.messagesContaining(called).size(), 1);
+    QVERIFY(!openPopup("passwordForm"));
+    QCOMPARE(controller()->status(), status);
+    closeAllPopups();
+
+    callWindow(function.constData(), arguments);
+    QTRY_VERIFY((form = openPopup("passwordForm")));
+    QTRY_VERIFY(buttonShowing(form, "Cancel"));
+    QVERIFY(click(buttonShowing(form, "Cancel")));
+    QTRY_VERIFY(!openPopup("passwordForm"));
+    QCOMPARE(log.messagesContaining(called).size(), 1);
+}
+
+// Its Cancel goes to the controller until a command hides it; without a
+// review window there is no close button.
+void TestMainWindow::reviewSpinnerCancel()
+{
+    controller()->setStatus("Preparing Acquisition Review");
+    callWindow("openReviewSpinner");
+    QObject *spinner = nullptr;
+    QTRY_VERIFY((spinner = openPopup("reviewSpinner")));
+    QCOMPARE(item(spinner, "reviewSpinnerStatus")->property("text").toString(),
+             QString("Preparing Acquisition Review"));
+    QTRY_VERIFY(item(spinner, "reviewCancelButton")->isVisible());
+    QVERIFY(!item(spinner, "closeReviewButton")->isVisible());
+    QVERIFY(saveGrab(window(), "review-spinner"));
+    callWindow("disableSpinnerCancel");
+    QTRY_VERIFY(!item(spinner, "reviewCancelButton")->isVisible());
+    callWindow("closeSpinner");
+    QTRY_VERIFY(!openPopup("reviewSpinner"));
+
+    LogCapture log;
+    callWindow("openReviewSpinner");
+    QTRY_VERIFY((spinner = openPopup("reviewSpinner")));
+    QTRY_VERIFY(item(spinner, "reviewCancelButton")->isVisible());
+    QVERIFY(click(item(spinner, "reviewCancelButton")));
+    QTRY_COMPARE(log.messagesContaining("cancelOpenAcquisition is not available yet").size(), 1);
+    QTRY_VERIFY(!openPopup("reviewSpinner"));
+}
+
+// After its count-down the next address is taken with the spinner; Cancel
+// ends the batch instead.
+void TestMainWindow::batchPromptCountsDown()
+{
+    const QString prompt = "PROCESSED 1 of 3 next url: https://127.0.0.1/second";
+    LogCapture log;
+    callWindow("showBatchGui", {prompt});
+    QObject *batch = nullptr;
+    QTRY_VERIFY((batch = openPopup("batchPopup")));
+    QCOMPARE(batch->property("prompt").toString(), prompt);
+    QVERIFY(saveGrab(window(), "batch-prompt"));
+    QTRY_COMPARE_WITH_TIMEOUT(log.messagesContaining("continueBatchNext is not available yet")
+                                  .size(), 1, 10000);
+    QCOMPARE(controller()->status(), QString("Taking Acquisition"));
+    QVERIFY(!openPopup("batchPopup"));
+    QVERIFY(log.messagesContaining("clearBatch").isEmpty());
+
+    callWindow("showBatchGui", {prompt});
+    QTRY_VERIFY((batch = openPopup("batchPopup")));
+    QTRY_VERIFY(buttonShowing(batch, "Cancel"));
+    QVERIFY(click(buttonShowing(batch, "Cancel")));
+    QTRY_COMPARE(log.messagesContaining("clearBatch is not available yet").size(), 1);
+    QVERIFY(!openPopup("batchPopup"));
+    QCOMPARE(log.messagesContaining("continueBatchNext is not available yet").size(), 1);
+}
+
+// The form opens once the data folder is there, and hands the case it made
+// to the controller.
+void TestMainWindow::newCaseFormAddsCase()
+{
+    LogCapture log;
+    QVERIFY(click(findQuickItem(window()->contentItem(), "newCaseButton")));
+    QObject *form = nullptr;
+    QTRY_VERIFY((form = openPopup("caseForm")));
+    QQuickItem *name = item(form, "caseNameField");
+    QTRY_VERIFY(name && name->hasActiveFocus());
+    for (const char letter : QByteArray("Harbour"))
+        QTest::keyClick(window(), letter);
+    QCOMPARE(name->property("text").toString(), QString("Harbour"));
+    QVERIFY(saveGrab(window(), "new-case-form"));
+    QVERIFY(click(buttonShowing(form, "OK")));
+    QTRY_VERIFY(!openPopup("caseForm"));
+    // Until cases can be made the command says so.
+    QTRY_VERIFY(controller()->caseCount() == 4
+                || !log.messagesContaining("addCase is not available yet").isEmpty());
+}
+
+// Only a selected acquisition that is not corrupted can be reviewed; the
+// review opens its spinner and asks for no password.
+void TestMainWindow::reviewOfferedForSoundAcquisition()
+{
+    QuillonController *owner = controller();
+    QQuickItem *review = findQuickItem(window()->contentItem(), "reviewButton");
+    QVERIFY(review);
+    owner->caseChanged(-1);
+    QTRY_VERIFY(!owner->selectedAcquisition());
+    QVERIFY(!review->isEnabled());
+    QVERIFY(click(cellShowing("Cases", Newest)));
+    QTRY_VERIFY(cellShowing("Acquisitions", WebPage));
+    QVERIFY(click(cellShowing("Acquisitions", WebPage)));
+    QTRY_VERIFY(owner->selectedAcquisition());
+    QTRY_VERIFY(review->isEnabled());
+    owner->selectedAcquisition()->setCorrupted(true);
+    QVERIFY(!review->isEnabled());
+    owner->selectedAcquisition()->setCorrupted(false);
+    QVERIFY(review->isEnabled());
+
+    LogCapture log;
+    QVERIFY(click(review));
+    QTRY_COMPARE(log.messagesContaining("openAcuisition is not available yet").size(), 1);
+    QCOMPARE(owner->status(), QString("Preparing Acquisition Review"));
+    QVERIFY(!openPopup("passwordForm"));
+}
+
+int main(int argc, char *argv[])
+{
+    return runOnOwnXvfb<TestMainWindow, QApplication>(argc, argv, QSize(1280, 800));
+}
+
+#include "tst_mainwindow.moc"
