@@ -52,6 +52,30 @@ ScreenCaptureSettings ScreenCaptureSettings::fromEnvironment(const QProcessEnvir
     return settings;
 }
 
+void ScreenCaptureSettings::clearEnvironment(QProcessEnvironment &environment)
+{
+    for (const QString &name :
+         {modeVariable, targetVariable, processVariable, titleVariable, regionVariable})
+        environment.remove(name);
+}
+
+void ScreenCaptureSettings::applyToEnvironment(QProcessEnvironment &environment) const
+{
+    clearEnvironment(environment);
+    if (mode.isEmpty())
+        return;
+    environment.insert(modeVariable, mode);
+    environment.insert(targetVariable, QString::number(target));
+    environment.insert(processVariable, QString::number(processId));
+    environment.insert(titleVariable, windowTitle);
+    // A null rectangle (every mode but "region") reads 0,0,0,0.
+    environment.insert(regionVariable, QStringLiteral("%1,%2,%3,%4")
+                                           .arg(region.x())
+                                           .arg(region.y())
+                                           .arg(region.width())
+                                           .arg(region.height()));
+}
+
 bool ScreenCaptureSettings::isValid() const
 {
     if (target == 0)

@@ -29,6 +29,10 @@ class NORVALIB_EXPORT ScreenCaptureSettings
 {
 public:
     static ScreenCaptureSettings fromEnvironment(const QProcessEnvironment &environment);
+    // Removes the five variables.
+    static void clearEnvironment(QProcessEnvironment &environment);
+    // Replaces the five variables by these settings; with no mode, removes them.
+    void applyToEnvironment(QProcessEnvironment &environment) const;
 
     bool isValid() const;
     // The monitor's or window's current rectangle on the desktop, in pixels.

@@ -151,26 +151,122 @@ bool X11Desktop::isQtDisplay() const
     return m_connection && !m_ownConnection;
 }
 
-X11Monitor X11Desktop::monitorOfOutput(quint64 output) const
+QList<X11Monitor> X11Desktop::monitors() const
 {
-    if (!m_connection || !isXid(output) || !hasRandrMonitors())
+    if (!m_connection || !hasRandrMonitors())
         return {};
-    const auto monitors = fetch(m_connection, xcb_randr_get_monitors_reply,
-                                xcb_randr_get_monitors(m_connection, m_root, 1));
-    if (!monitors)
+    const auto reply = fetch(m_connection, xcb_randr_get_monitors_reply,
+                             xcb_randr_get_monitors(m_connection, m_root, 1));
+    if (!reply)
         return {};
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem > 0;
+    QList<X11Monitor> monitors;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
          xcb_randr_monitor_info_next(&it)) {
         const xcb_randr_output_t *outputs = xcb_randr_monitor_info_outputs(it.data);
-        const xcb_randr_output_t *end = outputs + xcb_randr_monitor_info_outputs_length(it.data);
-        if (std::find(outputs, end, xcb_randr_output_t(output)) == end)
-            continue;
         X11Monitor monitor;
         monitor.name = atomName(it.data->name);
         monitor.geometry = QRect(it.data->x, it.data->y, it.data->width, it.data->height);
-        return monitor;
+        monitor.outputs = QList<quint64>(
+            outputs, outputs + xcb_randr_monitor_info_outputs_length(it.data));
+        monitors.append(monitor);
     }
-    return {};
+    return monitors;
+}
+
+X11Monitor X11Desktop::monitorOfOutput(quint64 output) const
+{
+    if (!isXid(output))
+        return {};
+    const QList<X11Monitor> all = monitors();
+    const auto found = std::find_if(all.cbegin(), all.cend(), [output](const X11Monitor &m) {
+        return m.outputs.contains(output);
+    });
+    return found == all.cend() ? X11Monitor() : *found;
+}
+
+QList<quint64> X11Desktop::clientWindows() const
+{
+    if (!m_connection)
+        return {};
+    // A window manager keeps far fewer windows than this.
+    const QList<quint32> windows = cardinalProperty(m_root, atom("_NET_CLIENT_LIST"),
+                                                    XCB_ATOM_WINDOW, 65536);
+    return QList<quint64>(windows.cbegin(), windows.cend());
+}
+
+qint64 X11Desktop::currentDesktop() const
+{
+    if (!m_connection)
+        return -1;
+    const QList<quint32> desktop = cardinalProperty(m_root, atom("_NET_CURRENT_DESKTOP"),
+                                                    XCB_ATOM_CARDINAL, 1);
+    return desktop.isEmpty() ? -1 : qint64(desktop.constFirst());
+}
+
+bool X11Desktop::isViewable(quint64 window) const
+{
+    if (!m_connection || !isXid(window))
+        return false;
+    const auto attributes = fetch(m_connection, xcb_get_window_attributes_reply,
+                                  xcb_get_window_attributes(m_connection, xcb_window_t(window)));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+QString X11Desktop::windowTitle(quint64 window, int maxBytes) const
+{
+    if (!m_connection || !isXid(window) || maxBytes <= 0)
+        return {};
+    const quint32 utf8 = atom("UTF8_STRING");
+    const quint32 netName = atom("_NET_WM_NAME");
+    const quint32 words = quint32(maxBytes + 3) / 4;
+    if (utf8 != XCB_ATOM_NONE && netName != XCB_ATOM_NONE) {
+        const QByteArray name = byteProperty(xcb_window_t(window), netName, utf8, words);
+        if (!name.isNull())
+            return QString::fromUtf8(name.left(maxBytes));
+    }
+    return QString::fromLatin1(
+        byteProperty(xcb_window_t(window), XCB_ATOM_WM_NAME, XCB_ATOM_STRING, words)
+            .left(maxBytes));
+}
+
+QStringList X11Desktop::windowTypes(quint64 window) const
+{
+    return atomListProperty(window, "_NET_WM_WINDOW_TYPE");
+}
+
+QStringList X11Desktop::windowStates(quint64 window) const
+{
+    return atomListProperty(window, "_NET_WM_STATE");
+}
+
+qint64 X11Desktop::windowDesktop(quint64 window) const
+{
+    if (!m_connection || !isXid(window))
+        return -1;
+    const QList<quint32> desktop = cardinalProperty(xcb_window_t(window), atom("_NET_WM_DESKTOP"),
+                                                    XCB_ATOM_CARDINAL, 1);
+    return desktop.isEmpty() ? -1 : qint64(desktop.constFirst());
+}
+
+bool X11Desktop::sendClientMessage(quint64 window, const char *type,
+                                   const std::array<quint32, 5> &data)
+{
+    const quint32 messageType = m_connection ? atom(type) : quint32(XCB_ATOM_NONE);
+    if (!isXid(window) || messageType == XCB_ATOM_NONE || !windowExists(window))
+        return false;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window);
+    event.type = messageType;
+    std::copy(data.cbegin(), data.cend(), event.data.data32);
+    const xcb_void_cookie_t cookie = xcb_send_event_checked(
+        m_connection, 0, m_root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char *>(&event));
+    xcb_generic_error_t *error = xcb_request_check(m_connection, cookie);
+    std::free(error);
+    return error == nullptr;
 }
 
 bool X11Desktop::windowExists(quint64 window) const
@@ -256,6 +352,30 @@ QString X11Desktop::atomName(quint32 atom) const
         return {};
     return QString::fromUtf8(xcb_get_atom_name_name(reply.get()),
                              xcb_get_atom_name_name_length(reply.get()));
+}
+
+QStringList X11Desktop::atomListProperty(quint64 window, const char *property) const
+{
+    if (!m_connection || !isXid(window))
+        return {};
+    QStringList names;
+    for (const quint32 value :
+         cardinalProperty(xcb_window_t(window), atom(property), XCB_ATOM_ATOM, 64))
+        names.append(atomName(value));
+    return names;
+}
+
+// Up to words 32-bit units of an 8-bit property of that type; null when unset
+// or of another type.
+QByteArray X11Desktop::byteProperty(quint32 window, quint32 property, quint32 type,
+                                    quint32 words) const
+{
+    const auto reply = fetch(m_connection, xcb_get_property_reply,
+                             xcb_get_property(m_connection, 0, window, property, type, 0, words));
+    if (!reply || reply->type != type || reply->format != 8)
+        return {};
+    const auto *bytes = static_cast<const char *>(xcb_get_property_value(reply.get()));
+    return QByteArray(bytes, xcb_get_property_value_length(reply.get()));
 }
 
 // Up to count 32-bit values of the property when it has that type; empty otherwise.
