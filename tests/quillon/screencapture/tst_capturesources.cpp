@@ -87,6 +87,9 @@ const QList<WindowCase> &windowCases()
         {"skip taskbar", "skip taskbar", {}, nullptr, "_NET_WM_STATE_SKIP_TASKBAR", -1,
          {200, 150}, false, false},
         {"other desktop", "other desktop", {}, nullptr, nullptr, 1, {200, 150}, false, false},
+        // Openbox unmaps the windows of other desktops; a minimised one stays iconic there.
+        {"minimised on other desktop", "minimised elsewhere", {}, nullptr, nullptr, 1,
+         {200, 150}, true, false},
         {"all desktops", "all desktops", {}, nullptr, nullptr, 0xFFFFFFFF, {200, 150}, false,
          false},
         {"untitled", {}, {}, nullptr, nullptr, -1, {200, 150}, false, false},
@@ -275,6 +278,7 @@ void TestCaptureSources::windowOffered_data()
         {"toolbar", false},
         {"skip taskbar", false},
         {"other desktop", false},
+        {"minimised on other desktop", false},
         {"all desktops", true},
         {"untitled", false},
         {"empty title", false},
