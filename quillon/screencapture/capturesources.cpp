@@ -124,7 +124,6 @@ QVariantMap CaptureSources::screenSource(const QScreen *screen, int index,
     };
 }
 
-// Shown, or minimised (an iconic window is unmapped but comes back).
 bool CaptureSources::isVisible(quint64 window) const
 {
     return m_desktop.isViewable(window) || m_desktop.isIconic(window);

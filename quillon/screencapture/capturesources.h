@@ -24,15 +24,17 @@ public:
     QVariantMap captureSourceForWindow(quint64 window, quint32 ownProcessId) const;
     // The file name of the process's executable; empty when it cannot be read.
     static QString processImageName(quint32 processId);
+    // Shown, or minimised (an iconic window is unmapped but comes back).
+    bool isVisible(quint64 window) const;
+    // Cloaked: on a desktop other than the current one.
+    bool isOnOtherDesktop(quint64 window) const;
 
 private:
     QVariantList windowSources(quint32 ownProcessId) const;
     QVariantList screenSources() const;
     QVariantMap screenSource(const QScreen *screen, int index,
                              const QList<X11Monitor> &monitors) const;
-    bool isVisible(quint64 window) const;
     bool isToolWindow(quint64 window) const;
-    bool isOnOtherDesktop(quint64 window) const;
     bool isLargeEnough(quint64 window) const;
 
     X11Desktop m_desktop;

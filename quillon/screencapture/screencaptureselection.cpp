@@ -8,6 +8,30 @@
 
 #include <cmath>
 
+std::optional<ScreenCaptureSelection> ScreenCaptureSelection::fromCaptureSource(
+    int mode, const QVariantMap &source, const QRectF &region)
+{
+    static const QStringList modes = {QStringLiteral("screen"), QStringLiteral("region"),
+                                      QStringLiteral("window")};
+    if (mode < 0 || mode >= modes.size())
+        return std::nullopt;
+    ScreenCaptureSelection selection;
+    selection.mode = modes.at(mode);
+    selection.target = source.value(QStringLiteral("id")).toString().toULongLong(nullptr, 10);
+    selection.processId = source.value(QStringLiteral("processId")).toUInt();
+    selection.title = source.value(QStringLiteral("name")).toString();
+    if (selection.mode == modes.at(1)
+        && !selection.setLogicalRegion(region,
+                                       source.value(QStringLiteral("screenIndex")).toInt())) {
+        return std::nullopt;
+    }
+    if (!selection.isTargetAvailable()
+        || (!selection.isMinimizedWindow() && selection.captureRect().isEmpty())) {
+        return std::nullopt;
+    }
+    return selection;
+}
+
 ScreenCaptureSelection ScreenCaptureSelection::fromEnvironment(
     const QProcessEnvironment &environment)
 {

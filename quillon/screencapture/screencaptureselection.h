@@ -6,6 +6,9 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
 
 class ScreenCaptureSettings;
 
@@ -17,6 +20,13 @@ class ScreenCaptureSettings;
 class ScreenCaptureSelection
 {
 public:
+    // The target of a capture source entry as the form picked it: mode 0 a
+    // screen, 1 a region of it (`region` in that screen's logical coordinates),
+    // 2 a window. None when the mode is unknown or the target cannot be
+    // recorded now (a minimised window can: it comes back for the recording).
+    static std::optional<ScreenCaptureSelection> fromCaptureSource(int mode,
+                                                                   const QVariantMap &source,
+                                                                   const QRectF &region);
     static ScreenCaptureSelection fromEnvironment(const QProcessEnvironment &environment);
     // From "NAME=value" entries, each split at its first "="; an entry without
     // one, or starting with it, is skipped.

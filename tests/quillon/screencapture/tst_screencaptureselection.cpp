@@ -1,3 +1,5 @@
+#include "screencapture/capturelaunchcheck.h"
+#include "screencapture/capturesources.h"
 #include "screencapture/capturewindowcommands.h"
 #include "screencapture/screencaptureselection.h"
 #include "screencapture/windowrestorewait.h"
@@ -8,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRasterWindow>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -43,15 +46,23 @@ private slots:
     void monitorResolutionText_data();
     void monitorResolutionText();
 
+    void fromCaptureSource_data();
+    void fromCaptureSource();
+
     void windowTarget();
     void minimisedWindowRestored();
     void minimisedWindowTimesOut();
+    void launchCheck_data();
+    void launchCheck();
+    void monitorLaunchCheck_data();
+    void monitorLaunchCheck();
     void windowCommands();
 
 private:
     ScreenCaptureSelection windowSelection() const;
     ScreenCaptureSelection monitorSelection(const QString &mode) const;
     void minimise();
+    void showNormally();
 
     XvfbServer *m_server;
     std::unique_ptr<QRasterWindow> m_window;
@@ -95,6 +106,9 @@ quint32 ownPid()
     return quint32(QCoreApplication::applicationPid());
 }
 
+// Where the window target is when the launch looks at it.
+enum class Situation { Shown, Minimised, Hidden, OtherDesktop, OtherProcess, Gone };
+
 // The completion's answer once it came.
 struct RestoreAnswer
 {
@@ -109,6 +123,11 @@ void TestScreenCaptureSelection::initTestCase()
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QCOMPARE(QGuiApplication::screens().size(), 1);
     QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1280, 720));
+
+    // A second desktop, as a pager asks openbox for one.
+    const quint32 root = m_server->rootWindow();
+    QVERIFY(X11Desktop().sendClientMessage(root, "_NET_NUMBER_OF_DESKTOPS", {2, 0, 0, 0, 0}));
+    QTRY_COMPARE(m_server->property(root, "_NET_NUMBER_OF_DESKTOPS"), QList<quint32>{2});
 
     m_window = std::make_unique<QRasterWindow>();
     m_window->setTitle(QStringLiteral("evidence"));
@@ -305,6 +324,63 @@ void TestScreenCaptureSelection::monitorResolutionText()
     QCOMPARE(selection.monitorResolutionText(), text);
 }
 
+void TestScreenCaptureSelection::fromCaptureSource_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QVariantMap>("source");
+    QTest::addColumn<QRectF>("logical");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QRect>("region");
+
+    const QVariantList screens = CaptureSources().list(false, ownPid());
+    QCOMPARE(screens.size(), 1);
+    const QVariantMap screen = screens.constFirst().toMap();
+    QVariantMap noScreen = screen;
+    noScreen.insert(QStringLiteral("screenIndex"), 1);
+    // Offered as any other process's window would be.
+    const QVariantMap window = CaptureSources().captureSourceForWindow(m_window->winId(), 0);
+    QVERIFY(!window.isEmpty());
+    QVariantMap foreign = window;
+    foreign.insert(QStringLiteral("processId"), ownPid() + 1);
+    QVariantMap unnumbered = window;
+    unnumbered.insert(QStringLiteral("id"), QStringLiteral("0x%1").arg(m_window->winId(), 0, 16));
+
+    QTest::newRow("screen") << 0 << screen << QRectF(1, 1, 5, 5) << true << QRect();
+    QTest::newRow("region") << 1 << screen << QRectF(10, 10, 101, 101) << true
+                            << QRect(15, 15, 152, 152);
+    QTest::newRow("region past the edge")
+        << 1 << screen << QRectF(1200, 10, 81, 10) << false << QRect();
+    QTest::newRow("region one pixel wide") << 1 << screen << QRectF(10, 10, 0.6, 10) << false
+                                           << QRect();
+    QTest::newRow("region of no screen") << 1 << noScreen << QRectF(10, 10, 101, 101) << false
+                                         << QRect();
+    QTest::newRow("window") << 2 << window << QRectF(10, 10, 101, 101) << true << QRect();
+    QTest::newRow("window of another process") << 2 << foreign << QRectF() << false << QRect();
+    QTest::newRow("id not decimal") << 2 << unnumbered << QRectF() << false << QRect();
+    QTest::newRow("window as a screen") << 0 << window << QRectF() << false << QRect();
+    QTest::newRow("mode 3") << 3 << screen << QRectF() << false << QRect();
+    QTest::newRow("mode -1") << -1 << screen << QRectF() << false << QRect();
+}
+
+void TestScreenCaptureSelection::fromCaptureSource()
+{
+    QFETCH(int, mode);
+    QFETCH(QVariantMap, source);
+    QFETCH(QRectF, logical);
+    QFETCH(bool, taken);
+    QFETCH(QRect, region);
+
+    const std::optional<ScreenCaptureSelection> selection =
+        ScreenCaptureSelection::fromCaptureSource(mode, source, logical);
+    QCOMPARE(selection.has_value(), taken);
+    if (!taken)
+        return;
+    QCOMPARE(QString::number(selection->target), source.value(QStringLiteral("id")).toString());
+    QCOMPARE(selection->processId, source.value(QStringLiteral("processId")).toUInt());
+    QCOMPARE(selection->title, source.value(QStringLiteral("name")).toString());
+    QCOMPARE(selection->region, region);
+}
+
 void TestScreenCaptureSelection::windowTarget()
 {
     const ScreenCaptureSelection selection = windowSelection();
@@ -347,6 +423,10 @@ void TestScreenCaptureSelection::minimisedWindowRestored()
     QVERIFY(selection.targetRect().isNull());
     QVERIFY(selection.captureRect().isNull());
 
+    // The form may still take it: it comes back for the recording.
+    QVERIFY(ScreenCaptureSelection::fromCaptureSource(
+        2, CaptureSources().captureSourceForWindow(m_window->winId(), 0), QRectF()));
+
     RestoreAnswer answer;
     WindowRestoreWait::start(this, selection, [&answer](bool restored) {
         answer.value = restored;
@@ -379,6 +459,90 @@ void TestScreenCaptureSelection::minimisedWindowTimesOut()
 
     QVERIFY(CaptureWindowCommands().restore(m_window->winId()));
     QTRY_VERIFY(!windowSelection().isMinimizedWindow());
+}
+
+void TestScreenCaptureSelection::showNormally()
+{
+    const quint64 window = m_window->winId();
+    m_window->show();
+    QVERIFY(X11Desktop().sendClientMessage(window, "_NET_WM_DESKTOP", {0, 2, 0, 0, 0}));
+    QVERIFY(CaptureWindowCommands().restore(window));
+    QTRY_VERIFY(m_server->isViewable(quint32(window)));
+    QTRY_VERIFY(!windowSelection().isMinimizedWindow());
+}
+
+void TestScreenCaptureSelection::launchCheck_data()
+{
+    QTest::addColumn<Situation>("situation");
+    QTest::addColumn<CaptureLaunchCheck::Outcome>("outcome");
+
+    using Outcome = CaptureLaunchCheck::Outcome;
+    QTest::newRow("shown") << Situation::Shown << Outcome::Ready;
+    QTest::newRow("minimised") << Situation::Minimised << Outcome::Restoring;
+    QTest::newRow("hidden") << Situation::Hidden << Outcome::Unusable;
+    QTest::newRow("on another desktop") << Situation::OtherDesktop << Outcome::Unusable;
+    QTest::newRow("of another process") << Situation::OtherProcess << Outcome::Unusable;
+    QTest::newRow("gone") << Situation::Gone << Outcome::Unusable;
+}
+
+void TestScreenCaptureSelection::launchCheck()
+{
+    QFETCH(Situation, situation);
+    QFETCH(CaptureLaunchCheck::Outcome, outcome);
+
+    const auto showAgain = qScopeGuard([this] { showNormally(); });
+    const quint64 window = m_window->winId();
+    ScreenCaptureSelection selection = windowSelection();
+    switch (situation) {
+    case Situation::Shown:
+        break;
+    case Situation::Minimised:
+        minimise();
+        break;
+    case Situation::Hidden:
+        m_window->hide();
+        QTRY_VERIFY(!m_server->isViewable(quint32(window)));
+        break;
+    case Situation::OtherDesktop:
+        QVERIFY(X11Desktop().sendClientMessage(window, "_NET_WM_DESKTOP", {1, 2, 0, 0, 0}));
+        QTRY_COMPARE(m_server->property(quint32(window), "_NET_WM_DESKTOP"), QList<quint32>{1});
+        break;
+    case Situation::OtherProcess:
+        selection.processId = ownPid() + 1;
+        break;
+    case Situation::Gone:
+        selection.target = m_server->destroyedWindowId();
+        break;
+    }
+    QCOMPARE(CaptureLaunchCheck::check(selection), outcome);
+    if (outcome == CaptureLaunchCheck::Outcome::Restoring)
+        QTRY_VERIFY(!selection.isMinimizedWindow());
+}
+
+void TestScreenCaptureSelection::monitorLaunchCheck_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QRect>("region");
+    QTest::addColumn<CaptureLaunchCheck::Outcome>("outcome");
+
+    using Outcome = CaptureLaunchCheck::Outcome;
+    QTest::newRow("screen") << "screen" << QRect() << Outcome::Ready;
+    QTest::newRow("region") << "region" << QRect(15, 15, 152, 152) << Outcome::Ready;
+    QTest::newRow("region past the edge") << "region" << QRect(1800, 15, 122, 15)
+                                          << Outcome::Unusable;
+    QTest::newRow("region one pixel wide") << "region" << QRect(15, 15, 1, 15)
+                                           << Outcome::Unusable;
+}
+
+void TestScreenCaptureSelection::monitorLaunchCheck()
+{
+    QFETCH(QString, mode);
+    QFETCH(QRect, region);
+    QFETCH(CaptureLaunchCheck::Outcome, outcome);
+
+    ScreenCaptureSelection selection = monitorSelection(mode);
+    selection.region = region;
+    QCOMPARE(CaptureLaunchCheck::check(selection), outcome);
 }
 
 void TestScreenCaptureSelection::windowCommands()
