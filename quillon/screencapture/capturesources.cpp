@@ -50,9 +50,10 @@ QVariantList CaptureSources::windowSources(quint32 ownProcessId) const
 
 QVariantMap CaptureSources::captureSourceForWindow(quint64 window, quint32 ownProcessId) const
 {
+    // A window whose owner nobody can tell could never be selected.
     const quint32 processId = m_desktop.windowProcessId(window);
-    if (!isVisible(window) || processId == ownProcessId || isToolWindow(window)
-        || isOnOtherDesktop(window)) {
+    if (!isVisible(window) || processId == 0 || processId == ownProcessId
+        || isToolWindow(window) || isOnOtherDesktop(window)) {
         return {};
     }
     const QString title = m_desktop.windowTitle(window, titleBytesRead);

@@ -58,57 +58,74 @@ namespace {
 constexpr const char *makeWindowsSwitch = "--make-windows";
 constexpr quint32 iconicState = 3;
 
-// One window of the other process: what it is made with before it is mapped.
+// One window of the other process, what it is made with before it is mapped,
+// and whether the list offers it.
 struct WindowCase
 {
+    WindowCase(const char *key, const QByteArray &title, bool offered)
+        : key(key), title(title), offered(offered)
+    {
+    }
+    WindowCase typed(const char *windowType) const { return with(&WindowCase::type, windowType); }
+    WindowCase inState(const char *windowState) const
+    {
+        return with(&WindowCase::state, windowState);
+    }
+    WindowCase onDesktop(qint64 number) const { return with(&WindowCase::desktop, number); }
+    WindowCase sized(const QSize &windowSize) const { return with(&WindowCase::size, windowSize); }
+    WindowCase minimised() const { return with(&WindowCase::iconic, true); }
+    WindowCase claimingTheTestsPid() const { return with(&WindowCase::forgedPid, true); }
+    WindowCase latin1Named(const QByteArray &name) const { return with(&WindowCase::latin1, name); }
+
     const char *key;
-    QByteArray title;   // _NET_WM_NAME; null for none
-    QByteArray latin1;  // WM_NAME; null for none
-    const char *type;   // _NET_WM_WINDOW_TYPE; null for none
-    const char *state;  // _NET_WM_STATE; null for none
-    qint64 desktop;     // _NET_WM_DESKTOP; -1 for none
-    QSize size;
-    bool iconic;        // WM_HINTS initial state
-    bool forgedPid;     // _NET_WM_PID naming the test's own process
+    QByteArray title;               // _NET_WM_NAME; null for none
+    bool offered;
+    QByteArray latin1;              // WM_NAME; null for none
+    const char *type = nullptr;     // _NET_WM_WINDOW_TYPE; null for none
+    const char *state = nullptr;    // _NET_WM_STATE; null for none
+    qint64 desktop = -1;            // _NET_WM_DESKTOP; -1 for none
+    QSize size{200, 150};
+    bool iconic = false;            // WM_HINTS initial state
+    bool forgedPid = false;         // _NET_WM_PID naming the test's own process
+
+private:
+    template<typename T, typename V>
+    WindowCase with(T WindowCase::*field, const V &value) const
+    {
+        WindowCase changed = *this;
+        changed.*field = value;
+        return changed;
+    }
 };
 
 const QList<WindowCase> &windowCases()
 {
     static const QList<WindowCase> cases = {
-        {"normal", "Zeta notes", {}, nullptr, nullptr, -1, {200, 150}, false, false},
-        {"typed normal", "typed normal", {}, "_NET_WM_WINDOW_TYPE_NORMAL", nullptr, -1,
-         {200, 150}, false, false},
-        {"dialog", "alpha dialog", {}, "_NET_WM_WINDOW_TYPE_DIALOG", nullptr, -1, {200, 150},
-         false, false},
-        {"utility", "utility", {}, "_NET_WM_WINDOW_TYPE_UTILITY", nullptr, -1, {200, 150}, false,
-         false},
-        {"toolbar", "toolbar", {}, "_NET_WM_WINDOW_TYPE_TOOLBAR", nullptr, -1, {200, 150}, false,
-         false},
-        {"skip taskbar", "skip taskbar", {}, nullptr, "_NET_WM_STATE_SKIP_TASKBAR", -1,
-         {200, 150}, false, false},
-        {"other desktop", "other desktop", {}, nullptr, nullptr, 1, {200, 150}, false, false},
+        WindowCase("normal", "Zeta notes", true),
+        WindowCase("typed normal", "typed normal", true).typed("_NET_WM_WINDOW_TYPE_NORMAL"),
+        WindowCase("dialog", "alpha dialog", true).typed("_NET_WM_WINDOW_TYPE_DIALOG"),
+        WindowCase("utility", "utility", false).typed("_NET_WM_WINDOW_TYPE_UTILITY"),
+        WindowCase("toolbar", "toolbar", false).typed("_NET_WM_WINDOW_TYPE_TOOLBAR"),
+        WindowCase("skip taskbar", "skip taskbar", false).inState("_NET_WM_STATE_SKIP_TASKBAR"),
+        WindowCase("other desktop", "other desktop", false).onDesktop(1),
         // Openbox unmaps the windows of other desktops; a minimised one stays iconic there.
-        {"minimised on other desktop", "minimised elsewhere", {}, nullptr, nullptr, 1,
-         {200, 150}, true, false},
-        {"all desktops", "all desktops", {}, nullptr, nullptr, 0xFFFFFFFF, {200, 150}, false,
-         false},
-        {"untitled", {}, {}, nullptr, nullptr, -1, {200, 150}, false, false},
-        {"empty title", "", {}, nullptr, nullptr, -1, {200, 150}, false, false},
-        {"latin-1 name only", {}, "caf\xe9", nullptr, nullptr, -1, {200, 150}, false, false},
-        {"1 x 1", "one pixel", {}, nullptr, nullptr, -1, {1, 1}, false, false},
-        {"1 x 100", "one column", {}, nullptr, nullptr, -1, {1, 100}, false, false},
-        {"2 x 2", "four pixels", {}, nullptr, nullptr, -1, {2, 2}, false, false},
-        {"minimised 1 x 1", "minimised pixel", {}, nullptr, nullptr, -1, {1, 1}, true, false},
-        {"minimised", "minimised", {}, nullptr, nullptr, -1, {200, 150}, true, false},
-        {"title of 8192", QByteArray(8192, 'x'), {}, nullptr, nullptr, -1, {200, 150}, false,
-         false},
-        {"title of 8192 non-ASCII", QString(8192, QChar(0x20AC)).toUtf8(), {}, nullptr, nullptr,
-         -1, {200, 150}, false, false},
-        {"title of 8193", QByteArray(8193, 'x'), {}, nullptr, nullptr, -1, {200, 150}, false,
-         false},
-        {"title of 8193 non-ASCII", QString(8193, QChar(0x20AC)).toUtf8(), {}, nullptr, nullptr,
-         -1, {200, 150}, false, false},
-        {"forged _NET_WM_PID", "forged pid", {}, nullptr, nullptr, -1, {200, 150}, false, true},
+        WindowCase("minimised on other desktop", "minimised elsewhere", false)
+            .onDesktop(1)
+            .minimised(),
+        WindowCase("all desktops", "all desktops", true).onDesktop(0xFFFFFFFF),
+        WindowCase("untitled", {}, false),
+        WindowCase("empty title", "", false),
+        WindowCase("latin-1 name only", {}, true).latin1Named("caf\xe9"),
+        WindowCase("1 x 1", "one pixel", false).sized({1, 1}),
+        WindowCase("1 x 100", "one column", false).sized({1, 100}),
+        WindowCase("2 x 2", "four pixels", true).sized({2, 2}),
+        WindowCase("minimised 1 x 1", "minimised pixel", true).sized({1, 1}).minimised(),
+        WindowCase("minimised", "minimised", true).minimised(),
+        WindowCase("title of 8192", QByteArray(8192, 'x'), true),
+        WindowCase("title of 8192 non-ASCII", QString(8192, QChar(0x20AC)).toUtf8(), true),
+        WindowCase("title of 8193", QByteArray(8193, 'x'), false),
+        WindowCase("title of 8193 non-ASCII", QString(8193, QChar(0x20AC)).toUtf8(), false),
+        WindowCase("forged _NET_WM_PID", "forged pid", true).claimingTheTestsPid(),
     };
     return cases;
 }
@@ -270,35 +287,11 @@ void TestCaptureSources::windowOffered_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("offered");
 
-    const QHash<QByteArray, bool> offered = {
-        {"normal", true},
-        {"typed normal", true},
-        {"dialog", true},
-        {"utility", false},
-        {"toolbar", false},
-        {"skip taskbar", false},
-        {"other desktop", false},
-        {"minimised on other desktop", false},
-        {"all desktops", true},
-        {"untitled", false},
-        {"empty title", false},
-        {"latin-1 name only", true},
-        {"1 x 1", false},
-        {"1 x 100", false},
-        {"2 x 2", true},
-        {"minimised 1 x 1", true},
-        {"minimised", true},
-        {"title of 8192", true},
-        {"title of 8192 non-ASCII", true},
-        {"title of 8193", false},
-        {"title of 8193 non-ASCII", false},
-        {"forged _NET_WM_PID", true},
-    };
     for (const WindowCase &windowCase : windowCases()) {
         const QString title = windowCase.title.isNull() ? QString::fromLatin1(windowCase.latin1)
                                                         : QString::fromUtf8(windowCase.title);
         QTest::newRow(windowCase.key) << QByteArray(windowCase.key) << title
-                                      << offered.value(windowCase.key);
+                                      << windowCase.offered;
     }
 }
 
@@ -372,6 +365,10 @@ void TestCaptureSources::waylandSessionOffersNothing()
     QVERIFY(CaptureSources().list(true, ownPid()).isEmpty());
     QVERIFY(CaptureSources().list(false, ownPid()).isEmpty());
     QVERIFY(!selection.isTargetAvailable());
+    const QVariantMap source = {{QStringLiteral("id"), QString::number(selection.target)},
+                                {QStringLiteral("processId"), selection.processId},
+                                {QStringLiteral("name"), QStringLiteral("Zeta notes")}};
+    QVERIFY(!ScreenCaptureSelection::fromCaptureSource(2, source, QRectF()));
 }
 
 int main(int argc, char **argv)

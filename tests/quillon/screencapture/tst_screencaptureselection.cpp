@@ -335,6 +335,8 @@ void TestScreenCaptureSelection::fromCaptureSource_data()
     const QVariantList screens = CaptureSources().list(false, ownPid());
     QCOMPARE(screens.size(), 1);
     const QVariantMap screen = screens.constFirst().toMap();
+    // Named in the monitor's pixels, not in Qt's scaled ones.
+    QCOMPARE(screen.value(QStringLiteral("name")).toString(), QStringLiteral("MAIN (1920 x 1080)"));
     QVariantMap noScreen = screen;
     noScreen.insert(QStringLiteral("screenIndex"), 1);
     // Offered as any other process's window would be.
