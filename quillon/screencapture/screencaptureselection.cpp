@@ -98,6 +98,23 @@ QRect ScreenCaptureSelection::physicalRegion(const QRectF &logical, const QSize 
                  int(std::lround(logical.width() * sx)), int(std::lround(logical.height() * sy)));
 }
 
+QMap<QString, QString> ScreenCaptureSelection::acquisitionAttributes(
+    const QVariantMap &source) const
+{
+    const bool monitor = targetsMonitor();
+    const auto ofWindow = [&](const char *key) {
+        return monitor ? QString() : source.value(QLatin1String(key)).toString();
+    };
+    return {
+        {QStringLiteral("ScreenCaptureMode"), mode},
+        {QStringLiteral("ScreenCaptureProcessName"), ofWindow("processName")},
+        {QStringLiteral("ScreenCaptureWindowTitle"), ofWindow("name")},
+        {QStringLiteral("ScreenCaptureMonitorName"),
+         monitor ? source.value(QStringLiteral("monitorName")).toString() : QString()},
+        {QStringLiteral("ScreenCaptureMonitorResolution"), monitorResolutionText()},
+    };
+}
+
 bool ScreenCaptureSelection::isValid() const
 {
     return settings().isValid();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QRectF>
@@ -43,6 +44,11 @@ public:
     // Each edge scaled by physical / logical per axis, halves away from zero.
     static QRect physicalRegion(const QRectF &logical, const QSize &physical,
                                 const QSize &logicalSize);
+
+    // What the acquisition keeps of its target: "ScreenCaptureMode", and of the
+    // source entry it came from the process name and title of a window or the
+    // name and resolution of a monitor (each empty for the other kind).
+    QMap<QString, QString> acquisitionAttributes(const QVariantMap &source) const;
 
     bool isValid() const;
     bool targetsMonitor() const;

@@ -8,6 +8,7 @@
 #include "xvfbserver.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRasterWindow>
 #include <QScopeGuard>
@@ -48,6 +49,9 @@ private slots:
 
     void fromCaptureSource_data();
     void fromCaptureSource();
+
+    void acquisitionAttributes_data();
+    void acquisitionAttributes();
 
     void windowTarget();
     void minimisedWindowRestored();
@@ -381,6 +385,41 @@ void TestScreenCaptureSelection::fromCaptureSource()
     QCOMPARE(selection->processId, source.value(QStringLiteral("processId")).toUInt());
     QCOMPARE(selection->title, source.value(QStringLiteral("name")).toString());
     QCOMPARE(selection->region, region);
+}
+
+void TestScreenCaptureSelection::acquisitionAttributes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QVariantMap>("source");
+    QTest::addColumn<QStringList>("attributes");
+
+    const QVariantMap screen = CaptureSources().list(false, ownPid()).value(0).toMap();
+    const QVariantMap window = CaptureSources().captureSourceForWindow(m_window->winId(), 0);
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QTest::newRow("screen") << 0 << screen
+                            << QStringList{"screen", "", "", "MAIN", "1920 x 1080"};
+    QTest::newRow("region") << 1 << screen
+                            << QStringList{"region", "", "", "MAIN", "1920 x 1080"};
+    QTest::newRow("window") << 2 << window << QStringList{"window", program, "evidence", "", ""};
+}
+
+// In the order mode, process name, window title, monitor name, resolution.
+void TestScreenCaptureSelection::acquisitionAttributes()
+{
+    QFETCH(int, mode);
+    QFETCH(QVariantMap, source);
+    QFETCH(QStringList, attributes);
+
+    const std::optional<ScreenCaptureSelection> selection =
+        ScreenCaptureSelection::fromCaptureSource(mode, source, QRectF(10, 10, 101, 101));
+    QVERIFY(selection);
+    const QMap<QString, QString> stored = selection->acquisitionAttributes(source);
+    const QStringList keys = {"ScreenCaptureMode", "ScreenCaptureProcessName",
+                              "ScreenCaptureWindowTitle", "ScreenCaptureMonitorName",
+                              "ScreenCaptureMonitorResolution"};
+    QCOMPARE(stored.keys().size(), keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        QCOMPARE(stored.value(keys.at(i), QStringLiteral("(missing)")), attributes.at(i));
 }
 
 void TestScreenCaptureSelection::windowTarget()
