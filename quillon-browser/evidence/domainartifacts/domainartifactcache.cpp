@@ -3,6 +3,8 @@
 #include "evidence/domainartifacts/domainkey.h"
 #include "evidence/domainartifacts/safefiles.h"
 
+#include "foundation/safedirectory.h"
+
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>

@@ -2,8 +2,8 @@
 
 #include "foundation/checkedsavefile.h"
 #include "foundation/pathidentity.h"
+#include "foundation/safedirectory.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -81,13 +81,6 @@ bool copyBlocks(QFile &source, CheckedSaveFile &destination, const QString &cach
 
 } // namespace
 
-QString normalizedAbsolutePath(const QString &path)
-{
-    if (path.trimmed().isEmpty())
-        return {};
-    return QDir::cleanPath(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath()));
-}
-
 // An existing child is judged by what it resolves to, so that a link placed at
 // the destination cannot point out of the parent; one that does not exist yet
 // by its folder. A dangling link resolves to nothing and is inside nothing.
@@ -103,23 +96,6 @@ bool isPathInside(const QString &child, const QString &parent)
     if (!QFileInfo::exists(childPath) || isSameFile(childPath, parentPath))
         return false;
     return isPathInsideRoot(childPath, parentPath);
-}
-
-bool ensureSafeDirectory(const QString &path, bool create, QString *error)
-{
-    struct stat status {};
-    const bool exists = !path.isEmpty() && lstatPath(path, &status);
-    if (!exists && create && !path.isEmpty() && !QDir().mkpath(path)) {
-        setError(error, QStringLiteral("Could not create directory: %1").arg(path));
-        return false;
-    }
-    // lstat: a link to a directory is not one.
-    if (path.isEmpty() || !lstatPath(path, &status) || !S_ISDIR(status.st_mode)) {
-        setError(error, QStringLiteral("Unsafe or invalid directory: %1").arg(path));
-        return false;
-    }
-    setError(error, QString());
-    return true;
 }
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)

@@ -7,18 +7,12 @@
 // link, never leave a partial file and never replace a file before the new
 // one is complete.
 
-// Empty when the text is blank; otherwise absolute, "/"-separated and cleaned
-// of "." and ".." segments.
-QString normalizedAbsolutePath(const QString &path);
 // True when child lies below parent, decided by file identity: parent is one
 // of child's resolved ancestors (so it holds on case-insensitive volumes). An
 // existing child is judged by what it resolves to (a dangling link by
 // nothing), one that does not exist yet by its folder. A path is never inside
 // itself; empty paths are inside nothing.
 bool isPathInside(const QString &child, const QString &parent);
-// An existing directory that is not a symbolic link, created with its parents
-// when missing and create is set. error may be null.
-bool ensureSafeDirectory(const QString &path, bool create, QString *error);
 // Replaces path with bytes only once they are all written. error may be null.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error);
 // Copies the cache file to the destination, complete or not at all. error may be null.

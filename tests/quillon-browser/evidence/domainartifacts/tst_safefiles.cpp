@@ -10,21 +10,17 @@
 
 #include <sys/stat.h>
 
-// The file steps of the domain-artifact cache: containment by identity, safe
-// folders, and writes and copies that are complete or absent and never go
-// through a symbolic link.
+// The file steps of the domain-artifact cache: containment by identity, and
+// writes and copies that are complete or absent and never go through a
+// symbolic link.
 class TestSafeFiles : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void normalizedAbsolutePath_data();
-    void normalizedAbsolutePath();
     void isPathInside_data();
     void isPathInside();
-    void ensureSafeDirectory_data();
-    void ensureSafeDirectory();
     void writeFileAtomically();
     void writeFileAtomicallyIntoMissingFolder();
     void copyCachedArtifact();
@@ -49,24 +45,6 @@ void TestSafeFiles::initTestCase()
     QVERIFY(QFile::link(path("outside/b.bin"), path("acq/Evidences/to-b.bin")));
     QVERIFY(QFile::link(path("acq/Evidences/a.bin"), path("acq/Evidences/to-a.bin")));
     QVERIFY(QFile::link(path("outside/gone.bin"), path("acq/Evidences/dangling.bin")));
-}
-
-void TestSafeFiles::normalizedAbsolutePath_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("normalized");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("blank") << " \t" << "";
-    QTest::newRow("clean") << "/a/b" << "/a/b";
-    QTest::newRow("dots") << "/a/./b/../c//d/" << "/a/c/d";
-    QTest::newRow("relative") << "x/../y" << QDir::currentPath() + "/y";
-}
-
-void TestSafeFiles::normalizedAbsolutePath()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, normalized);
-    QCOMPARE(::normalizedAbsolutePath(path), normalized);
 }
 
 void TestSafeFiles::isPathInside_data()
@@ -100,36 +78,6 @@ void TestSafeFiles::isPathInside()
     const QString childPath = child.isEmpty() ? QString() : path(child);
     QCOMPARE(::isPathInside(childPath, path("acq")), inside);
     QVERIFY(!::isPathInside(path("acq/new.bin"), QString()));
-}
-
-void TestSafeFiles::ensureSafeDirectory_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("create");
-    QTest::addColumn<QString>("error"); // "%1" is the path; empty: safe
-    QTest::newRow("existing") << "acq/Evidences" << false << "";
-    QTest::newRow("created with its parents") << "made/a/b" << true << "";
-    QTest::newRow("missing, not created")
-        << "missing" << false << "Unsafe or invalid directory: %1";
-    QTest::newRow("link to a folder") << "outside/to-acq" << true
-                                      << "Unsafe or invalid directory: %1";
-    QTest::newRow("a file") << "outside/b.bin" << true << "Unsafe or invalid directory: %1";
-    QTest::newRow("dangling link") << "acq/Evidences/dangling.bin" << true
-                                   << "Unsafe or invalid directory: %1";
-    QTest::newRow("below a file") << "outside/b.bin/sub" << true
-                                  << "Could not create directory: %1";
-}
-
-void TestSafeFiles::ensureSafeDirectory()
-{
-    QFETCH(QString, name);
-    QFETCH(bool, create);
-    QFETCH(QString, error);
-    QString reason = QStringLiteral("not set");
-    QCOMPARE(::ensureSafeDirectory(path(name), create, &reason), error.isEmpty());
-    QCOMPARE(reason, error.isEmpty() ? QString() : error.arg(path(name)));
-    // Not through the dangling link either.
-    QVERIFY(!QFileInfo::exists(path("outside/gone.bin")));
 }
 
 void TestSafeFiles::writeFileAtomically()
