@@ -2,6 +2,7 @@
 
 #include "foundation/filesystemutil.h"
 #include "foundation/networkutil.h"
+#include "foundation/torsettings.h"
 #include "session/sessioninfo.h"
 
 #include <QJsonDocument>
@@ -26,11 +27,13 @@ ProxyRoute ProxyRoute::choose(const Sources &sources)
             QJsonDocument::fromJson(FileSystemUtil::readFile(sources.automationFile)).object();
         return ProxyRoute(Kind::Automation, fromProxyMember(automation));
     }
-    if (sources.torEnabled)
-        return ProxyRoute(Kind::Tor, std::make_unique<Proxy>(QString::fromLatin1(TorHost),
-                                                             QString::fromLatin1(TorPort)));
     const QJsonObject configuration =
         sources.configJson.value(QStringLiteral("configuration")).toObject();
+    if (sources.torEnabled) {
+        const TorSettings tor = TorSettings::fromConfiguration(configuration);
+        return ProxyRoute(Kind::Tor, std::make_unique<Proxy>(QString::fromLatin1(TorSettings::Host),
+                                                             QString::number(tor.port)));
+    }
     return ProxyRoute(Kind::Configured, fromProxyMember(configuration));
 }
 

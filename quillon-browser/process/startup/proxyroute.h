@@ -11,7 +11,8 @@
 // The one route every request of an acquisition leaves through, chosen once
 // at start-up: the owned I2P router's gate, the hosted workspace's proxy, the
 // automation file's proxy, the Tor client of the case manager, or the proxy
-// the investigator configured, the first that applies.
+// the investigator configured, the first that applies. Tor's SOCKS port is
+// the one config.json gives both programs.
 class ProxyRoute
 {
 public:
@@ -28,9 +29,6 @@ public:
         bool torEnabled = false;
         QJsonObject configJson;   // config.json; its "configuration" holds "proxy"
     };
-
-    static constexpr char TorHost[] = "127.0.0.1";
-    static constexpr char TorPort[] = "905";
 
     static ProxyRoute choose(const Sources &sources);
     // Whether the route that choose would make leaves through a proxy; known

@@ -34,6 +34,7 @@ struct Present
     bool automated = false;
     bool tor = false;
     bool configuredEnabled = true;
+    int torPort = 0; // the setting "network.tor"/"port"; 0 leaves it out
 };
 
 } // namespace
@@ -88,8 +89,11 @@ ProxyRoute::Sources TestProxyRoute::sourcesFor(const Present &present) const
     sources.automated = present.automated;
     sources.automationFile = present.automated ? m_automationFile : QString();
     sources.torEnabled = present.tor;
-    sources.configJson = {{"configuration", holding(proxyObject("configured.test", "8080", "HTTP",
-                                                                present.configuredEnabled))}};
+    QJsonObject configuration =
+        holding(proxyObject("configured.test", "8080", "HTTP", present.configuredEnabled));
+    if (present.torPort)
+        configuration.insert("network.tor", QJsonObject{{"port", present.torPort}});
+    sources.configJson = {{"configuration", configuration}};
     return sources;
 }
 
@@ -116,6 +120,9 @@ void TestProxyRoute::firstApplicableRouteWins_data()
         << "Tor" << false << true;
     QTest::newRow("Tor before configured") << Present{false, false, false, true} << K::Tor
                                            << "127.0.0.1" << "905" << "Tor" << true << true;
+    QTest::newRow("Tor at the port of the settings")
+        << Present{false, false, false, true, true, 9150} << K::Tor << "127.0.0.1" << "9150"
+        << "Tor" << true << true;
     QTest::newRow("configured HTTP") << Present{} << K::Configured << "configured.test"
                                      << "8080" << "HTTP" << true << true;
     QTest::newRow("configured but disabled")
