@@ -53,8 +53,6 @@ public:
     // Every "SABLONET_" variable is the manager's own hand-over (the channel
     // names, I2P) or the browser's to its recorder: none passes on stale.
     static constexpr char HandOverPrefix[] = "SABLONET_";
-    static constexpr char StartupServerVariable[] = "SABLONET_ACQUISITION_STARTUP_SERVER";
-    static constexpr char ReviewCloseServerVariable[] = "SABLONET_REVIEW_CLOSE_SERVER";
 
     BrowserEnvironment(const Configuration &configuration, SessionInfo &session);
 

@@ -1,6 +1,7 @@
 #include "launch/torrunner.h"
 
 #include "foundation/checkedsavefile.h"
+#include "foundation/childprocessenvironment.h"
 #include "foundation/filesystemutil.h"
 #include "foundation/safedirectory.h"
 #include "foundation/systemvars.h"
@@ -71,6 +72,7 @@ bool TorRunner::start()
     QNetworkProxy::setApplicationProxy(socksProxy());
     m_started = true;
     m_process.setWorkingDirectory(m_folder);
+    m_process.setProcessEnvironment(ChildProcessEnvironment::sanitized());
     // An empty defaults file: no system-wide Tor configuration applies.
     m_process.start(m_settings.program,
                     {QStringLiteral("--defaults-torrc"), m_folder + QStringLiteral("/torrc-defaults"),
