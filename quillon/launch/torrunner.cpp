@@ -101,6 +101,11 @@ bool TorRunner::isRunning() const
     return m_process.state() != QProcess::NotRunning;
 }
 
+qint64 TorRunner::processId() const
+{
+    return m_process.processId();
+}
+
 QNetworkProxy TorRunner::socksProxy() const
 {
     return QNetworkProxy(QNetworkProxy::Socks5Proxy, QString::fromLatin1(TorSettings::Host),

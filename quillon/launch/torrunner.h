@@ -33,6 +33,8 @@ public:
     void stop();
 
     bool isRunning() const;
+    // 0 while tor does not run.
+    qint64 processId() const;
     QNetworkProxy socksProxy() const;
     QString torrcPath() const;
 

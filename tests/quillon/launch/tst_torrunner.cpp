@@ -86,8 +86,10 @@ void TestTorRunner::listensUntilStopped()
     // Below folders that do not exist yet, with a blank in the path.
     const QString folder = m_dir.filePath("app data/sablonet.example/tor");
     LogCapture logs;
+    qputenv("NORVA_TOKEN", "manager-token");
     TorRunner runner(settings, folder);
     QVERIFY(runner.start());
+    qunsetenv("NORVA_TOKEN");
 
     QCOMPARE(QFile::permissions(folder), ownerOnly());
     QCOMPARE(QFile::permissions(folder + "/data"), ownerOnly());
@@ -100,6 +102,11 @@ void TestTorRunner::listensUntilStopped()
     QCOMPARE(proxy.port(), settings.port);
     QTRY_VERIFY_WITH_TIMEOUT(socksAnswers(settings.port), 60000);
     QVERIFY(runner.isRunning());
+    // An outside tool: none of the session's secrets.
+    const QByteArray environment =
+        readFile(QStringLiteral("/proc/%1/environ").arg(runner.processId()));
+    QVERIFY(environment.contains("PATH="));
+    QVERIFY(!environment.contains("manager-token"));
 
     runner.stop();
     QVERIFY(!runner.isRunning());
