@@ -1,5 +1,5 @@
 // The GUI thread's longest stall while the browser's interceptor captures the
-// 200-resource page with its 50 MiB body: every exchange into the acquisition
+// 200-resource page with a 64 MiB body in place of its 50 MiB one: every exchange into the acquisition
 // database, every body into the captured-traffic store, the application HAR
 // recorded. A 10 ms timer on the GUI thread measures the gaps between its
 // ticks from the start of the load until the last body is stored; a reference
@@ -11,6 +11,7 @@
 #include "process/startup/configuration.h"
 
 #include "database/acquisitiondatabase.h"
+#include "database/capturedtraffic/tablerequestresponse.h"
 #include "database/requestresponse.h"
 #include "firebird/firebirdruntime.h"
 #include "session/sessioninfo.h"
@@ -28,11 +29,17 @@
 #include <QDir>
 #include <QTextStream>
 
+#include <chrono>
+#include <future>
+
+#include <sys/resource.h>
+
 namespace {
 
 using Store = RequestResponseBodyStore;
 
 constexpr qint64 TargetMs = 100;
+constexpr qint64 LargeBytes = 64LL * 1024 * 1024;
 constexpr int SlowMs = 180000;
 
 QTextStream &out()
@@ -41,20 +48,87 @@ QTextStream &out()
     return stream;
 }
 
-// The number of exchanges whose response body is complete in the store.
-int completeBodies(AcquisitionDatabase &database)
+// The response body keys of the stored exchanges.
+QList<Store::BodyKey> responseKeys(AcquisitionDatabase &database)
 {
     QList<QObject *> rows;
     database.LoadRR(rows);
-    int complete = 0;
+    QList<Store::BodyKey> keys;
     for (QObject *row : std::as_const(rows)) {
         const auto *exchange = qobject_cast<RequestResponse *>(row);
-        const Store::BodyKey key{exchange->captureId(), Store::Direction::Response,
-                                 exchange->redirectIndex(), 0};
-        complete += database.requestResponseBodyInfo(key).info.state == Store::State::Complete;
+        keys.append({exchange->captureId(), Store::Direction::Response,
+                     exchange->redirectIndex(), 0});
     }
     qDeleteAll(rows);
-    return complete;
+    return keys;
+}
+
+// How many response bodies are complete, asked of the store (any thread may)
+// off the GUI thread: each question waits for the store's work in progress,
+// which would count as a stall of the GUI thread while the store catches up.
+class CompleteBodies
+{
+public:
+    explicit CompleteBodies(AcquisitionDatabase &database)
+        : m_database(database)
+    {
+    }
+
+    // Blocks until the count is known.
+    int now()
+    {
+        ask();
+        return m_answer.get();
+    }
+
+    // Without blocking: whether an answer that came says at least expected
+    // (the next question then goes out).
+    bool atLeast(int expected)
+    {
+        if (!m_answer.valid()) {
+            ask();
+            return false;
+        }
+        if (m_answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+        return m_answer.get() >= expected;
+    }
+
+private:
+    void ask()
+    {
+        const QList<Store::BodyKey> keys = responseKeys(m_database);
+        RequestResponseBodyStore *store = m_database.getTableRequestResponse()->bodyStore();
+        m_answer = std::async(std::launch::async, [store, keys] {
+            int complete = 0;
+            for (const Store::BodyKey &key : keys)
+                complete += store->bodyInfo(key).info.state == Store::State::Complete;
+            return complete;
+        });
+    }
+
+    AcquisitionDatabase &m_database;
+    std::future<int> m_answer;
+};
+
+// The page with its large body made LargeBytes long; its title when done.
+QString serveSite(LocalHttpServer &page, LocalHttpServer &cross)
+{
+    CaptureSite::serve(page, cross, cross.url(QString(), QStringLiteral("cross.localhost")));
+    MixedPage::Options options = CaptureSite::options();
+    options.largeSize = LargeBytes;
+    LocalHttpServer::Response large =
+        LocalHttpServer::Response::generated(options.largeSize, options.largeSeed);
+    large.headers = {{"Content-Type", "application/octet-stream"}};
+    page.setResponse("/large.bin", large);
+    return QString::fromLatin1(MixedPage::doneTitle(options));
+}
+
+qint64 peakResidentMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) / 1024;
 }
 
 } // namespace
@@ -77,7 +151,7 @@ int main(int argc, char *argv[])
     LocalHttpServer cross;
     if (!database->isReady() || !page.listen() || !cross.listen())
         return 2;
-    CaptureSite::serve(page, cross, cross.url(QString(), QStringLiteral("cross.localhost")));
+    const QString doneTitle = serveSite(page, cross);
     page.setResponse("/warm", 200, "<html><body>warm</body></html>", {{"Content-Type", "text/html"}});
     InterceptedProfile session;
     InterceptedProfile::Options options;
@@ -87,7 +161,8 @@ int main(int argc, char *argv[])
         return 2;
     EngineTestSupport::View captured(session.profile());
     captured.load(QUrl(page.url(QStringLiteral("/warm"))));
-    const int before = completeBodies(*database);
+    CompleteBodies complete(*database);
+    const int before = complete.now();
 
     TickGapWatch watch(10, QDir(fixture.home()).filePath(QStringLiteral("probe")));
     watch.start();
@@ -95,20 +170,20 @@ int main(int argc, char *argv[])
     const bool loaded = captured.load(QUrl(page.url(QStringLiteral("/"))), SlowMs)
                         && SignalWait::until(
                             captured.item(), &QQuickWebEngineView::titleChanged,
-                            [&] { return captured.item()->title()
-                                         == QString::fromLatin1(CaptureSite::doneTitle()); },
+                            [&] { return captured.item()->title() == doneTitle; },
                             SlowMs);
     watch.noteProgress(QStringLiteral("bodies stored"));
     const int expected = before + int(page.sentResponses().size()) - 3; // 404 and two hops
     const bool stored = loaded && SignalWait::polling(
-        [&] { return completeBodies(*database) >= expected; }, SlowMs, 250);
+        [&] { return complete.atLeast(expected); }, SlowMs, 250);
     watch.stop();
     const TickGapWatch::Gap longest = watch.longestGapNotDuringStall();
     out() << "captured " << page.sentResponses().size() << " answers, "
-          << completeBodies(*database) - before << " bodies complete in "
+          << complete.now() - before << " bodies complete in "
           << watch.elapsedMs() << " ms, " << watch.ticks() << " ticks\n"
           << "longest GUI gap " << watch.longestGapMs() << " ms; outside machine stalls: "
-          << watch.describe(longest) << " (target under " << TargetMs << " ms)\n";
+          << watch.describe(longest) << " (target under " << TargetMs << " ms)\n"
+          << "peak resident " << peakResidentMiB() << " MiB\n";
     const HarRecorder::Result har = session.interceptor()->finalizeHarCapture();
     out() << "HAR " << (har.ok ? "published" : "NOT published: " + har.error) << ", "
           << har.statistics.entriesWritten << " entries\n";
