@@ -6,11 +6,13 @@
 #include <QByteArray>
 #include <QString>
 
-// Receives one body, chunk by chunk. The bridge calls a sink on the GUI thread:
+// Receives one body, chunk by chunk. The bridge calls a sink on its body
+// hand-off worker, never on the GUI thread, one call at a time and in order:
 // captureStarted once (sequence and offset 0), chunkCaptured with at most 65536
 // bytes per call in order, then captureFinished once. A false answer from
 // captureStarted or chunkCaptured stops the delivery; the end is still reported
-// (reason "consumer closed" after a refused chunk).
+// (reason "consumer closed" after a refused chunk). A sink must therefore not
+// need the GUI thread.
 class VEVOVOVIRLIB_EXPORT BodyCaptureSink
 {
 public:

@@ -1,6 +1,7 @@
 #include "bodyfetcher.h"
 
 #include "enginebridge/devtoolsclient.h"
+#include "enginebridge/queuedbodycapturesink.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -32,7 +33,30 @@ static_assert(BodyFetcher::kChunkSize == DevToolsClient::kChunkSize
 BodyFetcher::BodyFetcher(DevToolsClient *client, QObject *parent)
     : QObject(parent)
     , m_client(client)
+    , m_handOff(std::make_shared<BodyHandOff>())
 {
+}
+
+BodyFetcher::~BodyFetcher()
+{
+    // Every report queued on the worker reaches this object before it goes.
+    drain();
+}
+
+void BodyFetcher::drain()
+{
+    m_handOff->drain();
+}
+
+void BodyFetcher::reportDelivered(quint64 captureId, quint64 redirectIndex, bool response)
+{
+    m_handOff->post([this, captureId, redirectIndex, response] {
+        QMetaObject::invokeMethod(
+            this, [this, captureId, redirectIndex, response] {
+                emit bodyDelivered(captureId, redirectIndex, response);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void BodyFetcher::setSinkFactory(SinkFactory factory) { m_factory = std::move(factory); }
@@ -149,7 +173,10 @@ void BodyFetcher::forgetSession(const QString &sessionId)
 std::shared_ptr<BodyCaptureSink> BodyFetcher::sinkFor(quint64 captureId, qint64 requestId,
                                                       const QUrl &url) const
 {
-    return m_factory ? m_factory(captureId, requestId, url) : nullptr;
+    auto sink = m_factory ? m_factory(captureId, requestId, url) : nullptr;
+    if (!sink)
+        return nullptr;
+    return std::make_shared<QueuedBodyCaptureSink>(std::move(sink), m_handOff);
 }
 
 BodyCaptureInfo BodyFetcher::responseInfo(const TrackedResponse &response) const
@@ -189,7 +216,7 @@ void BodyFetcher::captureUpload(const ExtendedRequestInfo::Data &request,
         deliver(*sink, info, bytes, BodyCaptureEndReason::SourceError, 0, 0, false,
                 QStringLiteral("the engine did not report every part of the upload"));
     }
-    emit bodyDelivered(request.captureId, request.redirectIndex, false);
+    reportDelivered(request.captureId, request.redirectIndex, false);
 }
 
 void BodyFetcher::captureResponse(const TrackedResponse &response)
@@ -224,7 +251,7 @@ void BodyFetcher::captureResponse(const TrackedResponse &response)
         fetchFromNetwork(response, info, sink);
         return;
     }
-    emit bodyDelivered(response.captureId, response.redirectIndex, true);
+    reportDelivered(response.captureId, response.redirectIndex, true);
 }
 
 void BodyFetcher::fetchFromNetwork(const TrackedResponse &response, BodyCaptureInfo info,
@@ -251,7 +278,7 @@ void BodyFetcher::fetchFromNetwork(const TrackedResponse &response, BodyCaptureI
                  writer->addFidelity(EngineFidelity::BodyUnavailable);
                  writer->finish(BodyCaptureEndReason::SourceError, 0, 0, false,
                                 QStringLiteral("the engine did not give the body: %1").arg(error));
-                 emit bodyDelivered(response.captureId, response.redirectIndex, true);
+                 reportDelivered(response.captureId, response.redirectIndex, true);
                  return;
              }
              finishResponse(response, *writer, result);
@@ -284,7 +311,7 @@ void BodyFetcher::finishResponse(const TrackedResponse &response, BodySinkWriter
     } else {
         writer.finish(BodyCaptureEndReason::Complete, 0, quint64(given), true, {});
     }
-    emit bodyDelivered(response.captureId, response.redirectIndex, true);
+    reportDelivered(response.captureId, response.redirectIndex, true);
 }
 
 void BodyFetcher::endResponse(const TrackedResponse &response, BodyCaptureEndReason reason,
@@ -299,7 +326,7 @@ void BodyFetcher::endResponse(const TrackedResponse &response, BodyCaptureEndRea
                                          ? EngineFidelity::RedirectBodyUnavailable
                                          : EngineFidelity::BodyUnavailable);
     deliver(*sink, info, {}, reason, netError, 0, false, errorText);
-    emit bodyDelivered(response.captureId, response.redirectIndex, true);
+    reportDelivered(response.captureId, response.redirectIndex, true);
 }
 
 void BodyFetcher::endPending(BodyCaptureEndReason reason, const QString &errorText)
@@ -309,11 +336,13 @@ void BodyFetcher::endPending(BodyCaptureEndReason reason, const QString &errorTe
         pending.writer->addFidelity(EngineFidelity::BodyUnavailable);
         const qint64 size = std::max<qint64>(pending.response.decodedBodySize, 0);
         pending.writer->finish(reason, 0, quint64(size), false, errorText);
-        emit bodyDelivered(pending.response.captureId, pending.response.redirectIndex, true);
+        reportDelivered(pending.response.captureId, pending.response.redirectIndex, true);
     }
     const QHash<QString, TrackedResponse> waiting = std::exchange(m_waiting, {});
     for (const TrackedResponse &response : waiting)
         endResponse(response, reason, 0, errorText);
+    // The capture's stop must find every body already in its sink.
+    drain();
 }
 
 void BodyFetcher::deliver(BodyCaptureSink &sink, BodyCaptureInfo info, const QByteArray &bytes,

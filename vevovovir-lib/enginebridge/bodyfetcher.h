@@ -1,6 +1,7 @@
 #pragma once
 
 #include "enginebridge/bodycapturesink.h"
+#include "enginebridge/bodyhandoff.h"
 #include "enginebridge/bodysinkwriter.h"
 #include "enginebridge/extendedrequestinfo.h"
 #include "enginebridge/trackedresponse.h"
@@ -24,7 +25,9 @@ class DevToolsClient;
 // as the reply arrives. A paused body is held (decoded, in chunks) until its
 // response is known. Bodies above the capture limit are not fetched: they end
 // incomplete with the reason, never cut short silently. Uploads come from the
-// request's postDataEntries. GUI thread.
+// request's postDataEntries. GUI thread; the sinks are called on a hand-off
+// worker of the fetcher's own, in the order the bytes came, so that no store
+// work holds the GUI thread.
 class VEVOVOVIRLIB_EXPORT BodyFetcher : public QObject
 {
     Q_OBJECT
@@ -41,6 +44,8 @@ public:
     static constexpr qint64 kMaximumLimit = 75 * 1000 * 1000;
 
     explicit BodyFetcher(DevToolsClient *client, QObject *parent = nullptr);
+    // Waits until the sinks have taken every body handed over.
+    ~BodyFetcher() override;
 
     void setSinkFactory(SinkFactory factory);
     // Clamped to 1 .. kMaximumLimit.
@@ -62,7 +67,8 @@ public:
                      qint64 netError, const QString &errorText);
     // Ends every finished body whose bytes the engine has not yet handed over
     // (fetch or paused read pending) incomplete with the reason; replies that
-    // come later are dropped.
+    // come later are dropped. Returns once every body handed over so far has
+    // reached its sink, its end included.
     void endPending(BodyCaptureEndReason reason, const QString &errorText);
 
     // Whether the MIME type is text the engine would re-encode.
@@ -74,7 +80,8 @@ public:
                         bool finished, const QString &errorText);
 
 signals:
-    // A body finished on its sink (tests and the benchmark wait for it).
+    // A body finished on its sink, after the sink's end ran (tests and the
+    // benchmark wait for it).
     void bodyDelivered(quint64 captureId, quint64 redirectIndex, bool response);
 
 private:
@@ -97,8 +104,15 @@ private:
     std::shared_ptr<BodyCaptureSink> sinkFor(quint64 captureId, qint64 requestId,
                                              const QUrl &url) const;
     static QString heldKey(const QString &sessionId, const QString &networkId);
+    // Returns once the sinks have run everything handed over so far.
+    void drain();
+    // bodyDelivered, once the sinks have run what was handed over before.
+    void reportDelivered(quint64 captureId, quint64 redirectIndex, bool response);
 
     DevToolsClient *m_client;
+    // Shared with the sinks handed out: a reply's chunks may still come after
+    // the fetcher has gone.
+    std::shared_ptr<BodyHandOff> m_handOff;
     SinkFactory m_factory;
     qint64 m_limit = 64 * 1024 * 1024;
     QHash<QString, Held> m_held;          // text bodies read while paused

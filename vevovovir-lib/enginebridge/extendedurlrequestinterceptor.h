@@ -24,7 +24,8 @@ class RequestCorrelator;
 // interceptRequest before the engine has ids (block and setHttpHeader work
 // there); requestRecorded follows at DevTools time once per request and redirect
 // hop; then the response metadata of the hop, and the bodies through the sinks
-// that createBodyCaptureSink hands out. Everything runs on the GUI thread.
+// that createBodyCaptureSink hands out. Everything runs on the GUI thread but
+// the sinks' calls, which run on the body fetcher's hand-off worker.
 class VEVOVOVIRLIB_EXPORT ExtendedUrlRequestInterceptor : public QObject
 {
     Q_OBJECT
@@ -48,7 +49,7 @@ public:
     void numberCapturesAfter(quint64 captureId);
     // The capture stops: every body still on its way (its load not finished, or
     // its bytes not yet handed over) ends now, incomplete with the text, so that
-    // none is left unreported.
+    // none is left unreported. Returns once the sinks have taken every body.
     void endBodiesInFlight(const QString &errorText);
 
     // Whether a request may go out, for every page of the process (also before

@@ -90,13 +90,25 @@ bool AcquisitionBodyCaptureSink::chunkCaptured(const BodyCaptureInfo &info,
         || info.offset < 0)
         return false;
     const Store::BodyKey key = bodyKeyOf(info);
-    QMutexLocker locker(&m_state->lock);
-    const auto found = m_state->activeCaptures.find(bodyCaptureKey(key));
-    if (!m_state->accepting || found == m_state->activeCaptures.end() || !found->storageOpen
-        || found->failed || !m_state->database)
-        return false;
+    const QString captureKey = bodyCaptureKey(key);
+    QSharedPointer<AcquisitionDatabase> database;
+    {
+        QMutexLocker locker(&m_state->lock);
+        const auto found = m_state->activeCaptures.constFind(captureKey);
+        if (!m_state->accepting || found == m_state->activeCaptures.cend() || !found->storageOpen
+            || found->failed || !m_state->database)
+            return false;
+        database = m_state->database;
+    }
+    // Appended without the lock: the store may wait for a commit, and the GUI
+    // thread takes the lock for every new sink. Only this sink's worker touches
+    // the body meanwhile; a stop that ended it makes the store refuse the chunk.
     const Store::Result appended =
-        m_state->database->appendRequestResponseBodyChunk(key, info.sequence, info.offset, bytes);
+        database->appendRequestResponseBodyChunk(key, info.sequence, info.offset, bytes);
+    QMutexLocker locker(&m_state->lock);
+    const auto found = m_state->activeCaptures.find(captureKey);
+    if (found == m_state->activeCaptures.end())
+        return false;
     found->committedSize = appended.committedSize;
     if (isOk(appended))
         return true;

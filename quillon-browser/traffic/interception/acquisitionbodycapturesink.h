@@ -8,7 +8,10 @@
 
 // Stores one request or response body, chunk by chunk as the engine delivers
 // it, in the acquisition database's body store, and at its end reports it to
-// the HAR recorder. One sink per body; the engine holds it.
+// the HAR recorder. One sink per body; the engine bridge holds it and calls it
+// on its body hand-off worker, one call at a time. The capture state it shares
+// with the interceptor is touched under the state's lock only; the store's
+// append runs outside it, so that the GUI thread never waits for a commit there.
 class AcquisitionBodyCaptureSink : public BodyCaptureSink
 {
 public:

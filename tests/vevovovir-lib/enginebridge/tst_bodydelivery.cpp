@@ -1,8 +1,13 @@
 #include "enginebridge/bodyfetcher.h"
+#include "enginebridge/bodyhandoff.h"
 #include "enginebridge/devtoolsclient.h"
+#include "enginebridge/queuedbodycapturesink.h"
 
 #include <QCryptographicHash>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -18,19 +23,24 @@ public:
     QList<BodyCaptureInfo> chunkInfos;
     QByteArray bytes;
     int starts = 0;
+    int chunkCalls = 0; // refused ones included
     int finishes = 0;
     BodyCaptureEndReason reason = BodyCaptureEndReason::Complete;
     quint64 total = 0;
     bool finished = false;
     QString error;
+    QSet<QThread *> threads; // every thread that called the sink
 
     bool captureStarted(const BodyCaptureInfo &info) override
     {
+        threads.insert(QThread::currentThread());
         ++starts;
         return info.sequence == 0 && info.offset == 0 && !refuseStart;
     }
     bool chunkCaptured(const BodyCaptureInfo &info, const QByteArray &chunk) override
     {
+        threads.insert(QThread::currentThread());
+        ++chunkCalls;
         if (chunkInfos.size() == refuseChunk)
             return false;
         chunkInfos.append(info);
@@ -40,6 +50,7 @@ public:
     void captureFinished(const BodyCaptureInfo &, BodyCaptureEndReason r, qint64, quint64 t,
                          bool f, const QString &e) override
     {
+        threads.insert(QThread::currentThread());
         ++finishes;
         reason = r;
         total = t;
@@ -66,6 +77,9 @@ private slots:
     void chunksInOrder_data();
     void chunksInOrder();
     void refusalsEndAsConsumerClosed();
+    void queuedSinkSeesWhatADirectOneSees_data();
+    void queuedSinkSeesWhatADirectOneSees();
+    void fetcherSinksRunOffTheGuiThread();
     void textTypes_data();
     void textTypes();
     void pendingFetchEndsWhenTheCaptureStops();
@@ -124,6 +138,85 @@ void tst_BodyDelivery::refusalsEndAsConsumerClosed()
                          true, {});
     QCOMPARE(refusesStart.chunkInfos.size(), 0);
     QCOMPARE(refusesStart.reason, BodyCaptureEndReason::ConsumerClosed);
+}
+
+void tst_BodyDelivery::queuedSinkSeesWhatADirectOneSees_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("refuseStart");
+    QTest::addColumn<int>("refuseChunk");
+    QTest::newRow("empty") << 0 << false << -1;
+    QTest::newRow("1 MiB and a byte") << 1024 * 1024 + 1 << false << -1;
+    QTest::newRow("start refused") << 200000 << true << -1;
+    QTest::newRow("first chunk refused") << 200000 << false << 0;
+    QTest::newRow("third chunk refused") << 1024 * 1024 << false << 2;
+    QTest::newRow("last chunk refused") << 200000 << false << 3;
+}
+
+// The hand-off answers before the sink has run: the sink must still see the
+// same calls, a refusal ending the body once as "consumer closed" with nothing
+// passed on after it.
+void tst_BodyDelivery::queuedSinkSeesWhatADirectOneSees()
+{
+    QFETCH(int, size);
+    QFETCH(bool, refuseStart);
+    QFETCH(int, refuseChunk);
+    const QByteArray body = pattern(size);
+    RecordingSink direct;
+    auto queued = std::make_shared<RecordingSink>();
+    for (RecordingSink *sink : {&direct, queued.get()}) {
+        sink->refuseStart = refuseStart;
+        sink->refuseChunk = refuseChunk;
+    }
+    BodyCaptureInfo info;
+    info.captureId = 9;
+    BodyFetcher::deliver(direct, info, body, BodyCaptureEndReason::Complete, 0, quint64(size),
+                         true, {});
+    auto handOff = std::make_shared<BodyHandOff>();
+    QueuedBodyCaptureSink sink(queued, handOff);
+    BodyFetcher::deliver(sink, info, body, BodyCaptureEndReason::Complete, 0, quint64(size), true,
+                         {});
+    handOff->drain();
+
+    QCOMPARE(queued->starts, direct.starts);
+    QCOMPARE(queued->chunkCalls, direct.chunkCalls);
+    QCOMPARE(queued->chunkInfos.size(), direct.chunkInfos.size());
+    for (int i = 0; i < direct.chunkInfos.size(); ++i) {
+        QCOMPARE(queued->chunkInfos[i].sequence, direct.chunkInfos[i].sequence);
+        QCOMPARE(queued->chunkInfos[i].offset, direct.chunkInfos[i].offset);
+    }
+    QCOMPARE(queued->bytes, direct.bytes);
+    QCOMPARE(queued->finishes, 1);
+    QCOMPARE(queued->reason, direct.reason);
+    QCOMPARE(queued->finished, direct.finished);
+    QCOMPARE(queued->total, direct.total);
+    QCOMPARE(queued->error, direct.error);
+    QVERIFY(!queued->threads.contains(QThread::currentThread()));
+}
+
+// The fetcher's sinks run on its worker, and a body is reported delivered only
+// once its sink has taken its end.
+void tst_BodyDelivery::fetcherSinksRunOffTheGuiThread()
+{
+    BodyFetcher fetcher(DevToolsClient::instance());
+    auto sink = std::make_shared<RecordingSink>();
+    fetcher.setSinkFactory([sink](quint64, qint64, const QUrl &) { return sink; });
+    int finishesWhenReported = -1;
+    connect(&fetcher, &BodyFetcher::bodyDelivered, this,
+            [&] { finishesWhenReported = sink->finishes; });
+    QSignalSpy delivered(&fetcher, &BodyFetcher::bodyDelivered);
+    ExtendedRequestInfo::Data request;
+    request.captureId = 3;
+    request.requestId = 3;
+    request.requestUrl = QUrl(QStringLiteral("http://127.0.0.1/upload"));
+    const QByteArray upload = pattern(300000);
+    fetcher.captureUpload(request, upload, true);
+    QVERIFY(delivered.wait());
+    QCOMPARE(finishesWhenReported, 1);
+    QCOMPARE(sink->bytes, upload);
+    QCOMPARE(sink->reason, BodyCaptureEndReason::Complete);
+    QCOMPARE(sink->threads.size(), 1);
+    QVERIFY(!sink->threads.contains(QThread::currentThread()));
 }
 
 void tst_BodyDelivery::textTypes_data()
