@@ -1,5 +1,7 @@
 #include "devtoolstransport.h"
 
+#include <QElapsedTimer>
+
 #include <QMetaObject>
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -219,7 +221,7 @@ private:
         }
         // The owner outlives the io thread: it joins it before it goes.
         if (wake)
-            QMetaObject::invokeMethod(m_owner, &DevToolsTransport::deliverArrived,
+            QMetaObject::invokeMethod(m_owner, &DevToolsTransport::deliverPass,
                                       Qt::QueuedConnection);
         return more;
     }
@@ -286,24 +288,54 @@ quint16 DevToolsTransport::localPort() const
 void DevToolsTransport::deliverArrived()
 {
     // One item at a time: a slot may run a nested event loop that comes back here.
+    bool taken = true;
     while (const std::shared_ptr<Connection> connection = m_connection) {
-        std::optional<Item> item = connection->take();
-        if (!item)
+        if (!deliverOne(connection, &taken) || !taken)
             return;
-        switch (item->kind) {
-        case Item::Opened:
-            m_open = true;
-            emit opened();
-            break;
-        case Item::Piece:
-            emit pieceReceived(item->bytes, item->messageEnd);
-            break;
-        case Item::Closed:
-            finishConnection();
-            emit closed(item->reason);
+    }
+}
+
+void DevToolsTransport::deliverPass()
+{
+    m_passQueued = false;
+    QElapsedTimer pass;
+    pass.start();
+    bool taken = true;
+    while (const std::shared_ptr<Connection> connection = m_connection) {
+        if (!deliverOne(connection, &taken) || !taken)
+            return;
+        if (pass.elapsed() >= kPassMs) {
+            // The io thread wakes this object only when its queue was empty.
+            if (!m_passQueued) {
+                m_passQueued = true;
+                QMetaObject::invokeMethod(this, &DevToolsTransport::deliverPass,
+                                          Qt::QueuedConnection);
+            }
             return;
         }
     }
+}
+
+bool DevToolsTransport::deliverOne(const std::shared_ptr<Connection> &connection, bool *taken)
+{
+    std::optional<Item> item = connection->take();
+    *taken = item.has_value();
+    if (!item)
+        return true;
+    switch (item->kind) {
+    case Item::Opened:
+        m_open = true;
+        emit opened();
+        break;
+    case Item::Piece:
+        emit pieceReceived(item->bytes, item->messageEnd);
+        break;
+    case Item::Closed:
+        finishConnection();
+        emit closed(item->reason);
+        return false;
+    }
+    return true;
 }
 
 void DevToolsTransport::finishConnection()

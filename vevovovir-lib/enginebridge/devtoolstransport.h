@@ -25,6 +25,9 @@ class VEVOVOVIRLIB_EXPORT DevToolsTransport : public QObject
 public:
     // Bytes read ahead of the owning thread before reading pauses.
     static constexpr qsizetype kBacklogBytes = 4 * 1024 * 1024;
+    // The longest a pass over what arrived holds the owning thread; the rest
+    // waits for the next pass, after the thread's other events.
+    static constexpr int kPassMs = 10;
 
     explicit DevToolsTransport(QObject *parent = nullptr);
     ~DevToolsTransport() override;
@@ -52,8 +55,13 @@ signals:
 private:
     class Connection;
 
+    // Hands over what arrived, for at most kPassMs, then comes back later.
+    void deliverPass();
+    // False when the connection closed.
+    bool deliverOne(const std::shared_ptr<Connection> &connection, bool *taken);
     void finishConnection();
 
     std::shared_ptr<Connection> m_connection;
     bool m_open = false;
+    bool m_passQueued = false;
 };
