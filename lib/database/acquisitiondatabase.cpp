@@ -101,7 +101,7 @@ bool AcquisitionDatabase::open(const QString &givenPath, const int &storeMode, b
         return false;
     QSharedPointer<TableRequestResponse> table(
         new TableRequestResponse(m_database.db, storeMode, nullptr));
-    QMutexLocker locker(&m_storeMutex);
+    QWriteLocker locker(&m_storeLock);
     m_tableRequestResponse = table;
     m_ready = true;
     return true;
@@ -177,7 +177,7 @@ bool AcquisitionDatabase::initializeWritable(QString *error)
 
 bool AcquisitionDatabase::isReady() const
 {
-    QMutexLocker locker(&m_storeMutex);
+    QReadLocker locker(&m_storeLock);
     return m_ready;
 }
 
@@ -200,7 +200,7 @@ QString AcquisitionDatabase::connectionName() const
 
 TableRequestResponse *AcquisitionDatabase::getTableRequestResponse()
 {
-    QMutexLocker locker(&m_storeMutex);
+    QReadLocker locker(&m_storeLock);
     return m_tableRequestResponse.data();
 }
 
@@ -220,7 +220,7 @@ void AcquisitionDatabase::Close()
     // Qt 6.4 has no QSqlDatabase::thread(); the driver lives on the owner thread.
     bool foreign = m_database.db.isValid() && m_database.db.driver()->thread() != current;
     {
-        QMutexLocker locker(&m_storeMutex);
+        QReadLocker locker(&m_storeLock);
         foreign = foreign
                   || (m_tableRequestResponse && m_tableRequestResponse->thread() != current);
     }
@@ -233,7 +233,7 @@ void AcquisitionDatabase::Close()
     }
     QSharedPointer<TableRequestResponse> table;
     {
-        QMutexLocker locker(&m_storeMutex);
+        QWriteLocker locker(&m_storeLock);
         m_ready = false;
         table.swap(m_tableRequestResponse);
     }

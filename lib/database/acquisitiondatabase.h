@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QSharedPointer>
 #include <QString>
+#include <QReadWriteLock>
 #include <QThread>
 
 #include <atomic>
@@ -188,16 +189,20 @@ private:
     TableAcquisitionMeta m_tableAcquisitionMeta;
     TableEvidence m_tableEvidence;
     TableEvidenceMeta m_tableEvidenceMeta;
-    // Guarded by m_storeMutex.
+    // Guarded by m_storeLock.
     QSharedPointer<TableRequestResponse> m_tableRequestResponse;
-    mutable QMutex m_storeMutex;
+    // Read-locked for the length of every call into the captured-traffic table,
+    // which serialises its own callers: a body append waiting for a commit on one
+    // thread does not hold up an exchange handed over on another. Close takes it
+    // for writing, so the table never goes while a call is in it.
+    mutable QReadWriteLock m_storeLock{QReadWriteLock::Recursive};
     QString m_connectionName;
     // Set and read on any thread; guarded by m_errorMutex.
     QString m_lastError;
     mutable QMutex m_errorMutex;
     QPointer<QThread> m_ownerThread;
     QMetaObject::Connection m_ownerFinished;
-    // Guarded by m_storeMutex.
+    // Guarded by m_storeLock.
     bool m_ready = false;
     // Read by the deleter on any thread.
     std::atomic_bool m_closed{false};

@@ -7,14 +7,14 @@
 #include "database/capturedtraffic/tablerequestresponse.h"
 
 #include <QDebug>
-#include <QMutexLocker>
+#include <QReadWriteLock>
 
 using Store = RequestResponseBodyStore;
 
 template <typename Call>
 bool AcquisitionDatabase::withTrafficTable(Call &&call)
 {
-    QMutexLocker locker(&m_storeMutex);
+    QReadLocker locker(&m_storeLock);
     if (!m_ready || !m_tableRequestResponse)
         return false;
     call(*m_tableRequestResponse);
@@ -43,7 +43,7 @@ void AcquisitionDatabase::AddRequestResponse(RequestResponse *exchange)
     }
 }
 
-// Runs under the store mutex. Only an unparented exchange of the calling thread
+// Runs under the store lock (read). Only an unparented exchange of the calling thread
 // may be moved to the writer thread; anything else would be taken from its owner.
 void AcquisitionDatabase::handOverExchange(RequestResponse *exchange)
 {
