@@ -85,6 +85,12 @@ public:
 
     quint16 localPort() const { return m_localPort; }
 
+    std::size_t queuedItems()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_items.size();
+    }
+
     std::optional<Item> take()
     {
         std::lock_guard lock(m_mutex);
@@ -287,12 +293,29 @@ quint16 DevToolsTransport::localPort() const
 
 void DevToolsTransport::deliverArrived()
 {
-    // One item at a time: a slot may run a nested event loop that comes back here.
+    // What has arrived so far, not what keeps arriving meanwhile (a long reply
+    // would hold the thread to its end). One item at a time: a slot may run a
+    // nested event loop that comes back here.
+    std::size_t arrived = m_connection ? m_connection->queuedItems() : 0;
     bool taken = true;
     while (const std::shared_ptr<Connection> connection = m_connection) {
+        if (arrived-- == 0) {
+            if (connection->queuedItems() > 0)
+                queuePass();
+            return;
+        }
         if (!deliverOne(connection, &taken) || !taken)
             return;
     }
+}
+
+void DevToolsTransport::queuePass()
+{
+    // The io thread wakes this object only when its queue was empty.
+    if (m_passQueued)
+        return;
+    m_passQueued = true;
+    QMetaObject::invokeMethod(this, &DevToolsTransport::deliverPass, Qt::QueuedConnection);
 }
 
 void DevToolsTransport::deliverPass()
@@ -305,12 +328,7 @@ void DevToolsTransport::deliverPass()
         if (!deliverOne(connection, &taken) || !taken)
             return;
         if (pass.elapsed() >= kPassMs) {
-            // The io thread wakes this object only when its queue was empty.
-            if (!m_passQueued) {
-                m_passQueued = true;
-                QMetaObject::invokeMethod(this, &DevToolsTransport::deliverPass,
-                                          Qt::QueuedConnection);
-            }
+            queuePass();
             return;
         }
     }

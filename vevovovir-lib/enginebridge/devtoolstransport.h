@@ -43,7 +43,8 @@ public:
     // The local port of the open connection (0 when none).
     quint16 localPort() const;
     // Emits at once, in order, whatever has arrived and is not yet handed over
-    // (before commands time out: a stalled thread has not seen it yet).
+    // (before commands time out: a stalled thread has not seen it yet); what
+    // arrives meanwhile waits for the next pass.
     void deliverArrived();
 
 signals:
@@ -57,6 +58,8 @@ private:
 
     // Hands over what arrived, for at most kPassMs, then comes back later.
     void deliverPass();
+    // A pass later, unless one is already queued.
+    void queuePass();
     // False when the connection closed.
     bool deliverOne(const std::shared_ptr<Connection> &connection, bool *taken);
     void finishConnection();
