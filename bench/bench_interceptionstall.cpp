@@ -12,7 +12,6 @@
 
 #include "database/acquisitiondatabase.h"
 #include "database/capturedtraffic/tablerequestresponse.h"
-#include "database/requestresponse.h"
 #include "firebird/firebirdruntime.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
@@ -48,29 +47,14 @@ QTextStream &out()
     return stream;
 }
 
-// The response body keys of the stored exchanges.
-QList<Store::BodyKey> responseKeys(AcquisitionDatabase &database)
-{
-    QList<QObject *> rows;
-    database.LoadRR(rows);
-    QList<Store::BodyKey> keys;
-    for (QObject *row : std::as_const(rows)) {
-        const auto *exchange = qobject_cast<RequestResponse *>(row);
-        keys.append({exchange->captureId(), Store::Direction::Response,
-                     exchange->redirectIndex(), 0});
-    }
-    qDeleteAll(rows);
-    return keys;
-}
-
-// How many response bodies are complete, asked of the store (any thread may)
-// off the GUI thread: each question waits for the store's work in progress,
-// which would count as a stall of the GUI thread while the store catches up.
+// How many response bodies are complete in the store, asked off the GUI thread
+// (any thread may ask the store): each question waits for the store's work in
+// progress, and the exchange rows cannot be read without asking it too.
 class CompleteBodies
 {
 public:
     explicit CompleteBodies(AcquisitionDatabase &database)
-        : m_database(database)
+        : m_store(database.getTableRequestResponse()->bodyStore())
     {
     }
 
@@ -95,19 +79,26 @@ public:
     }
 
 private:
+    // The page's redirects are at most this many hops long.
+    static constexpr qint64 MaxRedirectIndex = 3;
+
     void ask()
     {
-        const QList<Store::BodyKey> keys = responseKeys(m_database);
-        RequestResponseBodyStore *store = m_database.getTableRequestResponse()->bodyStore();
-        m_answer = std::async(std::launch::async, [store, keys] {
+        m_answer = std::async(std::launch::async, [store = m_store] {
+            const quint64 last = store->lastCaptureId().captureId;
             int complete = 0;
-            for (const Store::BodyKey &key : keys)
-                complete += store->bodyInfo(key).info.state == Store::State::Complete;
+            for (quint64 id = 1; id <= last; ++id) {
+                for (qint64 hop = 0; hop <= MaxRedirectIndex; ++hop) {
+                    const Store::BodyKey key{QString::number(id), Store::Direction::Response,
+                                             hop, 0};
+                    complete += store->bodyInfo(key).info.state == Store::State::Complete;
+                }
+            }
             return complete;
         });
     }
 
-    AcquisitionDatabase &m_database;
+    RequestResponseBodyStore *m_store;
     std::future<int> m_answer;
 };
 
