@@ -183,6 +183,11 @@ void WebUrlRequestInterceptor::CaptureState::finishCapture(const QString &captur
         images->admit(record.requestId, record.key, stored->capturedSize);
 }
 
+void WebUrlRequestInterceptor::CaptureState::noteTakesBodies()
+{
+    takesBodies = accepting && database && (deepCollection || harRecorder);
+}
+
 void WebUrlRequestInterceptor::CaptureState::stopAllCaptures()
 {
     QMutexLocker locker(&lock);
@@ -192,6 +197,7 @@ void WebUrlRequestInterceptor::CaptureState::stopAllCaptures()
         return;
     }
     accepting = false;
+    noteTakesBodies();
     const QStringList keys = activeCaptures.keys();
     for (const QString &key : keys)
         finishCapture(key, BodyCaptureEndReason::CaptureStopped, 0, -1, false,

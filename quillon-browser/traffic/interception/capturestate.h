@@ -13,6 +13,7 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class AcquisitionDatabase;
@@ -38,6 +39,14 @@ struct WebUrlRequestInterceptor::CaptureState
     bool deepCollection = false;
     // Set while "dumpImages" is on: complete image bodies are offered to it.
     std::shared_ptr<ImageStore> images;
+    // Whether a new body would be taken (accepting, a database, and deep
+    // collection or a HAR), kept by noteTakesBodies and read without the lock:
+    // the body sinks hold the lock across a store call that may wait for a
+    // commit, and making a sink on the GUI thread must not wait for that.
+    std::atomic<bool> takesBodies{false};
+
+    // After a change of what takesBodies sums up. The caller holds the lock.
+    void noteTakesBodies();
 
     // Ends one active capture: closes it in the store, reports it to the HAR
     // recorder and offers it to the social responses and the image store.

@@ -90,6 +90,7 @@ WebUrlRequestInterceptor::WebUrlRequestInterceptor(Configuration *configuration,
     , m_deepCollection(configuration && configuration->deepCollection)
 {
     m_captureState->deepCollection = m_deepCollection;
+    m_captureState->noteTakesBodies();
     if (m_dumpImages)
         m_captureState->images = m_images;
     if (!configuration)
@@ -149,6 +150,7 @@ void WebUrlRequestInterceptor::setAcquisitionDatabase(QSharedPointer<Acquisition
     installBodyReader();
     QMutexLocker state(&m_captureState->lock);
     m_captureState->database = m_database;
+    m_captureState->noteTakesBodies();
     m_captureState->socialResponses.clear();
 }
 
@@ -219,6 +221,7 @@ bool WebUrlRequestInterceptor::startHarRecording(const QString &path, const QStr
     installBodyReader();
     QMutexLocker state(&m_captureState->lock);
     m_captureState->harRecorder = m_harRecorder;
+    m_captureState->noteTakesBodies();
     return true;
 }
 
@@ -255,6 +258,7 @@ void WebUrlRequestInterceptor::stopHarCapture()
         QMutexLocker state(&m_captureState->lock);
         m_captureState->database.reset();
         m_captureState->harRecorder.reset();
+        m_captureState->noteTakesBodies();
         m_captureState->socialResponses.clear();
     }
     QMap<QString, RequestResponse *> pending;
@@ -341,12 +345,9 @@ WebUrlRequestInterceptor::createBodyCaptureSink(quint64 captureId, qint64 reques
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return nullptr;
-    if (!m_captureState || captureId == 0 || requestId < 0)
+    if (!m_captureState || captureId == 0 || requestId < 0 || !m_captureState->takesBodies)
         return nullptr;
-    QMutexLocker state(&m_captureState->lock);
-    if (!m_captureState->accepting || !m_captureState->database
-        || !(m_captureState->deepCollection || m_captureState->harRecorder))
-        return nullptr;
+    // The sink checks again, under the lock, when the body starts.
     return std::make_shared<AcquisitionBodyCaptureSink>(m_captureState, captureId, requestId);
 }
 
