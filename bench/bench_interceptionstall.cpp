@@ -62,20 +62,22 @@ public:
     int now()
     {
         ask();
-        return m_answer.get();
+        m_known = m_answer.get();
+        return m_known;
     }
 
-    // Without blocking: whether an answer that came says at least expected
-    // (the next question then goes out).
+    // Without blocking: whether the last answer that came says at least
+    // expected; else the next question goes out.
     bool atLeast(int expected)
     {
-        if (!m_answer.valid()) {
+        if (m_answer.valid()
+            && m_answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            m_known = m_answer.get();
+        if (m_known >= expected)
+            return true;
+        if (!m_answer.valid())
             ask();
-            return false;
-        }
-        if (m_answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            return false;
-        return m_answer.get() >= expected;
+        return false;
     }
 
 private:
@@ -100,6 +102,7 @@ private:
 
     RequestResponseBodyStore *m_store;
     std::future<int> m_answer;
+    int m_known = -1;
 };
 
 // The page with its large body made LargeBytes long; its title when done.
@@ -153,6 +156,9 @@ int main(int argc, char *argv[])
     EngineTestSupport::View captured(session.profile());
     captured.load(QUrl(page.url(QStringLiteral("/warm"))));
     CompleteBodies complete(*database);
+    // The store takes the warm page's body after the load has ended.
+    if (!SignalWait::polling([&] { return complete.atLeast(1); }, SlowMs, 50))
+        return 2;
     const int before = complete.now();
 
     TickGapWatch watch(10, QDir(fixture.home()).filePath(QStringLiteral("probe")));
