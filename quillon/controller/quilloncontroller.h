@@ -328,8 +328,18 @@ private:
     const QString m_defaultI2pOutproxy = readDefaultI2pOutproxy();
 
     // Cases.
+    // The new case the variant holds; null, with a warning, when there is
+    // none or its id may not name a new case folder.
+    Case *newCaseOf(const QVariant &object) const;
+    // Its folder, its database and its row there; the session's case id is
+    // put back.
+    void storeNewCase(Case *item);
 
     // Folders, links and the clipboard.
+    // Created when missing, then shown by the desktop's file manager.
+    void openFolder(const QString &folder) const;
+    // With the desktop's handler of the address; a failure is logged.
+    void openUrl(const QUrl &url) const;
 
     CaseFilesModel *m_caseFiles = nullptr;
     IntegrityVerifier *m_integrity = nullptr;
