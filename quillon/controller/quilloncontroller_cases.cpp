@@ -10,7 +10,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QQmlEngine>
 #include <QScopeGuard>
 
 void QuillonController::addCase(QVariant object)
@@ -64,8 +63,6 @@ void QuillonController::storeNewCase(Case *item)
     m_session->setCaseId(item->internalId());
     m_storage->CreateCaseFolder();
     item->setParent(this);
-    // Made in QML: the engine must not collect it while the table shows it.
-    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
     item->CreateDatabase(m_storage);
     item->setLastEdit(QDateTime::currentDateTimeUtc());
     item->addToDb(m_session.data());
