@@ -117,7 +117,8 @@ bool CaseManagerHarness::start()
     QElapsedTimer construction;
     construction.start();
     m_controller = std::make_unique<QuillonController>(
-        nullptr, m_engine.get(), m_session, m_configuration.get(), m_options.automate);
+        m_options.telemetry, m_engine.get(), m_session, m_configuration.get(),
+        m_options.automate);
     m_constructionMs = construction.elapsed();
     if (!m_options.automate.isEmpty() || m_session->isKasm())
         return true;

@@ -16,6 +16,7 @@ class QQmlApplicationEngine;
 class QQuickWindow;
 class QuillonController;
 class SessionInfo;
+class Telemetry;
 
 // The case manager as its start-up makes it: application, user and
 // installation folders of the test's own, a seed config.json naming the data
@@ -38,6 +39,9 @@ public:
         // Documents loaded in place of the program's own (such as
         // "qrc:/Welcome.qml"), by address.
         QHash<QUrl, QUrl> documents;
+        // Handed to the controller as main hands its own; not owned. Null:
+        // the controller sends nothing.
+        Telemetry *telemetry = nullptr;
     };
 
     CaseManagerHarness();
