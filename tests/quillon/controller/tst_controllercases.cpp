@@ -5,17 +5,22 @@
 
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
+#include "localhttpserver.h"
 #include "logcapture.h"
 #include "sqlite3program.h"
 #include "xvfbtestmain.h"
 
 #include "database/case.h"
+#include "foundation/systemvars.h"
+#include "foundation/telemetry.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -90,6 +95,9 @@ private:
     QString caseDatabase(const QString &caseId) const;
     QStringList caseIds() const;
 
+    // The telemetry service, on 127.0.0.1.
+    LocalHttpServer m_telemetryService;
+    Telemetry m_telemetry{true, "main", "browser", "launcher", "6.4.6110.4", "hardware", ""};
     std::unique_ptr<CaseManagerHarness> m_harness;
     QuillonController *m_controller = nullptr;
     QTemporaryDir m_databases;
@@ -97,7 +105,12 @@ private:
 
 void TestControllerCases::initTestCase()
 {
-    m_harness = std::make_unique<CaseManagerHarness>();
+    QVERIFY(m_telemetryService.listen());
+    m_telemetryService.setResponse("/telemetry", 200, "{}");
+    SystemVars::GetInstance()->telemetry = m_telemetryService.url("/telemetry");
+    CaseManagerHarness::Options options;
+    options.telemetry = &m_telemetry;
+    m_harness = std::make_unique<CaseManagerHarness>(options);
     QVERIFY(m_harness->prepare());
     QVERIFY(m_harness->folder()->addCase({Existing, "EXT-1", "Open", "the earlier case", {}}));
     QVERIFY(m_harness->start());
@@ -154,6 +167,8 @@ void TestControllerCases::addCaseCreatesAndSelects()
     QVERIFY(item);
     item->setDescription(QStringLiteral("made by the form"));
     const QString id = item->internalId();
+    m_telemetryService.clearRequests();
+    QSignalSpy reported(&m_telemetryService, &LocalHttpServer::requestReceived);
     QList<int> announced;
     QObject recorder;
     connect(m_controller, &QuillonController::selectedCaseRowChanged, &recorder,
@@ -172,6 +187,12 @@ void TestControllerCases::addCaseCreatesAndSelects()
                           "|| '|' || (LastUpdate > 0) FROM Cases;"),
              id + "|Open|ada@example.org|made by the form|1");
     QCOMPARE(sqlite3Value(caseDatabase(id), "SELECT count(*) FROM Cases;"), "1");
+    // The notice names the new case, not the one the session had.
+    QVERIFY(reported.wait());
+    const LocalHttpServer::Request notice = m_telemetryService.requests().constFirst();
+    QCOMPARE(notice.header("X-Action_type"), "NewCase");
+    QCOMPARE(QJsonDocument::fromJson(notice.body).object().value("X-Action_Details").toString(),
+             "caseID " + id);
 }
 
 // The id becomes a folder name: nothing is made for one that is no case
