@@ -200,19 +200,25 @@ void TestControllerCases::addCaseCreatesAndSelects()
 void TestControllerCases::addCaseRefusesIds_data()
 {
     QTest::addColumn<QString>("id");
+    // The id handed over as a plain text in place of a case.
+    QTest::addColumn<bool>("asText");
     QTest::addColumn<QString>("warning");
     const QString notIdentifier = "addCase refused a case id that is not a case identifier";
-    QTest::newRow("acquisition prefix") << "A-20240303-100000000UTC" << notIdentifier;
-    QTest::newRow("without UTC") << "C-20240303-100000000" << notIdentifier;
-    QTest::newRow("letters for digits") << "C-2024O303-100000000UTC" << notIdentifier;
-    QTest::newRow("leaves the user folder") << "C-../../20240303UTC" << notIdentifier;
-    QTest::newRow("empty") << "" << notIdentifier;
-    QTest::newRow("existing case") << Existing << "addCase refused a case that already exists";
+    QTest::newRow("acquisition prefix") << "A-20240303-100000000UTC" << false << notIdentifier;
+    QTest::newRow("without UTC") << "C-20240303-100000000" << false << notIdentifier;
+    QTest::newRow("letters for digits") << "C-2024O303-100000000UTC" << false << notIdentifier;
+    QTest::newRow("leaves the user folder") << "C-../../20240303UTC" << false << notIdentifier;
+    QTest::newRow("empty") << "" << false << notIdentifier;
+    QTest::newRow("existing case")
+        << Existing << false << "addCase refused a case that already exists";
+    QTest::newRow("text, no case")
+        << "C-20240303-100000000UTC" << true << "addCase refused: no case given";
 }
 
 void TestControllerCases::addCaseRefusesIds()
 {
     QFETCH(QString, id);
+    QFETCH(bool, asText);
     QFETCH(QString, warning);
     const QDir user(m_harness->folder()->userFolder());
     const QStringList folders = user.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -225,7 +231,7 @@ void TestControllerCases::addCaseRefusesIds()
     item->setInternalId(id);
     LogCapture log;
 
-    m_controller->addCase(QVariant::fromValue<QObject *>(item));
+    m_controller->addCase(asText ? QVariant(id) : QVariant::fromValue<QObject *>(item));
 
     QCOMPARE(log.messagesContaining(warning).size(), 1);
     QCOMPARE(user.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), folders);
