@@ -334,6 +334,9 @@ private:
     // Its folder, its database and its row there; the session's case id is
     // put back.
     void storeNewCase(Case *item);
+    // The case's database, open on this thread; false, logged, when its file
+    // is missing.
+    bool openCaseDatabase(Case *item);
 
     // Folders, links and the clipboard.
     // Created when missing, then shown by the desktop's file manager.

@@ -1,9 +1,11 @@
 #include "controller/quilloncontroller.h"
 
 #include "database/case.h"
+#include "database/casedatabase.h"
 #include "foundation/enums.h"
 #include "foundation/telemetry.h"
 #include "session/identifiers.h"
+#include "session/sessioninfo.h"
 #include "session/storage.h"
 
 #include <QDateTime>
@@ -11,6 +13,31 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+
+namespace {
+
+// Storage names a case's folder and database after the session's case: the
+// work runs with this case there, and the earlier one comes back.
+template<typename Work>
+void asSessionCase(SessionInfo &session, const QString &caseId, Work work)
+{
+    const QString previousCaseId = session.caseId();
+    const auto restore = qScopeGuard([&] { session.setCaseId(previousCaseId); });
+    session.setCaseId(caseId);
+    work();
+}
+
+// A case of the data-folder load comes with its database closed: the
+// connection belonged to the loading thread.
+bool hasOpenDatabase(const Case &item)
+{
+    const QSharedPointer<CaseDatabase> database = item.caseDatabase();
+    return database && QSqlDatabase::contains(database->connectionName())
+           && QSqlDatabase::database(database->connectionName(), false).isOpen();
+}
+
+} // namespace
 
 void QuillonController::addCase(QVariant object)
 {
@@ -55,17 +82,32 @@ Case *QuillonController::newCaseOf(const QVariant &object) const
     return item;
 }
 
-// Storage names the folder and the database after the session's case.
 void QuillonController::storeNewCase(Case *item)
 {
-    const QString previousCaseId = m_session->caseId();
-    const auto restore = qScopeGuard([&] { m_session->setCaseId(previousCaseId); });
-    m_session->setCaseId(item->internalId());
-    m_storage->CreateCaseFolder();
-    item->setParent(this);
-    item->CreateDatabase(m_storage);
-    item->setLastEdit(QDateTime::currentDateTimeUtc());
-    item->addToDb(m_session.data());
+    asSessionCase(*m_session, item->internalId(), [this, item] {
+        m_storage->CreateCaseFolder();
+        item->setParent(this);
+        item->CreateDatabase(m_storage);
+        item->setLastEdit(QDateTime::currentDateTimeUtc());
+        item->addToDb(m_session.data());
+    });
+}
+
+// Opened anew on this thread; a database that has gone is not made again.
+bool QuillonController::openCaseDatabase(Case *item)
+{
+    if (hasOpenDatabase(*item))
+        return true;
+    bool opened = false;
+    asSessionCase(*m_session, item->internalId(), [this, item, &opened] {
+        if (!QFileInfo(m_storage->CaseDbFile()).isFile()) {
+            qWarning().noquote() << "Case database does not exist" << m_storage->CaseDbFile();
+            return;
+        }
+        item->CreateDatabase(m_storage);
+        opened = true;
+    });
+    return opened;
 }
 
 void QuillonController::updateCase()
@@ -77,6 +119,7 @@ void QuillonController::updateCase()
         qWarning() << "updateCase: no case selected";
         return;
     }
-    m_selectedCase->updateInDb();
+    if (openCaseDatabase(m_selectedCase))
+        m_selectedCase->updateInDb();
     m_caseModel->refreshRow(m_selectedCaseRow);
 }
