@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -83,6 +84,7 @@ private slots:
     void addCaseCreatesAndSelects();
     void addCaseRefusesIds_data();
     void addCaseRefusesIds();
+    void updateCaseWritesEdit_data();
     void updateCaseWritesEdit();
 
     void persistCaseState_data();
@@ -113,10 +115,11 @@ void TestControllerCases::initTestCase()
     m_harness = std::make_unique<CaseManagerHarness>(options);
     QVERIFY(m_harness->prepare());
     QVERIFY(m_harness->folder()->addCase({Existing, "EXT-1", "Open", "the earlier case", {}}));
+    QVERIFY(m_harness->folder()->addCase({Other, "EXT-2", "Open", "another case", {}}));
     QVERIFY(m_harness->start());
     m_controller = m_harness->controller();
     m_harness->session()->setCaseId(SessionCase);
-    QCOMPARE(caseIds(), QStringList{Existing});
+    QCOMPARE(caseIds(), (QStringList{Other, Existing}));
     QVERIFY(m_databases.isValid());
 }
 
@@ -161,7 +164,9 @@ void TestControllerCases::addCaseCreatesAndSelects()
 {
     QFETCH(int, selectedBefore);
     QFETCH(QList<int>, rowsAnnounced);
+    // The window selects the row, and with it the session's case.
     m_controller->setSelectedCaseRow(selectedBefore);
+    const QString sessionBefore = m_harness->session()->caseId();
     const QStringList before = caseIds();
     Case *item = caseFromQml();
     QVERIFY(item);
@@ -170,16 +175,22 @@ void TestControllerCases::addCaseCreatesAndSelects()
     m_telemetryService.clearRequests();
     QSignalSpy reported(&m_telemetryService, &LocalHttpServer::requestReceived);
     QList<int> announced;
+    QString sessionAtNewRow;
     QObject recorder;
     connect(m_controller, &QuillonController::selectedCaseRowChanged, &recorder,
             [this, &announced] { announced << m_controller->selectedCaseRow(); });
+    connect(m_controller->caseModel(), &QAbstractItemModel::rowsInserted, &recorder,
+            [this, &sessionAtNewRow] { sessionAtNewRow = m_harness->session()->caseId(); });
 
     QMetaObject::invokeMethod(m_controller, "addCase",
                               Q_ARG(QVariant, QVariant::fromValue<QObject *>(item)));
 
     QCOMPARE(announced, rowsAnnounced);
     QCOMPARE(caseIds(), QStringList{id} + before);
-    QCOMPARE(m_harness->session()->caseId(), SessionCase);
+    // Put back before the row shows; then the window's selection makes it the new one.
+    QCOMPARE(sessionAtNewRow, sessionBefore);
+    QTRY_COMPARE(m_controller->selectedCase(), item);
+    QCOMPARE(m_harness->session()->caseId(), id);
     QCOMPARE(item->parent(), m_controller);
     QVERIFY(QFileInfo(m_harness->folder()->caseFolder(id)).isDir());
     QCOMPARE(sqlite3Value(caseDatabase(id),
@@ -225,6 +236,7 @@ void TestControllerCases::addCaseRefusesIds()
     const QStringList rows = caseIds();
     const QString existingRow = statusAndClosure(caseDatabase(Existing), Existing);
     m_controller->setSelectedCaseRow(2);
+    const QString sessionBefore = m_harness->session()->caseId();
     QSignalSpy rowChanged(m_controller, &QuillonController::selectedCaseRowChanged);
     Case *item = caseFromQml();
     QVERIFY(item);
@@ -238,36 +250,55 @@ void TestControllerCases::addCaseRefusesIds()
     QCOMPARE(caseIds(), rows);
     QCOMPARE(rowChanged.size(), 0);
     QCOMPARE(statusAndClosure(caseDatabase(Existing), Existing), existingRow);
-    QCOMPARE(m_harness->session()->caseId(), SessionCase);
+    QCOMPARE(m_harness->session()->caseId(), sessionBefore);
     QVERIFY(item->parent() != m_controller);
     delete item;
 }
 
 // The case the table selected, edited by the case form, written back; its
-// row shows the new text.
+// row shows the new text. A case database gone since the load is not made
+// anew.
+void TestControllerCases::updateCaseWritesEdit_data()
+{
+    QTest::addColumn<QString>("caseId");
+    QTest::addColumn<bool>("databaseRemoved");
+    QTest::newRow("loaded case") << Existing << false;
+    QTest::newRow("database gone") << Other << true;
+}
+
 void TestControllerCases::updateCaseWritesEdit()
 {
-    const int row = int(caseIds().indexOf(Existing));
+    QFETCH(QString, caseId);
+    QFETCH(bool, databaseRemoved);
+    const int row = int(caseIds().indexOf(caseId));
     QVERIFY(row >= 0);
+    // Forced through the window, as the commands select.
+    m_controller->setSelectedCaseRow(-1);
     m_controller->setSelectedCaseRow(row);
-    m_controller->caseChanged(row);
-    QVERIFY(m_controller->selectedCase());
-    QCOMPARE(m_controller->selectedCase()->internalId(), Existing);
+    QTRY_VERIFY(m_controller->selectedCase());
+    QCOMPARE(m_controller->selectedCase()->internalId(), caseId);
     m_controller->selectedCase()->setExternalId(QStringLiteral("EXT-9"));
     m_controller->selectedCase()->setDescription(QStringLiteral("edited"));
+    const QString database = caseDatabase(caseId);
+    if (databaseRemoved)
+        QVERIFY(QFile::remove(database));
     QSignalSpy changed(m_controller->caseModel(), &QAbstractItemModel::dataChanged);
+    LogCapture log;
 
     m_controller->updateCase();
 
-    QCOMPARE(sqlite3Value(caseDatabase(Existing),
-                          "SELECT ExternalId || '|' || Description FROM Cases;"),
-             "EXT-9|edited");
+    if (databaseRemoved) {
+        QVERIFY(!QFileInfo::exists(database));
+        QCOMPARE(log.messagesContaining("Case database does not exist").size(), 1);
+    } else {
+        QCOMPARE(sqlite3Value(database, "SELECT ExternalId || '|' || Description FROM Cases;"),
+                 "EXT-9|edited");
+    }
     QVERIFY(!changed.isEmpty());
     QCOMPARE(changed.first().at(0).toModelIndex().row(), row);
     const TableViewModel *model = m_controller->caseModel();
     QCOMPARE(model->data(model->index(row, ExternalIdColumn)).toString(), "EXT-9");
     QCOMPARE(model->data(model->index(row, DescriptionColumn)).toString(), "edited");
-    QCOMPARE(m_harness->session()->caseId(), SessionCase);
 }
 
 // Each row: the table as the sqlite3 program writes it (empty: no file),
