@@ -8,6 +8,7 @@
 #include "localhttpserver.h"
 #include "logcapture.h"
 #include "sqlite3program.h"
+#include "windowgrab.h"
 #include "xvfbtestmain.h"
 
 #include "database/case.h"
@@ -191,6 +192,8 @@ void TestControllerCases::addCaseCreatesAndSelects()
     QCOMPARE(sessionAtNewRow, sessionBefore);
     QTRY_COMPARE(m_controller->selectedCase(), item);
     QCOMPARE(m_harness->session()->caseId(), id);
+    if (selectedBefore == 0)
+        QVERIFY(saveWindowGrab(m_harness->mainWindow(), TEST_ARTIFACTS, "new-case-selected"));
     QCOMPARE(item->parent(), m_controller);
     QVERIFY(QFileInfo(m_harness->folder()->caseFolder(id)).isDir());
     QCOMPARE(sqlite3Value(caseDatabase(id),

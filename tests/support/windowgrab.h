@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDir>
+#include <QImage>
+#include <QQuickWindow>
+#include <QString>
+
+// The window as it draws itself, kept as "<folder>/<name>.png" for a person
+// to look at; false when there was nothing to keep or it could not be written.
+inline bool saveWindowGrab(QQuickWindow *window, const QString &folder, const QString &name)
+{
+    const QImage image = window ? window->grabWindow() : QImage();
+    return !image.isNull() && QDir().mkpath(folder)
+           && image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
