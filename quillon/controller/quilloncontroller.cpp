@@ -151,6 +151,7 @@ void QuillonController::loadMainWindow()
 void QuillonController::scheduleFirstLoad()
 {
     if (m_session->isKasm() || !m_automate.isEmpty()) {
+        auditAction(QStringLiteral("startAutomation"));
         notAvailableYet("startAutomation");
         return;
     }

@@ -18,7 +18,9 @@
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -539,7 +541,12 @@ void TestControllerSelection::answerDirectoryDialog(const QString &folder,
         answer.stop();
         auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
         QVERIFY(name);
-        QTest::keyClicks(name, folder);
+        // The dialog's own listing, coming in late under load, rewrote a
+        // field typed key by key: the text goes in whole, its completion
+        // closed, and the confirmation is a real key.
+        name->setText(folder);
+        if (name->completer() && name->completer()->popup())
+            name->completer()->popup()->hide();
         if (!grabName.isEmpty()) {
             // Drawn and on the display before the grab.
             dialog->repaint();

@@ -1,6 +1,7 @@
 #include "controller/quilloncontroller.h"
 #include "settings/configuration.h"
 
+#include "auditrecords.h"
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
 #include "logcapture.h"
@@ -519,6 +520,10 @@ void TestControllerSurface::automateWithoutWindowFunctions()
     QVERIFY(m_harness->start());
     QVERIFY(window());
     QCOMPARE(log.messagesContaining("startAutomation is not available yet").size(), 1);
+    const QList<QJsonObject> automation =
+        auditRecords(log.messages(), "manager_command", "startAutomation");
+    QCOMPARE(automation.size(), 1);
+    QCOMPARE(automation.constFirst().value("result").toString(), QString("requested"));
     QCOMPARE(log.messagesContaining("The main window has no function closeSpinner").size(), 1);
 
     QSignalSpy reset(controller()->caseModel(), &QAbstractItemModel::modelReset);
