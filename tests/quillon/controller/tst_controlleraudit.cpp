@@ -6,6 +6,7 @@
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
 #include "logcapture.h"
+#include "tablerows.h"
 #include "xvfbtestmain.h"
 
 #include "session/sessioninfo.h"
@@ -38,16 +39,6 @@ const QString Shot = QStringLiteral("E-20240101-100500000UTC");
 const QString SessionAcquisition = QStringLiteral("A-20991231-000000000UTC");
 // The result column's word for the row the selection slot was given.
 const QString RowResult = QStringLiteral("<row>");
-
-// The row of the object whose identifier property holds the id; -1 for none.
-int rowOf(const TableViewModel *model, const char *property, const QString &id)
-{
-    const QList<QObject *> &rows = model->tableModel()->rows;
-    for (int row = 0; row < rows.size(); ++row)
-        if (!id.isEmpty() && rows.at(row)->property(property).toString() == id)
-            return row;
-    return -1;
-}
 
 // A window of the program with a field that has the focus.
 const QByteArray InputPanel = R"(

@@ -7,6 +7,7 @@
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
 #include "logcapture.h"
+#include "tablerows.h"
 #include "screengrab.h"
 #include "sqlite3program.h"
 #include "testfiles.h"
@@ -72,16 +73,6 @@ QString commentTable(const QString &evidenceId, const QString &comment)
                           "CREATE TABLE EvidenceMeta (Evidence_ID text PRIMARY KEY, Comment text);"
                           "INSERT INTO EvidenceMeta VALUES ('%1', '%2');")
         .arg(evidenceId, comment);
-}
-
-// The row of the object whose identifier property holds the id; -1 for none.
-int rowOf(const TableViewModel *model, const char *property, const QString &id)
-{
-    const QList<QObject *> &rows = model->tableModel()->rows;
-    for (int row = 0; row < rows.size(); ++row)
-        if (!id.isEmpty() && rows.at(row)->property(property).toString() == id)
-            return row;
-    return -1;
 }
 
 } // namespace
