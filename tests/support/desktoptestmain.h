@@ -22,3 +22,24 @@ int runOnOwnDesktop(int argc, char **argv, const QSize &screenSize = QSize(1024,
     Test test(server);
     return QTest::qExec(&test, argc, argv);
 }
+
+// The same on a display laid out as these monitors, with the program's
+// windows scaled by scaleFactor; Test is made with a pointer to the server.
+template<typename Test>
+int runOnOwnMonitors(int argc, char **argv, const QSize &screenSize,
+                     const QList<XvfbServer::Monitor> &monitors,
+                     const QByteArray &scaleFactor = "1")
+{
+    XvfbServer server;
+    if (!startOwnMonitors(server, screenSize, monitors, scaleFactor))
+        return 1;
+    OpenboxSession openbox;
+    QString error;
+    if (!openbox.start(server, &error)) {
+        std::fprintf(stderr, "openbox did not start: %s\n", qPrintable(error));
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    Test test(&server);
+    return QTest::qExec(&test, argc, argv);
+}

@@ -21,6 +21,22 @@ inline bool startOwnXvfb(XvfbServer &server, const QSize &screenSize)
     return true;
 }
 
+// Starts the program's own Xvfb display laid out as these monitors, with the
+// program's windows scaled by scaleFactor; false, said on standard error,
+// when it did not start.
+inline bool startOwnMonitors(XvfbServer &server, const QSize &screenSize,
+                             const QList<XvfbServer::Monitor> &monitors,
+                             const QByteArray &scaleFactor = "1")
+{
+    QString error;
+    if (!server.start(screenSize, &error) || !server.setMonitors(monitors, &error)) {
+        std::fprintf(stderr, "Xvfb did not start: %s\n", qPrintable(error));
+        return false;
+    }
+    server.exportForApplication(scaleFactor);
+    return true;
+}
+
 // Runs the QTest cases of Test with the windows on an Xvfb display of the program's own, where
 // the pointer really enters and leaves them and activation really moves between them. A
 // program that links widgets runs in a QApplication: QTest's input functions read the

@@ -1,5 +1,6 @@
 #include "screencapture/screencapturesettings.h"
 #include "xvfbserver.h"
+#include "xvfbtestmain.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -292,17 +293,10 @@ int main(int argc, char **argv)
         return holdWindow(argc, argv);
 
     XvfbServer server;
-    QString error;
-    const bool ready =
-        server.start(QSize(2560, 1080), &error)
-        && server.setMonitors({{"LEFT", QRect(0, 0, 640, 1080), true, false},
-                               {"RIGHT", QRect(640, 0, 1920, 1080), false, true}},
-                              &error);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!startOwnMonitors(server, QSize(2560, 1080),
+                          {{"LEFT", QRect(0, 0, 640, 1080), true, false},
+                           {"RIGHT", QRect(640, 0, 1920, 1080), false, true}}))
         return 1;
-    }
-    server.exportForApplication("1");
     QGuiApplication app(argc, argv);
     TestScreenCaptureDesktop test(&server);
     return QTest::qExec(&test, argc, argv);

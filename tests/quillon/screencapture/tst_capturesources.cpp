@@ -1,7 +1,7 @@
 #include "screencapture/capturesources.h"
 #include "screencapture/screencaptureselection.h"
 
-#include "openboxsession.h"
+#include "desktoptestmain.h"
 #include "xvfbserver.h"
 
 #include <QCollator>
@@ -376,26 +376,10 @@ int main(int argc, char **argv)
     if (argc > 2 && qstrcmp(argv[1], makeWindowsSwitch) == 0)
         return makeWindows(quint32(QByteArray(argv[2]).toUInt()));
 
-    XvfbServer server;
-    QString error;
-    const bool ready =
-        server.start(QSize(2560, 1080), &error)
-        && server.setMonitors({{"LEFT", QRect(0, 0, 640, 1080), true, false},
-                               {"RIGHT", QRect(640, 0, 1920, 1080), false, true}},
-                              &error);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    OpenboxSession openbox;
-    if (!openbox.start(server, &error)) {
-        std::fprintf(stderr, "openbox did not start: %s\n", qPrintable(error));
-        return 1;
-    }
-    server.exportForApplication("1");
-    QGuiApplication app(argc, argv);
-    TestCaptureSources test(&server);
-    return QTest::qExec(&test, argc, argv);
+    return runOnOwnMonitors<TestCaptureSources>(
+        argc, argv, QSize(2560, 1080),
+        {{"LEFT", QRect(0, 0, 640, 1080), true, false},
+         {"RIGHT", QRect(640, 0, 1920, 1080), false, true}});
 }
 
 #include "tst_capturesources.moc"

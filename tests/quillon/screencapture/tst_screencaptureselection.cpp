@@ -4,7 +4,7 @@
 #include "screencapture/screencaptureselection.h"
 #include "screencapture/windowrestorewait.h"
 
-#include "openboxsession.h"
+#include "desktoptestmain.h"
 #include "xvfbserver.h"
 
 #include <QElapsedTimer>
@@ -604,23 +604,8 @@ void TestScreenCaptureSelection::windowCommands()
 
 int main(int argc, char **argv)
 {
-    XvfbServer server;
-    QString error;
-    const bool ready = server.start(QSize(1920, 1080), &error)
-        && server.setMonitors({{"MAIN", QRect(0, 0, 1920, 1080), true, true}}, &error);
-    if (!ready) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    OpenboxSession openbox;
-    if (!openbox.start(server, &error)) {
-        std::fprintf(stderr, "openbox did not start: %s\n", qPrintable(error));
-        return 1;
-    }
-    server.exportForApplication("1.5");
-    QGuiApplication app(argc, argv);
-    TestScreenCaptureSelection test(&server);
-    return QTest::qExec(&test, argc, argv);
+    return runOnOwnMonitors<TestScreenCaptureSelection>(
+        argc, argv, QSize(1920, 1080), {{"MAIN", QRect(0, 0, 1920, 1080), true, true}}, "1.5");
 }
 
 #include "tst_screencaptureselection.moc"
