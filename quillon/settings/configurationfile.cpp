@@ -38,6 +38,10 @@ void ConfigurationFile::installSeeds()
         keepUnreadable(user);
     if (!QFileInfo::exists(user))
         QFile::copy(QDir(seedFolder()).filePath(FileSystemUtil::ConfigFileName), user);
+    // It holds the proxy's scrambled password: the user's alone, from the
+    // first start on, whatever mode the seed had.
+    if (QFileInfo::exists(user))
+        QFile::setPermissions(user, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QJsonObject ConfigurationFile::readRoot()

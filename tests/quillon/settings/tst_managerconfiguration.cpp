@@ -237,6 +237,8 @@ private slots:
     void edgeCases_data();
     void edgeCases();
     void firstStartTakesTheSeed();
+    void userCopyIsOwnerOnly_data();
+    void userCopyIsOwnerOnly();
     void resolutionFromTheEnvironment();
     void browserKeysSurviveEverySave();
     void failedSaveKeepsTheOldFile();
@@ -316,6 +318,36 @@ void TestConfiguration::firstStartTakesTheSeed()
              QJsonValue("de"));
     Configuration::applyLanguageSetting();
     QCOMPARE(SystemVars::GetInstance()->language, QString("de"));
+}
+
+void TestConfiguration::userCopyIsOwnerOnly_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("copied from a seed readable by all") << false;
+    QTest::newRow("an earlier copy readable by all") << true;
+}
+
+// The copy holds the proxy's scrambled password.
+void TestConfiguration::userCopyIsOwnerOnly()
+{
+    QFETCH(bool, existing);
+    const QString seed = QDir(FileSystemUtil::InstallDataDir).filePath("config.json");
+    writeSeed(withGeneral({}));
+    const QFileDevice::Permissions everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(seed, everyone));
+    if (existing) {
+        writeUser(withGeneral({{"language", "it"}}));
+        QVERIFY(QFile::setPermissions(userPath(), everyone));
+    }
+    Configuration settings;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFileInfo(userPath()).permissions() & others, QFileDevice::Permissions());
+    QVERIFY(QFileInfo(userPath()).permissions() & QFileDevice::ReadOwner);
+    QCOMPARE(generalOf(QJsonDocument::fromJson(readFile(userPath())).object())["language"],
+             existing ? QJsonValue("it") : QJsonValue());
 }
 
 void TestConfiguration::resolutionFromTheEnvironment()
