@@ -5,6 +5,7 @@
 #include "database/case.h"
 #include "foundation/proxy.h"
 #include "foundation/systemvars.h"
+#include "screencapture/screencapturesettings.h"
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
 
@@ -38,11 +39,6 @@ bool isFreshWebAcquisition(const BrowserLaunch &launch)
 }
 
 } // namespace
-
-const QStringList BrowserEnvironment::ScreenCaptureVariables{
-    QStringLiteral("NORVA_SCREEN_CAPTURE_MODE"), QStringLiteral("NORVA_SCREEN_CAPTURE_TARGET"),
-    QStringLiteral("NORVA_SCREEN_CAPTURE_PROCESS"), QStringLiteral("NORVA_SCREEN_CAPTURE_TITLE"),
-    QStringLiteral("NORVA_SCREEN_CAPTURE_REGION")};
 
 BrowserEnvironment::BrowserEnvironment(const Configuration &configuration, SessionInfo &session)
     : m_configuration(configuration), m_session(session)
@@ -79,9 +75,12 @@ BrowserEnvironment::withoutStaleVariables(const QProcessEnvironment &environment
 {
     QProcessEnvironment cleaned = environment;
     for (const QString &name : environment.keys()) {
-        if (name.startsWith(QLatin1String(HandOverPrefix)) || ScreenCaptureVariables.contains(name))
+        if (name.startsWith(QLatin1String(HandOverPrefix)))
             cleaned.remove(name);
     }
+    // Written only from the checked capture target; never passed on from the
+    // manager's own environment.
+    ScreenCaptureSettings::clearEnvironment(cleaned);
     return cleaned;
 }
 

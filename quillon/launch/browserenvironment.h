@@ -47,9 +47,6 @@ struct BrowserLaunch
 class BrowserEnvironment
 {
 public:
-    // Written only from the checked capture target; never passed on from the
-    // manager's own environment.
-    static const QStringList ScreenCaptureVariables;
     // Every "SABLONET_" variable is the manager's own hand-over (the channel
     // names, I2P) or the browser's to its recorder: none passes on stale.
     static constexpr char HandOverPrefix[] = "SABLONET_";

@@ -4,14 +4,13 @@
 #include "casemanagerharness.h"
 #include "logcapture.h"
 #include "quickitemsearch.h"
+#include "windowgrab.h"
 #include "xvfbtestmain.h"
 
 #include "database/evidence.h"
 #include "session/acquisition.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -27,16 +26,9 @@ const QString Middle = QStringLiteral("C-20240201-100000000UTC");
 const QString Oldest = QStringLiteral("C-20240101-100000000UTC");
 const QString WebPage = QStringLiteral("A-20240301-100500000UTC");
 
-QString artifacts()
-{
-    return QStringLiteral(TEST_ARTIFACTS);
-}
-
 bool saveGrab(QQuickWindow *window, const QString &name)
 {
-    const QImage image = window->grabWindow();
-    return !image.isNull() && QDir().mkpath(artifacts())
-           && image.save(QDir(artifacts()).filePath(name + ".png"));
+    return saveWindowGrab(window, QStringLiteral(TEST_ARTIFACTS), name);
 }
 
 } // namespace
