@@ -64,6 +64,11 @@ QString ImapMailbox::lastError() const
     return m_connection->lastError();
 }
 
+QString ImapMailbox::lastErrorReport() const
+{
+    return m_connection->lastErrorReport();
+}
+
 QString ImapMailbox::searchCriteria(QDate firstDay, QDate lastDay)
 {
     return ImapUidSearch::criteria(firstDay, lastDay);

@@ -48,6 +48,8 @@ public:
     bool fetchMessage(const QString &folder, quint32 uid, QByteArray *bytes);
 
     QString lastError() const;
+    // What the investigator may see of the last failure (MailErrorReport).
+    QString lastErrorReport() const;
 
     // The search criteria text that search() sends for the range.
     static QString searchCriteria(QDate firstDay, QDate lastDay);

@@ -1,5 +1,6 @@
 #include "mailstoreconnection.h"
 
+#include "mailerrorreport.h"
 #include "mailtimeout.h"
 #include "mailtrust.h"
 
@@ -14,8 +15,9 @@ MailStoreConnection::~MailStoreConnection()
 bool MailStoreConnection::open(const char *scheme, int defaultPort, const MailAccount &account)
 {
     close();
+    m_scheme = scheme;
     if (account.port < 0 || account.port > 65535) {
-        m_lastError = QStringLiteral("Invalid port %1").arg(account.port);
+        setLastError(QStringLiteral("Invalid port %1").arg(account.port));
         return false;
     }
     if (!configure(scheme, defaultPort, account)
@@ -33,7 +35,7 @@ bool MailStoreConnection::configure(const char *scheme, int defaultPort,
     QString trustError;
     const auto verifier = MailTrust::verifier(account.caFile, &trustError);
     if (!verifier) {
-        m_lastError = trustError;
+        setLastError(trustError);
         return false;
     }
     const int port = account.port == 0 ? defaultPort : account.port;
@@ -82,4 +84,11 @@ void MailStoreConnection::fail(const char *what, const std::exception &error)
     if (mailError && text.isEmpty())
         text = QString::fromUtf8(mailError->name());
     m_lastError = QStringLiteral("%1 failed: %2").arg(QString::fromLatin1(what), text);
+    m_lastErrorReport = MailErrorReport::of(error, m_scheme);
+}
+
+void MailStoreConnection::setLastError(const QString &text)
+{
+    m_lastError = text;
+    m_lastErrorReport = MailErrorReport::plain(text);
 }

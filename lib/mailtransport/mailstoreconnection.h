@@ -33,7 +33,10 @@ public:
     // Runs step, turning an exception into false and lastError().
     bool attempt(const char *what, const std::function<void()> &step);
     QString lastError() const { return m_lastError; }
-    void setLastError(const QString &text) { m_lastError = text; }
+    // The failure as the investigator may see it (MailErrorReport).
+    QString lastErrorReport() const { return m_lastErrorReport; }
+    // A failure the layer finds itself, before or without the server.
+    void setLastError(const QString &text);
 
 private:
     bool configure(const char *scheme, int defaultPort, const MailAccount &account);
@@ -41,5 +44,7 @@ private:
 
     std::shared_ptr<vmime::net::session> m_session;
     std::shared_ptr<vmime::net::store> m_store;
+    const char *m_scheme = "imaps";
     QString m_lastError;
+    QString m_lastErrorReport;
 };

@@ -48,6 +48,11 @@ QString Pop3Mailbox::lastError() const
     return m_connection->lastError();
 }
 
+QString Pop3Mailbox::lastErrorReport() const
+{
+    return m_connection->lastErrorReport();
+}
+
 bool Pop3Mailbox::messageCount(int *count)
 {
     return openInbox() && m_connection->attempt("message count", [&] {

@@ -45,6 +45,8 @@ public:
     bool fetchMessage(const QString &uidl, QByteArray *bytes);
 
     QString lastError() const;
+    // What the investigator may see of the last failure (MailErrorReport).
+    QString lastErrorReport() const;
 
 private:
     using Message = std::shared_ptr<vmime::net::message>;
