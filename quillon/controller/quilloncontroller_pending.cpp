@@ -9,14 +9,6 @@
 // it is not available yet, and never reports a success. An audited one still
 // leaves the line of its request.
 
-QString QuillonController::checkMail(QString server, QString user, QString password,
-                                     QString type, int port)
-{
-    Q_UNUSED(server) Q_UNUSED(user) Q_UNUSED(password) Q_UNUSED(type) Q_UNUSED(port)
-    notAvailableYet("checkMail");
-    return QString();
-}
-
 void QuillonController::deleteCase(QString origin)
 {
     Q_UNUSED(origin)
@@ -29,20 +21,6 @@ void QuillonController::deleteAcquistition(QString origin)
     Q_UNUSED(origin)
     auditAction(QStringLiteral("delete_acquisition"));
     notAvailableYet("deleteAcquistition");
-}
-
-void QuillonController::checkConnection()
-{
-    notAvailableYet("checkConnection");
-}
-
-void QuillonController::checkConnectionWithParams(QString proxyIp, QString proxyPort,
-                                                  QString proxyUserName, QString proxyPassword,
-                                                  QString proxyType)
-{
-    Q_UNUSED(proxyIp) Q_UNUSED(proxyPort) Q_UNUSED(proxyUserName) Q_UNUSED(proxyPassword)
-    Q_UNUSED(proxyType)
-    notAvailableYet("checkConnectionWithParams");
 }
 
 void QuillonController::continueBatch(QVariant acquisition)
@@ -72,18 +50,6 @@ bool QuillonController::selectImportCase(QString file)
     auditAction(QStringLiteral("selectImportCase"));
     notAvailableYet("selectImportCase");
     return false;
-}
-
-bool QuillonController::checkDoH(QString servers)
-{
-    Q_UNUSED(servers)
-    notAvailableYet("checkDoH");
-    return false;
-}
-
-void QuillonController::getIP()
-{
-    notAvailableYet("getIP");
 }
 
 void QuillonController::runExpander(QVariant view, QString tag, QString classes)
@@ -174,17 +140,6 @@ void QuillonController::closeCase(QString password, bool addViewer)
     Q_UNUSED(password) Q_UNUSED(addViewer)
     auditAction(QStringLiteral("closeCase"));
     notAvailableYet("closeCase");
-}
-
-void QuillonController::update()
-{
-    notAvailableYet("update");
-}
-
-QString QuillonController::checkUpdate()
-{
-    notAvailableYet("checkUpdate");
-    return QString();
 }
 
 void QuillonController::activateBrowserWindowIfAcquisitionRunning()
