@@ -107,6 +107,8 @@ private slots:
     void clearProxyAfterAPassedTest();
     void endOfALookup_data();
     void endOfALookup();
+    void connectionTests_data();
+    void connectionTests();
     void saveProxy_data();
     void saveProxy();
     void defaultI2pOutproxyFromTheSettings();
@@ -351,6 +353,62 @@ void TestControllerProxies::endOfALookup()
     QCOMPARE(controller()->connectionStatus(), status);
     QCOMPARE(QNetworkProxy::applicationProxy().type() != applied.typeAsProxyTypeEnum(),
              routeRemoved);
+}
+
+void TestControllerProxies::connectionTests_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<int>("statusWhileRunning");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<int>("status");
+    QTest::newRow("editor's values, passed")
+        << "checkConnectionWithParams" << true << -2 << true << 1;
+    QTest::newRow("editor's values, failed")
+        << "checkConnectionWithParams" << false << -2 << true << 0;
+    // Applied although the configured proxy is not enabled.
+    QTest::newRow("configured proxy, passed") << "checkConnection" << true << -2 << true << 1;
+    QTest::newRow("configured proxy, failed") << "checkConnection" << false << -2 << true << 0;
+    // A refresh after saving is no test: the status shows none running, and
+    // a proxy not enabled is not applied.
+    QTest::newRow("refresh, passed") << "getIP" << true << 7 << false << 1;
+    QTest::newRow("refresh, failed") << "getIP" << false << 7 << false << 0;
+}
+
+void TestControllerProxies::connectionTests()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, reachable);
+    QFETCH(int, statusWhileRunning);
+    QFETCH(bool, applied);
+    QFETCH(int, status);
+    Proxy *tested = command == "checkConnectionWithParams" ? controller()->proxy()
+                                                           : m_harness->configuration()->proxy();
+    controller()->setConnectionStatus(7);
+    // A service that answers "not found" fails the lookup after a round trip.
+    SystemVars::GetInstance()->ipServices = {m_lookupService.url(reachable ? "/ip" : "/gone")};
+    QSignalSpy ended(tested, &Proxy::exitNodeAcquired);
+    if (command == "checkConnectionWithParams")
+        controller()->checkConnectionWithParams("127.0.0.7", "3128", "investigator", "s3cret",
+                                                "HTTP");
+    else
+        QMetaObject::invokeMethod(controller(), command.toLatin1());
+    QCOMPARE(controller()->connectionStatus(), statusWhileRunning);
+    // The tested route is the whole program's while its lookup runs.
+    const QNetworkProxy route = QNetworkProxy::applicationProxy();
+    QCOMPARE(route.type(), applied ? tested->typeAsProxyTypeEnum() : QNetworkProxy::NoProxy);
+    if (command == "checkConnectionWithParams") {
+        QCOMPARE(route, QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.7", 3128, "investigator",
+                                      "s3cret"));
+    } else if (applied) {
+        QCOMPARE(route.hostName(), tested->ip());
+        QCOMPARE(QString::number(route.port()), tested->port());
+    }
+    QVERIFY(ended.wait());
+    QCOMPARE(controller()->connectionStatus(), status);
+    QCOMPARE(tested->publicIP(), reachable ? QString("198.51.100.7") : QString("Not reachable"));
+    QCOMPARE(tested->country(), reachable ? QString("NL") : QString("Unknown"));
+    QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
 }
 
 void TestControllerProxies::saveProxy_data()
