@@ -6,6 +6,7 @@
 #include "auditrecords.h"
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
+#include "recordingwindow.h"
 #include "logcapture.h"
 #include "tablerows.h"
 #include "screengrab.h"
@@ -49,22 +50,6 @@ const QString Unreadable = QStringLiteral("A-20240201-100500000UTC");
 const QString Shot = QStringLiteral("E-20240101-100500000UTC");
 const QString SecondShot = QStringLiteral("E-20240101-100500001UTC");
 constexpr int DateColumn = 2;
-
-// The main window as far as the controller drives it: each function it
-// calls is recorded, the spinner with the status it shows.
-const QByteArray RecordingWindow = R"(
-import QtQuick
-Window {
-    width: 640; height: 400
-    visible: true
-    property var calls: []
-    function record(entry) { calls = calls.concat([entry]) }
-    function openSpinner() { record("openSpinner: " + controller.status) }
-    function closeSpinner() { record("closeSpinner") }
-    function showMessage(title, text) { record("showMessage: " + title + ": " + text) }
-    Component.onCompleted: controller.setWindow(this)
-}
-)";
 
 // A comment table as the browser writes it, with one comment.
 QString commentTable(const QString &evidenceId, const QString &comment)
@@ -127,6 +112,7 @@ private:
     void answerDirectoryDialog(const QString &folder, const QString &grabName);
 
     QTemporaryDir m_documents;
+    RecordingWindow m_window;
     std::unique_ptr<CaseManagerHarness> m_harness;
     // What the first load logged.
     QStringList m_firstLoadLog;
@@ -135,10 +121,8 @@ private:
 void TestControllerSelection::initTestCase()
 {
     QVERIFY(m_documents.isValid());
-    const QString window = m_documents.filePath("RecordingWindow.qml");
-    QVERIFY(putFile(window, RecordingWindow));
     CaseManagerHarness::Options options;
-    options.documents.insert(QUrl("qrc:/Welcome.qml"), QUrl::fromLocalFile(window));
+    QVERIFY(m_window.install(options));
     m_harness = std::make_unique<CaseManagerHarness>(options);
     QVERIFY(m_harness->prepare());
     CaseDataFolder *folder = m_harness->folder();
@@ -185,12 +169,12 @@ void TestControllerSelection::cleanupTestCase()
 
 QStringList TestControllerSelection::windowCalls() const
 {
-    return m_harness->mainWindow()->property("calls").toStringList();
+    return RecordingWindow::calls(*m_harness);
 }
 
 void TestControllerSelection::clearWindowCalls()
 {
-    m_harness->mainWindow()->setProperty("calls", QVariantList());
+    RecordingWindow::clear(*m_harness);
 }
 
 int TestControllerSelection::caseRow(const QString &id) const
