@@ -118,6 +118,15 @@ void QuillonController::registerTypes()
     connect(&m_browserProcess, &QProcess::finished, this, &QuillonController::BrowserFinished);
     connect(&m_browserProcess, &QProcess::errorOccurred, this, &QuillonController::BrowserError);
     connect(&m_browserProcess, &QProcess::started, this, &QuillonController::onBrowserStarted);
+    connect(m_integrity, &IntegrityVerifier::finished, this,
+            &QuillonController::updateIntegrityFlags);
+    for (const auto changed :
+         {&QuillonController::selectedCaseChanged, &QuillonController::reviewCleanupInProgressChanged})
+        connect(this, changed, this, &QuillonController::updateCaseFilesContext);
+    connect(m_integrity, &IntegrityVerifier::busyChanged, this,
+            &QuillonController::updateCaseFilesContext);
+    connect(&m_browserProcess, &QProcess::stateChanged, this,
+            &QuillonController::updateCaseFilesContext);
 }
 
 // The splash is the engine's first document; events go on meanwhile, so it
@@ -235,6 +244,21 @@ bool QuillonController::rejectIfBusy(const char *caller)
         return true;
     }
     return false;
+}
+
+bool QuillonController::rejectIfReviewCleanupRunning(const char *caller)
+{
+    if (rejectIfBusy(caller))
+        return true;
+    if (!m_reviewCleanupInProgress)
+        return false;
+    qWarning() << "Blocked operation while acquisition review cleanup is running" << caller;
+    setStatus(tr("Finishing Acquisition Review"));
+    callWindow("closeSpinner");
+    callWindow("showMessage",
+               {tr("PLEASE WAIT"),
+                tr("Acquisition review cleanup is still in progress. Please try again shortly.")});
+    return true;
 }
 
 QString QuillonController::support() const

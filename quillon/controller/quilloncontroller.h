@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRectF>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QUrl>
@@ -181,6 +182,9 @@ public:
     // True refuses the request: a busy state forbids it. The caller returns at
     // once; the name only goes to the log.
     bool rejectIfBusy(const char *caller);
+    // As rejectIfBusy, and also while a review's copy is being removed; that
+    // refusal tells the investigator to try again shortly.
+    bool rejectIfReviewCleanupRunning(const char *caller);
     // Lists the cases of the configured data folder, read on the thread pool
     // while this thread goes on processing events; silent shows no spinner and
     // leaves the tables empty.
@@ -343,6 +347,30 @@ private:
     void openFolder(const QString &folder) const;
     // With the desktop's handler of the address; a failure is logged.
     void openUrl(const QUrl &url) const;
+
+    // Integrity and the case files.
+    static IntegrityCheck::PackageRecord integrityPackageRecord(const QString &id,
+                                                                const FileInfo *archive);
+    // Skips a missing acquisition and one already in ids.
+    static void addIntegrityAcquisition(IntegrityCheck::Request &request, QSet<QString> &ids,
+                                        const Acquisition *acquisition);
+    // The persisted verdicts as "integrityAltered" on every case and acquisition listed.
+    void updateIntegrityFlags();
+    // The selected case for the case files, writable only while nothing else
+    // touches the case.
+    void updateCaseFilesContext();
+    // The receipt of a case file; runs on the case-file operation's thread.
+    static QByteArray caseFileReceiptCallback(const QString &requestId, const QString &hash,
+                                              const QString &filePath,
+                                              const QString &outputBasePath);
+
+    // Deletion.
+    // The selection is what the storage paths are made of: the session's ids.
+    bool selectionMatchesSession(bool withAcquisition) const;
+    // Removes each path in turn; "completed" when none is left, else "incomplete".
+    static QString removeAll(const QStringList &paths, int recursiveCount, const QString &reason,
+                             const QString &origin);
+    static QString originWord(const QString &origin);
 
     CaseFilesModel *m_caseFiles = nullptr;
     IntegrityVerifier *m_integrity = nullptr;

@@ -9,20 +9,6 @@
 // it is not available yet, and never reports a success. An audited one still
 // leaves the line of its request.
 
-void QuillonController::deleteCase(QString origin)
-{
-    Q_UNUSED(origin)
-    auditAction(QStringLiteral("delete_case"));
-    notAvailableYet("deleteCase");
-}
-
-void QuillonController::deleteAcquistition(QString origin)
-{
-    Q_UNUSED(origin)
-    auditAction(QStringLiteral("delete_acquisition"));
-    notAvailableYet("deleteAcquistition");
-}
-
 void QuillonController::continueBatch(QVariant acquisition)
 {
     Q_UNUSED(acquisition)
@@ -96,11 +82,6 @@ void QuillonController::clearReportPreviews()
     notAvailableYet("clearReportPreviews");
 }
 
-void QuillonController::openCaseDir()
-{
-    notAvailableYet("openCaseDir");
-}
-
 void QuillonController::downloadCase()
 {
     auditAction(QStringLiteral("downloadCase"));
@@ -147,12 +128,6 @@ void QuillonController::activateBrowserWindowIfAcquisitionRunning()
     // Nothing runs until the manager starts browsers.
 }
 
-void QuillonController::openBchain(BlockChainInfo *item)
-{
-    Q_UNUSED(item)
-    notAvailableYet("openBchain");
-}
-
 void QuillonController::openAcuisition(QString pass)
 {
     Q_UNUSED(pass)
@@ -171,13 +146,6 @@ void QuillonController::cancelOpenAcquisition()
 {
     auditAction(QStringLiteral("cancelOpenAcquisition"));
     notAvailableYet("cancelOpenAcquisition");
-}
-
-bool QuillonController::verifyIntegrity(bool wholeCase, QString password)
-{
-    Q_UNUSED(wholeCase) Q_UNUSED(password)
-    notAvailableYet("verifyIntegrity");
-    return false;
 }
 
 void QuillonController::startBrowser(QVariant acquisition, bool review)

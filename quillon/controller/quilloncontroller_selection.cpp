@@ -71,6 +71,7 @@ void QuillonController::LoadDataFolder(bool silent)
     for (QObject *item : cases)
         item->setParent(this);
     m_caseModel->setItems(cases);
+    updateIntegrityFlags();
     if (!silent)
         callWindow("closeSpinner");
 }
@@ -154,6 +155,7 @@ void QuillonController::caseChanged(int row)
         }
         m_acquisitionModel->setItems(item->acquisitions());
         m_evidenceModel->setItems({});
+        updateIntegrityFlags();
         setCanCloseCase(item->state() != QLatin1String("Closed"));
     }
     auditAction(QStringLiteral("select_case"), QString::number(row));

@@ -1,0 +1,128 @@
+#include "controller/quilloncontroller.h"
+
+#include "casefiles/casefileslock.h"
+#include "tables/tablemodel.h"
+#include "tables/tableviewmodel.h"
+
+#include "database/acquisitiondatabase.h"
+#include "database/case.h"
+#include "database/casedatabase.h"
+#include "session/actionaudit.h"
+#include "session/acquisition.h"
+#include "session/fileinfo.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+#include "timestamping/blockchain.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <utility>
+
+namespace {
+
+// A path is left when it, or a link of that name, still exists.
+bool remains(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.exists() || file.isSymLink();
+}
+
+} // namespace
+
+QString QuillonController::originWord(const QString &origin)
+{
+    return origin == QLatin1String("user") ? origin : QStringLiteral("program");
+}
+
+bool QuillonController::selectionMatchesSession(bool withAcquisition) const
+{
+    if (!m_selectedCase || !m_selectedCase->caseDatabase() || !m_storage
+        || m_session->caseId() != m_selectedCase->internalId())
+        return false;
+    return !withAcquisition
+           || (m_selectedAcquisition && m_selectedAcquisition->database
+               && m_session->acquisitionId() == m_selectedAcquisition->uid());
+}
+
+QString QuillonController::removeAll(const QStringList &paths, int recursiveCount,
+                                     const QString &reason, const QString &origin)
+{
+    // One failure does not stop the others.
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        removeStorageArtifact(paths.at(i), reason, i < recursiveCount, origin);
+    for (const QString &path : paths) {
+        if (remains(path))
+            return QStringLiteral("incomplete");
+    }
+    return QStringLiteral("completed");
+}
+
+void QuillonController::deleteAcquistition(QString origin)
+{
+    const QString action = QStringLiteral("delete_acquisition");
+    auditAction(action);
+    if (rejectIfReviewCleanupRunning("deleteAcquistition")) {
+        auditAction(action, QStringLiteral("blocked_review_cleanup"));
+        return;
+    }
+    if (!selectionMatchesSession(true)) {
+        auditAction(action, QStringLiteral("blocked_invalid_selection"));
+        return;
+    }
+    Case *item = m_selectedCase;
+    Acquisition *acquisition = m_selectedAcquisition;
+    acquisition->database->Close();
+    item->acquisitions().removeAll(acquisition);
+    const QString folder = m_storage->AcquisitionDirecotry();
+    const QStringList paths{folder,
+                            m_storage->AcquisitionArchive(),
+                            m_storage->AcquisitionFinalArchive(),
+                            m_storage->AcquisitionReport(QStringLiteral("pdf")),
+                            folder + FileInfo::SummarySuffix,
+                            folder + BlockChain::RawFileSuffix};
+    auditAction(action, removeAll(paths, 1, action, originWord(origin)));
+    m_acquisitionModel->setItems(item->acquisitions());
+    m_caseModel->setItems(m_caseModel->tableModel()->rows);
+}
+
+void QuillonController::deleteCase(QString origin)
+{
+    const QString action = QStringLiteral("delete_case");
+    auditAction(action);
+    if (rejectIfReviewCleanupRunning("deleteCase")) {
+        auditAction(action, QStringLiteral("blocked_review_cleanup"));
+        return;
+    }
+    if (!selectionMatchesSession(false)) {
+        auditAction(action, QStringLiteral("blocked_invalid_selection"));
+        return;
+    }
+    const QString folder = m_storage->CaseDirecotry();
+    CaseFilesLock lock(folder);
+    if (!lock.tryLock()) {
+        auditAction(action, QStringLiteral("blocked_case_file_operation"));
+        callWindow("showMessage",
+                   {tr("PLEASE WAIT"), tr("Another case file operation is in progress. The case "
+                                          "has not been deleted.")});
+        return;
+    }
+    const bool wasRunning = std::exchange(m_caseOperationRunning, true);
+    updateCaseFilesContext();
+    Case *item = m_selectedCase;
+    for (QObject *entry : item->acquisitions()) {
+        auto *acquisition = qobject_cast<Acquisition *>(entry);
+        if (acquisition && acquisition->database)
+            acquisition->database->Close();
+    }
+    item->caseDatabase()->Close();
+    QList<QObject *> rows = m_caseModel->tableModel()->rows;
+    rows.removeAll(item);
+    const QStringList paths{folder, m_storage->CaseFinalArchive(),
+                            folder + FileInfo::SummarySuffix, folder + BlockChain::RawFileSuffix};
+    auditAction(action, removeAll(paths, 1, QStringLiteral("delete_case_with_acquisitions"),
+                                  originWord(origin)));
+    m_caseModel->setItems(rows);
+    m_caseOperationRunning = wasRunning;
+    updateCaseFilesContext();
+}
