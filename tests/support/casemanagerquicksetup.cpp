@@ -1,7 +1,9 @@
 // The set-up of the case manager's Qt Quick Test programs (add_quick_test()
 // SETUP): the case manager's own QML elements registered as its start-up
-// registers them, and the window leave and the window's cursor, which QML
-// cannot send or read, as `windowLeave` and `pointerCursor`.
+// registers them, the window leave and the window's cursor, which QML cannot
+// send or read, as `windowLeave` and `pointerCursor`, and the built
+// translations as `managerLanguage`.
+#include "managerlanguage.h"
 #include "pointercursor.h"
 #include "quicktestsetup.h"
 #include "ui/manageruitypes.h"
@@ -22,6 +24,7 @@ public:
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("windowLeave"), new WindowLeave(engine));
         context->setContextProperty(QStringLiteral("pointerCursor"), new PointerCursor(engine));
+        context->setContextProperty(QStringLiteral("managerLanguage"), new ManagerLanguage(engine));
     }
 };
 
