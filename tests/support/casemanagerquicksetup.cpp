@@ -1,11 +1,12 @@
 // The set-up of the case manager's Qt Quick Test programs (add_quick_test()
 // SETUP): the case manager's own QML elements registered as its start-up
 // registers them, the window leave and the window's cursor, which QML cannot
-// send or read, as `windowLeave` and `pointerCursor`, and the built
-// translations as `managerLanguage`.
+// send or read, as `windowLeave` and `pointerCursor`, the built translations
+// as `managerLanguage` and the system clipboard as `systemClipboard`.
 #include "managerlanguage.h"
 #include "pointercursor.h"
 #include "quicktestsetup.h"
+#include "systemclipboard.h"
 #include "ui/manageruitypes.h"
 #include "windowleave.h"
 
@@ -25,6 +26,7 @@ public:
         context->setContextProperty(QStringLiteral("windowLeave"), new WindowLeave(engine));
         context->setContextProperty(QStringLiteral("pointerCursor"), new PointerCursor(engine));
         context->setContextProperty(QStringLiteral("managerLanguage"), new ManagerLanguage(engine));
+        context->setContextProperty(QStringLiteral("systemClipboard"), new SystemClipboard(engine));
     }
 };
 
