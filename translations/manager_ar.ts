@@ -58,4 +58,103 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>Welcome</name>
+    <message>
+        <source>Sablonet %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Case package password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquisition password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evidence password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preparing Acquisition Review</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Data folder: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Review</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New Case</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cases</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquisitions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evidence</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Closing review window...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close review window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Review required before use</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquisition %1 of case %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Review Now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Review Later</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next acquisition in %1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Taking Acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>External ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>
