@@ -219,6 +219,13 @@ Rectangle {
             verify(!copyMenu().visible)
         }
 
+        // Integrity details carry an archive's names: markup in them is text.
+        function test_markupShownLiterally() {
+            make({ text: "<b>x</b> a<b", readOnly: true })
+            compare(area.length, 12)
+            compare(area.getText(0, 3), "<b>")
+        }
+
         function test_longTextWraps_data() {
             return [
                 { tag: "words", text: "Every acquisition of this case is checked against what was recorded when it was sealed." },
