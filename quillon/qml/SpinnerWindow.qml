@@ -1,24 +1,39 @@
 import QtQuick
 import QtQuick.Controls
 
-// The start-up splash: shown while the case manager starts, closed by the
-// controller once its window is ready.
+// The start-up splash: shown centred by the start-up code while the case
+// manager starts, closed through closeWindow() by name once its window is
+// ready. The window is transparent; only the rounded frame is drawn.
 ApplicationWindow {
-    id: splashWindow
+    id: mainSpinner
+
+    title: "Sablonet"
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     width: 400
     height: 200
     visible: false
-    flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     color: "transparent"
 
     function closeWindow() {
-        splashWindow.close()
+        mainSpinner.close()
     }
 
-    AnimatedImage {
+    Rectangle {
+        objectName: "splashFrame"
         anchors.fill: parent
-        fillMode: Image.PreserveAspectFit
-        source: splash
-        playing: splashWindow.visible
+        color: "white"
+        border.color: "#1c365e"
+        border.width: 5
+        radius: 15
+
+        AnimatedImage {
+            objectName: "splashAnimation"
+            anchors.fill: parent
+            anchors.leftMargin: 15
+            anchors.rightMargin: 15
+            anchors.topMargin: 5
+            anchors.bottomMargin: 5
+            source: typeof splash !== "undefined" ? splash : ""
+        }
     }
 }

@@ -1,9 +1,13 @@
 // The set-up of the case manager's Qt Quick Test programs (add_quick_test()
 // SETUP): the case manager's own QML elements registered as its start-up
-// registers them, the window leave and the window's cursor, which QML cannot
-// send or read, as `windowLeave` and `pointerCursor`, the built translations
-// as `managerLanguage` and the system clipboard as `systemClipboard`.
+// registers them; the window leave and the window's cursor, which QML cannot
+// send or read, as `windowLeave` and `pointerCursor`; the built translations
+// as `managerLanguage`; the system clipboard as `systemClipboard`;
+// `contextProperties`, through which cases publish their stand-ins; and
+// `metaCall`, which calls a method by name as native code does.
+#include "contextpublisher.h"
 #include "managerlanguage.h"
+#include "metacall.h"
 #include "pointercursor.h"
 #include "quicktestsetup.h"
 #include "systemclipboard.h"
@@ -27,6 +31,9 @@ public:
         context->setContextProperty(QStringLiteral("pointerCursor"), new PointerCursor(engine));
         context->setContextProperty(QStringLiteral("managerLanguage"), new ManagerLanguage(engine));
         context->setContextProperty(QStringLiteral("systemClipboard"), new SystemClipboard(engine));
+        context->setContextProperty(QStringLiteral("contextProperties"),
+                                    new ContextPublisher(engine));
+        context->setContextProperty(QStringLiteral("metaCall"), new MetaCall(engine));
     }
 };
 
