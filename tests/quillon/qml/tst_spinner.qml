@@ -43,6 +43,14 @@ Rectangle {
         }
     }
 
+    // The status line's text as plain text, to measure against.
+    Text {
+        id: plainProbe
+        visible: false
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+    }
+
     SignalSpy {
         id: cancelSpy
         signalName: "cancelRequested"
@@ -166,6 +174,11 @@ Rectangle {
             compare(status.text, "")
             contextProperties.publish("controller", standInController)
             compare(status.text, "Closing Case")
+            // The controller's text quotes outside data: markup stays literal.
+            standInController.status = "Importing <b>x</b>.zip"
+            plainProbe.text = standInController.status
+            fuzzyCompare(status.contentWidth, plainProbe.implicitWidth, 1, "shown literally")
+            keep(grabScene(), "spinner-plain-status.png")
         }
 
         function test_cancel() {
@@ -232,8 +245,6 @@ Rectangle {
             verify(status.lineCount > 2, "wrapped onto " + status.lineCount + " lines")
             verify(status.contentWidth <= status.width)
             compare(spinner.height, spinner.contentItem.implicitHeight + 40)
-            verify(status.text.indexOf("<b>") > 0)
-            compare(status.textFormat, Text.PlainText)
             expectCentred("grown")
             keep(grabScene(), "spinner-long-status.png")
         }
