@@ -110,6 +110,8 @@ Rectangle {
             expectPixel(image, button, 16, 14, root.color, "left of the square")
             expectPixel(image, button, 44, 14, root.color, "right of the square")
             expectPixel(image, button, 30, 27, root.color, "below the square")
+            // Radius 7: the square's very corner stays clear.
+            expectPixel(image, button, 18, 2, root.color, "rounded corner")
         }
 
         function test_toolTip_data() {
