@@ -154,19 +154,21 @@ Rectangle {
             compare(behind.presses, 0, "the window behind took no press")
         }
 
-        // Created by a panel, it still sits on the window's overlay, centred
-        // over the whole window, and stays so while the window is resized.
+        // Created by a panel or the window itself, it sits on the window's
+        // overlay, centred over the whole window, and stays so while the window
+        // is resized.
         function test_otherParent_data() {
             return [
-                { tag: "odd size", width: 701, height: 433 },
-                { tag: "smaller", width: 500, height: 300 },
-                { tag: "wider", width: 901, height: 411 }
+                { tag: "panel, odd size", creator: "panel", width: 701, height: 433 },
+                { tag: "panel, smaller", creator: "panel", width: 500, height: 300 },
+                { tag: "window, wider", creator: "window", width: 901, height: 411 }
             ]
         }
 
         function test_otherParent(data) {
-            openMessage({ errorTitle: "ERROR", errorDescription: "x" }, panel)
-            expectCentred("created by the panel")
+            const creator = data.creator === "panel" ? panel : root.Window.window
+            openMessage({ errorTitle: "ERROR", errorDescription: "x" }, creator)
+            expectCentred("created by the " + data.creator)
             root.width = data.width
             root.height = data.height
             const overlay = root.Overlay.overlay

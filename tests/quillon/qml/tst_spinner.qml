@@ -162,6 +162,9 @@ Rectangle {
             tryCompare(indicator, "status", Image.Ready)
             verify(indicator.playing, "plays while shown")
             compare(indicator.width, 36)
+            spinner.close()
+            tryCompare(spinner, "visible", false)
+            verify(!indicator.playing, "stops once closed")
         }
 
         // The status follows the controller; without one it is empty.
