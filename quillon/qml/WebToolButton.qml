@@ -42,7 +42,8 @@ ToolButton {
             anchors.centerIn: parent
             width: 16
             height: 16
-            sourceSize: Qt.size(32, 32)
+            sourceSize.width: 32
+            sourceSize.height: 32
             fillMode: Image.PreserveAspectFit
             smooth: true
             color: control.pressed || control.hovered ? "#F9C712" : "#D8E5F7"
