@@ -1,0 +1,170 @@
+#include "casetables.h"
+
+#include "casedatafolder.h"
+#include "localhttpserver.h"
+
+#include "tables/acquisitiontablemodel.h"
+#include "tables/casetablemodel.h"
+#include "tables/evidencetablemodel.h"
+#include "tables/tableviewmodel.h"
+
+#include "database/case.h"
+#include "session/acquisition.h"
+#include "session/sessioninfo.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QImage>
+
+namespace {
+
+const QByteArray ImagePath = QByteArrayLiteral("/probe.png");
+const QDateTime FirstDay(QDate(2024, 1, 1), QTime(10, 0), Qt::UTC);
+
+// Ids carry their creation time; a day apart, so the first is the oldest.
+QString idOn(const char *prefix, int day)
+{
+    return QLatin1String(prefix) + FirstDay.addDays(day).toString(
+               QStringLiteral("yyyyMMdd-HHmmsszzz")) + QStringLiteral("UTC");
+}
+
+QByteArray pngBytes()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+CaseTables::CaseTables(QObject *parent)
+    : QObject(parent), m_server(std::make_unique<LocalHttpServer>())
+{
+    if (!m_server->listen())
+        fail(QStringLiteral("the image server did not listen"));
+    m_server->setResponse(ImagePath, 200, pngBytes(), {{"Content-Type", "image/png"}});
+}
+
+CaseTables::~CaseTables() = default;
+
+QString CaseTables::imageUrl() const
+{
+    return m_server->url(QString::fromLatin1(ImagePath));
+}
+
+QObject *CaseTables::cases(const QStringList &descriptions)
+{
+    CaseDataFolder *folder = newFolder();
+    for (int i = 0; i < descriptions.size(); ++i) {
+        const QString id = idOn("C-", i);
+        if (!folder->addCase({id, QStringLiteral("EXT-%1").arg(i + 1), QStringLiteral("Open"),
+                              descriptions.at(i), {}}))
+            return fail(QStringLiteral("case %1 not written").arg(id));
+    }
+    const QList<QObject *> rows
+        = CaseTableModel::LoadCases(nullptr, folder->storage, folder->session, {});
+    if (rows.size() != descriptions.size())
+        return fail(QStringLiteral("%1 cases read back").arg(rows.size()));
+    return publish(new TableViewModel(QSharedPointer<CaseTableModel>::create(
+                       nullptr, folder->session, folder->storage)),
+                   rows);
+}
+
+QObject *CaseTables::acquisitions(int count)
+{
+    CaseDataFolder *folder = newFolder();
+    const QString caseId = idOn("C-", 0);
+    if (!folder->addCase({caseId, QStringLiteral("EXT-1"), QStringLiteral("Open"), {}, {}}))
+        return fail(QStringLiteral("case not written"));
+    for (int i = 0; i < count; ++i)
+        if (!folder->addAcquisition(caseId, {idOn("A-", i), QStringLiteral("Page %1").arg(i + 1),
+                                             0, 0, 60000 * (i + 1)}))
+            return fail(QStringLiteral("acquisition %1 not written").arg(i));
+    QList<QObject *> cases
+        = CaseTableModel::LoadCases(nullptr, folder->storage, folder->session, {});
+    auto *item = cases.size() == 1 ? qobject_cast<Case *>(cases.first()) : nullptr;
+    if (!item || !loadPendingAcquisitions(item, folder->storage, folder->session)) {
+        qDeleteAll(cases);
+        return fail(QStringLiteral("acquisitions not read back"));
+    }
+    auto *model = new TableViewModel(QSharedPointer<AcquisitionTableModel>::create());
+    item->setParent(model);
+    return publish(model, item->acquisitions());
+}
+
+QObject *CaseTables::evidence(int count)
+{
+    CaseDataFolder *folder = newFolder();
+    const QString caseId = idOn("C-", 0);
+    const QString acquisitionId = idOn("A-", 0);
+    if (!folder->addCase({caseId, QStringLiteral("EXT-1"), QStringLiteral("Open"), {}, {}})
+        || !folder->addAcquisition(caseId, {acquisitionId, QStringLiteral("Page"), 0, count}))
+        return fail(QStringLiteral("acquisition not written"));
+    QList<QObject *> cases
+        = CaseTableModel::LoadCases(nullptr, folder->storage, folder->session, {});
+    auto *item = cases.size() == 1 ? qobject_cast<Case *>(cases.first()) : nullptr;
+    if (!item || !loadPendingAcquisitions(item, folder->storage, folder->session)
+        || item->acquisitions().size() != 1) {
+        qDeleteAll(cases);
+        return fail(QStringLiteral("acquisition not read back"));
+    }
+    auto *acquisition = qobject_cast<Acquisition *>(item->acquisitions().first());
+    folder->session->setCaseId(caseId);
+    if (!acquisition || !loadPendingEvidence(acquisition, folder->storage, folder->session)) {
+        delete item;
+        return fail(QStringLiteral("evidence not read back"));
+    }
+    auto *model = new TableViewModel(QSharedPointer<EvidenceTableModel>::create());
+    item->setParent(model);
+    return publish(model, acquisition->evidences());
+}
+
+void CaseTables::markAltered(QObject *model, int row, bool altered)
+{
+    auto *table = qobject_cast<TableViewModel *>(model);
+    if (!table || row < 0 || row >= table->rowCountReal()) {
+        fail(QStringLiteral("no row %1 to mark").arg(row));
+        return;
+    }
+    table->tableModel()->rows.at(row)->setProperty("integrityAltered", altered);
+    table->refresh();
+}
+
+void CaseTables::sort(QObject *model, int column)
+{
+    if (auto *table = qobject_cast<TableViewModel *>(model))
+        table->sortByColumn(column);
+}
+
+int CaseTables::imageRequests() const
+{
+    return int(m_server->requests().size());
+}
+
+CaseDataFolder *CaseTables::newFolder()
+{
+    m_folders.push_back(std::make_unique<CaseDataFolder>());
+    return m_folders.back().get();
+}
+
+// The rows go with the model; QML must not take it over.
+QObject *CaseTables::publish(TableViewModel *model, const QList<QObject *> &rows)
+{
+    model->setParent(this);
+    for (QObject *row : rows)
+        if (!row->parent())
+            row->setParent(model);
+    model->setItems(rows);
+    return model;
+}
+
+QObject *CaseTables::fail(const QString &what)
+{
+    m_error = what;
+    emit errorChanged();
+    return nullptr;
+}
