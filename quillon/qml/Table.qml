@@ -136,7 +136,6 @@ Flickable {
             required property string display
             readonly property string imagePath: table.imagePathProvider(column)
 
-            implicitWidth: table.columnWidth(column)
             implicitHeight: 32
 
             Rectangle {
@@ -175,6 +174,7 @@ Flickable {
                     MouseArea {
                         id: sortArea
 
+                        objectName: "sortArea"
                         anchors.fill: parent
                         hoverEnabled: true
                         onClicked: table.requestSort(head.column)
@@ -214,10 +214,8 @@ Flickable {
                     preventStealing: true
                     onPressed: mouse => offset = mouse.x
                     onPositionChanged: mouse => {
-                        if (!pressed)
-                            return
-                        cursorShape = Qt.SplitHCursor
-                        table.resizeColumn(head.column, face.width + mouse.x - offset)
+                        if (pressed)
+                            table.resizeColumn(head.column, face.width + mouse.x - offset)
                     }
                     onDoubleClicked: table.resizeColumn(head.column, -1)
                 }

@@ -134,6 +134,12 @@ void CaseTables::markAltered(QObject *model, int row, bool altered)
     table->refresh();
 }
 
+void CaseTables::forgetWidth(QObject *model, int column)
+{
+    if (auto *table = qobject_cast<TableViewModel *>(model))
+        table->tableModel()->columnWidths[column] = -1;
+}
+
 void CaseTables::sort(QObject *model, int column)
 {
     if (auto *table = qobject_cast<TableViewModel *>(model))

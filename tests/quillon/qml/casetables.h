@@ -38,6 +38,8 @@ public:
 
     // As the integrity verification marks a row, then the model shows it.
     Q_INVOKABLE void markAltered(QObject *model, int row, bool altered);
+    // A column without a width yet, as the model keeps its last one at first.
+    Q_INVOKABLE void forgetWidth(QObject *model, int column);
     // What the controller's sort(model, col) does.
     Q_INVOKABLE void sort(QObject *model, int column);
     Q_INVOKABLE int imageRequests() const;
