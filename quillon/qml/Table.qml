@@ -243,7 +243,7 @@ Flickable {
 
         Keys.onDownPressed: {
             const row = table.selectedRow
-            if (row !== -1 && row < table.model.rowCountReal - 1)
+            if (table.model && row !== -1 && row < table.model.rowCountReal - 1)
                 table.selectRow(row + 1)
         }
         Keys.onUpPressed: {
@@ -373,11 +373,16 @@ Flickable {
                         }
                     }
 
+                    // Its last pixel is the next row's first: the line lies
+                    // among the cells, above them, to stay in view.
                     Rectangle {
-                        y: 59
-                        width: parent.width
+                        parent: body.contentItem
+                        x: imageCell.x
+                        y: imageCell.y + 59
+                        width: imageCell.width
                         height: 1
                         z: 20
+                        visible: imageCell.visible
                         color: Style.tableCellBorder
                     }
                 }

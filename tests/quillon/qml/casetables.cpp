@@ -140,6 +140,12 @@ void CaseTables::forgetWidth(QObject *model, int column)
         table->tableModel()->columnWidths[column] = -1;
 }
 
+void CaseTables::showAsImages(QObject *model, int column)
+{
+    if (auto *table = qobject_cast<TableViewModel *>(model))
+        table->tableModel()->columnKinds[column] = TableModel::Image;
+}
+
 void CaseTables::sort(QObject *model, int column)
 {
     if (auto *table = qobject_cast<TableViewModel *>(model))

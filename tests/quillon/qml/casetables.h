@@ -40,6 +40,9 @@ public:
     Q_INVOKABLE void markAltered(QObject *model, int row, bool altered);
     // A column without a width yet, as the model keeps its last one at first.
     Q_INVOKABLE void forgetWidth(QObject *model, int column);
+    // The column's cells as pictures whose addresses are their texts, which
+    // none of the case manager's own tables has; before the table is made.
+    Q_INVOKABLE void showAsImages(QObject *model, int column);
     // What the controller's sort(model, col) does.
     Q_INVOKABLE void sort(QObject *model, int column);
     Q_INVOKABLE int imageRequests() const;

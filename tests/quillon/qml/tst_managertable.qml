@@ -278,6 +278,33 @@ Rectangle {
             compare(tables.imageRequests(), 1, "only the label asked for the picture")
         }
 
+        function test_imageCells() {
+            const model = tables.cases([tables.imageUrl, tables.imageUrl])
+            tables.showAsImages(model, 5)
+            const table = makeTable(model)
+            const picture = cell(table, 0, 5)
+            compare(picture.height, 60)
+            compare(cell(table, 0, 0).height, 60, "the row takes the picture's height")
+            // The kind is the column's: filler rows hold empty pictures.
+            compare(cell(table, 4, 5).height, 60)
+            compare(cell(table, 4, 5).display, "")
+            tryVerify(() => tables.imageRequests() > 0, 5000, "the picture asked for")
+            let image
+            tryVerify(() => {
+                image = grabScene()
+                return nearestColour(image, picture, Qt.rect(picture.width / 2 - 20, 10, 40, 40),
+                                     "#FF0000").difference <= 6
+            }, 5000, "the picture drawn")
+            keep(image, "table-image-cells.png")
+            expectPixel(image, picture, picture.width / 2, 30, "#FF0000", "fitted picture")
+            expectPixel(image, picture, 4, 30, "#0B1728", "face")
+            expectPixel(image, picture, 4, 59, "#315783", "line below")
+            mouseClick(picture, picture.width / 2, 30)
+            mouseClick(picture, picture.width / 2, 30, Qt.RightButton)
+            compare(events, [], "pictures take no pointer input")
+            compare(table.selectedRow, -1)
+        }
+
         // Columns.
 
         function test_columnWidths_data() {
@@ -614,9 +641,11 @@ Rectangle {
             expectPixel(image, horizontal, 20, 5, "#7FA2D0", "hovered handle")
             expectPixel(image, horizontal, 100, 0, "#9CB9DE", "hovered handle border")
 
-            // The horizontal bar moves the content.
+            // The bars move the content: the body's only way besides the wheel.
             mouseDrag(horizontal, 20, 5, 100, 0)
             verify(table.contentX > 0, "scrolled by the bar")
+            mouseDrag(vertical, 5, 20, 0, 100)
+            verify(body(table).contentY > 0, "scrolled by the body's bar")
 
             elsewhere.forceActiveFocus()
             verify(!horizontal.visible && !vertical.visible, "hidden again")
