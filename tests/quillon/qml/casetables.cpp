@@ -16,9 +16,10 @@
 #include <QDateTime>
 #include <QImage>
 
+#include <algorithm>
+
 namespace {
 
-const QByteArray ImagePath = QByteArrayLiteral("/probe.png");
 const QDateTime FirstDay(QDate(2024, 1, 1), QTime(10, 0), Qt::UTC);
 
 // Ids carry their creation time; a day apart, so the first is the oldest.
@@ -26,6 +27,11 @@ QString idOn(const char *prefix, int day)
 {
     return QLatin1String(prefix) + FirstDay.addDays(day).toString(
                QStringLiteral("yyyyMMdd-HHmmsszzz")) + QStringLiteral("UTC");
+}
+
+QByteArray imagePath(const QString &name)
+{
+    return '/' + name.toUtf8() + ".png";
 }
 
 QByteArray pngBytes()
@@ -46,14 +52,23 @@ CaseTables::CaseTables(QObject *parent)
 {
     if (!m_server->listen())
         fail(QStringLiteral("the image server did not listen"));
-    m_server->setResponse(ImagePath, 200, pngBytes(), {{"Content-Type", "image/png"}});
 }
 
 CaseTables::~CaseTables() = default;
 
-QString CaseTables::imageUrl() const
+QString CaseTables::imageUrl(const QString &name)
 {
-    return m_server->url(QString::fromLatin1(ImagePath));
+    m_server->setResponse(imagePath(name), 200, pngBytes(), {{"Content-Type", "image/png"}});
+    return m_server->url(QString::fromUtf8(imagePath(name)));
+}
+
+int CaseTables::imageRequests(const QString &name) const
+{
+    const QList<LocalHttpServer::Request> requests = m_server->requests();
+    return int(std::count_if(requests.cbegin(), requests.cend(),
+                             [target = imagePath(name)](const LocalHttpServer::Request &r) {
+                                 return r.target == target;
+                             }));
 }
 
 QObject *CaseTables::cases(const QStringList &descriptions)
@@ -150,11 +165,6 @@ void CaseTables::sort(QObject *model, int column)
 {
     if (auto *table = qobject_cast<TableViewModel *>(model))
         table->sortByColumn(column);
-}
-
-int CaseTables::imageRequests() const
-{
-    return int(m_server->requests().size());
 }
 
 CaseDataFolder *CaseTables::newFolder()

@@ -19,15 +19,16 @@ class CaseTables : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
-    Q_PROPERTY(QString imageUrl READ imageUrl CONSTANT)
 
 public:
     explicit CaseTables(QObject *parent = nullptr);
     ~CaseTables() override;
 
     QString error() const { return m_error; }
-    // A PNG on the server; every request for it is counted.
-    QString imageUrl() const;
+    // A PNG of its own name on the server, so that no cache holds it yet.
+    Q_INVOKABLE QString imageUrl(const QString &name);
+    // The requests for that PNG so far.
+    Q_INVOKABLE int imageRequests(const QString &name) const;
 
     // One case a description, the first created first; null on failure.
     Q_INVOKABLE QObject *cases(const QStringList &descriptions);
@@ -45,7 +46,6 @@ public:
     Q_INVOKABLE void showAsImages(QObject *model, int column);
     // What the controller's sort(model, col) does.
     Q_INVOKABLE void sort(QObject *model, int column);
-    Q_INVOKABLE int imageRequests() const;
 
 signals:
     void errorChanged();

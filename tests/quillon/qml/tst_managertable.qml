@@ -40,6 +40,7 @@ Rectangle {
         QuillonUi.QuillonText {
             x: 20
             y: 500
+            font.pointSize: 9
         }
     }
 
@@ -258,28 +259,28 @@ Rectangle {
 
         function test_cellsShowPlainText() {
             const markup = "<b>x</b>"
-            const picture = "<img src=\"" + tables.imageUrl + "\" width=40 height=20>"
+            const picture = "<img src=\"" + tables.imageUrl("markup") + "\" width=40 height=20>"
             const table = makeTable(tables.cases(["plain", markup, picture]))
             // Newest first: the picture, the markup, the plain text.
             compare(cellText(table, 0, 5).text, picture)
             compare(cellText(table, 1, 5).text, markup)
-            const plain = createTemporaryObject(markupLabel, root, { text: markup })
-            const shown = createTemporaryObject(markupLabel, root, { text: "<b>x</b>",
+            const rich = createTemporaryObject(markupLabel, root, { text: markup })
+            const plain = createTemporaryObject(markupLabel, root, { x: 200, text: markup,
                                                                      textFormat: Text.PlainText })
-            compare(cellText(table, 1, 5).contentWidth > plain.contentWidth, true,
-                    "the tags are shown")
-            verify(Math.abs(cellText(table, 1, 5).contentWidth - shown.contentWidth) <= 12)
+            verify(cellText(table, 1, 5).contentWidth > rich.contentWidth, "the tags are shown")
+            fuzzyCompare(cellText(table, 1, 5).contentWidth, plain.contentWidth, 1)
             keep(grabScene(), "table-plain-text.png")
             // The same text in the automatic format fetches the picture: a cell
             // that read markup would have asked for it by now.
-            createTemporaryObject(markupLabel, root, { text: picture })
-            tryVerify(() => tables.imageRequests() > 0, 5000, "the label's request")
+            createTemporaryObject(markupLabel, root, { x: 400, text: picture })
+            tryVerify(() => tables.imageRequests("markup") > 0, 5000, "the label's request")
             laidOut(table)
-            compare(tables.imageRequests(), 1, "only the label asked for the picture")
+            compare(tables.imageRequests("markup"), 1, "only the label asked for the picture")
         }
 
         function test_imageCells() {
-            const model = tables.cases([tables.imageUrl, tables.imageUrl])
+            const url = tables.imageUrl("cell")
+            const model = tables.cases([url, url])
             tables.showAsImages(model, 5)
             const table = makeTable(model)
             const picture = cell(table, 0, 5)
@@ -288,7 +289,7 @@ Rectangle {
             // The kind is the column's: filler rows hold empty pictures.
             compare(cell(table, 4, 5).height, 60)
             compare(cell(table, 4, 5).display, "")
-            tryVerify(() => tables.imageRequests() > 0, 5000, "the picture asked for")
+            tryVerify(() => tables.imageRequests("cell") > 0, 5000, "the picture asked for")
             let image
             tryVerify(() => {
                 image = grabScene()
