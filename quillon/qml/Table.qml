@@ -14,6 +14,8 @@ Flickable {
     property var model
     property int selectedRow: -1
     property int sortIndex: 0
+    // A divider is being dragged.
+    property bool resizingColumn: false
 
     signal context(real x, real y)
     signal selectionChanged(int row)
@@ -108,6 +110,12 @@ Flickable {
         height: 10
     }
 
+    // The pointer leaves the divider as the column follows it: the split
+    // cursor stays over the whole control until the drag ends.
+    HoverHandler {
+        cursorShape: table.resizingColumn ? Qt.SplitHCursor : Qt.ArrowCursor
+    }
+
     Rectangle {
         width: table.contentWidth
         height: table.contentHeight
@@ -177,6 +185,8 @@ Flickable {
                         objectName: "sortArea"
                         anchors.fill: parent
                         hoverEnabled: true
+                        // A hovering area shows its own cursor, even under a drag.
+                        cursorShape: table.resizingColumn ? Qt.SplitHCursor : Qt.ArrowCursor
                         onClicked: table.requestSort(head.column)
                     }
                 }
@@ -212,7 +222,12 @@ Flickable {
                     cursorShape: enabled ? Qt.SplitHCursor : Qt.ArrowCursor
                     // A drag sideways would otherwise scroll the control.
                     preventStealing: true
-                    onPressed: mouse => offset = mouse.x
+                    onPressed: mouse => {
+                        offset = mouse.x
+                        table.resizingColumn = true
+                    }
+                    onReleased: table.resizingColumn = false
+                    onCanceled: table.resizingColumn = false
                     onPositionChanged: mouse => {
                         if (pressed)
                             table.resizeColumn(head.column, face.width + mouse.x - offset)

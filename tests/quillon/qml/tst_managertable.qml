@@ -450,6 +450,7 @@ Rectangle {
             compare(pointerCursor.shape(table), Qt.SplitHCursor)
             for (let i = 1; i <= 4; ++i)
                 mouseMove(root, pressAt.x + data.distance * i / 4, pressAt.y)
+            compare(pointerCursor.shape(table), Qt.SplitHCursor, "throughout the drag")
             mouseRelease(root, pressAt.x + data.distance, pressAt.y)
             compare(storedWidth(model, 0), data.first)
             compare(storedWidth(model, 5), data.last)
@@ -658,6 +659,8 @@ Rectangle {
             const view = body(table)
             mouseWheel(view, 300, 100, 0, -120)
             tryVerify(() => !view.moving && view.contentY > 0, 5000, "flicked down")
+            // As the page resets a dependent table, whose bars are hidden.
+            elsewhere.forceActiveFocus()
             events = []
             table.resetSelection()
             compare(events, ["selectionChanged -1"])
