@@ -653,6 +653,24 @@ Rectangle {
             verify(!horizontal.visible && !vertical.visible, "hidden again")
         }
 
+        // The using document resets what it wants; the control keeps its own.
+        function test_modelChangeKeepsState() {
+            const table = caseTable(3)
+            clickCell(table, 1, 0)
+            mouseClick(part(table, 2, "sortButton"), 12, 12)
+            table.selectedRow = 1
+            events = []
+            table.model = modelOf("evidence", 4)
+            laidOut(table)
+            compare(events, [])
+            compare(table.selectedRow, 1)
+            compare(table.sortIndex, 2)
+            compare(head(table, 0).display, "Evidence ID")
+            const image = grabTinted(part(table, 2, "sortIcon"), "#F9C712")
+            keep(image, "table-model-changed.png")
+            expectPixel(image, cell(table, 1, 1), 4, 12, "#193A62", "the same row highlighted")
+        }
+
         function test_resetSelection() {
             const table = caseTable(40)
             clickCell(table, 3, 0)
