@@ -216,6 +216,12 @@ Rectangle {
                 compare(cellText(table, row, 0).text, "", "filler row " + row)
             if (data.count > 0)
                 compare(cellText(table, 0, 5).text, "case " + data.count, "newest first")
+            const header = head(table, 1)
+            compare(header.height, 32)
+            expectPixel(image, header, header.width / 2, 1, "#071426", "inset above the face")
+            expectPixel(image, header, 40, 5, "#142A4B", "header face")
+            expectTextColour(image, header, Qt.rect(40, 8, header.width - 50, 16), "#EAF2FF",
+                             "header title")
             const filler = cell(table, data.drawn - 1, 0)
             expectPixel(image, filler, 10, 12, "#0B1728", "filler face")
             expectPixel(image, filler, 10, 0, "#315783", "filler line")
