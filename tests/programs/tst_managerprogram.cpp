@@ -248,8 +248,8 @@ void TestManagerProgram::offlineStartOnAFreshHome()
     QTRY_VERIFY_WITH_TIMEOUT(m_server.isViewable(splash), startMs);
     const QRect area = screenArea();
     QCOMPARE(m_server.windowGeometry(splash).center(), area.center());
-    // The animation's panel colour in the corner.
-    const QPoint corner = m_server.windowGeometry(splash).topLeft() + QPoint(4, 4);
+    // The animation's panel colour in its corner, inside the splash's frame.
+    const QPoint corner = m_server.windowGeometry(splash).topLeft() + QPoint(15 + 4, 5 + 4);
     grabWhen("offline-splash", [corner](const QImage &screen) {
         return screen.pixelColor(corner) == QColor(0x1B, 0x2A, 0x3A);
     });
