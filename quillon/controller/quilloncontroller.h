@@ -2,6 +2,7 @@
 
 #include "casefiles/casefilesmodel.h"
 #include "devices/devicemanager.h"
+#include "export/evidencepackageexport.h"
 #include "integrity/integrityverifier.h"
 #include "tables/tableviewmodel.h"
 
@@ -371,6 +372,14 @@ private:
     static QString removeAll(const QStringList &paths, int recursiveCount, const QString &reason,
                              const QString &origin);
     static QString originWord(const QString &origin);
+
+    // Evidence export.
+    bool selectionNamesEvidence(const QString &caseId, const QString &acquisitionId,
+                                const QString &evidenceId) const;
+    void startEvidenceExport(const QString &destination, const QString &password,
+                             const QString &acquisitionId, const QString &evidenceId);
+    void onEvidenceExportFinished(const EvidencePackageExport::Result &result,
+                                  const QString &destination, const QString &evidenceId);
 
     CaseFilesModel *m_caseFiles = nullptr;
     IntegrityVerifier *m_integrity = nullptr;

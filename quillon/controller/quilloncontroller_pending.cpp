@@ -95,14 +95,6 @@ void QuillonController::downloadAcquisition(QString toDir, QString password)
     notAvailableYet("downloadAcquisition");
 }
 
-void QuillonController::downloadEvidence(QString destination, QString password,
-                                         QString expectedEvidenceId)
-{
-    Q_UNUSED(destination) Q_UNUSED(password) Q_UNUSED(expectedEvidenceId)
-    auditAction(QStringLiteral("downloadEvidence"));
-    notAvailableYet("downloadEvidence");
-}
-
 QString QuillonController::setBatch(QString batch)
 {
     Q_UNUSED(batch)

@@ -32,6 +32,9 @@ namespace {
 
 const QString First = QStringLiteral("C-20240101-100000000UTC");
 const QString Other = QStringLiteral("C-20240201-100000000UTC");
+// Cases the deletion rows remove, with acquisitions of the same ids.
+const QString DeletedCase = QStringLiteral("C-20240301-100000000UTC");
+const QString DeletedAcquisitionCase = QStringLiteral("C-20240401-100000000UTC");
 const QString WebPage = QStringLiteral("A-20240101-100500000UTC");
 const QString Phone = QStringLiteral("A-20240101-110000000UTC");
 const QString Shot = QStringLiteral("E-20240101-100500000UTC");
@@ -93,8 +96,13 @@ void TestControllerAudit::initTestCase()
     QVERIFY(folder->addCase({Other, "EXT-2", "Open", "other case", {}}));
     QVERIFY(folder->addAcquisition(First, {WebPage, "Web page", 0, 2, 60000}));
     QVERIFY(folder->addAcquisition(First, {Phone, "Phone", 1, 1, 30000}));
+    for (const QString &doomed : {DeletedCase, DeletedAcquisitionCase}) {
+        QVERIFY(folder->addCase({doomed, "EXT-3", "Open", "deleted case", {}}));
+        QVERIFY(folder->addAcquisition(doomed, {WebPage, "Web page", 0, 2, 60000}));
+        QVERIFY(folder->addAcquisition(doomed, {Phone, "Phone", 1, 1, 30000}));
+    }
     QVERIFY(m_harness->start());
-    QCOMPARE(controller()->caseCount(), 2);
+    QCOMPARE(controller()->caseCount(), 4);
     controller()->setWindow(QVariant::fromValue<QObject *>(m_harness->mainWindow()));
 
     QuillonController *c = controller();
@@ -108,10 +116,11 @@ void TestControllerAudit::initTestCase()
              QVERIFY2(!call.hasError(), qPrintable(call.error().toString()));
          }},
         {"caseChanged",
-         [this, c] { c->caseChanged(m_selectedRow = rowOf(c->caseModel(), "internalId",
-                                                          c->selectedCase()
-                                                              ? c->selectedCase()->internalId()
-                                                              : QString())); }},
+         [this, c] {
+             c->caseChanged(m_selectedRow = rowOf(
+                                c->caseModel(), "internalId",
+                                c->selectedCase() ? c->selectedCase()->internalId() : QString()));
+         }},
         {"acquisitionChanged",
          [this, c] {
              c->acquisitionChanged(m_selectedRow = rowOf(c->acquisitionModel(), "uid",
@@ -135,7 +144,12 @@ void TestControllerAudit::initTestCase()
         {"continueBatchNext", [c] { c->continueBatchNext(); }},
         {"selectImportCase", [c] { c->selectImportCase("/nowhere/case.zip"); }},
         {"importCase", [c] { c->importCase("secret"); }},
-        {"downloadEvidence", [c] { c->downloadEvidence(); }},
+        // To a folder that does not exist: no dialog, an export that fails.
+        {"downloadEvidence",
+         [c] {
+             c->downloadEvidence("/nowhere/evidence.zip");
+             QTRY_VERIFY(!c->evidenceExportInProgress());
+         }},
         {"downloadAcquisition", [c] { c->downloadAcquisition("/nowhere", "secret"); }},
         {"downloadCase", [c] { c->downloadCase(); }},
     };
@@ -157,7 +171,8 @@ void TestControllerAudit::select(const QString &caseId, const QString &acquisiti
                                  const QString &evidenceId)
 {
     controller()->caseChanged(rowOf(controller()->caseModel(), "internalId", caseId));
-    controller()->acquisitionChanged(rowOf(controller()->acquisitionModel(), "uid", acquisitionId));
+    controller()->acquisitionChanged(rowOf(controller()->acquisitionModel(), "uid",
+                                           acquisitionId));
     controller()->evidenceChanged(rowOf(controller()->evidenceModel(), "uid", evidenceId));
 }
 
@@ -172,33 +187,55 @@ void TestControllerAudit::commandRecords_data()
     // The line names the selected case's acquisitions.
     QTest::addColumn<bool>("listed");
 
-    QTest::newRow("prompt, nothing selected")
-        << "" << "" << "" << "prompt" << "delete_case_prompt" << "opened" << false;
-    QTest::newRow("prompt from QML, one argument")
-        << First << WebPage << "" << "prompt from QML" << "delete_acquisition_prompt"
-        << "requested" << false;
-    QTest::newRow("select_case lists the acquisitions")
-        << First << "" << "" << "caseChanged" << "select_case" << RowResult << true;
-    QTest::newRow("select_case of no case")
-        << "" << "" << "" << "caseChanged" << "select_case" << "-1" << false;
-    QTest::newRow("select_acquisition lists none")
-        << First << WebPage << "" << "acquisitionChanged" << "select_acquisition" << RowResult
-        << false;
-    QTest::newRow("select_evidence")
-        << First << WebPage << Shot << "evidenceChanged" << "select_evidence" << RowResult
-        << false;
-    QTest::newRow("the load shows what it drops")
-        << First << Phone << "" << "updateStorage" << "LoadDataFolder" << "requested" << false;
-    QTest::newRow("closeCase lists the acquisitions")
-        << First << Phone << "" << "closeCase" << "closeCase" << "requested" << true;
-    QTest::newRow("delete_case lists the acquisitions")
-        << First << "" << "" << "deleteCase" << "delete_case" << "requested" << true;
-    QTest::newRow("delete_case without a case")
-        << "" << "" << "" << "deleteCase" << "delete_case" << "requested" << false;
-    QTest::newRow("delete_acquisition")
-        << First << WebPage << "" << "deleteAcquistition" << "delete_acquisition" << "requested"
-        << false;
-    // The commands whose bodies come later still leave their request.
+    QTest::newRow("prompt, nothing selected") << ""
+                                              << ""
+                                              << ""
+                                              << "prompt"
+                                              << "delete_case_prompt"
+                                              << "opened" << false;
+    QTest::newRow("prompt from QML, one argument") << First << WebPage << ""
+                                                   << "prompt from QML"
+                                                   << "delete_acquisition_prompt"
+                                                   << "requested" << false;
+    QTest::newRow("select_case lists the acquisitions") << First << ""
+                                                        << ""
+                                                        << "caseChanged"
+                                                        << "select_case" << RowResult << true;
+    QTest::newRow("select_case of no case") << ""
+                                            << ""
+                                            << ""
+                                            << "caseChanged"
+                                            << "select_case"
+                                            << "-1" << false;
+    QTest::newRow("select_acquisition lists none") << First << WebPage << ""
+                                                   << "acquisitionChanged"
+                                                   << "select_acquisition" << RowResult << false;
+    QTest::newRow("select_evidence") << First << WebPage << Shot << "evidenceChanged"
+                                     << "select_evidence" << RowResult << false;
+    QTest::newRow("the load shows what it drops") << First << Phone << ""
+                                                  << "updateStorage"
+                                                  << "LoadDataFolder"
+                                                  << "requested" << false;
+    QTest::newRow("closeCase lists the acquisitions") << First << Phone << ""
+                                                      << "closeCase"
+                                                      << "closeCase"
+                                                      << "requested" << true;
+    QTest::newRow("delete_case lists the acquisitions") << DeletedCase << ""
+                                                        << ""
+                                                        << "deleteCase"
+                                                        << "delete_case"
+                                                        << "requested" << true;
+    QTest::newRow("delete_case without a case") << ""
+                                                << ""
+                                                << ""
+                                                << "deleteCase"
+                                                << "delete_case"
+                                                << "requested" << false;
+    QTest::newRow("delete_acquisition") << DeletedAcquisitionCase << WebPage << ""
+                                        << "deleteAcquistition"
+                                        << "delete_acquisition"
+                                        << "requested" << false;
+    // Each audited command leaves its request, whatever it does then.
     for (const char *command :
          {"startBrowser", "openAcuisition", "openAcquisitionById", "cancelOpenAcquisition",
           "clearBatch", "continueBatch", "continueBatchNext", "selectImportCase", "importCase",
@@ -230,7 +267,10 @@ void TestControllerAudit::commandRecords()
     m_commands.value(command)();
 
     const QList<QJsonObject> lines = auditRecords(log.messages(), "manager_command", action);
-    QCOMPARE(lines.size(), 1);
+    // Deletions and exports write their outcome as a second line.
+    const bool withOutcome =
+        QStringList{"delete_case", "delete_acquisition", "downloadEvidence"}.contains(action);
+    QCOMPARE(lines.size(), withOutcome ? 2 : 1);
     const QJsonObject line = lines.first();
     QCOMPARE(line.value("result").toString(),
              result == RowResult ? QString::number(m_selectedRow) : result);
@@ -301,12 +341,18 @@ void TestControllerAudit::inputGivesOneLineEach_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("key");
 
-    QTest::newRow("press") << "press" << "mouse_press" << 0;
-    QTest::newRow("Escape") << "key" << "command_key" << int(Qt::Key_Escape);
-    QTest::newRow("Tab") << "key" << "command_key" << int(Qt::Key_Tab);
-    QTest::newRow("Return") << "key" << "command_key" << int(Qt::Key_Return);
-    QTest::newRow("window close") << "close" << "window_close" << 0;
-    QTest::newRow("letters") << "letters" << "" << 0;
+    QTest::newRow("press") << "press"
+                           << "mouse_press" << 0;
+    QTest::newRow("Escape") << "key"
+                            << "command_key" << int(Qt::Key_Escape);
+    QTest::newRow("Tab") << "key"
+                         << "command_key" << int(Qt::Key_Tab);
+    QTest::newRow("Return") << "key"
+                            << "command_key" << int(Qt::Key_Return);
+    QTest::newRow("window close") << "close"
+                                  << "window_close" << 0;
+    QTest::newRow("letters") << "letters"
+                             << "" << 0;
 }
 
 // Lines of the manager with the selection at the moment of the input; the

@@ -1,5 +1,6 @@
 #include "controller/quilloncontroller.h"
 
+#include "auditrecords.h"
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
 #include "logcapture.h"
@@ -224,8 +225,8 @@ void TestMainWindow::clicksSelect()
     QTRY_VERIFY(cellShowing("Acquisitions", WebPage));
     QVERIFY(click(cellShowing("Acquisitions", WebPage)));
     QTRY_COMPARE(owner->evidenceModel()->rowCountReal(), 2);
-    const QString evidence = owner->evidenceModel()->data(owner->evidenceModel()->index(0, 0))
-                                 .toString();
+    const QString evidence =
+        owner->evidenceModel()->data(owner->evidenceModel()->index(0, 0)).toString();
     QTRY_VERIFY(cellShowing("Evidence", evidence));
     LogCapture log;
     QVERIFY(click(cellShowing("Evidence", evidence)));
@@ -260,10 +261,14 @@ void TestMainWindow::popupFromName_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
     QTest::newRow("showMessage")
-        << "messagePopup" << "messageText" << "PLEASE WAIT"
+        << "messagePopup"
+        << "messageText"
+        << "PLEASE WAIT"
         << "Please wait for the case file operation to finish, or cancel it first.";
     QTest::newRow("showAcquisitionWarnings")
-        << "acquisitionWarnings" << "warningsText" << "Acquisition warnings"
+        << "acquisitionWarnings"
+        << "warningsText"
+        << "Acquisition warnings"
         << "PCAP Error: the Network traffic dump was not done\nScreenshot 2 is empty";
 }
 
@@ -360,8 +365,9 @@ void TestMainWindow::passwordFormsCallBack_data()
                                      << "Preparing Acquisition Review";
     QTest::newRow("askDownloadPassword") << QStringList{"/tmp/out"} << "downloadAcquisition"
                                          << "before";
-    QTest::newRow("askEvidenceDownloadPassword") << QStringList{"/tmp/out", "E-1"}
-                                                 << "downloadEvidence" << "before";
+    QTest::newRow("askEvidenceDownloadPassword")
+        << QStringList{"/tmp/out", "E-1"} << "downloadEvidence"
+        << "before";
 }
 
 // The typed password is hidden and reaches its command on Return; Cancel
@@ -372,7 +378,6 @@ void TestMainWindow::passwordFormsCallBack()
     QFETCH(QString, command);
     QFETCH(QString, status);
     const QByteArray function = QTest::currentDataTag();
-    const QString called = command + " is not available yet";
     controller()->setStatus("before");
     LogCapture log;
     callWindow(function.constData(), arguments);
@@ -388,7 +393,7 @@ void TestMainWindow::passwordFormsCallBack()
     if (function == "askOpenPassword")
         QVERIFY(saveGrab(window(), "password-form"));
     QTest::keyClick(window(), Qt::Key_Return);
-    QTRY_COMPARE(log.messagesContaining(called).size(), 1);
+    QTRY_COMPARE(auditRecords(log.messages(), "manager_command", command).size(), 1);
     QVERIFY(!openPopup("passwordForm"));
     QCOMPARE(controller()->status(), status);
     closeAllPopups();
@@ -398,7 +403,7 @@ void TestMainWindow::passwordFormsCallBack()
     QTRY_VERIFY(buttonShowing(form, "Cancel"));
     QVERIFY(click(buttonShowing(form, "Cancel")));
     QTRY_VERIFY(!openPopup("passwordForm"));
-    QCOMPARE(log.messagesContaining(called).size(), 1);
+    QCOMPARE(auditRecords(log.messages(), "manager_command", command).size(), 1);
 }
 
 // Its Cancel goes to the controller until a command hides it; without a
@@ -439,8 +444,8 @@ void TestMainWindow::batchPromptCountsDown()
     QTRY_VERIFY((batch = openPopup("batchPopup")));
     QCOMPARE(batch->property("prompt").toString(), prompt);
     QVERIFY(saveGrab(window(), "batch-prompt"));
-    QTRY_COMPARE_WITH_TIMEOUT(log.messagesContaining("continueBatchNext is not available yet")
-                                  .size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        log.messagesContaining("continueBatchNext is not available yet").size(), 1, 10000);
     QCOMPARE(controller()->status(), QString("Taking Acquisition"));
     QVERIFY(!openPopup("batchPopup"));
     QVERIFY(log.messagesContaining("clearBatch").isEmpty());

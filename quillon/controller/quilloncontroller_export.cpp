@@ -1,0 +1,107 @@
+#include "controller/quilloncontroller.h"
+
+#include "export/evidencepackageexport.h"
+
+#include "database/case.h"
+#include "database/evidence.h"
+#include "session/acquisition.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileDialog>
+#include <QFutureWatcher>
+#include <QtConcurrent>
+
+bool QuillonController::selectionNamesEvidence(const QString &caseId, const QString &acquisitionId,
+                                               const QString &evidenceId) const
+{
+    return m_selectedCase && m_selectedAcquisition && m_selectedEvidence
+           && m_selectedCase->internalId() == caseId
+           && m_selectedAcquisition->uid() == acquisitionId
+           && m_selectedEvidence->uid() == evidenceId;
+}
+
+void QuillonController::downloadEvidence(QString destination, QString password,
+                                         QString expectedEvidenceId)
+{
+    const QString action = QStringLiteral("downloadEvidence");
+    auditAction(action);
+    if (rejectIfReviewCleanupRunning("downloadEvidence"))
+        return;
+    if (!m_selectedCase || !m_selectedAcquisition || !m_selectedEvidence)
+        return;
+    const QString evidenceId = m_selectedEvidence->uid();
+    const QString acquisitionId = m_selectedAcquisition->uid();
+    const QString caseId = m_selectedCase->internalId();
+    // The storage paths are made of the session's ids.
+    if ((!expectedEvidenceId.isEmpty() && expectedEvidenceId != evidenceId)
+        || m_session->caseId() != caseId || m_session->acquisitionId() != acquisitionId)
+        return;
+    if (destination.isEmpty()) {
+        destination = QFileDialog::getSaveFileName(
+            nullptr, QCoreApplication::translate("CaseManager", "Download"),
+            evidenceId + QStringLiteral(".zip"), QStringLiteral("ZIP (*.zip)"), nullptr,
+            QFileDialog::DontUseNativeDialog);
+        if (destination.isEmpty()) {
+            auditAction(action, QStringLiteral("cancelled"));
+            return;
+        }
+        // The dialog ran a while: the selection or the state may have changed.
+        if (!selectionNamesEvidence(caseId, acquisitionId, evidenceId)
+            || rejectIfReviewCleanupRunning("downloadEvidence"))
+            return;
+    }
+    startEvidenceExport(destination, password, acquisitionId, evidenceId);
+}
+
+void QuillonController::startEvidenceExport(const QString &destination, const QString &password,
+                                            const QString &acquisitionId,
+                                            const QString &evidenceId)
+{
+    const QString caseDirectory = m_storage->CaseDirecotry();
+    m_evidenceExportInProgress = true;
+    emit evidenceExportInProgressChanged();
+    updateCaseFilesContext();
+    setStatus(tr("Exporting evidence package"));
+    callWindow("openSpinner");
+    auto *watcher = new QFutureWatcher<EvidencePackageExport::Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, destination, evidenceId] {
+                onEvidenceExportFinished(watcher->result(), destination, evidenceId);
+                watcher->deleteLater();
+            });
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [=] {
+        return EvidencePackageExport::savePackage(caseDirectory, acquisitionId, evidenceId,
+                                                  destination, password);
+    }));
+}
+
+void QuillonController::onEvidenceExportFinished(const EvidencePackageExport::Result &result,
+                                                 const QString &destination,
+                                                 const QString &evidenceId)
+{
+    const QString action = QStringLiteral("downloadEvidence");
+    m_evidenceExportInProgress = false;
+    emit evidenceExportInProgressChanged();
+    updateCaseFilesContext();
+    callWindow("closeSpinner");
+    setStatus(QString());
+    if (result.passwordRequired) {
+        auditAction(action, QStringLiteral("password_required"));
+        callWindow("askEvidenceDownloadPassword", {destination, evidenceId});
+    } else if (result.success) {
+        auditAction(action, QStringLiteral("completed"));
+        qInfo().noquote() << "Evidence package exported" << evidenceId << destination << "SHA256"
+                          << QString::fromLatin1(result.sha256Hex);
+    } else {
+        auditAction(action, QStringLiteral("failed"));
+        qWarning().noquote() << "Evidence package export failed" << evidenceId
+                             << result.errorMessage;
+        callWindow("showMessage",
+                   {tr("Error"),
+                    tr("Could not export the evidence package. See the application log for "
+                       "details.")});
+    }
+}
