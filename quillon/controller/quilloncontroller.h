@@ -4,6 +4,7 @@
 #include "devices/devicemanager.h"
 #include "export/evidencepackageexport.h"
 #include "integrity/integrityverifier.h"
+#include "review/reviewwindowcontrol.h"
 #include "tables/tableviewmodel.h"
 
 #include "capture/osintedit.h"
@@ -15,6 +16,8 @@
 #include "systemguard/acquisitionsystemguard.h"
 
 #include <QJsonObject>
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -26,6 +29,9 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <functional>
+#include <memory>
 
 class BlockChainInfo;
 class Configuration;
@@ -152,7 +158,7 @@ public:
     QString selectedEvidenceCommentError() const { return m_selectedEvidenceCommentError; }
     bool reviewCleanupInProgress() const { return m_reviewCleanupInProgress; }
     bool evidenceExportInProgress() const { return m_evidenceExportInProgress; }
-    QObject *reviewWindowControl() const { return nullptr; }
+    QObject *reviewWindowControl() const { return reviewControl(); }
     CaseFilesModel *caseFiles() const { return m_caseFiles; }
     IntegrityVerifier *integrity() const { return m_integrity; }
     // Null until the first data-folder load.
@@ -380,6 +386,28 @@ private:
                              const QString &acquisitionId, const QString &evidenceId);
     void onEvidenceExportFinished(const EvidencePackageExport::Result &result,
                                   const QString &destination, const QString &evidenceId);
+
+    // Review close and cleanup.
+    // Created on first use, once the browser process exists; it outlives the
+    // process member, whose signals it watches.
+    ReviewWindowControl *reviewControl() const;
+    // Schedules the removal of the current review copy (after a review, a
+    // review browser that failed to start, a cancelled extraction).
+    void cleanUpAfterReview();
+    // Runs the stored task again; nothing while one runs or none is stored.
+    void startPendingReviewCleanup();
+    void startStoredReviewCleanup();
+    void onReviewCleanupFinished(QFutureWatcher<bool> *watcher, quint64 generation);
+    void reportReviewCleanupFailure();
+    void setReviewCleanupInProgress(bool running);
+    mutable std::unique_ptr<ReviewWindowControl> m_reviewWindowControl;
+    // The last cleanup failed or could not be planned.
+    bool m_reviewCleanupRetryPending = false;
+    // Kept until a run succeeds; owns its copy of the plan.
+    std::function<bool()> m_pendingReviewCleanup;
+    QFuture<bool> m_reviewCleanupFuture;
+    // A completion of an earlier start does nothing.
+    quint64 m_reviewCleanupGeneration = 0;
 
     CaseFilesModel *m_caseFiles = nullptr;
     IntegrityVerifier *m_integrity = nullptr;
