@@ -5,6 +5,7 @@
 #include "logcapture.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
@@ -37,6 +38,7 @@ private slots:
     void acquisitionAfterReviewHasNoServer();
     void secondConnectionRefused();
     void unavailableChannelFallsBack();
+    void failedStartEndsReview();
 
 private:
     // Prepares a review launch and starts the client with its environment.
@@ -256,6 +258,21 @@ void TestReviewWindowControl::unavailableChannelFallsBack()
                      "Review close channel unavailable; using process timeout fallback")
                  .size(),
              1);
+}
+
+void TestReviewWindowControl::failedStartEndsReview()
+{
+    QTemporaryDir empty;
+    m_control->prepareLaunch(m_environment, true);
+    const QString path =
+        LocalChannelName::resolve(m_environment.value(ReviewWindowControl::ServerVariable));
+    QVERIFY(QFileInfo::exists(path));
+    QSignalSpy changed(m_control.get(), &ReviewWindowControl::changed);
+    m_process->start(empty.filePath("no-such-browser"));
+    QVERIFY(!m_process->waitForStarted());
+    QTRY_VERIFY(!m_control->active());
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TestReviewWindowControl)
