@@ -92,6 +92,7 @@ private slots:
     void refusedPlan();
     void changedRoot_data();
     void changedRoot();
+    void mountPointInsideFails_data();
     void mountPointInsideFails();
     void packagingIssuesKeepEverything_data();
     void packagingIssuesKeepEverything();
@@ -311,16 +312,26 @@ void TestReviewCleanup::changedRoot()
     QCOMPARE(treeState(m_outside->path()), copyBefore);
 }
 
+void TestReviewCleanup::mountPointInsideFails_data()
+{
+    QTest::addColumn<QString>("mounted");
+    QTest::newRow("folder") << "Artifacts-Browser/mounted";
+    QTest::newRow("file") << "Evidences/E-20240501-110500000UTC.png";
+}
+
 // A bind mount inside the acquisition folder (a mount point where a Windows
 // storage would have a junction) fails the cleanup before anything goes.
 void TestReviewCleanup::mountPointInsideFails()
 {
+    QFETCH(QString, mounted);
     if (geteuid() != 0)
         QSKIP("bind mounts need root");
-    QVERIFY(putFile(m_outside->filePath("mounted/evidence.png"), "mounted"));
-    const QString mountPoint = acquisitionFolder() + "/Artifacts-Browser/mounted";
-    QVERIFY(QDir().mkpath(mountPoint));
-    if (QProcess::execute("mount", {"--bind", m_outside->filePath("mounted"), mountPoint}) != 0)
+    const QString mountPoint = acquisitionFolder() + '/' + mounted;
+    const bool folder = !QFileInfo(mountPoint).isFile();
+    const QString source = m_outside->filePath(folder ? "mounted" : "mounted.png");
+    QVERIFY(putFile(folder ? source + "/evidence.png" : source, "mounted"));
+    QVERIFY(!folder || QDir().mkpath(mountPoint));
+    if (QProcess::execute("mount", {"--bind", source, mountPoint}) != 0)
         QSKIP("this machine does not allow bind mounts");
     m_mounts.append(mountPoint);
     const QMap<QString, QString> before = treeState(m_data->root());
@@ -328,6 +339,7 @@ void TestReviewCleanup::mountPointInsideFails()
     QVERIFY(!reviewCleanupTask(buildReviewCleanupPlan(m_data->storage.data())));
     QCOMPARE(log.messagesContaining("Refusing linked acquisition review cleanup entry").size(), 1);
     QCOMPARE(treeState(m_data->root()), before);
+    QCOMPARE(readFile(folder ? source + "/evidence.png" : source), "mounted");
 }
 
 void TestReviewCleanup::packagingIssuesKeepEverything_data()
