@@ -15,9 +15,9 @@
 #include "session/sessioninfo.h"
 #include "systemguard/acquisitionsystemguard.h"
 
-#include <QJsonObject>
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
