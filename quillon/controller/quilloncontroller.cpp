@@ -94,8 +94,12 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
 }
 
 // Members go in reverse order of declaration; the browser, if it still runs,
-// is killed by its process object.
-QuillonController::~QuillonController() = default;
+// is killed by its process object, whose end must not reach a controller
+// half taken apart.
+QuillonController::~QuillonController()
+{
+    m_browserProcess.disconnect(this);
+}
 
 void QuillonController::registerTypes()
 {
