@@ -411,6 +411,21 @@ private:
     // A completion of an earlier start does nothing.
     quint64 m_reviewCleanupGeneration = 0;
 
+    // Case closure.
+    // Runs the task on the global pool while this thread goes on with its events.
+    void waitOnPool(const std::function<void()> &task);
+    // A status text from a pool thread, applied on this thread.
+    void setStatusLater(const QString &text);
+    // The case folder's size and 1000 MB free on its volume; false, told, when not.
+    bool closureHasRoom(const QString &caseFolder);
+    // From the remembered state on; every stop rolls the state back.
+    void closeCaseSteps(Case *item, const QString &password, bool addViewer);
+    // Seal and package tasks; true when the package is published and validated.
+    bool packageClosedCase(Case *item, const QString &innerArchive, const QString &password,
+                           bool addViewer, const QString &workingFolder, QString *warning);
+    // The window's side of a closed case.
+    void finishClosedCase(const QString &warning);
+
     CaseFilesModel *m_caseFiles = nullptr;
     IntegrityVerifier *m_integrity = nullptr;
     bool m_caseOperationRunning = false;

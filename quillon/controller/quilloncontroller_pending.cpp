@@ -108,13 +108,6 @@ void QuillonController::clearBatch()
     notAvailableYet("clearBatch");
 }
 
-void QuillonController::closeCase(QString password, bool addViewer)
-{
-    Q_UNUSED(password) Q_UNUSED(addViewer)
-    auditAction(QStringLiteral("closeCase"));
-    notAvailableYet("closeCase");
-}
-
 void QuillonController::activateBrowserWindowIfAcquisitionRunning()
 {
     // Nothing runs until the manager starts browsers.

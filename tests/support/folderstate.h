@@ -12,3 +12,7 @@ QMap<QString, QByteArray> folderState(const QString &directory);
 // Sets the modification time of every regular file of the folder (links
 // excepted) to one fixed past time, so a rewrite shows in folderState.
 void ageFolderFiles(const QString &directory);
+
+// Every file below the folder, its sub-folders included, by path relative to
+// it with its bytes; folders themselves are not listed.
+QMap<QString, QByteArray> filesBelow(const QString &directory);

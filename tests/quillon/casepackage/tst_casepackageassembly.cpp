@@ -3,13 +3,13 @@
 #include "casepackage/caseviewersource.h"
 
 #include "auditrecords.h"
+#include "folderstate.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
 #include "testarchive.h"
 #include "testfiles.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,18 +20,6 @@ namespace {
 const QString CaseId = QStringLiteral("C-20240305-090701042UTC");
 const QString AcquisitionId = QStringLiteral("A-20240305-091000000UTC");
 const QString Failed = QStringLiteral("Case package creation failed. Source files were preserved.");
-
-// Every file below the folder by relative path, with its bytes.
-QMap<QString, QByteArray> filesBelow(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(QDir(folder).relativeFilePath(path), readFile(path));
-    }
-    return files;
-}
 
 QStringList packageEntries(const QString &package, const QString &password)
 {

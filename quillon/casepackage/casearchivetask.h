@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <functional>
+
+// The first task of a case closure: the case folder's hash list, then the
+// unencrypted inner case archive of the folder, tested. Runs on a pool
+// thread; the status sink hands its texts on to the main thread.
+class CaseArchiveTask
+{
+    Q_DECLARE_TR_FUNCTIONS(CaseArchiveTask)
+
+public:
+    using StatusSink = std::function<void(const QString &)>;
+
+    // False when the hash list or the archive failed; the sink then got the
+    // reason for the window.
+    static bool run(const QString &caseFolder, const QString &hashList,
+                    const QString &innerArchive, const StatusSink &status);
+
+    // Entries that stay out of the inner archive, by path relative to the
+    // case folder: acquisitions' domain caches and evidence side files.
+    static bool leavesOut(const QString &relativePath);
+};

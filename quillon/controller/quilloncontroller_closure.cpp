@@ -1,0 +1,335 @@
+// Case closure: the case sealed into one package beside its folder.
+#include "controller/quilloncontroller.h"
+
+#include "casefiles/casefileslock.h"
+#include "casepackage/casearchivetask.h"
+#include "casepackage/caseclosurecounts.h"
+#include "casepackage/casepackageassembly.h"
+#include "casepackage/casezipcommenttext.h"
+#include "controller/persistcasestate.h"
+#include "settings/configuration.h"
+#include "tables/casetablemodel.h"
+#include "tables/tableviewmodel.h"
+
+#include "database/case.h"
+#include "foundation/filesystemutil.h"
+#include "foundation/systemvars.h"
+#include "report/report.h"
+#include "session/fileinfo.h"
+#include "session/hashinfo.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+#include "timestamping/blockchain.h"
+#include "timestamping/ts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtConcurrent>
+
+namespace {
+
+const QString ClosedState = QStringLiteral("Closed");
+
+// Puts the case's earlier state back, in memory and, once "Closed" was
+// stored, in its database, unless the closure succeeded.
+struct ClosureRollback
+{
+    Case *item;
+    QString databasePath;
+    QString state;
+    QDateTime closureDate;
+    bool persisted = false;
+    bool closed = false;
+
+    ~ClosureRollback()
+    {
+        if (closed)
+            return;
+        item->setState(state);
+        item->setClosureDate(closureDate);
+        if (!persisted)
+            return;
+        QString error;
+        const std::optional<qint64> date =
+            closureDate.isValid() ? std::optional<qint64>(closureDate.toMSecsSinceEpoch())
+                                  : std::nullopt;
+        if (!persistCaseState(databasePath, item->internalId(), state, date, &error))
+            qCritical().noquote() << "Case closure rollback failed" << databasePath << error;
+    }
+};
+
+// What the seal task writes for the closure.
+struct SealedFiles
+{
+    QString reportPdf;
+    QString reportJson;
+    QString summary;
+    QString tsq;
+    QString tsr;
+    bool timestamped = false;
+};
+
+SealedFiles sealCase(Case *item, FileInfo *archive, const QString &innerArchive, Storage *storage,
+                     SessionInfo *session, const CaseArchiveTask::StatusSink &status)
+{
+    SealedFiles sealed;
+    status(QCoreApplication::translate("QuillonController", "Calculating Archive\nHash..."));
+    archive->loadHashInfo(QFileInfo(innerArchive));
+    status(QCoreApplication::translate("QuillonController", "Creating Report..."));
+    sealed.reportPdf = storage->CaseReport(QStringLiteral("pdf"));
+    sealed.reportJson = storage->CaseReport(QStringLiteral("json"));
+    Report(storage, session).CreateCaseReport(sealed.reportPdf, sealed.reportJson, item);
+    sealed.summary = archive->saveSummaryJson(storage->CaseDirecotry(), sealed.reportPdf, session,
+                                              false, {}, {}, {}, {}, false);
+    status(QCoreApplication::translate("QuillonController", "Timestamping..."));
+    sealed.tsq = sealed.summary + QStringLiteral(".tsq");
+    sealed.tsr = sealed.summary + QStringLiteral(".tsr");
+    sealed.timestamped = !sealed.summary.isEmpty() && TS::doTS(sealed.summary, sealed.tsq, sealed.tsr);
+    return sealed;
+}
+
+bool payloadKnown(const CaseZipCommentInfo &info)
+{
+    static const QRegularExpression sha256(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-fA-F]{64}")));
+    return !info.payloadName.isEmpty() && info.payloadSize >= 1
+           && sha256.match(info.payloadSha256).hasMatch();
+}
+
+} // namespace
+
+void QuillonController::waitOnPool(const std::function<void()> &task)
+{
+    QFutureWatcher<void> watcher;
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run(task));
+    if (!watcher.isFinished())
+        loop.exec();
+}
+
+void QuillonController::setStatusLater(const QString &text)
+{
+    QMetaObject::invokeMethod(this, [this, text] { setStatus(text); }, Qt::QueuedConnection);
+}
+
+bool QuillonController::closureHasRoom(const QString &caseFolder)
+{
+    constexpr qint64 MiB = 1048576;
+    const int required = int(FileSystemUtil::getDirSize(caseFolder) / MiB + 1000);
+    const qint64 available =
+        QStorageInfo(QFileInfo(caseFolder).absolutePath()).bytesAvailable() / MiB;
+    if (available >= required)
+        return true;
+    qDebug() << "availableSize:" << available << "MB";
+    qDebug() << "requiredSize:" << required << "MB";
+    callWindow("closeSpinner");
+    callWindow("showMessage", {tr("NOT ENOUGH SPACE"),
+                               tr("You need at least %1 MB free space on you drive").arg(required)});
+    return false;
+}
+
+bool QuillonController::packageClosedCase(Case *item, const QString &innerArchive,
+                                          const QString &password, bool addViewer,
+                                          const QString &workingFolder, QString *warning)
+{
+    const CaseClosureCounts counts = CaseClosureCounts::of(item);
+    CaseZipCommentInfo comment;
+    comment.version = m_session->version();
+    comment.caseId = item->internalId();
+    comment.creationDate = item->creationDate();
+    comment.closureDate = item->closureDate();
+    comment.acquisitionCount = counts.acquisitions;
+    comment.evidenceCount = counts.evidence;
+    const auto status = [this](const QString &text) { setStatusLater(text); };
+    // The case report reads the case's archive record, so the case holds it
+    // while the seal task fills its hashes.
+    auto *archive = new FileInfo(QFileInfo(innerArchive), item, true);
+    FileInfo *earlierArchive = item->archive();
+    FileInfo *earlierSummary = item->summary();
+    item->setArchive(archive);
+    SealedFiles sealed;
+    waitOnPool([&] {
+        sealed = sealCase(item, archive, innerArchive, m_storage.data(), m_session.data(), status);
+    });
+    auto *summary = new FileInfo(QFileInfo(sealed.summary), item, false);
+    item->setSummary(summary);
+    archive->blockChain()->submitBlockchain(
+        item->internalId(), summary->hashInfo()->sha2_256(), m_storage->CaseDirecotry(),
+        QFileInfo(sealed.summary), m_telemetry, QStringLiteral("caseID %1").arg(m_session->caseId()),
+        true, QString());
+
+    comment.payloadName = archive->fileName();
+    comment.payloadSize = archive->size();
+    comment.payloadSha256 = archive->hashInfo()->sha2_256();
+    QByteArray commentBytes;
+    if (payloadKnown(comment)) {
+        commentBytes = caseZipCommentText(comment);
+    } else {
+        *warning = tr("The inner payload metadata was unavailable; the ZIP comment was omitted.");
+        qWarning().noquote() << *warning << innerArchive;
+    }
+
+    CasePackageRequest request;
+    request.caseFolder = m_storage->CaseDirecotry();
+    request.packagePath = m_storage->CaseFinalArchive();
+    request.tempFolder = m_storage->TempDirectory();
+    request.stagingName = m_session->caseId();
+    request.innerArchive = innerArchive;
+    request.summary = sealed.summary;
+    request.reportPdf = sealed.reportPdf;
+    request.reportJson = sealed.reportJson;
+    request.timestamped = sealed.timestamped;
+    request.tsq = sealed.tsq;
+    request.tsr = sealed.tsr;
+    request.tsRar = FileSystemUtil::InstallDataDir + QStringLiteral("/ts/ts.rar");
+    request.workingFolder = workingFolder;
+    request.password = password;
+    request.comment = commentBytes;
+    request.addViewer = addViewer;
+    request.contentBase = SystemVars::GetInstance()->content;
+    request.appDataDir = FileSystemUtil::AppDataDir;
+    request.copyFolder = m_configuration->copyCaseFolder;
+    bool closed = false;
+    waitOnPool([&] { closed = CasePackageAssembly(request, status).run(warning); });
+
+    if (closed) {
+        item->setArchive(new FileInfo(m_storage->CaseDirecotry(), item));
+        archive->deleteLater();
+        for (FileInfo *earlier : {earlierArchive, earlierSummary}) {
+            if (earlier && earlier->parent() == item)
+                earlier->deleteLater();
+        }
+    } else {
+        item->setArchive(earlierArchive);
+        item->setSummary(earlierSummary);
+        archive->deleteLater();
+        summary->deleteLater();
+    }
+    return closed;
+}
+
+void QuillonController::finishClosedCase(const QString &warning)
+{
+    if (m_caseModel && m_selectedCaseRow >= 0)
+        m_caseModel->refreshRow(m_selectedCaseRow);
+    setCanCloseCase(false);
+    callWindow("closeSpinner");
+    if (m_session->isKasm()) {
+        setGuideAcqendPage(SystemVars::GetInstance()->guideAcqEndPage
+                           + QStringLiteral("?sessionId=") + qEnvironmentVariable("ZK_CLOUD_SESSION_ID")
+                           + QStringLiteral("&token=") + m_session->token()
+                           + QStringLiteral("&zkCloudEnv=") + qEnvironmentVariable("ZK_CLOUD_ENV"));
+    }
+    if (!warning.isEmpty()) {
+        callWindow("showMessage",
+                   {tr("CASE CLOSED WITH WARNING"),
+                    tr("The case was saved successfully, but its ZIP comment could not be added.\n"
+                       "File: %1\n%2")
+                        .arg(m_storage->CaseFinalArchive(), warning)});
+    }
+    if (!m_automate.isEmpty()) {
+        auditAction(QStringLiteral("endSession"));
+        if (!rejectIfBusy("endSession"))
+            QTimer::singleShot(100, qApp, &QCoreApplication::quit);
+    }
+}
+
+void QuillonController::closeCase(QString password, bool addViewer)
+{
+    auditAction(QStringLiteral("closeCase"));
+    if (rejectIfReviewCleanupRunning("closeCase"))
+        return;
+    const QSharedPointer<SessionInfo> session = m_session;
+    const QSharedPointer<Storage> storage = m_storage;
+    Case *item = m_selectedCase;
+    if (!item || item->state() == ClosedState) {
+        // A closed case's folder is swept: closing it again would seal that.
+        qWarning().noquote() << "Case closing refused: no open case is selected";
+        callWindow("closeSpinner");
+        return;
+    }
+    if (!loadPendingCaseEvidence(item, storage, session)) {
+        qWarning().noquote() << "Case closing stopped because evidence metadata could not be loaded";
+        callWindow("closeSpinner");
+        return;
+    }
+    const QString caseFolder = storage->CaseDirecotry();
+    CaseFilesLock lock(caseFolder);
+    if (!lock.tryLock()) {
+        callWindow("closeSpinner");
+        callWindow("showMessage",
+                   {tr("PLEASE WAIT"),
+                    tr("Another case file operation is in progress. The case has not been closed.")});
+        return;
+    }
+    const bool operationWasRunning = m_caseOperationRunning;
+    m_caseOperationRunning = true;
+    updateCaseFilesContext();
+    const auto restore = qScopeGuard([this, operationWasRunning] {
+        m_caseOperationRunning = operationWasRunning;
+        updateCaseFilesContext();
+    });
+    if (!closureHasRoom(caseFolder))
+        return;
+    closeCaseSteps(item, password, addViewer);
+}
+
+void QuillonController::closeCaseSteps(Case *item, const QString &password, bool addViewer)
+{
+    const QString temp = m_storage->TempDirectory();
+    const QString failed = tr("Case archive creation failed. Original files were preserved.");
+    if (!QDir().mkpath(temp)) {
+        qCritical().noquote() << "Case archive temporary root could not be created" << temp;
+        setStatus(failed);
+        callWindow("closeSpinner");
+        return;
+    }
+    QTemporaryDir working(temp + QStringLiteral("/case-archive-XXXXXX"));
+    if (!working.isValid()) {
+        qCritical().noquote() << "Case archive working directory could not be created" << temp;
+        setStatus(failed);
+        callWindow("closeSpinner");
+        return;
+    }
+    const QString innerArchive =
+        working.path() + QLatin1Char('/') + QFileInfo(m_storage->CaseArchive()).fileName();
+    ClosureRollback rollback{item, m_storage->CaseDbFile(), item->state(), item->closureDate()};
+    item->setState(ClosedState);
+    item->setClosureDate(QDateTime::currentDateTimeUtc());
+    QString error;
+    rollback.persisted = persistCaseState(rollback.databasePath, item->internalId(), ClosedState,
+                                          item->closureDate().toMSecsSinceEpoch(), &error);
+    if (!rollback.persisted) {
+        qCritical().noquote() << "Case closure could not be persisted before packaging" << error;
+        setStatus(failed);
+        callWindow("closeSpinner");
+        return;
+    }
+    bool archived = false;
+    const QString caseFolder = m_storage->CaseDirecotry();
+    const QString hashList = m_storage->CaseTreeFile();
+    waitOnPool([&] {
+        archived = CaseArchiveTask::run(caseFolder, hashList, innerArchive,
+                                        [this](const QString &text) { setStatusLater(text); });
+    });
+    if (!archived) {
+        callWindow("closeSpinner");
+        return;
+    }
+    QString warning;
+    rollback.closed =
+        packageClosedCase(item, innerArchive, password, addViewer, working.path(), &warning);
+    if (rollback.closed)
+        finishClosedCase(warning);
+    else
+        callWindow("closeSpinner");
+}

@@ -1,0 +1,233 @@
+#include "casefiles/casefileslock.h"
+#include "controller/quilloncontroller.h"
+
+#include "casedatafolder.h"
+#include "casemanagerharness.h"
+#include "folderstate.h"
+#include "lockholder.h"
+#include "logcapture.h"
+#include "recordingwindow.h"
+#include "sqlite3program.h"
+#include "tablerows.h"
+#include "testfiles.h"
+#include "finalizationservices.h"
+
+#include "foundation/systemvars.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString ClosingCase = QStringLiteral("C-20240310-100000000UTC");
+const QString HeldCase = QStringLiteral("C-20240311-100000000UTC");
+const QString ClosedCase = QStringLiteral("C-20240312-100000000UTC");
+const QString First = QStringLiteral("A-20240310-110000000UTC");
+const QString Second = QStringLiteral("A-20240310-120000000UTC");
+
+QByteArray output(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
+// Closing cases through the real controller over a data folder of the
+// test's own, with acquisitions packaged as the exit handling packages them
+// and the time-stamp services of the test's own.
+class TestCaseClosure : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void closesCaseIntoPackage();
+    void refusedClosures_data();
+    void refusedClosures();
+
+private:
+    QuillonController *controller() const { return m_harness->controller(); }
+    CaseDataFolder *folder() const { return m_harness->folder(); }
+    void select(const QString &caseId, const QString &acquisitionId = QString());
+    QString state(const QString &caseId) const;
+
+    QTemporaryDir m_work;
+    FinalizationServices m_servers;
+    RecordingWindow m_window;
+    std::unique_ptr<CaseManagerHarness> m_harness;
+};
+
+void TestCaseClosure::initTestCase()
+{
+    QVERIFY(m_servers.setUp());
+    CaseManagerHarness::Options options;
+    QVERIFY(m_window.install(options));
+    m_harness = std::make_unique<CaseManagerHarness>(options);
+    QVERIFY(m_harness->prepare());
+    QVERIFY(folder()->addCase({ClosingCase, "EXT", "Open", "closing", {}}));
+    QVERIFY(folder()->addCase({HeldCase, "EXT", "Open", "held", {}}));
+    QVERIFY(folder()->addCase({ClosedCase, "EXT", "Closed", "closed", {}}));
+    QVERIFY(folder()->addAcquisition(ClosingCase, {First, "First", 0, 2, 1000}));
+    QVERIFY(folder()->addAcquisition(ClosingCase, {Second, "Second", 0, 1, 1000}));
+    QVERIFY(folder()->addAcquisition(HeldCase, {First, "Held", 0, 1, 1000}));
+    QVERIFY(m_harness->start());
+    // The case report comes from the same service as the evidence reports.
+    SystemVars::GetInstance()->caseReportCreation =
+        m_servers.reports().url(QString::fromLatin1(FinalizationServices::ReportPath));
+    // What acquisition packaging leaves that stays out of the inner archive.
+    const QString first = folder()->caseFolder(ClosingCase) + "/" + First;
+    QVERIFY(putFile(first + "/temp/domain/cache.bin", "domain cache"));
+    QVERIFY(putFile(first + "/Evidences/E-20240310-110000000UTC-summary.json", "{}"));
+    QVERIFY(putFile(first + "/Evidences/E-20240310-110000000UTC-summary.json.tsr", "reply"));
+    QVERIFY(putFile(first + ".zip", "acquisition package"));
+    QVERIFY(putFile(folder()->caseFolder(ClosingCase) + "/files/note.txt", "case file"));
+}
+
+void TestCaseClosure::cleanupTestCase()
+{
+    m_harness.reset();
+}
+
+void TestCaseClosure::select(const QString &caseId, const QString &acquisitionId)
+{
+    controller()->caseChanged(rowOf(controller()->caseModel(), "internalId", caseId));
+    if (!acquisitionId.isEmpty())
+        controller()->acquisitionChanged(
+            rowOf(controller()->acquisitionModel(), "uid", acquisitionId));
+}
+
+QString TestCaseClosure::state(const QString &caseId) const
+{
+    return sqlite3Value(folder()->caseFolder(caseId) + "/" + caseId + "-DB.sqlite",
+                        QStringLiteral("SELECT Status || '|' || IFNULL(ClosureDate, 'NULL') FROM Cases;"));
+}
+
+void TestCaseClosure::closesCaseIntoPackage()
+{
+    select(ClosingCase);
+    QVERIFY(controller()->canCloseCase());
+    const QString caseFolder = folder()->caseFolder(ClosingCase);
+    const QString package = caseFolder + ".zip";
+    RecordingWindow::clear(*m_harness);
+    controller()->closeCase(QStringLiteral("pw"), false);
+
+    QCOMPARE(RecordingWindow::calls(*m_harness).filter("showMessage"), QStringList());
+    QVERIFY(QFileInfo(package).isFile());
+    QCOMPARE(sevenZip({"t", "-ppw", package}), 0);
+    QVERIFY(sevenZip({"t", "-pwrong", package}) != 0);
+    const QString out = m_work.filePath("out");
+    QCOMPARE(sevenZip({"x", "-ppw", "-o" + out, package}), 0);
+    const QString id = ClosingCase;
+    QStringList entries = QDir(out).entryList(QDir::Files);
+    QCOMPARE(entries, QStringList({id + "-archive.zip", id + "-report.json", id + "-report.pdf",
+                                   id + "-summary-json-timestamp.json", id + "-summary.json",
+                                   id + "-summary.json.tsq", id + "-summary.json.tsq_text",
+                                   id + "-summary.json.tsr"}));
+    QVERIFY(m_servers.verifiesTimestamp(out + "/" + id + "-summary.json",
+                                        out + "/" + id + "-summary.json.tsr"));
+
+    const QString inner = out + "/" + id + "-archive.zip";
+    QCOMPARE(sevenZip({"t", "-p", inner}), 0);
+    const QStringList innerNames = QString::fromUtf8(output("unzip", {"-Z1", inner})).split('\n');
+    QVERIFY(innerNames.contains(id + "-hashlist.txt"));
+    QVERIFY(innerNames.contains(id + "-DB.sqlite"));
+    QVERIFY(innerNames.contains("files/note.txt"));
+    QCOMPARE(innerNames.filter("temp/domain"), QStringList());
+    QCOMPARE(innerNames.filter(QRegularExpression("Evidences/.*(-summary\\.json|\\.tsr|\\.tsq)$")),
+             QStringList());
+
+    const QStringList comment = QString::fromUtf8(output("unzip", {"-z", package})).split('\n');
+    const QString closure = state(ClosingCase);
+    QVERIFY2(closure.startsWith("Closed|"), qPrintable(closure));
+    const QString closureDate = QDateTime::fromMSecsSinceEpoch(closure.section('|', 1).toLongLong(),
+                                                               Qt::UTC)
+                                    .toString(Qt::ISODateWithMs);
+    QCOMPARE(comment.mid(1, 12),
+             QStringList({"Sablonet Version: " + controller()->session()->version(),
+                          "Case id: " + id,
+                          comment.value(3),
+                          "Case closure date: " + closureDate,
+                          "Payload name: " + id + "-archive.zip",
+                          "Payload size: " + QString::number(QFileInfo(inner).size()),
+                          "Hash algorithm: SHA-256",
+                          "Hash value: " + sha256sum(inner),
+                          "Payload sha256: " + sha256sum(inner),
+                          "Acquisitions count: 2",
+                          // Evidence counts by package; these acquisitions hold none yet.
+                          "Evidence count: 0",
+                          QString()}));
+    QVERIFY(comment.value(3).startsWith("Case creation date: 20"));
+
+    const QMap<QString, QByteArray> left = filesBelow(caseFolder);
+    QVERIFY(QFileInfo(caseFolder + "/" + First + "/Evidences").isDir()); // folders stay
+    for (const QString &path : left.keys()) {
+        QVERIFY2(path.startsWith("files/") || path.endsWith("-summary.json")
+                     || path.endsWith("-summary-json-timestamp.json") || path.endsWith("-DB.sqlite"),
+                 qPrintable(path));
+    }
+    QVERIFY(left.contains("files/note.txt"));
+    QVERIFY(QFileInfo::exists(caseFolder + "-summary.json"));
+    QVERIFY(!QFileInfo::exists(caseFolder + "-report.pdf"));
+    QVERIFY(!controller()->canCloseCase());
+}
+
+void TestCaseClosure::refusedClosures_data()
+{
+    QTest::addColumn<QString>("caseId");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("case-files lock held")
+        << HeldCase
+        << "showMessage: PLEASE WAIT: Another case file operation is in progress. The case has not "
+           "been closed.";
+    QTest::newRow("already closed") << ClosedCase << QString();
+}
+
+void TestCaseClosure::refusedClosures()
+{
+    QFETCH(QString, caseId);
+    QFETCH(QString, message);
+    select(caseId);
+    const QString caseFolder = folder()->caseFolder(caseId);
+    LockHolder holder;
+    if (caseId == HeldCase)
+        QVERIFY(holder.hold(CaseFilesLock::pathFor(caseFolder)));
+    const QString lockName = QFileInfo(CaseFilesLock::pathFor(caseFolder)).fileName();
+    QMap<QString, QByteArray> before = filesBelow(QFileInfo(caseFolder).path());
+    before.remove(lockName);
+    const QString stateBefore = state(caseId);
+    RecordingWindow::clear(*m_harness);
+    controller()->closeCase(QStringLiteral("pw"), false);
+    QStringList expected{"closeSpinner"};
+    if (!message.isEmpty())
+        expected << message;
+    QCOMPARE(RecordingWindow::calls(*m_harness), expected);
+    QMap<QString, QByteArray> after = filesBelow(QFileInfo(caseFolder).path());
+    after.remove(lockName);
+    QCOMPARE(after, before);
+    QCOMPARE(state(caseId), stateBefore);
+}
+
+int main(int argc, char *argv[])
+{
+    const int held = runLockHolder(argc, argv);
+    if (held >= 0)
+        return held;
+    QApplication app(argc, argv);
+    TestCaseClosure test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_caseclosure.moc"
