@@ -96,12 +96,61 @@ SealedFiles sealCase(Case *item, FileInfo *archive, const QString &innerArchive,
     return sealed;
 }
 
+// Everything but the password, the comment and the viewer choice.
+CasePackageRequest packageRequest(const Storage &storage, const SessionInfo &session,
+                                  const Configuration &configuration, const SealedFiles &sealed,
+                                  const QString &innerArchive, const QString &workingFolder)
+{
+    CasePackageRequest request;
+    request.caseFolder = storage.CaseDirecotry();
+    request.packagePath = storage.CaseFinalArchive();
+    request.tempFolder = storage.TempDirectory();
+    request.stagingName = session.caseId();
+    request.innerArchive = innerArchive;
+    request.summary = sealed.summary;
+    request.reportPdf = sealed.reportPdf;
+    request.reportJson = sealed.reportJson;
+    request.timestamped = sealed.timestamped;
+    request.tsq = sealed.tsq;
+    request.tsr = sealed.tsr;
+    request.tsRar = FileSystemUtil::InstallDataDir + QStringLiteral("/ts/ts.rar");
+    request.workingFolder = workingFolder;
+    request.contentBase = SystemVars::GetInstance()->content;
+    request.appDataDir = FileSystemUtil::AppDataDir;
+    request.copyFolder = configuration.copyCaseFolder;
+    return request;
+}
+
 bool payloadKnown(const CaseZipCommentInfo &info)
 {
     static const QRegularExpression sha256(
         QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-fA-F]{64}")));
     return !info.payloadName.isEmpty() && info.payloadSize >= 1
            && sha256.match(info.payloadSha256).hasMatch();
+}
+
+// The comment's bytes; empty, with the reason in warning, when the inner
+// archive's record is incomplete.
+QByteArray packageComment(Case *item, const FileInfo &archive, const QString &version,
+                          QString *warning)
+{
+    const CaseClosureCounts counts = CaseClosureCounts::of(item);
+    CaseZipCommentInfo comment;
+    comment.version = version;
+    comment.caseId = item->internalId();
+    comment.creationDate = item->creationDate();
+    comment.closureDate = item->closureDate();
+    comment.acquisitionCount = counts.acquisitions;
+    comment.evidenceCount = counts.evidence;
+    comment.payloadName = archive.fileName();
+    comment.payloadSize = archive.size();
+    comment.payloadSha256 = archive.hashInfo()->sha2_256();
+    if (payloadKnown(comment))
+        return caseZipCommentText(comment);
+    *warning = QCoreApplication::translate(
+        "QuillonController", "The inner payload metadata was unavailable; the ZIP comment was omitted.");
+    qWarning().noquote() << *warning << archive.fileName();
+    return {};
 }
 
 } // namespace
@@ -141,14 +190,6 @@ bool QuillonController::packageClosedCase(Case *item, const QString &innerArchiv
                                           const QString &password, bool addViewer,
                                           const QString &workingFolder, QString *warning)
 {
-    const CaseClosureCounts counts = CaseClosureCounts::of(item);
-    CaseZipCommentInfo comment;
-    comment.version = m_session->version();
-    comment.caseId = item->internalId();
-    comment.creationDate = item->creationDate();
-    comment.closureDate = item->closureDate();
-    comment.acquisitionCount = counts.acquisitions;
-    comment.evidenceCount = counts.evidence;
     const auto status = [this](const QString &text) { setStatusLater(text); };
     // The case report reads the case's archive record, so the case holds it
     // while the seal task fills its hashes.
@@ -167,54 +208,30 @@ bool QuillonController::packageClosedCase(Case *item, const QString &innerArchiv
         QFileInfo(sealed.summary), m_telemetry, QStringLiteral("caseID %1").arg(m_session->caseId()),
         true, QString());
 
-    comment.payloadName = archive->fileName();
-    comment.payloadSize = archive->size();
-    comment.payloadSha256 = archive->hashInfo()->sha2_256();
-    QByteArray commentBytes;
-    if (payloadKnown(comment)) {
-        commentBytes = caseZipCommentText(comment);
-    } else {
-        *warning = tr("The inner payload metadata was unavailable; the ZIP comment was omitted.");
-        qWarning().noquote() << *warning << innerArchive;
-    }
-
-    CasePackageRequest request;
-    request.caseFolder = m_storage->CaseDirecotry();
-    request.packagePath = m_storage->CaseFinalArchive();
-    request.tempFolder = m_storage->TempDirectory();
-    request.stagingName = m_session->caseId();
-    request.innerArchive = innerArchive;
-    request.summary = sealed.summary;
-    request.reportPdf = sealed.reportPdf;
-    request.reportJson = sealed.reportJson;
-    request.timestamped = sealed.timestamped;
-    request.tsq = sealed.tsq;
-    request.tsr = sealed.tsr;
-    request.tsRar = FileSystemUtil::InstallDataDir + QStringLiteral("/ts/ts.rar");
-    request.workingFolder = workingFolder;
+    const QByteArray commentBytes = packageComment(item, *archive, m_session->version(), warning);
+    CasePackageRequest request = packageRequest(*m_storage, *m_session, *m_configuration,
+                                                sealed, innerArchive, workingFolder);
     request.password = password;
     request.comment = commentBytes;
     request.addViewer = addViewer;
-    request.contentBase = SystemVars::GetInstance()->content;
-    request.appDataDir = FileSystemUtil::AppDataDir;
-    request.copyFolder = m_configuration->copyCaseFolder;
     bool closed = false;
     waitOnPool([&] { closed = CasePackageAssembly(request, status).run(warning); });
 
     if (closed) {
+        // The closed case's record is the one its summary describes.
         item->setArchive(new FileInfo(m_storage->CaseDirecotry(), item));
         archive->deleteLater();
         for (FileInfo *earlier : {earlierArchive, earlierSummary}) {
             if (earlier && earlier->parent() == item)
                 earlier->deleteLater();
         }
-    } else {
-        item->setArchive(earlierArchive);
-        item->setSummary(earlierSummary);
-        archive->deleteLater();
-        summary->deleteLater();
+        return true;
     }
-    return closed;
+    item->setArchive(earlierArchive);
+    item->setSummary(earlierSummary);
+    archive->deleteLater();
+    summary->deleteLater();
+    return false;
 }
 
 void QuillonController::finishClosedCase(const QString &warning)
