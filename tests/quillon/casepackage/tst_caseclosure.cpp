@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +34,7 @@ const QString HeldCase = QStringLiteral("C-20240311-100000000UTC");
 const QString ClosedCase = QStringLiteral("C-20240312-100000000UTC");
 const QString PackageBlockedCase = QStringLiteral("C-20240313-100000000UTC");
 const QString HashListBlockedCase = QStringLiteral("C-20240314-100000000UTC");
+const QString RoomCase = QStringLiteral("C-20240315-100000000UTC");
 const QString First = QStringLiteral("A-20240310-110000000UTC");
 const QString Second = QStringLiteral("A-20240310-120000000UTC");
 
@@ -62,6 +64,7 @@ private slots:
     void refusedClosures();
     void failedClosuresRollBack_data();
     void failedClosuresRollBack();
+    void freeSpaceRule();
 
 private:
     QuillonController *controller() const { return m_harness->controller(); }
@@ -74,6 +77,7 @@ private:
     FinalizationServices m_servers;
     RecordingWindow m_window;
     std::unique_ptr<CaseManagerHarness> m_harness;
+    QString m_tmpfs; // the user folder, on a small volume of the test's own
 };
 
 void TestCaseClosure::initTestCase()
@@ -83,6 +87,11 @@ void TestCaseClosure::initTestCase()
     QVERIFY(m_window.install(options));
     m_harness = std::make_unique<CaseManagerHarness>(options);
     QVERIFY(m_harness->prepare());
+    // The free-space rule measures the case folder's volume.
+    m_tmpfs = folder()->userFolder();
+    QVERIFY(QDir().mkpath(m_tmpfs));
+    QVERIFY(QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1200m", "tmpfs", m_tmpfs}) == 0);
+    QVERIFY(folder()->addCase({RoomCase, "EXT", "Open", "room", {}}));
     QVERIFY(folder()->addCase({ClosingCase, "EXT", "Open", "closing", {}}));
     QVERIFY(folder()->addCase({HeldCase, "EXT", "Open", "held", {}}));
     QVERIFY(folder()->addCase({ClosedCase, "EXT", "Closed", "closed", {}}));
@@ -114,6 +123,8 @@ void TestCaseClosure::initTestCase()
 void TestCaseClosure::cleanupTestCase()
 {
     m_harness.reset();
+    if (!m_tmpfs.isEmpty())
+        QProcess::execute("umount", {m_tmpfs});
 }
 
 void TestCaseClosure::select(const QString &caseId, const QString &acquisitionId)
@@ -275,6 +286,47 @@ void TestCaseClosure::failedClosuresRollBack()
     QCOMPARE(state(caseId).section('|', 0, 0), stateBefore.section('|', 0, 0));
     QEXPECT_FAIL("", "the case state routine cannot store a missing closure date yet", Continue);
     QCOMPARE(state(caseId), stateBefore);
+}
+
+// The case folder's size in MiB plus 1000 MiB must be free on its volume:
+// one MiB less refuses before anything is written, exactly that goes on.
+void TestCaseClosure::freeSpaceRule()
+{
+    select(RoomCase);
+    const QString caseFolder = folder()->caseFolder(RoomCase);
+    constexpr qint64 MiB = 1048576;
+    qint64 size = 0;
+    for (const QByteArray &bytes : filesBelow(caseFolder))
+        size += bytes.size();
+    const qint64 required = (size / MiB + 1000) * MiB;
+    const QString filler = m_tmpfs + "/filler.bin";
+    // The case-files lock beside the case folder takes one block before the check.
+    const qint64 lockBlock = QStorageInfo(m_tmpfs).blockSize();
+    const auto leaveFree = [&](qint64 bytes) {
+        QFile::remove(filler);
+        const qint64 available = QStorageInfo(m_tmpfs).bytesAvailable();
+        return QProcess::execute("fallocate", {"-l", QString::number(available - bytes), filler})
+               == 0 && QStorageInfo(m_tmpfs).bytesAvailable() == bytes;
+    };
+    QVERIFY(leaveFree(required - MiB + lockBlock));
+    const QMap<QString, QByteArray> before = filesBelow(caseFolder);
+    RecordingWindow::clear(*m_harness);
+    controller()->closeCase(QStringLiteral("pw"), false);
+    QCOMPARE(RecordingWindow::calls(*m_harness),
+             QStringList({"closeSpinner",
+                          QString("showMessage: NOT ENOUGH SPACE: You need at least %1 MB free "
+                                  "space on you drive")
+                              .arg(required / MiB)}));
+    QCOMPARE(filesBelow(caseFolder), before);
+    QVERIFY(state(RoomCase).startsWith("Open|"));
+
+    QVERIFY(leaveFree(required + lockBlock));
+    RecordingWindow::clear(*m_harness);
+    controller()->closeCase(QStringLiteral("pw"), false);
+    QFile::remove(filler);
+    QCOMPARE(RecordingWindow::calls(*m_harness).filter("NOT ENOUGH SPACE"), QStringList());
+    QVERIFY(state(RoomCase).startsWith("Closed|"));
+    QVERIFY(QFileInfo(caseFolder + ".zip").isFile());
 }
 
 int main(int argc, char *argv[])
