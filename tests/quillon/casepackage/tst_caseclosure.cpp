@@ -88,9 +88,10 @@ void TestCaseClosure::initTestCase()
     m_harness = std::make_unique<CaseManagerHarness>(options);
     QVERIFY(m_harness->prepare());
     // The free-space rule measures the case folder's volume.
-    m_tmpfs = folder()->userFolder();
-    QVERIFY(QDir().mkpath(m_tmpfs));
-    QVERIFY(QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1200m", "tmpfs", m_tmpfs}) == 0);
+    const QString userFolder = folder()->userFolder();
+    QVERIFY(QDir().mkpath(userFolder));
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1200m", "tmpfs", userFolder}) == 0)
+        m_tmpfs = userFolder;
     QVERIFY(folder()->addCase({RoomCase, "EXT", "Open", "room", {}}));
     QVERIFY(folder()->addCase({ClosingCase, "EXT", "Open", "closing", {}}));
     QVERIFY(folder()->addCase({HeldCase, "EXT", "Open", "held", {}}));
@@ -292,6 +293,8 @@ void TestCaseClosure::failedClosuresRollBack()
 // one MiB less refuses before anything is written, exactly that goes on.
 void TestCaseClosure::freeSpaceRule()
 {
+    if (m_tmpfs.isEmpty())
+        QSKIP("mounting a tmpfs is not allowed here");
     select(RoomCase);
     const QString caseFolder = folder()->caseFolder(RoomCase);
     constexpr qint64 MiB = 1048576;
