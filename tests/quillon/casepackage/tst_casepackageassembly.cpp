@@ -120,6 +120,8 @@ private slots:
     void sweepKeeps();
     void addsViewer_data();
     void addsViewer();
+    void failsWhenViewerCannotBeFetched();
+    void asksViewerOnlyOverSafeAddresses();
 
 private:
     bool run(const CasePackageRequest &request, QString *warning = nullptr);
@@ -332,6 +334,35 @@ void tst_CasePackageAssembly::addsViewer()
     QCOMPARE(zipFetches, viewerAdded ? 1 : 0);
     QCOMPARE(QFileInfo::exists(request.appDataDir + "/installers/" + version + "/case-viewer.zip"),
              viewerAdded);
+}
+
+// A version is offered but its ZIP cannot be had: the closure asked for the
+// viewer, so it stops, and the sources stay.
+void tst_CasePackageAssembly::failsWhenViewerCannotBeFetched()
+{
+    LocalHttpServer content;
+    QVERIFY(content.listen());
+    content.setResponse("/installers/case-viewer.version", 200, "3.0");
+    content.setResponse("/installers/case-viewer.zip", 500, "no viewer");
+    CasePackageRequest request = m_case->request();
+    request.addViewer = true;
+    request.contentBase = content.url();
+    const QMap<QString, QByteArray> before = filesBelow(m_case->userFolder());
+    LogCapture log;
+    QVERIFY(!run(request));
+    QCOMPARE(m_statuses.last(), Failed);
+    QCOMPARE(log.messagesContaining("the requested viewer could not be extracted").size(), 1);
+    QCOMPARE(filesBelow(m_case->userFolder()), before);
+    QVERIFY(!QFileInfo::exists(m_case->temp() + "/" + CaseId));
+}
+
+void tst_CasePackageAssembly::asksViewerOnlyOverSafeAddresses()
+{
+    LogCapture log;
+    // Plain http off this machine: nothing is asked, the viewer is left out.
+    QCOMPARE(CaseViewerSource(QStringLiteral("http://192.0.2.1/"), m_dir->path()).localCopy(),
+             QString());
+    QCOMPARE(log.messagesContaining("neither https nor loopback").size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_CasePackageAssembly)
