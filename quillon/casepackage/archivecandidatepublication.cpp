@@ -47,7 +47,7 @@ bool publishByLink(const QString &candidate, const QString &destination, const Q
 {
     if (!renameOver(candidate, destination)) {
         // The earlier archive never left its name; only the extra link goes.
-        QFile::remove(backup);
+        dropBackup(backup);
         qCritical().noquote() << "Could not publish the replacement archive" << destination
                               << "previousArchiveRestored" << true;
         return false;
