@@ -2,7 +2,9 @@
 
 #include "testfiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,8 @@ private slots:
     void refusesBadCandidateOrDestination_data();
     void refusesBadCandidateOrDestination();
     void keepsPackageUnderItsNameWhenInterrupted();
+    void killedBetweenSteps_data();
+    void killedBetweenSteps();
 
 private:
     QString m_candidate;
@@ -124,5 +128,59 @@ void tst_ArchiveCandidatePublication::keepsPackageUnderItsNameWhenInterrupted()
     QCOMPARE(backupsIn(backups), QStringList({QStringLiteral("C-2.zip.replaced-other")}));
 }
 
-QTEST_GUILESS_MAIN(tst_ArchiveCandidatePublication)
+void tst_ArchiveCandidatePublication::killedBetweenSteps_data()
+{
+    QTest::addColumn<bool>("otherVolume");
+    QTest::addColumn<int>("killedAtRename"); // which rename call of the process dies
+    QTest::addColumn<bool>("packageUnderItsName");
+    QTest::newRow("same volume, before the candidate's rename") << false << 1 << true;
+    QTest::newRow("other volume, after the earlier one moved aside") << true << 2 << false;
+}
+
+// A real SIGKILL at a rename call of a publishing process (strace injects it
+// and skips the call); what it leaves, then what the next publication makes.
+void tst_ArchiveCandidatePublication::killedBetweenSteps()
+{
+    QFETCH(bool, otherVolume);
+    QFETCH(int, killedAtRename);
+    QFETCH(bool, packageUnderItsName);
+    const QString backups = otherVolume ? m_otherVolume->filePath(QStringLiteral("Temp")) : m_backups;
+    QVERIFY(writeFile(m_destination, "old package"));
+    const QString renames = QStringLiteral("rename,renameat,renameat2");
+    QProcess child;
+    child.start(QStringLiteral("strace"),
+                {"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + renames, "-e",
+                 QStringLiteral("inject=%1:error=EPERM:signal=SIGKILL:when=%2")
+                     .arg(renames)
+                     .arg(killedAtRename),
+                 QCoreApplication::applicationFilePath(), "--publish", m_candidate, m_destination,
+                 backups});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit); // strace ends as its tracee did
+    QVERIFY(QFileInfo::exists(m_candidate));
+    QCOMPARE(QFileInfo::exists(m_destination), packageUnderItsName);
+    if (packageUnderItsName)
+        QCOMPARE(readFile(m_destination), QByteArray("old package"));
+    else
+        QCOMPARE(backupsIn(backups).size(), 1);
+
+    QVERIFY(publishArchiveCandidate(m_candidate, m_destination, backups));
+    QCOMPARE(readFile(m_destination), QByteArray("new package"));
+    if (!packageUnderItsName)
+        QCOMPARE(backupsIn(backups), QStringList());
+}
+
+int main(int argc, char *argv[])
+{
+    // The publishing process of killedBetweenSteps.
+    if (argc == 5 && qstrcmp(argv[1], "--publish") == 0)
+        return publishArchiveCandidate(QString::fromLocal8Bit(argv[2]),
+                                       QString::fromLocal8Bit(argv[3]),
+                                       QString::fromLocal8Bit(argv[4]))
+                   ? 0
+                   : 1;
+    QCoreApplication app(argc, argv);
+    tst_ArchiveCandidatePublication test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_archivecandidatepublication.moc"
