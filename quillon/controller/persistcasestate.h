@@ -13,3 +13,8 @@
 bool persistCaseState(const QString &databasePath, const QString &caseId, const QString &status,
                       std::optional<qint64> closureDateMs = std::nullopt,
                       QString *error = nullptr);
+
+// As persistCaseState, but the closure date is always written: none leaves
+// it empty, as it was before a failed closure.
+bool restoreCaseState(const QString &databasePath, const QString &caseId, const QString &status,
+                      std::optional<qint64> closureDateMs, QString *error = nullptr);

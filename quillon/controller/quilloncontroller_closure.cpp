@@ -58,10 +58,10 @@ struct ClosureRollback
         if (!persisted)
             return;
         QString error;
-        const std::optional<qint64> date =
-            closureDate.isValid() ? std::optional<qint64>(closureDate.toMSecsSinceEpoch())
-                                  : std::nullopt;
-        if (!persistCaseState(databasePath, item->internalId(), state, date, &error))
+        // A case without a closure date reads it back as the epoch.
+        const qint64 ms = closureDate.isValid() ? closureDate.toMSecsSinceEpoch() : 0;
+        const std::optional<qint64> date = ms != 0 ? std::optional<qint64>(ms) : std::nullopt;
+        if (!restoreCaseState(databasePath, item->internalId(), state, date, &error))
             qCritical().noquote() << "Case closure rollback failed" << databasePath << error;
     }
 };
@@ -92,7 +92,8 @@ SealedFiles sealCase(Case *item, FileInfo *archive, const QString &innerArchive,
     status(QCoreApplication::translate("QuillonController", "Timestamping..."));
     sealed.tsq = sealed.summary + QStringLiteral(".tsq");
     sealed.tsr = sealed.summary + QStringLiteral(".tsr");
-    sealed.timestamped = !sealed.summary.isEmpty() && TS::doTS(sealed.summary, sealed.tsq, sealed.tsr);
+    sealed.timestamped = !sealed.summary.isEmpty()
+                         && TS::doTS(sealed.summary, sealed.tsq, sealed.tsr);
     return sealed;
 }
 
@@ -148,7 +149,8 @@ QByteArray packageComment(Case *item, const FileInfo &archive, const QString &ve
     if (payloadKnown(comment))
         return caseZipCommentText(comment);
     *warning = QCoreApplication::translate(
-        "QuillonController", "The inner payload metadata was unavailable; the ZIP comment was omitted.");
+        "QuillonController",
+        "The inner payload metadata was unavailable; the ZIP comment was omitted.");
     qWarning().noquote() << *warning << archive.fileName();
     return {};
 }
@@ -167,22 +169,24 @@ void QuillonController::waitOnPool(const std::function<void()> &task)
 
 void QuillonController::setStatusLater(const QString &text)
 {
-    QMetaObject::invokeMethod(this, [this, text] { setStatus(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, text] { setStatus(text); }, Qt::QueuedConnection);
 }
 
 bool QuillonController::closureHasRoom(const QString &caseFolder)
 {
     constexpr qint64 MiB = 1048576;
     const int required = int(FileSystemUtil::getDirSize(caseFolder) / MiB + 1000);
-    const qint64 available =
-        QStorageInfo(QFileInfo(caseFolder).absolutePath()).bytesAvailable() / MiB;
+    const qint64 available = QStorageInfo(QFileInfo(caseFolder).absolutePath()).bytesAvailable()
+                             / MiB;
     if (available >= required)
         return true;
     qDebug() << "availableSize:" << available << "MB";
     qDebug() << "requiredSize:" << required << "MB";
     callWindow("closeSpinner");
-    callWindow("showMessage", {tr("NOT ENOUGH SPACE"),
-                               tr("You need at least %1 MB free space on you drive").arg(required)});
+    callWindow("showMessage",
+               {tr("NOT ENOUGH SPACE"),
+                tr("You need at least %1 MB free space on you drive").arg(required)});
     return false;
 }
 
@@ -203,14 +207,15 @@ bool QuillonController::packageClosedCase(Case *item, const QString &innerArchiv
     });
     auto *summary = new FileInfo(QFileInfo(sealed.summary), item, false);
     item->setSummary(summary);
-    archive->blockChain()->submitBlockchain(
-        item->internalId(), summary->hashInfo()->sha2_256(), m_storage->CaseDirecotry(),
-        QFileInfo(sealed.summary), m_telemetry, QStringLiteral("caseID %1").arg(m_session->caseId()),
-        true, QString());
+    archive->blockChain()->submitBlockchain(item->internalId(), summary->hashInfo()->sha2_256(),
+                                            m_storage->CaseDirecotry(), QFileInfo(sealed.summary),
+                                            m_telemetry,
+                                            QStringLiteral("caseID %1").arg(m_session->caseId()),
+                                            true, QString());
 
     const QByteArray commentBytes = packageComment(item, *archive, m_session->version(), warning);
-    CasePackageRequest request = packageRequest(*m_storage, *m_session, *m_configuration,
-                                                sealed, innerArchive, workingFolder);
+    CasePackageRequest request = packageRequest(*m_storage, *m_session, *m_configuration, sealed,
+                                                innerArchive, workingFolder);
     request.password = password;
     request.comment = commentBytes;
     request.addViewer = addViewer;
@@ -241,10 +246,11 @@ void QuillonController::finishClosedCase(const QString &warning)
     setCanCloseCase(false);
     callWindow("closeSpinner");
     if (m_session->isKasm()) {
-        setGuideAcqendPage(SystemVars::GetInstance()->guideAcqEndPage
-                           + QStringLiteral("?sessionId=") + qEnvironmentVariable("ZK_CLOUD_SESSION_ID")
-                           + QStringLiteral("&token=") + m_session->token()
-                           + QStringLiteral("&zkCloudEnv=") + qEnvironmentVariable("ZK_CLOUD_ENV"));
+        setGuideAcqendPage(
+            SystemVars::GetInstance()->guideAcqEndPage + QStringLiteral("?sessionId=")
+            + qEnvironmentVariable("ZK_CLOUD_SESSION_ID") + QStringLiteral("&token=")
+            + m_session->token() + QStringLiteral("&zkCloudEnv=")
+            + qEnvironmentVariable("ZK_CLOUD_ENV"));
     }
     if (!warning.isEmpty()) {
         callWindow("showMessage",
@@ -275,7 +281,8 @@ void QuillonController::closeCase(QString password, bool addViewer)
         return;
     }
     if (!loadPendingCaseEvidence(item, storage, session)) {
-        qWarning().noquote() << "Case closing stopped because evidence metadata could not be loaded";
+        qWarning().noquote()
+            << "Case closing stopped because evidence metadata could not be loaded";
         callWindow("closeSpinner");
         return;
     }
@@ -283,9 +290,10 @@ void QuillonController::closeCase(QString password, bool addViewer)
     CaseFilesLock lock(caseFolder);
     if (!lock.tryLock()) {
         callWindow("closeSpinner");
-        callWindow("showMessage",
-                   {tr("PLEASE WAIT"),
-                    tr("Another case file operation is in progress. The case has not been closed.")});
+        callWindow(
+            "showMessage",
+            {tr("PLEASE WAIT"),
+             tr("Another case file operation is in progress. The case has not been closed.")});
         return;
     }
     const bool operationWasRunning = m_caseOperationRunning;
@@ -317,8 +325,8 @@ void QuillonController::closeCaseSteps(Case *item, const QString &password, bool
         callWindow("closeSpinner");
         return;
     }
-    const QString innerArchive =
-        working.path() + QLatin1Char('/') + QFileInfo(m_storage->CaseArchive()).fileName();
+    const QString innerArchive = working.path() + QLatin1Char('/')
+                                 + QFileInfo(m_storage->CaseArchive()).fileName();
     ClosureRollback rollback{item, m_storage->CaseDbFile(), item->state(), item->closureDate()};
     item->setState(ClosedState);
     item->setClosureDate(QDateTime::currentDateTimeUtc());

@@ -285,7 +285,6 @@ void TestCaseClosure::failedClosuresRollBack()
     QCOMPARE(caseItem(caseId)->property("state").toString(), QStringLiteral("Open"));
     QVERIFY(controller()->canCloseCase());
     QCOMPARE(state(caseId).section('|', 0, 0), stateBefore.section('|', 0, 0));
-    QEXPECT_FAIL("", "the case state routine cannot store a missing closure date yet", Continue);
     QCOMPARE(state(caseId), stateBefore);
 }
 
