@@ -2,7 +2,11 @@
 
 #include "testfiles.h"
 
+#include "timestamping/blockchain.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -77,4 +81,22 @@ QStringList CaseFilesFixture::entries() const
 {
     return QDir(filesFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                          QDir::Name);
+}
+
+CaseFileStore::BlockchainSubmit CaseFilesFixture::serviceCallback(QByteArray *returned)
+{
+    return [returned](const QString &id, const QString &digest, const QString &summary,
+                      const QString &workPath) {
+        BlockChain chain;
+        const bool enabled = true;
+        chain.submitBlockchainWithTiming(id, digest, workPath, QFileInfo(summary), nullptr,
+                                         QStringLiteral("case file"), enabled, QString());
+        QFile raw(workPath + BlockChain::RawFileSuffix);
+        QByteArray bytes;
+        if (chain.isTransactionDone() && raw.open(QIODevice::ReadOnly) && raw.size() <= 4194304)
+            bytes = raw.readAll();
+        if (returned)
+            *returned = bytes;
+        return bytes;
+    };
 }

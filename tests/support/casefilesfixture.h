@@ -28,6 +28,10 @@ public:
     // The entries of the files folder, by name.
     QStringList entries() const;
 
+    // The receipt callback as the case manager builds it, over the blockchain
+    // service the process points at; returned (may be null) gets each answer.
+    static CaseFileStore::BlockchainSubmit serviceCallback(QByteArray *returned);
+
 private:
     QTemporaryDir m_dir;
 };
