@@ -1,9 +1,10 @@
 #include "casefiles/casefilesmodel.h"
 
+#include "casefiles/progressthrottle.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
@@ -11,39 +12,7 @@
 
 namespace {
 
-constexpr qint64 ProgressIntervalMs = 100;
 constexpr int FileManagerTimeoutMs = 3000;
-
-int percentOf(qint64 done, qint64 total)
-{
-    if (total <= 0)
-        return -1;
-    return int(qBound(0.0, double(done) * 100.0 / double(total), 100.0));
-}
-
-// Decides on the worker thread which reports go over to the model.
-class ProgressThrottle
-{
-public:
-    bool shouldSend(const QString &text, int percent)
-    {
-        const bool send = text != m_text || percent == 100
-                          || (percent != m_percent && m_sent.elapsed() >= ProgressIntervalMs);
-        if (send) {
-            m_text = text;
-            m_percent = percent;
-            m_sent.restart();
-        }
-        return send;
-    }
-
-    ProgressThrottle() { m_sent.start(); }
-
-private:
-    QElapsedTimer m_sent;
-    QString m_text;
-    int m_percent = -2;
-};
 
 } // namespace
 
@@ -172,7 +141,7 @@ bool CaseFilesModel::start(const Operation &operation)
         return operation([&](const QString &text, qint64 done, qint64 total) {
             if (flag->load())
                 return false;
-            const int percent = percentOf(done, total);
+            const int percent = ProgressThrottle::percentOf(done, total);
             if (throttle.shouldSend(text, percent)) {
                 QMetaObject::invokeMethod(
                     model.data(), [model, text, percent, flag]() {
