@@ -2,6 +2,7 @@
 
 #include "foundation/checkedsavefile.h"
 #include "foundation/filedigests.h"
+#include "rulepackage/packagefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,7 @@ bool CrashFiles::samePath(const QString &a, const QString &b)
 
 bool CrashFiles::isLink(const QString &path)
 {
-    return QFileInfo(path).isSymLink();
+    return isLinkOrJunction(QFileInfo(path));
 }
 
 bool CrashFiles::isSafePathUnder(const QString &root, const QString &path)

@@ -2,6 +2,7 @@
 #include "casefiles/casefilestore.h"
 
 #include "casefilesfixture.h"
+#include "fullfilesystem.h"
 #include "lockholder.h"
 #include "testfiles.h"
 #include "timestampservers.h"
@@ -92,6 +93,7 @@ class TestCaseFileAttach : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void attachesWithServiceReceipt();
     void reportsStagesInOrder();
     void refusesOrStops_data();
@@ -104,10 +106,18 @@ private slots:
     void removesTheOriginalOnlyUnchanged();
     void lonelySummaryGoesOnlyWhileItIsTheRunsOwn_data();
     void lonelySummaryGoesOnlyWhileItIsTheRunsOwn();
+    void refusesWhatWouldNotFit();
 
 private:
+    // Made before any thread starts: entering a mount namespace needs one.
+    std::unique_ptr<FullFileSystem> m_small;
     QString source(CaseFilesFixture &fixture, const QString &name, const QByteArray &bytes);
 };
+
+void TestCaseFileAttach::initTestCase()
+{
+    m_small = std::make_unique<FullFileSystem>();
+}
 
 QString TestCaseFileAttach::source(CaseFilesFixture &fixture, const QString &name,
                                    const QByteArray &bytes)
@@ -530,6 +540,26 @@ void TestCaseFileAttach::lonelySummaryGoesOnlyWhileItIsTheRunsOwn()
                                         : QStringList{QStringLiteral("a.txt.zip")});
     QCOMPARE(readFile(zip), QByteArray("someone else's"));
     QVERIFY(stagingFolders(fixture.root()).isEmpty());
+}
+
+// A case on a 64 KiB file system: the room for the copy, the ZIP and the
+// verification is asked for before anything is copied.
+void TestCaseFileAttach::refusesWhatWouldNotFit()
+{
+    if (!m_small->available())
+        QSKIP(qPrintable(m_small->reason()));
+    CaseFilesFixture fixture;
+    const QString caseFolder = m_small->filePath(QStringLiteral("C-1"));
+    QVERIFY(QDir().mkpath(caseFolder));
+    CaseFileStore::Context context = fixture.context();
+    context.caseDirectory = caseFolder;
+    const QString original = source(fixture, QStringLiteral("a.txt"), QByteArray(1000, 'a'));
+    const CaseFileStore::Result result =
+        CaseFileStore::addFile(context, QUrl::fromLocalFile(original), {}, false, {});
+    QCOMPARE(result.error, QStringLiteral("Insufficient free space for the copy, ZIP and verification "
+                                          "(three file copies plus 16 MiB required)."));
+    QCOMPARE(m_small->entries(), QStringList{QStringLiteral("C-1")});
+    QVERIFY(QDir(caseFolder + QStringLiteral("/files")).isEmpty());
 }
 
 int main(int argc, char *argv[])
