@@ -8,6 +8,8 @@
 #include "xvfbtestmain.h"
 
 #include <QDBusConnection>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -101,6 +103,7 @@ private slots:
     void sameCaseKeepsTextsAndList();
     void opensOnlyListedFiles();
     void revealsThroughTheDesktop();
+    void documentBindsTheModel();
 
 private:
     void attachAndWait(CaseFilesModel &model, const QString &source);
@@ -416,6 +419,52 @@ void TestCaseFilesModel::revealsThroughTheDesktop()
     QDBusConnection::disconnectFromBus(QStringLiteral("stand-in"));
     thread.quit();
     thread.wait();
+}
+
+// A document as the panel uses the model: its bindings follow the list and
+// the state, its functions start and stop an attach.
+void TestCaseFilesModel::documentBindsTheModel()
+{
+    CaseFilesFixture fixture;
+    QVERIFY(fixture.addEntry(QStringLiteral("a.txt"), QStringLiteral("2026-12-15T21:05:31.123Z")));
+    CaseFilesModel model;
+    model.setContext(fixture.context(), true);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\n"
+                      "Item {\n"
+                      "    property QtObject files: null\n"
+                      "    readonly property int count: files ? files.files.length : -1\n"
+                      "    readonly property bool busy: files ? files.busy : false\n"
+                      "    readonly property bool canWrite: files ? files.canWrite : false\n"
+                      "    function add(url) { return files.addFile(url, \"from the panel\", false) }\n"
+                      "    function stop() { files.cancel() }\n"
+                      "}\n",
+                      QUrl(QStringLiteral("qrc:/CaseFilesPanelProbe.qml")));
+    std::unique_ptr<QObject> panel(component.create());
+    QVERIFY2(panel, qPrintable(component.errorString()));
+    panel->setProperty("files", QVariant::fromValue<QObject *>(&model));
+    QCOMPARE(panel->property("count").toInt(), 1);
+    QCOMPARE(panel->property("canWrite").toBool(), true);
+    QSignalSpy finished(&model, &CaseFilesModel::operationFinished);
+    QVariant started;
+    QVERIFY(QMetaObject::invokeMethod(panel.get(), "add", Q_RETURN_ARG(QVariant, started),
+                                      Q_ARG(QVariant, QUrl::fromLocalFile(sourceFile(fixture, QStringLiteral("b.txt"), "b")))));
+    QVERIFY(started.toBool());
+    QCOMPARE(panel->property("busy").toBool(), true);
+    QCOMPARE(panel->property("canWrite").toBool(), false);
+    QVERIFY(QMetaObject::invokeMethod(panel.get(), "stop"));
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(panel->property("busy").toBool(), false);
+    QCOMPARE(panel->property("count").toInt(), 1);
+    QVERIFY(QMetaObject::invokeMethod(panel.get(), "add", Q_RETURN_ARG(QVariant, started),
+                                      Q_ARG(QVariant, QUrl::fromLocalFile(fixture.root() + QStringLiteral("/sources/b.txt")))));
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(panel->property("count").toInt(), 2);
+    const QVariantMap added = model.files().first().toMap();
+    QCOMPARE(added.value(QStringLiteral("id")).toString(), QStringLiteral("b.txt"));
+    QCOMPARE(added.value(QStringLiteral("comment")).toString(), QStringLiteral("from the panel"));
 }
 
 // On a display of its own: the desktop opener is reached through the
