@@ -1,0 +1,107 @@
+// One case-file attach of a large file beside the same work done by the
+// stock programs on the same file: cp, 7zz a, 7zz x, and sha256sum, md5sum
+// and openssl's SHA3-256 for each read the attach makes (the copy, the copy
+// again, the archived copy, the ZIP). Peak resident memory of the attach.
+// Usage: bench_caseattach [MiB] (default 1024)
+
+#include "casefiles/casefilestore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sys/resource.h>
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+bool runTool(const QString &program, const QStringList &arguments, const QString &folder = {})
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
+           && process.exitCode() == 0;
+}
+
+bool writeSource(const QString &path, qint64 mib)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block(1048576, Qt::Uninitialized);
+    for (qint64 i = 0; i < mib; ++i) {
+        for (int j = 0; j < block.size(); j += 4096)
+            block[j] = char(i + j);
+        if (file.write(block) != block.size())
+            return false;
+    }
+    return true;
+}
+
+bool hashAll(const QString &path)
+{
+    return runTool(QStringLiteral("sha256sum"), {path}) && runTool(QStringLiteral("md5sum"), {path})
+           && runTool(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha3-256"), path});
+}
+
+qint64 stockWork(const QString &source, const QString &scratch)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QString payload = scratch + QStringLiteral("/content/payload");
+    const QString zip = scratch + QStringLiteral("/archive.zip");
+    const bool ok = QDir().mkpath(payload) && hashAll(source)
+                    && runTool(QStringLiteral("cp"), {source, payload + QStringLiteral("/source.bin")})
+                    && hashAll(payload + QStringLiteral("/source.bin"))
+                    && runTool(QStringLiteral("7zz"), {QStringLiteral("a"), QStringLiteral("-tzip"),
+                                                      QStringLiteral("-mx=0"), zip, QStringLiteral(".")},
+                               scratch + QStringLiteral("/content"))
+                    && runTool(QStringLiteral("7zz"), {QStringLiteral("x"), zip,
+                                                      QStringLiteral("-o") + scratch + QStringLiteral("/verify")})
+                    && hashAll(scratch + QStringLiteral("/verify/payload/source.bin")) && hashAll(zip);
+    return ok ? clock.elapsed() : -1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1024;
+    QTemporaryDir root;
+    const QString caseFolder = root.filePath(QStringLiteral("C-1"));
+    const QString source = root.filePath(QStringLiteral("source.bin"));
+    if (!QDir().mkpath(caseFolder) || !writeSource(source, mib)) {
+        out() << "failed to prepare " << mib << " MiB\n";
+        return 1;
+    }
+    const CaseFileStore::Context context{caseFolder, QStringLiteral("C-1"), QStringLiteral("Bench"), {}};
+    QElapsedTimer clock;
+    clock.start();
+    const CaseFileStore::Result result =
+        CaseFileStore::addFile(context, QUrl::fromLocalFile(source), {}, false, {});
+    const qint64 attachMs = clock.elapsed();
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    QDir(caseFolder + QStringLiteral("/files")).removeRecursively();
+    const qint64 stockMs = stockWork(source, root.filePath(QStringLiteral("stock")));
+    if (!result.success || stockMs < 0) {
+        out() << "failed: " << result.error << " stock " << stockMs << "\n";
+        return 1;
+    }
+    out() << "attach " << mib << " MiB: " << attachMs << " ms; stock programs " << stockMs
+          << " ms; ratio " << QString::number(double(attachMs) / double(stockMs), 'f', 2)
+          << "; peak resident " << usage.ru_maxrss / 1024 << " MiB\n";
+    return 0;
+}
