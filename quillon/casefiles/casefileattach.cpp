@@ -128,20 +128,16 @@ void CaseFileAttach::checkInput()
         fail(CaseFileText::tr("The source filename is not supported or is too long: ") + m_name);
 }
 
-// Files folder, name, room and the staging folder beside the case.
 void CaseFileAttach::prepare()
 {
     m_filesDirectory = filesDirectory(m_caseDirectory, true);
     ensureNameUnused(m_filesDirectory, m_name, false);
 }
 
-void CaseFileAttach::stageCopy()
+// Room for the staged copy, the ZIP and the verification, asked for before
+// anything is copied.
+void CaseFileAttach::checkRoom(qint64 size) const
 {
-    QFile source(m_sourcePath);
-    if (!source.open(QIODevice::ReadOnly))
-        fail(CaseFileText::tr("Could not open source file: ") + m_sourcePath);
-    m_sourceIdentity = HeldFile::identity(source);
-    const qint64 size = source.size();
     if (size > MaximumSource)
         fail(CaseFileText::tr("The source file is too large."));
     const QStorageInfo storage(m_caseDirectory);
@@ -149,9 +145,12 @@ void CaseFileAttach::stageCopy()
         || storage.bytesAvailable() < 3 * size + FreeSpaceMargin)
         fail(CaseFileText::tr("Insufficient free space for the copy, ZIP and verification (three "
                               "file copies plus 16 MiB required)."));
-    m_now = QDateTime::currentDateTimeUtc();
-    m_originalCreated = birthOr(m_sourcePath, m_now);
+}
 
+// Owner-only, beside the case folder, so that every move out of it stays on
+// the case's file system.
+void CaseFileAttach::makeStaging()
+{
     const QString parent = QFileInfo(m_caseDirectory).absolutePath();
     m_staging = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/.case-file-stage-XXXXXX"));
     if (!m_staging->isValid() || !isUnlinkedPath(m_staging->path()))
@@ -161,6 +160,18 @@ void CaseFileAttach::stageCopy()
     if (!QDir().mkpath(staged(QStringLiteral("content/payload")))
         || !QDir().mkpath(staged(QStringLiteral("record"))))
         fail(CaseFileText::tr("Could not prepare case file storage."));
+}
+
+void CaseFileAttach::stageCopy()
+{
+    QFile source(m_sourcePath);
+    if (!source.open(QIODevice::ReadOnly))
+        fail(CaseFileText::tr("Could not open source file: ") + m_sourcePath);
+    m_sourceIdentity = HeldFile::identity(source);
+    checkRoom(source.size());
+    m_now = QDateTime::currentDateTimeUtc();
+    m_originalCreated = birthOr(m_sourcePath, m_now);
+    makeStaging();
     const QString copyPath = staged(QStringLiteral("content/payload/") + m_name);
     QFile copy(copyPath);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))

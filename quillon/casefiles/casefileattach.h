@@ -23,6 +23,8 @@ public:
 private:
     void checkInput();
     void prepare();
+    void checkRoom(qint64 size) const;
+    void makeStaging();
     void stageCopy();
     void verifyCopy();
     void packAndVerify();

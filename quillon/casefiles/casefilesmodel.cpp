@@ -7,7 +7,6 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -134,7 +133,9 @@ bool CaseFilesModel::start(const Operation &operation)
     emit progressChanged();
     emit busyChanged();
     emit canWriteChanged();
-    const QPointer<CaseFilesModel> model(this);
+    // The destructor waits for the run, so the model outlives every report;
+    // one still queued when it goes is dropped with it.
+    CaseFilesModel *model = this;
     const CancelFlag flag = m_cancel;
     m_watcher.setFuture(QtConcurrent::run([model, operation, flag]() {
         ProgressThrottle throttle;
@@ -144,10 +145,7 @@ bool CaseFilesModel::start(const Operation &operation)
             const int percent = ProgressThrottle::percentOf(done, total);
             if (throttle.shouldSend(text, percent)) {
                 QMetaObject::invokeMethod(
-                    model.data(), [model, text, percent, flag]() {
-                        if (model)
-                            model->applyProgress(text, percent, flag);
-                    },
+                    model, [model, text, percent, flag]() { model->applyProgress(text, percent, flag); },
                     Qt::QueuedConnection);
             }
             return !flag->load();

@@ -95,6 +95,8 @@ class TestCaseFileAttach : public QObject
 private slots:
     void initTestCase();
     void attachesWithServiceReceipt();
+    void serviceAnswers_data();
+    void serviceAnswers();
     void reportsStagesInOrder();
     void refusesOrStops_data();
     void refusesOrStops();
@@ -223,6 +225,43 @@ void TestCaseFileAttach::attachesWithServiceReceipt()
     QCOMPARE(transaction.value(QStringLiteral("url")).toString(), QStringLiteral("https://a/tx-atx-a"));
     QCOMPARE(QFileInfo::exists(original), true);
     QVERIFY(stagingFolders(fixture.root()).isEmpty());
+}
+
+void TestCaseFileAttach::serviceAnswers_data()
+{
+    QTest::addColumn<TimestampServers::ChainAnswer>("answer");
+    QTest::addColumn<QString>("status");
+    const QString unavailable = QStringLiteral("unavailable");
+    QTest::newRow("accepted") << TimestampServers::ChainAnswer::Accept << QStringLiteral("timestamped");
+    QTest::newRow("server error") << TimestampServers::ChainAnswer::ServerError << unavailable;
+    QTest::newRow("another hash") << TimestampServers::ChainAnswer::WrongHash << unavailable;
+    QTest::newRow("empty success") << TimestampServers::ChainAnswer::EmptySuccess << unavailable;
+}
+
+// What the receipt service answers only decides the receipt's status: the
+// file is saved in every case.
+void TestCaseFileAttach::serviceAnswers()
+{
+    QFETCH(TimestampServers::ChainAnswer, answer);
+    QFETCH(QString, status);
+    CaseFilesFixture fixture;
+    TimestampServers servers;
+    QVERIFY(servers.setUp(fixture.root()));
+    servers.setChainAnswer(answer);
+    CaseFileStore::Context context = fixture.context();
+    context.submitBlockchain = CaseFilesFixture::serviceCallback(nullptr);
+    const QString original = source(fixture, QStringLiteral("memo.txt"), "memo");
+    QFutureWatcher<CaseFileStore::Result> watcher;
+    QSignalSpy finished(&watcher, &QFutureWatcherBase::finished);
+    watcher.setFuture(QtConcurrent::run([context, original] {
+        return CaseFileStore::addFile(context, QUrl::fromLocalFile(original), {}, false, {});
+    }));
+    QVERIFY(finished.wait(60000));
+    const CaseFileStore::Result result = watcher.result();
+    QVERIFY2(result.success, qPrintable(result.error));
+    QCOMPARE(result.warning.isEmpty(), status == QLatin1String("timestamped"));
+    QCOMPARE(receiptStatus(result.record), status);
+    QVERIFY(QFileInfo::exists(fixture.filePath(QStringLiteral("memo.txt.bchain.json"))));
 }
 
 void TestCaseFileAttach::reportsStagesInOrder()
