@@ -297,7 +297,9 @@ void TestCaseFilesModel::cancelStopsSafely()
     CaseFilesModel model;
     model.setContext(fixture.context(), true);
     QSignalSpy finished(&model, &CaseFilesModel::operationFinished);
-    QVERIFY(model.addFile(QUrl::fromLocalFile(sourceFile(fixture, QStringLiteral("a.txt"), QByteArray(4096, 'a'))),
+    // Large enough that the run is still copying when the cancel comes; no
+    // event is handled in between, so its reports cannot overtake it.
+    QVERIFY(model.addFile(QUrl::fromLocalFile(sourceFile(fixture, QStringLiteral("a.txt"), QByteArray(16 << 20, 'a'))),
                           {}, false));
     model.cancel();
     QCOMPARE(model.statusText(), QStringLiteral("Stopping safely..."));
@@ -449,7 +451,7 @@ void TestCaseFilesModel::documentBindsTheModel()
     QSignalSpy finished(&model, &CaseFilesModel::operationFinished);
     QVariant started;
     QVERIFY(QMetaObject::invokeMethod(panel.get(), "add", Q_RETURN_ARG(QVariant, started),
-                                      Q_ARG(QVariant, QUrl::fromLocalFile(sourceFile(fixture, QStringLiteral("b.txt"), "b")))));
+                                      Q_ARG(QVariant, QUrl::fromLocalFile(sourceFile(fixture, QStringLiteral("b.txt"), QByteArray(16 << 20, 'b'))))));
     QVERIFY(started.toBool());
     QCOMPARE(panel->property("busy").toBool(), true);
     QCOMPARE(panel->property("canWrite").toBool(), false);
