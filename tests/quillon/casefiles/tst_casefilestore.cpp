@@ -107,26 +107,25 @@ void TestCaseFileStore::fileNameRule()
 
 void TestCaseFileStore::caseFolderRules_data()
 {
-    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("folder"); // below the test's folder unless asGiven
+    QTest::addColumn<bool>("asGiven");
     QTest::addColumn<QString>("caseId");
     QTest::addColumn<QString>("error");
-    QTest::newRow("no case id") << QStringLiteral("C-1") << QStringLiteral("  ")
+    const QString absolute = QStringLiteral("The case directory must be an absolute, non-root directory.");
+    const QString unusable = QStringLiteral("The case directory is missing or contains a symbolic link/junction: ");
+    QTest::newRow("no case id") << QStringLiteral("C-1") << false << QStringLiteral("  ")
                                 << QStringLiteral("A case ID is required.");
-    QTest::newRow("root") << QStringLiteral("/") << QStringLiteral("C-1")
-                          << QStringLiteral("The case directory must be an absolute, non-root directory.");
-    QTest::newRow("relative") << QStringLiteral("cases/C-1") << QStringLiteral("C-1")
-                              << QStringLiteral("The case directory must be an absolute, non-root directory.");
-    QTest::newRow("through a link")
-        << QStringLiteral("linked/C-1") << QStringLiteral("C-1")
-        << QStringLiteral("The case directory is missing or contains a symbolic link/junction: ");
-    QTest::newRow("missing") << QStringLiteral("C-2") << QStringLiteral("C-2")
-                             << QStringLiteral("The case directory is missing or contains a symbolic link/junction: ");
+    QTest::newRow("root") << QStringLiteral("/") << true << QStringLiteral("C-1") << absolute;
+    QTest::newRow("relative") << QStringLiteral("cases/C-1") << true << QStringLiteral("C-1") << absolute;
+    QTest::newRow("through a link") << QStringLiteral("linked/C-1") << false << QStringLiteral("C-1") << unusable;
+    QTest::newRow("missing") << QStringLiteral("C-2") << false << QStringLiteral("C-2") << unusable;
 }
 
 // The listing refuses a case it cannot trust, with the reason alone.
 void TestCaseFileStore::caseFolderRules()
 {
     QFETCH(QString, folder);
+    QFETCH(bool, asGiven);
     QFETCH(QString, caseId);
     QFETCH(QString, error);
     CaseFilesFixture fixture;
@@ -134,9 +133,7 @@ void TestCaseFileStore::caseFolderRules()
     QVERIFY(QFile::link(fixture.root(), fixture.root() + QStringLiteral("/linked")));
     CaseFileStore::Context context = fixture.context();
     context.caseId = caseId;
-    context.caseDirectory = folder.startsWith(u'/') || folder.startsWith(u'c')
-                                ? folder
-                                : fixture.root() + QLatin1Char('/') + folder;
+    context.caseDirectory = asGiven ? folder : fixture.root() + QLatin1Char('/') + folder;
     QString errors;
     QVERIFY(CaseFileStore::listFiles(context, &errors).isEmpty());
     QVERIFY2(errors.startsWith(error), qPrintable(errors));
