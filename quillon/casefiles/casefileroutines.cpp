@@ -3,6 +3,7 @@
 #include "casefiles/casefilefailure.h"
 #include "casefiles/casefileslock.h"
 
+#include "foundation/filedigests.h"
 #include "rulepackage/packagefiles.h"
 
 #include <QCoreApplication>
@@ -150,13 +151,26 @@ HashRecord copyAndHash(QIODevice &source, const QString &sourceName, QIODevice *
             QString::fromLatin1(sha3.result().toHex()), count};
 }
 
+// A whole file on disk goes through the library's digests, one read with the
+// three digests side by side; its progress is its start and its end.
 HashRecord hashFile(const QString &path, const CaseFileStore::Progress &progress,
                     const QString &stage)
 {
     QFile file(path);
     if (!isUnlinkedPath(path) || !file.open(QIODevice::ReadOnly))
         fail(CaseFileText::tr("Could not open file: ") + path);
-    return copyAndHash(file, QFileInfo(path).fileName(), nullptr, {}, progress, stage);
+    const QString name = QFileInfo(path).fileName();
+    const qint64 total = file.size();
+    if (progress && !progress(stage, 0, total))
+        fail(cancelledMessage());
+    const FileDigests::Result digests = FileDigests::ofFile(path);
+    if (!digests.ok)
+        fail(CaseFileText::tr("Could not read file: ") + name);
+    if (file.size() != total)
+        fail(CaseFileText::tr("File size changed while reading: ") + name);
+    if (progress && !progress(stage, total, total))
+        fail(cancelledMessage());
+    return {digests.md5, digests.sha2_256, digests.sha3_256, total};
 }
 
 QString sha256Hex(const QByteArray &bytes)
