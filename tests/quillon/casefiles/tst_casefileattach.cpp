@@ -274,9 +274,18 @@ void TestCaseFileAttach::reportsStagesInOrder()
         return QByteArray();
     };
     StepLog log;
-    const CaseFileStore::Result result =
-        CaseFileStore::addFile(context, QUrl::fromLocalFile(original), {}, true, log.progress());
+    // The staging folder holds a copy of the file: nobody else may look in.
+    QFileDevice::Permissions staging;
+    const CaseFileStore::Result result = CaseFileStore::addFile(
+        context, QUrl::fromLocalFile(original), {}, true, log.progress([&](const Step &step) {
+            const QStringList folders = stagingFolders(fixture.root());
+            if (step.stage == QLatin1String("Copying file") && step.done == 0 && folders.size() == 1)
+                staging = QFileInfo(fixture.root() + QLatin1Char('/') + folders.first()).permissions();
+            return true;
+        }));
     QVERIFY2(result.success, qPrintable(result.error));
+    QCOMPARE(staging & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const qint64 size = bytes.size();
     const qint64 zipSize = QFileInfo(fixture.filePath(QStringLiteral("notes.txt.zip"))).size();
     // Stage, its first and its last (done, total).
