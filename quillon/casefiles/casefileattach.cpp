@@ -28,7 +28,7 @@ constexpr qint64 MaximumSource = (std::numeric_limits<qint64>::max() - FreeSpace
 
 [[noreturn]] void fail(const QString &message)
 {
-    throw CaseFileFailure(message);
+    throw CaseFileStore::Failure(message);
 }
 
 QByteArray deviceOf(const QString &path)
@@ -86,7 +86,7 @@ CaseFileStore::Result CaseFileAttach::run()
             appendWarning(CaseFileText::tr("The package was saved, but final metadata inspection failed: ")
                           + m_result.record.value(QStringLiteral("error")).toString());
         removeOriginal();
-    } catch (const CaseFileFailure &failure) {
+    } catch (const CaseFileStore::Failure &failure) {
         m_result.error = failure.message();
     } catch (const std::exception &exception) {
         m_result.error = CaseFileText::tr("Case file operation failed: %1")
@@ -307,7 +307,7 @@ void CaseFileAttach::timestamp()
     QString reason;
     try {
         reason = obtainReceipt(receiptPath);
-    } catch (const CaseFileFailure &failure) {
+    } catch (const CaseFileStore::Failure &failure) {
         reason = failure.message();
     } catch (const std::exception &exception) {
         reason = QString::fromLocal8Bit(exception.what());
@@ -365,7 +365,7 @@ void CaseFileAttach::keepReceiptUnavailable(const QString &receiptPath)
         file.close();
         if (!renameWithoutReplacing(placeholder, receiptPath, nullptr))
             fail(QStringLiteral("could not move to ") + receiptPath);
-    } catch (const CaseFileFailure &failure) {
+    } catch (const CaseFileStore::Failure &failure) {
         qCWarning(lcCaseFiles) << "Could not preserve unavailable case file blockchain receipt"
                                << identifier << failure.message();
     }
@@ -392,7 +392,7 @@ void CaseFileAttach::removeOriginal()
             fail(CaseFileText::tr("The original file changed after copying."));
         if (!HeldFile::removeHeld(original, m_sourcePath))
             fail(CaseFileText::tr("The original could not be permanently deleted: ") + m_sourcePath);
-    } catch (const CaseFileFailure &failure) {
+    } catch (const CaseFileStore::Failure &failure) {
         appendWarning(CaseFileText::tr("Package saved. Original retained: ") + failure.message());
     }
 }

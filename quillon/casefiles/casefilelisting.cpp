@@ -27,9 +27,9 @@ QString stemOf(const QString &folder, const QString &entry)
 void takeLock(CaseFilesLock &lock, const QString &caseDirectory)
 {
     if (!isUnlinkedPath(lockPath(caseDirectory)))
-        throw CaseFileFailure(CaseFileText::tr("The case files lock path is linked."));
+        throw CaseFileStore::Failure(CaseFileText::tr("The case files lock path is linked."));
     if (!lock.tryLock())
-        throw CaseFileFailure(CaseFileText::tr("Another case file operation is already running."));
+        throw CaseFileStore::Failure(CaseFileText::tr("Another case file operation is already running."));
 }
 
 // Every entry that names one of the managed files in any letter case must be
@@ -42,7 +42,7 @@ void checkRemovable(const QString &folder, const QStringList &managed)
             if (entry.compare(name, Qt::CaseInsensitive) != 0)
                 continue;
             if (entry != name || !QFileInfo(path).isFile() || !isUnlinkedPath(path))
-                throw CaseFileFailure(CaseFileText::tr("The selected case file has conflicting or "
+                throw CaseFileStore::Failure(CaseFileText::tr("The selected case file has conflicting or "
                                                        "unsafe paths; nothing was deleted: ")
                                       + path);
         }
@@ -87,7 +87,7 @@ QVariantList listFiles(const Context &context, QString *errors)
         std::stable_sort(built.begin(), built.end(), CaseFileRecords::newerFirst);
         for (const QVariantMap &record : std::as_const(built))
             records.append(record);
-    } catch (const CaseFileFailure &failure) {
+    } catch (const CaseFileStore::Failure &failure) {
         lines = {failure.message()};
     }
     if (errors)
@@ -102,7 +102,7 @@ Result removeFile(const Context &context, const QString &name)
     try {
         const QString caseDirectory = validatedCaseDirectory(context);
         if (!isValidFileName(name))
-            throw CaseFileFailure(CaseFileText::tr("Invalid case file name."));
+            throw CaseFileStore::Failure(CaseFileText::tr("Invalid case file name."));
         const QString folder = filesDirectory(caseDirectory, false);
         CaseFilesLock lock(caseDirectory);
         takeLock(lock, caseDirectory);
@@ -114,14 +114,14 @@ Result removeFile(const Context &context, const QString &name)
             if (!QFileInfo::exists(path) && !isLink(path))
                 continue;
             if (!isUnlinkedPath(path) || !QFileInfo(path).isFile() || !QFile::remove(path))
-                throw CaseFileFailure(CaseFileText::tr("Could not permanently delete managed file: ")
+                throw CaseFileStore::Failure(CaseFileText::tr("Could not permanently delete managed file: ")
                                       + path);
             removed.append(path);
         }
         if (removed.isEmpty())
-            throw CaseFileFailure(CaseFileText::tr("The selected case file no longer exists."));
+            throw CaseFileStore::Failure(CaseFileText::tr("The selected case file no longer exists."));
         result.success = true;
-    } catch (const CaseFileFailure &failure) {
+    } catch (const CaseFileStore::Failure &failure) {
         result.error = failure.message();
     } catch (const std::exception &exception) {
         result.error = QString::fromLocal8Bit(exception.what());
@@ -138,14 +138,14 @@ QString archiveFilePath(const Context &context, const QString &name, QString *er
         error->clear();
     try {
         if (!isValidFileName(name))
-            throw CaseFileFailure(CaseFileText::tr("Invalid case file name."));
+            throw CaseFileStore::Failure(CaseFileText::tr("Invalid case file name."));
         const QString folder = filesDirectory(validatedCaseDirectory(context), false);
         const QString path = folder + QLatin1Char('/') + managedNames(name).at(0);
         if (!isUnlinkedPath(path) || !QFileInfo(path).isFile())
-            throw CaseFileFailure(
+            throw CaseFileStore::Failure(
                 CaseFileText::tr("Case file archive is missing, linked or is not a file: ") + path);
         return path;
-    } catch (const CaseFileFailure &failure) {
+    } catch (const CaseFileStore::Failure &failure) {
         if (error)
             *error = failure.message();
     }

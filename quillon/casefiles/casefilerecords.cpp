@@ -76,12 +76,12 @@ qint64 readSummary(const CaseFileStore::Context &context, const QString &name, Q
     QJsonParseError parsed;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parsed);
     if (parsed.error != QJsonParseError::NoError || !document.isObject())
-        throw CaseFileFailure(CaseFileText::tr("Invalid case file summary: ") + summaryPath);
+        throw CaseFileStore::Failure(CaseFileText::tr("Invalid case file summary: ") + summaryPath);
     const QJsonObject summary = document.object();
     const QJsonObject caseInformation = summary.value(QStringLiteral("Case Information")).toObject();
     if (caseInformation.value(QStringLiteral("Case ID")).toString() != context.caseId
         || caseInformation.value(QStringLiteral("File ID")).toString() != name)
-        throw CaseFileFailure(CaseFileText::tr("Case file summary identity/schema does not match: ")
+        throw CaseFileStore::Failure(CaseFileText::tr("Case file summary identity/schema does not match: ")
                               + summaryPath);
     const QJsonObject package = summary.value(QStringLiteral("File information")).toObject();
     const QJsonObject original = summary.value(QStringLiteral("Original file information")).toObject();
@@ -91,7 +91,7 @@ qint64 readSummary(const CaseFileStore::Context &context, const QString &name, Q
     const qint64 packageSize = package.value(sizeKey).toString().toLongLong(&packageOk);
     const qint64 originalSize = original.value(sizeKey).toString().toLongLong(&originalOk);
     if (!hasHashes(package) || !hasHashes(original))
-        throw CaseFileFailure(CaseFileText::tr("Missing or invalid hashes in summary: ") + summaryPath);
+        throw CaseFileStore::Failure(CaseFileText::tr("Missing or invalid hashes in summary: ") + summaryPath);
     const QString fileName = QStringLiteral("File Name");
     const QJsonValue comment = summary.value(QStringLiteral("Comment"));
     const QString added = summary.value(QStringLiteral("Added at UTC")).toString();
@@ -99,7 +99,7 @@ qint64 readSummary(const CaseFileStore::Context &context, const QString &name, Q
         || package.value(fileName).toString() != name + QStringLiteral(".zip")
         || original.value(fileName).toString() != name || !comment.isString()
         || !addedTime(added).isValid())
-        throw CaseFileFailure(CaseFileText::tr("Invalid case file metadata: ") + summaryPath);
+        throw CaseFileStore::Failure(CaseFileText::tr("Invalid case file metadata: ") + summaryPath);
     record.insert(QStringLiteral("fileName"), original.value(fileName).toString());
     record.insert(QStringLiteral("comment"), comment.toString());
     record.insert(QStringLiteral("sizeBytes"), originalSize);
@@ -123,7 +123,7 @@ void readReceipt(const QString &filesFolder, const QString &name, QVariantMap &r
         record.insert(QStringLiteral("blockchain"),
                       bytes.isEmpty() ? receipt(QStringLiteral("unavailable"))
                                       : CaseFileRecords::parseReceipt(bytes, receiptId(digest), digest));
-    } catch (const CaseFileFailure &) {
+    } catch (const CaseFileStore::Failure &) {
         // An unreadable receipt stays "invalid"; the package may still be fine.
     }
 }
@@ -158,18 +158,18 @@ QVariantMap buildRecord(const CaseFileStore::Context &context, const QString &fi
     try {
         if (!CaseFileStore::isValidFileName(name) || !QFileInfo(filesFolder).isDir()
             || !isUnlinkedPath(filesFolder))
-            throw CaseFileFailure(CaseFileText::tr("Unrecognized or linked case file entry: ")
+            throw CaseFileStore::Failure(CaseFileText::tr("Unrecognized or linked case file entry: ")
                                   + filesFolder);
         const qint64 packageSize = readSummary(context, name, record);
         readReceipt(filesFolder, name, record);
         const QFileInfo archive(archivePath);
         if (!isUnlinkedPath(archivePath) || !archive.isFile()
             || archive.size() != packageSize)
-            throw CaseFileFailure(
+            throw CaseFileStore::Failure(
                 CaseFileText::tr("Case file archive is missing, linked or has an unexpected size: ")
                 + archivePath);
         record.insert(QStringLiteral("available"), true);
-    } catch (const CaseFileFailure &failure) {
+    } catch (const CaseFileStore::Failure &failure) {
         record.insert(QStringLiteral("error"), failure.message());
     }
     return record;

@@ -24,7 +24,7 @@ const QString SummarySuffix = QStringLiteral("-summary.json");
 
 [[noreturn]] void fail(const QString &message)
 {
-    throw CaseFileFailure(message);
+    throw CaseFileStore::Failure(message);
 }
 
 const QRegularExpression &deviceName()

@@ -30,7 +30,7 @@ class CaseFileText
 };
 
 // Routines every case-file operation shares; each failing one throws
-// CaseFileFailure with the message the investigator sees.
+// CaseFileStore::Failure with the message the investigator sees.
 namespace CaseFileRoutines {
 
 constexpr qint64 MaximumBoundedFile = 4194304;

@@ -169,7 +169,7 @@ void TestCaseFileStore::boundedReading()
     try {
         CaseFileRoutines::readBoundedFile(over);
         QFAIL("an oversized file was read");
-    } catch (const CaseFileFailure &failure) {
+    } catch (const CaseFileStore::Failure &failure) {
         QCOMPARE(failure.message(), QStringLiteral("Summary is missing, unreadable or too large: ") + over);
     }
 }
