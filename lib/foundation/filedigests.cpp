@@ -169,8 +169,24 @@ bool waitForFreeBlock(Ring *ring, const Block &block)
     return !ring->cancelled;
 }
 
-// Reads 1 MiB blocks until a read returns nothing or fails, or a digest fails.
-void readBlocks(Ring *ring, QFile *file)
+// The caller's watch over the reading: bytes so far and whether it said stop.
+struct Reading
+{
+    const FileDigests::BlockCallback &afterBlock;
+    qint64 bytes = 0;
+    bool stopped = false;
+
+    bool goOn(qint64 got)
+    {
+        bytes += got;
+        stopped = afterBlock && !afterBlock(bytes);
+        return !stopped;
+    }
+};
+
+// Reads 1 MiB blocks until a read returns nothing or fails, a digest fails or
+// the caller stops.
+void readBlocks(Ring *ring, QFile *file, Reading *reading)
 {
     for (qint64 n = 0;; ++n) {
         Block &block = ring->blocks[size_t(n % RingSlots)];
@@ -179,11 +195,15 @@ void readBlocks(Ring *ring, QFile *file)
         const qint64 got = file->read(block.data.get(), FileDigests::BlockSize);
         if (got <= 0)
             return;
-        std::lock_guard<std::mutex> lock(ring->mutex);
-        block.size = got;
-        block.readers = ring->digestCount;
-        ++ring->published;
-        ring->filled.notify_all();
+        {
+            std::lock_guard<std::mutex> lock(ring->mutex);
+            block.size = got;
+            block.readers = ring->digestCount;
+            ++ring->published;
+            ring->filled.notify_all();
+        }
+        if (!reading->goOn(got))
+            return;
     }
 }
 
@@ -205,18 +225,18 @@ bool readToTheEnd(QFile *file, QString *error)
 }
 
 // Reads the file on the calling thread while one thread per digest consumes the blocks.
-bool runPipeline(QFile *file, std::vector<Digest> *digests, QString *error)
+bool runPipeline(QFile *file, std::vector<Digest> *digests, Reading *reading, QString *error)
 {
     Ring ring(int(digests->size()));
     std::vector<std::thread> workers;
     try {
         for (Digest &digest : *digests)
             workers.emplace_back(digestBlocks, &ring, &digest);
-        readBlocks(&ring, file);
+        readBlocks(&ring, file, reading);
     } catch (const std::exception &e) {
         *error = QStringLiteral("digest pipeline failed: %1").arg(QLatin1String(e.what()));
     }
-    endRing(&ring, !error->isEmpty());
+    endRing(&ring, !error->isEmpty() || reading->stopped);
     for (std::thread &worker : workers)
         worker.join();
     for (const Digest &digest : *digests) {
@@ -228,7 +248,7 @@ bool runPipeline(QFile *file, std::vector<Digest> *digests, QString *error)
 
 // A file of one block is hashed on the calling thread: a thread per digest would cost
 // more than the hashing. It is still read until a read returns nothing.
-bool runInline(QFile *file, std::vector<Digest> *digests, QString *error)
+bool runInline(QFile *file, std::vector<Digest> *digests, Reading *reading, QString *error)
 {
     const std::unique_ptr<char[]> block(new char[FileDigests::BlockSize]);
     for (qint64 got; (got = file->read(block.get(), FileDigests::BlockSize)) > 0;) {
@@ -238,14 +258,17 @@ bool runInline(QFile *file, std::vector<Digest> *digests, QString *error)
                 return false;
             }
         }
+        if (!reading->goOn(got))
+            return false;
     }
     return readToTheEnd(file, error);
 }
 
-bool runDigests(QFile *file, std::vector<Digest> *digests, QString *error)
+bool runDigests(QFile *file, std::vector<Digest> *digests, Reading *reading, QString *error)
 {
-    return file->size() <= FileDigests::BlockSize ? runInline(file, digests, error)
-                                                  : runPipeline(file, digests, error);
+    if (file->size() <= FileDigests::BlockSize)
+        return runInline(file, digests, reading, error);
+    return runPipeline(file, digests, reading, error) && !reading->stopped;
 }
 
 bool openFile(const QString &path, QFile *file, QString *error)
@@ -274,19 +297,31 @@ FileDigests::Result failed(const char *operation, const QString &subject, const 
 
 FileDigests::Result FileDigests::ofFile(const QString &path, Algorithms algorithms)
 {
+    return ofFile(path, algorithms, {});
+}
+
+FileDigests::Result FileDigests::ofFile(const QString &path, Algorithms algorithms,
+                                        const BlockCallback &afterBlock)
+{
     Result result;
+    Reading reading{afterBlock};
     try {
         QFile file(path);
         std::vector<Digest> digests;
         if (openFile(path, &file, &result.error)
             && startDigests(algorithms, &digests, &result.error)
-            && runDigests(&file, &digests, &result.error)
+            && runDigests(&file, &digests, &reading, &result.error)
             && finishDigests(&digests, &result)) {
             result.ok = true;
             return result;
         }
     } catch (const std::exception &e) {
         result.error = QLatin1String(e.what());
+    }
+    if (reading.stopped) {
+        Result stopped;
+        stopped.stopped = true;
+        return stopped;
     }
     return failed("FileDigests::ofFile", path, result.error);
 }

@@ -6,6 +6,8 @@
 #include <QFlags>
 #include <QString>
 
+#include <functional>
+
 // MD5, SHA-256 and SHA3-256 over OpenSSL, which uses the processor's SHA instructions.
 // A file is read once, 1 MiB at a time. Beyond one block each requested digest runs on
 // its own thread over the same blocks, so asking for all three costs about as much as the
@@ -32,11 +34,18 @@ public:
         QString md5;
         QString sha2_256;
         QString sha3_256;
+        bool stopped = false; // the block callback asked to stop
     };
+
+    // Called after each block is read with the bytes read so far; false stops
+    // the reading (ok false, stopped true).
+    using BlockCallback = std::function<bool(qint64 bytesRead)>;
 
     // Fails when the path cannot be opened, is a folder, or is not read to its end.
     // Blocks the calling thread until the whole file is read.
     static Result ofFile(const QString &path, Algorithms algorithms = AllAlgorithms);
+    static Result ofFile(const QString &path, Algorithms algorithms,
+                         const BlockCallback &afterBlock);
     static Result ofBytes(const QByteArray &bytes, Algorithms algorithms = AllAlgorithms);
 };
 

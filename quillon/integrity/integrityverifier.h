@@ -1,6 +1,6 @@
 #pragma once
 
-#include "integrity/integritycheck.h"
+#include "integrity/check/integritycheck.h"
 
 #include <QJsonObject>
 #include <QObject>

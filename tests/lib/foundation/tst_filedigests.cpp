@@ -46,6 +46,8 @@ private slots:
     void onlyRequested();
     void failures_data();
     void failures();
+    void blockCallback_data();
+    void blockCallback();
 };
 
 void TestFileDigests::knownVectors_data()
@@ -147,6 +149,41 @@ void TestFileDigests::failures()
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(error), qPrintable(result.error));
     QVERIFY(result.md5.isEmpty() && result.sha2_256.isEmpty() && result.sha3_256.isEmpty());
+}
+
+void TestFileDigests::blockCallback_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("stopAfter"); // blocks; 0 never stops
+    QTest::newRow("one block, inline") << FileDigests::BlockSize - 3 << 0;
+    QTest::newRow("three blocks, threads") << 3 * FileDigests::BlockSize + 5 << 0;
+    QTest::newRow("stopped after one of one") << qint64(10) << 1;
+    QTest::newRow("stopped after two of four") << 4 * FileDigests::BlockSize << 2;
+}
+
+// The callback sees the bytes read so far after every block; false ends the
+// reading with no digest and no warning.
+void TestFileDigests::blockCallback()
+{
+    QFETCH(qint64, size);
+    QFETCH(int, stopAfter);
+    const QByteArray bytes = randomBytes(size, 11);
+    const QString path = writeFile(QStringLiteral("watched.bin"), bytes);
+    QList<qint64> seen;
+    const FileDigests::Result result =
+        FileDigests::ofFile(path, FileDigests::AllAlgorithms, [&](qint64 read) {
+            seen << read;
+            return stopAfter == 0 || seen.size() < stopAfter;
+        });
+    QList<qint64> expected;
+    const int blocks = stopAfter ? stopAfter : int((size + FileDigests::BlockSize - 1) / FileDigests::BlockSize);
+    for (int n = 1; n <= blocks; ++n)
+        expected << qMin(size, n * FileDigests::BlockSize);
+    QCOMPARE(seen, expected);
+    QCOMPARE(result.ok, stopAfter == 0);
+    QCOMPARE(result.stopped, stopAfter != 0);
+    QCOMPARE(result.sha2_256, stopAfter ? QString() : qtHex(bytes, QCryptographicHash::Sha256));
+    QVERIFY(result.error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFileDigests)
