@@ -1,0 +1,21 @@
+#pragma once
+
+#include "integrity/check/integritycheck.h"
+
+namespace IntegrityCheck {
+
+// Package-relative "Evidences/<name>" -> where that file was extracted.
+using EvidenceFiles = QMap<QString, QString>;
+
+struct HashListMode
+{
+    bool reportUnrecorded = false; // files below root the list does not name
+    bool evidenceMode = false;     // rows may start with the package name
+};
+
+// Checks every row of the tab-separated hash list hashListName in root.
+void checkHashList(const QString &root, const QString &hashListName, HashListMode mode,
+                   Record &record, const CancelFlag &cancel, const ProgressCallback &progress,
+                   const EvidenceFiles &evidenceFiles = {});
+
+} // namespace IntegrityCheck
