@@ -123,7 +123,14 @@ void checkFile(const QString &path, qint64 recordedSize, const Digests &recorded
 void checkSummary(const QString &folder, const QString &name, Record &record,
                   const CancelFlag &cancel, const ProgressCallback &progress)
 {
-    const QString summaryPath = QDir(folder).filePath(name + QStringLiteral("-summary.json"));
+    checkAgainstSummary(QDir(folder).filePath(name + QStringLiteral("-summary.json")),
+                        QDir(folder).filePath(name + QStringLiteral("-archive.zip")), record,
+                        cancel, progress);
+}
+
+void checkAgainstSummary(const QString &summaryPath, const QString &archivePath, Record &record,
+                         const CancelFlag &cancel, const ProgressCallback &progress)
+{
     QFile summary(summaryPath);
     if (!summary.open(QIODevice::ReadOnly) || summary.size() > MaximumSummaryBytes) {
         record.addIssue(Incomplete, QStringLiteral("missing-hash"), summaryPath, QString());
@@ -143,8 +150,7 @@ void checkSummary(const QString &folder, const QString &name, Record &record,
         {QStringLiteral("SHA2-256"), information.value("SHA2_256 HASH").toString()},
         {QStringLiteral("SHA3-256"), information.value("SHA3_256 HASH").toString()},
         {QStringLiteral("MD5"), information.value("MD5 HASH").toString()}};
-    checkFile(QDir(folder).filePath(name + QStringLiteral("-archive.zip")), sizeKnown ? size : -1,
-              recorded, record, cancel, progress);
+    checkFile(archivePath, sizeKnown ? size : -1, recorded, record, cancel, progress);
 }
 
 } // namespace IntegrityCheck

@@ -20,5 +20,8 @@ void checkFile(const QString &path, qint64 recordedSize, const Digests &recorded
 // Checks name + "-archive.zip" in folder against name + "-summary.json" beside it.
 void checkSummary(const QString &folder, const QString &name, Record &record,
                   const CancelFlag &cancel, const ProgressCallback &progress);
+// Checks the archive against the values of a summary that may lie elsewhere.
+void checkAgainstSummary(const QString &summaryPath, const QString &archivePath, Record &record,
+                         const CancelFlag &cancel, const ProgressCallback &progress);
 
 } // namespace IntegrityCheck

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "integrity/check/integritycheck.h"
+
+namespace IntegrityCheck {
+
+// Carries out one request on the calling thread: a private folder below the
+// request's temporary folder, the closed case's package first, then every
+// acquisition with its evidence packages, one record published per package.
+// Failures are findings in the result; nothing is thrown.
+Result run(const Request &request, const CancelFlag &cancel, const ProgressCallback &progress,
+           const LogCallback &log, const AcquisitionProgressCallback &acquisitionProgress,
+           const RecordCallback &recordCallback);
+
+// One acquisition archive and everything inside it; program is the run's 7-Zip.
+void checkAcquisitionPackage(const QString &program, const QString &archive,
+                             const PackageRecord &expected, const QString &temporaryFolder,
+                             Record &record, const CancelFlag &cancel,
+                             const ProgressCallback &progress);
+
+} // namespace IntegrityCheck

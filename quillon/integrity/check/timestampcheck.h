@@ -1,0 +1,13 @@
+#pragma once
+
+#include "integrity/check/integritycheck.h"
+
+namespace IntegrityCheck {
+
+// Validates the RFC 3161 pair (summary + ".tsq", ".tsr") over a summary on
+// private copies in folder against the deployment's authority certificates.
+// Returns the validated copy of the summary, or empty with the finding: an
+// unstamped summary cannot be shown to be the sealed one.
+QString checkSummaryStamp(const QString &summaryPath, const QString &folder, Record &record);
+
+} // namespace IntegrityCheck
