@@ -1,0 +1,334 @@
+#include "integrity/check/integrityrun.h"
+
+#include "sevenzip/sevenzipprocess.h"
+#include "timestamping/timestamprequestoptions.h"
+
+#include "sealedpackages.h"
+#include "testfiles.h"
+#include "testtsa.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace IntegrityCheck;
+
+namespace {
+
+const SealedPackages::Files Content{{"Evidences/E-1.png", "png bytes"},
+                                    {"Report.pdf", "pdf bytes"}};
+
+enum class Tamper {
+    None,
+    FileByte,
+    FileShortened,
+    FileRemoved,
+    FileAdded,
+    RowDigest,
+    RowDeleted,
+    RowRepeated,
+    RecordedDigest,
+    SummaryDigest,
+    OtherReply,
+    OtherPair,
+    ForeignReply,
+    ResealedStampsKept,
+    ResealedReplyRemoved,
+    ResealedUnstamped
+};
+
+struct Finding
+{
+    QString code;
+    QString pathEnd;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Tamper)
+Q_DECLARE_METATYPE(QList<Finding>)
+
+class TestIntegrityRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void openCaseAcquisition_data();
+    void openCaseAcquisition();
+    void cancelInTheSecondOfThree();
+    void sevenZipMissing();
+    void linkedTemporaryFolder();
+
+private:
+    PackageRecord seal(const QString &id, const SealedPackages::Files &files,
+                       const QString &list = QString(), bool stamped = true);
+    Request request(const QList<PackageRecord> &acquisitions) const;
+    QString caseFolder() const { return m_dir->filePath("C-1"); }
+    QString inCase(const QString &name) const { return QDir(caseFolder()).filePath(name); }
+
+    TestTsa m_tsa;
+    TestTsa m_foreignTsa;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    CancelFlag m_cancel{false};
+};
+
+void TestIntegrityRun::initTestCase()
+{
+    QVERIFY(m_tsa.setUp());
+    QVERIFY(m_foreignTsa.setUp());
+    // Replies are checked against the deployment's authority.
+    TimestampRequestOptions::DefaultToolDirectory = m_tsa.toolDirectory();
+}
+
+void TestIntegrityRun::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir().mkpath(caseFolder()));
+    m_cancel = false;
+}
+
+void TestIntegrityRun::cleanup()
+{
+    SevenZipProcess::Program = QStringLiteral("7zz");
+}
+
+PackageRecord TestIntegrityRun::seal(const QString &id, const SealedPackages::Files &files,
+                                     const QString &list, bool stamped)
+{
+    const QString archive = inCase(id + "-archive.zip");
+    if (!SealedPackages::pack(archive, files, id, list.isEmpty() ? SealedPackages::hashList(files) : list))
+        return {};
+    const SealedPackages::ArchiveIdentity identity = SealedPackages::identity(archive);
+    if (!SealedPackages::writeSummary(caseFolder(), id, identity))
+        return {};
+    const QString summary = inCase(id + "-summary.json");
+    QFile::remove(summary + ".tsq");
+    QFile::remove(summary + ".tsr");
+    if (stamped && !SealedPackages::stamp(summary, m_tsa))
+        return {};
+    return {id, identity.size, identity.digests};
+}
+
+Request TestIntegrityRun::request(const QList<PackageRecord> &acquisitions) const
+{
+    Request request;
+    request.caseId = "C-1";
+    request.caseDirectory = caseFolder();
+    request.tempDirectory = m_dir->filePath("tmp");
+    request.acquisitions = acquisitions;
+    return request;
+}
+
+void TestIntegrityRun::openCaseAcquisition_data()
+{
+    QTest::addColumn<Tamper>("tamper");
+    QTest::addColumn<QList<Finding>>("findings");
+    QTest::addColumn<int>("state");
+    using F = QList<Finding>;
+    QTest::newRow("intact") << Tamper::None << F{} << int(Verified);
+    QTest::newRow("a byte of a file, archive re-made")
+        << Tamper::FileByte << F{{"hash-mismatch", "A-1-archive.zip"}, {"hash-mismatch", "Report.pdf"}}
+        << int(Altered);
+    QTest::newRow("file shortened") << Tamper::FileShortened << F{{"size-mismatch", "Report.pdf"}}
+                                    << int(Altered);
+    QTest::newRow("file removed") << Tamper::FileRemoved << F{{"missing-file", "Report.pdf"}}
+                                  << int(Altered);
+    QTest::newRow("file added") << Tamper::FileAdded << F{{"unrecorded-file", "extra.txt"}}
+                                << int(Altered);
+    QTest::newRow("a row's digest") << Tamper::RowDigest << F{{"hash-mismatch", "Report.pdf"}}
+                                    << int(Altered);
+    QTest::newRow("a row deleted") << Tamper::RowDeleted << F{{"unrecorded-file", "Report.pdf"}}
+                                   << int(Altered);
+    QTest::newRow("a row repeated in other case")
+        << Tamper::RowRepeated << F{{"invalid-manifest", "A-1-hashlist.txt"}} << int(Altered);
+    QTest::newRow("recorded archive digest")
+        << Tamper::RecordedDigest << F{{"hash-mismatch", "A-1-archive.zip"}} << int(Altered);
+    QTest::newRow("summary digest") << Tamper::SummaryDigest << F{{"hash-mismatch", ".tsr"}}
+                                    << int(Altered);
+    QTest::newRow("reply of another summary") << Tamper::OtherReply << F{{"hash-mismatch", ".tsr"}}
+                                              << int(Altered);
+    QTest::newRow("both stamp files of another") << Tamper::OtherPair
+                                                 << F{{"hash-mismatch", ".tsr"}} << int(Altered);
+    QTest::newRow("a second authority's reply")
+        << Tamper::ForeignReply << F{{"hash-mismatch", ".tsr"}} << int(Altered);
+    QTest::newRow("re-sealed, summary rewritten, stamps kept")
+        << Tamper::ResealedStampsKept << F{{"hash-mismatch", ".tsr"}} << int(Altered);
+    QTest::newRow("re-sealed, reply removed")
+        << Tamper::ResealedReplyRemoved << F{{"missing-file", ".tsr"}} << int(Altered);
+    QTest::newRow("re-sealed, both stamp files removed")
+        << Tamper::ResealedUnstamped << F{{"missing-hash", "A-1-summary.json"}} << int(Incomplete);
+}
+
+// One change per copy of a sealed acquisition, each found on its record.
+void TestIntegrityRun::openCaseAcquisition()
+{
+    QFETCH(Tamper, tamper);
+    QFETCH(QList<Finding>, findings);
+    QFETCH(int, state);
+    PackageRecord expected = seal("A-1", Content);
+    QVERIFY(expected.size > 0);
+    const QString summary = inCase("A-1-summary.json");
+    SealedPackages::Files files = Content;
+    QString list = SealedPackages::hashList(Content);
+    switch (tamper) {
+    case Tamper::FileByte:
+        files["Report.pdf"][0] = 'P';
+        QVERIFY(SealedPackages::pack(inCase("A-1-archive.zip"), files, "A-1", list));
+        break;
+    case Tamper::FileShortened:
+        files["Report.pdf"].chop(1);
+        QVERIFY(SealedPackages::pack(inCase("A-1-archive.zip"), files, "A-1", list));
+        break;
+    case Tamper::FileRemoved:
+        files.remove("Report.pdf");
+        QVERIFY(SealedPackages::pack(inCase("A-1-archive.zip"), files, "A-1", list));
+        break;
+    case Tamper::FileAdded:
+        files["extra.txt"] = "x";
+        QVERIFY(SealedPackages::pack(inCase("A-1-archive.zip"), files, "A-1", list));
+        break;
+    case Tamper::RowDigest:
+        list.replace(SealedPackages::hashList({{"Report.pdf", "pdf bytes"}}).section('\n', 1, 1)
+                         .section('\t', 5, 5),
+                     QString(64, 'a'));
+        QVERIFY(SealedPackages::pack(inCase("A-1-archive.zip"), files, "A-1", list));
+        break;
+    case Tamper::RowDeleted:
+        list = SealedPackages::hashList({{"Evidences/E-1.png", "png bytes"}});
+        QVERIFY(SealedPackages::pack(inCase("A-1-archive.zip"), files, "A-1", list));
+        break;
+    case Tamper::RowRepeated:
+        list += SealedPackages::hashList({{"report.PDF", "pdf bytes"}}).section('\n', 1, 1) + '\n';
+        QVERIFY(SealedPackages::pack(inCase("A-1-archive.zip"), files, "A-1", list));
+        break;
+    case Tamper::RecordedDigest:
+        expected.hashes["SHA3-256"] = QString(64, 'b');
+        break;
+    case Tamper::SummaryDigest: {
+        QByteArray text = readFile(summary);
+        text.replace(expected.hashes["MD5"].toLatin1(), QByteArray(32, 'c'));
+        QVERIFY(writeFile(summary, text));
+        break;
+    }
+    case Tamper::OtherReply:
+    case Tamper::OtherPair: {
+        const QString other = m_dir->filePath("other-summary.json");
+        QVERIFY(writeFile(other, "{\"File information\": {}}"));
+        QVERIFY(SealedPackages::stamp(other, m_tsa));
+        QFile::remove(summary + ".tsr");
+        QVERIFY(QFile::copy(other + ".tsr", summary + ".tsr"));
+        if (tamper == Tamper::OtherPair) {
+            QFile::remove(summary + ".tsq");
+            QVERIFY(QFile::copy(other + ".tsq", summary + ".tsq"));
+        }
+        break;
+    }
+    case Tamper::ForeignReply: {
+        const QString copy = m_dir->filePath("copy-summary.json");
+        QVERIFY(QFile::copy(summary, copy));
+        QVERIFY(SealedPackages::stamp(copy, m_foreignTsa));
+        QFile::remove(summary + ".tsr");
+        QFile::remove(summary + ".tsq");
+        QVERIFY(QFile::copy(copy + ".tsr", summary + ".tsr"));
+        QVERIFY(QFile::copy(copy + ".tsq", summary + ".tsq"));
+        break;
+    }
+    case Tamper::ResealedStampsKept:
+    case Tamper::ResealedReplyRemoved:
+    case Tamper::ResealedUnstamped: {
+        const QByteArray tsq = readFile(summary + ".tsq");
+        const QByteArray tsr = readFile(summary + ".tsr");
+        files["Report.pdf"] = "forged pdf";
+        expected = seal("A-1", files, {}, false);
+        if (tamper != Tamper::ResealedUnstamped)
+            QVERIFY(writeFile(summary + ".tsq", tsq));
+        if (tamper == Tamper::ResealedStampsKept)
+            QVERIFY(writeFile(summary + ".tsr", tsr));
+        break;
+    }
+    case Tamper::None:
+        break;
+    }
+    QList<AcquisitionProgress> reports;
+    const Result result = run(request({expected}), m_cancel, {}, {},
+                              [&](const AcquisitionProgress &p) { reports << p; }, {});
+    QCOMPARE(result.records.size(), 1);
+    const Record &record = result.records[0];
+    QCOMPARE(record.id, QString("A-1"));
+    QStringList found;
+    for (const Detail &detail : record.details)
+        found << detail.code + " " + detail.path;
+    for (const Finding &finding : findings) {
+        QVERIFY2(std::any_of(record.details.begin(), record.details.end(),
+                             [&](const Detail &d) {
+                                 return d.code == finding.code && d.path.endsWith(finding.pathEnd);
+                             }),
+                 qPrintable(found.join("; ")));
+    }
+    QCOMPARE(record.details.isEmpty(), findings.isEmpty());
+    QCOMPARE(record.state, state);
+    QVERIFY(result.leftoverTemporaryDirectory.isEmpty());
+    QVERIFY(!result.cancelled);
+    // Nothing of the run stays behind.
+    QCOMPARE(QDir(m_dir->filePath("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+    if (tamper == Tamper::None) {
+        QCOMPARE(record.checkedFiles, 4); // archive, two files, archive again by its summary
+        QCOMPARE(reports.size(), 3);
+        QCOMPARE(reports[0].acquisitionId, QString());
+        QCOMPARE(reports[1].acquisitionIndex, 1);
+        QCOMPARE(reports[1].completedAcquisitions, 0);
+        QCOMPARE(reports[2].completedAcquisitions, 1);
+    }
+}
+
+void TestIntegrityRun::cancelInTheSecondOfThree()
+{
+    const QList<PackageRecord> acquisitions{seal("A-1", Content), seal("A-2", Content),
+                                            seal("A-3", Content)};
+    QList<AcquisitionProgress> reports;
+    const ProgressCallback progress = [&](const QString &id, const QString &, int) {
+        if (id == "A-2")
+            m_cancel = true;
+    };
+    const Result result = run(request(acquisitions), m_cancel, progress, {},
+                              [&](const AcquisitionProgress &p) { reports << p; }, {});
+    QVERIFY(result.cancelled);
+    QCOMPARE(result.records.size(), 2);
+    QCOMPARE(result.records[0].state, int(Verified));
+    QCOMPARE(result.records[1].id, QString("A-2"));
+    QCOMPARE(result.records[1].details.last().code, QString("cancelled"));
+    QCOMPARE(reports.last().completedAcquisitions, 1);
+}
+
+void TestIntegrityRun::sevenZipMissing()
+{
+    SevenZipProcess::Program = m_dir->filePath("no-7zz");
+    const Result result = run(request({seal("A-1", Content)}), m_cancel, {}, {}, {}, {});
+    QCOMPARE(result.records.size(), 1);
+    QCOMPARE(result.records[0].id, QString("C-1"));
+    QCOMPARE(result.records[0].details.size(), 1);
+    QCOMPARE(result.records[0].details[0].code, QString("archive-error"));
+    QCOMPARE(result.records[0].state, int(Incomplete));
+}
+
+void TestIntegrityRun::linkedTemporaryFolder()
+{
+    QVERIFY(QDir().mkpath(m_dir->filePath("real")));
+    QVERIFY(QFile::link(m_dir->filePath("real"), m_dir->filePath("tmp")));
+    const Result result = run(request({seal("A-1", Content)}), m_cancel, {}, {}, {}, {});
+    QCOMPARE(result.records.size(), 1);
+    QCOMPARE(result.records[0].details[0].code, QString("write-error"));
+    QCOMPARE(QDir(m_dir->filePath("real")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestIntegrityRun)
+
+#include "tst_integrityrun.moc"
