@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -151,13 +152,21 @@ void TestControllerIntegrity::requestIdentifiers()
     controller()->acquisitionChanged(rowOf(controller()->acquisitionModel(), "uid", Intact));
     controller()->selectedAcquisition()->setUid(uid);
     LogCapture log;
-    QCOMPARE(controller()->verifyIntegrity(false, QString()), false);
+    IntegrityVerifier *verifier = controller()->integrity();
+    QSignalSpy finished(verifier, &IntegrityVerifier::finished);
+    // A safe request starts a run of the verifier for that acquisition.
+    QCOMPARE(controller()->verifyIntegrity(false, QString()), !refused);
     controller()->selectedAcquisition()->setUid(Intact);
     QCOMPARE(log.messagesContaining("rejected an unsafe package identifier").size(),
              refused ? 1 : 0);
-    // A safe request reaches the verifier, which cannot run one yet.
-    QCOMPARE(log.messagesContaining("Integrity verification is not available yet").size(),
-             refused ? 0 : 1);
+    QCOMPARE(verifier->busy(), !refused);
+    if (refused)
+        return;
+    QCOMPARE(verifier->lastRequest().acquisitions.size(), 1);
+    QCOMPARE(verifier->lastRequest().acquisitions[0].id, Intact);
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(verifier->results().size(), 1);
+    QCOMPARE(verifier->results()[0].toMap().value("id"), QVariant(Intact));
 }
 
 int main(int argc, char *argv[])

@@ -1,8 +1,19 @@
 #include "integrity/integrityverifier.h"
 
+#include "lockholder.h"
+#include "sealedpackages.h"
+#include "tablemodeltester.h"
 #include "testfiles.h"
+#include "testtsa.h"
 
+#include "timestamping/timestamprequestoptions.h"
+
+#include <QDateTime>
+#include <QDir>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -31,16 +42,32 @@ private slots:
     void alteredFromStatusFile();
     void unreadableStatusFileCountsAsEmpty_data();
     void unreadableStatusFileCountsAsEmpty();
-    void startRefusedWithoutCheck();
+    void singleAcquisitionRun();
+    void alteredThenRestored();
+    void wholeCaseRunHasNoLog();
+    void outcomeWithoutRecords_data();
+    void outcomeWithoutRecords();
+    void statusNotSaved_data();
+    void statusNotSaved();
+    void resultMaps();
+    void logLines_data();
+    void logLines();
+    void tableRows();
 
 private:
+    IntegrityCheck::Request sealedRequest(const QString &folder, bool wholeCase);
+    bool runToTheEnd(IntegrityVerifier &verifier, const IntegrityCheck::Request &request);
+
     QTemporaryDir m_dir;
     QString m_statusFile;
+    TestTsa m_tsa;
 };
 
 void TestIntegrityVerifier::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    QVERIFY(m_tsa.setUp());
+    TimestampRequestOptions::DefaultToolDirectory = m_tsa.toolDirectory();
     m_statusFile = m_dir.filePath("integrity-status.json");
     const QJsonObject status{
         {CaseKey, QJsonObject{{"altered", true}, {"checkedAt", "2026-12-15T20:47:30.123Z"}}},
@@ -128,25 +155,289 @@ void TestIntegrityVerifier::unreadableStatusFileCountsAsEmpty()
         QCOMPARE(readFile(path), contents);
 }
 
-// Until there is a check to run, a request is refused aloud and the verifier
-// stays idle.
-void TestIntegrityVerifier::startRefusedWithoutCheck()
+IntegrityCheck::Request TestIntegrityVerifier::sealedRequest(const QString &folder, bool wholeCase)
 {
-    IntegrityVerifier verifier(m_statusFile);
-    QSignalSpy busy(&verifier, &IntegrityVerifier::busyChanged);
-    QSignalSpy finished(&verifier, &IntegrityVerifier::finished);
     IntegrityCheck::Request request;
     request.caseId = "C-1";
-    request.caseDirectory = "/data/cases/C-1";
-    request.wholeCase = true;
-    request.acquisitions = {{"A-1", 1024, {{"SHA2-256", QString(64, 'a')}}}};
-    QTest::ignoreMessage(QtWarningMsg, "Integrity verification is not available yet");
-    QVERIFY(!verifier.start(request));
-    QVERIFY(!verifier.busy());
-    QCOMPARE(busy.size(), 0);
-    QCOMPARE(finished.size(), 0);
+    request.caseDirectory = folder;
+    request.tempDirectory = m_dir.filePath("tmp");
+    request.wholeCase = wholeCase;
+    request.password = "not needed";
+    for (const QString &id : {QString("A-1"), QString("A-2")}) {
+        const QString archive = QDir(folder).filePath(id + "-archive.zip");
+        const SealedPackages::Files files{{"Report.pdf", "pdf " + id.toLatin1()}};
+        if (!SealedPackages::pack(archive, files, id, SealedPackages::hashList(files)))
+            return {};
+        const SealedPackages::ArchiveIdentity identity = SealedPackages::identity(archive);
+        if (!SealedPackages::writeSummary(folder, id, identity)
+            || !SealedPackages::stamp(QDir(folder).filePath(id + "-summary.json"), m_tsa))
+            return {};
+        request.acquisitions << IntegrityCheck::PackageRecord{id, identity.size, identity.digests};
+        if (!wholeCase)
+            break;
+    }
+    return request;
 }
 
-QTEST_GUILESS_MAIN(TestIntegrityVerifier)
+bool TestIntegrityVerifier::runToTheEnd(IntegrityVerifier &verifier,
+                                        const IntegrityCheck::Request &request)
+{
+    QSignalSpy finished(&verifier, &IntegrityVerifier::finished);
+    return verifier.start(request) && (finished.size() == 1 || finished.wait(60000));
+}
+
+// A run shows its log, table and results, records its verdict and refuses a
+// second start meanwhile.
+void TestIntegrityVerifier::singleAcquisitionRun()
+{
+    const QString folder = m_dir.filePath("single/C-1");
+    const IntegrityCheck::Request request = sealedRequest(folder, false);
+    QCOMPARE(request.acquisitions.size(), 1);
+    const QString status = m_dir.filePath("single/integrity-status.json");
+    IntegrityVerifier verifier(status);
+    auto tester = testTableModel(verifier.tableResults());
+    QSignalSpy finished(&verifier, &IntegrityVerifier::finished);
+    QSignalSpy appended(&verifier, &IntegrityVerifier::logAppended);
+    QVERIFY(verifier.start(request));
+    QVERIFY(verifier.busy());
+    QCOMPARE(verifier.tableResults()->rowCount(), 1);
+    IntegrityCheck::Request other = request;
+    other.acquisitions[0].id = "A-9";
+    QVERIFY(!verifier.start(other));
+    QCOMPARE(verifier.tableResults()->index(0, 0).data(IntegrityResultModel::RecordIdRole),
+             QVariant("A-1"));
+    QVERIFY(finished.wait(60000));
+    QVERIFY(!verifier.busy());
+    QCOMPARE(verifier.outcome(), QString("verified"));
+    QCOMPARE(verifier.results().size(), 1);
+    QCOMPARE(verifier.results()[0].toMap().value("state"), QVariant("verified"));
+    QCOMPARE(verifier.tableResults()->index(0, 0).data(IntegrityResultModel::ResultStateRole),
+             QVariant("verified"));
+    QVERIFY(verifier.warning().isEmpty());
+    QVERIFY(verifier.lastRequest().password.isEmpty());
+    QVERIFY(!appended.isEmpty());
+    QVERIFY(verifier.logText().contains("[Verified] A-1 / Report.pdf | SHA2-256 / SHA3-256 / MD5"));
+    QCOMPARE(verifier.progress(), 100);
+    const QJsonObject saved = QJsonDocument::fromJson(readFile(status)).object();
+    const QJsonObject entry = saved.value(IntegrityVerifier::statusKey(folder, "A-1")).toObject();
+    QCOMPARE(entry.value("altered"), QJsonValue(false));
+    QVERIFY(QDateTime::fromString(entry.value("checkedAt").toString(), Qt::ISODateWithMs).isValid());
+    QVERIFY(entry.value("checkedAt").toString().endsWith('Z'));
+}
+
+void TestIntegrityVerifier::alteredThenRestored()
+{
+    const QString folder = m_dir.filePath("restored/C-1");
+    const IntegrityCheck::Request request = sealedRequest(folder, false);
+    const QString status = m_dir.filePath("restored/integrity-status.json");
+    const QString archive = QDir(folder).filePath("A-1-archive.zip");
+    const QByteArray original = readFile(archive);
+    QByteArray altered = original;
+    altered[altered.size() - 1] = char(altered.at(altered.size() - 1) ^ 1);
+    QVERIFY(writeFile(archive, altered));
+    {
+        IntegrityVerifier verifier(status);
+        QVERIFY(runToTheEnd(verifier, request));
+        QCOMPARE(verifier.outcome(), QString("altered"));
+        QVERIFY(verifier.isAltered(folder, "A-1"));
+        QVERIFY(verifier.results()[0].toMap().value("details").toString().startsWith(
+            "Hash mismatch (recorded / actual): "));
+    }
+    QVERIFY(writeFile(archive, original));
+    // A new instance reads the verdict back, then replaces it.
+    IntegrityVerifier verifier(status);
+    QVERIFY(verifier.isAltered(folder + "/", "A-1"));
+    QVERIFY(runToTheEnd(verifier, request));
+    QCOMPARE(verifier.outcome(), QString("verified"));
+    QVERIFY(!verifier.isAltered(folder, "A-1"));
+    QVERIFY(!IntegrityVerifier(status).isAltered(folder, "A-1"));
+}
+
+void TestIntegrityVerifier::wholeCaseRunHasNoLog()
+{
+    const QString folder = m_dir.filePath("whole/C-1");
+    const IntegrityCheck::Request request = sealedRequest(folder, true);
+    QCOMPARE(request.acquisitions.size(), 2);
+    IntegrityVerifier verifier(m_dir.filePath("whole/integrity-status.json"));
+    QSignalSpy appended(&verifier, &IntegrityVerifier::logAppended);
+    QVERIFY(runToTheEnd(verifier, request));
+    QCOMPARE(verifier.outcome(), QString("verified"));
+    QCOMPARE(appended.size(), 0);
+    QVERIFY(verifier.logText().isEmpty());
+    QCOMPARE(verifier.completedAcquisitions(), 2);
+    QCOMPARE(verifier.acquisitionCount(), 2);
+    QCOMPARE(verifier.progress(), 100);
+    QCOMPARE(verifier.results().size(), 2);
+}
+
+void TestIntegrityVerifier::outcomeWithoutRecords_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("nothing to check") << false << "incomplete";
+    QTest::newRow("cancelled at once") << true << "cancelled";
+}
+
+void TestIntegrityVerifier::outcomeWithoutRecords()
+{
+    QFETCH(bool, cancel);
+    QFETCH(QString, outcome);
+    const QString folder = m_dir.filePath("empty/C-1");
+    QVERIFY(QDir().mkpath(folder));
+    IntegrityCheck::Request request;
+    request.caseId = "C-1";
+    request.caseDirectory = folder;
+    request.tempDirectory = m_dir.filePath("tmp");
+    request.wholeCase = true;
+    request.acquisitions = cancel ? QList<IntegrityCheck::PackageRecord>{{"A-1", -1, {}}}
+                                  : QList<IntegrityCheck::PackageRecord>{};
+    IntegrityVerifier verifier(m_dir.filePath("empty/integrity-status.json"));
+    QSignalSpy finished(&verifier, &IntegrityVerifier::finished);
+    // The pool's threads are held until the cancel flag is set, so the run
+    // sees it from its first step.
+    QSemaphore release;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    for (int n = 0; n < threads; ++n)
+        pool->start([&release] { release.acquire(); });
+    QVERIFY(verifier.start(request));
+    if (cancel)
+        verifier.cancel();
+    release.release(threads);
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(verifier.outcome(), outcome);
+    QVERIFY(verifier.results().isEmpty());
+    if (cancel)
+        QCOMPARE(verifier.tableResults()->index(0, 0).data(IntegrityResultModel::ResultStateRole),
+                 QVariant("not-checked"));
+    QVERIFY(!QFile::exists(m_dir.filePath("empty/integrity-status.json")));
+}
+
+void TestIntegrityVerifier::statusNotSaved_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("a JSON array") << false;
+    QTest::newRow("lock held by another process") << true;
+}
+
+// The verdict stays in memory and the warning says so; the file is untouched.
+void TestIntegrityVerifier::statusNotSaved()
+{
+    QFETCH(bool, locked);
+    const QString folder = m_dir.filePath(QString("unsaved-%1/C-1").arg(locked));
+    const IntegrityCheck::Request request = sealedRequest(folder, false);
+    const QString status = QDir(folder).filePath("../integrity-status.json");
+    const QByteArray before = locked ? QByteArray("{}") : QByteArray("[{\"altered\": true}]");
+    QVERIFY(writeFile(status, before));
+    LockHolder holder;
+    if (locked)
+        QVERIFY(holder.hold(status + ".lock"));
+    QVERIFY(writeFile(QDir(folder).filePath("A-1-archive.zip"), "not the archive"));
+    IntegrityVerifier verifier(status);
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("could not be saved"));
+    QVERIFY(runToTheEnd(verifier, request));
+    QCOMPARE(verifier.warning(), QString("The integrity status could not be saved. The result is "
+                                         "available for this session only."));
+    QVERIFY(verifier.isAltered(folder, "A-1"));
+    QCOMPARE(readFile(status), before);
+}
+
+void TestIntegrityVerifier::resultMaps()
+{
+    IntegrityCheck::Record record("A-1", {});
+    record.addIssue(IntegrityCheck::Altered, "hash-mismatch", "ABC", "DEF");
+    record.checkedFiles = 3;
+    QCOMPARE(IntegrityVerifier::resultMap(record),
+             (QVariantMap{{"id", "A-1"}, {"state", "altered"}, {"checkedFiles", 3LL},
+                          {"details", "Hash mismatch (recorded / actual): ABC\nDEF"}}));
+    for (int n = 1; n < 250; ++n)
+        record.addIssue(IntegrityCheck::Incomplete, "bogus-code", {}, {});
+    const QStringList lines =
+        IntegrityVerifier::resultMap(record).value("details").toString().split('\n');
+    QCOMPARE(lines.size(), 202);
+    QCOMPARE(lines[2], QString("Archive could not be extracted"));
+    QCOMPARE(lines.last(), QString("Additional issues: 50"));
+}
+
+void TestIntegrityVerifier::logLines_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("missing file") << "x.txt" << 2 << "missing-file" << ""
+                                  << "[Altered] A-1 / x.txt | Missing or invalid file";
+    QTest::newRow("line feed in the message") << "x.txt" << 1 << "read-error" << "a\nb"
+                                              << "[Incomplete] A-1 / x.txt | File could not be read: a\\nb";
+    QTest::newRow("checking, no label") << "" << 1 << "checking-archive" << ""
+                                        << "[Checking...] A-1 | ZIP";
+    QTest::newRow("archive entry") << "a.zip/x" << 0 << "archive-entry" << ""
+                                   << "[Verified] A-1 / a.zip/x | ZIP / Size";
+    QTest::newRow("cancelled") << "x" << 1 << "cancelled" << ""
+                               << "[Cancelled] A-1 / x | Verification cancelled";
+}
+
+void TestIntegrityVerifier::logLines()
+{
+    QFETCH(QString, label);
+    QFETCH(int, level);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    QFETCH(QString, line);
+    QCOMPARE(IntegrityVerifier::formatLogLine("A-1", label, IntegrityCheck::Status(level), code,
+                                              message),
+             line);
+}
+
+// Rows move from "pending" through "checking" to their result; those never
+// finished are settled at the end.
+void TestIntegrityVerifier::tableRows()
+{
+    IntegrityResultModel model;
+    auto tester = testTableModel(&model);
+    IntegrityCheck::Request request;
+    request.caseId = "C-1";
+    request.checkCasePackage = true;
+    request.acquisitions = {{"A-1", -1, {}}, {"A-2", -1, {}}, {"A-3", -1, {}}};
+    model.resetFromRequest(request);
+    const auto state = [&](int row) {
+        return model.index(row, 0).data(IntegrityResultModel::ResultStateRole).toString();
+    };
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(state(0), QString("checking"));
+    QCOMPARE(model.index(2, 0).data(IntegrityResultModel::RowNumberRole), QVariant(2));
+    model.markChecking("A-1");
+    model.applyResult({{"id", "C-1"}, {"state", "verified"}});
+    model.applyResult({{"id", "A-1"}, {"state", "altered"}, {"checkedFiles", 4LL}});
+    model.markChecking("A-1");
+    model.markChecking("A-2");
+    model.finishPendingRows(true);
+    QCOMPARE((QStringList{state(0), state(1), state(2), state(3)}),
+             (QStringList{"verified", "altered", "cancelled", "not-checked"}));
+    QCOMPARE(model.index(1, 0).data(IntegrityResultModel::KindRole), QVariant("acquisition"));
+    QCOMPARE(model.roleNames().value(IntegrityResultModel::ResultStateRole), QByteArray("resultState"));
+    // An open case has no case row until a record for it arrives.
+    request.checkCasePackage = false;
+    model.resetFromRequest(request);
+    model.markChecking("A-1");
+    model.finishPendingRows(false);
+    QCOMPARE(state(0), QString("incomplete"));
+    model.applyResult({{"id", "C-1"}, {"state", "incomplete"}});
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(model.index(3, 0).data(IntegrityResultModel::KindRole), QVariant("case"));
+    QCOMPARE(model.index(3, 0).data(IntegrityResultModel::RowNumberRole), QVariant(0));
+    QVERIFY(!model.index(3, 0).data(Qt::DisplayRole).isValid());
+}
+
+int main(int argc, char *argv[])
+{
+    const int held = runLockHolder(argc, argv);
+    if (held >= 0)
+        return held;
+    QCoreApplication app(argc, argv);
+    TestIntegrityVerifier test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_integrityverifier.moc"
