@@ -42,7 +42,8 @@ QString hashList(const Files &files)
     return lines.join('\n') + '\n';
 }
 
-bool pack(const QString &archive, const Files &files, const QString &id, const QString &list)
+bool pack(const QString &archive, const Files &files, const QString &id, const QString &list,
+          const QString &password)
 {
     QTemporaryDir staging;
     bool ok = staging.isValid();
@@ -56,8 +57,10 @@ bool pack(const QString &archive, const Files &files, const QString &id, const Q
     QProcess zip;
     zip.setWorkingDirectory(staging.path());
     const QStringList entries = QDir(staging.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    zip.start("/usr/bin/7zz", QStringList{"a", "-tzip", "-bso0", "-bsp0",
-                                          QFileInfo(archive).absoluteFilePath(), "--"}
+    QStringList arguments{"a", "-tzip", "-bso0", "-bsp0"};
+    if (!password.isEmpty())
+        arguments << "-p" + password;
+    zip.start("/usr/bin/7zz", arguments + QStringList{QFileInfo(archive).absoluteFilePath(), "--"}
                                   + entries);
     return zip.waitForFinished(60000) && zip.exitStatus() == QProcess::NormalExit
            && zip.exitCode() == 0;

@@ -24,7 +24,8 @@ struct ArchiveIdentity
 QString hashList(const Files &files);
 // Packs the files, and the list as "<id>-hashlist.txt" when not empty, into
 // archive with the real 7zz; false when that fails.
-bool pack(const QString &archive, const Files &files, const QString &id, const QString &list);
+bool pack(const QString &archive, const Files &files, const QString &id, const QString &list,
+          const QString &password = QString());
 ArchiveIdentity identity(const QString &file);
 // "<id>-summary.json" over the archive beside it.
 bool writeSummary(const QString &folder, const QString &id, const ArchiveIdentity &archive);

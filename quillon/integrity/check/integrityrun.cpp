@@ -7,6 +7,7 @@
 
 #include "rulepackage/packagefiles.h"
 #include "sevenzip/sevenzipprocess.h"
+#include "timestamping/blockchain.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,6 +103,8 @@ void checkAcquisitionSummary(Run &run, const QString &packagesFolder, const QStr
     if (!QFileInfo(summary).isFile())
         return;
     const QString copy = checkSummaryStamp(summary, uniqueSubfolder(run.folder), record);
+    checkSummaryReceipt(QDir(packagesFolder).filePath(id + BlockChain::RawFileSuffix), summary,
+                        record);
     if (!copy.isEmpty() && !run.request.caseClosed)
         checkAgainstSummary(copy, QDir(packagesFolder).filePath(id + ArchiveSuffix), record,
                             run.cancel, run.progress);

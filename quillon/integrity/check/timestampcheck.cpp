@@ -1,17 +1,46 @@
 #include "integrity/check/timestampcheck.h"
 
+#include "foundation/filedigests.h"
 #include "rulepackage/packagefiles.h"
+#include "timestamping/blockchainreceipt.h"
 #include "timestamping/ts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace IntegrityCheck {
 
 namespace {
 
 const QString StampMessage = QStringLiteral("RFC 3161");
+const QString ReceiptMessage = QStringLiteral("blockchain");
+constexpr qint64 MaximumReceiptBytes = 4 * 1024 * 1024;
+
+bool isPlaceholder(const QJsonObject &transaction)
+{
+    return transaction.value("BlockchainName").toString() == QLatin1String("Blockchain")
+           && transaction.value("SubmittedHash").toString().trimmed().isEmpty();
+}
+
+bool receiptNames(const QByteArray &bytes, const QString &digest)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject())
+        return false;
+    const QJsonObject receipt = document.object();
+    for (auto it = receipt.constBegin(); it != receipt.constEnd(); ++it) {
+        const QJsonObject transaction = it.value().toObject();
+        if (isPlaceholder(transaction) || BlockChainReceipt::isFailed(transaction))
+            continue;
+        if (transaction.value("SubmittedHash").toString().trimmed().compare(
+                digest, Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
 
 bool isStampFile(const QFileInfo &info)
 {
@@ -52,6 +81,17 @@ QString checkSummaryStamp(const QString &summaryPath, const QString &folder, Rec
         return {};
     }
     return copy;
+}
+
+void checkSummaryReceipt(const QString &receiptPath, const QString &summaryPath, Record &record)
+{
+    const QFileInfo info(receiptPath);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    const QByteArray bytes = readBoundedFile(receiptPath, MaximumReceiptBytes);
+    const FileDigests::Result summary = FileDigests::ofFile(summaryPath, FileDigests::Sha2_256);
+    if (!summary.ok || !receiptNames(bytes, summary.sha2_256))
+        record.addIssue(Altered, QStringLiteral("hash-mismatch"), receiptPath, ReceiptMessage);
 }
 
 } // namespace IntegrityCheck

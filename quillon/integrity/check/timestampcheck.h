@@ -9,5 +9,9 @@ namespace IntegrityCheck {
 // Returns the validated copy of the summary, or empty with the finding: an
 // unstamped summary cannot be shown to be the sealed one.
 QString checkSummaryStamp(const QString &summaryPath, const QString &folder, Record &record);
+// Offline check of a blockchain receipt: every transaction that is neither
+// the library's placeholder nor its failure form must name the summary's
+// SHA-256. Whether the transactions are on a chain stays unchecked.
+void checkSummaryReceipt(const QString &receiptPath, const QString &summaryPath, Record &record);
 
 } // namespace IntegrityCheck

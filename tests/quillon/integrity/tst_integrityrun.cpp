@@ -1,6 +1,7 @@
 #include "integrity/check/integrityrun.h"
 
 #include "sevenzip/sevenzipprocess.h"
+#include "timestamping/blockchain.h"
 #include "timestamping/timestamprequestoptions.h"
 
 #include "sealedpackages.h"
@@ -9,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,7 +38,8 @@ enum class Tamper {
     ForeignReply,
     ResealedStampsKept,
     ResealedReplyRemoved,
-    ResealedUnstamped
+    ResealedUnstamped,
+    ReceiptOtherDigest
 };
 
 struct Finding
@@ -61,6 +65,8 @@ private slots:
     void openCaseAcquisition_data();
     void openCaseAcquisition();
     void cancelInTheSecondOfThree();
+    void closedCase_data();
+    void closedCase();
     void sevenZipMissing();
     void linkedTemporaryFolder();
 
@@ -68,6 +74,8 @@ private:
     PackageRecord seal(const QString &id, const SealedPackages::Files &files,
                        const QString &list = QString(), bool stamped = true);
     Request request(const QList<PackageRecord> &acquisitions) const;
+    // A served receipt naming digest, beside the library's placeholder.
+    bool writeReceipt(const QString &id, const QString &digest);
     QString caseFolder() const { return m_dir->filePath("C-1"); }
     QString inCase(const QString &name) const { return QDir(caseFolder()).filePath(name); }
 
@@ -112,7 +120,19 @@ PackageRecord TestIntegrityRun::seal(const QString &id, const SealedPackages::Fi
     QFile::remove(summary + ".tsr");
     if (stamped && !SealedPackages::stamp(summary, m_tsa))
         return {};
+    if (!writeReceipt(id, sha256sum(summary)))
+        return {};
     return {id, identity.size, identity.digests};
+}
+
+bool TestIntegrityRun::writeReceipt(const QString &id, const QString &digest)
+{
+    const QJsonObject served{{"BlockchainName", "Chain"}, {"TransactionID", "0xab"},
+                             {"EvidenceID", id}, {"SubmittedHash", digest}};
+    const QJsonObject placeholder{{"BlockchainName", "Blockchain"}, {"TransactionID", "off"},
+                                  {"EvidenceID", ""}, {"SubmittedHash", ""}};
+    return writeFile(inCase(id + BlockChain::RawFileSuffix),
+                     QJsonDocument(QJsonObject{{"res0", served}, {"res1", placeholder}}).toJson());
 }
 
 Request TestIntegrityRun::request(const QList<PackageRecord> &acquisitions) const
@@ -163,6 +183,9 @@ void TestIntegrityRun::openCaseAcquisition_data()
         << Tamper::ResealedReplyRemoved << F{{"missing-file", ".tsr"}} << int(Altered);
     QTest::newRow("re-sealed, both stamp files removed")
         << Tamper::ResealedUnstamped << F{{"missing-hash", "A-1-summary.json"}} << int(Incomplete);
+    QTest::newRow("a receipt naming another digest")
+        << Tamper::ReceiptOtherDigest << F{{"hash-mismatch", "A-1-summary-json-timestamp.json"}}
+        << int(Altered);
 }
 
 // One change per copy of a sealed acquisition, each found on its record.
@@ -252,6 +275,9 @@ void TestIntegrityRun::openCaseAcquisition()
             QVERIFY(writeFile(summary + ".tsr", tsr));
         break;
     }
+    case Tamper::ReceiptOtherDigest:
+        QVERIFY(writeReceipt("A-1", QString(64, 'd')));
+        break;
     case Tamper::None:
         break;
     }
@@ -305,6 +331,64 @@ void TestIntegrityRun::cancelInTheSecondOfThree()
     QCOMPARE(result.records[1].id, QString("A-2"));
     QCOMPARE(result.records[1].details.last().code, QString("cancelled"));
     QCOMPARE(reports.last().completedAcquisitions, 1);
+}
+
+void TestIntegrityRun::closedCase_data()
+{
+    QTest::addColumn<bool>("wholeCase");
+    QTest::addColumn<QString>("packagePassword");
+    QTest::addColumn<QString>("givenPassword");
+    QTest::addColumn<bool>("wrongCaseDigest");
+    QTest::addColumn<QStringList>("records"); // id and state
+    QTest::newRow("one acquisition: no case record")
+        << false << "" << "" << false << QStringList{"A-1 0"};
+    QTest::newRow("one acquisition, case digest wrong")
+        << false << "" << "" << true << QStringList{"C-1 2", "A-1 0"};
+    QTest::newRow("whole case: case record always")
+        << true << "" << "" << false << QStringList{"C-1 0", "A-1 0"};
+    QTest::newRow("with password") << true << "pw" << "pw" << false << QStringList{"C-1 0", "A-1 0"};
+    QTest::newRow("password not given") << true << "pw" << "" << false << QStringList{"C-1 1"};
+    QTest::newRow("wrong password") << false << "pw" << "nope" << false << QStringList{"C-1 1"};
+}
+
+// The closed case's package holds the case archive with its list and the
+// acquisitions' archives, and its stamped summary.
+void TestIntegrityRun::closedCase()
+{
+    QFETCH(bool, wholeCase);
+    QFETCH(QString, packagePassword);
+    QFETCH(QString, givenPassword);
+    QFETCH(bool, wrongCaseDigest);
+    QFETCH(QStringList, records);
+    const PackageRecord acquisition = seal("A-1", Content);
+    const SealedPackages::Files inner{{"A-1-archive.zip", readFile(inCase("A-1-archive.zip"))}};
+    const QString staging = m_dir->filePath("closed");
+    const QString caseArchive = QDir(staging).filePath("C-1-archive.zip");
+    QVERIFY(SealedPackages::pack(caseArchive, inner, "C-1", SealedPackages::hashList(inner)));
+    const SealedPackages::ArchiveIdentity identity = SealedPackages::identity(caseArchive);
+    QVERIFY(SealedPackages::writeSummary(staging, "C-1", identity));
+    const QString summary = QDir(staging).filePath("C-1-summary.json");
+    QVERIFY(SealedPackages::stamp(summary, m_tsa));
+    SealedPackages::Files package;
+    for (const char *name : {"C-1-archive.zip", "C-1-summary.json", "C-1-summary.json.tsq",
+                                "C-1-summary.json.tsr"})
+        package.insert(name, readFile(QDir(staging).filePath(name)));
+    QVERIFY(SealedPackages::pack(caseFolder() + ".zip", package, "C-1", {}, packagePassword));
+    Request closed = request({acquisition});
+    closed.caseClosed = true;
+    closed.checkCasePackage = wholeCase;
+    closed.wholeCase = wholeCase;
+    closed.password = givenPassword;
+    closed.casePackage = {"C-1", identity.size, identity.digests};
+    if (wrongCaseDigest)
+        closed.casePackage.hashes["MD5"] = QString(32, 'e');
+    const Result result = run(closed, m_cancel, {}, {}, {}, {});
+    QStringList published;
+    for (const Record &record : result.records)
+        published << record.id + " " + QString::number(record.state);
+    QCOMPARE(published, records);
+    if (!givenPassword.isEmpty() && givenPassword != packagePassword)
+        QCOMPARE(result.records[0].details[0].code, QString("password"));
 }
 
 void TestIntegrityRun::sevenZipMissing()
