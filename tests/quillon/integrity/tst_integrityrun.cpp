@@ -65,6 +65,8 @@ private slots:
     void openCaseAcquisition_data();
     void openCaseAcquisition();
     void cancelInTheSecondOfThree();
+    void evidencePackages_data();
+    void evidencePackages();
     void closedCase_data();
     void closedCase();
     void sevenZipMissing();
@@ -331,6 +333,55 @@ void TestIntegrityRun::cancelInTheSecondOfThree()
     QCOMPARE(result.records[1].id, QString("A-2"));
     QCOMPARE(result.records[1].details.last().code, QString("cancelled"));
     QCOMPARE(reports.last().completedAcquisitions, 1);
+}
+
+void TestIntegrityRun::evidencePackages_data()
+{
+    QTest::addColumn<bool>("alteredInBundle");
+    QTest::newRow("intact") << false;
+    QTest::newRow("a bundle's file altered") << true;
+}
+
+// The acquisition's evidence in both package forms: a bundle (files, summary,
+// inner archive with its list) and an archive with its own list; rows of the
+// acquisition's list that name bundle files reach the files already extracted.
+void TestIntegrityRun::evidencePackages()
+{
+    QFETCH(bool, alteredInBundle);
+    const QString staging = m_dir->filePath("evidence");
+    const SealedPackages::Files shot{{"E-1.png", "screen shot"}};
+    const QString innerArchive = QDir(staging).filePath("E-1-archive.zip");
+    QVERIFY(SealedPackages::pack(innerArchive, shot, "E-1",
+                                 SealedPackages::hashList({{"E-1/E-1.png", "screen shot"}})));
+    QVERIFY(SealedPackages::writeSummary(staging, "E-1", SealedPackages::identity(innerArchive)));
+    const SealedPackages::Files bundle{
+        {"E-1.png", alteredInBundle ? "screen shoT" : "screen shot"},
+        {"E-1-summary.json", readFile(QDir(staging).filePath("E-1-summary.json"))},
+        {"E-1-archive.zip", readFile(innerArchive)}};
+    const QString bundlePath = QDir(staging).filePath("E-1.zip");
+    QVERIFY(SealedPackages::pack(bundlePath, bundle, "E-1", {}));
+    const SealedPackages::Files mail{{"E-2-Mail.eml", "mail"}};
+    const QString mailArchive = QDir(staging).filePath("E-2-archive.zip");
+    QVERIFY(SealedPackages::pack(mailArchive, mail, "E-2",
+                                 SealedPackages::hashList({{"E-2/E-2-Mail.eml", "mail"}})));
+    const SealedPackages::Files acquisition{{"Evidences/E-1.zip", readFile(bundlePath)},
+                                            {"Evidences/E-2-archive.zip", readFile(mailArchive)},
+                                            {"Report.pdf", "pdf bytes"}};
+    SealedPackages::Files listed = acquisition;
+    listed.insert("Evidences/E-1.png", "screen shot");
+    const PackageRecord expected = seal("A-1", acquisition, SealedPackages::hashList(listed));
+    const Result result = run(request({expected}), m_cancel, {}, {}, {}, {});
+    QCOMPARE(result.records.size(), 1);
+    const Record &record = result.records[0];
+    QStringList found;
+    for (const Detail &detail : record.details)
+        found << detail.code + " " + QFileInfo(detail.path).fileName();
+    const QStringList mismatch(3, "hash-mismatch E-1.png");
+    QCOMPARE(found, alteredInBundle ? mismatch : QStringList());
+    // The archive twice (recorded, summary), the bundle's inner archive by its
+    // summary, the shot in it, the mail, and the acquisition list's four rows:
+    // the bundle's shot is read where the bundle was extracted.
+    QCOMPARE(record.checkedFiles, 9);
 }
 
 void TestIntegrityRun::closedCase_data()
