@@ -21,7 +21,7 @@ QString systemError(const char *call)
 
 } // namespace
 
-FullFileSystem::FullFileSystem()
+FullFileSystem::FullFileSystem(const QByteArray &size)
 {
     if (!m_folder.isValid()) {
         m_reason = QStringLiteral("no temporary folder for the mount point");
@@ -37,7 +37,9 @@ FullFileSystem::FullFileSystem()
         return;
     }
     const QByteArray point = QFile::encodeName(m_folder.path());
-    if (mount("tmpfs", point.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
+    const QByteArray options = "size=" + size;
+    if (mount("tmpfs", point.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData())
+        != 0) {
         m_reason = systemError("mounting a tmpfs");
         return;
     }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A small tmpfs (64 KiB) mounted at a folder of its own in a private mount
+// A small tmpfs (64 KiB unless given as "20m" etc.) mounted at a folder of its own in a private mount
 // namespace that this test process enters, so that writes fail as on a really
 // full disk: short writes, failed flushes of buffered tails. Needs root and
 // unshare; without them available() is false and reason() says why. Create it
@@ -11,7 +11,7 @@
 class FullFileSystem
 {
 public:
-    FullFileSystem();
+    explicit FullFileSystem(const QByteArray &size = "64k");
     ~FullFileSystem();
 
     bool available() const;

@@ -2,6 +2,7 @@
 
 #include "sevenzip/sevenzipprocess.h"
 
+#include "fullfilesystem.h"
 #include "testarchive.h"
 #include "testfiles.h"
 
@@ -58,12 +59,15 @@ private slots:
     void encrypted();
     void crcDamage();
     void missingArchive();
+    void freeSpace_data();
+    void freeSpace();
 
 private:
     QString archive(const QByteArray &bytes) { return writeTestFile(*m_dir, "a.zip", bytes); }
     bool runExtract(const QString &archive, const QString &password = {});
 
     QString m_program;
+    std::unique_ptr<FullFileSystem> m_small;
     std::unique_ptr<QTemporaryDir> m_dir;
     Record m_record;
     QList<LogLine> m_lines;
@@ -73,6 +77,8 @@ private:
 
 void TestIntegrityExtraction::initTestCase()
 {
+    // Before any thread starts: the mount namespace is entered by this process.
+    m_small = std::make_unique<FullFileSystem>("20m");
     QString reason;
     m_program = SevenZipProcess::locate(&reason);
     QVERIFY2(!m_program.isEmpty(), qPrintable(reason));
@@ -307,6 +313,35 @@ void TestIntegrityExtraction::missingArchive()
     QVERIFY(!runExtract(m_dir->filePath("none.zip")));
     m_cancel = false;
     QCOMPARE(m_record.issueCount, 1);
+}
+
+void TestIntegrityExtraction::freeSpace_data()
+{
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<bool>("extracted");
+    QTest::newRow("exactly the 16 MiB reserve") << qint64(16 * 1024 * 1024) << false;
+    QTest::newRow("reserve and 64 KiB") << qint64(16 * 1024 * 1024 + 65536) << true;
+}
+
+// The reserve stays free; what would eat into it is not extracted at all.
+void TestIntegrityExtraction::freeSpace()
+{
+    QFETCH(qint64, free);
+    QFETCH(bool, extracted);
+    if (!m_small->available())
+        QSKIP(qPrintable(m_small->reason()));
+    m_small->empty();
+    const QString path = archive(TestArchive::zip({Member::file("x.bin", QByteArray(1000, 'x'))}));
+    QVERIFY(m_small->fill(free));
+    const QString folder = m_small->filePath("out");
+    QCOMPARE(extract(m_program, path, folder, {}, m_record, m_cancel, {}), extracted);
+    QCOMPARE(m_record.details.size(), extracted ? 0 : 1);
+    if (!extracted) {
+        QCOMPARE(m_record.details[0].code, QString("space-error"));
+        QCOMPARE(m_record.state, int(Incomplete));
+        QVERIFY(!QFile::exists(folder + "/x.bin"));
+    }
+    m_small->empty();
 }
 
 QTEST_GUILESS_MAIN(TestIntegrityExtraction)
