@@ -4,6 +4,8 @@
 #include "timestamping/blockchain.h"
 #include "timestamping/timestamprequestoptions.h"
 
+#include "acquisitionfixture.h"
+#include "casemanagerpackaging.h"
 #include "sealedpackages.h"
 #include "testfiles.h"
 #include "testtsa.h"
@@ -69,6 +71,7 @@ private slots:
     void evidencePackages();
     void closedCase_data();
     void closedCase();
+    void sealedByThePackaging();
     void sevenZipMissing();
     void linkedTemporaryFolder();
 
@@ -442,6 +445,38 @@ void TestIntegrityRun::closedCase()
         QCOMPARE(result.records[0].details[0].code, QString("password"));
 }
 
+// An acquisition packaged, sealed and stamped by the landed packaging verifies
+// clean, and reads altered once a byte of its archive changes.
+void TestIntegrityRun::sealedByThePackaging()
+{
+    AcquisitionFixture f;
+    QVERIFY(f.write("Report.pdf", "report bytes"));
+    QVERIFY(f.write("Artifacts/page.html", "<html></html>"));
+    TimestampRequestOptions::DefaultUrl = m_tsa.url();
+    Acquisition::ArchiveValidationToken token;
+    QVERIFY(f.package(&token));
+    QVERIFY(CaseManagerPackaging::finalize(f.session, *f.storage, f.acquisition, true, &token));
+    const QString caseFolder = f.storage->CaseDirecotry();
+    const QString id = f.acquisition.uid();
+    const QString archive = QDir(caseFolder).filePath(id + "-archive.zip");
+    QVERIFY2(QFileInfo::exists(archive), qPrintable(QDir(caseFolder).entryList().join(", ")));
+    const SealedPackages::ArchiveIdentity identity = SealedPackages::identity(archive);
+    Request sealed = request({{id, identity.size, identity.digests}});
+    sealed.caseId = AcquisitionFixture::CaseId;
+    sealed.caseDirectory = caseFolder;
+    Result result = run(sealed, m_cancel, {}, {}, {}, {});
+    QCOMPARE(result.records.size(), 1);
+    QStringList found;
+    for (const Detail &detail : result.records[0].details)
+        found << detail.code + " " + detail.path + " " + detail.message;
+    QVERIFY2(result.records[0].details.isEmpty(), qPrintable(found.join("; ")));
+    QByteArray bytes = readFile(archive);
+    bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 1);
+    QVERIFY(writeFile(archive, bytes));
+    result = run(sealed, m_cancel, {}, {}, {}, {});
+    QCOMPARE(result.records[0].state, int(Altered));
+}
+
 void TestIntegrityRun::sevenZipMissing()
 {
     SevenZipProcess::Program = m_dir->filePath("no-7zz");
@@ -464,6 +499,6 @@ void TestIntegrityRun::linkedTemporaryFolder()
              QStringList());
 }
 
-QTEST_GUILESS_MAIN(TestIntegrityRun)
+QTEST_MAIN(TestIntegrityRun)
 
 #include "tst_integrityrun.moc"
