@@ -184,6 +184,18 @@ SevenZipError SevenZipError::fromResult(const SevenZipProcess::Result &result,
         else if (!error.code)
             error.code = codeForMessage(line);
     }
+    // A listing names the damage it met in its own output, in an "ERRORS:"
+    // block; item lines are never read for it, as an item may be named so.
+    bool inErrors = false;
+    for (qsizetype at = 0; !error.code && at < result.output.size(); ++at) {
+        const QString &line = result.output.at(at);
+        if (line == QLatin1String("ERRORS:"))
+            inErrors = true;
+        else if (line.isEmpty() || line.contains(QLatin1String(" = ")))
+            inErrors = false;
+        else if (inErrors)
+            error.code = codeForMessage(line);
+    }
     if (!error.code)
         error.code = exitCodeError(result);
     const QStringList scanned = scanWarningPaths(result.output, workingDirectory);

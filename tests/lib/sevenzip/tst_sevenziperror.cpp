@@ -66,6 +66,13 @@ void TestSevenZipError::fromResult_data()
                        "Open ERROR: Cannot open the file as [zip] archive"}
         << QStringList{} << 2 << SevenZipError::makeCode(SevenZipError::NotArchive)
         << QStringList{} << false;
+    QTest::newRow("damage noted in a listing")
+        << QStringList{} << QStringList{"Path = cut.zip", "Type = zip", "ERRORS:",
+                                        "Unexpected end of archive", "Physical Size = 60"}
+        << 2 << SevenZipError::makeCode(SevenZipError::UnexpectedEnd) << QStringList{} << false;
+    QTest::newRow("an item named like damage is no damage")
+        << QStringList{} << QStringList{"Path = Unexpected end of archive", "Size = 3"} << 2
+        << SevenZipError::makeCode(SevenZipError::Fatal) << QStringList{} << false;
     QTest::newRow("silent failure keeps the exit code")
         << QStringList{} << QStringList{} << 8
         << SevenZipError::makeCode(SevenZipError::OutOfMemory) << QStringList{} << false;

@@ -57,7 +57,8 @@ private slots:
     void intactArchive();
     void encrypted_data();
     void encrypted();
-    void crcDamage();
+    void damage_data();
+    void damage();
     void missingArchive();
     void freeSpace_data();
     void freeSpace();
@@ -288,18 +289,36 @@ void TestIntegrityExtraction::encrypted()
     QCOMPARE(QFileInfo::exists(m_dir->filePath("out")), !password.isEmpty());
 }
 
-void TestIntegrityExtraction::crcDamage()
+void TestIntegrityExtraction::damage_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("CRC damage") << "crc";
+    QTest::newRow("cut short") << "cut";
+    QTest::newRow("broken headers") << "headers";
+    QTest::newRow("not an archive") << "garbage";
+}
+
+// Damage to an unencrypted archive shows it altered, with 7-Zip's reason.
+void TestIntegrityExtraction::damage()
+{
+    QFETCH(QString, kind);
     Member stored = Member::file("x.txt", QByteArray(4000, 'q'));
     stored.method = "stored";
-    QByteArray bytes = TestArchive::zip({stored});
+    QByteArray bytes = TestArchive::zip({stored, Member::file("y.txt", "y")});
     const qsizetype at = bytes.indexOf(QByteArray(100, 'q'));
     QVERIFY(at > 0);
-    bytes[at + 50] = 'z';
+    if (kind == "crc")
+        bytes[at + 50] = 'z';
+    else if (kind == "cut")
+        bytes.truncate(at + 100);
+    else if (kind == "headers")
+        bytes.replace(bytes.lastIndexOf("PK\x01\x02"), 4, "XXXX");
+    else
+        bytes = QByteArray(3000, 'g');
     QVERIFY(!runExtract(archive(bytes)));
     QCOMPARE(m_record.details.size(), 1);
     QCOMPARE(m_record.details[0].code, QString("archive-error"));
-    QCOMPARE(m_record.state, int(Altered));
+    QVERIFY2(m_record.state == int(Altered), qPrintable(m_record.details[0].message));
     QVERIFY(!m_record.details[0].message.isEmpty());
 }
 
