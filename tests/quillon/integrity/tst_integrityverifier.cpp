@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -49,6 +50,7 @@ private slots:
     void outcomeWithoutRecords();
     void statusNotSaved_data();
     void statusNotSaved();
+    void updatesCoalesced();
     void resultMaps();
     void logLines_data();
     void logLines();
@@ -340,6 +342,38 @@ void TestIntegrityVerifier::statusNotSaved()
                                          "available for this session only."));
     QVERIFY(verifier.isAltered(folder, "A-1"));
     QCOMPARE(readFile(status), before);
+}
+
+// However many files are checked, the table, properties and log move at most
+// once per flush interval, the log in whole batches.
+void TestIntegrityVerifier::updatesCoalesced()
+{
+    const QString folder = m_dir.filePath("many/C-1");
+    SealedPackages::Files files;
+    for (int n = 0; n < 2000; ++n)
+        files.insert(QString("Artifacts/f%1.txt").arg(n), QByteArray::number(n));
+    const QString archive = QDir(folder).filePath("A-1-archive.zip");
+    QVERIFY(SealedPackages::pack(archive, files, "A-1", SealedPackages::hashList(files)));
+    const SealedPackages::ArchiveIdentity identity = SealedPackages::identity(archive);
+    IntegrityCheck::Request request;
+    request.caseId = "C-1";
+    request.caseDirectory = folder;
+    request.tempDirectory = m_dir.filePath("tmp");
+    request.acquisitions = {{"A-1", identity.size, identity.digests}};
+    IntegrityVerifier verifier(m_dir.filePath("many/integrity-status.json"));
+    QSignalSpy progress(&verifier, &IntegrityVerifier::progressChanged);
+    QSignalSpy appended(&verifier, &IntegrityVerifier::logAppended);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(runToTheEnd(verifier, request));
+    // A coarse timer may fire up to 5 % early; one more for the start and
+    // one for the last flush.
+    const qint64 flushes = clock.elapsed() / 95 + 2;
+    QVERIFY2(progress.size() <= flushes, qPrintable(QString("%1 > %2").arg(progress.size()).arg(flushes)));
+    QVERIFY(appended.size() <= flushes);
+    QVERIFY(appended.size() < 2000);
+    QCOMPARE(verifier.results()[0].toMap().value("checkedFiles"), QVariant(2001LL));
+    QCOMPARE(verifier.logText().count("| SHA2-256 / SHA3-256 / MD5"), 2 * 2001);
 }
 
 void TestIntegrityVerifier::resultMaps()
