@@ -6,7 +6,7 @@ const char *const Keys[] = {"id", "number", "state", "checkedFiles", "details", 
 
 QVariantMap row(const QString &id, int number, const QString &kind, const QString &state)
 {
-    return {{"id", id},       {"number", number},   {"kind", kind},
+    return {{"id", id},       {"number", number},    {"kind", kind},
             {"state", state}, {"checkedFiles", 0LL}, {"details", QString()}};
 }
 
@@ -19,17 +19,17 @@ int IntegrityResultModel::rowCount(const QModelIndex &parent) const
 
 QVariant IntegrityResultModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size()
-        || role < RecordIdRole || role > KindRole)
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size() || role < RecordIdRole
+        || role > KindRole)
         return {};
     return m_rows.at(index.row()).value(QLatin1String(Keys[role - RecordIdRole]));
 }
 
 QHash<int, QByteArray> IntegrityResultModel::roleNames() const
 {
-    return {{RecordIdRole, "recordId"},         {RowNumberRole, "rowNumber"},
-            {ResultStateRole, "resultState"},   {CheckedFilesRole, "checkedFiles"},
-            {DetailsRole, "details"},           {KindRole, "kind"}};
+    return {{RecordIdRole, "recordId"},       {RowNumberRole, "rowNumber"},
+            {ResultStateRole, "resultState"}, {CheckedFilesRole, "checkedFiles"},
+            {DetailsRole, "details"},         {KindRole, "kind"}};
 }
 
 void IntegrityResultModel::addRow(const QVariantMap &values)

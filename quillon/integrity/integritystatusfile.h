@@ -8,7 +8,10 @@
 class IntegrityStatusFile
 {
 public:
-    explicit IntegrityStatusFile(const QString &path) : m_path(path) {}
+    explicit IntegrityStatusFile(const QString &path)
+        : m_path(path)
+    {
+    }
 
     // Empty when missing, unreadable or not an object.
     QJsonObject read() const;

@@ -62,7 +62,9 @@ QString caseFolded(const QString &text)
 } // namespace
 
 IntegrityVerifier::IntegrityVerifier(const QString &statusFile, QObject *parent)
-    : QObject(parent), m_statusFile(statusFile), m_status(m_statusFile.read())
+    : QObject(parent)
+    , m_statusFile(statusFile)
+    , m_status(m_statusFile.read())
 {
     m_flushTimer.setInterval(100);
     connect(&m_flushTimer, &QTimer::timeout, this, &IntegrityVerifier::flushPendingUpdates);
@@ -112,15 +114,15 @@ bool IntegrityVerifier::start(const Request &request)
     const bool wholeCase = request.wholeCase;
     LogCallback log;
     if (!wholeCase) {
-        log = [pending](const QString &id, const QString &label, Status level,
-                        const QString &code, const QString &message) {
+        log = [pending](const QString &id, const QString &label, Status level, const QString &code,
+                        const QString &message) {
             const QString line = formatLogLine(id, label, level, code, message);
             QMutexLocker locker(&pending->mutex);
             pending->logLines << line;
         };
     }
-    const ProgressCallback progress = [pending, wholeCase](const QString &id,
-                                                           const QString &file, int percent) {
+    const ProgressCallback progress = [pending, wholeCase](const QString &id, const QString &file,
+                                                           int percent) {
         QMutexLocker locker(&pending->mutex);
         pending->currentFile = id + QLatin1Char('\n') + file;
         if (!wholeCase)
@@ -303,8 +305,7 @@ QVariantMap IntegrityVerifier::resultMap(const Record &record)
 }
 
 QString IntegrityVerifier::formatLogLine(const QString &recordId, const QString &label,
-                                         Status level, const QString &code,
-                                         const QString &message)
+                                         Status level, const QString &code, const QString &message)
 {
     QString status;
     if (code.startsWith(QLatin1String("checking-")))

@@ -32,8 +32,11 @@ QString hashList(const Files &files)
         "Acquisition Hash Timestamp UTC\tSHA2-256 At The Time Of Acquisition (from DB)\t"
         "SHA3-256 At The Time Of Acquisition (from DB)\tMD5 At The Time Of Acquisition (from DB)")};
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        lines << QStringList{it.key(), "2026-12-01 10:00:00", "2026-12-01 10:00:00",
-                             QString::number(it.value().size()), "2026-12-01 10:00:01",
+        lines << QStringList{it.key(),
+                             "2026-12-01 10:00:00",
+                             "2026-12-01 10:00:00",
+                             QString::number(it.value().size()),
+                             "2026-12-01 10:00:01",
                              hex(it.value(), QCryptographicHash::Sha256),
                              hex(it.value(), QCryptographicHash::Sha3_256),
                              hex(it.value(), QCryptographicHash::Md5)}
@@ -56,12 +59,13 @@ bool pack(const QString &archive, const Files &files, const QString &id, const Q
         return false;
     QProcess zip;
     zip.setWorkingDirectory(staging.path());
-    const QStringList entries = QDir(staging.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList entries =
+        QDir(staging.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     QStringList arguments{"a", "-tzip", "-bso0", "-bsp0"};
     if (!password.isEmpty())
         arguments << "-p" + password;
-    zip.start("/usr/bin/7zz", arguments + QStringList{QFileInfo(archive).absoluteFilePath(), "--"}
-                                  + entries);
+    zip.start("/usr/bin/7zz",
+              arguments + QStringList{QFileInfo(archive).absoluteFilePath(), "--"} + entries);
     return zip.waitForFinished(60000) && zip.exitStatus() == QProcess::NormalExit
            && zip.exitCode() == 0;
 }

@@ -19,8 +19,8 @@ constexpr qint64 FreeSpaceReserve = 16 * 1024 * 1024;
 
 struct Directory
 {
-    QSet<QString> entries; // case-folded, files and folders
-    QSet<QString> files;   // case-folded
+    QSet<QString> entries;       // case-folded, files and folders
+    QSet<QString> files;         // case-folded
     QMap<QString, qint64> sizes; // file path as stored -> size
     qint64 total = 0;
     bool encrypted = false;
@@ -62,8 +62,8 @@ void recordFailure(const SevenZipError &error, const Directory &directory, const
         word = QStringLiteral("unsafe-archive");
     else if (directory.encrypted || sameCode(error, SevenZipError::WrongPassword))
         word = QStringLiteral("password");
-    const bool altered =
-        word == QLatin1String("unsafe-archive") || (damaged && !directory.encrypted);
+    const bool altered = word == QLatin1String("unsafe-archive")
+                         || (damaged && !directory.encrypted);
     record.addIssue(altered ? Altered : Incomplete, word, archive,
                     error.message.isEmpty() ? QStringLiteral("Unknown exception") : error.message);
 }
@@ -80,7 +80,8 @@ bool readDirectory(const QList<SevenZipListing::Entry> &items, const QString &ar
         if (entry.isDirectory && path.endsWith(QLatin1Char('/')))
             path.chop(1);
         const QString folded = path.toCaseFolded();
-        if (!isSafeRelativePath(path) || isLinkEntry(entry) || directory->entries.contains(folded)) {
+        if (!isSafeRelativePath(path) || isLinkEntry(entry)
+            || directory->entries.contains(folded)) {
             record.addIssue(Altered, QStringLiteral("unsafe-archive"), archive, path);
             return false;
         }
@@ -124,9 +125,8 @@ bool enoughSpace(const QString &folder, qint64 total)
     return usable >= total;
 }
 
-void checkExtractedFiles(const Directory &directory, const QString &archive,
-                         const QString &folder, const CancelFlag &cancel, Record &record,
-                         bool *complete)
+void checkExtractedFiles(const Directory &directory, const QString &archive, const QString &folder,
+                         const CancelFlag &cancel, Record &record, bool *complete)
 {
     const QString archiveName = QFileInfo(archive).fileName();
     for (auto it = directory.sizes.cbegin(); it != directory.sizes.cend(); ++it) {
@@ -138,7 +138,8 @@ void checkExtractedFiles(const Directory &directory, const QString &archive,
         const QString previous = record.currentFile;
         record.currentFile = archiveName + QLatin1Char('/') + it.key();
         const QFileInfo info(file);
-        if (!info.isFile() || isLinkOrJunction(info) || !pathHasNoLinkedAncestor(info.absolutePath()))
+        if (!info.isFile() || isLinkOrJunction(info)
+            || !pathHasNoLinkedAncestor(info.absolutePath()))
             record.addIssue(Altered, QStringLiteral("missing-file"), it.key(), QString());
         else if (info.size() == it.value())
             record.logLine(Verified, QStringLiteral("archive-entry"), it.key(), QString());

@@ -72,9 +72,14 @@ public:
     HashListWalk(const QString &root, const QString &name, HashListMode mode, Record &record,
                  const CancelFlag &cancel, const ProgressCallback &progress,
                  const EvidenceFiles &evidenceFiles)
-        : m_root(root), m_name(name), m_mode(mode), m_record(record), m_cancel(cancel),
-          m_progress(progress), m_evidenceFiles(evidenceFiles),
-          m_prefix(name.chopped(qMin<qsizetype>(name.size(), 13)))
+        : m_root(root)
+        , m_name(name)
+        , m_mode(mode)
+        , m_record(record)
+        , m_cancel(cancel)
+        , m_progress(progress)
+        , m_evidenceFiles(evidenceFiles)
+        , m_prefix(name.chopped(qMin<qsizetype>(name.size(), 13)))
     {
     }
 
@@ -164,7 +169,8 @@ bool HashListWalk::checkRow(const QStringList &fields, const Columns &columns)
 
 void HashListWalk::reportUnrecorded()
 {
-    QDirIterator it(m_root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator it(m_root, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
     while (it.hasNext() && !m_cancel.load()) {
         QString relative = QDir(m_root).relativeFilePath(it.next());
         relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -204,14 +210,16 @@ void checkHashList(const QString &root, const QString &hashListName, HashListMod
             continue;
         const QStringList fields = line.split(QLatin1Char('\t'));
         if (fields.size() != columns->count) {
-            record.addIssue(Incomplete, QStringLiteral("invalid-manifest"), hashListName, QString());
+            record.addIssue(Incomplete, QStringLiteral("invalid-manifest"), hashListName,
+                            QString());
             continue;
         }
         if (!walk.checkRow(fields, *columns))
             return;
     }
     if (list.error() != QFileDevice::NoError)
-        record.addIssue(Incomplete, QStringLiteral("read-error"), hashListName, list.errorString());
+        record.addIssue(Incomplete, QStringLiteral("read-error"), hashListName,
+                        list.errorString());
     if (mode.reportUnrecorded && !cancel.load())
         walk.reportUnrecorded();
 }

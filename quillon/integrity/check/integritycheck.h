@@ -46,9 +46,8 @@ struct Detail
     QString message;
 };
 
-using LogCallback = std::function<void(const QString &recordId, const QString &label,
-                                       Status level, const QString &code,
-                                       const QString &message)>;
+using LogCallback = std::function<void(const QString &recordId, const QString &label, Status level,
+                                       const QString &code, const QString &message)>;
 // Percent in 0..100 of the file being read or extracted.
 using ProgressCallback =
     std::function<void(const QString &recordId, const QString &fileName, int percent)>;
@@ -59,11 +58,14 @@ struct Record
     static constexpr int MaximumDetails = 200;
 
     Record() = default;
-    Record(const QString &id, const LogCallback &log) : id(id), log(log) {}
+    Record(const QString &id, const LogCallback &log)
+        : id(id)
+        , log(log)
+    {
+    }
 
     // Counts every finding, keeps the first MaximumDetails, logs it.
-    void addIssue(Status level, const QString &code, const QString &path,
-                  const QString &message);
+    void addIssue(Status level, const QString &code, const QString &path, const QString &message);
     // A line of the run's log that changes nothing of the record.
     void logLine(Status level, const QString &code, const QString &path,
                  const QString &message) const;
@@ -73,7 +75,7 @@ struct Record
     QList<Detail> details;
     qint64 checkedFiles = 0; // files whose digests were computed unchanged
     qint64 issueCount = 0;
-    LogCallback log; // emptied when the record is published
+    LogCallback log;     // emptied when the record is published
     QString currentFile; // label of the file being checked, if any
 };
 
@@ -100,7 +102,9 @@ class RecordSink
 {
 public:
     RecordSink(const CancelFlag &cancel, const RecordCallback &callback, Result *result)
-        : m_cancel(cancel), m_callback(callback), m_result(result)
+        : m_cancel(cancel)
+        , m_callback(callback)
+        , m_result(result)
     {
     }
 

@@ -65,8 +65,10 @@ void checkEvidencePackage(const QString &program, const QFileInfo &package,
     const QString bundle = uniqueSubfolder(temporaryFolder);
     if (!extract(program, package.filePath(), bundle, {}, record, cancel, progress))
         return;
-    for (const QFileInfo &file : QDir(bundle).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-        evidenceFiles->insert(QStringLiteral("Evidences/") + file.fileName(), file.absoluteFilePath());
+    for (const QFileInfo &file :
+         QDir(bundle).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        evidenceFiles->insert(QStringLiteral("Evidences/") + file.fileName(),
+                              file.absoluteFilePath());
     checkSummary(bundle, base, record, cancel, progress);
     const QString inner = uniqueSubfolder(temporaryFolder);
     if (extract(program, QDir(bundle).filePath(base + ArchiveSuffix), inner, {}, record, cancel,
@@ -82,8 +84,8 @@ bool checkCasePackage(Run &run, Record &caseRecord, QString *packagesFolder)
                  request.password, caseRecord, run.cancel, run.progress))
         return false;
     const QString archive = QDir(outer).filePath(request.caseId + ArchiveSuffix);
-    checkFile(archive, request.casePackage.size, request.casePackage.hashes, caseRecord, run.cancel,
-              run.progress);
+    checkFile(archive, request.casePackage.size, request.casePackage.hashes, caseRecord,
+              run.cancel, run.progress);
     checkSummaryStamp(QDir(outer).filePath(request.caseId + SummarySuffix),
                       uniqueSubfolder(run.folder), caseRecord);
     checkSummary(outer, request.caseId, caseRecord, run.cancel, run.progress);
@@ -121,7 +123,8 @@ void checkAcquisitions(Run &run, const QString &packagesFolder,
         if (acquisitionProgress)
             acquisitionProgress({expected.id, i, count, completed});
         Record record(expected.id, run.log);
-        checkAcquisitionPackage(run.program, QDir(packagesFolder).filePath(expected.id + ArchiveSuffix),
+        checkAcquisitionPackage(run.program,
+                                QDir(packagesFolder).filePath(expected.id + ArchiveSuffix),
                                 expected, run.folder, record, run.cancel, run.progress);
         checkAcquisitionSummary(run, packagesFolder, expected.id, record);
         if (run.sink.publish(record)) {

@@ -30,7 +30,8 @@ bool isValidRecordedDigest(const QString &name, const QString &value)
 
 bool isUsableFile(const QFileInfo &info)
 {
-    return info.isFile() && !isLinkOrJunction(info) && pathHasNoLinkedAncestor(info.absolutePath());
+    return info.isFile() && !isLinkOrJunction(info)
+           && pathHasNoLinkedAncestor(info.absolutePath());
 }
 
 void compareDigests(const QString &path, const Digests &computed, const Digests &recorded,
@@ -64,10 +65,11 @@ std::optional<Digests> computeDigests(const QString &path, Record &record,
     qint64 bytesRead = 0;
     int lastPercent = -1;
     const QString name = before.fileName();
-    const FileDigests::Result result = FileDigests::ofFile(
-        path, FileDigests::AllAlgorithms, [&](qint64 read) {
+    const FileDigests::Result result =
+        FileDigests::ofFile(path, FileDigests::AllAlgorithms, [&](qint64 read) {
             bytesRead = read;
-            const int percent = size < 1 ? 100 : int(std::clamp<qint64>(read * 100 / size, 0, 100));
+            const int percent = size < 1 ? 100
+                                         : int(std::clamp<qint64>(read * 100 / size, 0, 100));
             if (progress && percent != lastPercent) {
                 lastPercent = percent;
                 progress(record.id, name, percent);

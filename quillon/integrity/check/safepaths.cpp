@@ -15,13 +15,12 @@ bool isSafeComponent(const QString &component)
     static const QRegularExpression reserved(
         QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(?:\\.|$)"),
         QRegularExpression::CaseInsensitiveOption);
-    if (component.isEmpty() || component == QLatin1String(".")
-        || component == QLatin1String("..") || component.endsWith(QLatin1Char(' '))
-        || component.endsWith(QLatin1Char('.')) || reserved.match(component).hasMatch())
+    if (component.isEmpty() || component == QLatin1String(".") || component == QLatin1String("..")
+        || component.endsWith(QLatin1Char(' ')) || component.endsWith(QLatin1Char('.'))
+        || reserved.match(component).hasMatch())
         return false;
     for (const QChar c : component) {
-        if (c.unicode() < 0x20 || c.unicode() == 0xF05C
-            || QStringView(u"<>\"|?*").contains(c))
+        if (c.unicode() < 0x20 || c.unicode() == 0xF05C || QStringView(u"<>\"|?*").contains(c))
             return false;
     }
     return true;

@@ -35,8 +35,11 @@ bool receiptNames(const QByteArray &bytes, const QString &digest)
         const QJsonObject transaction = it.value().toObject();
         if (isPlaceholder(transaction) || BlockChainReceipt::isFailed(transaction))
             continue;
-        if (transaction.value("SubmittedHash").toString().trimmed().compare(
-                digest, Qt::CaseInsensitive) != 0)
+        if (transaction.value("SubmittedHash")
+                .toString()
+                .trimmed()
+                .compare(digest, Qt::CaseInsensitive)
+            != 0)
             return false;
     }
     return true;

@@ -36,9 +36,14 @@ Digests digestsOf(const QByteArray &bytes)
 QString row(const QString &path, const QByteArray &bytes)
 {
     const Digests d = digestsOf(bytes);
-    return QStringList{path, "2026-12-01 10:00:00", "2026-12-01 10:00:00",
-                       QString::number(bytes.size()), "2026-12-01 10:00:01", d["SHA2-256"],
-                       d["SHA3-256"], d["MD5"]}
+    return QStringList{path,
+                       "2026-12-01 10:00:00",
+                       "2026-12-01 10:00:00",
+                       QString::number(bytes.size()),
+                       "2026-12-01 10:00:01",
+                       d["SHA2-256"],
+                       d["SHA3-256"],
+                       d["MD5"]}
         .join('\t');
 }
 
@@ -94,10 +99,9 @@ void TestIntegrityDigests::init()
     m_logged.clear();
     m_percents.clear();
     m_cancel = false;
-    m_record = Record("A-1", [this](const QString &, const QString &label, Status,
-                                     const QString &code, const QString &) {
-        m_logged << code + " " + label;
-    });
+    m_record =
+        Record("A-1", [this](const QString &, const QString &label, Status, const QString &code,
+                             const QString &) { m_logged << code + " " + label; });
     m_progress = [this](const QString &, const QString &, int percent) { m_percents << percent; };
 }
 
@@ -108,16 +112,20 @@ void TestIntegrityDigests::recordedValues_data()
     QTest::addColumn<QString>("value"); // replaces that digest; "" keeps it
     QTest::addColumn<QStringList>("findings");
     const QString sha2 = hex("content", QCryptographicHash::Sha256);
-    QTest::newRow("intact") << qint64(7) << "MD5" << "" << QStringList();
-    QTest::newRow("size not recorded") << qint64(-1) << "MD5" << "" << QStringList();
-    QTest::newRow("upper-case SHA2-256") << qint64(7) << "SHA2-256" << sha2.toUpper() << QStringList();
-    QTest::newRow("other SHA3-256") << qint64(7) << "SHA3-256" << QString(64, 'a')
-                                    << QStringList{"hash-mismatch"};
-    QTest::newRow("64-character MD5") << qint64(7) << "MD5" << QString(64, 'a')
-                                      << QStringList{"missing-hash"};
-    QTest::newRow("MD5 not hexadecimal") << qint64(7) << "MD5" << QString(32, 'g')
-                                         << QStringList{"missing-hash"};
-    QTest::newRow("other size") << qint64(8) << "MD5" << "" << QStringList{"size-mismatch"};
+    QTest::newRow("intact") << qint64(7) << "MD5"
+                            << "" << QStringList();
+    QTest::newRow("size not recorded") << qint64(-1) << "MD5"
+                                       << "" << QStringList();
+    QTest::newRow("upper-case SHA2-256")
+        << qint64(7) << "SHA2-256" << sha2.toUpper() << QStringList();
+    QTest::newRow("other SHA3-256")
+        << qint64(7) << "SHA3-256" << QString(64, 'a') << QStringList{"hash-mismatch"};
+    QTest::newRow("64-character MD5")
+        << qint64(7) << "MD5" << QString(64, 'a') << QStringList{"missing-hash"};
+    QTest::newRow("MD5 not hexadecimal")
+        << qint64(7) << "MD5" << QString(32, 'g') << QStringList{"missing-hash"};
+    QTest::newRow("other size") << qint64(8) << "MD5"
+                                << "" << QStringList{"size-mismatch"};
 }
 
 // A finding of any kind suppresses the "hashes" line.
@@ -184,7 +192,9 @@ void TestIntegrityDigests::changedWhileHashed()
 void TestIntegrityDigests::cancelledWhileHashed()
 {
     const QString path = put("big.bin", QByteArray(4 * 1048576, 'b'));
-    const ProgressCallback cancel = [&](const QString &, const QString &, int) { m_cancel = true; };
+    const ProgressCallback cancel = [&](const QString &, const QString &, int) {
+        m_cancel = true;
+    };
     checkFile(path, -1, digestsOf(QByteArray(4 * 1048576, 'b')), m_record, m_cancel, cancel);
     QCOMPARE(m_record.issueCount, 0);
     QCOMPARE(m_record.checkedFiles, 0);
@@ -220,7 +230,8 @@ void TestIntegrityDigests::summary()
     if (drop == "*")
         put("A-1-summary.json", "{\"File information\": ");
     else if (drop != "-")
-        put("A-1-summary.json", QJsonDocument(QJsonObject{{"File information", information}}).toJson());
+        put("A-1-summary.json",
+            QJsonDocument(QJsonObject{{"File information", information}}).toJson());
     checkSummary(m_dir->path(), "A-1", m_record, m_cancel, m_progress);
     QStringList found;
     for (const Detail &detail : m_record.details)
@@ -235,9 +246,9 @@ void TestIntegrityDigests::header_data()
     QTest::newRow("full") << Header << 0;
     QTest::newRow("short first column")
         << QString(Header).replace("Full Path & Filename", "Path & Filename") << 0;
-    QTest::newRow("no SHA3-256")
-        << QString(Header).replace("SHA3-256 At", "SHA3 At") << 1;
-    QTest::newRow("size twice") << QString(Header).replace("Created Time UTC", "File Size Bytes") << 1;
+    QTest::newRow("no SHA3-256") << QString(Header).replace("SHA3-256 At", "SHA3 At") << 1;
+    QTest::newRow("size twice") << QString(Header).replace("Created Time UTC", "File Size Bytes")
+                                << 1;
     QTest::newRow("other first column")
         << QString(Header).replace("Full Path & Filename", "Name") << 1;
 }
@@ -265,21 +276,26 @@ void TestIntegrityDigests::rows_data()
     QTest::newRow("intact, CR LF")
         << QStringList{row("Evidences/A.png", "png") + "\r", row("Report.pdf", "pdf") + "\r"}
         << true << QStringList() << 0;
-    QTest::newRow("leading slash") << QStringList{a, row("/Report.pdf", "pdf")} << true << QStringList() << 0;
+    QTest::newRow("leading slash")
+        << QStringList{a, row("/Report.pdf", "pdf")} << true << QStringList() << 0;
     QTest::newRow("repeated in other case")
         << QStringList{a, row("evidences/a.png", "png"), row("Report.pdf", "pdf")} << true
         << QStringList{"invalid-manifest A-1-hashlist.txt evidences/a.png"} << 2;
-    QTest::newRow("network path")
-        << QStringList{a, row("//server/x", "x"), row("Report.pdf", "pdf")} << true
-        << QStringList{"invalid-manifest A-1-hashlist.txt //server/x"} << 2;
+    QTest::newRow("network path") << QStringList{a, row("//server/x", "x"),
+                                                 row("Report.pdf", "pdf")}
+                                  << true
+                                  << QStringList{"invalid-manifest A-1-hashlist.txt //server/x"}
+                                  << 2;
     QTest::newRow("row deleted") << QStringList{a} << true
                                  << QStringList{"unrecorded-file Report.pdf "} << 2;
     QTest::newRow("row deleted, not reported") << QStringList{a} << false << QStringList() << 0;
     QTest::newRow("file of a row missing")
         << QStringList{a, row("Report.pdf", "pdf"), row("gone.txt", "g")} << true
         << QStringList{"missing-file ROOT/gone.txt "} << 2;
-    QTest::newRow("bad size") << QStringList{a, QString(row("Report.pdf", "pdf")).replace("\t3\t", "\t-3\t")}
-                              << false << QStringList{"invalid-manifest A-1-hashlist.txt Report.pdf"} << 1;
+    QTest::newRow("bad size") << QStringList{a, QString(row("Report.pdf", "pdf"))
+                                                    .replace("\t3\t", "\t-3\t")}
+                              << false
+                              << QStringList{"invalid-manifest A-1-hashlist.txt Report.pdf"} << 1;
     QTest::newRow("too few fields") << QStringList{a, "Report.pdf\t3"} << false
                                     << QStringList{"invalid-manifest A-1-hashlist.txt "} << 1;
 }
@@ -314,7 +330,9 @@ void TestIntegrityDigests::cancelledWithinAList()
         (QStringList{Header, row("a.bin", QByteArray(2 * 1048576, 'a')), row("b.bin", "b")})
             .join('\n')
             .toUtf8());
-    const ProgressCallback cancel = [&](const QString &, const QString &, int) { m_cancel = true; };
+    const ProgressCallback cancel = [&](const QString &, const QString &, int) {
+        m_cancel = true;
+    };
     HashListMode mode;
     mode.reportUnrecorded = true;
     checkHashList(root, "A-1-hashlist.txt", mode, m_record, m_cancel, cancel);

@@ -27,7 +27,8 @@ struct LogLine
 QStringList filesBelow(const QString &folder)
 {
     QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
         files << QDir(folder).relativeFilePath(it.next());
     files.sort();
@@ -92,7 +93,7 @@ void TestIntegrityExtraction::init()
     m_lines.clear();
     m_percents.clear();
     m_record = Record("A-1", [this](const QString &id, const QString &label, Status level,
-                                     const QString &code, const QString &message) {
+                                    const QString &code, const QString &message) {
         m_lines.append({id, label, code, message, level});
     });
 }
@@ -100,7 +101,9 @@ void TestIntegrityExtraction::init()
 bool TestIntegrityExtraction::runExtract(const QString &path, const QString &password)
 {
     return extract(m_program, path, m_dir->filePath("out"), password, m_record, m_cancel,
-                   [this](const QString &, const QString &, int percent) { m_percents << percent; });
+                   [this](const QString &, const QString &, int percent) {
+                       m_percents << percent;
+                   });
 }
 
 void TestIntegrityExtraction::safeRelativePath_data()
@@ -155,9 +158,14 @@ void TestIntegrityExtraction::logLabel_data()
     QTest::addColumn<QString>("currentFile");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("label");
-    QTest::newRow("absolute path: its name") << "" << "/tmp/run/x/report.pdf" << "report.pdf";
-    QTest::newRow("relative path: all of it") << "" << "Evidences/E-1.zip" << "Evidences/E-1.zip";
-    QTest::newRow("current file first") << "A-1-archive.zip/x.txt" << "/tmp/x.txt"
+    QTest::newRow("absolute path: its name") << ""
+                                             << "/tmp/run/x/report.pdf"
+                                             << "report.pdf";
+    QTest::newRow("relative path: all of it") << ""
+                                              << "Evidences/E-1.zip"
+                                              << "Evidences/E-1.zip";
+    QTest::newRow("current file first") << "A-1-archive.zip/x.txt"
+                                        << "/tmp/x.txt"
                                         << "A-1-archive.zip/x.txt";
 }
 
@@ -189,7 +197,8 @@ void TestIntegrityExtraction::publishing()
     CancelFlag cancel(cancelled);
     Result result;
     QList<Record> handed;
-    RecordSink sink(cancel, [&](const Record &record) { handed << record; }, &result);
+    RecordSink sink(
+        cancel, [&](const Record &record) { handed << record; }, &result);
     m_record.logLine(Incomplete, "checking-hash", "x", {});
     m_record.logLine(Verified, "hashes", "x", {});
     QCOMPARE(sink.publish(m_record), !cancelled);
@@ -214,8 +223,8 @@ void TestIntegrityExtraction::hostileArchive_data()
     QTest::addColumn<QList<Member>>("members");
     QTest::addColumn<QString>("message");
     const QByteArray x = "x";
-    QTest::newRow("a.txt with A.TXT") << QList<Member>{Member::file("a.txt", x), Member::file("A.TXT", x)}
-                                      << "A.TXT";
+    QTest::newRow("a.txt with A.TXT")
+        << QList<Member>{Member::file("a.txt", x), Member::file("A.TXT", x)} << "A.TXT";
     QTest::newRow("file named like a folder")
         << QList<Member>{Member::file("docs", x), Member::file("docs/x.txt", x)} << "docs";
     QTest::newRow("climbing") << QList<Member>{Member::file("../x", x)} << "../x";
@@ -226,7 +235,8 @@ void TestIntegrityExtraction::hostileArchive_data()
     QTest::newRow("lpt9.log") << QList<Member>{Member::file("lpt9.log", x)} << "lpt9.log";
     QTest::newRow("ends in a dot") << QList<Member>{Member::file("a.", x)} << "a.";
     QTest::newRow("ends in a blank") << QList<Member>{Member::file("a ", x)} << "a ";
-    QTest::newRow("link") << QList<Member>{Member::file("a.txt", x), Member::symbolicLink("l", "/etc/passwd")}
+    QTest::newRow("link") << QList<Member>{Member::file("a.txt", x),
+                                           Member::symbolicLink("l", "/etc/passwd")}
                           << "l";
 }
 

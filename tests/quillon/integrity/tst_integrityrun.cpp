@@ -115,7 +115,8 @@ PackageRecord TestIntegrityRun::seal(const QString &id, const SealedPackages::Fi
                                      const QString &list, bool stamped)
 {
     const QString archive = inCase(id + "-archive.zip");
-    if (!SealedPackages::pack(archive, files, id, list.isEmpty() ? SealedPackages::hashList(files) : list))
+    if (!SealedPackages::pack(archive, files, id,
+                              list.isEmpty() ? SealedPackages::hashList(files) : list))
         return {};
     const SealedPackages::ArchiveIdentity identity = SealedPackages::identity(archive);
     if (!SealedPackages::writeSummary(caseFolder(), id, identity))
@@ -132,10 +133,14 @@ PackageRecord TestIntegrityRun::seal(const QString &id, const SealedPackages::Fi
 
 bool TestIntegrityRun::writeReceipt(const QString &id, const QString &digest)
 {
-    const QJsonObject served{{"BlockchainName", "Chain"}, {"TransactionID", "0xab"},
-                             {"EvidenceID", id}, {"SubmittedHash", digest}};
-    const QJsonObject placeholder{{"BlockchainName", "Blockchain"}, {"TransactionID", "off"},
-                                  {"EvidenceID", ""}, {"SubmittedHash", ""}};
+    const QJsonObject served{{"BlockchainName", "Chain"},
+                             {"TransactionID", "0xab"},
+                             {"EvidenceID", id},
+                             {"SubmittedHash", digest}};
+    const QJsonObject placeholder{{"BlockchainName", "Blockchain"},
+                                  {"TransactionID", "off"},
+                                  {"EvidenceID", ""},
+                                  {"SubmittedHash", ""}};
     return writeFile(inCase(id + BlockChain::RawFileSuffix),
                      QJsonDocument(QJsonObject{{"res0", served}, {"res1", placeholder}}).toJson());
 }
@@ -158,28 +163,29 @@ void TestIntegrityRun::openCaseAcquisition_data()
     using F = QList<Finding>;
     QTest::newRow("intact") << Tamper::None << F{} << int(Verified);
     QTest::newRow("a byte of a file, archive re-made")
-        << Tamper::FileByte << F{{"hash-mismatch", "A-1-archive.zip"}, {"hash-mismatch", "Report.pdf"}}
+        << Tamper::FileByte
+        << F{{"hash-mismatch", "A-1-archive.zip"}, {"hash-mismatch", "Report.pdf"}}
         << int(Altered);
-    QTest::newRow("file shortened") << Tamper::FileShortened << F{{"size-mismatch", "Report.pdf"}}
-                                    << int(Altered);
+    QTest::newRow("file shortened")
+        << Tamper::FileShortened << F{{"size-mismatch", "Report.pdf"}} << int(Altered);
     QTest::newRow("file removed") << Tamper::FileRemoved << F{{"missing-file", "Report.pdf"}}
                                   << int(Altered);
     QTest::newRow("file added") << Tamper::FileAdded << F{{"unrecorded-file", "extra.txt"}}
                                 << int(Altered);
-    QTest::newRow("a row's digest") << Tamper::RowDigest << F{{"hash-mismatch", "Report.pdf"}}
-                                    << int(Altered);
-    QTest::newRow("a row deleted") << Tamper::RowDeleted << F{{"unrecorded-file", "Report.pdf"}}
-                                   << int(Altered);
+    QTest::newRow("a row's digest")
+        << Tamper::RowDigest << F{{"hash-mismatch", "Report.pdf"}} << int(Altered);
+    QTest::newRow("a row deleted")
+        << Tamper::RowDeleted << F{{"unrecorded-file", "Report.pdf"}} << int(Altered);
     QTest::newRow("a row repeated in other case")
         << Tamper::RowRepeated << F{{"invalid-manifest", "A-1-hashlist.txt"}} << int(Altered);
     QTest::newRow("recorded archive digest")
         << Tamper::RecordedDigest << F{{"hash-mismatch", "A-1-archive.zip"}} << int(Altered);
-    QTest::newRow("summary digest") << Tamper::SummaryDigest << F{{"hash-mismatch", ".tsr"}}
-                                    << int(Altered);
-    QTest::newRow("reply of another summary") << Tamper::OtherReply << F{{"hash-mismatch", ".tsr"}}
-                                              << int(Altered);
-    QTest::newRow("both stamp files of another") << Tamper::OtherPair
-                                                 << F{{"hash-mismatch", ".tsr"}} << int(Altered);
+    QTest::newRow("summary digest")
+        << Tamper::SummaryDigest << F{{"hash-mismatch", ".tsr"}} << int(Altered);
+    QTest::newRow("reply of another summary")
+        << Tamper::OtherReply << F{{"hash-mismatch", ".tsr"}} << int(Altered);
+    QTest::newRow("both stamp files of another")
+        << Tamper::OtherPair << F{{"hash-mismatch", ".tsr"}} << int(Altered);
     QTest::newRow("a second authority's reply")
         << Tamper::ForeignReply << F{{"hash-mismatch", ".tsr"}} << int(Altered);
     QTest::newRow("re-sealed, summary rewritten, stamps kept")
@@ -222,7 +228,8 @@ void TestIntegrityRun::openCaseAcquisition()
         QVERIFY(SealedPackages::pack(inCase("A-1-archive.zip"), files, "A-1", list));
         break;
     case Tamper::RowDigest:
-        list.replace(SealedPackages::hashList({{"Report.pdf", "pdf bytes"}}).section('\n', 1, 1)
+        list.replace(SealedPackages::hashList({{"Report.pdf", "pdf bytes"}})
+                         .section('\n', 1, 1)
                          .section('\t', 5, 5),
                      QString(64, 'a'));
         QVERIFY(SealedPackages::pack(inCase("A-1-archive.zip"), files, "A-1", list));
@@ -394,15 +401,20 @@ void TestIntegrityRun::closedCase_data()
     QTest::addColumn<QString>("givenPassword");
     QTest::addColumn<bool>("wrongCaseDigest");
     QTest::addColumn<QStringList>("records"); // id and state
-    QTest::newRow("one acquisition: no case record")
-        << false << "" << "" << false << QStringList{"A-1 0"};
+    QTest::newRow("one acquisition: no case record") << false << ""
+                                                     << "" << false << QStringList{"A-1 0"};
     QTest::newRow("one acquisition, case digest wrong")
-        << false << "" << "" << true << QStringList{"C-1 2", "A-1 0"};
+        << false << ""
+        << "" << true << QStringList{"C-1 2", "A-1 0"};
     QTest::newRow("whole case: case record always")
-        << true << "" << "" << false << QStringList{"C-1 0", "A-1 0"};
-    QTest::newRow("with password") << true << "pw" << "pw" << false << QStringList{"C-1 0", "A-1 0"};
-    QTest::newRow("password not given") << true << "pw" << "" << false << QStringList{"C-1 1"};
-    QTest::newRow("wrong password") << false << "pw" << "nope" << false << QStringList{"C-1 1"};
+        << true << ""
+        << "" << false << QStringList{"C-1 0", "A-1 0"};
+    QTest::newRow("with password") << true << "pw"
+                                   << "pw" << false << QStringList{"C-1 0", "A-1 0"};
+    QTest::newRow("password not given") << true << "pw"
+                                        << "" << false << QStringList{"C-1 1"};
+    QTest::newRow("wrong password") << false << "pw"
+                                    << "nope" << false << QStringList{"C-1 1"};
 }
 
 // The closed case's package holds the case archive with its list and the
@@ -424,8 +436,8 @@ void TestIntegrityRun::closedCase()
     const QString summary = QDir(staging).filePath("C-1-summary.json");
     QVERIFY(SealedPackages::stamp(summary, m_tsa));
     SealedPackages::Files package;
-    for (const char *name : {"C-1-archive.zip", "C-1-summary.json", "C-1-summary.json.tsq",
-                                "C-1-summary.json.tsr"})
+    for (const char *name :
+         {"C-1-archive.zip", "C-1-summary.json", "C-1-summary.json.tsq", "C-1-summary.json.tsr"})
         package.insert(name, readFile(QDir(staging).filePath(name)));
     QVERIFY(SealedPackages::pack(caseFolder() + ".zip", package, "C-1", {}, packagePassword));
     Request closed = request({acquisition});

@@ -75,8 +75,7 @@ void TestIntegrityVerifier::initTestCase()
         {CaseKey, QJsonObject{{"altered", true}, {"checkedAt", "2026-12-15T20:47:30.123Z"}}},
         {IntegrityVerifier::statusKey("/data/cases/C-1", "A-2"),
          QJsonObject{{"altered", false}, {"checkedAt", "2026-12-15T20:47:30.123Z"}}},
-        {IntegrityVerifier::statusKey("/data/cases/C-1", "A-3"),
-         QJsonObject{{"altered", "yes"}}},
+        {IntegrityVerifier::statusKey("/data/cases/C-1", "A-3"), QJsonObject{{"altered", "yes"}}},
         {IntegrityVerifier::statusKey("/data/cases/C-1", "A-4"),
          QJsonObject{{"checkedAt", "2026-12-15T20:47:30.123Z"}}},
         {IntegrityVerifier::statusKey("/data/cases/C-1", "A-5"), true}};
@@ -88,12 +87,17 @@ void TestIntegrityVerifier::keyOfFolderAndPackage_data()
     QTest::addColumn<QString>("caseDirectory");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("key");
-    QTest::newRow("as written") << "/data/cases/c-1" << "A-1" << CaseKey;
-    QTest::newRow("other case of letters") << "/DATA/Cases/C-1" << "A-1" << CaseKey;
+    QTest::newRow("as written") << "/data/cases/c-1"
+                                << "A-1" << CaseKey;
+    QTest::newRow("other case of letters") << "/DATA/Cases/C-1"
+                                           << "A-1" << CaseKey;
     QTest::newRow("dot, dot-dot, doubled and trailing separators")
-        << "/data/./other/..//cases/C-1/" << "A-1" << CaseKey;
-    QTest::newRow("full case folding") << "/DATA/STRASSE" << "C-1" << SharpSKey;
-    QTest::newRow("sharp s folds to two letters") << "/data/Straße" << "C-1" << SharpSKey;
+        << "/data/./other/..//cases/C-1/"
+        << "A-1" << CaseKey;
+    QTest::newRow("full case folding") << "/DATA/STRASSE"
+                                       << "C-1" << SharpSKey;
+    QTest::newRow("sharp s folds to two letters") << "/data/Straße"
+                                                  << "C-1" << SharpSKey;
 }
 
 // Folders written differently meet under one key; the identifier is taken as
@@ -112,14 +116,22 @@ void TestIntegrityVerifier::alteredFromStatusFile_data()
     QTest::addColumn<QString>("caseDirectory");
     QTest::addColumn<QString>("id");
     QTest::addColumn<bool>("altered");
-    QTest::newRow("altered") << "/data/cases/C-1" << "A-1" << true;
-    QTest::newRow("altered, folder written otherwise") << "/data/CASES/c-1/." << "A-1" << true;
-    QTest::newRow("verified") << "/data/cases/C-1" << "A-2" << false;
-    QTest::newRow("flag not a bool") << "/data/cases/C-1" << "A-3" << false;
-    QTest::newRow("no flag") << "/data/cases/C-1" << "A-4" << false;
-    QTest::newRow("entry not an object") << "/data/cases/C-1" << "A-5" << false;
-    QTest::newRow("never verified") << "/data/cases/C-1" << "A-6" << false;
-    QTest::newRow("other case folder") << "/data/cases/C-2" << "A-1" << false;
+    QTest::newRow("altered") << "/data/cases/C-1"
+                             << "A-1" << true;
+    QTest::newRow("altered, folder written otherwise") << "/data/CASES/c-1/."
+                                                       << "A-1" << true;
+    QTest::newRow("verified") << "/data/cases/C-1"
+                              << "A-2" << false;
+    QTest::newRow("flag not a bool") << "/data/cases/C-1"
+                                     << "A-3" << false;
+    QTest::newRow("no flag") << "/data/cases/C-1"
+                             << "A-4" << false;
+    QTest::newRow("entry not an object") << "/data/cases/C-1"
+                                         << "A-5" << false;
+    QTest::newRow("never verified") << "/data/cases/C-1"
+                                    << "A-6" << false;
+    QTest::newRow("other case folder") << "/data/cases/C-2"
+                                       << "A-1" << false;
 }
 
 void TestIntegrityVerifier::alteredFromStatusFile()
@@ -218,12 +230,14 @@ void TestIntegrityVerifier::singleAcquisitionRun()
     QVERIFY(verifier.warning().isEmpty());
     QVERIFY(verifier.lastRequest().password.isEmpty());
     QVERIFY(!appended.isEmpty());
-    QVERIFY(verifier.logText().contains("[Verified] A-1 / Report.pdf | SHA2-256 / SHA3-256 / MD5"));
+    QVERIFY(
+        verifier.logText().contains("[Verified] A-1 / Report.pdf | SHA2-256 / SHA3-256 / MD5"));
     QCOMPARE(verifier.progress(), 100);
     const QJsonObject saved = QJsonDocument::fromJson(readFile(status)).object();
     const QJsonObject entry = saved.value(IntegrityVerifier::statusKey(folder, "A-1")).toObject();
     QCOMPARE(entry.value("altered"), QJsonValue(false));
-    QVERIFY(QDateTime::fromString(entry.value("checkedAt").toString(), Qt::ISODateWithMs).isValid());
+    QVERIFY(
+        QDateTime::fromString(entry.value("checkedAt").toString(), Qt::ISODateWithMs).isValid());
     QVERIFY(entry.value("checkedAt").toString().endsWith('Z'));
 }
 
@@ -369,7 +383,8 @@ void TestIntegrityVerifier::updatesCoalesced()
     // A coarse timer may fire up to 5 % early; one more for the start and
     // one for the last flush.
     const qint64 flushes = clock.elapsed() / 95 + 2;
-    QVERIFY2(progress.size() <= flushes, qPrintable(QString("%1 > %2").arg(progress.size()).arg(flushes)));
+    QVERIFY2(progress.size() <= flushes,
+             qPrintable(QString("%1 > %2").arg(progress.size()).arg(flushes)));
     QVERIFY(appended.size() <= flushes);
     QVERIFY(appended.size() < 2000);
     QCOMPARE(verifier.results()[0].toMap().value("checkedFiles"), QVariant(2001LL));
@@ -382,7 +397,9 @@ void TestIntegrityVerifier::resultMaps()
     record.addIssue(IntegrityCheck::Altered, "hash-mismatch", "ABC", "DEF");
     record.checkedFiles = 3;
     QCOMPARE(IntegrityVerifier::resultMap(record),
-             (QVariantMap{{"id", "A-1"}, {"state", "altered"}, {"checkedFiles", 3LL},
+             (QVariantMap{{"id", "A-1"},
+                          {"state", "altered"},
+                          {"checkedFiles", 3LL},
                           {"details", "Hash mismatch (recorded / actual): ABC\nDEF"}}));
     for (int n = 1; n < 250; ++n)
         record.addIssue(IntegrityCheck::Incomplete, "bogus-code", {}, {});
@@ -400,15 +417,21 @@ void TestIntegrityVerifier::logLines_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("line");
-    QTest::newRow("missing file") << "x.txt" << 2 << "missing-file" << ""
+    QTest::newRow("missing file") << "x.txt" << 2 << "missing-file"
+                                  << ""
                                   << "[Altered] A-1 / x.txt | Missing or invalid file";
-    QTest::newRow("line feed in the message") << "x.txt" << 1 << "read-error" << "a\nb"
-                                              << "[Incomplete] A-1 / x.txt | File could not be read: a\\nb";
-    QTest::newRow("checking, no label") << "" << 1 << "checking-archive" << ""
+    QTest::newRow("line feed in the message")
+        << "x.txt" << 1 << "read-error"
+        << "a\nb"
+        << "[Incomplete] A-1 / x.txt | File could not be read: a\\nb";
+    QTest::newRow("checking, no label") << "" << 1 << "checking-archive"
+                                        << ""
                                         << "[Checking...] A-1 | ZIP";
-    QTest::newRow("archive entry") << "a.zip/x" << 0 << "archive-entry" << ""
+    QTest::newRow("archive entry") << "a.zip/x" << 0 << "archive-entry"
+                                   << ""
                                    << "[Verified] A-1 / a.zip/x | ZIP / Size";
-    QTest::newRow("cancelled") << "x" << 1 << "cancelled" << ""
+    QTest::newRow("cancelled") << "x" << 1 << "cancelled"
+                               << ""
                                << "[Cancelled] A-1 / x | Verification cancelled";
 }
 
@@ -450,7 +473,8 @@ void TestIntegrityVerifier::tableRows()
     QCOMPARE((QStringList{state(0), state(1), state(2), state(3)}),
              (QStringList{"verified", "altered", "cancelled", "not-checked"}));
     QCOMPARE(model.index(1, 0).data(IntegrityResultModel::KindRole), QVariant("acquisition"));
-    QCOMPARE(model.roleNames().value(IntegrityResultModel::ResultStateRole), QByteArray("resultState"));
+    QCOMPARE(model.roleNames().value(IntegrityResultModel::ResultStateRole),
+             QByteArray("resultState"));
     // An open case has no case row until a record for it arrives.
     request.checkCasePackage = false;
     model.resetFromRequest(request);
