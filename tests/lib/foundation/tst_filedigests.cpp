@@ -176,7 +176,8 @@ void TestFileDigests::blockCallback()
             return stopAfter == 0 || seen.size() < stopAfter;
         });
     QList<qint64> expected;
-    const int blocks = stopAfter ? stopAfter : int((size + FileDigests::BlockSize - 1) / FileDigests::BlockSize);
+    const int blocks =
+        stopAfter ? stopAfter : int((size + FileDigests::BlockSize - 1) / FileDigests::BlockSize);
     for (int n = 1; n <= blocks; ++n)
         expected << qMin(size, n * FileDigests::BlockSize);
     QCOMPARE(seen, expected);

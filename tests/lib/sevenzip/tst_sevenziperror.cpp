@@ -67,8 +67,9 @@ void TestSevenZipError::fromResult_data()
         << QStringList{} << 2 << SevenZipError::makeCode(SevenZipError::NotArchive)
         << QStringList{} << false;
     QTest::newRow("damage noted in a listing")
-        << QStringList{} << QStringList{"Path = cut.zip", "Type = zip", "ERRORS:",
-                                        "Unexpected end of archive", "Physical Size = 60"}
+        << QStringList{}
+        << QStringList{"Path = cut.zip", "Type = zip", "ERRORS:", "Unexpected end of archive",
+                       "Physical Size = 60"}
         << 2 << SevenZipError::makeCode(SevenZipError::UnexpectedEnd) << QStringList{} << false;
     QTest::newRow("an item named like damage is no damage")
         << QStringList{} << QStringList{"Path = Unexpected end of archive", "Size = 3"} << 2
