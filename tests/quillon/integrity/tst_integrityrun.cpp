@@ -5,6 +5,7 @@
 #include "timestamping/timestamprequestoptions.h"
 
 #include "acquisitionfixture.h"
+#include "fullfilesystem.h"
 #include "casemanagerpackaging.h"
 #include "sealedpackages.h"
 #include "testfiles.h"
@@ -16,6 +17,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/mount.h>
 
 using namespace IntegrityCheck;
 
@@ -72,6 +75,7 @@ private slots:
     void closedCase_data();
     void closedCase();
     void sealedByThePackaging();
+    void runFolderNotRemovable();
     void sevenZipMissing();
     void linkedTemporaryFolder();
 
@@ -84,6 +88,7 @@ private:
     QString caseFolder() const { return m_dir->filePath("C-1"); }
     QString inCase(const QString &name) const { return QDir(caseFolder()).filePath(name); }
 
+    std::unique_ptr<FullFileSystem> m_namespace; // a private mount namespace
     TestTsa m_tsa;
     TestTsa m_foreignTsa;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -92,6 +97,8 @@ private:
 
 void TestIntegrityRun::initTestCase()
 {
+    // Entered before any thread starts.
+    m_namespace = std::make_unique<FullFileSystem>();
     QVERIFY(m_tsa.setUp());
     QVERIFY(m_foreignTsa.setUp());
     // Replies are checked against the deployment's authority.
@@ -487,6 +494,31 @@ void TestIntegrityRun::sealedByThePackaging()
     QVERIFY(writeFile(archive, bytes));
     result = run(sealed, m_cancel, {}, {}, {}, {});
     QCOMPARE(result.records[0].state, int(Altered));
+}
+
+// A mount inside the run's folder keeps it from being removed; the records
+// stay as they were and the result names the folder.
+void TestIntegrityRun::runFolderNotRemovable()
+{
+    if (!m_namespace->available())
+        QSKIP(qPrintable(m_namespace->reason()));
+    const PackageRecord acquisition = seal("A-1", Content);
+    QString busy;
+    const ProgressCallback mountInside = [&](const QString &, const QString &, int) {
+        const QStringList runs = QDir(m_dir->filePath("tmp")).entryList({"integrity-*"}, QDir::Dirs);
+        if (!busy.isEmpty() || runs.size() != 1)
+            return;
+        busy = QDir(m_dir->filePath("tmp")).filePath(runs[0] + "/busy");
+        if (!QDir().mkpath(busy)
+            || mount("tmpfs", QFile::encodeName(busy).constData(), "tmpfs", 0, "size=64k") != 0)
+            busy = "failed";
+    };
+    const Result result = run(request({acquisition}), m_cancel, mountInside, {}, {}, {});
+    QVERIFY(busy != "failed" && !busy.isEmpty());
+    QVERIFY(umount2(QFile::encodeName(busy).constData(), MNT_DETACH) == 0);
+    QCOMPARE(result.leftoverTemporaryDirectory, QFileInfo(busy).absolutePath());
+    QCOMPARE(result.records.size(), 1);
+    QCOMPARE(result.records[0].state, int(Verified));
 }
 
 void TestIntegrityRun::sevenZipMissing()
