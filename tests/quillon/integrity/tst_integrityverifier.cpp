@@ -1,11 +1,13 @@
 #include "integrity/integrityverifier.h"
 
+#include "fullfilesystem.h"
 #include "lockholder.h"
 #include "sealedpackages.h"
 #include "tablemodeltester.h"
 #include "testfiles.h"
 #include "testtsa.h"
 
+#include "sevenzip/sevenzipprocess.h"
 #include "timestamping/timestamprequestoptions.h"
 
 #include <QDateTime>
@@ -19,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -51,6 +55,8 @@ private slots:
     void statusNotSaved_data();
     void statusNotSaved();
     void updatesCoalesced();
+    void leftoverRunFolder_data();
+    void leftoverRunFolder();
     void resultMaps();
     void logLines_data();
     void logLines();
@@ -60,6 +66,7 @@ private:
     IntegrityCheck::Request sealedRequest(const QString &folder, bool wholeCase);
     bool runToTheEnd(IntegrityVerifier &verifier, const IntegrityCheck::Request &request);
 
+    std::unique_ptr<FullFileSystem> m_namespace; // a private mount namespace
     QTemporaryDir m_dir;
     QString m_statusFile;
     TestTsa m_tsa;
@@ -67,6 +74,8 @@ private:
 
 void TestIntegrityVerifier::initTestCase()
 {
+    // Entered before any thread starts.
+    m_namespace = std::make_unique<FullFileSystem>();
     QVERIFY(m_dir.isValid());
     QVERIFY(m_tsa.setUp());
     TimestampRequestOptions::DefaultToolDirectory = m_tsa.toolDirectory();
@@ -389,6 +398,62 @@ void TestIntegrityVerifier::updatesCoalesced()
     QVERIFY(appended.size() < 2000);
     QCOMPARE(verifier.results()[0].toMap().value("checkedFiles"), QVariant(2001LL));
     QCOMPARE(verifier.logText().count("| SHA2-256 / SHA3-256 / MD5"), 2 * 2001);
+}
+
+void TestIntegrityVerifier::leftoverRunFolder_data()
+{
+    QTest::addColumn<bool>("altered");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<bool>("saveFails");
+    QTest::newRow("verified: incomplete, nothing recorded") << false << "incomplete" << false;
+    QTest::newRow("altered, status not saved either") << true << "altered" << true;
+}
+
+// 7-Zip waits for a go-ahead, so the run's folder can be pinned by a mount
+// before the run ends.
+void TestIntegrityVerifier::leftoverRunFolder()
+{
+    QFETCH(bool, altered);
+    QFETCH(QString, outcome);
+    QFETCH(bool, saveFails);
+    if (!m_namespace->available())
+        QSKIP(qPrintable(m_namespace->reason()));
+    const QString base = m_dir.filePath(QString("leftover-%1").arg(altered));
+    const IntegrityCheck::Request request = sealedRequest(base + "/C-1", false);
+    if (altered)
+        QVERIFY(writeFile(base + "/C-1/A-1-archive.zip", "not the archive"));
+    const QString status = base + "/integrity-status.json";
+    if (saveFails)
+        QVERIFY(writeFile(status, "[]"));
+    const QString go = base + "/go";
+    const QString wrapper = base + "/7zz";
+    QVERIFY(writeFile(wrapper, "#!/bin/sh\nwhile [ ! -e '" + go.toUtf8()
+                                   + "' ]; do sleep 0.05; done\nexec /usr/bin/7zz \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::ExeOwner));
+    SevenZipProcess::Program = wrapper;
+    IntegrityVerifier verifier(status);
+    QSignalSpy finished(&verifier, &IntegrityVerifier::finished);
+    QVERIFY(verifier.start(request));
+    const QDir temporary(request.tempDirectory);
+    QTRY_COMPARE(temporary.entryList({"integrity-*"}, QDir::Dirs).size(), 1);
+    const QString runFolder = temporary.filePath(temporary.entryList({"integrity-*"}, QDir::Dirs)[0]);
+    const QByteArray pin = QFile::encodeName(runFolder + "/pinned");
+    QVERIFY(QDir().mkpath(runFolder + "/pinned"));
+    QVERIFY(mount("tmpfs", pin.constData(), "tmpfs", 0, "size=64k") == 0);
+    QVERIFY(writeFile(go, "go"));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("could not be deleted"));
+    QVERIFY(finished.wait(60000));
+    SevenZipProcess::Program = "7zz";
+    QVERIFY(umount2(pin.constData(), MNT_DETACH) == 0);
+    QVERIFY(QDir(runFolder).removeRecursively());
+    QCOMPARE(verifier.outcome(), outcome);
+    QString warning = "Temporary verification files could not be deleted: " + runFolder;
+    if (saveFails)
+        warning += "\nThe integrity status could not be saved. The result is available for this "
+                   "session only.";
+    QCOMPARE(verifier.warning(), warning);
+    QCOMPARE(verifier.isAltered(base + "/C-1", "A-1"), altered);
+    QCOMPARE(QFile::exists(status), saveFails);
 }
 
 void TestIntegrityVerifier::resultMaps()
