@@ -1,10 +1,9 @@
 #include "archive/bit7zwrapper.h"
 
+#include "testarchive.h"
+
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -20,21 +19,6 @@ struct ZipEntry
     bool link = false;
 };
 using ZipEntries = QList<ZipEntry>;
-
-// Python's zipfile writes any entry name we want, hostile ones included.
-static const char zipWriter[] = R"(
-import json, stat, sys, zipfile
-request = json.load(sys.stdin)
-with zipfile.ZipFile(request["zip"], "w") as z:
-    for e in request["entries"]:
-        info = zipfile.ZipInfo(e["name"])
-        info.create_system = 3
-        mode = (stat.S_IFLNK | 0o777) if e["link"] else (stat.S_IFREG | 0o644)
-        info.external_attr = mode << 16
-        if e["name"].endswith("/"):
-            info.external_attr = (stat.S_IFDIR | 0o755) << 16 | 0x10
-        z.writestr(info, e["content"])
-)";
 
 class TestArchiveExtractor : public QObject
 {
@@ -74,19 +58,21 @@ void TestArchiveExtractor::init()
     QVERIFY(m_dir->isValid());
 }
 
+// TestArchive writes any entry name we want, hostile ones included.
 QString TestArchiveExtractor::makeZip(const ZipEntries &entries, const QString &name)
 {
-    QJsonArray list;
+    QList<TestArchive::Member> members;
     for (const ZipEntry &entry : entries) {
-        list.append(QJsonObject{{"name", entry.name},
-                                {"content", QString::fromUtf8(entry.content)},
-                                {"link", entry.link}});
+        if (entry.link)
+            members << TestArchive::Member::symbolicLink(entry.name, QString::fromUtf8(entry.content));
+        else if (entry.name.endsWith('/'))
+            members << TestArchive::Member::directory(entry.name);
+        else
+            members << TestArchive::Member::file(entry.name, entry.content);
     }
-    QProcess python;
-    python.start("python3", {"-c", zipWriter});
-    python.write(QJsonDocument(QJsonObject{{"zip", path(name)}, {"entries", list}}).toJson());
-    python.closeWriteChannel();
-    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+    QFile zip(path(name));
+    const QByteArray bytes = TestArchive::zip(members);
+    if (!zip.open(QIODevice::WriteOnly) || zip.write(bytes) != bytes.size())
         return {};
     return path(name);
 }
