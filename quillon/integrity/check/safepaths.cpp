@@ -13,7 +13,9 @@ namespace {
 bool isSafeComponent(const QString &component)
 {
     static const QRegularExpression reserved(
-        QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(?:\\.|$)"),
+        // Windows also reserves the superscript digits.
+        QStringLiteral(
+            "^(CON|PRN|AUX|NUL|COM[1-9\u00B9\u00B2\u00B3]|LPT[1-9\u00B9\u00B2\u00B3])(?:\\.|$)"),
         QRegularExpression::CaseInsensitiveOption);
     if (component.isEmpty() || component == QLatin1String(".") || component == QLatin1String("..")
         || component.endsWith(QLatin1Char(' ')) || component.endsWith(QLatin1Char('.'))
