@@ -68,6 +68,7 @@ private slots:
     void rows_data();
     void rows();
     void cancelledWithinAList();
+    void listThatIsNoFile();
 
 private:
     QString put(const QString &name, const QByteArray &bytes)
@@ -339,6 +340,20 @@ void TestIntegrityDigests::cancelledWithinAList()
     // Neither the second row nor the unlisted file is looked at.
     QCOMPARE(m_record.issueCount, 0);
     QCOMPARE(m_logged, (QStringList{"checking-hash a.bin", "cancelled a.bin"}));
+}
+
+// A linked list is refused as altered; a missing one leaves the check incomplete.
+void TestIntegrityDigests::listThatIsNoFile()
+{
+    const QString root = m_dir->filePath("root");
+    put("elsewhere.txt", (Header + "\n").toUtf8());
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY(QFile::link(m_dir->filePath("elsewhere.txt"), root + "/A-1-hashlist.txt"));
+    checkHashList(root, "A-1-hashlist.txt", {}, m_record, m_cancel, m_progress);
+    checkHashList(root, "A-2-hashlist.txt", {}, m_record, m_cancel, m_progress);
+    QCOMPARE(codes(), (QStringList{"invalid-manifest A-1-hashlist.txt ",
+                                   "missing-manifest A-2-hashlist.txt "}));
+    QCOMPARE(m_record.state, int(Altered));
 }
 
 QTEST_GUILESS_MAIN(TestIntegrityDigests)

@@ -125,8 +125,8 @@ void TestIntegrityExtraction::safeRelativePath_data()
     QTest::newRow("NUL.txt") << "NUL.txt" << false;
     QTest::newRow("com1") << "com1" << false;
     QTest::newRow("lpt9.log") << "lpt9.log" << false;
-    QTest::newRow("COM with a superscript digit") << QString("COM") + QChar(0x00B9) + ".txt"
-                                                  << false;
+    QTest::newRow("COM with a superscript digit")
+        << QString("COM") + QChar(0x00B9) + ".txt" << false;
     QTest::newRow("ends in a dot") << "a." << false;
     QTest::newRow("ends in a blank") << "a " << false;
     QTest::newRow("control character") << "a\tb" << false;

@@ -505,7 +505,8 @@ void TestIntegrityRun::runFolderNotRemovable()
     const PackageRecord acquisition = seal("A-1", Content);
     QString busy;
     const ProgressCallback mountInside = [&](const QString &, const QString &, int) {
-        const QStringList runs = QDir(m_dir->filePath("tmp")).entryList({"integrity-*"}, QDir::Dirs);
+        const QStringList runs =
+            QDir(m_dir->filePath("tmp")).entryList({"integrity-*"}, QDir::Dirs);
         if (!busy.isEmpty() || runs.size() != 1)
             return;
         busy = QDir(m_dir->filePath("tmp")).filePath(runs[0] + "/busy");

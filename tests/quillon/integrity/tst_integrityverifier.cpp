@@ -436,7 +436,8 @@ void TestIntegrityVerifier::leftoverRunFolder()
     QVERIFY(verifier.start(request));
     const QDir temporary(request.tempDirectory);
     QTRY_COMPARE(temporary.entryList({"integrity-*"}, QDir::Dirs).size(), 1);
-    const QString runFolder = temporary.filePath(temporary.entryList({"integrity-*"}, QDir::Dirs)[0]);
+    const QString runFolder =
+        temporary.filePath(temporary.entryList({"integrity-*"}, QDir::Dirs)[0]);
     const QByteArray pin = QFile::encodeName(runFolder + "/pinned");
     QVERIFY(QDir().mkpath(runFolder + "/pinned"));
     QVERIFY(mount("tmpfs", pin.constData(), "tmpfs", 0, "size=64k") == 0);
