@@ -4,6 +4,7 @@
 #include "devices/devicemanager.h"
 #include "export/evidencepackageexport.h"
 #include "integrity/integrityverifier.h"
+#include "packaging/acquisitionpackagingtask.h"
 #include "tables/tableviewmodel.h"
 
 #include "capture/osintedit.h"
@@ -22,6 +23,7 @@
 #include <QSet>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 #include <QVariantList>
@@ -380,6 +382,43 @@ private:
                              const QString &acquisitionId, const QString &evidenceId);
     void onEvidenceExportFinished(const EvidencePackageExport::Result &result,
                                   const QString &destination, const QString &evidenceId);
+    // Exit.
+    // The test of the exit handling sets up a finished launch through it.
+    friend class ExitHandlingProbe;
+    // Steps of BrowserFinished for an acquisition; each ends in endAcquisitionExit.
+    bool startupEndsWithExit(int exitCode, QProcess::ExitStatus exitStatus);
+    void cancelAcquisitionStartup();
+    void endSessionRecorders();
+    void takeAcquisitionIntoSession();
+    QString readErrorLog(bool *empty) const;
+    void summarizeNetworkArtifacts();
+    QStringList loadAcquisitionEvidence();
+    void collectAcquisitionMeta(int exitCode, QProcess::ExitStatus exitStatus);
+    AcquisitionPackagingTask::Result packageAcquisition(const QStringList &expectedPackages,
+                                                        Acquisition::ArchiveValidationToken *token);
+    void finalizeAcquisition(const AcquisitionPackagingTask::Result &packaging,
+                             const Acquisition::ArchiveValidationToken &token,
+                             QString packagingMessage, bool errorLogEmpty);
+    void showPackagingWarnings(const Acquisition::ArchiveValidationToken &token,
+                               const QString &packagingMessage, bool errorLogEmpty);
+    void endAcquisitionExit();
+    // Kept corrupted and listed in the selected case, so that it can be
+    // rescued or removed; nothing on disk changes.
+    void markAcquisitionRecoverable();
+    // The acquisition in the selected case's table, selected as if clicked.
+    void listInSelectedCase(bool select);
+    void endAutomation();
+    // Set by the start-up channel for the launch that runs.
+    bool m_startupReadyAccepted = false;
+    bool m_startupCancelling = false;
+    QPointer<Acquisition> m_pendingScreenAcquisition;
+    // An exit that came while the channel created the network capture.
+    bool m_browserExitDeferred = false;
+    int m_deferredExitCode = 0;
+    QProcess::ExitStatus m_deferredExitStatus = QProcess::NormalExit;
+    // The browser's session (it is started as a session leader: its process
+    // id), kept once it has started; its recorders end with it.
+    qint64 m_browserSessionId = 0;
 
     CaseFilesModel *m_caseFiles = nullptr;
     IntegrityVerifier *m_integrity = nullptr;

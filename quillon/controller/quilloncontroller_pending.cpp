@@ -167,17 +167,3 @@ bool QuillonController::configureScreenCapture(QVariant acquisition, int mode,
     notAvailableYet("configureScreenCapture");
     return false;
 }
-
-// Until the manager packages acquisitions: the capture ends, and the browser
-// may have changed whether it asks for a comment.
-void QuillonController::BrowserFinished(int exitCode, QProcess::ExitStatus exitStatus)
-{
-    Q_UNUSED(exitCode) Q_UNUSED(exitStatus)
-    releaseNetworkDump();
-    m_configuration->reloadAsk4Comment();
-}
-
-void QuillonController::BrowserError(QProcess::ProcessError error)
-{
-    qWarning() << "Browser process error" << error;
-}
