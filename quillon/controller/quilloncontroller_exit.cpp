@@ -217,7 +217,8 @@ void QuillonController::collectAcquisitionMeta(int exitCode, QProcess::ExitStatu
     const QDateTime last = acquisition.database->GetLastEventTimeStamp();
     m_selectedCase->setLastEdit(last);
     acquisition.setEndedAt(last);
-    m_selectedCase->updateInDb();
+    if (openCaseDatabase(m_selectedCase))
+        m_selectedCase->updateInDb();
     qDebug() << "collecting meta";
     acquisition.metaValues.insert(
         QStringLiteral("ChromiumNetLogIncomplete"),

@@ -1,0 +1,388 @@
+#include "controller/quilloncontroller.h"
+#include "tables/tablemodel.h"
+#include "tables/tableviewmodel.h"
+
+#include "casedatafolder.h"
+#include "casemanagerharness.h"
+#include "casemanagerpackaging.h"
+#include "exithandlingprobe.h"
+#include "sqlite3program.h"
+#include "tablerows.h"
+#include "testfiles.h"
+#include "timestampservers.h"
+#include "treedigests.h"
+#include "xvfbtestmain.h"
+
+#include "database/case.h"
+#include "session/acquisition.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString CaseId = QStringLiteral("C-20261230-090000000UTC");
+const QString PackagingErrors = QStringLiteral("acquisition-packaging-errors.json");
+
+// The main window as far as the exit handling drives it: each call recorded.
+const QByteArray RecordingWindow = R"(
+import QtQuick
+Window {
+    width: 640; height: 400
+    visible: true
+    property var calls: []
+    function record(entry) { calls = calls.concat([entry]) }
+    function openSpinner() { record("openSpinner") }
+    function closeSpinner() { record("closeSpinner") }
+    function showMessage(title, text) { record("showMessage: " + title + ": " + text) }
+    function showAcquisitionWarnings(title, text) { record("warnings: " + title + ": " + text) }
+    function showReview(caseId, acquisitionId) { record("showReview: " + caseId + " " + acquisitionId) }
+    Component.onCompleted: controller.setWindow(this)
+}
+)";
+
+// How the browser left the acquisition folder.
+enum class Leftover {
+    Complete,           // the database, every package, plain domain data
+    PackagesMissing,    // the first package absent, the second empty
+    LinkInDomain,       // domain data holding a link to a folder outside
+    ArchiveUnwritable,  // a folder where the archive goes
+};
+
+// Every entry of before is still in after, unchanged; the entries below the
+// skipped prefix (data meant to go) are not compared.
+QStringList changedSources(const QMap<QString, QString> &before,
+                           const QMap<QString, QString> &after, const QString &skipped)
+{
+    QStringList changed;
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        if ((skipped.isEmpty() || !it.key().startsWith(skipped))
+            && after.value(it.key()) != it.value())
+            changed << it.key();
+    return changed;
+}
+
+// The issues of the packaging report the archive holds; none without one.
+QJsonArray packagingIssues(const QString &archive, const QString &into)
+{
+    if (sevenZip({"x", "-o" + into, archive, PackagingErrors}) != 0)
+        return {};
+    return QJsonDocument::fromJson(readFile(into + '/' + PackagingErrors))
+        .object()
+        .value("issues")
+        .toArray();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Leftover)
+
+// The controller taking an acquisition back when its browser ends, over
+// acquisition folders of the test's own made as the browser leaves them, in
+// one case of a data folder; its window records what it is asked to show.
+// Time stamps come from the test's own authority. Every failure path keeps
+// each source file as it was.
+class TestControllerExit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void exitWithoutDatabase_data();
+    void exitWithoutDatabase();
+    void packaging_data();
+    void packaging();
+
+private:
+    QuillonController *controller() const { return m_harness->controller(); }
+    QStringList windowCalls() const;
+    // A new acquisition folder below the case; its id.
+    QString addAcquisition(const QString &name, bool withDatabase);
+    QString acquisitionFolder(const QString &id) const;
+    QStringList evidenceIds(const QString &acquisitionId) const;
+    // The acquisition object as the form made it and the launch ran it, then
+    // the browser's end.
+    Acquisition *finish(const QString &id, const QString &name, bool readyAccepted,
+                        int exitCode, QProcess::ExitStatus status);
+    QStringList listedIds() const;
+    void reviewPackage(const QString &id, const QString &archive);
+
+    QTemporaryDir m_work;
+    QTemporaryDir m_documents;
+    TimestampServers m_timestamps;
+    std::unique_ptr<CaseManagerHarness> m_harness;
+    int m_acquisitions = 0;
+};
+
+void TestControllerExit::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    QVERIFY(m_documents.isValid());
+    QVERIFY(m_timestamps.setUp(m_work.path()));
+    const QString window = m_documents.filePath("RecordingWindow.qml");
+    QVERIFY(putFile(window, RecordingWindow));
+    CaseManagerHarness::Options options;
+    options.documents.insert(QUrl("qrc:/Welcome.qml"), QUrl::fromLocalFile(window));
+    m_harness = std::make_unique<CaseManagerHarness>(options);
+    QVERIFY(m_harness->prepare());
+    QVERIFY(m_harness->folder()->addCase({CaseId, "EXT-9", "Open", "exits", {}}));
+    QVERIFY(m_harness->start());
+    QVERIFY(m_harness->mainWindow());
+    // Selected before any launch, as the form needs a case.
+    controller()->setSelectedCaseRow(0);
+    controller()->caseChanged(0);
+    QVERIFY(controller()->selectedCase());
+}
+
+void TestControllerExit::init()
+{
+    m_harness->mainWindow()->setProperty("calls", QVariantList());
+}
+
+void TestControllerExit::cleanupTestCase()
+{
+    m_harness.reset();
+}
+
+QStringList TestControllerExit::windowCalls() const
+{
+    return m_harness->mainWindow()->property("calls").toStringList();
+}
+
+QString TestControllerExit::acquisitionFolder(const QString &id) const
+{
+    return m_harness->folder()->caseFolder(CaseId) + '/' + id;
+}
+
+// Ids a minute apart, all after the case's.
+QString TestControllerExit::addAcquisition(const QString &name, bool withDatabase)
+{
+    const QString id = QStringLiteral("A-20261230-1") + QString::number(10 + ++m_acquisitions)
+                       + QStringLiteral("000000UTC");
+    const bool made = withDatabase
+                          ? m_harness->folder()->addAcquisition(CaseId, {id, name, 0, 2, 60000, true})
+                          : putFile(acquisitionFolder(id) + "/Evidences/shot-0.png", "image 0");
+    if (!made)
+        QTest::qFail("the acquisition folder could not be made", __FILE__, __LINE__);
+    return id;
+}
+
+// As the data folder's writer names them.
+QStringList TestControllerExit::evidenceIds(const QString &acquisitionId) const
+{
+    const QString stem = QStringLiteral("E-") + acquisitionId.mid(2, 15);
+    return {stem + QStringLiteral("000UTC"), stem + QStringLiteral("001UTC")};
+}
+
+Acquisition *TestControllerExit::finish(const QString &id, const QString &name,
+                                        bool readyAccepted, int exitCode,
+                                        QProcess::ExitStatus status)
+{
+    auto *acquisition = new Acquisition(controller());
+    acquisition->setUid(id);
+    acquisition->setName(name);
+    acquisition->setType(0);
+    ExitHandlingProbe::launched(*controller(), acquisition, readyAccepted);
+    controller()->BrowserFinished(exitCode, status);
+    return acquisition;
+}
+
+QStringList TestControllerExit::listedIds() const
+{
+    QStringList ids;
+    for (QObject *row : std::as_const(controller()->acquisitionModel()->tableModel()->rows))
+        ids << qobject_cast<Acquisition *>(row)->uid();
+    return ids;
+}
+
+// A browser that ends without a database: a cancelled start-up leaves
+// nothing behind; any other end lists what is there as corrupted.
+void TestControllerExit::exitWithoutDatabase_data()
+{
+    QTest::addColumn<bool>("readyAccepted");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QProcess::ExitStatus>("status");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("78 before READY: cancelled") << false << 78 << QProcess::NormalExit << false;
+    QTest::newRow("78 after READY") << true << 78 << QProcess::NormalExit << true;
+    QTest::newRow("78 with a crash") << false << 78 << QProcess::CrashExit << true;
+    QTest::newRow("1 before READY") << false << 1 << QProcess::NormalExit << true;
+    QTest::newRow("0 after READY") << true << 0 << QProcess::NormalExit << true;
+}
+
+void TestControllerExit::exitWithoutDatabase()
+{
+    QFETCH(bool, readyAccepted);
+    QFETCH(int, exitCode);
+    QFETCH(QProcess::ExitStatus, status);
+    QFETCH(bool, listed);
+    const QString id = addAcquisition(QString(), false);
+    const QString folder = acquisitionFolder(id);
+    const QMap<QString, QString> before = treeDigests(folder);
+    const QStringList listedBefore = listedIds();
+
+    Acquisition *acquisition = finish(id, QStringLiteral("  Shop page "), readyAccepted,
+                                      exitCode, status);
+
+    QCOMPARE(treeDigests(folder), before);
+    QVERIFY(!QFileInfo::exists(folder + '/' + id + Storage::dbSuffix));
+    if (!listed) {
+        QCOMPARE(windowCalls(), QStringList{"closeSpinner"});
+        QCOMPARE(controller()->status(), QStringLiteral("Acquisition cancelled"));
+        QCOMPARE(listedIds(), listedBefore);
+        return;
+    }
+    QCOMPARE(windowCalls(),
+             (QStringList{"closeSpinner",
+                          "showMessage: ACQUISITION RECOVERY REQUIRED: The acquisition database is "
+                          "missing. Original files were preserved, and the acquisition remains "
+                          "listed as corrupted so it can be recovered or removed explicitly."}));
+    QVERIFY(acquisition->corrupted());
+    QCOMPARE(acquisition->name(), QStringLiteral("Corrupted Shop page"));
+    QVERIFY(acquisition->version().isEmpty());
+    QCOMPARE(listedIds().count(id), 1);
+    QVERIFY(controller()->selectedCase()->acquisitions().contains(acquisition));
+}
+
+void TestControllerExit::packaging_data()
+{
+    QTest::addColumn<Leftover>("leftover");
+    QTest::addColumn<QProcess::ExitStatus>("status");
+    QTest::newRow("complete") << Leftover::Complete << QProcess::NormalExit;
+    QTest::newRow("complete, browser crashed") << Leftover::Complete << QProcess::CrashExit;
+    QTest::newRow("packages missing") << Leftover::PackagesMissing << QProcess::NormalExit;
+    QTest::newRow("link in domain data") << Leftover::LinkInDomain << QProcess::NormalExit;
+    QTest::newRow("archive unwritable") << Leftover::ArchiveUnwritable << QProcess::NormalExit;
+}
+
+void TestControllerExit::packaging()
+{
+    QFETCH(Leftover, leftover);
+    QFETCH(QProcess::ExitStatus, status);
+    const QString id = addAcquisition(QStringLiteral("Shop page"), true);
+    const QString folder = acquisitionFolder(id);
+    const QStringList packages = evidenceIds(id);
+    if (leftover == Leftover::PackagesMissing) {
+        QVERIFY(QFile::remove(folder + "/Evidences/" + packages[0] + ".zip"));
+        QVERIFY(writeFile(folder + "/Evidences/" + packages[1] + ".zip", QByteArray()));
+    }
+    QVERIFY(putFile(folder + "/temp/domain/site.example/whois.json", "{}"));
+    QTemporaryDir outside;
+    QVERIFY(putFile(outside.filePath("keep.txt"), "not the acquisition's"));
+    if (leftover == Leftover::LinkInDomain)
+        QVERIFY(QFile::link(outside.path(), folder + "/temp/domain/site.example/up"));
+    const QString caseFolder = m_harness->folder()->caseFolder(CaseId);
+    const QString archive = caseFolder + '/' + id + Storage::archiveSuffix;
+    if (leftover == Leftover::ArchiveUnwritable)
+        QVERIFY(QDir().mkpath(archive + "/held"));
+    const QMap<QString, QString> before = treeDigests(folder);
+    const QMap<QString, QString> outsideBefore = treeDigests(outside.path());
+
+    Acquisition *acquisition = finish(id, QStringLiteral("Shop page"), true, 0, status);
+
+    QCOMPARE(treeDigests(outside.path()), outsideBefore);
+    const QStringList calls = windowCalls();
+    const QString database = folder + '/' + id + Storage::dbSuffix;
+    if (leftover == Leftover::ArchiveUnwritable) {
+        QCOMPARE(calls, (QStringList{"closeSpinner",
+                                     "showMessage: ACQUISITION PACKAGING FAILED: The acquisition "
+                                     "archive could not be created. Original acquisition files "
+                                     "were preserved."}));
+        // The database takes the acquisition's end; the domain data is no source.
+        QCOMPARE(changedSources(before, treeDigests(folder), "temp"), QStringList{database.mid(folder.size() + 1)});
+        QVERIFY(QFileInfo(archive + "/held").isDir());
+        QVERIFY(acquisition->corrupted());
+        QCOMPARE(acquisition->name(), QStringLiteral("Corrupted Shop page"));
+        QCOMPARE(sqlite3Value(database, "SELECT Name || '|' || Corrupted FROM AcquisitionMeta"),
+                 QStringLiteral("Corrupted Shop page|1"));
+        QCOMPARE(listedIds().count(id), 1);
+        return;
+    }
+    QVERIFY2(!acquisition->corrupted(), qPrintable(calls.join('\n')));
+    QCOMPARE(calls.constLast(), QStringLiteral("showReview: %1 %2").arg(CaseId, id));
+    QCOMPARE(listedIds().count(id), 1);
+    QCOMPARE(controller()->selectedAcquisition(), acquisition);
+    QCOMPARE(controller()->selectedAcqRow(), int(listedIds().indexOf(id)));
+    QCOMPARE(acquisition->version(), m_harness->session()->version());
+    QCOMPARE(sqlite3Value(database, "SELECT ChromiumNetLogIncomplete FROM AcquisitionMeta"),
+             status == QProcess::CrashExit ? QStringLiteral("1") : QStringLiteral("0"));
+    reviewPackage(id, archive);
+    if (QTest::currentTestFailed())
+        return;
+    const QJsonArray issues = packagingIssues(archive, m_work.filePath(id + "-errors"));
+    QStringList issueActions;
+    for (const QJsonValue &issue : issues)
+        issueActions << issue.toObject().value("action").toString() + ' '
+                            + QFileInfo(issue.toObject().value("sourcePath").toString()).fileName();
+    switch (leftover) {
+    case Leftover::Complete:
+        QCOMPARE(calls, (QStringList{"closeSpinner", calls.constLast()}));
+        QCOMPARE(issueActions, QStringList());
+        QVERIFY(!QFileInfo::exists(folder + "/temp"));
+        break;
+    case Leftover::PackagesMissing:
+        QCOMPARE(issueActions, (QStringList{"missing-package " + packages[0] + ".zip",
+                                            "missing-package " + packages[1] + ".zip"}));
+        QCOMPARE(calls.size(), 3);
+        QVERIFY2(calls[1].startsWith("warnings: ACQUISITION COMPLETED WITH WARNINGS: Acquisition: "
+                                     + id + "\n\nSaved archive:\n" + archive),
+                 qPrintable(calls[1]));
+        QVERIFY(calls[1].contains("Packaging error report inside the archive:\n" + PackagingErrors));
+        QCOMPARE(changedSources(before, treeDigests(folder), "temp"), QStringList{database.mid(folder.size() + 1)});
+        break;
+    case Leftover::LinkInDomain:
+        QCOMPARE(issueActions, QStringList{"excluded-cache-retained domain"});
+        QCOMPARE(calls.size(), 3);
+        QVERIFY2(calls[1].contains("Temporary domain data could not be removed, but the "
+                                   "acquisition was archived successfully.")
+                     && calls[1].contains("Refusing to remove linked cache entry: " + folder
+                                          + "/temp/domain/site.example/up"),
+                 qPrintable(calls[1]));
+        QCOMPARE(changedSources(before, treeDigests(folder), QString()), QStringList{database.mid(folder.size() + 1)});
+        break;
+    case Leftover::ArchiveUnwritable:
+        break;
+    }
+}
+
+// The package as a reviewer checks it with the tools of the system: the
+// archive tests sound, its hash list matches the files it holds, the report
+// and summary lie beside it and the summary's time stamp verifies.
+void TestControllerExit::reviewPackage(const QString &id, const QString &archive)
+{
+    QCOMPARE(sevenZip({"t", archive}), 0);
+    const QString extracted = m_work.filePath(id);
+    QCOMPARE(sevenZip({"x", "-o" + extracted, archive}), 0);
+    int checked = 0;
+    const QStringList faults = CaseManagerPackaging::hashListFaults(
+        extracted + '/' + id + "-hashlist.txt", {extracted + '/'}, &checked);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    QVERIFY(checked > 0);
+    const QString caseFolder = m_harness->folder()->caseFolder(CaseId);
+    QVERIFY(QFileInfo(caseFolder + '/' + id + "-report.pdf").size() > 0);
+    const QString summary = caseFolder + '/' + id + "-summary.json";
+    QVERIFY(QFileInfo::exists(summary));
+    QVERIFY(m_timestamps.verifiedByOpenssl(summary, summary + ".tsr"));
+}
+
+int main(int argc, char **argv)
+{
+    return runOnOwnXvfb<TestControllerExit, QApplication>(argc, argv, QSize(1024, 768));
+}
+
+#include "tst_controllerexit.moc"
