@@ -246,12 +246,12 @@ AcquisitionPackagingTask::Result
 QuillonController::packageAcquisition(const QStringList &expectedPackages,
                                       Acquisition::ArchiveValidationToken *token)
 {
-    const QPointer<QuillonController> self(this);
+    // Only this thread sets the status; the task hands each text over.
     AcquisitionPackagingTask task(*m_session, m_storage->DataDirecotry(), expectedPackages, token,
                                   m_configuration->copyAcquisitionFolder,
-                                  [self](const QString &text) {
+                                  [this](const QString &text) {
                                       QMetaObject::invokeMethod(
-                                          self, [self, text] { self->setStatus(text); },
+                                          this, [this, text] { setStatus(text); },
                                           Qt::QueuedConnection);
                                   });
     QFutureWatcher<AcquisitionPackagingTask::Result> watcher;

@@ -7,17 +7,11 @@
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("QuillonController", text);
-}
 
 void addPackages(const QList<QObject *> &items, const QString &root, QStringList *paths)
 {

@@ -2,6 +2,7 @@
 
 #include "session/acquisition.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,9 @@ class SessionInfo;
 // its own, so that the session may change meanwhile on the GUI thread.
 class AcquisitionPackagingTask
 {
+    // Its texts are the controller's.
+    Q_DECLARE_TR_FUNCTIONS(QuillonController)
+
 public:
     // Receives each stage text, on the task's thread.
     using StatusReport = std::function<void(const QString &)>;

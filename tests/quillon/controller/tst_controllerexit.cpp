@@ -28,6 +28,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -152,6 +153,8 @@ void TestControllerExit::initTestCase()
 void TestControllerExit::init()
 {
     m_harness->mainWindow()->setProperty("calls", QVariantList());
+    // As the acquisition form leaves it when it starts the browser.
+    controller()->setStatus(QStringLiteral("Taking Acquisition"));
 }
 
 void TestControllerExit::cleanupTestCase()
@@ -293,6 +296,21 @@ void TestControllerExit::packaging()
     const QMap<QString, QString> before = treeDigests(folder);
     const QMap<QString, QString> outsideBefore = treeDigests(outside.path());
 
+    // The stages the spinner shows, each with the thread that set it.
+    QStringList stages;
+    QList<QThread *> threads;
+    QObject recorder;
+    connect(controller(), &QuillonController::statusChanged, &recorder, [&] {
+        const QString text = controller()->status();
+        const QString stage = text.section('\n', 0, 0) == "Creating File Hashes"
+                                      || text.section('\n', 0, 0) == "Creating Archive"
+                                  ? text.section('\n', 0, 0)
+                                  : text;
+        if (stages.isEmpty() || stages.constLast() != stage)
+            stages << stage;
+        threads << QThread::currentThread();
+    });
+
     Acquisition *acquisition = finish(id, QStringLiteral("Shop page"), true, 0, status);
 
     QCOMPARE(treeDigests(outside.path()), outsideBefore);
@@ -331,6 +349,10 @@ void TestControllerExit::packaging()
                             + QFileInfo(issue.toObject().value("sourcePath").toString()).fileName();
     switch (leftover) {
     case Leftover::Complete:
+        QCOMPARE(stages, (QStringList{"Creating Forensic\nAcquisition Package",
+                                      "Removing Temporary Domain Data", "Creating File Hashes",
+                                      "Creating Archive", "Creating Report"}));
+        QCOMPARE(threads.count(qApp->thread()), threads.size());
         QCOMPARE(calls, (QStringList{"closeSpinner", calls.constLast()}));
         QCOMPARE(issueActions, QStringList());
         QVERIFY(!QFileInfo::exists(folder + "/temp"));
