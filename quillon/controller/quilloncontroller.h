@@ -388,7 +388,7 @@ private:
     // Steps of BrowserFinished for an acquisition; each ends in endAcquisitionExit.
     bool startupEndsWithExit(int exitCode, QProcess::ExitStatus exitStatus);
     void cancelAcquisitionStartup();
-    void endSessionRecorders();
+    void killSessionRecorders();
     void takeAcquisitionIntoSession();
     QString readErrorLog(bool *empty) const;
     void summarizeNetworkArtifacts();
@@ -418,7 +418,7 @@ private:
     QProcess::ExitStatus m_deferredExitStatus = QProcess::NormalExit;
     // The browser's session (it is started as a session leader: its process
     // id), kept once it has started; its recorders end with it.
-    qint64 m_browserSessionId = 0;
+    qint64 m_browserSession = 0;
 
     CaseFilesModel *m_caseFiles = nullptr;
     IntegrityVerifier *m_integrity = nullptr;

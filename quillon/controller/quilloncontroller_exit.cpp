@@ -13,7 +13,6 @@
 #include "session/fileinfo.h"
 #include "session/storage.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QEventLoop>
@@ -53,7 +52,7 @@ void QuillonController::BrowserFinished(int exitCode, QProcess::ExitStatus exitS
     }
     if (!m_reviewMode && startupEndsWithExit(exitCode, exitStatus))
         return;
-    endSessionRecorders();
+    killSessionRecorders();
     releaseNetworkDump();
     m_configuration->reloadAsk4Comment();
     setStatus(tr("Creating Forensic\nAcquisition Package"));
@@ -134,7 +133,7 @@ bool QuillonController::startupEndsWithExit(int exitCode, QProcess::ExitStatus e
 void QuillonController::cancelAcquisitionStartup()
 {
     m_pendingScreenAcquisition = nullptr;
-    endSessionRecorders();
+    killSessionRecorders();
     releaseNetworkDump();
     m_systemGuard.disable();
     setStatus(tr("Acquisition cancelled"));
@@ -143,12 +142,12 @@ void QuillonController::cancelAcquisitionStartup()
 
 // Only the build's own recorder, and only in the browser's session: a
 // recorder of another session may belong to another investigator's run.
-void QuillonController::endSessionRecorders()
+void QuillonController::killSessionRecorders()
 {
-    const QString program =
-        QDir(QCoreApplication::applicationDirPath()).filePath(RecorderProgram);
-    SessionRecorders::kill(m_browserSessionId, program, RecorderEndWaitMs);
-    m_browserSessionId = 0;
+    // The program folder is the working directory (the start-up makes it so).
+    const QString program = QDir::current().filePath(RecorderProgram);
+    SessionRecorders::kill(m_browserSession, program, RecorderEndWaitMs);
+    m_browserSession = 0;
 }
 
 void QuillonController::takeAcquisitionIntoSession()
@@ -414,7 +413,7 @@ void QuillonController::BrowserError(QProcess::ProcessError error)
         cancelAcquisitionStartup();
         return;
     }
-    endSessionRecorders();
+    killSessionRecorders();
     releaseNetworkDump();
     if (m_reviewMode && error == QProcess::FailedToStart)
         notAvailableYet("cleanUpAfterReview");

@@ -3,17 +3,19 @@
 #include "controller/quilloncontroller.h"
 
 // A browser launch as the launch and its start-up channel leave it when the
-// browser ends: the acquisition that runs and whether its READY was accepted.
+// browser ends: the acquisition that runs, whether its READY was accepted and
+// the browser's session.
 class ExitHandlingProbe
 {
 public:
     static void launched(QuillonController &controller, Acquisition *acquisition,
-                         bool readyAccepted)
+                         bool readyAccepted, qint64 browserSession = 0)
     {
         controller.m_runningAcquisition = acquisition;
         controller.m_reviewMode = false;
         controller.m_startupReadyAccepted = readyAccepted;
         controller.m_startupCancelling = false;
         controller.m_pendingScreenAcquisition = nullptr;
+        controller.m_browserSession = browserSession;
     }
 };

@@ -6,6 +6,7 @@
 #include "casemanagerharness.h"
 #include "casemanagerpackaging.h"
 #include "exithandlingprobe.h"
+#include "leadersession.h"
 #include "sqlite3program.h"
 #include "tablerows.h"
 #include "testfiles.h"
@@ -106,6 +107,8 @@ private slots:
 
     void exitWithoutDatabase_data();
     void exitWithoutDatabase();
+    void recordersLeftInSessionEnd_data();
+    void recordersLeftInSessionEnd();
     void packaging_data();
     void packaging();
 
@@ -119,7 +122,7 @@ private:
     // The acquisition object as the form made it and the launch ran it, then
     // the browser's end.
     Acquisition *finish(const QString &id, const QString &name, bool readyAccepted,
-                        int exitCode, QProcess::ExitStatus status);
+                        int exitCode, QProcess::ExitStatus status, qint64 browserSession = 0);
     QStringList listedIds() const;
     void reviewPackage(const QString &id, const QString &archive);
 
@@ -194,13 +197,13 @@ QStringList TestControllerExit::evidenceIds(const QString &acquisitionId) const
 
 Acquisition *TestControllerExit::finish(const QString &id, const QString &name,
                                         bool readyAccepted, int exitCode,
-                                        QProcess::ExitStatus status)
+                                        QProcess::ExitStatus status, qint64 browserSession)
 {
     auto *acquisition = new Acquisition(controller());
     acquisition->setUid(id);
     acquisition->setName(name);
     acquisition->setType(0);
-    ExitHandlingProbe::launched(*controller(), acquisition, readyAccepted);
+    ExitHandlingProbe::launched(*controller(), acquisition, readyAccepted, browserSession);
     controller()->BrowserFinished(exitCode, status);
     return acquisition;
 }
@@ -260,6 +263,36 @@ void TestControllerExit::exitWithoutDatabase()
     QVERIFY(acquisition->version().isEmpty());
     QCOMPARE(listedIds().count(id), 1);
     QVERIFY(controller()->selectedCase()->acquisitions().contains(acquisition));
+}
+
+// Whichever way the launch ends, the recorders its session left end with it:
+// the build's own, which lie in the program folder (the working directory).
+void TestControllerExit::recordersLeftInSessionEnd_data()
+{
+    QTest::addColumn<bool>("readyAccepted");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("cancelled start-up") << false << 78;
+    QTest::newRow("acquisition end") << true << 0;
+}
+
+void TestControllerExit::recordersLeftInSessionEnd()
+{
+    QFETCH(bool, readyAccepted);
+    QFETCH(int, exitCode);
+    const QString recorder = QDir::current().filePath("sablonet-recorder");
+    const QString foreign = m_work.filePath("elsewhere/sablonet-recorder");
+    if (!QFileInfo::exists(recorder))
+        QVERIFY(LeaderSession::copyProgram(recorder) && LeaderSession::copyProgram(foreign));
+    QTemporaryDir ids;
+    LeaderSession browser(ids.path(), {recorder, foreign});
+    QVERIFY(browser.started());
+    QTRY_VERIFY_WITH_TIMEOUT(browser.allRunning(), 10000);
+
+    finish(addAcquisition(QString(), false), QStringLiteral("Recorded"), readyAccepted, exitCode,
+           QProcess::NormalExit, browser.id());
+
+    QTRY_VERIFY(!LeaderSession::running(browser.pid(0)));
+    QVERIFY(LeaderSession::running(browser.pid(1)));
 }
 
 void TestControllerExit::packaging_data()
