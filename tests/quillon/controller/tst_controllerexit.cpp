@@ -57,10 +57,12 @@ Window {
 
 // How the browser left the acquisition folder.
 enum class Leftover {
-    Complete,           // the database, every package, plain domain data
-    PackagesMissing,    // the first package absent, the second empty
-    LinkInDomain,       // domain data holding a link to a folder outside
-    ArchiveUnwritable,  // a folder where the archive goes
+    Complete,          // the database, every package, plain domain data
+    PackagesMissing,   // the first package absent, the second empty
+    LinkInDomain,      // domain data holding a link to a folder outside
+    ArchiveUnwritable, // a folder where the archive goes
+    PackageUnrecorded, // packages whose records the browser did not write
+    MetadataUnwritten, // no metadata row to write into
 };
 
 // Every entry of before is still in after, unchanged; the entries below the
@@ -109,14 +111,26 @@ private slots:
     void exitWithoutDatabase();
     void recordersLeftInSessionEnd_data();
     void recordersLeftInSessionEnd();
-    void packaging_data();
-    void packaging();
+    void packaged_data();
+    void packaged();
+    void failureKeepsSources_data();
+    void failureKeepsSources();
 
 private:
+    struct Laid
+    {
+        QString id;
+        QString folder;
+        QString archive;
+        // Relative to the folder.
+        QString database;
+        QMap<QString, QString> before;
+    };
+
     QuillonController *controller() const { return m_harness->controller(); }
     QStringList windowCalls() const;
     // A new acquisition folder below the case; its id.
-    QString addAcquisition(const QString &name, bool withDatabase);
+    QString addAcquisition(const QString &name, bool withDatabase, bool packaged = true);
     QString acquisitionFolder(const QString &id) const;
     QStringList evidenceIds(const QString &acquisitionId) const;
     // The acquisition object as the form made it and the launch ran it, then
@@ -125,10 +139,18 @@ private:
                         int exitCode, QProcess::ExitStatus status, qint64 browserSession = 0);
     QStringList listedIds() const;
     void reviewPackage(const QString &id, const QString &archive);
+    Laid lay(Leftover leftover);
+    // The browser's end after READY; each stage the spinner showed, and
+    // whether every one was set on the GUI thread.
+    Acquisition *finishRecordingStages(const QString &id, QProcess::ExitStatus status,
+                                       QStringList *stages, bool *onGuiThread);
 
     QTemporaryDir m_work;
     QTemporaryDir m_documents;
     TimestampServers m_timestamps;
+    // A folder beside the data folder that a link in the domain data reaches.
+    QTemporaryDir m_outside;
+    QMap<QString, QString> m_outsideBefore;
     std::unique_ptr<CaseManagerHarness> m_harness;
     int m_acquisitions = 0;
 };
@@ -138,6 +160,8 @@ void TestControllerExit::initTestCase()
     QVERIFY(m_work.isValid());
     QVERIFY(m_documents.isValid());
     QVERIFY(m_timestamps.setUp(m_work.path()));
+    QVERIFY(putFile(m_outside.filePath("keep.txt"), "not the acquisition's"));
+    m_outsideBefore = treeDigests(m_outside.path());
     const QString window = m_documents.filePath("RecordingWindow.qml");
     QVERIFY(putFile(window, RecordingWindow));
     CaseManagerHarness::Options options;
@@ -176,12 +200,12 @@ QString TestControllerExit::acquisitionFolder(const QString &id) const
 }
 
 // Ids a minute apart, all after the case's.
-QString TestControllerExit::addAcquisition(const QString &name, bool withDatabase)
+QString TestControllerExit::addAcquisition(const QString &name, bool withDatabase, bool packaged)
 {
     const QString id = QStringLiteral("A-20261230-1") + QString::number(10 + ++m_acquisitions)
                        + QStringLiteral("000000UTC");
     const bool made = withDatabase
-                          ? m_harness->folder()->addAcquisition(CaseId, {id, name, 0, 2, 60000, true})
+                          ? m_harness->folder()->addAcquisition(CaseId, {id, name, 0, 2, 60000, packaged})
                           : putFile(acquisitionFolder(id) + "/Evidences/shot-0.png", "image 0");
     if (!made)
         QTest::qFail("the acquisition folder could not be made", __FILE__, __LINE__);
@@ -295,124 +319,195 @@ void TestControllerExit::recordersLeftInSessionEnd()
     QVERIFY(LeaderSession::running(browser.pid(1)));
 }
 
-void TestControllerExit::packaging_data()
+// Lays the acquisition folder as the browser left it.
+TestControllerExit::Laid TestControllerExit::lay(Leftover leftover)
+{
+    Laid laid;
+    laid.id = addAcquisition(QStringLiteral("Shop page"), true,
+                             leftover != Leftover::PackageUnrecorded);
+    laid.folder = acquisitionFolder(laid.id);
+    laid.archive = m_harness->folder()->caseFolder(CaseId) + '/' + laid.id + Storage::archiveSuffix;
+    laid.database = laid.id + Storage::dbSuffix;
+    const QString evidences = laid.folder + "/Evidences/";
+    const QStringList packages = evidenceIds(laid.id);
+    bool made = putFile(laid.folder + "/temp/domain/site.example/whois.json", "{}");
+    if (leftover == Leftover::PackageUnrecorded)
+        for (const QString &package : packages)
+            made = made && writeFile(evidences + package + ".zip", "a package");
+    switch (leftover) {
+    case Leftover::Complete:
+        break;
+    case Leftover::PackagesMissing:
+        made = made && QFile::remove(evidences + packages[0] + ".zip")
+               && writeFile(evidences + packages[1] + ".zip", QByteArray());
+        break;
+    case Leftover::LinkInDomain:
+        made = made && QFile::link(m_outside.path(), laid.folder + "/temp/domain/site.example/up");
+        break;
+    case Leftover::ArchiveUnwritable:
+        made = made && QDir().mkpath(laid.archive + "/held");
+        break;
+    case Leftover::PackageUnrecorded:
+        break;
+    case Leftover::MetadataUnwritten: {
+        bool ok = false;
+        runSqlite3(laid.folder + '/' + laid.database, "DELETE FROM AcquisitionMeta;", &ok, false);
+        made = made && ok;
+        break;
+    }
+    }
+    if (!made)
+        QTest::qFail("the leftover could not be laid", __FILE__, __LINE__);
+    laid.before = treeDigests(laid.folder);
+    return laid;
+}
+
+Acquisition *TestControllerExit::finishRecordingStages(const QString &id,
+                                                      QProcess::ExitStatus status,
+                                                      QStringList *stages, bool *onGuiThread)
+{
+    *onGuiThread = true;
+    QObject recorder;
+    connect(controller(), &QuillonController::statusChanged, &recorder, [=] {
+        const QString text = controller()->status();
+        const QString first = text.section('\n', 0, 0);
+        const QString stage =
+            first == "Creating File Hashes" || first == "Creating Archive" ? first : text;
+        if (stages->isEmpty() || stages->constLast() != stage)
+            *stages << stage;
+        *onGuiThread = *onGuiThread && QThread::currentThread() == qApp->thread();
+    });
+    return finish(id, QStringLiteral("Shop page"), true, 0, status);
+}
+
+// Packaged, with or without warnings: archived, finalised, listed and
+// selected, then offered for review. With issues the sources stay.
+void TestControllerExit::packaged_data()
 {
     QTest::addColumn<Leftover>("leftover");
     QTest::addColumn<QProcess::ExitStatus>("status");
-    QTest::newRow("complete") << Leftover::Complete << QProcess::NormalExit;
-    QTest::newRow("complete, browser crashed") << Leftover::Complete << QProcess::CrashExit;
-    QTest::newRow("packages missing") << Leftover::PackagesMissing << QProcess::NormalExit;
-    QTest::newRow("link in domain data") << Leftover::LinkInDomain << QProcess::NormalExit;
-    QTest::newRow("archive unwritable") << Leftover::ArchiveUnwritable << QProcess::NormalExit;
+    // The issues of the report inside the archive, as "action file name".
+    QTest::addColumn<QStringList>("issues");
+    // Texts the warnings popup holds; none: no popup.
+    QTest::addColumn<QStringList>("warnings");
+    const QString packagingReport =
+        "Packaging error report inside the archive:\n" + PackagingErrors;
+    QTest::newRow("complete") << Leftover::Complete << QProcess::NormalExit << QStringList()
+                              << QStringList();
+    QTest::newRow("complete, browser crashed")
+        << Leftover::Complete << QProcess::CrashExit << QStringList() << QStringList();
+    QTest::newRow("packages missing")
+        << Leftover::PackagesMissing << QProcess::NormalExit
+        << QStringList{"missing-package FIRST.zip", "missing-package SECOND.zip"}
+        << QStringList{packagingReport};
+    QTest::newRow("link in domain data")
+        << Leftover::LinkInDomain << QProcess::NormalExit
+        << QStringList{"excluded-cache-retained domain"}
+        << QStringList{packagingReport,
+                       "Temporary domain data could not be removed, but the acquisition was "
+                       "archived successfully.",
+                       "Refusing to remove linked cache entry: FOLDER/temp/domain/site.example/up"};
 }
 
-void TestControllerExit::packaging()
+void TestControllerExit::packaged()
 {
     QFETCH(Leftover, leftover);
     QFETCH(QProcess::ExitStatus, status);
-    const QString id = addAcquisition(QStringLiteral("Shop page"), true);
-    const QString folder = acquisitionFolder(id);
-    const QStringList packages = evidenceIds(id);
-    if (leftover == Leftover::PackagesMissing) {
-        QVERIFY(QFile::remove(folder + "/Evidences/" + packages[0] + ".zip"));
-        QVERIFY(writeFile(folder + "/Evidences/" + packages[1] + ".zip", QByteArray()));
-    }
-    QVERIFY(putFile(folder + "/temp/domain/site.example/whois.json", "{}"));
-    QTemporaryDir outside;
-    QVERIFY(putFile(outside.filePath("keep.txt"), "not the acquisition's"));
-    if (leftover == Leftover::LinkInDomain)
-        QVERIFY(QFile::link(outside.path(), folder + "/temp/domain/site.example/up"));
-    const QString caseFolder = m_harness->folder()->caseFolder(CaseId);
-    const QString archive = caseFolder + '/' + id + Storage::archiveSuffix;
-    if (leftover == Leftover::ArchiveUnwritable)
-        QVERIFY(QDir().mkpath(archive + "/held"));
-    const QMap<QString, QString> before = treeDigests(folder);
-    const QMap<QString, QString> outsideBefore = treeDigests(outside.path());
-
-    // The stages the spinner shows, each with the thread that set it.
+    QFETCH(QStringList, issues);
+    QFETCH(QStringList, warnings);
+    const Laid laid = lay(leftover);
+    const QStringList packages = evidenceIds(laid.id);
     QStringList stages;
-    QList<QThread *> threads;
-    QObject recorder;
-    connect(controller(), &QuillonController::statusChanged, &recorder, [&] {
-        const QString text = controller()->status();
-        const QString stage = text.section('\n', 0, 0) == "Creating File Hashes"
-                                      || text.section('\n', 0, 0) == "Creating Archive"
-                                  ? text.section('\n', 0, 0)
-                                  : text;
-        if (stages.isEmpty() || stages.constLast() != stage)
-            stages << stage;
-        threads << QThread::currentThread();
-    });
+    bool onGuiThread = false;
 
-    Acquisition *acquisition = finish(id, QStringLiteral("Shop page"), true, 0, status);
+    Acquisition *acquisition = finishRecordingStages(laid.id, status, &stages, &onGuiThread);
 
-    QCOMPARE(treeDigests(outside.path()), outsideBefore);
+    QCOMPARE(treeDigests(m_outside.path()), m_outsideBefore);
+    QCOMPARE(stages, (QStringList{"Creating Forensic\nAcquisition Package",
+                                  "Removing Temporary Domain Data", "Creating File Hashes",
+                                  "Creating Archive", "Creating Report"}));
+    QVERIFY(onGuiThread);
     const QStringList calls = windowCalls();
-    const QString database = folder + '/' + id + Storage::dbSuffix;
-    if (leftover == Leftover::ArchiveUnwritable) {
-        QCOMPARE(calls, (QStringList{"closeSpinner",
-                                     "showMessage: ACQUISITION PACKAGING FAILED: The acquisition "
-                                     "archive could not be created. Original acquisition files "
-                                     "were preserved."}));
-        // The database takes the acquisition's end; the domain data is no source.
-        QCOMPARE(changedSources(before, treeDigests(folder), "temp"), QStringList{database.mid(folder.size() + 1)});
-        QVERIFY(QFileInfo(archive + "/held").isDir());
-        QVERIFY(acquisition->corrupted());
-        QCOMPARE(acquisition->name(), QStringLiteral("Corrupted Shop page"));
-        QCOMPARE(sqlite3Value(database, "SELECT Name || '|' || Corrupted FROM AcquisitionMeta"),
-                 QStringLiteral("Corrupted Shop page|1"));
-        QCOMPARE(listedIds().count(id), 1);
-        return;
-    }
     QVERIFY2(!acquisition->corrupted(), qPrintable(calls.join('\n')));
-    QCOMPARE(calls.constLast(), QStringLiteral("showReview: %1 %2").arg(CaseId, id));
-    QCOMPARE(listedIds().count(id), 1);
+    QCOMPARE(calls.constFirst(), QStringLiteral("closeSpinner"));
+    QCOMPARE(calls.constLast(), QStringLiteral("showReview: %1 %2").arg(CaseId, laid.id));
+    QCOMPARE(calls.size(), warnings.isEmpty() ? 2 : 3);
+    const QString popup = warnings.isEmpty() ? QString() : calls.at(1);
+    QVERIFY2(warnings.isEmpty()
+                 || popup.startsWith("warnings: ACQUISITION COMPLETED WITH WARNINGS: Acquisition: "
+                                     + laid.id + "\n\nSaved archive:\n" + laid.archive),
+             qPrintable(popup));
+    for (const QString &warning : std::as_const(warnings))
+        QVERIFY2(popup.contains(QString(warning).replace("FOLDER", laid.folder)), qPrintable(popup));
+    QCOMPARE(listedIds().count(laid.id), 1);
     QCOMPARE(controller()->selectedAcquisition(), acquisition);
-    QCOMPARE(controller()->selectedAcqRow(), int(listedIds().indexOf(id)));
+    QCOMPARE(controller()->selectedAcqRow(), int(listedIds().indexOf(laid.id)));
     QCOMPARE(acquisition->version(), m_harness->session()->version());
-    QCOMPARE(sqlite3Value(database, "SELECT ChromiumNetLogIncomplete FROM AcquisitionMeta"),
+    QCOMPARE(sqlite3Value(laid.folder + '/' + laid.database,
+                          "SELECT ChromiumNetLogIncomplete FROM AcquisitionMeta"),
              status == QProcess::CrashExit ? QStringLiteral("1") : QStringLiteral("0"));
-    reviewPackage(id, archive);
-    if (QTest::currentTestFailed())
+    reviewPackage(laid.id, laid.archive);
+    QStringList recorded;
+    for (const QJsonValue &issue : packagingIssues(laid.archive, m_work.filePath(laid.id + "-errors")))
+        recorded << issue.toObject().value("action").toString() + ' '
+                        + QFileInfo(issue.toObject().value("sourcePath").toString()).fileName();
+    for (QString &issue : issues)
+        issue.replace("FIRST", packages[0]).replace("SECOND", packages[1]);
+    QCOMPARE(recorded, issues);
+    if (issues.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(laid.folder + "/temp"));
         return;
-    const QJsonArray issues = packagingIssues(archive, m_work.filePath(id + "-errors"));
-    QStringList issueActions;
-    for (const QJsonValue &issue : issues)
-        issueActions << issue.toObject().value("action").toString() + ' '
-                            + QFileInfo(issue.toObject().value("sourcePath").toString()).fileName();
-    switch (leftover) {
-    case Leftover::Complete:
-        QCOMPARE(stages, (QStringList{"Creating Forensic\nAcquisition Package",
-                                      "Removing Temporary Domain Data", "Creating File Hashes",
-                                      "Creating Archive", "Creating Report"}));
-        QCOMPARE(threads.count(qApp->thread()), threads.size());
-        QCOMPARE(calls, (QStringList{"closeSpinner", calls.constLast()}));
-        QCOMPARE(issueActions, QStringList());
-        QVERIFY(!QFileInfo::exists(folder + "/temp"));
-        break;
-    case Leftover::PackagesMissing:
-        QCOMPARE(issueActions, (QStringList{"missing-package " + packages[0] + ".zip",
-                                            "missing-package " + packages[1] + ".zip"}));
-        QCOMPARE(calls.size(), 3);
-        QVERIFY2(calls[1].startsWith("warnings: ACQUISITION COMPLETED WITH WARNINGS: Acquisition: "
-                                     + id + "\n\nSaved archive:\n" + archive),
-                 qPrintable(calls[1]));
-        QVERIFY(calls[1].contains("Packaging error report inside the archive:\n" + PackagingErrors));
-        QCOMPARE(changedSources(before, treeDigests(folder), "temp"), QStringList{database.mid(folder.size() + 1)});
-        break;
-    case Leftover::LinkInDomain:
-        QCOMPARE(issueActions, QStringList{"excluded-cache-retained domain"});
-        QCOMPARE(calls.size(), 3);
-        QVERIFY2(calls[1].contains("Temporary domain data could not be removed, but the "
-                                   "acquisition was archived successfully.")
-                     && calls[1].contains("Refusing to remove linked cache entry: " + folder
-                                          + "/temp/domain/site.example/up"),
-                 qPrintable(calls[1]));
-        QCOMPARE(changedSources(before, treeDigests(folder), QString()), QStringList{database.mid(folder.size() + 1)});
-        break;
-    case Leftover::ArchiveUnwritable:
-        break;
     }
+    // The database takes the acquisition's end; the removed domain data is no source.
+    QCOMPARE(changedSources(laid.before, treeDigests(laid.folder), "temp"),
+             QStringList{laid.database});
+}
+
+// What cannot be sealed stays listed as corrupted, with its message, and
+// offered for no review; every source stays as it was. One whose metadata
+// could not be written is still packaged, but corrupted all the same.
+void TestControllerExit::failureKeepsSources_data()
+{
+    QTest::addColumn<Leftover>("leftover");
+    // None: no message of its own.
+    QTest::addColumn<QString>("message");
+    QTest::newRow("archive unwritable")
+        << Leftover::ArchiveUnwritable
+        << "showMessage: ACQUISITION PACKAGING FAILED: The acquisition archive could not be "
+           "created. Original acquisition files were preserved.";
+    QTest::newRow("packages without records")
+        << Leftover::PackageUnrecorded
+        << "showMessage: ACQUISITION FINALIZATION FAILED: The acquisition could not be "
+           "finalized. Original evidence packages and source files were preserved, and the "
+           "acquisition remains listed as corrupted for recovery.";
+    QTest::newRow("metadata row not written") << Leftover::MetadataUnwritten << QString();
+}
+
+void TestControllerExit::failureKeepsSources()
+{
+    QFETCH(Leftover, leftover);
+    QFETCH(QString, message);
+    const Laid laid = lay(leftover);
+
+    Acquisition *acquisition = finish(laid.id, QStringLiteral("Shop page"), true, 0,
+                                      QProcess::NormalExit);
+
+    const QStringList expected = message.isEmpty() ? QStringList{"closeSpinner"}
+                                                   : QStringList{"closeSpinner", message};
+    QCOMPARE(windowCalls(), expected);
+    if (leftover == Leftover::MetadataUnwritten)
+        QCOMPARE(sevenZip({"t", laid.archive}), 0);
+    else
+        QCOMPARE(changedSources(laid.before, treeDigests(laid.folder), "temp"),
+                 QStringList{laid.database});
+    QVERIFY(acquisition->corrupted());
+    QCOMPARE(acquisition->name(), QStringLiteral("Corrupted Shop page"));
+    QCOMPARE(sqlite3Value(laid.folder + '/' + laid.database,
+                          "SELECT Name || '|' || Corrupted FROM AcquisitionMeta"),
+             QStringLiteral("Corrupted Shop page|1"));
+    QCOMPARE(listedIds().count(laid.id), 1);
+    if (leftover == Leftover::ArchiveUnwritable)
+        QVERIFY(QFileInfo(laid.archive + "/held").isDir());
 }
 
 // The package as a reviewer checks it with the tools of the system: the
