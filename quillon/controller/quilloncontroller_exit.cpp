@@ -219,13 +219,13 @@ void QuillonController::collectAcquisitionMeta(int exitCode, QProcess::ExitStatu
     if (openCaseDatabase(m_selectedCase))
         m_selectedCase->updateInDb();
     qDebug() << "collecting meta";
-    acquisition.metaValues.insert(
-        QStringLiteral("ChromiumNetLogIncomplete"),
-        exitStatus == QProcess::CrashExit || exitCode != 0 ? QStringLiteral("1")
-                                                           : QStringLiteral("0"));
+    acquisition.metaValues.insert(QStringLiteral("ChromiumNetLogIncomplete"),
+                                  exitStatus == QProcess::CrashExit || exitCode != 0
+                                      ? QStringLiteral("1")
+                                      : QStringLiteral("0"));
     // Tor runs for a Tor acquisition, never for a review.
     const Proxy *proxy = m_configuration->proxy();
-    const QString proxyAddress = acquisition.isTorEnabled() ? QStringLiteral("127.0.0.1")
+    const QString proxyAddress = acquisition.isTorEnabled()  ? QStringLiteral("127.0.0.1")
                                  : proxy && proxy->enabled() ? proxy->ip()
                                                              : tr("Disabled");
     if (acquisition.database->CollectMeta(m_session, m_storage, &acquisition,
@@ -241,9 +241,8 @@ void QuillonController::collectAcquisitionMeta(int exitCode, QProcess::ExitStatu
 
 // On the thread pool; this thread goes on with its events meanwhile, so the
 // spinner turns and shows each stage.
-AcquisitionPackagingTask::Result
-QuillonController::packageAcquisition(const QStringList &expectedPackages,
-                                      Acquisition::ArchiveValidationToken *token)
+AcquisitionPackagingTask::Result QuillonController::packageAcquisition(
+    const QStringList &expectedPackages, Acquisition::ArchiveValidationToken *token)
 {
     // Only this thread sets the status; the task hands each text over.
     AcquisitionPackagingTask task(*m_session, m_storage->DataDirecotry(), expectedPackages, token,
@@ -279,8 +278,7 @@ void QuillonController::finalizeAcquisition(const AcquisitionPackagingTask::Resu
                                 + part;
     const bool custom = m_configuration->customReportLogoEnabled();
     if (!acquisition.Finalize(m_session.data(), m_storage.data(), m_telemetry, QString(), true,
-                              QString(),
-                              custom ? m_configuration->customReportLogo() : QString(),
+                              QString(), custom ? m_configuration->customReportLogo() : QString(),
                               custom ? m_configuration->customReportTitle() : QString(),
                               custom ? m_configuration->customReportSubtitle() : QString(),
                               &token)) {
@@ -311,8 +309,7 @@ void QuillonController::finalizeAcquisition(const AcquisitionPackagingTask::Resu
 }
 
 void QuillonController::showPackagingWarnings(const Acquisition::ArchiveValidationToken &token,
-                                              const QString &packagingMessage,
-                                              bool errorLogEmpty)
+                                              const QString &packagingMessage, bool errorLogEmpty)
 {
     QString text = tr("Acquisition: %1\n\nSaved archive:\n%2")
                        .arg(m_runningAcquisition->uid(),

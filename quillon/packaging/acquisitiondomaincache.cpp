@@ -36,8 +36,7 @@ bool isLinkOrMount(const QString &path)
     if (S_ISLNK(status.st_mode))
         return true;
     struct stat parent;
-    return S_ISDIR(status.st_mode)
-           && entryStatus(QFileInfo(path).absolutePath(), &parent)
+    return S_ISDIR(status.st_mode) && entryStatus(QFileInfo(path).absolutePath(), &parent)
            && parent.st_dev != status.st_dev;
 }
 
@@ -90,7 +89,8 @@ bool AcquisitionDomainCache::remove(const QString &acquisitionFolder, QString *e
     if (!exists(temporary))
         return true;
     if (!isPlainDirectory(temporary)) {
-        setError(error, QStringLiteral("Unsafe acquisition temporary directory: %1").arg(temporary));
+        setError(error,
+                 QStringLiteral("Unsafe acquisition temporary directory: %1").arg(temporary));
         return false;
     }
     const QString domain = QDir(temporary).filePath(QStringLiteral("domain"));
@@ -108,7 +108,8 @@ bool AcquisitionDomainCache::remove(const QString &acquisitionFolder, QString *e
         return false;
     }
     if (!QDir(domain).removeRecursively() || exists(domain)) {
-        setError(error, QStringLiteral("Could not remove acquisition domain cache: %1").arg(domain));
+        setError(error,
+                 QStringLiteral("Could not remove acquisition domain cache: %1").arg(domain));
         return false;
     }
     if (isEmptyFolder(temporary))

@@ -33,15 +33,17 @@ bool isUsablePackage(const QString &path)
 
 } // namespace
 
-AcquisitionPackagingTask::AcquisitionPackagingTask(const SessionInfo &session,
-                                                   const QString &dataFolder,
-                                                   const QStringList &expectedPackages,
-                                                   Acquisition::ArchiveValidationToken *token,
-                                                   const QString &copyFolder, StatusReport status)
-    : m_userEmail(session.userEmail()), m_caseId(session.caseId()),
-      m_acquisitionId(session.acquisitionId()), m_dataFolder(dataFolder),
-      m_expectedPackages(expectedPackages), m_token(token), m_copyFolder(copyFolder),
-      m_status(std::move(status))
+AcquisitionPackagingTask::AcquisitionPackagingTask(
+    const SessionInfo &session, const QString &dataFolder, const QStringList &expectedPackages,
+    Acquisition::ArchiveValidationToken *token, const QString &copyFolder, StatusReport status)
+    : m_userEmail(session.userEmail())
+    , m_caseId(session.caseId())
+    , m_acquisitionId(session.acquisitionId())
+    , m_dataFolder(dataFolder)
+    , m_expectedPackages(expectedPackages)
+    , m_token(token)
+    , m_copyFolder(copyFolder)
+    , m_status(std::move(status))
 {
 }
 

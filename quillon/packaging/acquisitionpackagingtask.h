@@ -38,8 +38,8 @@ public:
     // token (owned by the caller) receives the archive's identity.
     AcquisitionPackagingTask(const SessionInfo &session, const QString &dataFolder,
                              const QStringList &expectedPackages,
-                             Acquisition::ArchiveValidationToken *token,
-                             const QString &copyFolder, StatusReport status);
+                             Acquisition::ArchiveValidationToken *token, const QString &copyFolder,
+                             StatusReport status);
 
     Result run();
 

@@ -10,13 +10,13 @@
 #include <unistd.h>
 
 LeaderSession::LeaderSession(const QString &folder, const QStringList &programs)
-    : m_folder(folder), m_count(int(programs.size()))
+    : m_folder(folder)
+    , m_count(int(programs.size()))
 {
     QString script;
     for (int i = 0; i < programs.size(); ++i)
-        script += QStringLiteral("'%1' 600 & echo $! > '%2/%3.pid'\n")
-                      .arg(programs[i], folder)
-                      .arg(i);
+        script +=
+            QStringLiteral("'%1' 600 & echo $! > '%2/%3.pid'\n").arg(programs[i], folder).arg(i);
     script += QStringLiteral("wait\n");
     m_shell.setChildProcessModifier([] { ::setsid(); });
     m_shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});

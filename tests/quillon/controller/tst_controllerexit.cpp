@@ -135,8 +135,8 @@ private:
     QStringList evidenceIds(const QString &acquisitionId) const;
     // The acquisition object as the form made it and the launch ran it, then
     // the browser's end.
-    Acquisition *finish(const QString &id, const QString &name, bool readyAccepted,
-                        int exitCode, QProcess::ExitStatus status, qint64 browserSession = 0);
+    Acquisition *finish(const QString &id, const QString &name, bool readyAccepted, int exitCode,
+                        QProcess::ExitStatus status, qint64 browserSession = 0);
     QStringList listedIds() const;
     void reviewPackage(const QString &id, const QString &archive);
     Laid lay(Leftover leftover);
@@ -204,9 +204,10 @@ QString TestControllerExit::addAcquisition(const QString &name, bool withDatabas
 {
     const QString id = QStringLiteral("A-20261230-1") + QString::number(10 + ++m_acquisitions)
                        + QStringLiteral("000000UTC");
-    const bool made = withDatabase
-                          ? m_harness->folder()->addAcquisition(CaseId, {id, name, 0, 2, 60000, packaged})
-                          : putFile(acquisitionFolder(id) + "/Evidences/shot-0.png", "image 0");
+    const bool made =
+        withDatabase
+            ? m_harness->folder()->addAcquisition(CaseId, {id, name, 0, 2, 60000, packaged})
+            : putFile(acquisitionFolder(id) + "/Evidences/shot-0.png", "image 0");
     if (!made)
         QTest::qFail("the acquisition folder could not be made", __FILE__, __LINE__);
     return id;
@@ -219,9 +220,9 @@ QStringList TestControllerExit::evidenceIds(const QString &acquisitionId) const
     return {stem + QStringLiteral("000UTC"), stem + QStringLiteral("001UTC")};
 }
 
-Acquisition *TestControllerExit::finish(const QString &id, const QString &name,
-                                        bool readyAccepted, int exitCode,
-                                        QProcess::ExitStatus status, qint64 browserSession)
+Acquisition *TestControllerExit::finish(const QString &id, const QString &name, bool readyAccepted,
+                                        int exitCode, QProcess::ExitStatus status,
+                                        qint64 browserSession)
 {
     auto *acquisition = new Acquisition(controller());
     acquisition->setUid(id);
@@ -266,8 +267,8 @@ void TestControllerExit::exitWithoutDatabase()
     const QMap<QString, QString> before = treeDigests(folder);
     const QStringList listedBefore = listedIds();
 
-    Acquisition *acquisition = finish(id, QStringLiteral("  Shop page "), readyAccepted,
-                                      exitCode, status);
+    Acquisition *acquisition =
+        finish(id, QStringLiteral("  Shop page "), readyAccepted, exitCode, status);
 
     QCOMPARE(treeDigests(folder), before);
     QVERIFY(!QFileInfo::exists(folder + '/' + id + Storage::dbSuffix));
@@ -278,10 +279,11 @@ void TestControllerExit::exitWithoutDatabase()
         return;
     }
     QCOMPARE(windowCalls(),
-             (QStringList{"closeSpinner",
-                          "showMessage: ACQUISITION RECOVERY REQUIRED: The acquisition database is "
-                          "missing. Original files were preserved, and the acquisition remains "
-                          "listed as corrupted so it can be recovered or removed explicitly."}));
+             (QStringList{
+                 "closeSpinner",
+                 "showMessage: ACQUISITION RECOVERY REQUIRED: The acquisition database is "
+                 "missing. Original files were preserved, and the acquisition remains "
+                 "listed as corrupted so it can be recovered or removed explicitly."}));
     QVERIFY(acquisition->corrupted());
     QCOMPARE(acquisition->name(), QStringLiteral("Corrupted Shop page"));
     QVERIFY(acquisition->version().isEmpty());
@@ -323,10 +325,11 @@ void TestControllerExit::recordersLeftInSessionEnd()
 TestControllerExit::Laid TestControllerExit::lay(Leftover leftover)
 {
     Laid laid;
-    laid.id = addAcquisition(QStringLiteral("Shop page"), true,
-                             leftover != Leftover::PackageUnrecorded);
+    laid.id =
+        addAcquisition(QStringLiteral("Shop page"), true, leftover != Leftover::PackageUnrecorded);
     laid.folder = acquisitionFolder(laid.id);
-    laid.archive = m_harness->folder()->caseFolder(CaseId) + '/' + laid.id + Storage::archiveSuffix;
+    laid.archive = m_harness->folder()->caseFolder(CaseId) + '/' + laid.id
+                   + Storage::archiveSuffix;
     laid.database = laid.id + Storage::dbSuffix;
     const QString evidences = laid.folder + "/Evidences/";
     const QStringList packages = evidenceIds(laid.id);
@@ -363,8 +366,8 @@ TestControllerExit::Laid TestControllerExit::lay(Leftover leftover)
 }
 
 Acquisition *TestControllerExit::finishRecordingStages(const QString &id,
-                                                      QProcess::ExitStatus status,
-                                                      QStringList *stages, bool *onGuiThread)
+                                                       QProcess::ExitStatus status,
+                                                       QStringList *stages, bool *onGuiThread)
 {
     *onGuiThread = true;
     QObject recorder;
@@ -390,8 +393,8 @@ void TestControllerExit::packaged_data()
     QTest::addColumn<QStringList>("issues");
     // Texts the warnings popup holds; none: no popup.
     QTest::addColumn<QStringList>("warnings");
-    const QString packagingReport =
-        "Packaging error report inside the archive:\n" + PackagingErrors;
+    const QString packagingReport = "Packaging error report inside the archive:\n"
+                                    + PackagingErrors;
     QTest::newRow("complete") << Leftover::Complete << QProcess::NormalExit << QStringList()
                               << QStringList();
     QTest::newRow("complete, browser crashed")
@@ -403,10 +406,11 @@ void TestControllerExit::packaged_data()
     QTest::newRow("link in domain data")
         << Leftover::LinkInDomain << QProcess::NormalExit
         << QStringList{"excluded-cache-retained domain"}
-        << QStringList{packagingReport,
-                       "Temporary domain data could not be removed, but the acquisition was "
-                       "archived successfully.",
-                       "Refusing to remove linked cache entry: FOLDER/temp/domain/site.example/up"};
+        << QStringList{
+               packagingReport,
+               "Temporary domain data could not be removed, but the acquisition was "
+               "archived successfully.",
+               "Refusing to remove linked cache entry: FOLDER/temp/domain/site.example/up"};
 }
 
 void TestControllerExit::packaged()
@@ -438,7 +442,8 @@ void TestControllerExit::packaged()
                                      + laid.id + "\n\nSaved archive:\n" + laid.archive),
              qPrintable(popup));
     for (const QString &warning : std::as_const(warnings))
-        QVERIFY2(popup.contains(QString(warning).replace("FOLDER", laid.folder)), qPrintable(popup));
+        QVERIFY2(popup.contains(QString(warning).replace("FOLDER", laid.folder)),
+                 qPrintable(popup));
     QCOMPARE(listedIds().count(laid.id), 1);
     QCOMPARE(controller()->selectedAcquisition(), acquisition);
     QCOMPARE(controller()->selectedAcqRow(), int(listedIds().indexOf(laid.id)));
@@ -448,7 +453,8 @@ void TestControllerExit::packaged()
              status == QProcess::CrashExit ? QStringLiteral("1") : QStringLiteral("0"));
     reviewPackage(laid.id, laid.archive);
     QStringList recorded;
-    for (const QJsonValue &issue : packagingIssues(laid.archive, m_work.filePath(laid.id + "-errors")))
+    for (const QJsonValue &issue :
+         packagingIssues(laid.archive, m_work.filePath(laid.id + "-errors")))
         recorded << issue.toObject().value("action").toString() + ' '
                         + QFileInfo(issue.toObject().value("sourcePath").toString()).fileName();
     for (QString &issue : issues)
@@ -489,8 +495,8 @@ void TestControllerExit::failureKeepsSources()
     QFETCH(QString, message);
     const Laid laid = lay(leftover);
 
-    Acquisition *acquisition = finish(laid.id, QStringLiteral("Shop page"), true, 0,
-                                      QProcess::NormalExit);
+    Acquisition *acquisition =
+        finish(laid.id, QStringLiteral("Shop page"), true, 0, QProcess::NormalExit);
 
     const QStringList expected = message.isEmpty() ? QStringList{"closeSpinner"}
                                                    : QStringList{"closeSpinner", message};

@@ -169,8 +169,8 @@ void TestAcquisitionDomainCache::refusesMissingAcquisitionFolder()
     const QString target = dir.filePath(QStringLiteral("real"));
     QVERIFY(QDir().mkpath(target + QStringLiteral("/temp/domain")));
     QVERIFY(QFile::link(target, dir.filePath(QStringLiteral("linked"))));
-    for (const QString &folder : {dir.filePath(QStringLiteral("missing")),
-                                  dir.filePath(QStringLiteral("linked"))}) {
+    for (const QString &folder :
+         {dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("linked"))}) {
         QString reason;
         QVERIFY(!AcquisitionDomainCache::remove(folder, &reason));
         QVERIFY2(!reason.isEmpty(), qPrintable(folder));
