@@ -387,6 +387,11 @@ private:
     friend class ExitHandlingProbe;
     // Steps of BrowserFinished for an acquisition; each ends in endAcquisitionExit.
     bool startupEndsWithExit(int exitCode, QProcess::ExitStatus exitStatus);
+    void beginExitHandling(int exitCode, QProcess::ExitStatus exitStatus);
+    void recoverWithoutDatabase();
+    void sealAcquisition(int exitCode, QProcess::ExitStatus exitStatus);
+    // Marked for recovery, with its message.
+    void listAsRecoverable(const QString &title, const QString &text);
     void cancelAcquisitionStartup();
     void killSessionRecorders();
     void takeAcquisitionIntoSession();

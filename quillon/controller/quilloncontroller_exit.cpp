@@ -52,6 +52,27 @@ void QuillonController::BrowserFinished(int exitCode, QProcess::ExitStatus exitS
     }
     if (!m_reviewMode && startupEndsWithExit(exitCode, exitStatus))
         return;
+    beginExitHandling(exitCode, exitStatus);
+    if (m_reviewMode) {
+        notAvailableYet("cleanUpAfterReview");
+        m_systemGuard.disable();
+        return;
+    }
+    if (!m_runningAcquisition || !m_selectedCase) {
+        qCritical() << "Browser finished without an acquisition of a selected case";
+        callWindow("closeSpinner");
+    } else {
+        takeAcquisitionIntoSession();
+        if (QFileInfo::exists(m_storage->AcquisitionDbFile()))
+            sealAcquisition(exitCode, exitStatus);
+        else
+            recoverWithoutDatabase();
+    }
+    endAcquisitionExit();
+}
+
+void QuillonController::beginExitHandling(int exitCode, QProcess::ExitStatus exitStatus)
+{
     killSessionRecorders();
     releaseNetworkDump();
     m_configuration->reloadAsk4Comment();
@@ -61,33 +82,31 @@ void QuillonController::BrowserFinished(int exitCode, QProcess::ExitStatus exitS
                       << QMetaEnum::fromType<QProcess::ExitStatus>().valueToKey(exitStatus);
     if (exitStatus == QProcess::CrashExit)
         qCritical().noquote() << QString::fromLocal8Bit(m_browserProcess.readAllStandardError());
-    if (m_reviewMode) {
-        notAvailableYet("cleanUpAfterReview");
-        m_systemGuard.disable();
-        return;
-    }
-    if (!m_runningAcquisition || !m_selectedCase) {
-        qCritical() << "Browser finished without an acquisition of a selected case";
-        callWindow("closeSpinner");
-        endAcquisitionExit();
-        return;
-    }
-    takeAcquisitionIntoSession();
-    if (!QFileInfo::exists(m_storage->AcquisitionDbFile())) {
-        qCritical().noquote() << "Acquisition database is missing; preserving and exposing the "
-                                 "raw acquisition as recoverable"
-                              << m_storage->AcquisitionDbFile();
-        qInfo().noquote() << QString::fromLocal8Bit(m_browserProcess.readAllStandardError());
-        markAcquisitionRecoverable();
-        callWindow("closeSpinner");
-        callWindow("showMessage",
-                   {tr("ACQUISITION RECOVERY REQUIRED"),
-                    tr("The acquisition database is missing. Original files were preserved, and "
-                       "the acquisition remains listed as corrupted so it can be recovered or "
-                       "removed explicitly.")});
-        endAcquisitionExit();
-        return;
-    }
+}
+
+void QuillonController::recoverWithoutDatabase()
+{
+    qCritical().noquote() << "Acquisition database is missing; preserving and exposing the raw "
+                             "acquisition as recoverable"
+                          << m_storage->AcquisitionDbFile();
+    qInfo().noquote() << QString::fromLocal8Bit(m_browserProcess.readAllStandardError());
+    listAsRecoverable(tr("ACQUISITION RECOVERY REQUIRED"),
+                      tr("The acquisition database is missing. Original files were preserved, "
+                         "and the acquisition remains listed as corrupted so it can be "
+                         "recovered or removed explicitly."));
+}
+
+void QuillonController::listAsRecoverable(const QString &title, const QString &text)
+{
+    markAcquisitionRecoverable();
+    callWindow("closeSpinner");
+    callWindow("showMessage", {title, text});
+}
+
+// The database is there: the acquisition's end and metadata go into it, the
+// folder becomes the archive, the finalisation adds report and time stamps.
+void QuillonController::sealAcquisition(int exitCode, QProcess::ExitStatus exitStatus)
+{
     qInfo() << "acquisition accepted";
     bool errorLogEmpty = true;
     const QString packagingMessage = readErrorLog(&errorLogEmpty);
@@ -97,19 +116,15 @@ void QuillonController::BrowserFinished(int exitCode, QProcess::ExitStatus exitS
     Acquisition::ArchiveValidationToken token;
     const AcquisitionPackagingTask::Result packaging =
         packageAcquisition(expectedPackages, &token);
-    if (!packaging.archived) {
-        qCritical().noquote() << "Acquisition package creation failed; preserving acquisition "
-                                 "directory"
-                              << m_storage->AcquisitionDirecotry() << "archive"
-                              << m_storage->AcquisitionArchive() << packaging.failureText;
-        markAcquisitionRecoverable();
-        callWindow("closeSpinner");
-        callWindow("showMessage", {tr("ACQUISITION PACKAGING FAILED"), packaging.failureText});
-        endAcquisitionExit();
+    if (packaging.archived) {
+        finalizeAcquisition(packaging, token, packagingMessage, errorLogEmpty);
         return;
     }
-    finalizeAcquisition(packaging, token, packagingMessage, errorLogEmpty);
-    endAcquisitionExit();
+    qCritical().noquote() << "Acquisition package creation failed; preserving acquisition "
+                             "directory"
+                          << m_storage->AcquisitionDirecotry() << "archive"
+                          << m_storage->AcquisitionArchive() << packaging.failureText;
+    listAsRecoverable(tr("ACQUISITION PACKAGING FAILED"), packaging.failureText);
 }
 
 // True when the exit ends the launch's start-up and no acquisition remains.
@@ -284,13 +299,10 @@ void QuillonController::finalizeAcquisition(const AcquisitionPackagingTask::Resu
                               &token)) {
         qCritical().noquote() << "Acquisition finalization failed; source artifacts were preserved"
                               << m_storage->AcquisitionDirecotry();
-        markAcquisitionRecoverable();
-        callWindow("closeSpinner");
-        callWindow("showMessage",
-                   {tr("ACQUISITION FINALIZATION FAILED"),
-                    tr("The acquisition could not be finalized. Original evidence packages and "
-                       "source files were preserved, and the acquisition remains listed as "
-                       "corrupted for recovery.")});
+        listAsRecoverable(tr("ACQUISITION FINALIZATION FAILED"),
+                          tr("The acquisition could not be finalized. Original evidence packages "
+                             "and source files were preserved, and the acquisition remains listed "
+                             "as corrupted for recovery."));
         return;
     }
     const QString domain = AcquisitionDomainCache::directory(m_storage->AcquisitionDirecotry());
