@@ -1,6 +1,7 @@
 #include "controller/quilloncontroller.h"
 
 #include "packaging/acquisitiondomaincache.h"
+#include "packaging/cloudstatusnotice.h"
 #include "packaging/sessionrecorders.h"
 #include "settings/configuration.h"
 #include "tables/tablemodel.h"
@@ -9,6 +10,7 @@
 #include "database/acquisitiondatabase.h"
 #include "database/case.h"
 #include "database/tableacquisitionmeta.h"
+#include "foundation/systemvars.h"
 #include "session/actionaudit.h"
 #include "session/fileinfo.h"
 #include "session/storage.h"
@@ -252,6 +254,10 @@ void QuillonController::collectAcquisitionMeta(int exitCode, QProcess::ExitStatu
     acquisition.setCorrupted(true);
     acquisition.setVersion(QString());
     acquisition.database->AddCorrupted(acquisition.uid(), acquisition.name());
+    if (m_session->isKasm())
+        CloudStatusNotice::postCorrupted(m_configuration->deployment().cloudStatusHost,
+                                         SystemVars::GetInstance()->cloudSessionId,
+                                         m_session->token());
 }
 
 // On the thread pool; this thread goes on with its events meanwhile, so the
