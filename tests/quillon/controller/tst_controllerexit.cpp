@@ -111,6 +111,8 @@ private slots:
     void exitWithoutDatabase();
     void recordersLeftInSessionEnd_data();
     void recordersLeftInSessionEnd();
+    void processError_data();
+    void processError();
     void packaged_data();
     void packaged();
     void failureKeepsSources_data();
@@ -385,6 +387,41 @@ Acquisition *TestControllerExit::finishRecordingStages(const QString &id,
 
 // Packaged, with or without warnings: archived, finalised, listed and
 // selected, then offered for review. With issues the sources stay.
+// A browser that could not start before its READY leaves no acquisition;
+// other process errors are only logged, as the end follows with finished.
+void TestControllerExit::processError_data()
+{
+    QTest::addColumn<QProcess::ProcessError>("error");
+    QTest::addColumn<bool>("readyAccepted");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("failed to start")
+        << QProcess::FailedToStart << false << QStringList{"closeSpinner"};
+    QTest::newRow("crashed") << QProcess::Crashed << true << QStringList();
+    QTest::newRow("failed to start after READY")
+        << QProcess::FailedToStart << true << QStringList();
+}
+
+void TestControllerExit::processError()
+{
+    QFETCH(QProcess::ProcessError, error);
+    QFETCH(bool, readyAccepted);
+    QFETCH(QStringList, calls);
+    const QString id = addAcquisition(QString(), false);
+    const QMap<QString, QString> before = treeDigests(acquisitionFolder(id));
+    auto *acquisition = new Acquisition(controller());
+    acquisition->setUid(id);
+    ExitHandlingProbe::launched(*controller(), acquisition, readyAccepted);
+
+    controller()->BrowserError(error);
+
+    QCOMPARE(windowCalls(), calls);
+    QCOMPARE(controller()->status(), calls.isEmpty() ? QStringLiteral("Taking Acquisition")
+                                                     : QStringLiteral("Acquisition cancelled"));
+    QCOMPARE(treeDigests(acquisitionFolder(id)), before);
+    QVERIFY(!listedIds().contains(id));
+    QVERIFY(!acquisition->corrupted());
+}
+
 void TestControllerExit::packaged_data()
 {
     QTest::addColumn<Leftover>("leftover");
