@@ -3,13 +3,20 @@
 #include "testfiles.h"
 #include "treedigests.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace {
+
+const QLatin1String ChildMarker("--remove-domain-cache");
 
 // Layouts of "temp" as a browser, or someone who wants files outside the
 // acquisition removed, could leave it. "outside" is a folder beside the
@@ -91,6 +98,8 @@ private slots:
     void removesOnlyPlainData_data();
     void removesOnlyPlainData();
     void refusesMissingAcquisitionFolder();
+    void refusesMountPoints_data();
+    void refusesMountPoints();
 };
 
 void TestAcquisitionDomainCache::removesOnlyPlainData_data()
@@ -180,5 +189,68 @@ void TestAcquisitionDomainCache::refusesMissingAcquisitionFolder()
     QVERIFY(QFileInfo(target + QStringLiteral("/temp/domain")).isDir());
 }
 
-QTEST_GUILESS_MAIN(TestAcquisitionDomainCache)
+// A file system mounted on the way (what comes nearest to a junction here):
+// the removal runs in a child of this program inside a mount namespace of
+// its own, where a tmpfs is mounted on the folder; nothing in it is removed.
+void TestAcquisitionDomainCache::refusesMountPoints_data()
+{
+    QTest::addColumn<QString>("mounted");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("temp") << "temp"
+                          << "Unsafe acquisition temporary directory: %1/temp";
+    QTest::newRow("domain") << "temp/domain"
+                            << "Unsafe acquisition domain cache: %1/temp/domain";
+    QTest::newRow("inside domain")
+        << "temp/domain/site.example"
+        << "Refusing to remove linked cache entry: %1/temp/domain/site.example";
+}
+
+void TestAcquisitionDomainCache::refusesMountPoints()
+{
+    QFETCH(QString, mounted);
+    QFETCH(QString, error);
+    if (::geteuid() != 0)
+        QSKIP("mounting needs root");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString acquisition = dir.filePath(QStringLiteral("A-1"));
+    QVERIFY(writeDomainData(acquisition + QStringLiteral("/temp/domain")));
+    const QString mountPoint = acquisition + '/' + mounted;
+    const QMap<QString, QString> before = treeDigests(acquisition);
+    // The child writes a file into the mounted file system, removes, and says
+    // what it was told and whether the file is still there.
+    const QString script =
+        QStringLiteral("mount -t tmpfs none \"$1\" && echo kept > \"$1/in-mount\" && "
+                       "\"$2\" %1 \"$3\" && test -f \"$1/in-mount\" && echo file-kept")
+            .arg(ChildMarker);
+    QProcess child;
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                 QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                 QStringLiteral("sh"), mountPoint, QCoreApplication::applicationFilePath(),
+                 acquisition});
+    QVERIFY(child.waitForFinished(30000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    if (output.isEmpty() && child.readAllStandardError().contains("unshare"))
+        QSKIP("no mount namespace here");
+    QCOMPARE(output, QStringLiteral("refused: ") + error.arg(acquisition) + "\nfile-kept\n");
+    // Under the mount, as this process sees it, everything stayed.
+    QCOMPARE(treeDigests(acquisition), before);
+}
+
+int main(int argc, char **argv)
+{
+    // The child of refusesMountPoints: one removal, its answer on standard output.
+    if (argc == 3 && QLatin1String(argv[1]) == ChildMarker) {
+        QString error;
+        const bool removed =
+            AcquisitionDomainCache::remove(QString::fromLocal8Bit(argv[2]), &error);
+        std::printf("%s\n", qPrintable(removed ? QStringLiteral("removed")
+                                               : QStringLiteral("refused: ") + error));
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TestAcquisitionDomainCache test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_acquisitiondomaincache.moc"
