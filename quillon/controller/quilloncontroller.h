@@ -385,7 +385,7 @@ private:
     // Exit.
     // The test of the exit handling sets up a finished launch through it.
     friend class ExitHandlingProbe;
-    // Steps of BrowserFinished for an acquisition; each ends in endAcquisitionExit.
+    // The steps of BrowserFinished and BrowserError.
     bool startupEndsWithExit(int exitCode, QProcess::ExitStatus exitStatus);
     void beginExitHandling(int exitCode, QProcess::ExitStatus exitStatus);
     void recoverWithoutDatabase();
