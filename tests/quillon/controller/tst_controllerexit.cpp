@@ -7,6 +7,7 @@
 #include "casemanagerpackaging.h"
 #include "exithandlingprobe.h"
 #include "leadersession.h"
+#include "recordingwindow.h"
 #include "sqlite3program.h"
 #include "tablerows.h"
 #include "testfiles.h"
@@ -37,23 +38,6 @@ namespace {
 
 const QString CaseId = QStringLiteral("C-20261230-090000000UTC");
 const QString PackagingErrors = QStringLiteral("acquisition-packaging-errors.json");
-
-// The main window as far as the exit handling drives it: each call recorded.
-const QByteArray RecordingWindow = R"(
-import QtQuick
-Window {
-    width: 640; height: 400
-    visible: true
-    property var calls: []
-    function record(entry) { calls = calls.concat([entry]) }
-    function openSpinner() { record("openSpinner") }
-    function closeSpinner() { record("closeSpinner") }
-    function showMessage(title, text) { record("showMessage: " + title + ": " + text) }
-    function showAcquisitionWarnings(title, text) { record("warnings: " + title + ": " + text) }
-    function showReview(caseId, acquisitionId) { record("showReview: " + caseId + " " + acquisitionId) }
-    Component.onCompleted: controller.setWindow(this)
-}
-)";
 
 // How the browser left the acquisition folder.
 enum class Leftover {
@@ -148,7 +132,7 @@ private:
                                        QStringList *stages, bool *onGuiThread);
 
     QTemporaryDir m_work;
-    QTemporaryDir m_documents;
+    RecordingWindow m_window;
     TimestampServers m_timestamps;
     // A folder beside the data folder that a link in the domain data reaches.
     QTemporaryDir m_outside;
@@ -160,14 +144,11 @@ private:
 void TestControllerExit::initTestCase()
 {
     QVERIFY(m_work.isValid());
-    QVERIFY(m_documents.isValid());
     QVERIFY(m_timestamps.setUp(m_work.path()));
     QVERIFY(putFile(m_outside.filePath("keep.txt"), "not the acquisition's"));
     m_outsideBefore = treeDigests(m_outside.path());
-    const QString window = m_documents.filePath("RecordingWindow.qml");
-    QVERIFY(putFile(window, RecordingWindow));
     CaseManagerHarness::Options options;
-    options.documents.insert(QUrl("qrc:/Welcome.qml"), QUrl::fromLocalFile(window));
+    QVERIFY(m_window.install(options));
     m_harness = std::make_unique<CaseManagerHarness>(options);
     QVERIFY(m_harness->prepare());
     QVERIFY(m_harness->folder()->addCase({CaseId, "EXT-9", "Open", "exits", {}}));
@@ -181,7 +162,7 @@ void TestControllerExit::initTestCase()
 
 void TestControllerExit::init()
 {
-    m_harness->mainWindow()->setProperty("calls", QVariantList());
+    RecordingWindow::clear(*m_harness);
     // As the acquisition form leaves it when it starts the browser.
     controller()->setStatus(QStringLiteral("Taking Acquisition"));
 }
@@ -193,7 +174,7 @@ void TestControllerExit::cleanupTestCase()
 
 QStringList TestControllerExit::windowCalls() const
 {
-    return m_harness->mainWindow()->property("calls").toStringList();
+    return RecordingWindow::calls(*m_harness);
 }
 
 QString TestControllerExit::acquisitionFolder(const QString &id) const
