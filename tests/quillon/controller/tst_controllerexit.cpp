@@ -2,11 +2,13 @@
 #include "tables/tablemodel.h"
 #include "tables/tableviewmodel.h"
 
+#include "auditrecords.h"
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
 #include "casemanagerpackaging.h"
 #include "exithandlingprobe.h"
 #include "leadersession.h"
+#include "logcapture.h"
 #include "recordingwindow.h"
 #include "sqlite3program.h"
 #include "tablerows.h"
@@ -97,6 +99,7 @@ private slots:
     void recordersLeftInSessionEnd();
     void processError_data();
     void processError();
+    void reviewEnd();
     void packaged_data();
     void packaged();
     void failureKeepsSources_data();
@@ -401,6 +404,33 @@ void TestControllerExit::processError()
     QCOMPARE(treeDigests(acquisitionFolder(id)), before);
     QVERIFY(!listedIds().contains(id));
     QVERIFY(!acquisition->corrupted());
+}
+
+// A review's end packages nothing: its copy goes (once that cleanup is
+// there), the spinner closes, its audit line says it was a review.
+void TestControllerExit::reviewEnd()
+{
+    const QString id = addAcquisition(QString(), false);
+    const QMap<QString, QString> before = treeDigests(acquisitionFolder(id));
+    auto *acquisition = new Acquisition(controller());
+    acquisition->setUid(id);
+    ExitHandlingProbe::launched(*controller(), acquisition, true, 0, true);
+    m_harness->session()->setAcquisitionId(id);
+    LogCapture log;
+
+    controller()->BrowserFinished(0, QProcess::NormalExit);
+
+    QCOMPARE(windowCalls(), QStringList{"closeSpinner"});
+    QCOMPARE(log.messagesContaining("cleanUpAfterReview is not available yet").size(), 1);
+    const QList<QJsonObject> audits = auditRecords(log.messages(), "browser_finished");
+    QCOMPARE(audits.size(), 1);
+    QCOMPARE(audits[0].value("review").toBool(), true);
+    QCOMPARE(audits[0].value("acquisitionId").toString(), id);
+    QCOMPARE(audits[0].value("caseId").toString(), CaseId);
+    QCOMPARE(audits[0].value("exitCode").toInt(), 0);
+    QCOMPARE(audits[0].value("exitStatus").toInt(), 0);
+    QCOMPARE(treeDigests(acquisitionFolder(id)), before);
+    QVERIFY(!listedIds().contains(id));
 }
 
 void TestControllerExit::packaged_data()
