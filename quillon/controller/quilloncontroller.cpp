@@ -170,6 +170,7 @@ void QuillonController::scheduleFirstLoad()
 // A screen acquisition records the desktop: the manager's window leaves it.
 void QuillonController::onBrowserStarted()
 {
+    m_browserSession = m_browserProcess.processId();
     if (m_reviewMode || !m_runningAcquisition || m_runningAcquisition->type() != 3
         || !m_mainWindowHandle)
         return;

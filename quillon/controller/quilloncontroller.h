@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRectF>
 #include <QSet>
 #include <QSharedPointer>
@@ -29,15 +30,19 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+class AcquisitionStartupServer;
 class BlockChainInfo;
 class Configuration;
+class FreshStorageReservation;
 class NetworkDump;
 class QElapsedTimer;
+class QLocalSocket;
 class QQmlApplicationEngine;
 class QQmlContext;
 class QWindow;
 class Storage;
 class Telemetry;
+class TorRunner;
 class TrelkDatabase;
 class YtDlpUpdater;
 
@@ -392,7 +397,6 @@ private:
     void sealAcquisition(int exitCode, QProcess::ExitStatus exitStatus);
     // Marked for recovery, with its message.
     void listAsRecoverable(const QString &title, const QString &text);
-    void cancelAcquisitionStartup();
     void killSessionRecorders();
     void takeAcquisitionIntoSession();
     QString readErrorLog(bool *empty) const;
@@ -413,17 +417,57 @@ private:
     // The acquisition in the selected case's table, selected as if clicked.
     void listInSelectedCase(bool select);
     void endAutomation();
-    // Set by the start-up channel for the launch that runs.
-    bool m_startupReadyAccepted = false;
-    bool m_startupCancelling = false;
-    QPointer<Acquisition> m_pendingScreenAcquisition;
-    // An exit that came while the channel created the network capture.
-    bool m_browserExitDeferred = false;
-    int m_deferredExitCode = 0;
-    QProcess::ExitStatus m_deferredExitStatus = QProcess::NormalExit;
     // The browser's session (it is started as a session leader: its process
     // id), kept once it has started; its recorders end with it.
     qint64 m_browserSession = 0;
+
+    // Launch.
+    // The launch's test stands in for a screen acquisition's start.
+    friend class LaunchProbe;
+    // Refuses, with its warning, a launch that may not start now.
+    bool refusesLaunch(const Acquisition *acquisition);
+    // The browser's environment for the launch; the acquisition becomes the
+    // running one, a child of the selected case.
+    QProcessEnvironment launchEnvironment(Acquisition *acquisition, bool review);
+    void launchBrowser(QProcessEnvironment environment, bool review);
+    void startTor();
+    void stopTor();
+    // After the browser's end: Tor, the network capture and any recorder the
+    // browser's session left are stopped.
+    void stopAcquisitionHelpers();
+    // Start-up channel.
+    // Listens for this launch's start-up messages and names the server in the
+    // environment; false when it cannot listen.
+    bool prepareAcquisitionStartup(QProcessEnvironment &environment);
+    // The launch's server is closed; whatever it still receives is ignored.
+    void closeStartupServer();
+    // Abandons a launch that never became an acquisition; once per launch.
+    void cancelAcquisitionStartup();
+    bool isScreenLaunch() const;
+    void acceptStartupReady(AcquisitionStartupServer *server, qint64 serial,
+                            QLocalSocket *socket, const QString &location);
+    bool reserveScreenStorage();
+    void applyConfiguredProxyForReady(const Acquisition &acquisition);
+    void startCaptureForReady(const QPointer<Acquisition> &acquisition);
+    void continueAcceptedLaunch(AcquisitionStartupServer *server, qint64 serial,
+                                QLocalSocket *socket, const Acquisition &acquisition);
+    void acceptStartupRecording(QLocalSocket *socket);
+    void screenStartupTimedOut(qint64 serial);
+    void forgetRunningAcquisition();
+    TorRunner *m_torRunner = nullptr;
+    AcquisitionStartupServer *m_startupServer = nullptr;
+    // Goes up with every launch and every end of a start-up: a connection,
+    // message or timer of another serial does nothing.
+    qint64 m_startupLaunchSerial = 0;
+    bool m_startupReadyAccepted = false;
+    bool m_startupCancelling = false;
+    // The browser ended while its READY was being handled.
+    bool m_browserExitDeferred = false;
+    int m_deferredExitCode = 0;
+    QProcess::ExitStatus m_deferredExitStatus = QProcess::NormalExit;
+    QSharedPointer<FreshStorageReservation> m_screenStorageReservation;
+    // The screen acquisition whose start-up runs; null when none.
+    QPointer<Acquisition> m_pendingScreenAcquisition;
 
     CaseFilesModel *m_caseFiles = nullptr;
     IntegrityVerifier *m_integrity = nullptr;

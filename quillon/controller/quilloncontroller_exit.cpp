@@ -75,8 +75,7 @@ void QuillonController::BrowserFinished(int exitCode, QProcess::ExitStatus exitS
 
 void QuillonController::beginExitHandling(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    killSessionRecorders();
-    releaseNetworkDump();
+    stopAcquisitionHelpers();
     m_configuration->reloadAsk4Comment();
     setStatus(tr("Creating Forensic\nAcquisition Package"));
     qInfo() << "Browser finished";
@@ -145,16 +144,6 @@ bool QuillonController::startupEndsWithExit(int exitCode, QProcess::ExitStatus e
         return true;
     }
     return false;
-}
-
-void QuillonController::cancelAcquisitionStartup()
-{
-    m_pendingScreenAcquisition = nullptr;
-    killSessionRecorders();
-    releaseNetworkDump();
-    m_systemGuard.disable();
-    setStatus(tr("Acquisition cancelled"));
-    callWindow("closeSpinner");
 }
 
 // Only the build's own recorder, and only in the browser's session: a
@@ -428,8 +417,7 @@ void QuillonController::BrowserError(QProcess::ProcessError error)
         cancelAcquisitionStartup();
         return;
     }
-    killSessionRecorders();
-    releaseNetworkDump();
+    stopAcquisitionHelpers();
     if (m_reviewMode && error == QProcess::FailedToStart)
         notAvailableYet("cleanUpAfterReview");
     qCritical().noquote() << "Acquisition/review browser process failed; program="

@@ -140,13 +140,6 @@ void QuillonController::cancelOpenAcquisition()
     notAvailableYet("cancelOpenAcquisition");
 }
 
-void QuillonController::startBrowser(QVariant acquisition, bool review)
-{
-    Q_UNUSED(acquisition) Q_UNUSED(review)
-    auditAction(QStringLiteral("startBrowser"));
-    notAvailableYet("startBrowser");
-}
-
 void QuillonController::startScreenAcquisition(QVariant acquisition)
 {
     Q_UNUSED(acquisition)
