@@ -401,6 +401,12 @@ void TestControllerLaunch::environmentAtReady()
                             && during.hostName() == QStringLiteral("127.0.0.1")
                             && during.port() == m_torPort;
     QCOMPARE(throughTor, torRuns);
+    // The manager's own requests take the configured proxy only on the plain
+    // route of a web acquisition.
+    const bool plainRoute = launch.kind == 0 && !launch.review && !launch.tor && !launch.i2p;
+    if (!torRuns)
+        QCOMPARE(during.hostName(),
+                 plainRoute && launch.proxyEnabled ? QStringLiteral("10.0.0.8") : QString());
     if (torRuns)
         QTRY_VERIFY_WITH_TIMEOUT(socksAnswers(), 60000);
     else
