@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QStandardPaths>
 #include <QTimer>
@@ -115,7 +116,7 @@ void AcquisitionStartupServer::readMessage(QLocalSocket *socket, Connection &con
         return;
     case BufferState::Recording:
         connection.handled = true;
-        emit recordingReceived(socket);
+        deliver(socket, [this](QLocalSocket *open) { emit recordingReceived(open); });
         return;
     case BufferState::Ready:
         break;
@@ -128,5 +129,23 @@ void AcquisitionStartupServer::readMessage(QLocalSocket *socket, Connection &con
         drop(socket);
         return;
     }
-    emit readyReceived(socket, country, address);
+    deliver(socket, [this, country, address](QLocalSocket *open) {
+        emit readyReceived(open, country, address);
+    });
+}
+
+// From the event loop, not from within the socket's own signal: the owner's
+// answer may run a nested event loop, in which the socket may disconnect and
+// be deleted. A socket gone by then has nobody left to answer.
+void AcquisitionStartupServer::deliver(QLocalSocket *socket,
+                                       const std::function<void(QLocalSocket *)> &message)
+{
+    const QPointer<QLocalSocket> open(socket);
+    QMetaObject::invokeMethod(
+        this,
+        [open, message] {
+            if (open)
+                message(open);
+        },
+        Qt::QueuedConnection);
 }

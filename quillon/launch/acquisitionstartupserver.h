@@ -13,7 +13,8 @@ class QLocalSocket;
 // this account only, under a fresh plain name that the browser resolves into
 // the owner-only channel folder as this side does. Each message comes on a
 // connection of its own; the server judges the bytes, drops what cannot be a
-// valid message, and hands a complete READY or RECORDING to its owner, which
+// valid message, and hands a complete READY or RECORDING to its owner (from
+// the event loop, once the socket's own signal has returned), which
 // answers or drops it. A connection that has not finished within 10000 ms is
 // aborted. Main thread only.
 class AcquisitionStartupServer : public QObject
@@ -58,6 +59,7 @@ private:
     void acceptConnections();
     void watch(QLocalSocket *socket);
     void readMessage(QLocalSocket *socket, Connection &connection);
+    void deliver(QLocalSocket *socket, const std::function<void(QLocalSocket *)> &message);
 
     Gate m_takesMessages;
     QLocalServer m_server;
