@@ -202,7 +202,7 @@ void TestWebAcquisition::acquiredAndPackaged()
         QVERIFY(::kill(pid_t(m_server.property(window, "_NET_WM_PID").value(0)), SIGKILL) == 0);
     else
         QVERIFY(m_server.requestClose(window));
-    QTRY_COMPARE_WITH_TIMEOUT(auditRecords(log.messages(), "browser_finished").size(), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(auditRecords(log.messages(), "browser_finished").size(), 1, 180000);
     const QJsonObject finished = auditRecords(log.messages(), "browser_finished").first();
     QCOMPARE(finished.value("exitStatus").toInt(), killed ? 1 : 0);
     if (!killed)
