@@ -1,10 +1,12 @@
 #pragma once
 
 #include "casefiles/casefilesmodel.h"
+#include "controller/batchqueue.h"
 #include "devices/devicemanager.h"
 #include "export/evidencepackageexport.h"
 #include "integrity/integrityverifier.h"
 #include "packaging/acquisitionpackagingtask.h"
+#include "screencapture/screencaptureselection.h"
 #include "tables/tableviewmodel.h"
 
 #include "capture/osintedit.h"
@@ -387,6 +389,7 @@ private:
                              const QString &acquisitionId, const QString &evidenceId);
     void onEvidenceExportFinished(const EvidencePackageExport::Result &result,
                                   const QString &destination, const QString &evidenceId);
+
     // Exit.
     // The test of the exit handling sets up a finished launch through it.
     friend class ExitHandlingProbe;
@@ -465,9 +468,58 @@ private:
     bool m_browserExitDeferred = false;
     int m_deferredExitCode = 0;
     QProcess::ExitStatus m_deferredExitStatus = QProcess::NormalExit;
+    // The fresh folder of the pending acquisition, or of a failed one whose
+    // files are still there; no new screen acquisition starts over it.
     QSharedPointer<FreshStorageReservation> m_screenStorageReservation;
     // The screen acquisition whose start-up runs; null when none.
     QPointer<Acquisition> m_pendingScreenAcquisition;
+
+    // Screen acquisitions.
+    // The last look at a screen acquisition's target as its launch begins.
+    enum class ScreenTargetAtLaunch {
+        Ready,     // *usable holds the target for the launch's environment
+        Restoring, // the launch stops; it starts again once the window is back
+        Unusable,  // logged, spinner closed, *failure holds the launch's failure text
+    };
+    static Acquisition *acquisitionOf(const QVariant &value);
+    QVariantList listCaptureSources(bool windows) const;
+    ScreenTargetAtLaunch checkScreenTargetAtLaunch(Acquisition *acquisition,
+                                                   ScreenCaptureSelection *usable,
+                                                   QString *failure);
+    static QString captureTargetUnavailableText();
+    void waitForCaptureWindow(Acquisition *acquisition, const ScreenCaptureSelection &selection);
+    void captureWindowRestored(bool restored, const QPointer<Acquisition> &acquisition,
+                               const QPointer<Case> &caseItem);
+    // Ends the pending screen start-up: the form's answer, and on a failure
+    // the acquisition's parent and the manager window given back. An empty
+    // message of a failure says the source could not be recorded.
+    void finishScreenAcquisitionStartup(bool started, const QString &message);
+    // Removes a failed start-up's folder, trying again every 100 ms up to
+    // attempt 50, then ends the start-up as failed.
+    void retryFailedScreenCleanup(int attempt);
+    void restoreManagerWindow();
+    // The parent the pending screen acquisition had.
+    QPointer<QObject> m_pendingScreenAcquisitionParent;
+    // A launch waits for its minimised capture window.
+    bool m_captureWindowRestoring = false;
+
+    // Batches.
+    // The head address a web acquisition's launch hands over; empty: no batch.
+    QString batchUrl() const;
+    // With every saved proxy: the head's next one becomes the configured
+    // proxy, enabled and saved; none once the head went through all.
+    void useNextBatchProxy();
+    // An acquisition of the batch ended: the head is done (or goes again
+    // through the next proxy) and the prompt for the next one shows.
+    void nextBatch();
+    void storeBatchProgress();
+    BatchQueue m_batch;
+    // Every expander run starts in a JavaScript world of its own.
+    int m_expanderWorld = 1;
+
+    // Automation.
+    void startAutomation();
+    Case *addAutomationCase();
 
     CaseFilesModel *m_caseFiles = nullptr;
     IntegrityVerifier *m_integrity = nullptr;
