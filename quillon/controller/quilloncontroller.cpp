@@ -160,8 +160,7 @@ void QuillonController::loadMainWindow()
 void QuillonController::scheduleFirstLoad()
 {
     if (m_session->isKasm() || !m_automate.isEmpty()) {
-        auditAction(QStringLiteral("startAutomation"));
-        notAvailableYet("startAutomation");
+        startAutomation();
         return;
     }
     QTimer::singleShot(100, this, [this] { LoadDataFolder(false); });
