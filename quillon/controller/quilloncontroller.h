@@ -475,6 +475,8 @@ private:
     QPointer<Acquisition> m_pendingScreenAcquisition;
 
     // Screen acquisitions.
+    // Their test steps in where the launch and its channel call these.
+    friend class ScreenStartupProbe;
     // The last look at a screen acquisition's target as its launch begins.
     enum class ScreenTargetAtLaunch {
         Ready,     // *usable holds the target for the launch's environment
@@ -504,6 +506,8 @@ private:
     bool m_captureWindowRestoring = false;
 
     // Batches.
+    // Their test steps in where the launch and the exit handling call these.
+    friend class BatchProbe;
     // The head address a web acquisition's launch hands over; empty: no batch.
     QString batchUrl() const;
     // With every saved proxy: the head's next one becomes the configured

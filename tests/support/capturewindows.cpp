@@ -43,11 +43,11 @@ xcb_window_t makeWindow(xcb_connection_t *connection, xcb_screen_t *screen,
                         const WindowCase &windowCase, quint32 testPid)
 {
     const xcb_window_t window = xcb_generate_id(connection);
-    const quint32 background = screen->white_pixel;
+    const quint32 values[2] = {screen->white_pixel, windowCase.unmanagedIconic ? 1u : 0u};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 100, 100,
                       quint16(windowCase.size.width()), quint16(windowCase.size.height()), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
-                      &background);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     if (!windowCase.title.isNull()) {
         setProperty(connection, window, internAtom(connection, "_NET_WM_NAME"),
                     internAtom(connection, "UTF8_STRING"), 8, windowCase.title.constData(),
@@ -73,6 +73,13 @@ xcb_window_t makeWindow(xcb_connection_t *connection, xcb_screen_t *screen,
     if (windowCase.forgedPid) {
         setProperty(connection, window, internAtom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL,
                     32, &testPid, 1);
+    }
+    if (windowCase.unmanagedIconic) {
+        // Iconic by its own word, and no window manager's to bring back.
+        const xcb_atom_t wmState = internAtom(connection, "WM_STATE");
+        const quint32 state[2] = {iconicState, XCB_WINDOW_NONE};
+        setProperty(connection, window, wmState, wmState, 32, state, 2);
+        return window;
     }
     xcb_map_window(connection, window);
     return window;

@@ -23,6 +23,8 @@ struct WindowCase
     WindowCase sized(const QSize &windowSize) const { return with(&WindowCase::size, windowSize); }
     WindowCase minimised() const { return with(&WindowCase::iconic, true); }
     WindowCase claimingTheTestsPid() const { return with(&WindowCase::forgedPid, true); }
+    // Never mapped nor managed, WM_STATE Iconic: minimised for good.
+    WindowCase stuckMinimised() const { return with(&WindowCase::unmanagedIconic, true); }
     WindowCase latin1Named(const QByteArray &name) const { return with(&WindowCase::latin1, name); }
 
     const char *key;
@@ -35,6 +37,7 @@ struct WindowCase
     QSize size{200, 150};
     bool iconic = false;            // WM_HINTS initial state
     bool forgedPid = false;         // _NET_WM_PID naming the test's own process
+    bool unmanagedIconic = false;   // override-redirect, unmapped, WM_STATE Iconic
 
 private:
     template<typename T, typename V>

@@ -1,4 +1,6 @@
 #include "controller/quilloncontroller.h"
+#include "launch/freshstoragereservation.h"
+#include "screencapture/capturewindowcommands.h"
 
 #include "screencapture/x11desktop.h"
 
@@ -8,11 +10,14 @@
 #include "casemanagerharness.h"
 #include "desktoptestmain.h"
 #include "logcapture.h"
+#include "screengrab.h"
+#include "testfiles.h"
 #include "xvfbserver.h"
 
 #include "session/acquisition.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -20,10 +25,21 @@
 
 #include <memory>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 
 const QString CaseId = QStringLiteral("C-20240101-100000000UTC");
+const QString OtherCaseId = QStringLiteral("C-20240202-100000000UTC");
+const QString ReservedId = QStringLiteral("A-20261231-010000000UTC");
 const QString TargetTitle = QStringLiteral("Evidence viewer");
+const QString Unavailable =
+    QStringLiteral("The selected window is unavailable. Select another application.");
+const QString NotRecorded = QStringLiteral("The selected application or screen could not be "
+                                           "recorded. Try again or select another source.");
+const QString FilesKept =
+    QStringLiteral("The failed acquisition files could not be removed. Please try again.");
 
 const QList<WindowCase> &windowCases()
 {
@@ -35,6 +51,7 @@ const QList<WindowCase> &windowCases()
         WindowCase("1 x 1", "one pixel", false).sized({1, 1}),
         WindowCase("title of 8193", QByteArray(8193, 'x'), false),
         WindowCase("minimised", "put away", true).minimised(),
+        WindowCase("stuck", "never back", false).stuckMinimised(),
     };
     return cases;
 }
@@ -60,6 +77,58 @@ QString entryValue(const QStringList &entries, const QString &name)
 
 } // namespace
 
+// Steps in for the launch (its target check), the start-up channel (its
+// folder reservation, cleanup and end of a start-up) and the process start,
+// which call these of the controller.
+class ScreenStartupProbe
+{
+public:
+    using Outcome = QuillonController::ScreenTargetAtLaunch;
+
+    static Outcome checkAtLaunch(QuillonController &controller, Acquisition *acquisition,
+                                 QString *failure)
+    {
+        ScreenCaptureSelection usable;
+        return controller.checkScreenTargetAtLaunch(acquisition, &usable, failure);
+    }
+    static bool restoring(const QuillonController &controller)
+    {
+        return controller.m_captureWindowRestoring;
+    }
+    static void reserved(QuillonController &controller,
+                         const QSharedPointer<FreshStorageReservation> &reservation)
+    {
+        controller.m_screenStorageReservation = reservation;
+    }
+    static bool keepsReservation(const QuillonController &controller)
+    {
+        return !controller.m_screenStorageReservation.isNull();
+    }
+    static void failCleanup(QuillonController &controller)
+    {
+        controller.retryFailedScreenCleanup(0);
+    }
+    static void finish(QuillonController &controller, bool started)
+    {
+        controller.finishScreenAcquisitionStartup(started, QString());
+    }
+    // The browser's process as a launch starts it, with the program given.
+    static void startBrowserProcess(QuillonController &controller, Acquisition *acquisition,
+                                    bool review, const QString &program,
+                                    const QStringList &arguments)
+    {
+        controller.m_runningAcquisition = acquisition;
+        controller.m_reviewMode = review;
+        controller.m_browserProcess.setChildProcessModifier(
+            [] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        controller.m_browserProcess.start(program, arguments);
+    }
+    static QProcess &browserProcess(QuillonController &controller)
+    {
+        return controller.m_browserProcess;
+    }
+};
+
 // The screen acquisition form's commands on the real controller, on a
 // desktop of the test's own that openbox manages with two desktops: one
 // 1920 x 1080 monitor "MAIN" that Qt scales by 1.5, the main window of the
@@ -82,12 +151,33 @@ private slots:
     void configure();
     void otherKindEndsStartup();
     void secondStartWaits();
+    void restoredBeforeLaunch();
+    void restoreFails_data();
+    void restoreFails();
+    void unusableAtLaunch_data();
+    void unusableAtLaunch();
+    void recreatedFolderBlocksStarts();
+    void failedFolderRemoved();
+    void managerHiddenWhileBrowserRuns();
+    void browserWindowActivated_data();
+    void browserWindowActivated();
 
 private:
     QVariantMap screenSource() const;
     QVariantMap targetSource() const;
     // The launches asked for: the audit lines of startBrowser.
     qsizetype launches(const LogCapture &log) const;
+    // A screen acquisition recording that window, a child of the parent
+    // given, else of the selected case.
+    Acquisition *windowAcquisition(const QVariantMap &source, QObject *parent = nullptr);
+    // Started, as the form starts it; the stand-in launch keeps it pending.
+    void startPending(Acquisition *acquisition);
+    // The pending start-up ended as failed, the form told once.
+    void endPending();
+    // Minimised through the window manager, as the investigator does it.
+    void minimise(quint64 window);
+    void showAgain(quint64 window);
+    QVariantMap sourceOf(const QByteArray &key) const;
 
     XvfbServer *m_server;
     CaptureWindows m_windows;
@@ -105,13 +195,15 @@ void TestControllerScreen::initTestCase()
     m_harness = std::make_unique<CaseManagerHarness>();
     QVERIFY(m_harness->prepare());
     QVERIFY(m_harness->folder()->addCase({CaseId, "EXT-1", "Open", "screen case", {}}));
+    QVERIFY(m_harness->folder()->addCase({OtherCaseId, "EXT-2", "Open", "other case", {}}));
     QVERIFY(m_harness->start());
     m_controller = m_harness->controller();
     QVERIFY(m_harness->mainWindow());
     QVERIFY(QTest::qWaitForWindowExposed(m_harness->mainWindow()));
     // The case table selects the row, as a click on it does.
-    m_controller->setSelectedCaseRow(0);
+    m_controller->setSelectedCaseRow(1);
     QTRY_VERIFY(m_controller->selectedCase());
+    QCOMPARE(m_controller->selectedCase()->internalId(), CaseId);
 
     const X11Desktop desktop;
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -119,7 +211,9 @@ void TestControllerScreen::initTestCase()
             const QList<quint64> clients = desktop.clientWindows();
             const QList<quint64> made = m_windows.windows();
             return std::all_of(made.cbegin(), made.cend(),
-                               [&clients](quint64 id) { return clients.contains(id); })
+                               [&](quint64 id) {
+                                   return clients.contains(id) || id == m_windows.window("stuck");
+                               })
                 && clients.contains(m_harness->mainWindow()->winId());
         }(),
         20000);
@@ -294,6 +388,306 @@ void TestControllerScreen::secondStartWaits()
     QCOMPARE(finished.constFirst().at(1).toBool(), false);
     QCOMPARE(finished.constFirst().at(2).toString(),
              QString("A screen acquisition is already starting. Please wait."));
+    endPending();
+}
+
+
+QVariantMap TestControllerScreen::sourceOf(const QByteArray &key) const
+{
+    // A window that is never managed is in no list: its entry as the form had it.
+    if (key == "stuck") {
+        return {{"id", QString::number(m_windows.window(key))},
+                {"name", QString("never back")},
+                {"processId", m_windows.processId()},
+                {"screenIndex", 0}};
+    }
+    return entryOf(m_controller->screenCaptureSources(true), m_windows.window(key));
+}
+
+Acquisition *TestControllerScreen::windowAcquisition(const QVariantMap &source,
+                                                     QObject *parent)
+{
+    auto *acquisition =
+        new Acquisition(parent ? parent : static_cast<QObject *>(m_controller->selectedCase()));
+    if (!m_controller->configureScreenCapture(QVariant::fromValue<QObject *>(acquisition), 2,
+                                              source, QRectF())) {
+        delete acquisition;
+        return nullptr;
+    }
+    return acquisition;
+}
+
+void TestControllerScreen::startPending(Acquisition *acquisition)
+{
+    m_controller->startScreenAcquisition(QVariant::fromValue<QObject *>(acquisition));
+}
+
+void TestControllerScreen::endPending()
+{
+    QSignalSpy finished(m_controller, &QuillonController::screenAcquisitionStartupFinished);
+    ScreenStartupProbe::finish(*m_controller, false);
+    QCOMPARE(finished.size(), 1);
+}
+
+void TestControllerScreen::minimise(quint64 window)
+{
+    QVERIFY(CaptureWindowCommands().minimize(window));
+    QTRY_VERIFY(X11Desktop().isIconic(window));
+}
+
+void TestControllerScreen::showAgain(quint64 window)
+{
+    QVERIFY(CaptureWindowCommands().restore(window));
+    QTRY_VERIFY(!X11Desktop().isIconic(window));
+}
+
+// Minimised after it was chosen, the window is asked back; once it is, the
+// launch starts again from its first check.
+void TestControllerScreen::restoredBeforeLaunch()
+{
+    LogCapture log;
+    QObject form;
+    Acquisition *acquisition = windowAcquisition(sourceOf("target"), &form);
+    QVERIFY(acquisition);
+    startPending(acquisition);
+    QCOMPARE(launches(log), 1);
+    const quint64 target = m_windows.window("target");
+    minimise(target);
+
+    QString failure;
+    QCOMPARE(ScreenStartupProbe::checkAtLaunch(*m_controller, acquisition, &failure),
+             ScreenStartupProbe::Outcome::Restoring);
+    QVERIFY(ScreenStartupProbe::restoring(*m_controller));
+    QTRY_COMPARE_WITH_TIMEOUT(launches(log), 2, 10000);
+    QVERIFY(!ScreenStartupProbe::restoring(*m_controller));
+    QVERIFY(!X11Desktop().isIconic(target));
+    QVERIFY(failure.isEmpty());
+    // The case held it while the launch waited.
+    QCOMPARE(acquisition->parent(), m_controller->selectedCase());
+    endPending();
+    QCOMPARE(acquisition->parent(), &form);
+}
+
+void TestControllerScreen::restoreFails_data()
+{
+    QTest::addColumn<QByteArray>("window");
+    QTest::addColumn<bool>("changeCase");
+    QTest::newRow("stays minimised") << QByteArray("stuck") << false;
+    QTest::newRow("another case selected") << QByteArray("minimised") << true;
+}
+
+// Given up after 5000 ms, or as soon as another case is selected: the
+// start-up ends as failed and the launch does not start again.
+void TestControllerScreen::restoreFails()
+{
+    QFETCH(QByteArray, window);
+    QFETCH(bool, changeCase);
+
+    LogCapture log;
+    Case *screenCase = m_controller->selectedCase();
+    // The form's acquisition, owned by the form until the launch takes it.
+    QObject form;
+    Acquisition *acquisition = windowAcquisition(sourceOf(window), &form);
+    QVERIFY(acquisition);
+    startPending(acquisition);
+    const qsizetype launched = launches(log);
+    if (!X11Desktop().isIconic(m_windows.window(window)))
+        minimise(m_windows.window(window));
+    QSignalSpy finished(m_controller, &QuillonController::screenAcquisitionStartupFinished);
+    QString failure;
+    QCOMPARE(ScreenStartupProbe::checkAtLaunch(*m_controller, acquisition, &failure),
+             ScreenStartupProbe::Outcome::Restoring);
+    if (changeCase)
+        m_controller->caseChanged(0);
+    QVERIFY(finished.wait(4 * 5000));
+    QCOMPARE(finished.constFirst().at(0).value<Acquisition *>(), acquisition);
+    QCOMPARE(finished.constFirst().at(1).toBool(), false);
+    QCOMPARE(finished.constFirst().at(2).toString(), Unavailable);
+    QCOMPARE(acquisition->parent(), &form);
+    QCOMPARE(log.messagesContaining(
+                     "Screen acquisition window restore failed, timed out or selection changed")
+                 .size(),
+             1);
+    QCOMPARE(launches(log), launched);
+    QVERIFY(!ScreenStartupProbe::restoring(*m_controller));
+    if (changeCase)
+        m_controller->caseChanged(1);
+    QCOMPARE(m_controller->selectedCase(), screenCase);
+}
+
+void TestControllerScreen::unusableAtLaunch_data()
+{
+    QTest::addColumn<bool>("configured");
+    QTest::newRow("never configured") << false;
+    QTest::newRow("moved to another desktop") << true;
+}
+
+void TestControllerScreen::unusableAtLaunch()
+{
+    QFETCH(bool, configured);
+
+    LogCapture log;
+    const quint64 target = m_windows.window("target");
+    Acquisition *acquisition = configured ? windowAcquisition(sourceOf("target"))
+                                          : new Acquisition(m_controller->selectedCase());
+    QVERIFY(acquisition);
+    if (configured) {
+        QVERIFY(X11Desktop().sendClientMessage(target, "_NET_WM_DESKTOP", {1, 2, 0, 0, 0}));
+        QTRY_COMPARE(X11Desktop().windowDesktop(target), 1);
+    }
+    QString failure;
+    const auto outcome = ScreenStartupProbe::checkAtLaunch(*m_controller, acquisition, &failure);
+    if (configured) {
+        QVERIFY(X11Desktop().sendClientMessage(target, "_NET_WM_DESKTOP", {0, 2, 0, 0, 0}));
+        QTRY_COMPARE(X11Desktop().windowDesktop(target), 0);
+    }
+    QCOMPARE(outcome, ScreenStartupProbe::Outcome::Unusable);
+    QCOMPARE(failure, Unavailable);
+    QCOMPARE(log.messagesContaining("Screen acquisition target is no longer available").size(),
+             1);
+    QVERIFY(!ScreenStartupProbe::restoring(*m_controller));
+}
+
+// The folder of a failed start-up, deleted and made again by someone else,
+// is not the one reserved: it is never removed, and no screen acquisition
+// starts while it is there.
+void TestControllerScreen::recreatedFolderBlocksStarts()
+{
+    const QString caseFolder = m_harness->folder()->caseFolder(CaseId);
+    auto reservation = QSharedPointer<FreshStorageReservation>::create();
+    QVERIFY(reservation->reserve(caseFolder, ReservedId));
+    if (!reservation->birthTime().isValid())
+        QSKIP("This file system keeps no birth times");
+    const QString folder = reservation->acquisitionDirectory();
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(writeFile(QDir(folder).filePath("someone else's.txt"), "kept"));
+    ScreenStartupProbe::reserved(*m_controller, reservation);
+
+    LogCapture log;
+    Acquisition *acquisition = windowAcquisition(sourceOf("target"));
+    QVERIFY(acquisition);
+    QSignalSpy finished(m_controller, &QuillonController::screenAcquisitionStartupFinished);
+    for (int attempt = 0; attempt < 2; ++attempt)
+        startPending(acquisition);
+    QCOMPARE(finished.size(), 2);
+    for (const QList<QVariant> &answer : std::as_const(finished)) {
+        QCOMPARE(answer.at(1).toBool(), false);
+        QCOMPARE(answer.at(2).toString(), FilesKept);
+    }
+    QCOMPARE(log.messagesContaining("Previous failed screen acquisition still owns its files; "
+                                    "not starting another writer")
+                 .size(),
+             2);
+    QCOMPARE(launches(log), 0);
+    QVERIFY(QFileInfo::exists(QDir(folder).filePath("someone else's.txt")));
+
+    // Gone, it no longer blocks.
+    QVERIFY(QDir(folder).removeRecursively());
+    startPending(acquisition);
+    QCOMPARE(launches(log), 1);
+    QVERIFY(!ScreenStartupProbe::keepsReservation(*m_controller));
+    endPending();
+}
+
+// A start-up that fails after its folder was reserved removes that folder
+// before it answers the form.
+void TestControllerScreen::failedFolderRemoved()
+{
+    Acquisition *acquisition = windowAcquisition(sourceOf("target"));
+    QVERIFY(acquisition);
+    startPending(acquisition);
+    auto reservation = QSharedPointer<FreshStorageReservation>::create();
+    QVERIFY(reservation->reserve(m_harness->folder()->caseFolder(CaseId), ReservedId));
+    const QString folder = reservation->acquisitionDirectory();
+    QVERIFY(writeFile(QDir(folder).filePath("frame.part"), "partial"));
+    ScreenStartupProbe::reserved(*m_controller, reservation);
+
+    QSignalSpy finished(m_controller, &QuillonController::screenAcquisitionStartupFinished);
+    ScreenStartupProbe::failCleanup(*m_controller);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.constFirst().at(1).toBool(), false);
+    QCOMPARE(finished.constFirst().at(2).toString(), NotRecorded);
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(!ScreenStartupProbe::keepsReservation(*m_controller));
+}
+
+// The main window steps aside while a screen acquisition's browser runs and
+// comes back, as it was, when the start-up fails.
+void TestControllerScreen::managerHiddenWhileBrowserRuns()
+{
+    QQuickWindow *manager = m_harness->mainWindow();
+    QVERIFY(manager->isVisible());
+    Acquisition *acquisition = windowAcquisition(sourceOf("target"));
+    QVERIFY(acquisition);
+    startPending(acquisition);
+    QProcess &browser = ScreenStartupProbe::browserProcess(*m_controller);
+    ScreenStartupProbe::startBrowserProcess(*m_controller, acquisition, false, "/bin/sleep",
+                                            {"60"});
+    QVERIFY(browser.waitForStarted(10000));
+    QTRY_VERIFY(!manager->isVisible());
+    QVERIFY(!grabScreenTo(TEST_ARTIFACTS, "screen-browser-running").isNull());
+
+    endPending();
+    QTRY_VERIFY(manager->isVisible());
+    QTRY_VERIFY(manager->isActive());
+    QVERIFY(!grabScreenTo(TEST_ARTIFACTS, "screen-startup-failed").isNull());
+    browser.kill();
+    QVERIFY(browser.waitForFinished(10000));
+}
+
+void TestControllerScreen::browserWindowActivated_data()
+{
+    QTest::addColumn<bool>("review");
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("acquisition") << false << true;
+    QTest::newRow("review") << true << false;
+}
+
+// The main window becoming active hands over to the browser's window: an
+// acquisition's maximised, a review's as it was, both brought back and active.
+void TestControllerScreen::browserWindowActivated()
+{
+    QFETCH(bool, review);
+    QFETCH(bool, maximised);
+
+    Acquisition acquisition;
+    QProcess &browser = ScreenStartupProbe::browserProcess(*m_controller);
+    ScreenStartupProbe::startBrowserProcess(
+        *m_controller, &acquisition, review, QCoreApplication::applicationFilePath(),
+        {QString::fromLatin1(CaptureWindows::windowsSwitch),
+         QString::number(QCoreApplication::applicationPid())});
+    QVERIFY(browser.waitForStarted(10000));
+    const X11Desktop desktop;
+    quint64 window = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const quint64 client : desktop.clientWindows()) {
+                if (desktop.windowProcessId(client) == quint32(browser.processId())
+                    && desktop.windowTitle(client, 256) == TargetTitle)
+                    window = client;
+            }
+            return window != 0;
+        }(),
+        20000);
+    minimise(window);
+
+    m_controller->activateBrowserWindowIfAcquisitionRunning();
+    QTRY_VERIFY(!desktop.isIconic(window));
+    QTRY_COMPARE(m_server->property(m_server->rootWindow(), "_NET_ACTIVE_WINDOW"),
+                 QList<quint32>{quint32(window)});
+    const auto isMaximised = [&] {
+        return desktop.windowStates(window).contains("_NET_WM_STATE_MAXIMIZED_VERT")
+            && desktop.windowStates(window).contains("_NET_WM_STATE_MAXIMIZED_HORZ");
+    };
+    if (maximised) {
+        QTRY_VERIFY(isMaximised());
+        QVERIFY(!grabScreenTo(TEST_ARTIFACTS, "screen-browser-activated").isNull());
+    } else {
+        QVERIFY(!isMaximised());
+    }
+    browser.kill();
+    QVERIFY(browser.waitForFinished(10000));
 }
 
 int main(int argc, char **argv)
