@@ -73,8 +73,9 @@ QJsonObject readSettingsFile(const QString &path)
             settings = document.object();
     }
     if (!problem.isEmpty()) {
-        qWarning().noquote() << "Automation settings file" << path << "unusable (" + problem
-                                    + "); the acquisition takes the fallback values";
+        qWarning().noquote() << QStringLiteral("Automation settings file %1 unusable (%2); the "
+                                               "acquisition takes the fallback values")
+                                    .arg(path, problem);
     }
     return settings;
 }
@@ -113,9 +114,8 @@ void QuillonController::startAutomation()
 Case *QuillonController::addAutomationCase()
 {
     auto *item = new Case(this);
-    item->setDescription(m_session->isKasm()
-                             ? tr("Automatically created case by Sablonet Cloud")
-                             : tr("Automatically created case by Sablonet"));
+    item->setDescription(m_session->isKasm() ? tr("Automatically created case by Sablonet Cloud")
+                                             : tr("Automatically created case by Sablonet"));
     item->setOwner(m_session->userEmail());
     addCase(QVariant::fromValue<QObject *>(item));
     const qsizetype row = m_caseModel ? m_caseModel->tableModel()->rows.indexOf(item) : -1;

@@ -39,8 +39,8 @@ QVariantList QuillonController::listCaptureSources(bool windows) const
     return CaptureSources().list(windows, ownProcessId());
 }
 
-bool QuillonController::configureScreenCapture(QVariant acquisition, int mode,
-                                               QVariantMap source, QRectF region)
+bool QuillonController::configureScreenCapture(QVariant acquisition, int mode, QVariantMap source,
+                                               QRectF region)
 {
     Acquisition *item = acquisitionOf(acquisition);
     if (!item)

@@ -27,16 +27,15 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 void setProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
                  xcb_atom_t type, quint8 format, const void *data, quint32 length)
 {
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, type, format,
-                        length, data);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, type, format, length,
+                        data);
 }
 
 void setAtom(xcb_connection_t *connection, xcb_window_t window, const char *property,
              const char *value)
 {
     const xcb_atom_t atom = internAtom(connection, value);
-    setProperty(connection, window, internAtom(connection, property), XCB_ATOM_ATOM, 32, &atom,
-                1);
+    setProperty(connection, window, internAtom(connection, property), XCB_ATOM_ATOM, 32, &atom, 1);
 }
 
 xcb_window_t makeWindow(xcb_connection_t *connection, xcb_screen_t *screen,

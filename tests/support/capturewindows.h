@@ -11,7 +11,9 @@
 struct WindowCase
 {
     WindowCase(const char *key, const QByteArray &title, bool offered)
-        : key(key), title(title), offered(offered)
+        : key(key)
+        , title(title)
+        , offered(offered)
     {
     }
     WindowCase typed(const char *windowType) const { return with(&WindowCase::type, windowType); }
@@ -25,22 +27,25 @@ struct WindowCase
     WindowCase claimingTheTestsPid() const { return with(&WindowCase::forgedPid, true); }
     // Never mapped nor managed, WM_STATE Iconic: minimised for good.
     WindowCase stuckMinimised() const { return with(&WindowCase::unmanagedIconic, true); }
-    WindowCase latin1Named(const QByteArray &name) const { return with(&WindowCase::latin1, name); }
+    WindowCase latin1Named(const QByteArray &name) const
+    {
+        return with(&WindowCase::latin1, name);
+    }
 
     const char *key;
-    QByteArray title;               // _NET_WM_NAME; null for none
+    QByteArray title; // _NET_WM_NAME; null for none
     bool offered;
-    QByteArray latin1;              // WM_NAME; null for none
-    const char *type = nullptr;     // _NET_WM_WINDOW_TYPE; null for none
-    const char *state = nullptr;    // _NET_WM_STATE; null for none
-    qint64 desktop = -1;            // _NET_WM_DESKTOP; -1 for none
+    QByteArray latin1;           // WM_NAME; null for none
+    const char *type = nullptr;  // _NET_WM_WINDOW_TYPE; null for none
+    const char *state = nullptr; // _NET_WM_STATE; null for none
+    qint64 desktop = -1;         // _NET_WM_DESKTOP; -1 for none
     QSize size{200, 150};
-    bool iconic = false;            // WM_HINTS initial state
-    bool forgedPid = false;         // _NET_WM_PID naming the test's own process
-    bool unmanagedIconic = false;   // override-redirect, unmapped, WM_STATE Iconic
+    bool iconic = false;          // WM_HINTS initial state
+    bool forgedPid = false;       // _NET_WM_PID naming the test's own process
+    bool unmanagedIconic = false; // override-redirect, unmapped, WM_STATE Iconic
 
 private:
-    template<typename T, typename V>
+    template <typename T, typename V>
     WindowCase with(T WindowCase::*field, const V &value) const
     {
         WindowCase changed = *this;

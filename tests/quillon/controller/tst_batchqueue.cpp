@@ -54,7 +54,9 @@ void TestBatchQueue::set_data()
     QTest::newRow("drive path kept") << "C:\\cases\\page.html\nfile:///tmp/p.html"
                                      << "C:\\cases\\page.html\nfile:///tmp/p.html"
                                      << "C:\\cases\\page.html\nfile:///tmp/p.html";
-    QTest::newRow("blank lines only") << " \n\t\n" << "" << "";
+    QTest::newRow("blank lines only") << " \n\t\n"
+                                      << ""
+                                      << "";
     QTest::newRow("carriage returns trimmed") << "a.example\r\nb.example\r\n"
                                               << "http://a.example\nhttp://b.example"
                                               << "http://a.example\nhttp://b.example";
@@ -63,7 +65,8 @@ void TestBatchQueue::set_data()
                                     << "http://c.example\n+https://d.example"
                                     << "+https://a.example\n+https://b.example\n"
                                        "http://c.example\n+https://d.example";
-    QTest::newRow("all done") << "+https://a.example\n+https://b.example" << ""
+    QTest::newRow("all done") << "+https://a.example\n+https://b.example"
+                              << ""
                               << "+https://a.example\n+https://b.example";
 }
 
@@ -103,8 +106,8 @@ void TestBatchQueue::throughProxies_data()
 
     const QString a = "https://a.example";
     const QString b = "https://b.example";
-    QTest::newRow("two saved proxies") << true << 2 << QStringList{a, a, b, b}
-                                       << QList<int>{0, 1, 0, 1};
+    QTest::newRow("two saved proxies")
+        << true << 2 << QStringList{a, a, b, b} << QList<int>{0, 1, 0, 1};
     QTest::newRow("no saved proxy") << true << 0 << QStringList{a, b} << QList<int>{-1, -1};
     QTest::newRow("every proxy off") << false << 2 << QStringList{a, b} << QList<int>{-1, -1};
 }

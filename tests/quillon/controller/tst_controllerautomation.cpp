@@ -50,8 +50,10 @@ QStringList optionsOf(const Acquisition &acquisition, const Case &item)
             acquisition.contentLanguage()};
 }
 
+// clang-format off
 const QStringList Fallback = {"", "", "0", "0", "0", "0", "0", "1", "",
                               "0", "0", "0", "0", "0", "0", "0", "0", ""};
+// clang-format on
 
 } // namespace
 
@@ -73,6 +75,7 @@ void TestControllerAutomation::automation_data()
     QTest::addColumn<bool>("hosted");
     QTest::addColumn<QByteArray>("file"); // null: no file
     QTest::addColumn<QStringList>("options");
+    // clang-format off
     // What the log says of the file besides its path; empty: nothing, "parse
     // error": the JSON parser's own words.
     QTest::addColumn<QString>("warning");
@@ -112,6 +115,7 @@ void TestControllerAutomation::automation_data()
         << QStringList{"hosted name", "hosted comment", "0", "1", "0", "0", "0", "1", "",
                        "0", "0", "0", "0", "0", "0", "0", "0", ""}
         << QString();
+    // clang-format on
 }
 
 void TestControllerAutomation::automation()

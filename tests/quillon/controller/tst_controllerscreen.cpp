@@ -119,8 +119,9 @@ public:
     {
         controller.m_runningAcquisition = acquisition;
         controller.m_reviewMode = review;
-        controller.m_browserProcess.setChildProcessModifier(
-            [] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        controller.m_browserProcess.setChildProcessModifier([] {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
         controller.m_browserProcess.start(program, arguments);
     }
     static QProcess &browserProcess(QuillonController &controller)
@@ -138,7 +139,10 @@ class TestControllerScreen : public QObject
     Q_OBJECT
 
 public:
-    explicit TestControllerScreen(XvfbServer *server) : m_server(server) {}
+    explicit TestControllerScreen(XvfbServer *server)
+        : m_server(server)
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -214,7 +218,7 @@ void TestControllerScreen::initTestCase()
                                [&](quint64 id) {
                                    return clients.contains(id) || id == m_windows.window("stuck");
                                })
-                && clients.contains(m_harness->mainWindow()->winId());
+                   && clients.contains(m_harness->mainWindow()->winId());
         }(),
         20000);
 }
@@ -254,8 +258,8 @@ void TestControllerScreen::windowSources()
     QFETCH(QByteArray, key);
     QFETCH(bool, offered);
 
-    const quint64 window =
-        key.isEmpty() ? quint64(m_harness->mainWindow()->winId()) : m_windows.window(key);
+    const quint64 window = key.isEmpty() ? quint64(m_harness->mainWindow()->winId())
+                                         : m_windows.window(key);
     const QVariantMap entry = entryOf(m_controller->screenCaptureSources(true), window);
     QCOMPARE(!entry.isEmpty(), offered);
     if (key == "target") {
@@ -293,12 +297,11 @@ void TestControllerScreen::configure_data()
         << QStringList{"region", "", "", "MAIN", "1920 x 1080"};
     QTest::newRow("window") << 2 << "target" << QRectF() << true << "0,0,0,0"
                             << QStringList{"window", program, TargetTitle, "", ""};
-    QTest::newRow("region past the edge") << 1 << "screen" << QRectF(1200, 10, 200, 100)
-                                          << false << QString() << QStringList();
-    QTest::newRow("region 1 wide") << 1 << "screen" << QRectF(10, 10, 0.5, 100) << false
-                                   << QString() << QStringList();
-    QTest::newRow("window gone") << 2 << "gone" << QRectF() << false << QString()
-                                 << QStringList();
+    QTest::newRow("region past the edge")
+        << 1 << "screen" << QRectF(1200, 10, 200, 100) << false << QString() << QStringList();
+    QTest::newRow("region 1 wide")
+        << 1 << "screen" << QRectF(10, 10, 0.5, 100) << false << QString() << QStringList();
+    QTest::newRow("window gone") << 2 << "gone" << QRectF() << false << QString() << QStringList();
     QTest::newRow("unknown mode") << 3 << "screen" << QRectF() << false << QString()
                                   << QStringList();
 }
@@ -334,7 +337,8 @@ void TestControllerScreen::configure()
     QCOMPARE(entryValue(environment, "NORVA_SCREEN_CAPTURE_TARGET"), entry.value("id").toString());
     QCOMPARE(entryValue(environment, "NORVA_SCREEN_CAPTURE_PROCESS"),
              entry.value("processId").toString());
-    QCOMPARE(entryValue(environment, "NORVA_SCREEN_CAPTURE_TITLE"), entry.value("name").toString());
+    QCOMPARE(entryValue(environment, "NORVA_SCREEN_CAPTURE_TITLE"),
+             entry.value("name").toString());
     QCOMPARE(entryValue(environment, "NORVA_SCREEN_CAPTURE_REGION"), environmentRegion);
     const QStringList keys = {"ScreenCaptureMode", "ScreenCaptureProcessName",
                               "ScreenCaptureWindowTitle", "ScreenCaptureMonitorName",
@@ -372,8 +376,8 @@ void TestControllerScreen::secondStartWaits()
     auto *first = new Acquisition(m_controller->selectedCase());
     auto *second = new Acquisition(m_controller->selectedCase());
     for (Acquisition *acquisition : {first, second}) {
-        QVERIFY(m_controller->configureScreenCapture(
-            QVariant::fromValue<QObject *>(acquisition), 0, screenSource(), QRectF()));
+        QVERIFY(m_controller->configureScreenCapture(QVariant::fromValue<QObject *>(acquisition),
+                                                     0, screenSource(), QRectF()));
     }
     QSignalSpy finished(m_controller, &QuillonController::screenAcquisitionStartupFinished);
     m_controller->startScreenAcquisition(QVariant::fromValue<QObject *>(first));
@@ -404,8 +408,7 @@ QVariantMap TestControllerScreen::sourceOf(const QByteArray &key) const
     return entryOf(m_controller->screenCaptureSources(true), m_windows.window(key));
 }
 
-Acquisition *TestControllerScreen::windowAcquisition(const QVariantMap &source,
-                                                     QObject *parent)
+Acquisition *TestControllerScreen::windowAcquisition(const QVariantMap &source, QObject *parent)
 {
     auto *acquisition =
         new Acquisition(parent ? parent : static_cast<QObject *>(m_controller->selectedCase()));
@@ -505,7 +508,7 @@ void TestControllerScreen::restoreFails()
     QCOMPARE(finished.constFirst().at(2).toString(), Unavailable);
     QCOMPARE(acquisition->parent(), &form);
     QCOMPARE(log.messagesContaining(
-                     "Screen acquisition window restore failed, timed out or selection changed")
+                    "Screen acquisition window restore failed, timed out or selection changed")
                  .size(),
              1);
     QCOMPARE(launches(log), launched);
@@ -543,8 +546,7 @@ void TestControllerScreen::unusableAtLaunch()
     }
     QCOMPARE(outcome, ScreenStartupProbe::Outcome::Unusable);
     QCOMPARE(failure, Unavailable);
-    QCOMPARE(log.messagesContaining("Screen acquisition target is no longer available").size(),
-             1);
+    QCOMPARE(log.messagesContaining("Screen acquisition target is no longer available").size(), 1);
     QVERIFY(!ScreenStartupProbe::restoring(*m_controller));
 }
 
@@ -653,10 +655,10 @@ void TestControllerScreen::browserWindowActivated()
 
     Acquisition acquisition;
     QProcess &browser = ScreenStartupProbe::browserProcess(*m_controller);
-    ScreenStartupProbe::startBrowserProcess(
-        *m_controller, &acquisition, review, QCoreApplication::applicationFilePath(),
-        {QString::fromLatin1(CaptureWindows::windowsSwitch),
-         QString::number(QCoreApplication::applicationPid())});
+    ScreenStartupProbe::startBrowserProcess(*m_controller, &acquisition, review,
+                                            QCoreApplication::applicationFilePath(),
+                                            {QString::fromLatin1(CaptureWindows::windowsSwitch),
+                                             QString::number(QCoreApplication::applicationPid())});
     QVERIFY(browser.waitForStarted(10000));
     const X11Desktop desktop;
     quint64 window = 0;
@@ -678,7 +680,7 @@ void TestControllerScreen::browserWindowActivated()
                  QList<quint32>{quint32(window)});
     const auto isMaximised = [&] {
         return desktop.windowStates(window).contains("_NET_WM_STATE_MAXIMIZED_VERT")
-            && desktop.windowStates(window).contains("_NET_WM_STATE_MAXIMIZED_HORZ");
+               && desktop.windowStates(window).contains("_NET_WM_STATE_MAXIMIZED_HORZ");
     };
     if (maximised) {
         QTRY_VERIFY(isMaximised());
