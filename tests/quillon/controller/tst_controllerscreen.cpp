@@ -162,6 +162,7 @@ private slots:
     void unusableAtLaunch();
     void recreatedFolderBlocksStarts();
     void failedFolderRemoved();
+    void recreatedFolderOutlastsRetries();
     void managerHiddenWhileBrowserRuns();
     void browserWindowActivated_data();
     void browserWindowActivated();
@@ -612,6 +613,41 @@ void TestControllerScreen::failedFolderRemoved()
     QCOMPARE(finished.constFirst().at(2).toString(), NotRecorded);
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(!ScreenStartupProbe::keepsReservation(*m_controller));
+}
+
+// A failed start-up whose folder was made again by someone else tries the
+// removal for about five seconds, then answers and keeps guarding it.
+void TestControllerScreen::recreatedFolderOutlastsRetries()
+{
+    LogCapture log;
+    Acquisition *acquisition = windowAcquisition(sourceOf("target"));
+    QVERIFY(acquisition);
+    startPending(acquisition);
+    auto reservation = QSharedPointer<FreshStorageReservation>::create();
+    QVERIFY(reservation->reserve(m_harness->folder()->caseFolder(CaseId), ReservedId));
+    if (!reservation->birthTime().isValid()) {
+        endPending();
+        QSKIP("This file system keeps no birth times");
+    }
+    const QString folder = reservation->acquisitionDirectory();
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QDir().mkdir(folder));
+    ScreenStartupProbe::reserved(*m_controller, reservation);
+
+    QSignalSpy finished(m_controller, &QuillonController::screenAcquisitionStartupFinished);
+    ScreenStartupProbe::failCleanup(*m_controller);
+    QVERIFY(finished.wait(4 * 5000));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.constFirst().at(1).toBool(), false);
+    QCOMPARE(finished.constFirst().at(2).toString(), FilesKept);
+    QCOMPARE(log.messagesContaining("Failed screen acquisition cleanup could not complete; retry "
+                                    "remains protected from overwriting files")
+                 .size(),
+             1);
+    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY(ScreenStartupProbe::keepsReservation(*m_controller));
+    QVERIFY(QDir(folder).removeRecursively());
+    ScreenStartupProbe::reserved(*m_controller, {});
 }
 
 // The main window steps aside while a screen acquisition's browser runs and
