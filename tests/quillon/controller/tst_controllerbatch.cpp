@@ -80,6 +80,7 @@ private slots:
     void promptAfterSecondOfFive();
     void continuedBatchGoesOn();
     void clearBatchEmptiesTheQueue();
+    void continueBatchNextWithoutLaunch();
     void continueBatchNextCopiesTheLastLaunch();
 
 private:
@@ -233,6 +234,18 @@ void TestControllerBatch::clearBatchEmptiesTheQueue()
     m_controller->clearBatch();
     QVERIFY(BatchProbe::launch(*m_controller).isEmpty());
     QCOMPARE(auditRecords(log.messages(), "manager_command", "clearBatch").size(), 1);
+}
+
+// Nothing was launched whose settings the next address could take: the
+// spinner closes and nothing starts.
+void TestControllerBatch::continueBatchNextWithoutLaunch()
+{
+    LogCapture log;
+    m_controller->continueBatchNext();
+    QCOMPARE(auditRecords(log.messages(), "manager_command", "continueBatchNext").size(), 1);
+    QCOMPARE(auditRecords(log.messages(), "manager_command", "startBrowser").size(), 0);
+    QCOMPARE(log.messagesContaining("no acquisition was launched to copy").size(), 1);
+    QCOMPARE(calls(), QStringList{"closeSpinner"});
 }
 
 // The next address goes with a copy of the acquisition launched last.
