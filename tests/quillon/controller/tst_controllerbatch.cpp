@@ -3,6 +3,7 @@
 #include "settings/configurationfile.h"
 
 #include "auditrecords.h"
+#include "batchprobe.h"
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
 #include "logcapture.h"
@@ -44,25 +45,6 @@ Window {
 )";
 
 } // namespace
-
-// Steps in for the launch of a batch address and for the exit handling after
-// it, which call these of the controller.
-class BatchProbe
-{
-public:
-    // What the launch hands over of the batch; with every saved proxy, the
-    // next one is configured first.
-    static QString launch(QuillonController &controller)
-    {
-        controller.useNextBatchProxy();
-        return controller.batchUrl();
-    }
-    static void ended(QuillonController &controller) { controller.nextBatch(); }
-    static void launched(QuillonController &controller, Acquisition *acquisition)
-    {
-        controller.m_runningAcquisition = acquisition;
-    }
-};
 
 // The batch commands on the real controller (one, its splash costs eight
 // seconds) over a data folder holding one case, under a main window that
