@@ -427,12 +427,17 @@ private:
     // Launch.
     // The launch's test stands in for a screen acquisition's start.
     friend class LaunchProbe;
+    // False when the launch did not start; a screen target being restored
+    // counts as started.
+    bool tryStartBrowser(Acquisition *item, bool review, QString *failure);
     // Refuses, with its warning, a launch that may not start now.
     bool refusesLaunch(const Acquisition *acquisition);
     // The browser's environment for the launch; the acquisition becomes the
     // running one, a child of the selected case.
-    QProcessEnvironment launchEnvironment(Acquisition *acquisition, bool review);
-    void launchBrowser(QProcessEnvironment environment, bool review);
+    QProcessEnvironment launchEnvironment(Acquisition *acquisition, bool review,
+                                          const ScreenCaptureSelection &target);
+    // False when no start-up server could listen.
+    bool launchBrowser(QProcessEnvironment environment, bool review);
     void startTor();
     void stopTor();
     // After the browser's end: Tor, the network capture and any recorder the

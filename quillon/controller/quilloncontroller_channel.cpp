@@ -162,6 +162,7 @@ void QuillonController::acceptStartupRecording(QLocalSocket *socket)
     }
     if (m_startupServer)
         m_startupServer->close();
+    finishScreenAcquisitionStartup(true, QString());
 }
 
 void QuillonController::screenStartupTimedOut(qint64 serial)
@@ -186,6 +187,7 @@ void QuillonController::cancelAcquisitionStartup()
     m_systemGuard.disable();
     closeStartupServer();
     stopAcquisitionHelpers();
+    clearBatch();
     forgetRunningAcquisition();
     m_session->setAcquisitionId(m_selectedAcquisition ? m_selectedAcquisition->uid() : QString());
     m_session->setAcquisitionType(m_selectedAcquisition ? m_selectedAcquisition->typeAsString()
@@ -193,6 +195,8 @@ void QuillonController::cancelAcquisitionStartup()
     setStatus(tr("Acquisition cancelled"));
     callWindow("closeSpinner");
     updateCaseFilesContext();
+    // A screen launch's reserved folder goes first; then its start ends as failed.
+    retryFailedScreenCleanup(0);
 }
 
 // An acquisition already listed in the selected case stays; one made for

@@ -39,6 +39,7 @@ const QString RecorderProgram = QStringLiteral("sablonet-recorder");
 
 void QuillonController::BrowserFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
+    restoreManagerWindow();
     writeActionAudit(QStringLiteral("browser_finished"),
                      QJsonObject{{"caseId", m_session->caseId()},
                                  {"acquisitionId", m_session->acquisitionId()},
@@ -336,6 +337,10 @@ void QuillonController::endAcquisitionExit()
     m_systemGuard.disable();
     if (m_session->isKasm() || !m_automate.isEmpty())
         endAutomation();
+    if (!m_batch.isEmpty()) {
+        nextBatch();
+        return;
+    }
     if (m_runningAcquisition && !m_runningAcquisition->corrupted() && m_selectedCase)
         callWindow("showReview", {m_selectedCase->internalId(), m_runningAcquisition->uid()});
 }
@@ -405,6 +410,7 @@ void QuillonController::endAutomation()
 
 void QuillonController::BrowserError(QProcess::ProcessError error)
 {
+    restoreManagerWindow();
     const char *name = QMetaEnum::fromType<QProcess::ProcessError>().valueToKey(error);
     if (m_captureStartupCompleting) {
         qCritical() << "Browser failed while acquisition capture was starting" << name

@@ -20,24 +20,52 @@
 
 namespace {
 
+constexpr int WebKind = 0;
 constexpr int MobileKind = 1;
+constexpr int ScreenKind = 3;
 
 } // namespace
 
 void QuillonController::startBrowser(QVariant acquisition, bool review)
 {
     auditAction(QStringLiteral("startBrowser"));
-    Acquisition *item = qobject_cast<Acquisition *>(acquisition.value<QObject *>());
+    Acquisition *item = acquisitionOf(acquisition);
+    QString failure;
+    // A pending screen start that did not get going ends here, whichever step
+    // stopped it; an empty failure gives the screen form's own message.
+    if (!tryStartBrowser(item, review, &failure) && item && item == m_pendingScreenAcquisition)
+        finishScreenAcquisitionStartup(false, failure);
+}
+
+bool QuillonController::tryStartBrowser(Acquisition *item, bool review, QString *failure)
+{
     if (refusesLaunch(item))
-        return;
-    const QProcessEnvironment environment = launchEnvironment(item, review);
+        return false;
+    ScreenCaptureSelection target;
+    if (!review && item->type() == ScreenKind) {
+        switch (checkScreenTargetAtLaunch(item, &target, failure)) {
+        case ScreenTargetAtLaunch::Ready:
+            break;
+        case ScreenTargetAtLaunch::Restoring:
+            // The restored window's completion launches again.
+            return true;
+        case ScreenTargetAtLaunch::Unusable:
+            return false;
+        }
+    }
+    const QProcessEnvironment environment = launchEnvironment(item, review, target);
     if (!review && item->isTorEnabled() && !m_torRunner)
         startTor();
-    launchBrowser(environment, review);
+    return launchBrowser(environment, review);
 }
 
 bool QuillonController::refusesLaunch(const Acquisition *acquisition)
 {
+    if (m_captureWindowRestoring) {
+        qWarning().noquote()
+            << "Ignored browser launch while the selected capture window is restoring";
+        return true;
+    }
     if (m_captureStartupCompleting || m_browserExitDeferred) {
         qWarning().noquote()
             << "Ignored browser launch while acquisition capture startup is completing";
@@ -59,7 +87,8 @@ bool QuillonController::refusesLaunch(const Acquisition *acquisition)
 
 // Also brings the session's acquisition and capture details up to date, and
 // makes the acquisition the running one, a child of the selected case.
-QProcessEnvironment QuillonController::launchEnvironment(Acquisition *acquisition, bool review)
+QProcessEnvironment QuillonController::launchEnvironment(Acquisition *acquisition, bool review,
+                                                         const ScreenCaptureSelection &target)
 {
     m_reviewMode = review;
     closeStartupServer();
@@ -75,6 +104,15 @@ QProcessEnvironment QuillonController::launchEnvironment(Acquisition *acquisitio
     launch.screenIndex = BrowserEnvironment::managerScreenIndex(m_mainWindowHandle);
     if (Device *device = m_deviceManager->device(); device && acquisition->type() == MobileKind)
         launch.mobileDevice = device->name();
+    if (!review && acquisition->type() == WebKind) {
+        // Before the route is recorded: the acquisition records the saved
+        // proxy this launch goes through, not the one before it.
+        useNextBatchProxy();
+        launch.batchUrl = batchUrl();
+    }
+    launch.applyScreenCapture = [target](QProcessEnvironment &environment) {
+        target.applyToEnvironment(environment);
+    };
     launch.automate = m_automate;
     launch.telemetrySessionId = m_telemetry ? m_telemetry->sessionId() : QString();
     launch.domainName = SystemVars::GetInstance()->domainName;
@@ -82,15 +120,20 @@ QProcessEnvironment QuillonController::launchEnvironment(Acquisition *acquisitio
     return builder.build(QProcessEnvironment::systemEnvironment(), launch);
 }
 
-void QuillonController::launchBrowser(QProcessEnvironment environment, bool review)
+bool QuillonController::launchBrowser(QProcessEnvironment environment, bool review)
 {
     if (!review && !prepareAcquisitionStartup(environment)) {
+        // The screen form tells of a pending screen start's failure itself.
+        const bool screen = m_runningAcquisition
+                            && m_runningAcquisition == m_pendingScreenAcquisition;
         cancelAcquisitionStartup();
+        if (screen)
+            return false;
         QMessageBox::warning(nullptr, tr("Acquisition could not start"),
                              tr("The acquisition startup connection could not be created. "
                                 "Please try starting the acquisition again."),
                              QMessageBox::Ok);
-        return;
+        return false;
     }
     qDebug().noquote() << "starting Browser";
     m_browserProcess.setProcessEnvironment(environment);
@@ -100,6 +143,7 @@ void QuillonController::launchBrowser(QProcessEnvironment environment, bool revi
     // Not found by a bare name in the program folder: the absolute path.
     m_browserProcess.start(QDir::currentPath() + QStringLiteral("/sablonet-browser"), {},
                            QIODevice::ReadWrite);
+    return true;
 }
 
 void QuillonController::startTor()
