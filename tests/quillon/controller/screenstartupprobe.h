@@ -12,20 +12,12 @@
 
 class FreshStorageReservation;
 
-// Steps in for the launch (its target check), the start-up channel (its
-// folder reservation, cleanup and end of a start-up) and the process start,
-// which call these of the controller.
+// Reads whether a launch waits for its capture window, stands in for the
+// start-up channel's folder reservation, and starts a process of the test's
+// own as the browser's.
 class ScreenStartupProbe
 {
 public:
-    using Outcome = QuillonController::ScreenTargetAtLaunch;
-
-    static Outcome checkAtLaunch(QuillonController &controller, Acquisition *acquisition,
-                                 QString *failure)
-    {
-        ScreenCaptureSelection usable;
-        return controller.checkScreenTargetAtLaunch(acquisition, &usable, failure);
-    }
     static bool restoring(const QuillonController &controller)
     {
         return controller.m_captureWindowRestoring;
@@ -38,14 +30,6 @@ public:
     static bool keepsReservation(const QuillonController &controller)
     {
         return !controller.m_screenStorageReservation.isNull();
-    }
-    static void failCleanup(QuillonController &controller)
-    {
-        controller.retryFailedScreenCleanup(0);
-    }
-    static void finish(QuillonController &controller, bool started)
-    {
-        controller.finishScreenAcquisitionStartup(started, QString());
     }
     // The browser's process as a launch starts it, with the program given.
     static void startBrowserProcess(QuillonController &controller, Acquisition *acquisition,

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -79,7 +80,9 @@ QString entryValue(const QStringList &entries, const QString &name)
 // The screen acquisition form's commands on the real controller, on a
 // desktop of the test's own that openbox manages with two desktops: one
 // 1920 x 1080 monitor "MAIN" that Qt scales by 1.5, the main window of the
-// case manager, and windows of another process made as each case needs.
+// case manager, and windows of another process made as each case needs. The
+// launches start the stand-in browser of a program folder of the test's own,
+// which sends no READY: its start-up stays pending until the test ends it.
 class TestControllerScreen : public QObject
 {
     Q_OBJECT
@@ -121,10 +124,11 @@ private:
     // A screen acquisition recording that window, a child of the parent
     // given, else of the selected case.
     Acquisition *windowAcquisition(const QVariantMap &source, QObject *parent = nullptr);
-    // Started, as the form starts it; the stand-in launch keeps it pending.
+    // Started, as the form starts it; the stand-in browser keeps it pending.
     void startPending(Acquisition *acquisition);
-    // The pending start-up ended as failed, the form told once.
-    void endPending();
+    // The stand-in browser ended, as a browser that never confirmed its
+    // recording; the pending start-up ends as failed, the form told once.
+    void endPending(int timeout = 10000);
     // Minimised through the window manager, as the investigator does it.
     void minimise(quint64 window);
     void showAgain(quint64 window);
@@ -134,6 +138,8 @@ private:
     CaptureWindows m_windows;
     std::unique_ptr<CaseManagerHarness> m_harness;
     QuillonController *m_controller = nullptr;
+    QTemporaryDir m_program;
+    QString m_previousFolder;
 };
 
 void TestControllerScreen::initTestCase()
@@ -142,6 +148,12 @@ void TestControllerScreen::initTestCase()
     QVERIFY(X11Desktop().sendClientMessage(root, "_NET_NUMBER_OF_DESKTOPS", {2, 0, 0, 0, 0}));
     QTRY_COMPARE(m_server->property(root, "_NET_NUMBER_OF_DESKTOPS"), QList<quint32>{2});
     QVERIFY(m_windows.start(int(windowCases().size())));
+
+    QVERIFY(m_program.isValid());
+    QVERIFY(QFile::link(QStringLiteral(STANDIN_BROWSER), m_program.filePath("sablonet-browser")));
+    m_previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_program.path()));
+    qputenv("STANDIN_BROWSER_READY", "none");
 
     m_harness = std::make_unique<CaseManagerHarness>();
     QVERIFY(m_harness->prepare());
@@ -173,6 +185,7 @@ void TestControllerScreen::initTestCase()
 void TestControllerScreen::cleanupTestCase()
 {
     m_harness.reset();
+    QDir::setCurrent(m_previousFolder);
 }
 
 QVariantMap TestControllerScreen::screenSource() const
@@ -372,11 +385,15 @@ void TestControllerScreen::startPending(Acquisition *acquisition)
     m_controller->startScreenAcquisition(QVariant::fromValue<QObject *>(acquisition));
 }
 
-void TestControllerScreen::endPending()
+void TestControllerScreen::endPending(int timeout)
 {
+    QProcess &browser = ScreenStartupProbe::browserProcess(*m_controller);
+    QVERIFY(browser.waitForStarted(10000));
     QSignalSpy finished(m_controller, &QuillonController::screenAcquisitionStartupFinished);
-    ScreenStartupProbe::finish(*m_controller, false);
+    browser.terminate();
+    QVERIFY(finished.wait(timeout));
     QCOMPARE(finished.size(), 1);
+    QCOMPARE(browser.state(), QProcess::NotRunning);
 }
 
 void TestControllerScreen::minimise(quint64 window)
@@ -399,21 +416,22 @@ void TestControllerScreen::restoredBeforeLaunch()
     QObject form;
     Acquisition *acquisition = windowAcquisition(sourceOf("target"), &form);
     QVERIFY(acquisition);
-    startPending(acquisition);
-    QCOMPARE(launches(log), 1);
     const quint64 target = m_windows.window("target");
     minimise(target);
+    QProcess &browser = ScreenStartupProbe::browserProcess(*m_controller);
 
-    QString failure;
-    QCOMPARE(ScreenStartupProbe::checkAtLaunch(*m_controller, acquisition, &failure),
-             ScreenStartupProbe::Outcome::Restoring);
+    QSignalSpy finished(m_controller, &QuillonController::screenAcquisitionStartupFinished);
+    startPending(acquisition);
+    QCOMPARE(launches(log), 1);
     QVERIFY(ScreenStartupProbe::restoring(*m_controller));
+    QCOMPARE(browser.state(), QProcess::NotRunning);
+    // The case holds it while the launch waits.
+    QCOMPARE(acquisition->parent(), m_controller->selectedCase());
     QTRY_COMPARE_WITH_TIMEOUT(launches(log), 2, 10000);
     QVERIFY(!ScreenStartupProbe::restoring(*m_controller));
     QVERIFY(!X11Desktop().isIconic(target));
-    QVERIFY(failure.isEmpty());
-    // The case held it while the launch waited.
-    QCOMPARE(acquisition->parent(), m_controller->selectedCase());
+    QVERIFY(browser.waitForStarted(10000));
+    QCOMPARE(finished.size(), 0);
     endPending();
     QCOMPARE(acquisition->parent(), &form);
 }
@@ -439,14 +457,12 @@ void TestControllerScreen::restoreFails()
     QObject form;
     Acquisition *acquisition = windowAcquisition(sourceOf(window), &form);
     QVERIFY(acquisition);
-    startPending(acquisition);
-    const qsizetype launched = launches(log);
     if (!X11Desktop().isIconic(m_windows.window(window)))
         minimise(m_windows.window(window));
     QSignalSpy finished(m_controller, &QuillonController::screenAcquisitionStartupFinished);
-    QString failure;
-    QCOMPARE(ScreenStartupProbe::checkAtLaunch(*m_controller, acquisition, &failure),
-             ScreenStartupProbe::Outcome::Restoring);
+    startPending(acquisition);
+    const qsizetype launched = launches(log);
+    QVERIFY(ScreenStartupProbe::restoring(*m_controller));
     if (changeCase)
         m_controller->caseChanged(0);
     QVERIFY(finished.wait(4 * 5000));
@@ -460,6 +476,7 @@ void TestControllerScreen::restoreFails()
              1);
     QCOMPARE(launches(log), launched);
     QVERIFY(!ScreenStartupProbe::restoring(*m_controller));
+    QCOMPARE(ScreenStartupProbe::browserProcess(*m_controller).state(), QProcess::NotRunning);
     if (changeCase)
         m_controller->caseChanged(1);
     QCOMPARE(m_controller->selectedCase(), screenCase);
@@ -472,29 +489,38 @@ void TestControllerScreen::unusableAtLaunch_data()
     QTest::newRow("moved to another desktop") << true;
 }
 
+// A target that cannot be recorded any more ends the start-up at launch,
+// before any browser starts.
 void TestControllerScreen::unusableAtLaunch()
 {
     QFETCH(bool, configured);
 
     LogCapture log;
     const quint64 target = m_windows.window("target");
-    Acquisition *acquisition = configured ? windowAcquisition(sourceOf("target"))
-                                          : new Acquisition(m_controller->selectedCase());
+    QObject form;
+    Acquisition *acquisition = configured ? windowAcquisition(sourceOf("target"), &form)
+                                          : new Acquisition(&form);
     QVERIFY(acquisition);
+    // A screen acquisition whose target the form never set.
+    acquisition->setType(3);
     if (configured) {
         QVERIFY(X11Desktop().sendClientMessage(target, "_NET_WM_DESKTOP", {1, 2, 0, 0, 0}));
         QTRY_COMPARE(X11Desktop().windowDesktop(target), 1);
     }
-    QString failure;
-    const auto outcome = ScreenStartupProbe::checkAtLaunch(*m_controller, acquisition, &failure);
+    QSignalSpy finished(m_controller, &QuillonController::screenAcquisitionStartupFinished);
+    startPending(acquisition);
     if (configured) {
         QVERIFY(X11Desktop().sendClientMessage(target, "_NET_WM_DESKTOP", {0, 2, 0, 0, 0}));
         QTRY_COMPARE(X11Desktop().windowDesktop(target), 0);
     }
-    QCOMPARE(outcome, ScreenStartupProbe::Outcome::Unusable);
-    QCOMPARE(failure, Unavailable);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.constFirst().at(0).value<Acquisition *>(), acquisition);
+    QCOMPARE(finished.constFirst().at(1).toBool(), false);
+    QCOMPARE(finished.constFirst().at(2).toString(), Unavailable);
+    QCOMPARE(acquisition->parent(), &form);
     QCOMPARE(log.messagesContaining("Screen acquisition target is no longer available").size(), 1);
     QVERIFY(!ScreenStartupProbe::restoring(*m_controller));
+    QCOMPARE(ScreenStartupProbe::browserProcess(*m_controller).state(), QProcess::NotRunning);
 }
 
 // The folder of a failed start-up, deleted and made again by someone else,
@@ -553,7 +579,7 @@ void TestControllerScreen::failedFolderRemoved()
     ScreenStartupProbe::reserved(*m_controller, reservation);
 
     QSignalSpy finished(m_controller, &QuillonController::screenAcquisitionStartupFinished);
-    ScreenStartupProbe::failCleanup(*m_controller);
+    endPending();
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.constFirst().at(1).toBool(), false);
     QCOMPARE(finished.constFirst().at(2).toString(), NotRecorded);
@@ -572,6 +598,7 @@ void TestControllerScreen::recreatedFolderOutlastsRetries()
     auto reservation = QSharedPointer<FreshStorageReservation>::create();
     QVERIFY(reservation->reserve(m_harness->folder()->caseFolder(CaseId), ReservedId));
     if (!reservation->birthTime().isValid()) {
+        QVERIFY(QDir(reservation->acquisitionDirectory()).removeRecursively());
         endPending();
         QSKIP("This file system keeps no birth times");
     }
@@ -581,8 +608,7 @@ void TestControllerScreen::recreatedFolderOutlastsRetries()
     ScreenStartupProbe::reserved(*m_controller, reservation);
 
     QSignalSpy finished(m_controller, &QuillonController::screenAcquisitionStartupFinished);
-    ScreenStartupProbe::failCleanup(*m_controller);
-    QVERIFY(finished.wait(4 * 5000));
+    endPending(4 * 5000);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.constFirst().at(1).toBool(), false);
     QCOMPARE(finished.constFirst().at(2).toString(), FilesKept);
@@ -605,10 +631,7 @@ void TestControllerScreen::managerHiddenWhileBrowserRuns()
     Acquisition *acquisition = windowAcquisition(sourceOf("target"));
     QVERIFY(acquisition);
     startPending(acquisition);
-    QProcess &browser = ScreenStartupProbe::browserProcess(*m_controller);
-    ScreenStartupProbe::startBrowserProcess(*m_controller, acquisition, false, "/bin/sleep",
-                                            {"60"});
-    QVERIFY(browser.waitForStarted(10000));
+    QVERIFY(ScreenStartupProbe::browserProcess(*m_controller).waitForStarted(10000));
     QTRY_VERIFY(!manager->isVisible());
     QVERIFY(!grabScreenTo(TEST_ARTIFACTS, "screen-browser-running").isNull());
 
@@ -616,8 +639,6 @@ void TestControllerScreen::managerHiddenWhileBrowserRuns()
     QTRY_VERIFY(manager->isVisible());
     QTRY_VERIFY(manager->isActive());
     QVERIFY(!grabScreenTo(TEST_ARTIFACTS, "screen-startup-failed").isNull());
-    browser.kill();
-    QVERIFY(browser.waitForFinished(10000));
 }
 
 void TestControllerScreen::browserWindowActivated_data()
