@@ -95,7 +95,12 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
 
 // Members go in reverse order of declaration; the browser, if it still runs,
 // is killed by its process object.
-QuillonController::~QuillonController() = default;
+QuillonController::~QuillonController()
+{
+    // The browser's process object ends a browser still running as it goes,
+    // after this object's own part is gone: none of its signals may reach it.
+    m_browserProcess.disconnect(this);
+}
 
 void QuillonController::registerTypes()
 {
