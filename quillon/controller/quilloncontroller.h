@@ -425,8 +425,6 @@ private:
     qint64 m_browserSession = 0;
 
     // Launch.
-    // The launch's test stands in for a screen acquisition's start.
-    friend class LaunchProbe;
     // False when the launch did not start; a screen target being restored
     // counts as started.
     bool tryStartBrowser(Acquisition *item, bool review, QString *failure);

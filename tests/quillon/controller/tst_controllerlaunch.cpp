@@ -4,7 +4,7 @@
 #include "auditrecords.h"
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
-#include "launchprobe.h"
+#include "desktoptestmain.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
 #include "loopbacknetwork.h"
@@ -54,6 +54,7 @@ struct Launch
     bool tor = false;
     bool i2p = false;
     bool proxyEnabled = true;
+    QString batch = QString(); // the case's batch list; empty: no batch
 };
 
 } // namespace
@@ -63,11 +64,18 @@ Q_DECLARE_METATYPE(Launch)
 // The controller starting the browser: a stand-in in the working folder that
 // plays the browser's side of the start-up channel; its environment read from
 // /proc at READY; the telemetry service and the real tor (in a network of the
-// test's own where only loopback is up) on 127.0.0.1. One controller: each
-// costs eight seconds of splash.
+// test's own where only loopback is up) on 127.0.0.1; a display of the test's
+// own whose monitor a screen acquisition records. One controller: each costs
+// eight seconds of splash.
 class TestControllerLaunch : public QObject
 {
     Q_OBJECT
+
+public:
+    explicit TestControllerLaunch(XvfbServer *server)
+        : m_server(server)
+    {
+    }
 
 private slots:
     void initTestCase();
@@ -91,8 +99,9 @@ private slots:
 private:
     // A new acquisition of the kind with every option of the form on.
     Acquisition *formAcquisition(const Launch &launch) const;
-    // Starts it and waits for the stand-in's answer (a review: for its start);
-    // the stand-in's process id, 0 when it did not get that far.
+    // Starts it as its form does and waits for the stand-in's answer (a
+    // review: for its start); the stand-in's process id, 0 when it did not
+    // get that far.
     qint64 startAndWait(Acquisition *acquisition, bool review);
     QStringList report() const;
     static Variables environmentOf(qint64 pid);
@@ -101,6 +110,7 @@ private:
     static bool end(qint64 pid);
     bool socksAnswers() const;
 
+    XvfbServer *m_server;
     bool m_privateNetwork = false;
     quint16 m_torPort = 0;
     QTemporaryDir m_program;
@@ -215,6 +225,11 @@ Acquisition *TestControllerLaunch::formAcquisition(const Launch &launch) const
     acquisition->setMailPort(993);
     acquisition->setMailType(QStringLiteral("IMAP"));
     acquisition->metaValues.insert(QStringLiteral("ScreenCaptureMode"), QStringLiteral("screen"));
+    // The form's target: the whole monitor.
+    if (launch.kind == 3)
+        m_controller->configureScreenCapture(
+            QVariant::fromValue<QObject *>(acquisition), 0,
+            m_controller->screenCaptureSources(false).value(0).toMap(), QRectF());
     m_harness->configuration()->proxy()->setEnabled(launch.proxyEnabled);
     m_harness->configuration()->proxy()->setIp(QStringLiteral("10.0.0.8"));
     return acquisition;
@@ -222,7 +237,10 @@ Acquisition *TestControllerLaunch::formAcquisition(const Launch &launch) const
 
 qint64 TestControllerLaunch::startAndWait(Acquisition *acquisition, bool review)
 {
-    m_controller->startBrowser(QVariant::fromValue<QObject *>(acquisition), review);
+    if (acquisition->type() == 3 && !review)
+        m_controller->startScreenAcquisition(QVariant::fromValue<QObject *>(acquisition));
+    else
+        m_controller->startBrowser(QVariant::fromValue<QObject *>(acquisition), review);
     const QString awaited = review ? QStringLiteral("pid ") : QStringLiteral("answer ");
     const auto reached = [this, &awaited] {
         const QStringList lines = report();
@@ -327,13 +345,17 @@ void TestControllerLaunch::environmentAtReady_data()
                                          {"NORVA_DOWHOIS", "0"},
                                          {"NORVA_MAIL_USER", Absent}}
                             << Absent;
-    // The target variables come only from the launch-time check of the target.
-    QTest::newRow("screen") << Launch{3}
-                            << Variables{{"NORVA_CAPTURE_INFO_MODE", "screen"},
-                                         {"NORVA_DOWHOIS", "0"},
-                                         {"NORVA_SCREEN_CAPTURE_MODE", Absent},
-                                         {"NORVA_SCREEN_CAPTURE_TARGET", Absent}}
-                            << Absent;
+    // The target variables come only from the launch-time check of the
+    // target, never from the manager's own environment.
+    QTest::newRow("screen")
+        << Launch{3}
+        << Variables{{"NORVA_CAPTURE_INFO_MODE", "screen"},
+                     {"NORVA_DOWHOIS", "0"},
+                     {"NORVA_SCREEN_CAPTURE_MODE", "screen"},
+                     {"NORVA_SCREEN_CAPTURE_TARGET", QString::number(m_server->outputId())},
+                     {"NORVA_SCREEN_CAPTURE_REGION", "0,0,0,0"},
+                     {"NORVA_BATCH_URL", Absent}}
+        << Absent;
     QTest::newRow("Tor with I2P") << Launch{0, false, true, true}
                                   << Variables{{"NORVA_TORENABLED", "1"},
                                                {"SABLONET_I2P", "0"},
@@ -348,6 +370,16 @@ void TestControllerLaunch::environmentAtReady_data()
                          << "I2P";
     QTest::newRow("proxy disabled")
         << Launch{0, false, false, false, false} << Variables{{"SABLONET_I2P", "0"}} << "Disabled";
+    // Done addresses are skipped: the head is the first one still to do.
+    QTest::newRow("batch head")
+        << Launch{0, false, false, false, true, "+http://done.example\nnext.example\nlast.example"}
+        << Variables{{"NORVA_BATCH_URL", "http://next.example"},
+                     {"NORVA_DUMP_IMAGES", "0"},
+                     {"NORVA_DUMP_VIDEO", "0"}}
+        << "10.0.0.8";
+    QTest::newRow("batch, screen")
+        << Launch{3, false, false, false, true, "next.example"}
+        << Variables{{"NORVA_BATCH_URL", Absent}, {"NORVA_DUMP_IMAGES", Absent}} << Absent;
 }
 
 // What the browser runs with, as its process holds it once it sent READY;
@@ -363,9 +395,11 @@ void TestControllerLaunch::environmentAtReady()
         QSKIP("tor needs a network of the test's own");
     const QNetworkProxy before = QNetworkProxy::applicationProxy();
     Acquisition *acquisition = formAcquisition(launch);
+    m_controller->setBatch(launch.batch);
     LogCapture log;
 
     const qint64 pid = startAndWait(acquisition, launch.review);
+    m_controller->clearBatch();
     QVERIFY2(pid > 0, qPrintable(report().join(QLatin1Char('|'))));
     const Variables environment = environmentOf(pid);
 
@@ -547,7 +581,6 @@ void TestControllerLaunch::screenLaunch()
         QDir(m_harness->folder()->caseFolder(CaseId)).filePath(acquisition->uid());
     if (folderExists)
         QVERIFY(putFile(folder + "/earlier.txt", "earlier data"));
-    LaunchProbe::setPendingScreenAcquisition(*m_controller, acquisition);
     qputenv("STANDIN_BROWSER_SECOND", then);
     LogCapture log;
 
@@ -567,7 +600,6 @@ void TestControllerLaunch::screenLaunch()
         QCOMPARE(readFile(folder + "/earlier.txt"), QByteArray("earlier data"));
         QVERIFY(acquisition->ip().isEmpty());
     }
-    LaunchProbe::setPendingScreenAcquisition(*m_controller, nullptr);
     QVERIFY(end(pid));
 }
 
@@ -669,8 +701,7 @@ void TestControllerLaunch::leftRecordersEndWithTheBrowser()
 
 int main(int argc, char **argv)
 {
-    QApplication application(argc, argv);
-    TestControllerLaunch test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnOwnMonitors<TestControllerLaunch, QApplication>(
+        argc, argv, QSize(1280, 800), {{"MAIN", QRect(0, 0, 1280, 800), true, true}});
 }
 #include "tst_controllerlaunch.moc"
