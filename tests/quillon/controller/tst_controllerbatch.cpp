@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,7 +49,9 @@ Window {
 
 // The batch commands on the real controller (one, its splash costs eight
 // seconds) over a data folder holding one case, under a main window that
-// records what it is asked to show; two saved proxies.
+// records what it is asked to show; two saved proxies. A launch starts the
+// stand-in browser of a program folder of the test's own, which cancels its
+// start-up as the investigator does.
 class TestControllerBatch : public QObject
 {
     Q_OBJECT
@@ -74,6 +77,8 @@ private:
     QString storedBatch() const;
 
     QTemporaryDir m_documents;
+    QTemporaryDir m_program;
+    QString m_previousFolder;
     std::unique_ptr<CaseManagerHarness> m_harness;
     QuillonController *m_controller = nullptr;
 };
@@ -81,6 +86,12 @@ private:
 void TestControllerBatch::initTestCase()
 {
     QVERIFY(m_documents.isValid());
+    QVERIFY(m_program.isValid());
+    QVERIFY(QFile::link(QStringLiteral(STANDIN_BROWSER), m_program.filePath("sablonet-browser")));
+    m_previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_program.path()));
+    qputenv("STANDIN_BROWSER_READY", "none");
+    qputenv("STANDIN_BROWSER_EXIT", "78");
     const QString window = m_documents.filePath("RecordingWindow.qml");
     QVERIFY(writeFile(window, RecordingWindow));
     CaseManagerHarness::Options options;
@@ -101,6 +112,7 @@ void TestControllerBatch::initTestCase()
 void TestControllerBatch::cleanupTestCase()
 {
     m_harness.reset();
+    QDir::setCurrent(m_previousFolder);
 }
 
 void TestControllerBatch::init()
@@ -239,12 +251,15 @@ void TestControllerBatch::continueBatchNextCopiesTheLastLaunch()
     last.setDoWhois(true);
     last.setDoNetworkTraffic(true);
     BatchProbe::launched(*m_controller, &last);
-    const QList<Acquisition *> before =
-        m_controller->findChildren<Acquisition *>(QString(), Qt::FindDirectChildrenOnly);
+    // The launch makes the acquisition a child of the selected case.
+    const auto children = [this] {
+        return m_controller->selectedCase()->findChildren<Acquisition *>(
+            QString(), Qt::FindDirectChildrenOnly);
+    };
+    const QList<Acquisition *> before = children();
 
     m_controller->continueBatchNext();
-    QList<Acquisition *> made =
-        m_controller->findChildren<Acquisition *>(QString(), Qt::FindDirectChildrenOnly);
+    QList<Acquisition *> made = children();
     for (Acquisition *old : before)
         made.removeAll(old);
     QCOMPARE(made.size(), 1);
@@ -253,7 +268,11 @@ void TestControllerBatch::continueBatchNextCopiesTheLastLaunch()
     QVERIFY(made.constFirst()->doNetworkTraffic());
     QCOMPARE(auditRecords(log.messages(), "manager_command", "continueBatchNext").size(), 1);
     QCOMPARE(auditRecords(log.messages(), "manager_command", "startBrowser").size(), 1);
-    BatchProbe::launched(*m_controller, nullptr);
+    // The stand-in cancels its start-up: the copy goes with it.
+    const QPointer<Acquisition> copy = made.constFirst();
+    QTRY_VERIFY_WITH_TIMEOUT(copy.isNull(), 20000);
+    QCOMPARE(auditRecords(log.messages(), "manager_command", "cancelAcquisitionStartup").size(),
+             1);
 }
 
 int main(int argc, char *argv[])
