@@ -527,10 +527,10 @@ void TestControllerSurface::automateWithoutWindowFunctions()
     QCOMPARE(auditRecords(log.messages(), "manager_command", "startBrowser").size(), 1);
 
     QSignalSpy reset(controller()->caseModel(), &QAbstractItemModel::modelReset);
-    QSignalSpy status(controller(), &QuillonController::statusChanged);
     // Well past the 100 ms after which a first load would begin.
     QVERIFY(!reset.wait(1500));
-    QCOMPARE(status.size(), 0);
+    // No browser in the test's folder: its start-up is cancelled, nothing loads.
+    QCOMPARE(controller()->status(), QString("Acquisition cancelled"));
     // Only the automation's own case: the data folder's was never loaded.
     QCOMPARE(controller()->caseCount(), 1);
     QVERIFY(controller()->selectedCase());
