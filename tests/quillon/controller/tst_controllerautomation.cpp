@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QScopeGuard>
@@ -60,15 +61,43 @@ const QStringList Fallback = {"", "", "0", "0", "0", "0", "0", "1", "",
 // The automated acquisition of a run with "AUTOMATE=" and of a hosted
 // session: a real controller each (its splash costs eight seconds), its
 // settings from a file of the test's own, the launch as the audit trail
-// records it.
+// records it. The launch starts the stand-in browser of a program folder of
+// the test's own, which sends no READY: it runs until its controller ends.
 class TestControllerAutomation : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void automation_data();
     void automation();
+
+private:
+    QTemporaryDir m_program;
+    QString m_previousFolder;
 };
+
+void TestControllerAutomation::initTestCase()
+{
+    QVERIFY(m_program.isValid());
+    QVERIFY(QFile::link(QStringLiteral(STANDIN_BROWSER), m_program.filePath("sablonet-browser")));
+    // The channel folder: a hosted row's temporary folder would make its
+    // socket's path too long.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_program.filePath("runtime")));
+    QVERIFY(QDir().mkdir(m_program.filePath("runtime"), QFileDevice::ReadOwner
+                                                            | QFileDevice::WriteOwner
+                                                            | QFileDevice::ExeOwner));
+    m_previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_program.path()));
+    qputenv("STANDIN_BROWSER_READY", "none");
+    qputenv("STANDIN_BROWSER_REPORT", QFile::encodeName(m_program.filePath("report")));
+}
+
+void TestControllerAutomation::cleanupTestCase()
+{
+    QDir::setCurrent(m_previousFolder);
+}
 
 void TestControllerAutomation::automation_data()
 {
@@ -131,6 +160,7 @@ void TestControllerAutomation::automation()
         QVERIFY(error.error != QJsonParseError::NoError);
         warning = error.errorString();
     }
+    QFile::remove(m_program.filePath("report"));
     QTemporaryDir files;
     QVERIFY(files.isValid());
     const QString settings = files.filePath("automation.json");
@@ -180,6 +210,8 @@ void TestControllerAutomation::automation()
     QCOMPARE(controller->status(), QString("Taking Acquisition"));
     QCOMPARE(auditRecords(log.messages(), "manager_command", "startAutomation").size(), 1);
     QCOMPARE(auditRecords(log.messages(), "manager_command", "startBrowser").size(), 1);
+    // The one launch started the browser.
+    QTRY_VERIFY(readFile(m_program.filePath("report")).startsWith("pid "));
     const QStringList said = log.messagesContaining("Automation settings file");
     if (warning.isEmpty()) {
         QVERIFY2(said.isEmpty(), qPrintable(said.join('\n')));
