@@ -67,6 +67,7 @@ private slots:
     void clearBatchEmptiesTheQueue();
     void continueBatchNextWithoutLaunch();
     void continueBatchNextCopiesTheLastLaunch();
+    void launchRecordsTheProxyItGoesThrough();
 
 private:
     // The batch through to its end, each address launched and ended in turn:
@@ -273,6 +274,28 @@ void TestControllerBatch::continueBatchNextCopiesTheLastLaunch()
     QTRY_VERIFY_WITH_TIMEOUT(copy.isNull(), 20000);
     QCOMPARE(auditRecords(log.messages(), "manager_command", "cancelAcquisitionStartup").size(),
              1);
+}
+
+// A launch with every saved proxy switches to the next one before the
+// acquisition records its route: the route is the proxy the browser takes,
+// not the one configured before.
+void TestControllerBatch::launchRecordsTheProxyItGoesThrough()
+{
+    m_controller->setBatch("a.example");
+    m_controller->setUseAllProxies(true);
+    Proxy *configured = m_harness->configuration()->proxy();
+    configured->setEnabled(false);
+    configured->setIp("198.51.100.20");
+    auto *acquisition = new Acquisition(m_controller);
+    const QPointer<Acquisition> launched = acquisition;
+
+    m_controller->startBrowser(QVariant::fromValue<QObject *>(acquisition), false);
+    QCOMPARE(acquisition->metaValues.value("ProxyRoute"), QString("192.0.2.1"));
+    QCOMPARE(configured->ip(), QString("192.0.2.1"));
+    QVERIFY(configured->enabled());
+    // The stand-in cancels its start-up, which clears the batch.
+    QTRY_VERIFY_WITH_TIMEOUT(launched.isNull(), 20000);
+    QVERIFY(BatchProbe::launch(*m_controller).isEmpty());
 }
 
 int main(int argc, char *argv[])
