@@ -638,6 +638,8 @@ void TestControllerScreen::managerHiddenWhileBrowserRuns()
     endPending();
     QTRY_VERIFY(manager->isVisible());
     QTRY_VERIFY(manager->isActive());
+    // Shown by the X server too, not only in Qt's state, before the grab.
+    QTRY_VERIFY(m_server->isViewable(quint32(manager->winId())));
     QVERIFY(!grabScreenTo(TEST_ARTIFACTS, "screen-startup-failed").isNull());
 }
 
