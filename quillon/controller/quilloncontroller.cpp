@@ -164,8 +164,7 @@ void QuillonController::loadMainWindow()
 void QuillonController::scheduleFirstLoad()
 {
     if (m_session->isKasm() || !m_automate.isEmpty()) {
-        auditAction(QStringLiteral("startAutomation"));
-        notAvailableYet("startAutomation");
+        startAutomation();
         return;
     }
     QTimer::singleShot(100, this, [this] { LoadDataFolder(false); });
@@ -174,6 +173,7 @@ void QuillonController::scheduleFirstLoad()
 // A screen acquisition records the desktop: the manager's window leaves it.
 void QuillonController::onBrowserStarted()
 {
+    m_browserSession = m_browserProcess.processId();
     if (m_reviewMode || !m_runningAcquisition || m_runningAcquisition->type() != 3
         || !m_mainWindowHandle)
         return;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "casefiles/casefilesmodel.h"
+#include "controller/batchqueue.h"
 #include "devices/devicemanager.h"
 #include "export/evidencepackageexport.h"
 #include "integrity/integrityverifier.h"
+#include "packaging/acquisitionpackagingtask.h"
 #include "review/reviewwindowcontrol.h"
+#include "screencapture/screencaptureselection.h"
 #include "tables/tableviewmodel.h"
 
 #include "capture/osintedit.h"
@@ -21,10 +24,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRectF>
 #include <QSet>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 #include <QVariantList>
@@ -33,15 +38,19 @@
 #include <functional>
 #include <memory>
 
+class AcquisitionStartupServer;
 class BlockChainInfo;
 class Configuration;
+class FreshStorageReservation;
 class NetworkDump;
 class QElapsedTimer;
+class QLocalSocket;
 class QQmlApplicationEngine;
 class QQmlContext;
 class QWindow;
 class Storage;
 class Telemetry;
+class TorRunner;
 class TrelkDatabase;
 class YtDlpUpdater;
 
@@ -425,6 +434,144 @@ private:
                            bool addViewer, const QString &workingFolder, QString *warning);
     // The window's side of a closed case.
     void finishClosedCase(const QString &warning);
+
+    // Exit.
+    // The test of the exit handling sets up a finished launch through it.
+    friend class ExitHandlingProbe;
+    // The steps of BrowserFinished and BrowserError.
+    bool startupEndsWithExit(int exitCode, QProcess::ExitStatus exitStatus);
+    void beginExitHandling(int exitCode, QProcess::ExitStatus exitStatus);
+    void recoverWithoutDatabase();
+    void sealAcquisition(int exitCode, QProcess::ExitStatus exitStatus);
+    // Marked for recovery, with its message.
+    void listAsRecoverable(const QString &title, const QString &text);
+    void killSessionRecorders();
+    void takeAcquisitionIntoSession();
+    QString readErrorLog(bool *empty) const;
+    void summarizeNetworkArtifacts();
+    QStringList loadAcquisitionEvidence();
+    void collectAcquisitionMeta(int exitCode, QProcess::ExitStatus exitStatus);
+    AcquisitionPackagingTask::Result packageAcquisition(const QStringList &expectedPackages,
+                                                        Acquisition::ArchiveValidationToken *token);
+    void finalizeAcquisition(const AcquisitionPackagingTask::Result &packaging,
+                             const Acquisition::ArchiveValidationToken &token,
+                             QString packagingMessage, bool errorLogEmpty);
+    void showPackagingWarnings(const Acquisition::ArchiveValidationToken &token,
+                               const QString &packagingMessage, bool errorLogEmpty);
+    void endAcquisitionExit();
+    // Kept corrupted and listed in the selected case, so that it can be
+    // rescued or removed; nothing on disk changes.
+    void markAcquisitionRecoverable();
+    // The acquisition in the selected case's table, selected as if clicked.
+    void listInSelectedCase(bool select);
+    void endAutomation();
+    // The browser's session (it is started as a session leader: its process
+    // id), kept once it has started; its recorders end with it.
+    qint64 m_browserSession = 0;
+
+    // Launch.
+    // False when the launch did not start; a screen target being restored
+    // counts as started.
+    bool tryStartBrowser(Acquisition *item, bool review, QString *failure);
+    // Refuses, with its warning, a launch that may not start now.
+    bool refusesLaunch(const Acquisition *acquisition);
+    // The browser's environment for the launch; the acquisition becomes the
+    // running one, a child of the selected case.
+    QProcessEnvironment launchEnvironment(Acquisition *acquisition, bool review,
+                                          const ScreenCaptureSelection &target);
+    // False when no start-up server could listen.
+    bool launchBrowser(QProcessEnvironment environment, bool review);
+    void startTor();
+    void stopTor();
+    // After the browser's end: Tor, the network capture and any recorder the
+    // browser's session left are stopped.
+    void stopAcquisitionHelpers();
+    // Start-up channel.
+    // Listens for this launch's start-up messages and names the server in the
+    // environment; false when it cannot listen.
+    bool prepareAcquisitionStartup(QProcessEnvironment &environment);
+    // The launch's server is closed; whatever it still receives is ignored.
+    void closeStartupServer();
+    // Abandons a launch that never became an acquisition; once per launch.
+    void cancelAcquisitionStartup();
+    bool isScreenLaunch() const;
+    void acceptStartupReady(AcquisitionStartupServer *server, qint64 serial,
+                            QLocalSocket *socket, const QString &location);
+    bool reserveScreenStorage();
+    void applyConfiguredProxyForReady(const Acquisition &acquisition);
+    void startCaptureForReady(const QPointer<Acquisition> &acquisition);
+    void continueAcceptedLaunch(AcquisitionStartupServer *server, qint64 serial,
+                                QLocalSocket *socket, const Acquisition &acquisition);
+    void acceptStartupRecording(QLocalSocket *socket);
+    void screenStartupTimedOut(qint64 serial);
+    void forgetRunningAcquisition();
+    TorRunner *m_torRunner = nullptr;
+    AcquisitionStartupServer *m_startupServer = nullptr;
+    // Goes up with every launch and every end of a start-up: a connection,
+    // message or timer of another serial does nothing.
+    qint64 m_startupLaunchSerial = 0;
+    bool m_startupReadyAccepted = false;
+    bool m_startupCancelling = false;
+    // The browser ended while its READY was being handled.
+    bool m_browserExitDeferred = false;
+    int m_deferredExitCode = 0;
+    QProcess::ExitStatus m_deferredExitStatus = QProcess::NormalExit;
+    // The fresh folder of the pending acquisition, or of a failed one whose
+    // files are still there; no new screen acquisition starts over it.
+    QSharedPointer<FreshStorageReservation> m_screenStorageReservation;
+    // The screen acquisition whose start-up runs; null when none.
+    QPointer<Acquisition> m_pendingScreenAcquisition;
+
+    // Screen acquisitions.
+    // Their test steps in where the launch and its channel call these.
+    friend class ScreenStartupProbe;
+    // The last look at a screen acquisition's target as its launch begins.
+    enum class ScreenTargetAtLaunch {
+        Ready,     // *usable holds the target for the launch's environment
+        Restoring, // the launch stops; it starts again once the window is back
+        Unusable,  // logged, spinner closed, *failure holds the launch's failure text
+    };
+    static Acquisition *acquisitionOf(const QVariant &value);
+    QVariantList listCaptureSources(bool windows) const;
+    ScreenTargetAtLaunch checkScreenTargetAtLaunch(Acquisition *acquisition,
+                                                   ScreenCaptureSelection *usable,
+                                                   QString *failure);
+    static QString captureTargetUnavailableText();
+    void waitForCaptureWindow(Acquisition *acquisition, const ScreenCaptureSelection &selection);
+    void captureWindowRestored(bool restored, const QPointer<Acquisition> &acquisition,
+                               const QPointer<Case> &caseItem);
+    // Ends the pending screen start-up: the form's answer, and on a failure
+    // the acquisition's parent and the manager window given back. An empty
+    // message of a failure says the source could not be recorded.
+    void finishScreenAcquisitionStartup(bool started, const QString &message);
+    // Removes a failed start-up's folder, trying again every 100 ms up to
+    // attempt 50, then ends the start-up as failed.
+    void retryFailedScreenCleanup(int attempt);
+    void restoreManagerWindow();
+    // The parent the pending screen acquisition had.
+    QPointer<QObject> m_pendingScreenAcquisitionParent;
+    // A launch waits for its minimised capture window.
+    bool m_captureWindowRestoring = false;
+
+    // Batches.
+    // Their test steps in where the launch and the exit handling call these.
+    friend class BatchProbe;
+    // The head address a web acquisition's launch hands over; empty: no batch.
+    QString batchUrl() const;
+    // With every saved proxy: the head's next one becomes the configured
+    // proxy, enabled and saved; none once the head went through all.
+    void useNextBatchProxy();
+    // An acquisition of the batch ended: the head is done (or goes again
+    // through the next proxy) and the prompt for the next one shows.
+    void nextBatch();
+    void storeBatchProgress();
+    BatchQueue m_batch;
+    // Every expander run starts in a JavaScript world of its own.
+    int m_expanderWorld = 1;
+
+    // Automation.
+    void startAutomation();
+    Case *addAutomationCase();
 
     CaseFilesModel *m_caseFiles = nullptr;
     IntegrityVerifier *m_integrity = nullptr;

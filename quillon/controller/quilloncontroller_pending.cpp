@@ -9,19 +9,6 @@
 // it is not available yet, and never reports a success. An audited one still
 // leaves the line of its request.
 
-void QuillonController::continueBatch(QVariant acquisition)
-{
-    Q_UNUSED(acquisition)
-    auditAction(QStringLiteral("continueBatch"));
-    notAvailableYet("continueBatch");
-}
-
-void QuillonController::continueBatchNext()
-{
-    auditAction(QStringLiteral("continueBatchNext"));
-    notAvailableYet("continueBatchNext");
-}
-
 bool QuillonController::importCase(QString password)
 {
     Q_UNUSED(password)
@@ -36,12 +23,6 @@ bool QuillonController::selectImportCase(QString file)
     auditAction(QStringLiteral("selectImportCase"));
     notAvailableYet("selectImportCase");
     return false;
-}
-
-void QuillonController::runExpander(QVariant view, QString tag, QString classes)
-{
-    Q_UNUSED(view) Q_UNUSED(tag) Q_UNUSED(classes)
-    notAvailableYet("runExpander");
 }
 
 void QuillonController::sampleReport()
@@ -95,24 +76,6 @@ void QuillonController::downloadAcquisition(QString toDir, QString password)
     notAvailableYet("downloadAcquisition");
 }
 
-QString QuillonController::setBatch(QString batch)
-{
-    Q_UNUSED(batch)
-    notAvailableYet("setBatch");
-    return QString();
-}
-
-void QuillonController::clearBatch()
-{
-    auditAction(QStringLiteral("clearBatch"));
-    notAvailableYet("clearBatch");
-}
-
-void QuillonController::activateBrowserWindowIfAcquisitionRunning()
-{
-    // Nothing runs until the manager starts browsers.
-}
-
 void QuillonController::openAcuisition(QString pass)
 {
     Q_UNUSED(pass)
@@ -131,46 +94,4 @@ void QuillonController::cancelOpenAcquisition()
 {
     auditAction(QStringLiteral("cancelOpenAcquisition"));
     notAvailableYet("cancelOpenAcquisition");
-}
-
-void QuillonController::startBrowser(QVariant acquisition, bool review)
-{
-    Q_UNUSED(acquisition) Q_UNUSED(review)
-    auditAction(QStringLiteral("startBrowser"));
-    notAvailableYet("startBrowser");
-}
-
-void QuillonController::startScreenAcquisition(QVariant acquisition)
-{
-    Q_UNUSED(acquisition)
-    notAvailableYet("startScreenAcquisition");
-}
-
-QVariantList QuillonController::screenCaptureSources(bool applications)
-{
-    Q_UNUSED(applications)
-    notAvailableYet("screenCaptureSources");
-    return QVariantList();
-}
-
-bool QuillonController::configureScreenCapture(QVariant acquisition, int mode,
-                                               QVariantMap source, QRectF region)
-{
-    Q_UNUSED(acquisition) Q_UNUSED(mode) Q_UNUSED(source) Q_UNUSED(region)
-    notAvailableYet("configureScreenCapture");
-    return false;
-}
-
-// Until the manager packages acquisitions: the capture ends, and the browser
-// may have changed whether it asks for a comment.
-void QuillonController::BrowserFinished(int exitCode, QProcess::ExitStatus exitStatus)
-{
-    Q_UNUSED(exitCode) Q_UNUSED(exitStatus)
-    releaseNetworkDump();
-    m_configuration->reloadAsk4Comment();
-}
-
-void QuillonController::BrowserError(QProcess::ProcessError error)
-{
-    qWarning() << "Browser process error" << error;
 }

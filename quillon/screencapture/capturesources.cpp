@@ -130,6 +130,15 @@ bool CaptureSources::isVisible(quint64 window) const
     return m_desktop.isViewable(window) || m_desktop.isIconic(window);
 }
 
+quint64 CaptureSources::firstVisibleWindowOf(quint32 processId) const
+{
+    for (const quint64 window : m_desktop.clientWindows()) {
+        if (m_desktop.windowProcessId(window) == processId && isVisible(window))
+            return window;
+    }
+    return 0;
+}
+
 bool CaptureSources::isToolWindow(quint64 window) const
 {
     const QStringList types = m_desktop.windowTypes(window);

@@ -28,6 +28,8 @@ public:
     bool isVisible(quint64 window) const;
     // Cloaked: on a desktop other than the current one.
     bool isOnOtherDesktop(quint64 window) const;
+    // The oldest shown or minimised client window of that process; 0 for none.
+    quint64 firstVisibleWindowOf(quint32 processId) const;
 
 private:
     QVariantList windowSources(quint32 ownProcessId) const;

@@ -16,6 +16,7 @@ DeploymentSettings DeploymentSettings::fromRoot(const QJsonObject &root)
     settings.online = root.value(QLatin1String("online")).toBool(false);
     settings.connectivityCheckUrl = root.value(QLatin1String("connectivity.check.url")).toString();
     settings.domainInfoUrl = root.value(QLatin1String("domain.info.url")).toString();
+    settings.cloudStatusHost = root.value(QLatin1String("cloud.status.host")).toString();
     const QJsonObject hardware = root.value(QLatin1String("hardware.minimum")).toObject();
     settings.minimumThreads = hardware.value(QLatin1String("threads")).toInt(settings.minimumThreads);
     settings.minimumMemoryMiB = static_cast<qint64>(

@@ -17,6 +17,8 @@ struct DeploymentSettings
     QString domainInfoUrl;        // "%1" stands for the domain; empty: the default
     int minimumThreads = 4;
     qint64 minimumMemoryMiB = 7500;
+    // Host (and port) of a container workspace's cloud status function.
+    QString cloudStatusHost;
 
     static DeploymentSettings fromRoot(const QJsonObject &root);
     // The root `domain` of the seed beside the program, else the default.

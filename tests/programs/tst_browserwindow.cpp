@@ -1,6 +1,7 @@
 #include "browserlaunch.h"
 #include "desktopdriver.h"
 #include "localhttpserver.h"
+#include "programfolder.h"
 #include "screengrab.h"
 #include "signalwait.h"
 #include "startupservices.h"
@@ -22,7 +23,6 @@
 #include <QTest>
 
 #include <cstdio>
-#include <unistd.h>
 
 // The acquisition window of the real program on a display of the test's own with two screens
 // of 1920 x 1080, without a window manager, driven through the X server as a person drives it.
@@ -110,36 +110,16 @@ private:
 };
 
 // The program's folder with the test's stand-in recorder in place of the real one: the
-// program starts "sablonet-recorder" from the folder of its own executable, which a link
-// would resolve back to the build's folder, so the program is a second name of the same file.
-class RecorderSwap
+// program starts "sablonet-recorder" from the folder of its own executable.
+class RecorderSwap : public ProgramFolder
 {
 public:
     RecorderSwap()
-        : m_folder(QStringLiteral(SWAP_FOLDER_PARENT "/recorderswap-XXXXXX"))
+        : ProgramFolder(QStringLiteral(SWAP_FOLDER_PARENT), QStringLiteral(SABLONET_BROWSER_PATH),
+                        {{QStringLiteral("sablonet-recorder"),
+                          QStringLiteral(FAKE_RECORDER_PATH)}})
     {
-        const QDir build = QFileInfo(QStringLiteral(SABLONET_BROWSER_PATH)).dir();
-        bool made = m_folder.isValid();
-        for (const QFileInfo &entry :
-             build.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
-            const QString target = m_folder.filePath(entry.fileName());
-            if (entry.fileName() == QLatin1String("sablonet-recorder"))
-                made = made && QFile::link(QStringLiteral(FAKE_RECORDER_PATH), target);
-            else if (entry.fileName() == QLatin1String("sablonet-browser"))
-                made = made
-                       && (::link(qPrintable(entry.filePath()), qPrintable(target)) == 0
-                           || QFile::copy(entry.filePath(), target));
-            else
-                made = made && QFile::link(entry.filePath(), target);
-        }
-        m_made = made;
     }
-    bool isMade() const { return m_made; }
-    QString program() const { return m_folder.filePath(QStringLiteral("sablonet-browser")); }
-
-private:
-    QTemporaryDir m_folder;
-    bool m_made = false;
 };
 
 QByteArray configuration(const QJsonObject &extra, const QString &initialPage)

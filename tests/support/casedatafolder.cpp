@@ -2,6 +2,7 @@
 
 #include "testfiles.h"
 
+#include "archive/bit7zwrapper.h"
 #include "database/acquisitiondatabase.h"
 #include "database/case.h"
 #include "database/event.h"
@@ -122,13 +123,14 @@ bool CaseDataFolder::addAcquisition(const QString &caseId, const AcquisitionEntr
                                           QStringLiteral("Disabled"))
                     > 0;
     for (int index = 0; recorded && index < entry.evidence; ++index)
-        recorded = recordEvidence(*database, QFileInfo(path).absolutePath(), entry.id, index);
+        recorded = recordEvidence(*database, QFileInfo(path).absolutePath(), entry.id, index,
+                                  entry.packaged);
     database->Close();
     return recorded;
 }
 
 bool CaseDataFolder::recordEvidence(AcquisitionDatabase &database, const QString &folder,
-                                    const QString &acquisitionId, int index)
+                                    const QString &acquisitionId, int index, bool packaged)
 {
     const QString file = QStringLiteral("%1/Evidences/shot-%2.png").arg(folder).arg(index);
     if (!writeFile(file, QByteArray("image ") + QByteArray::number(index)))
@@ -142,7 +144,18 @@ bool CaseDataFolder::recordEvidence(AcquisitionDatabase &database, const QString
     Event event(Enums::EventType::User, QStringLiteral("Screenshot"), url, QString(),
                 QStringLiteral("agent"), QString(), QStringLiteral("Page"), QString(),
                 &evidenceFile, Enums::EvidenceType::Screenshot);
-    return database.AddEvent(&event, session, QStringLiteral("127.0.0.1"));
+    if (!database.AddEvent(&event, session, QStringLiteral("127.0.0.1")))
+        return false;
+    if (!packaged)
+        return true;
+    const QString package = QStringLiteral("%1/Evidences/%2.zip").arg(folder, id);
+    Bit7zWrapper wrapper(QString(), nullptr);
+    if (!wrapper.compressFiles(package, {file}, QString(), Bit7zWrapper::ProgressCallback()))
+        return false;
+    EvidenceFile packageFile(package, folder + QLatin1Char('/'), Enums::EvidenceType::Archive, id);
+    Event saved(Enums::EventType::System, QStringLiteral("Evidence archive saved"), &packageFile,
+                Enums::EvidenceType::Screenshot);
+    return database.AddEvent(&saved, session, QStringLiteral("127.0.0.1"));
 }
 
 bool CaseDataFolder::addUnreadableAcquisition(const QString &caseId, const QString &acquisitionId)

@@ -33,6 +33,9 @@ public:
         int type = 0;
         int evidence = 0;
         qint64 durationMs = 60000;
+        // Each evidence sealed by the browser: its package "Evidences/<id>.zip"
+        // holding the screenshot, and the package's record.
+        bool packaged = false;
     };
 
     CaseDataFolder();
@@ -60,7 +63,7 @@ public:
 
 private:
     bool recordEvidence(AcquisitionDatabase &database, const QString &folder,
-                        const QString &acquisitionId, int index);
+                        const QString &acquisitionId, int index, bool packaged);
 
     QTemporaryDir m_dir;
 };

@@ -25,7 +25,8 @@ int runOnOwnDesktop(int argc, char **argv, const QSize &screenSize = QSize(1024,
 
 // The same on a display laid out as these monitors, with the program's
 // windows scaled by scaleFactor; Test is made with a pointer to the server.
-template<typename Test>
+// A program that links widgets runs in a QApplication.
+template<typename Test, typename Application = QGuiApplication>
 int runOnOwnMonitors(int argc, char **argv, const QSize &screenSize,
                      const QList<XvfbServer::Monitor> &monitors,
                      const QByteArray &scaleFactor = "1")
@@ -39,7 +40,7 @@ int runOnOwnMonitors(int argc, char **argv, const QSize &screenSize,
         std::fprintf(stderr, "openbox did not start: %s\n", qPrintable(error));
         return 1;
     }
-    QGuiApplication app(argc, argv);
+    Application app(argc, argv);
     Test test(&server);
     return QTest::qExec(&test, argc, argv);
 }

@@ -18,6 +18,8 @@ Window {
     function openSpinner() { record("openSpinner: " + controller.status) }
     function closeSpinner() { record("closeSpinner") }
     function showMessage(title, text) { record("showMessage: " + title + ": " + text) }
+    function showAcquisitionWarnings(title, text) { record("warnings: " + title + ": " + text) }
+    function showReview(caseId, acquisitionId) { record("showReview: " + caseId + " " + acquisitionId) }
     Component.onCompleted: controller.setWindow(this)
 }
 )";

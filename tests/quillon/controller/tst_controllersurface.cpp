@@ -519,23 +519,28 @@ void TestControllerSurface::automateWithoutWindowFunctions()
     LogCapture log;
     QVERIFY(m_harness->start());
     QVERIFY(window());
-    QCOMPARE(log.messagesContaining("startAutomation is not available yet").size(), 1);
     const QList<QJsonObject> automation =
         auditRecords(log.messages(), "manager_command", "startAutomation");
     QCOMPARE(automation.size(), 1);
     QCOMPARE(automation.constFirst().value("result").toString(), QString("requested"));
-    QCOMPARE(log.messagesContaining("The main window has no function closeSpinner").size(), 1);
+    QCOMPARE(log.messagesContaining("The main window has no function openSpinner").size(), 1);
+    QCOMPARE(auditRecords(log.messages(), "manager_command", "startBrowser").size(), 1);
 
     QSignalSpy reset(controller()->caseModel(), &QAbstractItemModel::modelReset);
-    QSignalSpy status(controller(), &QuillonController::statusChanged);
     // Well past the 100 ms after which a first load would begin.
     QVERIFY(!reset.wait(1500));
-    QCOMPARE(status.size(), 0);
-    QCOMPARE(controller()->caseCount(), 0);
+    // No browser in the test's folder: its start-up is cancelled, nothing loads.
+    QCOMPARE(controller()->status(), QString("Acquisition cancelled"));
+    // Only the automation's own case: the data folder's was never loaded.
+    QCOMPARE(controller()->caseCount(), 1);
+    QVERIFY(controller()->selectedCase());
+    QVERIFY(controller()->selectedCase()->internalId() != CaseId);
 
+    const QString missing = "The main window has no function closeSpinner";
+    const qsizetype before = log.messagesContaining(missing).size();
     controller()->sampleReport();
     QCOMPARE(log.messagesContaining("sampleReport is not available yet").size(), 1);
-    QCOMPARE(log.messagesContaining("The main window has no function closeSpinner").size(), 2);
+    QCOMPARE(log.messagesContaining(missing).size(), before + 1);
 }
 
 int main(int argc, char *argv[])

@@ -444,19 +444,21 @@ void TestMainWindow::batchPromptCountsDown()
     QTRY_VERIFY((batch = openPopup("batchPopup")));
     QCOMPARE(batch->property("prompt").toString(), prompt);
     QVERIFY(saveGrab(window(), "batch-prompt"));
-    QTRY_COMPARE_WITH_TIMEOUT(
-        log.messagesContaining("continueBatchNext is not available yet").size(), 1, 10000);
+    const auto commands = [&log](const char *action) {
+        return auditRecords(log.messages(), "manager_command", action).size();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(commands("continueBatchNext"), 1, 10000);
     QCOMPARE(controller()->status(), QString("Taking Acquisition"));
     QVERIFY(!openPopup("batchPopup"));
-    QVERIFY(log.messagesContaining("clearBatch").isEmpty());
+    QCOMPARE(commands("clearBatch"), 0);
 
     callWindow("showBatchGui", {prompt});
     QTRY_VERIFY((batch = openPopup("batchPopup")));
     QTRY_VERIFY(buttonShowing(batch, "Cancel"));
     QVERIFY(click(buttonShowing(batch, "Cancel")));
-    QTRY_COMPARE(log.messagesContaining("clearBatch is not available yet").size(), 1);
+    QTRY_COMPARE(commands("clearBatch"), 1);
     QVERIFY(!openPopup("batchPopup"));
-    QCOMPARE(log.messagesContaining("continueBatchNext is not available yet").size(), 1);
+    QCOMPARE(commands("continueBatchNext"), 1);
 }
 
 // The form opens once the data folder is there, and hands the case it made

@@ -1,26 +1,19 @@
 #include "screencapture/capturesources.h"
 #include "screencapture/screencaptureselection.h"
 
+#include "capturewindows.h"
 #include "desktoptestmain.h"
 #include "xvfbserver.h"
 
 #include <QCollator>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHash>
-#include <QProcess>
 #include <QRasterWindow>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 
-#include <xcb/xcb.h>
-
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <sys/prctl.h>
 
 // The capture sources on a desktop of the test's own: an Xvfb server whose
 // 2560x1080 root shows two monitors ("LEFT", made of no output, and "RIGHT"
@@ -36,7 +29,6 @@ public:
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
 
     void windowOffered_data();
     void windowOffered();
@@ -49,54 +41,10 @@ private:
 
     XvfbServer *m_server;
     std::unique_ptr<QRasterWindow> m_ownWindow;
-    QProcess m_windowMaker;
-    QHash<QByteArray, quint64> m_windows;
+    CaptureWindows m_windows;
 };
 
 namespace {
-
-constexpr const char *makeWindowsSwitch = "--make-windows";
-constexpr quint32 iconicState = 3;
-
-// One window of the other process, what it is made with before it is mapped,
-// and whether the list offers it.
-struct WindowCase
-{
-    WindowCase(const char *key, const QByteArray &title, bool offered)
-        : key(key), title(title), offered(offered)
-    {
-    }
-    WindowCase typed(const char *windowType) const { return with(&WindowCase::type, windowType); }
-    WindowCase inState(const char *windowState) const
-    {
-        return with(&WindowCase::state, windowState);
-    }
-    WindowCase onDesktop(qint64 number) const { return with(&WindowCase::desktop, number); }
-    WindowCase sized(const QSize &windowSize) const { return with(&WindowCase::size, windowSize); }
-    WindowCase minimised() const { return with(&WindowCase::iconic, true); }
-    WindowCase claimingTheTestsPid() const { return with(&WindowCase::forgedPid, true); }
-    WindowCase latin1Named(const QByteArray &name) const { return with(&WindowCase::latin1, name); }
-
-    const char *key;
-    QByteArray title;               // _NET_WM_NAME; null for none
-    bool offered;
-    QByteArray latin1;              // WM_NAME; null for none
-    const char *type = nullptr;     // _NET_WM_WINDOW_TYPE; null for none
-    const char *state = nullptr;    // _NET_WM_STATE; null for none
-    qint64 desktop = -1;            // _NET_WM_DESKTOP; -1 for none
-    QSize size{200, 150};
-    bool iconic = false;            // WM_HINTS initial state
-    bool forgedPid = false;         // _NET_WM_PID naming the test's own process
-
-private:
-    template<typename T, typename V>
-    WindowCase with(T WindowCase::*field, const V &value) const
-    {
-        WindowCase changed = *this;
-        changed.*field = value;
-        return changed;
-    }
-};
 
 const QList<WindowCase> &windowCases()
 {
@@ -130,92 +78,6 @@ const QList<WindowCase> &windowCases()
     return cases;
 }
 
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
-{
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, quint16(qstrlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-void setProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
-                 xcb_atom_t type, quint8 format, const void *data, quint32 length)
-{
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, type, format,
-                        length, data);
-}
-
-void setAtom(xcb_connection_t *connection, xcb_window_t window, const char *property,
-             const char *value)
-{
-    const xcb_atom_t atom = internAtom(connection, value);
-    setProperty(connection, window, internAtom(connection, property), XCB_ATOM_ATOM, 32, &atom,
-                1);
-}
-
-xcb_window_t makeWindow(xcb_connection_t *connection, xcb_screen_t *screen,
-                        const WindowCase &windowCase, quint32 testPid)
-{
-    const xcb_window_t window = xcb_generate_id(connection);
-    const quint32 background = screen->white_pixel;
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 100, 100,
-                      quint16(windowCase.size.width()), quint16(windowCase.size.height()), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
-                      &background);
-    if (!windowCase.title.isNull()) {
-        setProperty(connection, window, internAtom(connection, "_NET_WM_NAME"),
-                    internAtom(connection, "UTF8_STRING"), 8, windowCase.title.constData(),
-                    quint32(windowCase.title.size()));
-    }
-    if (!windowCase.latin1.isNull()) {
-        setProperty(connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                    windowCase.latin1.constData(), quint32(windowCase.latin1.size()));
-    }
-    if (windowCase.type)
-        setAtom(connection, window, "_NET_WM_WINDOW_TYPE", windowCase.type);
-    if (windowCase.state)
-        setAtom(connection, window, "_NET_WM_STATE", windowCase.state);
-    if (windowCase.desktop >= 0) {
-        const quint32 desktop = quint32(windowCase.desktop);
-        setProperty(connection, window, internAtom(connection, "_NET_WM_DESKTOP"),
-                    XCB_ATOM_CARDINAL, 32, &desktop, 1);
-    }
-    if (windowCase.iconic) {
-        const quint32 hints[9] = {2 /* StateHint */, 0, iconicState, 0, 0, 0, 0, 0, 0};
-        setProperty(connection, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, hints, 9);
-    }
-    if (windowCase.forgedPid) {
-        setProperty(connection, window, internAtom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL,
-                    32, &testPid, 1);
-    }
-    xcb_map_window(connection, window);
-    return window;
-}
-
-// The other process: makes every case's window, prints "key id" lines and a
-// blank one, then lives until it is ended.
-int makeWindows(quint32 testPid)
-{
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection))
-        return 1;
-    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    for (const WindowCase &windowCase : windowCases()) {
-        const xcb_window_t window = makeWindow(connection, screen, windowCase, testPid);
-        std::printf("%s=%u\n", windowCase.key, window);
-    }
-    xcb_flush(connection);
-    std::printf("\n");
-    std::fflush(stdout);
-    // Events are read only to notice the server going away.
-    while (xcb_generic_event_t *event = xcb_wait_for_event(connection))
-        std::free(event);
-    xcb_disconnect(connection);
-    return 0;
-}
-
 quint32 ownPid()
 {
     return quint32(QCoreApplication::applicationPid());
@@ -239,37 +101,19 @@ void TestCaptureSources::initTestCase()
     m_ownWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_ownWindow.get()));
 
-    m_windowMaker.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    m_windowMaker.start(QCoreApplication::applicationFilePath(),
-                        {QString::fromLatin1(makeWindowsSwitch), QString::number(ownPid())});
-    QVERIFY(m_windowMaker.waitForStarted(10000));
-    for (;;) {
-        while (!m_windowMaker.canReadLine())
-            QVERIFY2(m_windowMaker.waitForReadyRead(30000), "the windows were not made");
-        const QByteArray line = m_windowMaker.readLine().trimmed();
-        if (line.isEmpty())
-            break;
-        const qsizetype equals = line.lastIndexOf('=');
-        m_windows.insert(line.left(equals), line.mid(equals + 1).toULongLong());
-    }
-    QCOMPARE(m_windows.size(), windowCases().size());
+    QVERIFY(m_windows.start(int(windowCases().size())));
 
     // Openbox lists a window once it manages it, with its desktop and state settled.
     const X11Desktop desktop;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             const QList<quint64> clients = desktop.clientWindows();
-            return std::all_of(m_windows.cbegin(), m_windows.cend(),
+            const QList<quint64> made = m_windows.windows();
+            return std::all_of(made.cbegin(), made.cend(),
                                [&clients](quint64 id) { return clients.contains(id); })
                 && clients.contains(m_ownWindow->winId());
         }(),
         20000);
-}
-
-void TestCaptureSources::cleanupTestCase()
-{
-    m_windowMaker.kill();
-    m_windowMaker.waitForFinished(5000);
 }
 
 QVariantMap TestCaptureSources::entryOf(const QVariantList &sources, quint64 window) const
@@ -301,7 +145,7 @@ void TestCaptureSources::windowOffered()
     QFETCH(QString, title);
     QFETCH(bool, offered);
 
-    const quint64 window = m_windows.value(key);
+    const quint64 window = m_windows.window(key);
     const QVariantMap entry = entryOf(CaptureSources().list(true, ownPid()), window);
     QCOMPARE(!entry.isEmpty(), offered);
     if (!offered)
@@ -313,7 +157,7 @@ void TestCaptureSources::windowOffered()
              processName + QStringLiteral(" - ") + title);
     // The owner is the X client the server knows, whatever _NET_WM_PID claims.
     QCOMPARE(entry.value(QStringLiteral("processId")).toUInt(),
-             quint32(m_windowMaker.processId()));
+             m_windows.processId());
     QCOMPARE(entry.value(QStringLiteral("screenIndex")).toInt(), 0);
     QVERIFY(!entry.contains(QStringLiteral("monitorName")));
 }
@@ -356,8 +200,8 @@ void TestCaptureSources::waylandSessionOffersNothing()
 {
     ScreenCaptureSelection selection;
     selection.mode = QStringLiteral("window");
-    selection.target = m_windows.value("normal");
-    selection.processId = quint32(m_windowMaker.processId());
+    selection.target = m_windows.window("normal");
+    selection.processId = m_windows.processId();
     QVERIFY(selection.isTargetAvailable());
 
     qputenv("XDG_SESSION_TYPE", "wayland");
@@ -373,8 +217,8 @@ void TestCaptureSources::waylandSessionOffersNothing()
 
 int main(int argc, char **argv)
 {
-    if (argc > 2 && qstrcmp(argv[1], makeWindowsSwitch) == 0)
-        return makeWindows(quint32(QByteArray(argv[2]).toUInt()));
+    if (argc > 2 && qstrcmp(argv[1], CaptureWindows::windowsSwitch) == 0)
+        return CaptureWindows::serve(windowCases(), quint32(QByteArray(argv[2]).toUInt()));
 
     return runOnOwnMonitors<TestCaptureSources>(
         argc, argv, QSize(2560, 1080),

@@ -1,0 +1,144 @@
+#include "controller/quilloncontroller.h"
+
+#include "settings/configuration.h"
+
+#include "foundation/filesystemutil.h"
+#include "foundation/password.h"
+#include "foundation/proxy.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QJSValue>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// "/(more|show)/gi" of the lines "more" and "show"; empty lines stay.
+QString expanderPattern(const QString &tag)
+{
+    return QStringLiteral("/(%1)/gi").arg(tag.split(QLatin1Char('\n')).join(QLatin1Char('|')));
+}
+
+QString genericExpanderScript()
+{
+    const QString path = FileSystemUtil::AppDataDir + QDir::separator() + QStringLiteral("config")
+                         + QDir::separator() + FileSystemUtil::ZKQDomainFileName;
+    const QJsonObject settings = QJsonDocument::fromJson(FileSystemUtil::readFile(path)).object();
+    return settings.value(QStringLiteral("generic.expander"))
+        .toObject()
+        .value(QStringLiteral("script"))
+        .toString();
+}
+
+} // namespace
+
+QString QuillonController::setBatch(QString batch)
+{
+    return m_batch.set(batch);
+}
+
+void QuillonController::clearBatch()
+{
+    auditAction(QStringLiteral("clearBatch"));
+    m_batch.clear();
+}
+
+void QuillonController::continueBatch(QVariant acquisition)
+{
+    auditAction(QStringLiteral("continueBatch"));
+    startBrowser(acquisition, false);
+}
+
+void QuillonController::continueBatchNext()
+{
+    auditAction(QStringLiteral("continueBatchNext"));
+    if (!m_runningAcquisition) {
+        qWarning() << "continueBatchNext: no acquisition was launched to copy";
+        callWindow("closeSpinner");
+        return;
+    }
+    auto *next = new Acquisition(m_runningAcquisition.data(), this);
+    startBrowser(QVariant::fromValue<QObject *>(next), false);
+}
+
+QString QuillonController::batchUrl() const
+{
+    return m_batch.head();
+}
+
+void QuillonController::useNextBatchProxy()
+{
+    if (!m_useAllProxies || m_batch.isEmpty())
+        return;
+    qDebug() << "startign use all prox" << m_batch.headProxiesUsed() << m_proxies.size();
+    const int index = m_batch.takeProxy(int(m_proxies.size()));
+    if (index < 0)
+        return;
+    const auto *saved = qobject_cast<const Proxy *>(m_proxies.at(index).value<QObject *>());
+    Proxy *configured = m_configuration->proxy();
+    if (!saved || !configured)
+        return;
+    configured->setIp(saved->ip());
+    configured->setPort(saved->port());
+    configured->setUserName(saved->userName());
+    configured->password()->setPlainPassword(saved->password()->plainPassword());
+    configured->setType(saved->type());
+    configured->setEnabled(true);
+    saveProxy();
+}
+
+void QuillonController::nextBatch()
+{
+    qDebug() << "nextBatch";
+    if (m_batch.finishHead(m_useAllProxies, int(m_proxies.size())))
+        storeBatchProgress();
+    if (m_batch.isEmpty()) {
+        callWindow("closeSpinner");
+        return;
+    }
+    callWindow("closeSpinner");
+    callWindow("showBatchGui", {tr("PROCESSED %1 of %2 next url: %3")
+                                    .arg(m_batch.doneCount())
+                                    .arg(m_batch.totalCount())
+                                    .arg(m_batch.head())});
+}
+
+// The case keeps the full list after every address, so that an interrupted
+// batch can be continued; a refused update changes it in memory only.
+void QuillonController::storeBatchProgress()
+{
+    qDebug() << "nextBatch pop";
+    if (!m_selectedCase) {
+        qWarning() << "nextBatch: no case selected to keep the batch in";
+        return;
+    }
+    m_selectedCase->setBatchUrls(m_batch.fullText());
+    auditAction(QStringLiteral("updateCase"));
+    if (rejectIfBusy("updateCase"))
+        return;
+    if (openCaseDatabase(m_selectedCase))
+        m_selectedCase->updateInDb();
+    m_caseModel->refreshRow(m_selectedCaseRow);
+}
+
+void QuillonController::runExpander(QVariant view, QString tag, QString classes)
+{
+    QObject *webView = view.value<QObject *>();
+    if (!webView) {
+        qWarning() << "runExpander without a web view";
+        return;
+    }
+    QStringList code;
+    const QString script = genericExpanderScript();
+    // All five in one pass: a pattern or selector holding "%2" stays as it is.
+    const QString empty = QStringLiteral("/()/gi");
+    if (!script.isEmpty())
+        code << script.arg(QStringLiteral("false"), empty, empty, expanderPattern(tag), classes);
+    code << QStringLiteral("expand()");
+    const quint32 world = quint32(m_expanderWorld++);
+    for (const QString &text : std::as_const(code)) {
+        QMetaObject::invokeMethod(webView, "runJavaScript", Q_ARG(QString, text),
+                                  Q_ARG(quint32, world), Q_ARG(QJSValue, QJSValue()));
+    }
+}

@@ -1,0 +1,433 @@
+#include "controller/quilloncontroller.h"
+
+#include "packaging/acquisitiondomaincache.h"
+#include "packaging/cloudstatusnotice.h"
+#include "packaging/sessionrecorders.h"
+#include "settings/configuration.h"
+#include "tables/tablemodel.h"
+
+#include "archive/archiverecoveryreport.h"
+#include "database/acquisitiondatabase.h"
+#include "database/case.h"
+#include "database/tableacquisitionmeta.h"
+#include "foundation/systemvars.h"
+#include "session/actionaudit.h"
+#include "session/fileinfo.h"
+#include "session/storage.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaEnum>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+namespace {
+
+constexpr int ScreenAcquisition = 3;
+// The browser's way of saying that the investigator cancelled its start-up.
+constexpr int StartupCancelledExitCode = 78;
+constexpr int RecorderEndWaitMs = 5000;
+const QString RecorderProgram = QStringLiteral("sablonet-recorder");
+
+} // namespace
+
+void QuillonController::BrowserFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    restoreManagerWindow();
+    writeActionAudit(QStringLiteral("browser_finished"),
+                     QJsonObject{{"caseId", m_session->caseId()},
+                                 {"acquisitionId", m_session->acquisitionId()},
+                                 {"review", m_reviewMode},
+                                 {"exitCode", exitCode},
+                                 {"exitStatus", int(exitStatus)}});
+    if (m_captureStartupCompleting) {
+        // The channel calls again once the capture exists.
+        m_browserExitDeferred = true;
+        m_deferredExitCode = exitCode;
+        m_deferredExitStatus = exitStatus;
+        return;
+    }
+    if (!m_reviewMode && startupEndsWithExit(exitCode, exitStatus))
+        return;
+    beginExitHandling(exitCode, exitStatus);
+    if (m_reviewMode) {
+        notAvailableYet("cleanUpAfterReview");
+        m_systemGuard.disable();
+        return;
+    }
+    if (!m_runningAcquisition || !m_selectedCase) {
+        qCritical() << "Browser finished without an acquisition of a selected case";
+        callWindow("closeSpinner");
+    } else {
+        takeAcquisitionIntoSession();
+        if (QFileInfo::exists(m_storage->AcquisitionDbFile()))
+            sealAcquisition(exitCode, exitStatus);
+        else
+            recoverWithoutDatabase();
+    }
+    endAcquisitionExit();
+}
+
+void QuillonController::beginExitHandling(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    stopAcquisitionHelpers();
+    m_configuration->reloadAsk4Comment();
+    setStatus(tr("Creating Forensic\nAcquisition Package"));
+    qInfo() << "Browser finished";
+    qInfo().noquote() << "exitCode: " << exitCode << " exitStatus: "
+                      << QMetaEnum::fromType<QProcess::ExitStatus>().valueToKey(exitStatus);
+    if (exitStatus == QProcess::CrashExit)
+        qCritical().noquote() << QString::fromLocal8Bit(m_browserProcess.readAllStandardError());
+}
+
+void QuillonController::recoverWithoutDatabase()
+{
+    qCritical().noquote() << "Acquisition database is missing; preserving and exposing the raw "
+                             "acquisition as recoverable"
+                          << m_storage->AcquisitionDbFile();
+    qInfo().noquote() << QString::fromLocal8Bit(m_browserProcess.readAllStandardError());
+    listAsRecoverable(tr("ACQUISITION RECOVERY REQUIRED"),
+                      tr("The acquisition database is missing. Original files were preserved, "
+                         "and the acquisition remains listed as corrupted so it can be "
+                         "recovered or removed explicitly."));
+}
+
+void QuillonController::listAsRecoverable(const QString &title, const QString &text)
+{
+    markAcquisitionRecoverable();
+    callWindow("closeSpinner");
+    callWindow("showMessage", {title, text});
+}
+
+// The database is there: the acquisition's end and metadata go into it, the
+// folder becomes the archive, the finalisation adds report and time stamps.
+void QuillonController::sealAcquisition(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    qInfo() << "acquisition accepted";
+    bool errorLogEmpty = true;
+    const QString packagingMessage = readErrorLog(&errorLogEmpty);
+    summarizeNetworkArtifacts();
+    const QStringList expectedPackages = loadAcquisitionEvidence();
+    collectAcquisitionMeta(exitCode, exitStatus);
+    Acquisition::ArchiveValidationToken token;
+    const AcquisitionPackagingTask::Result packaging =
+        packageAcquisition(expectedPackages, &token);
+    if (packaging.archived) {
+        finalizeAcquisition(packaging, token, packagingMessage, errorLogEmpty);
+        return;
+    }
+    qCritical().noquote() << "Acquisition package creation failed; preserving acquisition "
+                             "directory"
+                          << m_storage->AcquisitionDirecotry() << "archive"
+                          << m_storage->AcquisitionArchive() << packaging.failureText;
+    listAsRecoverable(tr("ACQUISITION PACKAGING FAILED"), packaging.failureText);
+}
+
+// True when the exit ends the launch's start-up and no acquisition remains.
+bool QuillonController::startupEndsWithExit(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    if (m_startupCancelling)
+        return true;
+    if (m_pendingScreenAcquisition) {
+        cancelAcquisitionStartup();
+        return true;
+    }
+    if (!m_startupReadyAccepted && exitStatus == QProcess::NormalExit
+        && exitCode == StartupCancelledExitCode) {
+        qInfo() << "Browser startup cancelled; acquisition was not created";
+        cancelAcquisitionStartup();
+        return true;
+    }
+    return false;
+}
+
+// Only the build's own recorder, and only in the browser's session: a
+// recorder of another session may belong to another investigator's run.
+void QuillonController::killSessionRecorders()
+{
+    // The program folder is the working directory (the start-up makes it so).
+    const QString program = QDir::current().filePath(RecorderProgram);
+    SessionRecorders::kill(m_browserSession, program, RecorderEndWaitMs);
+    m_browserSession = 0;
+}
+
+void QuillonController::takeAcquisitionIntoSession()
+{
+    Acquisition &acquisition = *m_runningAcquisition;
+    m_session->setAcquisitionId(acquisition.uid());
+    m_session->setAcquisitionType(acquisition.typeAsString());
+    const QMap<QString, QString> &values = acquisition.metaValues;
+    m_session->setScreenCaptureDetails(
+        acquisition.type() == ScreenAcquisition
+            ? values.value(TableAcquisitionMeta::ScreenCaptureMode)
+            : QString(),
+        values.value(TableAcquisitionMeta::ScreenCaptureProcessName),
+        values.value(TableAcquisitionMeta::ScreenCaptureWindowTitle),
+        values.value(TableAcquisitionMeta::ScreenCaptureMonitorName),
+        values.value(TableAcquisitionMeta::ScreenCaptureMonitorResolution));
+    m_session->setCaseId(m_selectedCase->internalId());
+    qDebug().noquote() << m_storage->AcquisitionDbFile();
+}
+
+QString QuillonController::readErrorLog(bool *empty) const
+{
+    QFile log(m_storage->AcquisitionErrorsFile());
+    QString text;
+    if (log.exists() && log.open(QIODevice::ReadOnly))
+        text = QString::fromUtf8(log.readAll());
+    *empty = text.trimmed().isEmpty();
+    return text;
+}
+
+void QuillonController::summarizeNetworkArtifacts()
+{
+    QStringList files;
+    for (const QString &file : {m_storage->ArtifactsNetworkTSharkPCAPNGFile(),
+                                m_storage->ArtifactsNetworkTSharkLogFile(),
+                                m_storage->ArtifactsNetworkApplicationHarFile()})
+        if (QFileInfo::exists(file))
+            files << file;
+    // The key log's summary says so even when the browser wrote none.
+    files << m_storage->ArtifactsBrowserSSLLog();
+    for (const QString &file : std::as_const(files)) {
+        FileInfo info(QFileInfo(file), nullptr, false);
+        info.saveSummaryJson(file, QString(), m_session.data(), false, QString(), QString(),
+                             QString(), QString(), false);
+    }
+}
+
+// The acquisition's database opened and its evidence read; the packages it
+// records, which the archive should hold.
+QStringList QuillonController::loadAcquisitionEvidence()
+{
+    Acquisition &acquisition = *m_runningAcquisition;
+    acquisition.setVersion(m_session->version());
+    acquisition.setUserAgent(m_configuration->defaultAgent());
+    acquisition.openDb(m_storage->AcquisitionDbFile(), false);
+    acquisition.database->GetEvidences4Manager(&acquisition, m_storage);
+    qDebug() << "currentAcquisition->Database->GetEvidences"
+             << acquisition.evidencesArchive().size();
+    return AcquisitionPackagingTask::expectedEvidencePackages(acquisition,
+                                                              m_storage->EvidenceRootDirectory());
+}
+
+void QuillonController::collectAcquisitionMeta(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    Acquisition &acquisition = *m_runningAcquisition;
+    const QDateTime last = acquisition.database->GetLastEventTimeStamp();
+    m_selectedCase->setLastEdit(last);
+    acquisition.setEndedAt(last);
+    if (openCaseDatabase(m_selectedCase))
+        m_selectedCase->updateInDb();
+    qDebug() << "collecting meta";
+    acquisition.metaValues.insert(QStringLiteral("ChromiumNetLogIncomplete"),
+                                  exitStatus == QProcess::CrashExit || exitCode != 0
+                                      ? QStringLiteral("1")
+                                      : QStringLiteral("0"));
+    // Tor runs for a Tor acquisition, never for a review.
+    const Proxy *proxy = m_configuration->proxy();
+    const QString proxyAddress = acquisition.isTorEnabled()  ? QStringLiteral("127.0.0.1")
+                                 : proxy && proxy->enabled() ? proxy->ip()
+                                                             : tr("Disabled");
+    if (acquisition.database->CollectMeta(m_session, m_storage, &acquisition,
+                                          m_storage->ArtifactsNetworkTSharkPCAPNGFile(),
+                                          m_configuration->tsharkPath, proxyAddress)
+        != 0)
+        return;
+    acquisition.setName(tr("Corrupted") + QLatin1Char(' ') + acquisition.name());
+    acquisition.setCorrupted(true);
+    acquisition.setVersion(QString());
+    acquisition.database->AddCorrupted(acquisition.uid(), acquisition.name());
+    if (m_session->isKasm())
+        CloudStatusNotice::postCorrupted(m_configuration->deployment().cloudStatusHost,
+                                         SystemVars::GetInstance()->cloudSessionId,
+                                         m_session->token());
+}
+
+// On the thread pool; this thread goes on with its events meanwhile, so the
+// spinner turns and shows each stage.
+AcquisitionPackagingTask::Result QuillonController::packageAcquisition(
+    const QStringList &expectedPackages, Acquisition::ArchiveValidationToken *token)
+{
+    // Only this thread sets the status; the task hands each text over.
+    AcquisitionPackagingTask task(*m_session, m_storage->DataDirecotry(), expectedPackages, token,
+                                  m_configuration->copyAcquisitionFolder,
+                                  [this](const QString &text) {
+                                      QMetaObject::invokeMethod(
+                                          this, [this, text] { setStatus(text); },
+                                          Qt::QueuedConnection);
+                                  });
+    QFutureWatcher<AcquisitionPackagingTask::Result> watcher;
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [&task] {
+        try {
+            return task.run();
+        } catch (...) {
+            qCritical() << "Handling unknown exception not caught in slot.";
+            return AcquisitionPackagingTask::Result();
+        }
+    }));
+    loop.exec();
+    return watcher.result();
+}
+
+void QuillonController::finalizeAcquisition(const AcquisitionPackagingTask::Result &packaging,
+                                            const Acquisition::ArchiveValidationToken &token,
+                                            QString packagingMessage, bool errorLogEmpty)
+{
+    Acquisition &acquisition = *m_runningAcquisition;
+    for (const QString &part : {token.additionalCopyWarning, token.packagingWarning})
+        if (!part.isEmpty())
+            packagingMessage += (packagingMessage.isEmpty() ? QString() : QStringLiteral("\n\n"))
+                                + part;
+    const bool custom = m_configuration->customReportLogoEnabled();
+    if (!acquisition.Finalize(m_session.data(), m_storage.data(), m_telemetry, QString(), true,
+                              QString(), custom ? m_configuration->customReportLogo() : QString(),
+                              custom ? m_configuration->customReportTitle() : QString(),
+                              custom ? m_configuration->customReportSubtitle() : QString(),
+                              &token)) {
+        qCritical().noquote() << "Acquisition finalization failed; source artifacts were preserved"
+                              << m_storage->AcquisitionDirecotry();
+        listAsRecoverable(tr("ACQUISITION FINALIZATION FAILED"),
+                          tr("The acquisition could not be finalized. Original evidence packages "
+                             "and source files were preserved, and the acquisition remains listed "
+                             "as corrupted for recovery."));
+        return;
+    }
+    const QString domain = AcquisitionDomainCache::directory(m_storage->AcquisitionDirecotry());
+    if (!packaging.domainCacheError.isEmpty()
+        && (QFileInfo::exists(domain) || QFileInfo(domain).isSymLink()))
+        packagingMessage +=
+            (packagingMessage.isEmpty() ? QString() : QStringLiteral("\n\n"))
+            + tr("Temporary domain data could not be removed, but the acquisition was archived "
+                 "successfully. The retained temporary data will be removed after review if "
+                 "possible, or it can be removed after closing the application.\n%1")
+                  .arg(packaging.domainCacheError);
+    listInSelectedCase(true);
+    callWindow("closeSpinner");
+    if (!packagingMessage.isEmpty())
+        showPackagingWarnings(token, packagingMessage, errorLogEmpty);
+}
+
+void QuillonController::showPackagingWarnings(const Acquisition::ArchiveValidationToken &token,
+                                              const QString &packagingMessage, bool errorLogEmpty)
+{
+    QString text = tr("Acquisition: %1\n\nSaved archive:\n%2")
+                       .arg(m_runningAcquisition->uid(),
+                            QDir::toNativeSeparators(m_storage->AcquisitionArchive()));
+    if (!token.packagingWarning.isEmpty())
+        text += tr("\n\nPackaging error report inside the archive:\n%1")
+                    .arg(acquisitionPackagingErrorsFileName());
+    if (!errorLogEmpty)
+        text += tr("\n\nAcquisition error log:\n%1")
+                    .arg(QFileInfo(m_storage->AcquisitionErrorsFile()).fileName());
+    text += QStringLiteral("\n\n") + packagingMessage;
+    callWindow("showAcquisitionWarnings", {tr("ACQUISITION COMPLETED WITH WARNINGS"), text});
+}
+
+void QuillonController::endAcquisitionExit()
+{
+    m_systemGuard.disable();
+    if (m_session->isKasm() || !m_automate.isEmpty())
+        endAutomation();
+    if (!m_batch.isEmpty()) {
+        nextBatch();
+        return;
+    }
+    if (m_runningAcquisition && !m_runningAcquisition->corrupted() && m_selectedCase)
+        callWindow("showReview", {m_selectedCase->internalId(), m_runningAcquisition->uid()});
+}
+
+void QuillonController::markAcquisitionRecoverable()
+{
+    if (!m_runningAcquisition || !m_selectedCase)
+        return;
+    Acquisition &acquisition = *m_runningAcquisition;
+    acquisition.setCorrupted(true);
+    acquisition.setVersion(QString());
+    const QString corrupted = tr("Corrupted");
+    if (!acquisition.name().startsWith(corrupted, Qt::CaseInsensitive)) {
+        const QString old = acquisition.name().trimmed();
+        acquisition.setName(old.isEmpty() ? corrupted : corrupted + QLatin1Char(' ') + old);
+    }
+    const QString path = m_storage->AcquisitionDbFile();
+    // A missing file is opened read-only, which never creates it.
+    if (!acquisition.database)
+        acquisition.database =
+            AcquisitionDatabase::create(path, acquisition.uid(), 0, !QFileInfo::exists(path));
+    if (!acquisition.database->isReady()
+        || !acquisition.database->AddCorrupted(acquisition.uid(), acquisition.name()))
+        qCritical().noquote() << "Acquisition recovery remains in memory only; corrupted state "
+                                 "could not be persisted"
+                              << acquisition.uid() << path;
+    listInSelectedCase(false);
+}
+
+void QuillonController::listInSelectedCase(bool select)
+{
+    Acquisition *acquisition = m_runningAcquisition;
+    if (!m_selectedCase->acquisitions().contains(acquisition))
+        m_selectedCase->AddAcquisition(acquisition);
+    m_acquisitionModel->setItems(m_selectedCase->acquisitions());
+    if (select) {
+        if (m_selectedAcqRow != -1) {
+            m_selectedAcqRow = -1;
+            emit selectedAcqRowChanged();
+        }
+        const int row = int(m_acquisitionModel->tableModel()->rows.indexOf(acquisition));
+        if (row != m_selectedAcqRow) {
+            m_selectedAcqRow = row;
+            emit selectedAcqRowChanged();
+        }
+        acquisitionChanged(row);
+    }
+    if (m_caseModel && m_selectedCaseRow >= 0)
+        m_caseModel->refreshRow(m_selectedCaseRow);
+}
+
+void QuillonController::endAutomation()
+{
+    auditAction(QStringLiteral("endAutomation"));
+    callWindow("openSpinner");
+    setStatus(tr("Closing Case"));
+    QJsonObject settings;
+    if (m_session->isKasm()) {
+        settings = m_session->getKasmConfig();
+    } else {
+        QFile file(m_automate);
+        if (file.open(QIODevice::ReadOnly))
+            settings = QJsonDocument::fromJson(file.readAll()).object();
+    }
+    closeCase(QString(), settings.value(QStringLiteral("add_viewer")).toBool(false));
+}
+
+void QuillonController::BrowserError(QProcess::ProcessError error)
+{
+    restoreManagerWindow();
+    const char *name = QMetaEnum::fromType<QProcess::ProcessError>().valueToKey(error);
+    if (m_captureStartupCompleting) {
+        qCritical() << "Browser failed while acquisition capture was starting" << name
+                    << m_browserProcess.errorString();
+        return;
+    }
+    if (!m_reviewMode && error == QProcess::FailedToStart && !m_startupReadyAccepted) {
+        qCritical() << "Browser failed to start; acquisition was not created"
+                    << m_browserProcess.errorString();
+        cancelAcquisitionStartup();
+        return;
+    }
+    stopAcquisitionHelpers();
+    if (m_reviewMode && error == QProcess::FailedToStart)
+        notAvailableYet("cleanUpAfterReview");
+    qCritical().noquote() << "Acquisition/review browser process failed; program="
+                          << m_browserProcess.program() << "error=" << name
+                          << m_browserProcess.errorString();
+    qCritical().noquote() << QString::fromLocal8Bit(m_browserProcess.readAllStandardError());
+}

@@ -1,0 +1,173 @@
+#include "controller/quilloncontroller.h"
+
+#include "launch/browserenvironment.h"
+#include "launch/torrunner.h"
+#include "settings/configuration.h"
+
+#include "database/case.h"
+#include "foundation/proxy.h"
+#include "foundation/systemvars.h"
+#include "foundation/telemetry.h"
+#include "foundation/torsettings.h"
+#include "session/acquisition.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QMessageBox>
+#include <QProcessEnvironment>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int WebKind = 0;
+constexpr int MobileKind = 1;
+constexpr int ScreenKind = 3;
+
+} // namespace
+
+void QuillonController::startBrowser(QVariant acquisition, bool review)
+{
+    auditAction(QStringLiteral("startBrowser"));
+    Acquisition *item = acquisitionOf(acquisition);
+    QString failure;
+    // A pending screen start that did not get going ends here, whichever step
+    // stopped it; an empty failure gives the screen form's own message.
+    if (!tryStartBrowser(item, review, &failure) && item && item == m_pendingScreenAcquisition)
+        finishScreenAcquisitionStartup(false, failure);
+}
+
+bool QuillonController::tryStartBrowser(Acquisition *item, bool review, QString *failure)
+{
+    if (refusesLaunch(item))
+        return false;
+    ScreenCaptureSelection target;
+    if (!review && item->type() == ScreenKind) {
+        switch (checkScreenTargetAtLaunch(item, &target, failure)) {
+        case ScreenTargetAtLaunch::Ready:
+            break;
+        case ScreenTargetAtLaunch::Restoring:
+            // The restored window's completion launches again.
+            return true;
+        case ScreenTargetAtLaunch::Unusable:
+            return false;
+        }
+    }
+    const QProcessEnvironment environment = launchEnvironment(item, review, target);
+    if (!review && item->isTorEnabled() && !m_torRunner)
+        startTor();
+    return launchBrowser(environment, review);
+}
+
+bool QuillonController::refusesLaunch(const Acquisition *acquisition)
+{
+    if (m_captureWindowRestoring) {
+        qWarning().noquote()
+            << "Ignored browser launch while the selected capture window is restoring";
+        return true;
+    }
+    if (m_captureStartupCompleting || m_browserExitDeferred) {
+        qWarning().noquote()
+            << "Ignored browser launch while acquisition capture startup is completing";
+        return true;
+    }
+    if (rejectIfReviewCleanupRunning("startBrowser"))
+        return true;
+    if (m_browserProcess.state() != QProcess::NotRunning) {
+        qWarning().noquote() << "Ignored browser launch while another browser is running";
+        return true;
+    }
+    if (!acquisition || !m_selectedCase) {
+        qWarning().noquote() << "Browser launch requires an acquisition and a selected case";
+        callWindow("closeSpinner");
+        return true;
+    }
+    return false;
+}
+
+// Also brings the session's acquisition and capture details up to date, and
+// makes the acquisition the running one, a child of the selected case.
+QProcessEnvironment QuillonController::launchEnvironment(Acquisition *acquisition, bool review,
+                                                         const ScreenCaptureSelection &target)
+{
+    m_reviewMode = review;
+    closeStartupServer();
+    m_startupReadyAccepted = false;
+    m_startupCancelling = false;
+    m_browserExitDeferred = false;
+    acquisition->setParent(m_selectedCase);
+    m_runningAcquisition = acquisition;
+    BrowserLaunch launch;
+    launch.acquisition = acquisition;
+    launch.selectedCase = m_selectedCase;
+    launch.review = review;
+    launch.screenIndex = BrowserEnvironment::managerScreenIndex(m_mainWindowHandle);
+    if (Device *device = m_deviceManager->device(); device && acquisition->type() == MobileKind)
+        launch.mobileDevice = device->name();
+    if (!review && acquisition->type() == WebKind) {
+        // Before the route is recorded: the acquisition records the saved
+        // proxy this launch goes through, not the one before it.
+        useNextBatchProxy();
+        launch.batchUrl = batchUrl();
+    }
+    launch.applyScreenCapture = [target](QProcessEnvironment &environment) {
+        target.applyToEnvironment(environment);
+    };
+    launch.automate = m_automate;
+    launch.telemetrySessionId = m_telemetry ? m_telemetry->sessionId() : QString();
+    launch.domainName = SystemVars::GetInstance()->domainName;
+    const BrowserEnvironment builder(*m_configuration, *m_session);
+    return builder.build(QProcessEnvironment::systemEnvironment(), launch);
+}
+
+bool QuillonController::launchBrowser(QProcessEnvironment environment, bool review)
+{
+    if (!review && !prepareAcquisitionStartup(environment)) {
+        // The screen form tells of a pending screen start's failure itself.
+        const bool screen = m_runningAcquisition
+                            && m_runningAcquisition == m_pendingScreenAcquisition;
+        cancelAcquisitionStartup();
+        if (screen)
+            return false;
+        QMessageBox::warning(nullptr, tr("Acquisition could not start"),
+                             tr("The acquisition startup connection could not be created. "
+                                "Please try starting the acquisition again."),
+                             QMessageBox::Ok);
+        return false;
+    }
+    qDebug().noquote() << "starting Browser";
+    m_browserProcess.setProcessEnvironment(environment);
+    // In a session of its own: what it leaves behind can be found, and a
+    // signal to the manager's terminal session does not reach it.
+    m_browserProcess.setChildProcessModifier([] { ::setsid(); });
+    // Not found by a bare name in the program folder: the absolute path.
+    m_browserProcess.start(QDir::currentPath() + QStringLiteral("/sablonet-browser"), {},
+                           QIODevice::ReadWrite);
+    return true;
+}
+
+void QuillonController::startTor()
+{
+    m_torRunner =
+        new TorRunner(TorSettings::fromConfiguration(Configuration::readConfigurationObject()),
+                      TorRunner::defaultFolder(), this);
+    // A Tor that cannot start is only logged: the acquisition shows the route
+    // as failing on its own.
+    m_torRunner->start();
+}
+
+void QuillonController::stopTor()
+{
+    if (!m_torRunner)
+        return;
+    m_torRunner->stop();
+    m_torRunner->deleteLater();
+    m_torRunner = nullptr;
+}
+
+void QuillonController::stopAcquisitionHelpers()
+{
+    stopTor();
+    releaseNetworkDump();
+    killSessionRecorders();
+}

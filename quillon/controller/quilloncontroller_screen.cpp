@@ -1,0 +1,222 @@
+#include "controller/quilloncontroller.h"
+
+#include "launch/freshstoragereservation.h"
+#include "screencapture/capturelaunchcheck.h"
+#include "screencapture/capturesources.h"
+#include "screencapture/capturewindowcommands.h"
+#include "screencapture/windowrestorewait.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+constexpr int ScreenAcquisitionType = 3;
+constexpr int CleanupRetryMs = 100;
+constexpr int CleanupLastAttempt = 50;
+
+quint32 ownProcessId()
+{
+    return quint32(QCoreApplication::applicationPid());
+}
+
+} // namespace
+
+Acquisition *QuillonController::acquisitionOf(const QVariant &value)
+{
+    return qobject_cast<Acquisition *>(value.value<QObject *>());
+}
+
+QVariantList QuillonController::screenCaptureSources(bool applications)
+{
+    return listCaptureSources(applications);
+}
+
+QVariantList QuillonController::listCaptureSources(bool windows) const
+{
+    return CaptureSources().list(windows, ownProcessId());
+}
+
+bool QuillonController::configureScreenCapture(QVariant acquisition, int mode, QVariantMap source,
+                                               QRectF region)
+{
+    Acquisition *item = acquisitionOf(acquisition);
+    if (!item)
+        return false;
+    const std::optional<ScreenCaptureSelection> selection =
+        ScreenCaptureSelection::fromCaptureSource(mode, source, region);
+    if (!selection)
+        return false;
+    const QMap<QString, QString> attributes = selection->acquisitionAttributes(source);
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+        item->metaValues.insert(it.key(), it.value());
+    item->setType(ScreenAcquisitionType);
+    item->setDoVideoRecording(true);
+    item->setProperty("screenCaptureEnvironment", selection->environmentEntries());
+    return true;
+}
+
+void QuillonController::startScreenAcquisition(QVariant acquisition)
+{
+    Acquisition *item = acquisitionOf(acquisition);
+    if (!item)
+        return;
+    if (m_pendingScreenAcquisition) {
+        if (m_pendingScreenAcquisition != item) {
+            emit screenAcquisitionStartupFinished(
+                item, false, tr("A screen acquisition is already starting. Please wait."));
+        }
+        return;
+    }
+    m_pendingScreenAcquisition = item;
+    m_pendingScreenAcquisitionParent = item->parent();
+    // A second writer never starts while a failed one's files may still be there.
+    if (m_screenStorageReservation && !m_screenStorageReservation->removeReserved()) {
+        qCritical() << "Previous failed screen acquisition still owns its files; not starting "
+                       "another writer";
+        finishScreenAcquisitionStartup(
+            false, tr("The failed acquisition files could not be removed. Please try again."));
+        return;
+    }
+    m_screenStorageReservation.reset();
+    if (item->type() == ScreenAcquisitionType)
+        startBrowser(acquisition, false);
+    else
+        finishScreenAcquisitionStartup(false, QString());
+}
+
+QuillonController::ScreenTargetAtLaunch QuillonController::checkScreenTargetAtLaunch(
+    Acquisition *acquisition, ScreenCaptureSelection *usable, QString *failure)
+{
+    const ScreenCaptureSelection selection = ScreenCaptureSelection::fromEnvironmentEntries(
+        acquisition->property("screenCaptureEnvironment").toStringList());
+    switch (CaptureLaunchCheck::check(selection)) {
+    case CaptureLaunchCheck::Outcome::Ready:
+        *usable = selection;
+        return ScreenTargetAtLaunch::Ready;
+    case CaptureLaunchCheck::Outcome::Restoring:
+        waitForCaptureWindow(acquisition, selection);
+        return ScreenTargetAtLaunch::Restoring;
+    case CaptureLaunchCheck::Outcome::Unusable:
+        break;
+    }
+    qWarning() << "Screen acquisition target is no longer available";
+    *failure = captureTargetUnavailableText();
+    callWindow("closeSpinner");
+    return ScreenTargetAtLaunch::Unusable;
+}
+
+QString QuillonController::captureTargetUnavailableText()
+{
+    return tr("The selected window is unavailable. Select another application.");
+}
+
+// The case keeps the acquisition while the launch waits; the launch starts
+// again only for the case still selected.
+void QuillonController::waitForCaptureWindow(Acquisition *acquisition,
+                                             const ScreenCaptureSelection &selection)
+{
+    if (m_selectedCase)
+        acquisition->setParent(m_selectedCase);
+    m_captureWindowRestoring = true;
+    const QPointer<Acquisition> waiting = acquisition;
+    const QPointer<Case> caseItem = m_selectedCase.data();
+    WindowRestoreWait::start(this, selection, [this, waiting, caseItem](bool restored) {
+        captureWindowRestored(restored, waiting, caseItem);
+    });
+}
+
+void QuillonController::captureWindowRestored(bool restored,
+                                              const QPointer<Acquisition> &acquisition,
+                                              const QPointer<Case> &caseItem)
+{
+    m_captureWindowRestoring = false;
+    if (restored && acquisition && caseItem && caseItem == m_selectedCase) {
+        startBrowser(QVariant::fromValue<QObject *>(acquisition.data()), false);
+        return;
+    }
+    qWarning() << "Screen acquisition window restore failed, timed out or selection changed";
+    if (acquisition) {
+        if (acquisition == m_pendingScreenAcquisition)
+            finishScreenAcquisitionStartup(false, captureTargetUnavailableText());
+        else
+            acquisition->deleteLater();
+    }
+    callWindow("closeSpinner");
+}
+
+void QuillonController::finishScreenAcquisitionStartup(bool started, const QString &message)
+{
+    Acquisition *acquisition = m_pendingScreenAcquisition;
+    if (!acquisition)
+        return;
+    if (started)
+        m_screenStorageReservation.reset();
+    else if (m_pendingScreenAcquisitionParent)
+        acquisition->setParent(m_pendingScreenAcquisitionParent);
+    m_pendingScreenAcquisition.clear();
+    m_pendingScreenAcquisitionParent.clear();
+    QString text;
+    if (!started) {
+        restoreManagerWindow();
+        callWindow("closeSpinner");
+        text = message.isEmpty() ? tr("The selected application or screen could not be "
+                                      "recorded. Try again or select another source.")
+                                 : message;
+    }
+    emit screenAcquisitionStartupFinished(acquisition, started, text);
+}
+
+void QuillonController::retryFailedScreenCleanup(int attempt)
+{
+    if (!m_screenStorageReservation || m_screenStorageReservation->removeReserved()) {
+        m_screenStorageReservation.reset();
+        finishScreenAcquisitionStartup(false, QString());
+        return;
+    }
+    if (attempt >= CleanupLastAttempt) {
+        // The reservation stays: the next start tries the removal again first.
+        qCritical() << "Failed screen acquisition cleanup could not complete; retry remains "
+                       "protected from overwriting files";
+        finishScreenAcquisitionStartup(
+            false, tr("The failed acquisition files could not be removed. Please try again."));
+        return;
+    }
+    const QSharedPointer<FreshStorageReservation> reservation = m_screenStorageReservation;
+    const QPointer<Acquisition> pending = m_pendingScreenAcquisition;
+    QTimer::singleShot(CleanupRetryMs, this, [this, reservation, pending, attempt] {
+        if (m_screenStorageReservation == reservation && m_pendingScreenAcquisition == pending)
+            retryFailedScreenCleanup(attempt + 1);
+    });
+}
+
+void QuillonController::restoreManagerWindow()
+{
+    if (m_savedWindowVisibility == -1)
+        return;
+    const auto saved = QWindow::Visibility(m_savedWindowVisibility);
+    m_savedWindowVisibility = -1;
+    if (!m_mainWindowHandle)
+        return;
+    const bool keep = saved == QWindow::Maximized || saved == QWindow::FullScreen;
+    m_mainWindowHandle->setVisibility(keep ? saved : QWindow::Windowed);
+    m_mainWindowHandle->raise();
+    m_mainWindowHandle->requestActivate();
+}
+
+void QuillonController::activateBrowserWindowIfAcquisitionRunning()
+{
+    if (m_browserProcess.state() != QProcess::Running || m_browserProcess.processId() <= 0)
+        return;
+    const quint64 window =
+        CaptureSources().firstVisibleWindowOf(quint32(m_browserProcess.processId()));
+    if (window == 0)
+        return;
+    CaptureWindowCommands commands;
+    // A window manager brings a minimised window back by activating it.
+    if (!m_reviewMode)
+        commands.maximize(window);
+    commands.activate(window);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "controller/quilloncontroller.h"
+
+// A browser launch as the launch and its start-up channel leave it when the
+// browser ends: the acquisition that runs, whether its READY was accepted and
+// the browser's session, or the review that runs.
+class ExitHandlingProbe
+{
+public:
+    static void launched(QuillonController &controller, Acquisition *acquisition,
+                         bool readyAccepted, qint64 browserSession = 0, bool review = false)
+    {
+        controller.m_runningAcquisition = acquisition;
+        controller.m_reviewMode = review;
+        controller.m_startupReadyAccepted = readyAccepted;
+        controller.m_startupCancelling = false;
+        controller.m_pendingScreenAcquisition = nullptr;
+        controller.m_browserSession = browserSession;
+    }
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "controller/quilloncontroller.h"
+
+#include <QProcess>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+class FreshStorageReservation;
+
+// Reads whether a launch waits for its capture window, stands in for the
+// start-up channel's folder reservation, and starts a process of the test's
+// own as the browser's.
+class ScreenStartupProbe
+{
+public:
+    static bool restoring(const QuillonController &controller)
+    {
+        return controller.m_captureWindowRestoring;
+    }
+    static void reserved(QuillonController &controller,
+                         const QSharedPointer<FreshStorageReservation> &reservation)
+    {
+        controller.m_screenStorageReservation = reservation;
+    }
+    static bool keepsReservation(const QuillonController &controller)
+    {
+        return !controller.m_screenStorageReservation.isNull();
+    }
+    // The browser's process as a launch starts it, with the program given.
+    static void startBrowserProcess(QuillonController &controller, Acquisition *acquisition,
+                                    bool review, const QString &program,
+                                    const QStringList &arguments)
+    {
+        controller.m_runningAcquisition = acquisition;
+        controller.m_reviewMode = review;
+        controller.m_browserProcess.setChildProcessModifier([] {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
+        controller.m_browserProcess.start(program, arguments);
+    }
+    static QProcess &browserProcess(QuillonController &controller)
+    {
+        return controller.m_browserProcess;
+    }
+};
