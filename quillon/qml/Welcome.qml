@@ -2,572 +2,541 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
-import Quillon.Case 1.0
+import Qt5Compat.GraphicalEffects
 
-// The case manager's main window in plain controls: the cases of the data
-// folder, the acquisitions of the selected case, the evidence of the selected
-// acquisition, and the functions through which the controller drives it.
+// The case manager's one window for the investigator: a frameless frame with
+// its own title bar, the side bar and the pages, and the service point through
+// which the controller and the other screens reach the investigator. Popups
+// are made on demand from their documents and destroyed when they close.
 Window {
     id: quillonWindow
     objectName: "quillonWindow"
+
+    readonly property var sessionInfo: typeof session !== "undefined" ? session : null
+    readonly property bool hosted: !!sessionInfo && sessionInfo.isKasm
+    readonly property bool viewer: typeof ZKQ_VIEWER !== "undefined" && ZKQ_VIEWER
+
+    property bool canClose: false
+    property int controlPanelWidth: 75
+    property int headerPanelHeight: 50
+    readonly property bool edgeless: visibility === Window.Maximized
+                                     || visibility === Window.FullScreen
+    property int frameMargin: edgeless ? 0 : 6
+    property var spinner: null
+    property int modalPopupCount: 0
+    property bool pendingReviewPrompt: false
+    property string pendingReviewCaseId: ""
+    property string pendingReviewAcquisitionId: ""
+    property bool screenRemaximizeInProgress: false
+    property string systemTimeText: ""
+    readonly property bool mainFormBlocked: modalPopupCount > 0 || about.visible
+
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.NoDropShadowWindowHint
+    color: "transparent"
     width: 1250
     height: 700
-    visible: true
-    color: "#f4f5f7"
-    // The session's context property, set before this document loads.
-    readonly property var sessionInfo: typeof session !== "undefined" ? session : null
-    readonly property bool viewer: typeof ZKQ_VIEWER !== "undefined" && ZKQ_VIEWER
-    title: sessionInfo ? qsTr("Sablonet %1").arg(sessionInfo.version) : ""
+    minimumWidth: 1250
+    minimumHeight: 675
+    visible: !hosted
+    title: getBaseTitle()
 
-    // Modal popups open now; a review offer waits until none is.
-    property int modalCount: 0
-    property var pendingReview: null
-
-    Component.onCompleted: controller.setWindow(quillonWindow)
-    onClosing: controller.endSession()
+    Component.onCompleted: {
+        controller.setWindow(quillonWindow)
+        visibility = hosted ? Window.Hidden : Window.AutomaticVisibility
+    }
+    onClosing: close => {
+        if (refuseWhileBusy()) {
+            close.accepted = false
+            return
+        }
+        if (!canClose) {
+            close.accepted = false
+            doClose()
+        }
+    }
     onActiveChanged: {
         if (active && !viewer)
             controller.activateBrowserWindowIfAcquisitionRunning()
     }
-    onModalCountChanged: offerPendingReview()
+    onScreenChanged: requestRemaximizeForCurrentScreen()
+    onModalPopupCountChanged: {
+        if (modalPopupCount === 0 && pendingReviewPrompt)
+            Qt.callLater(showPendingReviewPrompt)
+    }
 
-    function openSpinner() {
-        spinner.open()
+    function getBaseTitle() {
+        if (!sessionInfo)
+            return ""
+        const name = hosted ? qsTr("SABLONET CLOUD") : qsTr("SABLONET")
+        return name + qsTr(" - Ver. ") + (controller ? controller.version : "")
     }
-    function closeSpinner() {
-        spinner.close()
-        reviewSpinner.close()
+
+    // Closing now would cut an export or a case-file operation short.
+    function refuseWhileBusy() {
+        const busy = controller && (controller.evidenceExportInProgress
+                                    || (controller.caseFiles && controller.caseFiles.busy))
+        if (busy)
+            showMessage(qsTr("PLEASE WAIT"),
+                        qsTr("Please finish or cancel the case file operation before closing Sablonet."))
+        return busy
     }
-    function disableSpinnerCancel() {
-        reviewSpinner.cancelShown = false
-    }
-    function openReviewSpinner() {
-        reviewSpinner.cancelShown = true
-        reviewSpinner.open()
-    }
-    function showMessage(title, text) {
-        messageComponent.createObject(quillonWindow.contentItem,
-                                      {title: String(title), text: String(text)}).open()
-    }
-    function showAcquisitionWarnings(title, text) {
-        const warnings = warningsComponent.createObject(quillonWindow.contentItem,
-                                                        {title: String(title),
-                                                         text: String(text)})
-        if (warnings)
-            warnings.open()
-        else
-            showMessage(title, text)
-    }
-    function showReview(caseId, acquisitionId) {
-        if (!caseId || !acquisitionId)
+
+    function doClose() {
+        if (refuseWhileBusy())
             return
-        pendingReview = {caseId: String(caseId), acquisitionId: String(acquisitionId)}
-        offerPendingReview()
+        visibility = Window.Minimized
+        canClose = true
+        controller.endSession()
     }
-    function showBatchGui(prompt) {
-        batchPopup.prompt = String(prompt)
-        batchPopup.open()
+
+    function requestRemaximizeForCurrentScreen() {
+        if (screenRemaximizeInProgress || visibility !== Window.Maximized)
+            return
+        screenRemaximizeRequest.restart()
     }
-    function askOpenPassword() {
-        askPassword(qsTr("Case package password"), function (password) {
-            startReview()
-            controller.openAcuisition(password)
+
+    function remaximizeForCurrentScreen() {
+        if (screenRemaximizeInProgress || visibility !== Window.Maximized)
+            return
+        screenRemaximizeInProgress = true
+        const target = screen ? screen : Qt.application.screens[0]
+        showNormal()
+        if (target) {
+            x = target.virtualX
+            y = target.virtualY
+            width = Math.max(minimumWidth, Math.min(width, target.width))
+            height = Math.max(minimumHeight, Math.min(height, target.height))
+        }
+        screenRemaximizeApply.restart()
+    }
+
+    function trackModalPopup(popup) {
+        if (!popup)
+            return
+        modalPopupCount += 1
+        popup.closed.connect(function () {
+            modalPopupCount = Math.max(0, modalPopupCount - 1)
         })
     }
-    function askDownloadPassword(directory) {
-        const target = String(directory)
-        askPassword(qsTr("Acquisition password"), function (password) {
-            controller.downloadAcquisition(target, password)
+
+    // A popup of the window's own: made from its document with the window as
+    // parent, destroyed when it closes, counted when asked. Null when the
+    // document could not be made.
+    function createPopup(document, properties, counted) {
+        const component = Qt.createComponent(document)
+        if (component.status !== Component.Ready) {
+            console.error("Could not create", document + ":", component.errorString())
+            return null
+        }
+        const popup = component.createObject(quillonWindow, properties)
+        if (!popup)
+            return null
+        popup.closed.connect(function () { popup.destroy() })
+        if (counted)
+            trackModalPopup(popup)
+        return popup
+    }
+
+    function showMessage(title, str) {
+        const message = createPopup("qrc:/Confirmation.qml",
+                                    {objectName: "messagePopup", errorTitle: String(title),
+                                     errorDescription: String(str)}, true)
+        if (message)
+            message.open()
+    }
+
+    function showError() {
+        if (!controller.importError)
+            return
+        showMessage(controller.importErrorTitle, controller.importError)
+    }
+
+    function showSuccess() {
+        showMessage(qsTr("Import Successful"), qsTr("Case Successfully Imported"))
+    }
+
+    function doImport(file) {
+        if (!controller.selectImportCase(String(file))) {
+            showError()
+            return
+        }
+        if (controller.importNeedPassword)
+            askImportPassword()
+        else
+            showSuccess()
+    }
+
+    // One fresh prompt per request; CANCEL ends the use without a call.
+    function askPassword(confirmed) {
+        const prompt = createPopup("qrc:/CaseImportForm.qml", {objectName: "passwordForm"}, true)
+        if (!prompt)
+            return
+        prompt.onOk.connect(function () { confirmed(prompt.password) })
+        prompt.open()
+    }
+
+    function askImportPassword() {
+        askPassword(function (password) {
+            if (!controller.importCase(password))
+                showError()
+            else if (controller.importNeedPassword)
+                askImportPassword()
+            else
+                showSuccess()
         })
     }
+
+    function askDownloadPassword(dir) {
+        const target = String(dir)
+        askPassword(function (password) { controller.downloadAcquisition(target, password) })
+    }
+
     function askEvidenceDownloadPassword(destination, evidenceId) {
         const target = String(destination)
         const id = String(evidenceId)
-        askPassword(qsTr("Evidence password"), function (password) {
-            controller.downloadEvidence(target, password, id)
+        askPassword(function (password) { controller.downloadEvidence(target, password, id) })
+    }
+
+    function askOpenPassword() {
+        askPassword(function (password) {
+            controller.status = qsTr("Preparing Acquisition Review")
+            openReviewSpinner()
+            controller.openAcuisition(password)
         })
     }
 
-    function startReview() {
-        controller.status = qsTr("Preparing Acquisition Review")
-        openReviewSpinner()
+    function showReview(caseId, acquisitionId) {
+        const caseText = caseId ? String(caseId) : ""
+        const acquisitionText = acquisitionId ? String(acquisitionId) : ""
+        if (!caseText || !acquisitionText)
+            return
+        if (modalPopupCount > 0) {
+            pendingReviewPrompt = true
+            pendingReviewCaseId = caseText
+            pendingReviewAcquisitionId = acquisitionText
+            return
+        }
+        pendingReviewPrompt = false
+        pendingReviewCaseId = ""
+        pendingReviewAcquisitionId = ""
+        const prompt = createPopup("qrc:/Confirmation2.qml", {
+            objectName: "reviewOffer",
+            width: 500,
+            height: 230,
+            cancelTitle: "Review Later",
+            okTitle: "Review Now",
+            textAlign: Text.AlignJustify,
+            confirmationTitle: qsTr("Review required before use"),
+            confirmationText: qsTr("This acquisition may contain unexpected issues (e.g., playback or capture anomalies). Please review the acquisition outputs before using them externally or presenting them to a judge.")
+        }, true)
+        if (!prompt)
+            return
+        prompt.ok.connect(function () {
+            controller.status = qsTr("Preparing Acquisition Review")
+            openReviewSpinner()
+            controller.openAcquisitionById(caseText, acquisitionText)
+        })
+        prompt.open()
     }
-    function askPassword(title, confirmed) {
-        passwordComponent.createObject(quillonWindow.contentItem,
-                                       {title: title, confirmed: confirmed}).open()
+
+    function showPendingReviewPrompt() {
+        if (pendingReviewPrompt && modalPopupCount === 0)
+            showReview(pendingReviewCaseId, pendingReviewAcquisitionId)
     }
-    function offerPendingReview() {
-        if (pendingReview && modalCount === 0) {
-            reviewOffer.review = pendingReview
-            pendingReview = null
-            reviewOffer.open()
+
+    function showBatchGui(prompt) {
+        const batch = createPopup("qrc:/Batch.qml",
+                                  {objectName: "batchPopup", confirmationText: String(prompt)},
+                                  true)
+        if (batch)
+            batch.open()
+    }
+
+    function showAcquisitionWarnings(title, str) {
+        const component = Qt.createComponent("qrc:/AcquisitionWarnings.qml")
+        const warnings = component.status === Component.Ready
+                       ? component.createObject(quillonWindow, {objectName: "acquisitionWarnings",
+                                                                warningTitle: String(title),
+                                                                warningText: String(str)})
+                       : null
+        if (!warnings) {
+            console.error("Could not create acquisition warnings popup:", component.errorString())
+            showMessage(title, str)
+            return
+        }
+        warnings.closed.connect(function () { warnings.destroy() })
+        trackModalPopup(warnings)
+        warnings.open()
+    }
+
+    function openSpinner() {
+        createSpinner(false)
+    }
+
+    function openReviewSpinner() {
+        createSpinner(true)
+    }
+
+    // One spinner at a time: a spinner still open when another is asked for
+    // would stay counted with nobody left to close it.
+    function createSpinner(cancellable) {
+        closeSpinner()
+        const review = !!cancellable
+        const made = createPopup("qrc:/Spinner.qml", {
+            objectName: review ? "reviewSpinner" : "spinner",
+            cancellable: review,
+            reviewControl: review ? controller.reviewWindowControl : null
+        }, true)
+        if (!made)
+            return
+        if (review)
+            made.cancelRequested.connect(function () { controller.cancelOpenAcquisition() })
+        made.closed.connect(function () {
+            if (spinner === made)
+                spinner = null
+        })
+        spinner = made
+        made.open()
+    }
+
+    function closeSpinner() {
+        if (spinner && spinner.opened)
+            spinner.close()
+    }
+
+    function disableSpinnerCancel() {
+        if (spinner)
+            spinner.cancellable = false
+    }
+
+    function closeSelectedCase() {
+        const selected = controller.selectedCase
+        if (!selected)
+            return
+        const form = createPopup("qrc:/CaseClosure.qml", {objectName: "caseClosure"}, true)
+        if (!form)
+            return
+        form.getCase().internalId = selected.internalId
+        form.getCase().internalName = selected.internalName
+        form.onOk.connect(function () {
+            controller.selectedCase.doOnlineReports = form.getCase().doOnlineReports
+            controller.status = qsTr("Closing Case")
+            openSpinner()
+            controller.closeCase(form.password, form.addViewer)
+        })
+        form.open()
+    }
+
+    function about() {
+        about.visible = true
+    }
+
+    function settings() {
+        const popup = createPopup("qrc:/AppSettings.qml", {objectName: "appSettings"}, true)
+        if (popup)
+            popup.open()
+    }
+
+    DropArea {
+        id: dropArea
+        objectName: "caseDropArea"
+        anchors.fill: parent
+        enabled: !quillonWindow.mainFormBlocked
+                 && !(controller && controller.reviewCleanupInProgress)
+                 && !(controller && controller.caseFiles && controller.caseFiles.busy)
+        onEntered: drag => {
+            drag.accepted = true
+            drag.action = Qt.LinkAction
+        }
+        onDropped: drop => {
+            drop.accept(Qt.LinkAction)
+            quillonWindow.doImport(drop.urls)
         }
     }
-    function openCaseForm() {
-        if (controller.check())
-            caseForm.open()
+
+    About {
+        id: about
+        objectName: "about"
+        visible: false
     }
 
-    // Counts itself among the open modal popups.
-    component ModalDialog: Dialog {
-        modal: true
-        focus: true
-        anchors.centerIn: Overlay.overlay
-        onOpened: quillonWindow.modalCount += 1
-        onClosed: quillonWindow.modalCount -= 1
+    Timer {
+        id: screenRemaximizeRequest
+        interval: 120
+        onTriggered: quillonWindow.remaximizeForCurrentScreen()
     }
 
-    // The case manager's busy animation where the installation has it.
-    component BusyMark: Item {
-        property bool running: false
-        readonly property bool animated: typeof loader !== "undefined"
-        implicitWidth: 64
-        implicitHeight: 64
-        AnimatedImage {
+    Timer {
+        id: screenRemaximizeApply
+        interval: 20
+        onTriggered: {
+            if (quillonWindow.visible)
+                quillonWindow.showMaximized()
+            quillonWindow.screenRemaximizeInProgress = false
+        }
+    }
+
+    Rectangle {
+        id: mainFrame
+        objectName: "mainFrame"
+        anchors.fill: parent
+        anchors.margins: quillonWindow.frameMargin
+        radius: quillonWindow.frameMargin > 0 ? 14 : 0
+        color: "#06111F"
+        clip: true
+        border.width: 1
+        border.color: "#315783"
+        enabled: !quillonWindow.mainFormBlocked
+        layer.enabled: quillonWindow.frameMargin > 0
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: mainFrame.width
+                height: mainFrame.height
+                radius: mainFrame.radius
+            }
+        }
+
+        CornerGlowBackground {
             anchors.fill: parent
-            visible: parent.animated
-            source: parent.animated ? loader : ""
-            fillMode: Image.PreserveAspectFit
-            playing: parent.running
+            strength: 0.95
         }
-        // A dot circling a ring.
-        Rectangle {
-            id: ring
-            anchors.centerIn: parent
-            width: 40
-            height: 40
-            radius: 20
-            visible: !parent.animated
-            color: "transparent"
-            border.color: "#b0b8c0"
-            border.width: 4
-            Rectangle {
-                x: (ring.width - width) / 2
-                y: -2
-                width: 10
-                height: 10
-                radius: 5
-                color: "#2f6fb5"
-            }
-            RotationAnimation on rotation {
-                running: ring.visible && ring.parent.running
-                from: 0
-                to: 360
-                duration: 1200
-                loops: Animation.Infinite
-            }
-        }
-    }
 
-    // One of the three tables: a title, a header whose clicks sort through
-    // the controller, rows whose clicks select through it.
-    component SectionTable: ColumnLayout {
-        id: section
-        property string name
-        property var rows: null
-        property int current: -1
-        signal picked(int row)
-        spacing: 2
+        ColumnLayout {
+            id: grid
+            anchors.fill: parent
+            spacing: 0
 
-        // A new order or new rows: the chosen row is elsewhere.
-        Connections {
-            target: section.rows
-            function onModelReset() { section.current = -1 }
-        }
-        Label {
-            text: section.name
-            font.bold: true
-        }
-        HorizontalHeaderView {
-            objectName: section.name + "-header"
-            syncView: table
-            Layout.fillWidth: true
-            Layout.preferredHeight: 24
-            clip: true
-            delegate: Rectangle {
-                implicitHeight: 24
-                color: "#dde3ea"
-                border.color: "#b0b8c0"
-                Label {
-                    objectName: "header"
-                    anchors.fill: parent
-                    anchors.leftMargin: 6
-                    verticalAlignment: Text.AlignVCenter
-                    elide: Text.ElideRight
-                    text: model.display
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.minimumHeight: quillonWindow.headerPanelHeight
+                Layout.maximumHeight: quillonWindow.headerPanelHeight
+                spacing: 0
+
+                WindowControls {
+                    Layout.preferredWidth: 100
+                    Layout.preferredHeight: 28
+                    Layout.leftMargin: 8
+                    Layout.alignment: Qt.AlignVCenter
+                    targetWindow: quillonWindow
+                    closeToolTipText: qsTr("Close Sablonet")
                 }
-                TapHandler { onTapped: controller.sort(table.model, column) }
-            }
-        }
-        TableView {
-            id: table
-            objectName: section.name + "-table"
-            model: section.rows
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-            // The model's width, wider where a shown text needs it; the
-            // column without one takes the rest.
-            function fixedWidth(column) {
-                const hint = model.data(model.index(0, column), Qt.SizeHintRole)
-                return hint >= 0 ? Math.max(hint, implicitColumnWidth(column)) : -1
-            }
-            columnWidthProvider: function (column) {
-                const width = fixedWidth(column)
-                if (width >= 0)
-                    return width
-                let used = 0
-                for (let other = 0; other < model.columnCount(); ++other)
-                    if (other !== column)
-                        used += Math.max(0, fixedWidth(other))
-                return Math.max(100, table.width - used)
-            }
-            onWidthChanged: forceLayout()
-            delegate: Rectangle {
-                implicitHeight: 22
-                implicitWidth: cellText.implicitWidth + 12
-                color: row === section.current ? "#cfe3ff" : (row % 2 ? "#f6f6f6" : "white")
-                Text {
-                    id: cellText
-                    objectName: "cell"
-                    anchors.fill: parent
-                    anchors.leftMargin: 6
-                    verticalAlignment: Text.AlignVCenter
-                    elide: Text.ElideRight
-                    textFormat: Text.PlainText
-                    color: model.integrityAltered ? "red" : "black"
-                    text: model.display
+
+                Item {
+                    id: titleDragArea
+                    objectName: "titleDragArea"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+
+                    QuillonText {
+                        objectName: "windowTitle"
+                        anchors.fill: parent
+                        anchors.leftMargin: 12
+                        anchors.rightMargin: 12
+                        text: quillonWindow.title
+                        textFormat: Text.PlainText
+                        color: "#EAF2FF"
+                        font.pointSize: 10
+                        font.bold: true
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        acceptedButtons: Qt.LeftButton
+                        onPressed: quillonWindow.startSystemMove()
+                        onDoubleClicked: {
+                            if (quillonWindow.visibility === Window.Maximized)
+                                quillonWindow.showNormal()
+                            else
+                                quillonWindow.showMaximized()
+                        }
+                    }
                 }
-                TapHandler {
-                    onTapped: {
-                        section.current = row
-                        section.picked(row)
+
+                ColumnLayout {
+                    Layout.alignment: Qt.AlignVCenter
+                    Layout.rightMargin: 10
+                    spacing: 2
+
+                    RowLayout {
+                        spacing: 0
+                        QuillonText {
+                            text: qsTr("User Name:") + " "
+                            color: Style.whiteTextColor
+                        }
+                        QuillonText {
+                            objectName: "userNameText"
+                            textFormat: Text.PlainText
+                            text: quillonWindow.sessionInfo
+                                  ? quillonWindow.sessionInfo.userName + " "
+                                    + quillonWindow.sessionInfo.userSurname
+                                  : ""
+                            color: Style.whiteTextColor
+                        }
+                    }
+                    RowLayout {
+                        Layout.alignment: Qt.AlignRight
+                        spacing: 0
+                        QuillonText {
+                            text: qsTr("SYSTEM TIME:") + " "
+                            color: Style.whiteTextColor
+                        }
+                        QuillonText {
+                            objectName: "systemTimeText"
+                            text: quillonWindow.systemTimeText
+                            color: Style.whiteTextColor
+                        }
+                    }
+                }
+
+                Timer {
+                    interval: 1000
+                    repeat: true
+                    running: true
+                    onTriggered: quillonWindow.systemTimeText =
+                                 typeof configuration !== "undefined" && configuration
+                                 ? configuration.formatDisplayTime(new Date()) : ""
+                }
+            }
+
+            // The pages take whatever height the title bar leaves.
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: 0
+                Layout.preferredHeight: 0
+                spacing: 0
+
+                Rectangle {
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: quillonWindow.controlPanelWidth
+                    color: "transparent"
+                    ControlWelcome {}
+                }
+
+                StackLayout {
+                    id: page
+                    objectName: "page"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    currentIndex: 0
+
+                    CaseManager {
+                        objectName: "caseManager"
+                    }
+                    Support {
+                        id: support
+                        objectName: "support"
                     }
                 }
             }
         }
     }
 
-    // A forced row: first -1, then the row; the table follows the second.
-    Connections {
-        target: controller
-        function onSelectedCaseRowChanged() {
-            if (controller.selectedCaseRow !== -1) {
-                cases.current = controller.selectedCaseRow
-                controller.caseChanged(controller.selectedCaseRow)
-            }
-        }
-        function onSelectedAcqRowChanged() {
-            if (controller.selectedAcqRow !== -1) {
-                acquisitions.current = controller.selectedAcqRow
-                controller.acquisitionChanged(controller.selectedAcqRow)
-            }
-        }
-    }
-
-    // Closed to input while a review's leftovers are cleaned up.
-    ColumnLayout {
+    FramelessResizeArea {
         anchors.fill: parent
-        anchors.margins: 12
-        spacing: 8
-        enabled: !(controller && controller.reviewCleanupInProgress)
-
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 16
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: 2
-                Label {
-                    objectName: "titleLabel"
-                    text: quillonWindow.title
-                    font.pixelSize: 22
-                    font.bold: true
-                }
-                Label {
-                    objectName: "versionLabel"
-                    text: quillonWindow.sessionInfo
-                          ? qsTr("Version %1 (%2)").arg(quillonWindow.sessionInfo.version)
-                                                  .arg(quillonWindow.sessionInfo.releaseDate)
-                          : ""
-                }
-                Label {
-                    objectName: "dataFolderLabel"
-                    Layout.fillWidth: true
-                    elide: Text.ElideMiddle
-                    text: qsTr("Data folder: %1").arg(configuration.dataFolder)
-                }
-            }
-            Button {
-                objectName: "reviewButton"
-                text: qsTr("Review")
-                readonly property var acquisition: controller ? controller.selectedAcquisition
-                                                              : null
-                enabled: acquisition !== null && !acquisition.corrupted
-                onClicked: {
-                    quillonWindow.startReview()
-                    controller.openAcuisition("")
-                }
-            }
-            Button {
-                objectName: "newCaseButton"
-                text: qsTr("New Case")
-                onClicked: quillonWindow.openCaseForm()
-            }
-        }
-
-        SectionTable {
-            id: cases
-            objectName: "casesSection"
-            name: qsTr("Cases")
-            rows: controller ? controller.caseModel : null
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredHeight: 5
-            onPicked: function (row) { controller.caseChanged(row) }
-        }
-        SectionTable {
-            id: acquisitions
-            objectName: "acquisitionsSection"
-            name: qsTr("Acquisitions")
-            rows: acquisitionModel
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredHeight: 4
-            onPicked: function (row) { controller.acquisitionChanged(row) }
-        }
-        SectionTable {
-            id: evidence
-            objectName: "evidenceSection"
-            name: qsTr("Evidence")
-            rows: evidenceModel
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredHeight: 3
-            onPicked: function (row) { controller.evidenceChanged(row) }
-        }
-    }
-
-    ModalDialog {
-        id: spinner
-        objectName: "spinner"
-        closePolicy: Popup.NoAutoClose
-        contentItem: ColumnLayout {
-            spacing: 12
-            BusyMark {
-                running: spinner.visible
-                Layout.alignment: Qt.AlignHCenter
-            }
-            Label {
-                objectName: "spinnerStatus"
-                text: controller ? controller.status : ""
-                horizontalAlignment: Text.AlignHCenter
-                textFormat: Text.PlainText
-                Layout.alignment: Qt.AlignHCenter
-                Layout.minimumWidth: 240
-            }
-        }
-    }
-
-    ModalDialog {
-        id: reviewSpinner
-        objectName: "reviewSpinner"
-        closePolicy: Popup.NoAutoClose
-        property bool cancelShown: true
-        readonly property var control: controller ? controller.reviewWindowControl : null
-        readonly property bool closing: control ? control.closing : false
-        contentItem: ColumnLayout {
-            spacing: 12
-            BusyMark {
-                running: reviewSpinner.visible
-                Layout.alignment: Qt.AlignHCenter
-            }
-            Label {
-                objectName: "reviewSpinnerStatus"
-                text: reviewSpinner.closing ? qsTr("Closing review window...") : (controller ? controller.status : "")
-                horizontalAlignment: Text.AlignHCenter
-                textFormat: Text.PlainText
-                Layout.alignment: Qt.AlignHCenter
-                Layout.minimumWidth: 240
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignHCenter
-                Button {
-                    objectName: "reviewCancelButton"
-                    text: qsTr("Cancel")
-                    visible: reviewSpinner.cancelShown
-                    onClicked: controller.cancelOpenAcquisition()
-                }
-                Button {
-                    objectName: "closeReviewButton"
-                    text: qsTr("Close review window")
-                    visible: reviewSpinner.control ? reviewSpinner.control.active : false
-                    enabled: !reviewSpinner.closing
-                    onClicked: reviewSpinner.control.requestClose()
-                }
-            }
-        }
-    }
-
-    ModalDialog {
-        id: reviewOffer
-        objectName: "reviewOffer"
-        width: 560
-        property var review: null
-        title: qsTr("Review required before use")
-        contentItem: Label {
-            textFormat: Text.PlainText
-            text: reviewOffer.review
-                  ? qsTr("Acquisition %1 of case %2").arg(reviewOffer.review.acquisitionId)
-                                                     .arg(reviewOffer.review.caseId)
-                  : ""
-        }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "reviewNowButton"
-                text: qsTr("Review Now")
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-            Button {
-                text: qsTr("Review Later")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-        }
-        onAccepted: {
-            const review = reviewOffer.review
-            quillonWindow.startReview()
-            controller.openAcquisitionById(review.caseId, review.acquisitionId)
-        }
-    }
-
-    // Counts down, then takes the next address; Cancel ends the batch.
-    ModalDialog {
-        id: batchPopup
-        objectName: "batchPopup"
-        property string prompt
-        property int remaining: 2
-        closePolicy: Popup.NoAutoClose
-        onOpened: {
-            remaining = 2
-            countdown.restart()
-        }
-        onClosed: countdown.stop()
-        contentItem: Label {
-            textFormat: Text.PlainText
-            text: batchPopup.prompt + "\n" + qsTr("Next acquisition in %1 s").arg(batchPopup.remaining)
-        }
-        standardButtons: Dialog.Cancel
-        onRejected: controller.clearBatch()
-        Timer {
-            id: countdown
-            interval: 1000
-            repeat: true
-            onTriggered: {
-                batchPopup.remaining -= 1
-                if (batchPopup.remaining > 0)
-                    return
-                stop()
-                batchPopup.close()
-                controller.status = qsTr("Taking Acquisition")
-                quillonWindow.openSpinner()
-                controller.continueBatchNext()
-            }
-        }
-    }
-
-    ModalDialog {
-        id: caseForm
-        objectName: "caseForm"
-        title: qsTr("New Case")
-        standardButtons: Dialog.Ok | Dialog.Cancel
-        onOpened: {
-            caseName.text = ""
-            externalId.text = ""
-            description.text = ""
-            caseName.forceActiveFocus()
-        }
-        contentItem: GridLayout {
-            columns: 2
-            Label { text: qsTr("Name") }
-            TextField { id: caseName; objectName: "caseNameField"; Layout.minimumWidth: 320 }
-            Label { text: qsTr("External ID") }
-            TextField { id: externalId; objectName: "externalIdField"; Layout.fillWidth: true }
-            Label { text: qsTr("Description") }
-            TextField { id: description; objectName: "descriptionField"; Layout.fillWidth: true }
-        }
-        onAccepted: {
-            const item = newCase.createObject(null)
-            if (caseName.text.length > 0)
-                item.externalName = caseName.text
-            item.externalId = externalId.text
-            item.description = description.text
-            controller.addCase(item)
-        }
-        Component {
-            id: newCase
-            Case {}
-        }
-    }
-
-    Component {
-        id: messageComponent
-        ModalDialog {
-            id: message
-            objectName: "messagePopup"
-            property alias text: messageText.text
-            standardButtons: Dialog.Ok
-            width: Math.min(quillonWindow.width - 80, 560)
-            contentItem: Label {
-                id: messageText
-                objectName: "messageText"
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-            }
-            onClosed: message.destroy()
-        }
-    }
-
-    Component {
-        id: warningsComponent
-        ModalDialog {
-            id: warnings
-            objectName: "acquisitionWarnings"
-            property alias text: warningsText.text
-            standardButtons: Dialog.Ok
-            width: Math.min(quillonWindow.width - 80, 720)
-            contentItem: ScrollView {
-                implicitHeight: Math.min(warningsText.implicitHeight, quillonWindow.height - 200)
-                Label {
-                    id: warningsText
-                    objectName: "warningsText"
-                    width: warnings.availableWidth
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                }
-            }
-            onClosed: warnings.destroy()
-        }
-    }
-
-    Component {
-        id: passwordComponent
-        ModalDialog {
-            id: passwordForm
-            objectName: "passwordForm"
-            property var confirmed: null
-            standardButtons: Dialog.Ok | Dialog.Cancel
-            contentItem: TextField {
-                id: password
-                objectName: "passwordField"
-                echoMode: TextInput.Password
-                implicitWidth: 320
-                onAccepted: passwordForm.accept()
-            }
-            onOpened: password.forceActiveFocus()
-            onAccepted: passwordForm.confirmed(password.text)
-            onClosed: passwordForm.destroy()
-        }
+        z: 10000
+        targetWindow: quillonWindow
+        edgeSize: 7
     }
 }

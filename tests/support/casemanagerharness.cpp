@@ -5,6 +5,7 @@
 
 #include "controller/quilloncontroller.h"
 #include "settings/configuration.h"
+#include "ui/manageruitypes.h"
 
 #include "foundation/filesystemutil.h"
 #include "session/sessioninfo.h"
@@ -101,6 +102,8 @@ bool CaseManagerHarness::writeSeed()
 
 bool CaseManagerHarness::start()
 {
+    // As the start-up does before its first document.
+    registerManagerUiTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     if (!m_options.documents.isEmpty()) {
         m_documents = std::make_unique<DocumentSwap>(m_options.documents);

@@ -8,10 +8,14 @@
 #include "windowgrab.h"
 #include "xvfbtestmain.h"
 
+#include "database/case.h"
 #include "database/evidence.h"
 #include "session/acquisition.h"
+#include "session/sessioninfo.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -62,6 +66,15 @@ private slots:
     void batchPromptCountsDown();
     void newCaseFormAddsCase();
     void reviewOfferedForSoundAcquisition();
+    void frameShowsTitleUserAndClock();
+    void sideBarOpensAboutAndSettings();
+    void reviewOfferShownBesideAbout();
+    void spinnersOneAtATime();
+    void batchCountdownAndEscape();
+    void warningsPopupFitsWindow_data();
+    void warningsPopupFitsWindow();
+    void warningsKeepMarkupAndCloseOnOkAlone();
+    void closureFormShowsSelectedCase();
 
 private:
     QuillonController *controller() const { return m_harness->controller(); }
@@ -74,6 +87,8 @@ private:
     bool click(QQuickItem *item);
     void callWindow(const char *function, const QStringList &arguments = {});
     void closeAllPopups();
+    QQuickItem *windowItem(const QString &name) const;
+    bool pressEscape(QObject *popup);
 
     std::unique_ptr<CaseManagerHarness> m_harness;
 };
@@ -108,7 +123,21 @@ void TestMainWindow::closeAllPopups()
     for (QObject *popup : window()->findChildren<QObject *>())
         if (popup->property("opened").toBool())
             QMetaObject::invokeMethod(popup, "close");
-    QTRY_VERIFY(window()->property("modalCount").toInt() == 0);
+    QTRY_VERIFY(window()->property("modalPopupCount").toInt() == 0);
+}
+
+QQuickItem *TestMainWindow::windowItem(const QString &name) const
+{
+    return findQuickItem(window()->contentItem(), name);
+}
+
+// Escape goes to the popup holding the focus.
+bool TestMainWindow::pressEscape(QObject *popup)
+{
+    if (!popup)
+        return false;
+    QTest::keyClick(window(), Qt::Key_Escape);
+    return true;
 }
 
 QObject *TestMainWindow::openPopup(const QString &name) const
@@ -146,7 +175,7 @@ QQuickItem *TestMainWindow::buttonShowing(QObject *popup, const QString &text) c
 QQuickItem *TestMainWindow::cellShowing(const QString &table, const QString &text) const
 {
     QQuickItem *view = findQuickItem(window()->contentItem(), table + "-table");
-    for (QQuickItem *cell : findQuickItems(view, "cell"))
+    for (QQuickItem *cell : findQuickItems(view, "tableCellText"))
         if (cell->property("text").toString() == text && cell->isVisible())
             return cell;
     return nullptr;
@@ -184,7 +213,7 @@ void TestMainWindow::callWindow(const char *function, const QStringList &argumen
 void TestMainWindow::windowShowsCases()
 {
     QCOMPARE(window()->objectName(), QString("quillonWindow"));
-    QCOMPARE(window()->title(), "Sablonet " + m_harness->session()->version());
+    QCOMPARE(window()->title(), "SABLONET - Ver. " + controller()->version());
     QCOMPARE(window()->size(), QSize(1250, 700));
     QTRY_VERIFY(cellShowing("Cases", Newest) && cellShowing("Cases", Middle)
                 && cellShowing("Cases", Oldest));
@@ -257,16 +286,19 @@ void TestMainWindow::spinnerShowsStatus()
 void TestMainWindow::popupFromName_data()
 {
     QTest::addColumn<QString>("popup");
+    QTest::addColumn<QByteArray>("titleProperty");
     QTest::addColumn<QString>("textItem");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
     QTest::newRow("showMessage")
         << "messagePopup"
-        << "messageText"
+        << QByteArray("errorTitle")
+        << "confirmationDescription"
         << "PLEASE WAIT"
         << "Please wait for the case file operation to finish, or cancel it first.";
     QTest::newRow("showAcquisitionWarnings")
         << "acquisitionWarnings"
+        << QByteArray("warningTitle")
         << "warningsText"
         << "Acquisition warnings"
         << "PCAP Error: the Network traffic dump was not done\nScreenshot 2 is empty";
@@ -277,13 +309,14 @@ void TestMainWindow::popupFromName_data()
 void TestMainWindow::popupFromName()
 {
     QFETCH(QString, popup);
+    QFETCH(QByteArray, titleProperty);
     QFETCH(QString, textItem);
     QFETCH(QString, title);
     QFETCH(QString, text);
     callWindow(QTest::currentDataTag(), {title, text});
     QObject *shown = nullptr;
     QTRY_VERIFY((shown = openPopup(popup)));
-    QCOMPARE(shown->property("title").toString(), title);
+    QCOMPARE(shown->property(titleProperty.constData()).toString(), title);
     QCOMPARE(item(shown, textItem)->property("text").toString(), text);
     QTRY_VERIFY(buttonShowing(shown, "OK"));
     QVERIFY(saveGrab(window(), popup));
@@ -305,8 +338,8 @@ void TestMainWindow::messageFromPoolThread()
     QVERIFY(invoked.result());
     QObject *message = nullptr;
     QTRY_VERIFY((message = openPopup("messagePopup")));
-    QCOMPARE(message->property("title").toString(), QString("From a worker"));
-    QCOMPARE(item(message, "messageText")->property("text").toString(), QString("queued"));
+    QCOMPARE(message->property("errorTitle").toString(), QString("From a worker"));
+    QCOMPARE(item(message, "confirmationDescription")->property("text").toString(), QString("queued"));
     QCOMPARE(message->thread(), QThread::currentThread());
 }
 
@@ -329,17 +362,17 @@ void TestMainWindow::reviewOfferWaitsForPopups()
     QVERIFY(!openPopup("reviewOffer"));
     callWindow("showMessage", {"First", "one"});
     callWindow("showMessage", {"Second", "two"});
-    QTRY_COMPARE(window()->property("modalCount").toInt(), 2);
+    QTRY_COMPARE(window()->property("modalPopupCount").toInt(), 2);
     callWindow("showReview", {Newest, WebPage});
     QVERIFY(!openPopup("reviewOffer"));
     QObject *message = openPopup("messagePopup");
     QVERIFY(click(buttonShowing(message, "OK")));
-    QTRY_COMPARE(window()->property("modalCount").toInt(), 1);
+    QTRY_COMPARE(window()->property("modalPopupCount").toInt(), 1);
     QVERIFY(!openPopup("reviewOffer"));
     QVERIFY(click(buttonShowing(openPopup("messagePopup"), "OK")));
     QObject *offer = nullptr;
     QTRY_VERIFY((offer = openPopup("reviewOffer")));
-    QCOMPARE(offer->property("title").toString(), QString("Review required before use"));
+    QCOMPARE(offer->property("confirmationTitle").toString(), QString("Review required before use"));
     QTRY_VERIFY(buttonShowing(offer, "Review Later") && buttonShowing(offer, "Review Now"));
     QVERIFY(saveGrab(window(), "review-offer"));
     controller()->setStatus("before");
@@ -370,8 +403,8 @@ void TestMainWindow::passwordFormsCallBack_data()
         << "before";
 }
 
-// The typed password is hidden and reaches its command on Return; Cancel
-// does nothing more.
+// The typed password is hidden and reaches its command through OK alone:
+// Return and Escape leave the prompt as it was; CANCEL does nothing more.
 void TestMainWindow::passwordFormsCallBack()
 {
     QFETCH(QStringList, arguments);
@@ -393,6 +426,10 @@ void TestMainWindow::passwordFormsCallBack()
     if (function == "askOpenPassword")
         QVERIFY(saveGrab(window(), "password-form"));
     QTest::keyClick(window(), Qt::Key_Return);
+    QTest::keyClick(window(), Qt::Key_Escape);
+    QVERIFY(openPopup("passwordForm") == form);
+    QVERIFY(auditRecords(log.messages(), "manager_command", command).isEmpty());
+    QVERIFY(click(buttonShowing(form, "OK")));
     QTRY_COMPARE(auditRecords(log.messages(), "manager_command", command).size(), 1);
     QVERIFY(!openPopup("passwordForm"));
     QCOMPARE(controller()->status(), status);
@@ -400,8 +437,10 @@ void TestMainWindow::passwordFormsCallBack()
 
     callWindow(function.constData(), arguments);
     QTRY_VERIFY((form = openPopup("passwordForm")));
-    QTRY_VERIFY(buttonShowing(form, "Cancel"));
-    QVERIFY(click(buttonShowing(form, "Cancel")));
+    // A fresh prompt: nothing of the last password is left in it.
+    QCOMPARE(item(form, "passwordField")->property("text").toString(), QString());
+    QTRY_VERIFY(buttonShowing(form, "CANCEL"));
+    QVERIFY(click(buttonShowing(form, "CANCEL")));
     QTRY_VERIFY(!openPopup("passwordForm"));
     QCOMPARE(auditRecords(log.messages(), "manager_command", command).size(), 1);
 }
@@ -414,21 +453,21 @@ void TestMainWindow::reviewSpinnerCancel()
     callWindow("openReviewSpinner");
     QObject *spinner = nullptr;
     QTRY_VERIFY((spinner = openPopup("reviewSpinner")));
-    QCOMPARE(item(spinner, "reviewSpinnerStatus")->property("text").toString(),
+    QCOMPARE(item(spinner, "spinnerStatus")->property("text").toString(),
              QString("Preparing Acquisition Review"));
-    QTRY_VERIFY(item(spinner, "reviewCancelButton")->isVisible());
+    QTRY_VERIFY(item(spinner, "cancelPreparationButton")->isVisible());
     QVERIFY(!item(spinner, "closeReviewButton")->isVisible());
     QVERIFY(saveGrab(window(), "review-spinner"));
     callWindow("disableSpinnerCancel");
-    QTRY_VERIFY(!item(spinner, "reviewCancelButton")->isVisible());
+    QTRY_VERIFY(!item(spinner, "cancelPreparationButton")->isVisible());
     callWindow("closeSpinner");
     QTRY_VERIFY(!openPopup("reviewSpinner"));
 
     LogCapture log;
     callWindow("openReviewSpinner");
     QTRY_VERIFY((spinner = openPopup("reviewSpinner")));
-    QTRY_VERIFY(item(spinner, "reviewCancelButton")->isVisible());
-    QVERIFY(click(item(spinner, "reviewCancelButton")));
+    QTRY_VERIFY(item(spinner, "cancelPreparationButton")->isVisible());
+    QVERIFY(click(item(spinner, "cancelPreparationButton")));
     QTRY_COMPARE(log.messagesContaining("cancelOpenAcquisition is not available yet").size(), 1);
     QTRY_VERIFY(!openPopup("reviewSpinner"));
 }
@@ -442,7 +481,7 @@ void TestMainWindow::batchPromptCountsDown()
     callWindow("showBatchGui", {prompt});
     QObject *batch = nullptr;
     QTRY_VERIFY((batch = openPopup("batchPopup")));
-    QCOMPARE(batch->property("prompt").toString(), prompt);
+    QCOMPARE(batch->property("confirmationText").toString(), prompt);
     QVERIFY(saveGrab(window(), "batch-prompt"));
     const auto commands = [&log](const char *action) {
         return auditRecords(log.messages(), "manager_command", action).size();
@@ -454,8 +493,8 @@ void TestMainWindow::batchPromptCountsDown()
 
     callWindow("showBatchGui", {prompt});
     QTRY_VERIFY((batch = openPopup("batchPopup")));
-    QTRY_VERIFY(buttonShowing(batch, "Cancel"));
-    QVERIFY(click(buttonShowing(batch, "Cancel")));
+    QTRY_VERIFY(buttonShowing(batch, "CANCEL"));
+    QVERIFY(click(buttonShowing(batch, "CANCEL")));
     QTRY_COMPARE(commands("clearBatch"), 1);
     QVERIFY(!openPopup("batchPopup"));
     QCOMPARE(commands("continueBatchNext"), 1);
@@ -507,6 +546,194 @@ void TestMainWindow::reviewOfferedForSoundAcquisition()
     QTRY_COMPARE(log.messagesContaining("openAcuisition is not available yet").size(), 1);
     QCOMPARE(owner->status(), QString("Preparing Acquisition Review"));
     QVERIFY(!openPopup("passwordForm"));
+}
+
+// The title bar as the investigator reads it: the title, the user's name,
+// and the system time, which the clock fills within a second.
+void TestMainWindow::frameShowsTitleUserAndClock()
+{
+    QVERIFY(window()->flags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(window()->minimumSize(), QSize(1250, 675));
+    QCOMPARE(window()->color(), QColor(Qt::transparent));
+    QCOMPARE(windowItem("windowTitle")->property("text").toString(), window()->title());
+    const QSharedPointer<SessionInfo> session = m_harness->session();
+    QCOMPARE(windowItem("userNameText")->property("text").toString(),
+             session->userName() + " " + session->userSurname());
+    QTRY_VERIFY(!windowItem("systemTimeText")->property("text").toString().isEmpty());
+    const QString shown = windowItem("systemTimeText")->property("text").toString();
+    QTRY_VERIFY(windowItem("systemTimeText")->property("text").toString() != shown);
+    QCOMPARE(windowItem("page")->property("currentIndex"), QVariant(0));
+    QVERIFY(saveGrab(window(), "main-window"));
+}
+
+// About is not counted, yet blocks the frame; Settings is a counted popup.
+void TestMainWindow::sideBarOpensAboutAndSettings()
+{
+    QQuickItem *frame = windowItem("mainFrame");
+    QVERIFY(click(windowItem("aboutButton")));
+    QObject *about = window()->findChild<QObject *>("about");
+    QTRY_VERIFY(about->property("opened").toBool());
+    QVERIFY(!frame->isEnabled());
+    QCOMPARE(window()->property("modalPopupCount").toInt(), 0);
+    QVERIFY(saveGrab(window(), "about"));
+    QVERIFY(pressEscape(about));
+    QTRY_VERIFY(!about->property("visible").toBool());
+    QTRY_VERIFY(frame->isEnabled());
+
+    QVERIFY(click(windowItem("settingsButton")));
+    QObject *settings = nullptr;
+    QTRY_VERIFY((settings = openPopup("appSettings")));
+    QCOMPARE(window()->property("modalPopupCount").toInt(), 1);
+    QVERIFY(!frame->isEnabled());
+    QTRY_VERIFY(buttonShowing(settings, "CLOSE"));
+    QVERIFY(saveGrab(window(), "settings"));
+    QVERIFY(click(buttonShowing(settings, "CLOSE")));
+    QTRY_COMPARE(window()->property("modalPopupCount").toInt(), 0);
+    QVERIFY(frame->isEnabled());
+}
+
+// About alone does not hold a review offer back, and the drop area stays
+// closed while it shows.
+void TestMainWindow::reviewOfferShownBesideAbout()
+{
+    QMetaObject::invokeMethod(window(), "about");
+    QObject *about = window()->findChild<QObject *>("about");
+    QTRY_VERIFY(about->property("opened").toBool());
+    QVERIFY(!window()->findChild<QObject *>("caseDropArea")->property("enabled").toBool());
+    callWindow("showReview", {Newest, WebPage});
+    QTRY_VERIFY(openPopup("reviewOffer"));
+    closeAllPopups();
+    QTRY_VERIFY(!about->property("visible").toBool());
+    QTRY_VERIFY(window()->findChild<QObject *>("caseDropArea")->property("enabled").toBool());
+}
+
+// A second open before a close replaces the first spinner: one close leaves
+// none open and the window usable.
+void TestMainWindow::spinnersOneAtATime()
+{
+    callWindow("openSpinner");
+    callWindow("openSpinner");
+    QTRY_VERIFY(openPopup("spinner"));
+    QCOMPARE(window()->property("modalPopupCount").toInt(), 1);
+    callWindow("closeSpinner");
+    QTRY_VERIFY(!openPopup("spinner"));
+    QTRY_COMPARE(window()->property("modalPopupCount").toInt(), 0);
+    QVERIFY(windowItem("mainFrame")->isEnabled());
+
+    callWindow("openSpinner");
+    callWindow("openReviewSpinner");
+    QTRY_VERIFY(openPopup("reviewSpinner"));
+    QTRY_VERIFY(!openPopup("spinner"));
+    callWindow("closeSpinner");
+    QTRY_COMPARE(window()->property("modalPopupCount").toInt(), 0);
+}
+
+// The button counts the seconds down; Escape closes the popup and neither
+// continues nor clears the batch: the popup and its timer are gone.
+void TestMainWindow::batchCountdownAndEscape()
+{
+    LogCapture log;
+    callWindow("showBatchGui", {"PROCESSED 1 of 2 next url: https://127.0.0.1/next"});
+    QObject *batch = nullptr;
+    QTRY_VERIFY((batch = openPopup("batchPopup")));
+    QVERIFY(buttonShowing(batch, "CANCEL"));
+    QTRY_VERIFY(buttonShowing(batch, "Cancel (1)"));
+    QTRY_VERIFY(buttonShowing(batch, "Cancel (0)"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        log.messagesContaining("continueBatchNext is not available yet").size(), 1, 10000);
+    closeAllPopups();
+
+    callWindow("showBatchGui", {"PROCESSED 1 of 2 next url: https://127.0.0.1/next"});
+    QTRY_VERIFY((batch = openPopup("batchPopup")));
+    QPointer<QObject> shown(batch);
+    QVERIFY(pressEscape(batch));
+    QTRY_VERIFY(!shown);
+    QCOMPARE(log.messagesContaining("continueBatchNext is not available yet").size(), 1);
+    QVERIFY(log.messagesContaining("clearBatch").isEmpty());
+    QCOMPARE(window()->property("modalPopupCount").toInt(), 0);
+}
+
+void TestMainWindow::warningsPopupFitsWindow_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<QSize>("popupSize");
+    QTest::newRow("minimum window") << QSize(1250, 675) << QSize(800, 560);
+    QTest::newRow("tiny window") << QSize(300, 200) << QSize(320, 240);
+}
+
+void TestMainWindow::warningsPopupFitsWindow()
+{
+    QFETCH(QSize, windowSize);
+    QFETCH(QSize, popupSize);
+    const QSize before = window()->size();
+    const QSize minimum = window()->minimumSize();
+    const auto restore = qScopeGuard([&] {
+        closeAllPopups();
+        window()->setMinimumSize(minimum);
+        window()->resize(before);
+        QTRY_COMPARE(window()->size(), before);
+    });
+    window()->setMinimumSize(QSize(1, 1));
+    window()->resize(windowSize);
+    QTRY_COMPARE(window()->contentItem()->size().toSize(), windowSize);
+    callWindow("showAcquisitionWarnings", {"ACQUISITION COMPLETED WITH WARNINGS", "one"});
+    QObject *warnings = nullptr;
+    QTRY_VERIFY((warnings = openPopup("acquisitionWarnings")));
+    QTRY_COMPARE(
+        QSize(warnings->property("width").toInt(), warnings->property("height").toInt()),
+        popupSize);
+    QVERIFY(saveGrab(window(), QString("acquisition-warnings-%1x%2")
+                                   .arg(windowSize.width()).arg(windowSize.height())));
+}
+
+// Markup in a path is shown as written; a long text scrolls; Escape and a
+// click outside leave the popup open, OK closes it.
+void TestMainWindow::warningsKeepMarkupAndCloseOnOkAlone()
+{
+    QString text = "Archive: /cases/<b>evidence</b>/A-1.zip\n";
+    for (int line = 1; line <= 60; ++line)
+        text += QString("Warning %1: screenshot %1 is empty\n").arg(line);
+    callWindow("showAcquisitionWarnings", {"ACQUISITION COMPLETED WITH WARNINGS", text});
+    QObject *warnings = nullptr;
+    QTRY_VERIFY((warnings = openPopup("acquisitionWarnings")));
+    QQuickItem *area = item(warnings, "warningsText");
+    QCOMPARE(area->property("length").toInt(), text.size());
+    QQuickItem *scroll = item(warnings, "warningScroll");
+    QTRY_VERIFY(area->height() > scroll->height());
+    QVERIFY(saveGrab(window(), "acquisition-warnings-long"));
+    QVERIFY(pressEscape(warnings));
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 300));
+    QVERIFY(openPopup("acquisitionWarnings") == warnings);
+    QVERIFY(click(buttonShowing(warnings, "OK")));
+    QTRY_VERIFY(!openPopup("acquisitionWarnings"));
+}
+
+// The form shows the selected case's id and name, not to be edited, and
+// starts unchecked whatever the case's online flag; CANCEL changes nothing.
+void TestMainWindow::closureFormShowsSelectedCase()
+{
+    QuillonController *owner = controller();
+    QVERIFY(click(cellShowing("Cases", Middle)));
+    QTRY_VERIFY(owner->selectedCase() && owner->selectedCase()->internalId() == Middle);
+    owner->selectedCase()->setDoOnlineReports(true);
+    QMetaObject::invokeMethod(window(), "closeSelectedCase");
+    QObject *form = nullptr;
+    QTRY_VERIFY((form = openPopup("caseClosure")));
+    QCOMPARE(item(form, "closureCaseId")->property("text").toString(), Middle);
+    QVERIFY(!item(form, "closureCaseId")->isEnabled());
+    QCOMPARE(item(form, "closureCaseName")->property("text").toString(),
+             owner->selectedCase()->internalName());
+    QVERIFY(!item(form, "closureCaseName")->isEnabled());
+    QCOMPARE(item(form, "closureOnlineReport")->property("checked"), QVariant(false));
+    QCOMPARE(item(form, "closurePassword")->property("echoMode").toInt(), 2);
+    QVERIFY(saveGrab(window(), "case-closure"));
+    QVERIFY(pressEscape(form));
+    QVERIFY(openPopup("caseClosure") == form);
+    QVERIFY(click(item(form, "closureOnlineReport")));
+    QVERIFY(click(buttonShowing(form, "CANCEL")));
+    QTRY_VERIFY(!openPopup("caseClosure"));
+    QCOMPARE(owner->selectedCase()->doOnlineReports(), true);
+    QCOMPARE(owner->selectedCase()->state(), QString("Open"));
 }
 
 int main(int argc, char *argv[])

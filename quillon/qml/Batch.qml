@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// Between two acquisitions of a batch: how far it has come and which address
+// is next, then, three seconds after opening, the next acquisition starts by
+// itself. Cancel clears the rest of the batch; Escape only closes, leaving
+// the remaining addresses with the controller.
+Popup {
+    id: batch
+
+    property string confirmationTitle: qsTr("BATCH PROCESSING")
+    property string confirmationText: ""
+    property string cancelTitle: qsTr("CANCEL")
+    property alias textAlign: progress.horizontalAlignment
+
+    signal cancel()
+
+    parent: Overlay.overlay
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
+    width: 450
+    height: 130
+    modal: true
+    dim: false
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    padding: 18
+    visible: false
+
+    background: Rectangle {
+        radius: 14
+        border.width: 1
+        border.color: "#42699A"
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "#243A5C" }
+            GradientStop { position: 1.0; color: "#071426" }
+        }
+    }
+
+    Timer {
+        id: timer
+        property int seconds: 2
+        interval: 1000
+        repeat: true
+        running: true
+        onTriggered: {
+            seconds -= 1
+            if (seconds < 0) {
+                stop()
+                controller.status = qsTr("Taking Acquisition")
+                quillonWindow.openSpinner()
+                controller.continueBatchNext()
+                batch.close()
+                return
+            }
+            cancelButton.text = qsTr("Cancel") + " (" + seconds + ")"
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 12
+
+        QuillonText {
+            objectName: "batchTitle"
+            Layout.fillWidth: true
+            text: batch.confirmationTitle
+            font.pointSize: 12
+            font.bold: true
+            color: "#EAF2FF"
+            horizontalAlignment: Text.AlignHCenter
+        }
+        QuillonText {
+            id: progress
+            objectName: "batchText"
+            Layout.fillWidth: true
+            Layout.margins: 5
+            text: batch.confirmationText
+            textFormat: Text.PlainText
+            color: "#D8E5F7"
+            wrapMode: Text.Wrap
+            elide: Text.ElideNone
+            horizontalAlignment: Text.AlignHCenter
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 20
+            QuillonButton {
+                id: cancelButton
+                objectName: "batchCancel"
+                text: batch.cancelTitle
+                Layout.preferredWidth: 100
+                Layout.preferredHeight: 25
+                onClicked: {
+                    timer.stop()
+                    controller.clearBatch()
+                    batch.cancel()
+                    batch.close()
+                }
+            }
+        }
+    }
+}
