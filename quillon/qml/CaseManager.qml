@@ -26,15 +26,17 @@ Item {
     component Section: ColumnLayout {
         id: section
         property string name
-        property alias rows: sectionTable.model
-        property alias current: sectionTable.selectedRow
+        property var rows: null
+        property int current: -1
         signal picked(int row)
         spacing: 4
+        // The table changes its selected row itself too: handed over, not bound.
+        onCurrentChanged: sectionTable.selectedRow = current
 
         // New rows: the chosen row is elsewhere.
         Connections {
             target: section.rows
-            function onModelReset() { sectionTable.selectedRow = -1 }
+            function onModelReset() { section.current = -1 }
         }
         QuillonText {
             text: section.name
@@ -52,8 +54,10 @@ Item {
                 objectName: section.name + "-table"
                 width: parent.width
                 height: parent.height - 10
+                model: section.rows
                 onSort: column => controller.sort(model, column)
                 onSelectionChanged: row => {
+                    section.current = row
                     if (row !== -1)
                         section.picked(row)
                 }

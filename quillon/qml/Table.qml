@@ -242,6 +242,9 @@ Flickable {
         id: body
 
         objectName: "tableBody"
+        // Qt 6.4 draws a reused cell without its new text after a model
+        // reset (the first row of a table stayed blank): cells are made anew.
+        reuseItems: false
         y: 32
         width: Math.max(table.contentWidth, 1000)
         height: table.contentHeight - 32
