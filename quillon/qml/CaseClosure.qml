@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillon.Case 1.0
+import "." as QuillonUi
 
 // Confirms the closing of the selected case and collects what closing needs:
 // the package password and the two options. Its own case object carries the
@@ -73,6 +74,7 @@ Popup {
         ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: closure.firstPanelWidth + closure.labelWidth + 20
+            Layout.maximumWidth: Layout.preferredWidth
             spacing: closure.formGap
 
             FormRow {
@@ -110,7 +112,7 @@ Popup {
                     echoMode: TextInput.Password
                 }
             }
-            CheckBox {
+            QuillonUi.CheckBox {
                 id: onlineBox
                 objectName: "closureOnlineReport"
                 Layout.preferredHeight: closure.formRowHeight
@@ -124,7 +126,7 @@ Popup {
                     text: qsTr("When enabled generated Report will be saved online and will be retrievable by anyone having the URL or QRcode that are printed in the report.")
                 }
             }
-            CheckBox {
+            QuillonUi.CheckBox {
                 id: viewerBox
                 objectName: "closureAddViewer"
                 Layout.preferredHeight: closure.formRowHeight

@@ -52,6 +52,7 @@ Popup {
         ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: prompt.firstPanelWidth + prompt.labelWidth + 20
+            Layout.maximumWidth: Layout.preferredWidth
             spacing: prompt.formGap
 
             RowLayout {

@@ -671,7 +671,8 @@ void TestMainWindow::warningsPopupFitsWindow()
         closeAllPopups();
         window()->setMinimumSize(minimum);
         window()->resize(before);
-        QTRY_COMPARE(window()->size(), before);
+        QTRY_COMPARE(window()->contentItem()->size().toSize(), before);
+        QTRY_COMPARE(window()->grabWindow().size(), before);
     });
     window()->setMinimumSize(QSize(1, 1));
     window()->resize(windowSize);
