@@ -1,6 +1,7 @@
 #include "controller/quilloncontroller.h"
 #include "settings/configuration.h"
 #include "settings/configurationfile.h"
+#include "ui/manageruitypes.h"
 
 #include "messageboxanswerer.h"
 #include "testfiles.h"
@@ -78,7 +79,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
-    void splashHeldThenPlaceholderWindow();
+    void splashHeldThenMainWindow();
     void captureProgramAskedOnce();
     void settingsAndProxyPublished();
     void saveProxyKeepsOtherKeys();
@@ -122,6 +123,7 @@ void TestQuillonController::initTestCase()
     m_configuration = std::make_unique<Configuration>();
     m_session.reset(new SessionInfo(SessionInfo::versionText("6.4.6110.4"), "2026.11.21"));
 
+    registerManagerUiTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->rootContext()->setContextProperty("splash", QString());
     m_engine->load(QUrl("qrc:/SpinnerWindow.qml"));
@@ -151,7 +153,7 @@ void TestQuillonController::cleanupTestCase()
     m_engine.reset();
 }
 
-void TestQuillonController::splashHeldThenPlaceholderWindow()
+void TestQuillonController::splashHeldThenMainWindow()
 {
     QVERIFY(m_splashVisibleBefore);
     QVERIFY(m_constructionMs >= QuillonController::SplashMinimumMs);
@@ -161,8 +163,9 @@ void TestQuillonController::splashHeldThenPlaceholderWindow()
     auto *welcome = qobject_cast<QQuickWindow *>(roots.at(1));
     QVERIFY(welcome);
     QVERIFY(welcome->isVisible());
-    QCOMPARE(welcome->title(), QString("Sablonet D6.4.6110.4"));
-    QCOMPARE(labelText(welcome, "versionLabel"), QString("Version D6.4.6110.4 (2026.11.21)"));
+    QCOMPARE(welcome->title(), QString("SABLONET - Ver. D6.4.6110.4"));
+    QCOMPARE(labelText(welcome, "windowTitle"), welcome->title());
+    QCOMPARE(welcome->size(), QSize(1250, 700));
     QCOMPARE(labelText(welcome, "dataFolderLabel"), "Data folder: " + m_dir.filePath("cases"));
 }
 
