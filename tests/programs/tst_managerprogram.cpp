@@ -28,7 +28,7 @@ namespace {
 
 const QString domain = QStringLiteral("sablonet.example");
 const int refusedByHardware = 214; // -42 as a parent sees it
-const QString welcomeTitle = QStringLiteral("^Sablonet D6\\.4\\.6110\\.4$");
+const QString welcomeTitle = QStringLiteral("^SABLONET - Ver\\. D6\\.4\\.6110\\.4$");
 constexpr int startMs = 60000;
 
 // One run of build/bin/sablonet as scripts/run.sh starts it, in a home
@@ -314,21 +314,29 @@ void TestManagerProgram::hardwareGate()
     QFETCH(bool, hosted);
     QFETCH(bool, refused);
     ManagerRun run(m_home->path(), hosted);
-    // A capture program that exists: no box after the window.
+    // A capture program that exists: no box after the window. The log shows
+    // a hosted session, whose window stays hidden, past the gate.
     run.writeSettings({{"hardware.minimum", QJsonObject{{"threads", threads}, {"memoryMiB", 1}}},
                        {"configuration",
-                        QJsonObject{{"network.tshark", QJsonObject{{"win32", "/bin/sh"}}}}}});
+                        QJsonObject{{"general", QJsonObject{{"logEnabled", true}}},
+                                    {"network.tshark", QJsonObject{{"win32", "/bin/sh"}}}}}});
     run.start(arguments);
+    if (!refused && hosted) {
+        // Hosted, the window stays hidden for the whole run; the session
+        // starts its automation instead.
+        QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("startAutomation"), startMs);
+        run.kill();
+        return;
+    }
     if (!refused) {
-        // A hosted session's version starts with "C".
-        const quint32 window =
-            waitForTitle(hosted ? QString(welcomeTitle).replace(" D6", " C6") : welcomeTitle);
+        const quint32 window = waitForTitle(welcomeTitle);
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(m_server.isViewable(window), startMs);
-        // Painted: the window's background, not black, below its texts.
+        // Painted: the frame, not black, in the middle of the window (its
+        // rounded corners are transparent).
         const QRect shown = m_server.windowGeometry(window);
-        const QPoint below = shown.bottomLeft() + QPoint(8, -8);
-        grabWhen(hosted ? "hosted-window" : "window", [below](const QImage &screen) { return screen.pixelColor(below) != Qt::black; });
+        const QPoint middle = shown.center();
+        grabWhen("window", [middle](const QImage &screen) { return screen.pixelColor(middle) != Qt::black; });
         QVERIFY(m_server.requestClose(window));
         QVERIFY(run.ended());
         QCOMPARE(run.exitCode(), 0);
@@ -415,18 +423,18 @@ void TestManagerProgram::monitorSwitchDoesNothingElse()
 }
 
 // The text rows of the case table in the screen: a row holds text when its
-// band, below the header, has dark pixels at the case identifier.
+// band, below the header, has light pixels at the case identifier.
 int caseRowsShown(const QImage &screen, const QRect &window)
 {
-    constexpr int firstRowTop = 118;
-    constexpr int rowHeight = 22;
+    constexpr int firstRowTop = 157;
+    constexpr int rowHeight = 24;
     int rows = 0;
     for (int row = 0; row < 6; ++row) {
         bool text = false;
         const int top = window.top() + firstRowTop + row * rowHeight;
         for (int y = top + 4; y < top + rowHeight - 4 && !text; ++y)
-            for (int x = window.left() + 16; x < window.left() + 200 && !text; ++x)
-                text = screen.pixelColor(x, y).lightness() < 96;
+            for (int x = window.left() + 100; x < window.left() + 290 && !text; ++x)
+                text = screen.pixelColor(x, y).lightness() > 150;
         if (!text)
             break;
         ++rows;
