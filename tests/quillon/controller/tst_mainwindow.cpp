@@ -5,6 +5,7 @@
 #include "casemanagerharness.h"
 #include "logcapture.h"
 #include "quickitemsearch.h"
+#include "testfiles.h"
 #include "windowgrab.h"
 #include "xvfbtestmain.h"
 
@@ -14,6 +15,9 @@
 #include "session/sessioninfo.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QQuickItem>
@@ -70,6 +74,7 @@ private slots:
     void sideBarOpensAboutAndSettings();
     void reviewOfferShownBesideAbout();
     void spinnersOneAtATime();
+    void droppedArchiveOnlyWithoutPopup();
     void batchCountdownAndEscape();
     void warningsPopupFitsWindow_data();
     void warningsPopupFitsWindow();
@@ -89,6 +94,7 @@ private:
     void closeAllPopups();
     QQuickItem *windowItem(const QString &name) const;
     bool pressEscape(QObject *popup);
+    bool dragEnters(const QMimeData &data);
 
     std::unique_ptr<CaseManagerHarness> m_harness;
 };
@@ -138,6 +144,17 @@ bool TestMainWindow::pressEscape(QObject *popup)
         return false;
     QTest::keyClick(window(), Qt::Key_Escape);
     return true;
+}
+
+// A file dragged in from a file manager: whether the window takes it.
+bool TestMainWindow::dragEnters(const QMimeData &data)
+{
+    const QPoint middle(window()->width() / 2, window()->height() / 2);
+    QDragEnterEvent enter(middle, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    enter.ignore();
+    QCoreApplication::sendEvent(window(), &enter);
+    return enter.isAccepted();
 }
 
 QObject *TestMainWindow::openPopup(const QString &name) const
@@ -605,6 +622,31 @@ void TestMainWindow::reviewOfferShownBesideAbout()
     closeAllPopups();
     QTRY_VERIFY(!about->property("visible").toBool());
     QTRY_VERIFY(window()->findChild<QObject *>("caseDropArea")->property("enabled").toBool());
+}
+
+// An archive dropped on the window goes to the import; while a popup is open
+// the window takes no drop. A refusal without an error text shows nothing.
+void TestMainWindow::droppedArchiveOnlyWithoutPopup()
+{
+    QTemporaryDir folder;
+    const QString archive = folder.filePath("case.zip");
+    QVERIFY(putFile(archive, "not a case archive"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(archive)});
+    LogCapture log;
+    callWindow("showMessage", {"Busy", "a popup is open"});
+    QTRY_VERIFY(openPopup("messagePopup"));
+    QVERIFY(!dragEnters(data));
+    closeAllPopups();
+
+    QVERIFY(dragEnters(data));
+    const QPoint middle(window()->width() / 2, window()->height() / 2);
+    QDropEvent drop(middle, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton,
+                    Qt::NoModifier);
+    QCoreApplication::sendEvent(window(), &drop);
+    QTRY_COMPARE(log.messagesContaining("selectImportCase is not available yet").size(), 1);
+    QCOMPARE(auditRecords(log.messages(), "manager_command", "selectImportCase").size(), 1);
+    QVERIFY(!openPopup("messagePopup"));
 }
 
 // A second open before a close replaces the first spinner: one close leaves
