@@ -87,7 +87,8 @@ void QuillonController::startAutomation()
     auditAction(QStringLiteral("startAutomation"));
     setStatus(tr("Taking Acquisition"));
     callWindow("openSpinner");
-    qDebug() << "AUTOMATION STARTED";
+    // An automated run leaves its mark in the log the investigator keeps.
+    qInfo() << "Automated acquisition started";
     qDebug() << m_session->userEmail();
     Case *item = addAutomationCase();
     if (!item)

@@ -161,16 +161,7 @@ void QuillonController::takeAcquisitionIntoSession()
 {
     Acquisition &acquisition = *m_runningAcquisition;
     m_session->setAcquisitionId(acquisition.uid());
-    m_session->setAcquisitionType(acquisition.typeAsString());
-    const QMap<QString, QString> &values = acquisition.metaValues;
-    m_session->setScreenCaptureDetails(
-        acquisition.type() == ScreenAcquisition
-            ? values.value(TableAcquisitionMeta::ScreenCaptureMode)
-            : QString(),
-        values.value(TableAcquisitionMeta::ScreenCaptureProcessName),
-        values.value(TableAcquisitionMeta::ScreenCaptureWindowTitle),
-        values.value(TableAcquisitionMeta::ScreenCaptureMonitorName),
-        values.value(TableAcquisitionMeta::ScreenCaptureMonitorResolution));
+    describeAcquisition(acquisition);
     m_session->setCaseId(m_selectedCase->internalId());
     qDebug().noquote() << m_storage->AcquisitionDbFile();
 }

@@ -50,7 +50,8 @@ constexpr int UpdaterTimeoutMs = 15000;
 
 QString fileHash(const QString &path)
 {
-    return QFileInfo::exists(path) ? Hash::FileChecksum(path, QCryptographicHash::Sha256) : QString();
+    return QFileInfo::exists(path) ? Hash::FileChecksum(path, QCryptographicHash::Sha256)
+                                   : QString();
 }
 
 QString dataFileUrl(const QString &name)
@@ -68,7 +69,8 @@ std::unique_ptr<QApplication> makeApplication(int &argc, char **argv)
 
 } // namespace
 
-ManagerStartup::ManagerStartup(int &argc, char **argv) : m_app(makeApplication(argc, argv))
+ManagerStartup::ManagerStartup(int &argc, char **argv)
+    : m_app(makeApplication(argc, argv))
 {
     QCoreApplication::setApplicationName(Role);
     QCoreApplication::setApplicationVersion(Version);
@@ -116,7 +118,8 @@ int ManagerStartup::run()
     m_configuration.reset(new Configuration());
     if (!loaded) {
         closeSplash();
-        criticalBox(QCoreApplication::translate("Main", "Error"), SystemVars::GetInstance()->lastError);
+        criticalBox(QCoreApplication::translate("Main", "Error"),
+                    SystemVars::GetInstance()->lastError);
         return 0;
     }
     const QString programFolder = QCoreApplication::applicationDirPath();
@@ -176,8 +179,10 @@ void ManagerStartup::loadTranslators()
 void ManagerStartup::showSplash()
 {
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_engine->rootContext()->setContextProperty(QStringLiteral("loader"), dataFileUrl("loader.gif"));
-    m_engine->rootContext()->setContextProperty(QStringLiteral("splash"), dataFileUrl("splash.gif"));
+    m_engine->rootContext()->setContextProperty(QStringLiteral("loader"),
+                                                dataFileUrl("loader.gif"));
+    m_engine->rootContext()->setContextProperty(QStringLiteral("splash"),
+                                                dataFileUrl("splash.gif"));
     m_engine->load(QUrl(QStringLiteral("qrc:/SpinnerWindow.qml")));
     if (m_engine->rootObjects().isEmpty())
         return;
@@ -211,10 +216,11 @@ bool ManagerStartup::loadDomainData()
     const bool online = m_deployment.online;
     const QString domain = m_deployment.domain;
     if (!online) {
-        const QString local = QDir(FileSystemUtil::UserDataDir).filePath(FileSystemUtil::DomainInfoFileName);
+        const QString local =
+            QDir(FileSystemUtil::UserDataDir).filePath(FileSystemUtil::DomainInfoFileName);
         FileSystemUtil::writeToBinFile(
-            local, FileSystemUtil::readFile(
-                       QDir(FileSystemUtil::InstallDataDir).filePath(FileSystemUtil::DomainInfoFileName)));
+            local, FileSystemUtil::readFile(QDir(FileSystemUtil::InstallDataDir)
+                                                .filePath(FileSystemUtil::DomainInfoFileName)));
     }
     QFutureWatcher<bool> watcher;
     QEventLoop loop;
@@ -235,13 +241,15 @@ void ManagerStartup::closeSplash()
 
 QString ManagerStartup::hardwareRefusal() const
 {
-    const HardwareGate::Machine machine =
-        HardwareGate::measure(SystemVars::GetInstance()->cloudSession, m_arguments.skipHardwareCheck);
+    const HardwareGate::Machine machine = HardwareGate::measure(
+        SystemVars::GetInstance()->cloudSession, m_arguments.skipHardwareCheck);
     qDebug() << "automate:" << m_arguments.automate;
     qDebug() << "cores: " << machine.threads;
     qDebug() << "ram: " << machine.memoryMiB;
-    const HardwareGate::Minimums minimums{m_deployment.minimumThreads, m_deployment.minimumMemoryMiB};
-    return HardwareGate::passes(machine, minimums) ? QString() : HardwareGate::refusalText(machine);
+    const HardwareGate::Minimums minimums{m_deployment.minimumThreads,
+                                          m_deployment.minimumMemoryMiB};
+    return HardwareGate::passes(machine, minimums) ? QString()
+                                                   : HardwareGate::refusalText(machine);
 }
 
 int ManagerStartup::runController()
@@ -258,9 +266,11 @@ int ManagerStartup::runController()
         m_telemetry->send(Enums::TelemetryActionTypes::Close, refusal, QString(), true);
         return HardwareRefusedExitCode;
     }
-    auto controller = std::make_unique<QuillonController>(
-        m_telemetry.data(), m_engine.get(), m_session, m_configuration.data(), m_arguments.automate);
+    // Before the controller: an automated run starts while it is made.
     ManagerLog::setLoggingEnabled(m_configuration->logEnabled());
+    auto controller = std::make_unique<QuillonController>(m_telemetry.data(), m_engine.get(),
+                                                          m_session, m_configuration.data(),
+                                                          m_arguments.automate);
     startUpdaters();
     const int result = QCoreApplication::exec();
     controller.reset();
@@ -273,10 +283,11 @@ void ManagerStartup::startUpdaters()
     const QUrl base(SystemVars::GetInstance()->content);
     const auto locations = [&sevenZip](const QString &kind) {
         return PackageLocations{FileSystemUtil::AppDataDir + QLatin1Char('/') + kind,
-                                FileSystemUtil::InstallDataDir + QLatin1Char('/') + kind, sevenZip};
+                                FileSystemUtil::InstallDataDir + QLatin1Char('/') + kind,
+                                sevenZip};
     };
-    auto *cookieConsent = new CookieConsentUpdater(locations(QStringLiteral("cookie-consent")), base,
-                                                   m_app.get(), nullptr, UpdaterTimeoutMs);
+    auto *cookieConsent = new CookieConsentUpdater(locations(QStringLiteral("cookie-consent")),
+                                                   base, m_app.get(), nullptr, UpdaterTimeoutMs);
     auto *socialMetadata = new SocialMetadataUpdater(locations(QStringLiteral("social-metadata")),
                                                      base, m_app.get(), nullptr, UpdaterTimeoutMs);
     QTimer::singleShot(0, cookieConsent, &PackageUpdater::start);

@@ -324,7 +324,7 @@ void TestManagerProgram::hardwareGate()
     if (!refused && hosted) {
         // Hosted, the window stays hidden for the whole run; the session
         // starts its automation instead.
-        QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("startAutomation"), startMs);
+        QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("Automated acquisition started"), startMs);
         run.kill();
         return;
     }

@@ -6,7 +6,9 @@
 #include "session/storage.h"
 
 #include "testfiles.h"
+#include "timestampservers.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSharedPointer>
 
@@ -19,7 +21,8 @@ std::unique_ptr<Acquisition> load(Storage &storage, const QString &acquisitionId
     const QSharedPointer<Storage> shared(&storage, [](Storage *) {});
     Case owner;
     database->GetAcquisitions(&owner, shared, true, true);
-    return std::unique_ptr<Acquisition>(qobject_cast<Acquisition *>(owner.acquisitions().value(0)));
+    return std::unique_ptr<Acquisition>(
+        qobject_cast<Acquisition *>(owner.acquisitions().value(0)));
 }
 
 bool finalize(SessionInfo &session, Storage &storage, Acquisition &acquisition, bool timestamp,
@@ -38,11 +41,12 @@ bool packageAndFinalize(SessionInfo &session, Storage &storage, const QString &a
     Acquisition::ArchiveValidationToken token;
     if (Acquisition::TryCreateHashList(storage.AcquisitionTreeFile(), true,
                                        Acquisition::HashListProgress(), nullptr)
-        && Acquisition::CreateArchive(&storage, Acquisition::ArchiveProgress(), &token,
-                                      QString(), nullptr))
+        && Acquisition::CreateArchive(&storage, Acquisition::ArchiveProgress(), &token, QString(),
+                                      nullptr))
         return finalize(session, storage, *acquisition, timestamp, &token);
     const QString summary = storage.AcquisitionDirecotry() + FileInfo::SummarySuffix;
-    return QFileInfo::exists(summary) && finalize(session, storage, *acquisition, timestamp, nullptr);
+    return QFileInfo::exists(summary)
+           && finalize(session, storage, *acquisition, timestamp, nullptr);
 }
 
 QStringList hashListFaults(const QString &hashList, const QStringList &folders, int *checked)
@@ -51,7 +55,8 @@ QStringList hashListFaults(const QString &hashList, const QStringList &folders, 
     lines.removeAll(QString());
     *checked = 0;
     if (lines.isEmpty()
-        || !lines.takeFirst().startsWith(QLatin1String("Full Path & Filename\tCreated Time UTC\t")))
+        || !lines.takeFirst().startsWith(
+            QLatin1String("Full Path & Filename\tCreated Time UTC\t")))
         return {QStringLiteral("no hash list header in %1").arg(hashList)};
     QStringList faults;
     QStringList files;
@@ -82,6 +87,31 @@ QStringList hashListFaults(const QString &hashList, const QStringList &folders, 
             faults << QStringLiteral("digest differs: %1").arg(files[i]);
     }
     *checked = int(files.size());
+    return faults;
+}
+
+QStringList packageFaults(const QString &caseFolder, const QString &acquisitionId,
+                          const QString &archive, const QString &workFolder,
+                          const TimestampServers &timestamps)
+{
+    if (sevenZip({QStringLiteral("t"), archive}) != 0)
+        return {QStringLiteral("the archive does not test sound: ") + archive};
+    const QString extracted = QDir(workFolder).filePath(acquisitionId);
+    if (sevenZip({QStringLiteral("x"), QStringLiteral("-o") + extracted, archive}) != 0)
+        return {QStringLiteral("the archive does not extract: ") + archive};
+    int checked = 0;
+    QStringList faults = hashListFaults(extracted + '/' + acquisitionId + "-hashlist.txt",
+                                        {extracted + '/'}, &checked);
+    if (checked == 0)
+        faults << QStringLiteral("the hash list names no file");
+    const QString stem = caseFolder + '/' + acquisitionId;
+    if (QFileInfo(stem + "-report.pdf").size() <= 0)
+        faults << QStringLiteral("no report beside the archive");
+    const QString summary = stem + "-summary.json";
+    if (!QFileInfo::exists(summary))
+        faults << QStringLiteral("no summary beside the archive");
+    else if (!timestamps.verifiedByOpenssl(summary, summary + ".tsr"))
+        faults << QStringLiteral("the summary's time stamp does not verify");
     return faults;
 }
 

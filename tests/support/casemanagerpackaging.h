@@ -9,6 +9,7 @@
 
 class SessionInfo;
 class Storage;
+class TimestampServers;
 
 // The case manager's side of a finished acquisition: it loads the acquisition
 // from its database and packages it (hash list, archive, finalisation) on the
@@ -30,5 +31,13 @@ bool packageAndFinalize(SessionInfo &session, Storage &storage, const QString &a
 // leaves out stays in the acquisition folder). The faults found; the number of
 // files checked in checked.
 QStringList hashListFaults(const QString &hashList, const QStringList &folders, int *checked);
+
+// What a reviewer finds wrong with a packaged acquisition of a case folder:
+// its archive must test sound and extract (below workFolder), its hash list
+// match the files it holds, the report and summary lie beside it and the
+// summary's time stamp verify against the authority. Empty when nothing.
+QStringList packageFaults(const QString &caseFolder, const QString &acquisitionId,
+                          const QString &archive, const QString &workFolder,
+                          const TimestampServers &timestamps);
 
 } // namespace CaseManagerPackaging

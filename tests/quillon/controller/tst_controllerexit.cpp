@@ -569,19 +569,9 @@ void TestControllerExit::failureKeepsSources()
 // and summary lie beside it and the summary's time stamp verifies.
 void TestControllerExit::reviewPackage(const QString &id, const QString &archive)
 {
-    QCOMPARE(sevenZip({"t", archive}), 0);
-    const QString extracted = m_work.filePath(id);
-    QCOMPARE(sevenZip({"x", "-o" + extracted, archive}), 0);
-    int checked = 0;
-    const QStringList faults = CaseManagerPackaging::hashListFaults(
-        extracted + '/' + id + "-hashlist.txt", {extracted + '/'}, &checked);
+    const QStringList faults = CaseManagerPackaging::packageFaults(
+        m_harness->folder()->caseFolder(CaseId), id, archive, m_work.path(), m_timestamps);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-    QVERIFY(checked > 0);
-    const QString caseFolder = m_harness->folder()->caseFolder(CaseId);
-    QVERIFY(QFileInfo(caseFolder + '/' + id + "-report.pdf").size() > 0);
-    const QString summary = caseFolder + '/' + id + "-summary.json";
-    QVERIFY(QFileInfo::exists(summary));
-    QVERIFY(m_timestamps.verifiedByOpenssl(summary, summary + ".tsr"));
 }
 
 int main(int argc, char **argv)

@@ -681,8 +681,10 @@ void TestMainWindow::batchCountdownAndEscape()
     QVERIFY(buttonShowing(batch, "CANCEL"));
     QTRY_VERIFY(buttonShowing(batch, "Cancel (1)"));
     QTRY_VERIFY(buttonShowing(batch, "Cancel (0)"));
-    QTRY_COMPARE_WITH_TIMEOUT(
-        log.messagesContaining("continueBatchNext is not available yet").size(), 1, 10000);
+    const auto continued = [&log] {
+        return auditRecords(log.messages(), "manager_command", "continueBatchNext").size();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(continued(), 1, 10000);
     closeAllPopups();
 
     callWindow("showBatchGui", {"PROCESSED 1 of 2 next url: https://127.0.0.1/next"});
@@ -690,8 +692,8 @@ void TestMainWindow::batchCountdownAndEscape()
     QPointer<QObject> shown(batch);
     QVERIFY(pressEscape(batch));
     QTRY_VERIFY(!shown);
-    QCOMPARE(log.messagesContaining("continueBatchNext is not available yet").size(), 1);
-    QVERIFY(log.messagesContaining("clearBatch").isEmpty());
+    QCOMPARE(continued(), 1);
+    QVERIFY(auditRecords(log.messages(), "manager_command", "clearBatch").isEmpty());
     QCOMPARE(window()->property("modalPopupCount").toInt(), 0);
 }
 

@@ -251,19 +251,10 @@ QList<LocalHttpServer::Request> TestWebAcquisition::newAcquisitionEvents() const
 void TestWebAcquisition::reviewPackage(const QString &id)
 {
     const QString caseFolder = m_harness->folder()->caseFolder(CaseId);
-    const QString archive = caseFolder + '/' + id + Storage::archiveSuffix;
-    QCOMPARE(sevenZip({"t", archive}), 0);
-    const QString extracted = m_home.filePath(id);
-    QCOMPARE(sevenZip({"x", "-o" + extracted, archive}), 0);
-    int checked = 0;
-    const QStringList faults = CaseManagerPackaging::hashListFaults(
-        extracted + '/' + id + "-hashlist.txt", {extracted + '/'}, &checked);
+    const QStringList faults = CaseManagerPackaging::packageFaults(
+        caseFolder, id, caseFolder + '/' + id + Storage::archiveSuffix, m_home.path(),
+        m_timestamps);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-    QVERIFY(checked > 0);
-    QVERIFY(QFileInfo(caseFolder + '/' + id + "-report.pdf").size() > 0);
-    const QString summary = caseFolder + '/' + id + "-summary.json";
-    QVERIFY(QFileInfo::exists(summary));
-    QVERIFY(m_timestamps.verifiedByOpenssl(summary, summary + ".tsr"));
 }
 
 int main(int argc, char **argv)
