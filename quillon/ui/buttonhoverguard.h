@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QWindow>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -48,7 +49,9 @@ private:
     void endSuppression();
 
     QPointer<QQuickItem> m_target;
-    QPointer<QQuickWindow> m_window;
+    // Held as a plain window: its events still come while the Qt Quick part
+    // of it is already destroyed.
+    QPointer<QWindow> m_window;
     QPointF m_lastPosition;
     bool m_hovered = false;
     bool m_suppressed = false;
