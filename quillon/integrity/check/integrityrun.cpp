@@ -86,8 +86,10 @@ bool checkCasePackage(Run &run, Record &caseRecord, QString *packagesFolder)
     const QString archive = QDir(outer).filePath(request.caseId + ArchiveSuffix);
     checkFile(archive, request.casePackage.size, request.casePackage.hashes, caseRecord,
               run.cancel, run.progress);
-    checkSummaryStamp(QDir(outer).filePath(request.caseId + SummarySuffix),
-                      uniqueSubfolder(run.folder), caseRecord);
+    const QString summary = QDir(outer).filePath(request.caseId + SummarySuffix);
+    checkSummaryStamp(summary, uniqueSubfolder(run.folder), caseRecord);
+    checkSummaryReceipt(QDir(outer).filePath(request.caseId + BlockChain::RawFileSuffix), summary,
+                        caseRecord);
     checkSummary(outer, request.caseId, caseRecord, run.cancel, run.progress);
     const QString inner = uniqueSubfolder(run.folder);
     if (!extract(run.program, archive, inner, {}, caseRecord, run.cancel, run.progress))

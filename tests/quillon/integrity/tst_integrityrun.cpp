@@ -2,6 +2,7 @@
 
 #include "sevenzip/sevenzipprocess.h"
 #include "timestamping/blockchain.h"
+#include "timestamping/blockchainreceipt.h"
 #include "timestamping/timestamprequestoptions.h"
 
 #include "acquisitionfixture.h"
@@ -17,6 +18,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <sys/mount.h>
 
@@ -74,6 +77,8 @@ private slots:
     void evidencePackages();
     void closedCase_data();
     void closedCase();
+    void closedCaseReceipt_data();
+    void closedCaseReceipt();
     void sealedByThePackaging();
     void runFolderNotRemovable();
     void sevenZipMissing();
@@ -83,8 +88,18 @@ private:
     PackageRecord seal(const QString &id, const SealedPackages::Files &files,
                        const QString &list = QString(), bool stamped = true);
     Request request(const QList<PackageRecord> &acquisitions) const;
+    Request closedRequest(const PackageRecord &acquisition,
+                          const SealedPackages::ArchiveIdentity &casePackage,
+                          bool wholeCase) const;
     // A served receipt naming digest, beside the library's placeholder.
+    static QByteArray receipt(const QString &id, const QString &digest);
     bool writeReceipt(const QString &id, const QString &digest);
+    // The closed case's package beside its folder: the case archive holding
+    // the acquisition's, the stamped summary and, when given, the receipt
+    // made for the summary's digest.
+    SealedPackages::ArchiveIdentity sealClosedCase(
+        const QString &password,
+        const std::function<QByteArray(const QString &digest)> &receiptFor = {});
     QString caseFolder() const { return m_dir->filePath("C-1"); }
     QString inCase(const QString &name) const { return QDir(caseFolder()).filePath(name); }
 
@@ -138,8 +153,9 @@ PackageRecord TestIntegrityRun::seal(const QString &id, const SealedPackages::Fi
     return {id, identity.size, identity.digests};
 }
 
-bool TestIntegrityRun::writeReceipt(const QString &id, const QString &digest)
+QByteArray TestIntegrityRun::receipt(const QString &id, const QString &digest)
 {
+    // As the service answers, kept whole: its status beside the transactions.
     const QJsonObject served{{"BlockchainName", "Chain"},
                              {"TransactionID", "0xab"},
                              {"EvidenceID", id},
@@ -148,8 +164,49 @@ bool TestIntegrityRun::writeReceipt(const QString &id, const QString &digest)
                                   {"TransactionID", "off"},
                                   {"EvidenceID", ""},
                                   {"SubmittedHash", ""}};
-    return writeFile(inCase(id + BlockChain::RawFileSuffix),
-                     QJsonDocument(QJsonObject{{"res0", served}, {"res1", placeholder}}).toJson());
+    return QJsonDocument(QJsonObject{{"Status", "ok"}, {"res0", served}, {"res1", placeholder}})
+        .toJson();
+}
+
+bool TestIntegrityRun::writeReceipt(const QString &id, const QString &digest)
+{
+    return writeFile(inCase(id + BlockChain::RawFileSuffix), receipt(id, digest));
+}
+
+SealedPackages::ArchiveIdentity TestIntegrityRun::sealClosedCase(
+    const QString &password, const std::function<QByteArray(const QString &)> &receiptFor)
+{
+    const SealedPackages::Files inner{{"A-1-archive.zip", readFile(inCase("A-1-archive.zip"))}};
+    const QString staging = m_dir->filePath("closed");
+    const QString caseArchive = QDir(staging).filePath("C-1-archive.zip");
+    if (!SealedPackages::pack(caseArchive, inner, "C-1", SealedPackages::hashList(inner)))
+        return {};
+    const SealedPackages::ArchiveIdentity identity = SealedPackages::identity(caseArchive);
+    const QString summary = QDir(staging).filePath("C-1-summary.json");
+    if (!SealedPackages::writeSummary(staging, "C-1", identity)
+        || !SealedPackages::stamp(summary, m_tsa))
+        return {};
+    SealedPackages::Files package;
+    for (const char *name :
+         {"C-1-archive.zip", "C-1-summary.json", "C-1-summary.json.tsq", "C-1-summary.json.tsr"})
+        package.insert(name, readFile(QDir(staging).filePath(name)));
+    if (receiptFor)
+        package.insert("C-1" + BlockChain::RawFileSuffix, receiptFor(sha256sum(summary)));
+    if (!SealedPackages::pack(caseFolder() + ".zip", package, "C-1", {}, password))
+        return {};
+    return identity;
+}
+
+Request TestIntegrityRun::closedRequest(const PackageRecord &acquisition,
+                                        const SealedPackages::ArchiveIdentity &casePackage,
+                                        bool wholeCase) const
+{
+    Request closed = request({acquisition});
+    closed.caseClosed = true;
+    closed.checkCasePackage = wholeCase;
+    closed.wholeCase = wholeCase;
+    closed.casePackage = {"C-1", casePackage.size, casePackage.digests};
+    return closed;
 }
 
 Request TestIntegrityRun::request(const QList<PackageRecord> &acquisitions) const
@@ -434,25 +491,10 @@ void TestIntegrityRun::closedCase()
     QFETCH(bool, wrongCaseDigest);
     QFETCH(QStringList, records);
     const PackageRecord acquisition = seal("A-1", Content);
-    const SealedPackages::Files inner{{"A-1-archive.zip", readFile(inCase("A-1-archive.zip"))}};
-    const QString staging = m_dir->filePath("closed");
-    const QString caseArchive = QDir(staging).filePath("C-1-archive.zip");
-    QVERIFY(SealedPackages::pack(caseArchive, inner, "C-1", SealedPackages::hashList(inner)));
-    const SealedPackages::ArchiveIdentity identity = SealedPackages::identity(caseArchive);
-    QVERIFY(SealedPackages::writeSummary(staging, "C-1", identity));
-    const QString summary = QDir(staging).filePath("C-1-summary.json");
-    QVERIFY(SealedPackages::stamp(summary, m_tsa));
-    SealedPackages::Files package;
-    for (const char *name :
-         {"C-1-archive.zip", "C-1-summary.json", "C-1-summary.json.tsq", "C-1-summary.json.tsr"})
-        package.insert(name, readFile(QDir(staging).filePath(name)));
-    QVERIFY(SealedPackages::pack(caseFolder() + ".zip", package, "C-1", {}, packagePassword));
-    Request closed = request({acquisition});
-    closed.caseClosed = true;
-    closed.checkCasePackage = wholeCase;
-    closed.wholeCase = wholeCase;
+    const SealedPackages::ArchiveIdentity identity = sealClosedCase(packagePassword);
+    QVERIFY(identity.size > 0);
+    Request closed = closedRequest(acquisition, identity, wholeCase);
     closed.password = givenPassword;
-    closed.casePackage = {"C-1", identity.size, identity.digests};
     if (wrongCaseDigest)
         closed.casePackage.hashes["MD5"] = QString(32, 'e');
     const Result result = run(closed, m_cancel, {}, {}, {}, {});
@@ -462,6 +504,50 @@ void TestIntegrityRun::closedCase()
     QCOMPARE(published, records);
     if (!givenPassword.isEmpty() && givenPassword != packagePassword)
         QCOMPARE(result.records[0].details[0].code, QString("password"));
+}
+
+void TestIntegrityRun::closedCaseReceipt_data()
+{
+    QTest::addColumn<QByteArray>("receipt"); // "DIGEST" stands for the summary's
+    QTest::addColumn<bool>("altered");
+    QTest::newRow("none") << QByteArray() << false;
+    QTest::newRow("served for the summary") << receipt("C-1", "DIGEST") << false;
+    QTest::newRow("the library's failure form")
+        << BlockChainReceipt::failure("timeout", "no answer", "C-1", QString(64, 'f')).toUtf8()
+        << false;
+    QTest::newRow("naming another digest") << receipt("C-1", QString(64, 'd')) << true;
+    QTest::newRow("not JSON") << QByteArray("{\"res0\": {\"SubmittedHash\": \"DIG") << true;
+    QTest::newRow("a transaction that is no object")
+        << QByteArray("{\"res0\": \"DIGEST\"}") << true;
+}
+
+// The receipt beside the closed case's summary inside its package must be
+// about that summary; the service's failure leaves it out or in failure form.
+void TestIntegrityRun::closedCaseReceipt()
+{
+    QFETCH(QByteArray, receipt);
+    QFETCH(bool, altered);
+    const PackageRecord acquisition = seal("A-1", Content);
+    std::function<QByteArray(const QString &)> receiptFor;
+    if (!receipt.isEmpty())
+        receiptFor = [&](const QString &digest) {
+            return QByteArray(receipt).replace("DIGEST", digest.toLatin1());
+        };
+    const SealedPackages::ArchiveIdentity identity = sealClosedCase({}, receiptFor);
+    QVERIFY(identity.size > 0);
+    const Result result =
+        run(closedRequest(acquisition, identity, true), m_cancel, {}, {}, {}, {});
+    QCOMPARE(result.records.size(), 2);
+    const Record &record = result.records[0];
+    QCOMPARE(record.id, QString("C-1"));
+    QStringList found;
+    for (const Detail &detail : record.details)
+        found << detail.code + " " + QFileInfo(detail.path).fileName() + " " + detail.message;
+    QCOMPARE(found, altered
+                        ? QStringList{"hash-mismatch C-1-summary-json-timestamp.json blockchain"}
+                        : QStringList());
+    QCOMPARE(record.state, altered ? int(Altered) : int(Verified));
+    QCOMPARE(result.records[1].state, int(Verified));
 }
 
 // An acquisition packaged, sealed and stamped by the landed packaging verifies
