@@ -3,14 +3,14 @@
 #include "sevenzip/sevenzipprocess.h"
 #include "timestamping/blockchain.h"
 #include "timestamping/blockchainreceipt.h"
-#include "timestamping/timestamprequestoptions.h"
 
 #include "acquisitionfixture.h"
 #include "fullfilesystem.h"
-#include "casemanagerpackaging.h"
+#include "sealedacquisition.h"
 #include "sealedpackages.h"
 #include "testfiles.h"
 #include "testtsa.h"
+#include "timestampservers.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +79,7 @@ private slots:
     void closedCase();
     void closedCaseReceipt_data();
     void closedCaseReceipt();
+    void sealedByThePackaging_data();
     void sealedByThePackaging();
     void runFolderNotRemovable();
     void sevenZipMissing();
@@ -104,7 +105,9 @@ private:
     QString inCase(const QString &name) const { return QDir(caseFolder()).filePath(name); }
 
     std::unique_ptr<FullFileSystem> m_namespace; // a private mount namespace
-    TestTsa m_tsa;
+    QTemporaryDir m_work;        // the authority's tools in "ts", the current folder
+    TimestampServers m_services; // the default authority and blockchain service
+    TestTsa &m_tsa = m_services.tsa();
     TestTsa m_foreignTsa;
     std::unique_ptr<QTemporaryDir> m_dir;
     CancelFlag m_cancel{false};
@@ -114,10 +117,8 @@ void TestIntegrityRun::initTestCase()
 {
     // Entered before any thread starts.
     m_namespace = std::make_unique<FullFileSystem>();
-    QVERIFY(m_tsa.setUp());
+    QVERIFY(m_services.setUp(m_work.path()));
     QVERIFY(m_foreignTsa.setUp());
-    // Replies are checked against the deployment's authority.
-    TimestampRequestOptions::DefaultToolDirectory = m_tsa.toolDirectory();
 }
 
 void TestIntegrityRun::init()
@@ -550,36 +551,55 @@ void TestIntegrityRun::closedCaseReceipt()
     QCOMPARE(result.records[1].state, int(Verified));
 }
 
-// An acquisition packaged, sealed and stamped by the landed packaging verifies
-// clean, and reads altered once a byte of its archive changes.
+void TestIntegrityRun::sealedByThePackaging_data()
+{
+    QTest::addColumn<QString>("altered"); // below the case folder; "" for none
+    QTest::addColumn<QString>("finding"); // code and file name
+    QTest::newRow("intact") << ""
+                            << "";
+    QTest::newRow("a byte of the archive") << "A-20261216-101600000UTC-archive.zip"
+                                           << "hash-mismatch A-20261216-101600000UTC-archive.zip";
+    // The second package holds only its required members: its stamps are
+    // kept beside it, named by the acquisition's list.
+    QTest::newRow("a kept stamp of an evidence")
+        << "A-20261216-101600000UTC/Evidences/E-20261216-101800000UTC-summary.json.tsr"
+        << "hash-mismatch E-20261216-101800000UTC-summary.json.tsr";
+}
+
+// An acquisition with its evidence packages and receipt, packaged, sealed
+// and stamped by the landed packaging, verifies clean; a changed byte of what
+// it sealed reads altered.
 void TestIntegrityRun::sealedByThePackaging()
 {
-    AcquisitionFixture f;
-    QVERIFY(f.write("Report.pdf", "report bytes"));
-    QVERIFY(f.write("Artifacts/page.html", "<html></html>"));
-    TimestampRequestOptions::DefaultUrl = m_tsa.url();
-    Acquisition::ArchiveValidationToken token;
-    QVERIFY(f.package(&token));
-    QVERIFY(CaseManagerPackaging::finalize(f.session, *f.storage, f.acquisition, true, &token));
-    const QString caseFolder = f.storage->CaseDirecotry();
-    const QString id = f.acquisition.uid();
+    QFETCH(QString, altered);
+    QFETCH(QString, finding);
+    SealedAcquisition sealed;
+    QVERIFY2(sealed.failure().isEmpty(), qPrintable(sealed.failure()));
+    QVERIFY(sealed.seal());
+    const QString caseFolder = sealed.fixture.storage->CaseDirecotry();
+    const QString id = sealed.fixture.acquisition.uid();
     const QString archive = QDir(caseFolder).filePath(id + "-archive.zip");
     QVERIFY2(QFileInfo::exists(archive), qPrintable(QDir(caseFolder).entryList().join(", ")));
+    QVERIFY(QFileInfo(sealed.fixture.folder() + BlockChain::RawFileSuffix).size() > 0);
     const SealedPackages::ArchiveIdentity identity = SealedPackages::identity(archive);
-    Request sealed = request({{id, identity.size, identity.digests}});
-    sealed.caseId = AcquisitionFixture::CaseId;
-    sealed.caseDirectory = caseFolder;
-    Result result = run(sealed, m_cancel, {}, {}, {}, {});
+    Request sealedRequest = request({{id, identity.size, identity.digests}});
+    sealedRequest.caseId = AcquisitionFixture::CaseId;
+    sealedRequest.caseDirectory = caseFolder;
+    if (!altered.isEmpty()) {
+        const QString path = QDir(caseFolder).filePath(altered);
+        QByteArray bytes = readFile(path);
+        QVERIFY(!bytes.isEmpty());
+        bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 1);
+        QVERIFY(writeFile(path, bytes));
+    }
+    const Result result = run(sealedRequest, m_cancel, {}, {}, {}, {});
     QCOMPARE(result.records.size(), 1);
     QStringList found;
     for (const Detail &detail : result.records[0].details)
-        found << detail.code + " " + detail.path + " " + detail.message;
-    QVERIFY2(result.records[0].details.isEmpty(), qPrintable(found.join("; ")));
-    QByteArray bytes = readFile(archive);
-    bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 1);
-    QVERIFY(writeFile(archive, bytes));
-    result = run(sealed, m_cancel, {}, {}, {}, {});
-    QCOMPARE(result.records[0].state, int(Altered));
+        found << detail.code + " " + QFileInfo(detail.path).fileName();
+    QVERIFY2(finding.isEmpty() ? found.isEmpty() : found.contains(finding),
+             qPrintable(found.join("; ")));
+    QCOMPARE(result.records[0].state, finding.isEmpty() ? int(Verified) : int(Altered));
 }
 
 // A mount inside the run's folder keeps it from being removed; the records
