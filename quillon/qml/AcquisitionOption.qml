@@ -42,6 +42,8 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         onCheckedChanged: if (!row.writesOnClickOnly) row.write()
+        // The write unticks the property too, and it stays so once enabled.
+        onEnabledChanged: if (!enabled && row.untickedWhileDisabled) checked = false
         onClicked: {
             if (row.writesOnClickOnly)
                 row.write()
@@ -54,7 +56,6 @@ Item {
         property: "checked"
         when: row.bound && row.acquisition !== null && row.field !== ""
         value: row.acquisition !== null && row.field !== "" && !!row.acquisition[row.field]
-               && (!row.untickedWhileDisabled || check.enabled)
         restoreMode: Binding.RestoreNone
     }
 

@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -106,6 +107,41 @@ bool AcquisitionFormDriver::hover(QQuickItem *target) const
     return true;
 }
 
+bool AcquisitionFormDriver::reveal(QQuickItem *target) const
+{
+    QQuickItem *viewport = item(QStringLiteral("acquisitionFormViewport"));
+    if (!target || !viewport)
+        return false;
+    const auto inView = [&] {
+        const QRectF shown = viewport->mapRectToScene(viewport->boundingRect());
+        const QRectF place = target->mapRectToScene(target->boundingRect());
+        return shown.contains(place);
+    };
+    // Beside the scroll bar, where no field takes the wheel.
+    const QPointF centre = viewport->mapToScene(
+        QPointF(viewport->width() - 16, viewport->height() / 2));
+    for (int turn = 0; turn < 20 && !inView(); ++turn) {
+        const bool below = target->mapToScene(QPointF(0, 0)).y() > centre.y();
+        QWheelEvent wheel(centre, m_window->mapToGlobal(centre), QPoint(),
+                          QPoint(0, below ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        // Flickable takes the speed of the wheel from the time stamps.
+        static ulong stamp = 0;
+        stamp += 500;
+        wheel.setTimestamp(stamp);
+        QCoreApplication::sendEvent(m_window, &wheel);
+        const qreal before = viewport->property("contentY").toReal();
+        // The view moves at once or follows a short flick; either way it settles.
+        if (!QTest::qWaitFor([&] {
+                return inView() || viewport->property("contentY").toReal() != before;
+            }, 1000))
+            return false;
+        if (!QTest::qWaitFor([&] { return !viewport->property("moving").toBool(); }, 2000))
+            return false;
+    }
+    return inView();
+}
+
 void AcquisitionFormDriver::type(const QString &text) const
 {
     for (const QChar character : text)
@@ -140,12 +176,15 @@ QString AcquisitionFormDriver::rowText(QQuickItem *row)
     return row ? row->property("optionText").toString() : QString();
 }
 
-QJsonObject AcquisitionFormDriver::savedConfiguration()
+QByteArray AcquisitionFormDriver::savedConfigurationText()
 {
     QFile file(ConfigurationFile::userPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object().value("configuration").toObject();
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QJsonObject AcquisitionFormDriver::savedConfiguration()
+{
+    return QJsonDocument::fromJson(savedConfigurationText()).object().value("configuration").toObject();
 }
 
 bool AcquisitionFormDriver::grab(const QString &name) const

@@ -32,6 +32,9 @@ public:
     bool click(QQuickItem *target) const;
     bool clickAt(QQuickItem *target, qreal x, qreal y) const;
     bool hover(QQuickItem *target) const;
+    // Turns the wheel over the form's viewport until the item lies wholly in
+    // it; false when it does not come into view.
+    bool reveal(QQuickItem *target) const;
     // Keys for each character of the text, to the item holding the focus.
     void type(const QString &text) const;
     // The rows of the combo box's open list, in order.
@@ -43,6 +46,7 @@ public:
 
     // The settings file as written now.
     static QJsonObject savedConfiguration();
+    static QByteArray savedConfigurationText();
     bool grab(const QString &name) const;
 
 private:
