@@ -78,6 +78,7 @@ private slots:
     void torUnticksAutomaticTests();
     void cookieConsentAction();
     void dohWritesOnlyOnOk();
+    void dohRefusesBadServers();
     void escapeAndOutsideClicksKeepForm();
     void withoutCaptureProgram();
 
@@ -102,6 +103,7 @@ void TestAcquisitionForm::initTestCase()
     QVERIFY(m_harness->start());
     QVERIFY(window());
     QTRY_VERIFY(window()->isExposed());
+    QCOMPARE(QGuiApplication::screens().size(), 2);
     controller()->addProxy("Shop proxy", "203.0.113.20", "8080", "shopper", StoredPassword,
                            "SOCKS", "Italy", "203.0.113.7");
     controller()->addProxy("Bare proxy", "203.0.113.30", "1080", "", "", "HTTP", "", "");
@@ -361,6 +363,7 @@ void TestAcquisitionForm::passwordVisibility_data()
 void TestAcquisitionForm::passwordVisibility()
 {
     QFETCH(QString, how);
+    LogCapture log;
     QVERIFY(openForm());
     QQuickItem *field = m_form->item("acquisitionSecureDownloadPassword");
     QQuickItem *eye = m_form->item("acquisitionSecureDownloadPasswordVisibility");
@@ -394,6 +397,7 @@ void TestAcquisitionForm::passwordVisibility()
     QVERIFY(m_form->click(m_form->item("acquisitionFormCancel")));
     QTRY_VERIFY(!m_form->isOpen());
     QCOMPARE(field->property("passwordVisible").toBool(), false);
+    QVERIFY(log.messagesContaining("Secret-1").isEmpty());
 }
 
 void TestAcquisitionForm::batchIgnoresSecureDownload()
@@ -748,6 +752,38 @@ void TestAcquisitionForm::dohWritesOnlyOnOk()
     QVERIFY(m_form->isOpen());
 }
 
+// A secure choice whose servers fail the check: the main window says so and
+// the dialog stays open with nothing written.
+void TestAcquisitionForm::dohRefusesBadServers()
+{
+    QVERIFY(openForm());
+    QObject *acquisition = m_form->acquisition();
+    Configuration *settings = m_harness->configuration();
+    const QString servers = settings->dohServers();
+    const QString acquisitionServers = acquisition->property("dnsOverHttpsServers").toString();
+    QVERIFY(m_form->click(m_form->item("acquisitionFormDoH")));
+    QObject *dialog = nullptr;
+    QTRY_VERIFY((dialog = m_form->popup("dohDialog")));
+    QVERIFY(m_form->click(m_form->popupItem(dialog, "dohSecureWithFallback")));
+    QQuickItem *list = m_form->popupItem(dialog, "dohServers");
+    QVERIFY(m_form->click(list));
+    QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window(), Qt::Key_Backspace);
+    m_form->type("ftp://127.0.0.1/dns");
+    QVERIFY(!controller()->checkDoH("ftp://127.0.0.1/dns"));
+    QVERIFY(m_form->click(m_form->popupItem(dialog, "dohOk")));
+    QObject *message = nullptr;
+    QTRY_VERIFY((message = m_form->popup("messagePopup")));
+    QCOMPARE(message->property("errorTitle").toString(), QString("ATTENTION"));
+    QCOMPARE(message->property("errorDescription").toString(),
+             QString("DoH setting error, please check Your servers!"));
+    QVERIFY(m_form->grab("acquisition-form-doh-refused"));
+    QVERIFY(dialog->property("opened").toBool());
+    QCOMPARE(settings->dohServers(), servers);
+    QCOMPARE(acquisition->property("dnsOverHttpsServers").toString(), acquisitionServers);
+    QMetaObject::invokeMethod(message, "close");
+}
+
 void TestAcquisitionForm::escapeAndOutsideClicksKeepForm()
 {
     QVERIFY(openForm());
@@ -756,9 +792,11 @@ void TestAcquisitionForm::escapeAndOutsideClicksKeepForm()
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, QPoint(1200, 400));
     // Both reach the form before the cancel button's click does.
     QSignalSpy closed(m_form->form(), SIGNAL(closed()));
+    QSignalSpy ok(m_form->form(), SIGNAL(onOk()));
     QVERIFY(m_form->isOpen());
     QVERIFY(m_form->click(m_form->item("acquisitionFormCancel")));
     QTRY_COMPARE(closed.size(), 1);
+    QCOMPARE(ok.size(), 0);
 }
 
 // Without the capture program the traffic switch is off, disabled and says
