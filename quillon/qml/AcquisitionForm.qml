@@ -311,6 +311,7 @@ Popup {
                             Layout.alignment: Qt.AlignTop
                             model: configuration ? configuration.agents : []
                             currentIndex: 0
+                            contentItem: QuillonUi.FormComboText { box: agentCombo }
                             delegate: QuillonUi.FormListOption {
                                 box: agentCombo
                                 rowIndex: index

@@ -117,6 +117,7 @@ ColumnLayout {
             currentIndex: 0
             enabled: !useAllProxies.checked && !tor.checked
             displayText: route.entryText(currentEntry)
+            contentItem: QuillonUi.FormComboText { box: proxyCombo }
             delegate: QuillonUi.FormListOption {
                 box: proxyCombo
                 rowIndex: index

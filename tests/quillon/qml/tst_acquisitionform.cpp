@@ -1,7 +1,9 @@
 #include "acquisitionformdriver.h"
 
 #include "casemanagerharness.h"
+#include "localhttpserver.h"
 #include "logcapture.h"
+#include "quickitemsearch.h"
 #include "testfiles.h"
 #include "xvfbtestmain.h"
 
@@ -834,6 +836,27 @@ void TestAcquisitionForm::withoutCaptureProgram()
     QTRY_COMPARE(m_form->listRows().size(), 2);
     QCOMPARE(AcquisitionFormDriver::rowText(m_form->listRows().at(0)), QString("No proxy"));
     QCOMPARE(AcquisitionFormDriver::rowText(m_form->listRows().at(1)), QString("I2P + Internet"));
+    QTest::keyClick(window(), Qt::Key_Escape);
+    QTRY_VERIFY(m_form->listRows().isEmpty());
+    // A stored name with markup shows as typed, in the list and in the box,
+    // and loads nothing.
+    LocalHttpServer server;
+    QVERIFY(server.listen());
+    const QString marked = "<img src=\"" + server.url("/pixel.png") + "\"><b>Marked</b>";
+    controller()->addProxy(marked, "203.0.113.40", "8080", "", "", "HTTP", "", "");
+    // The list takes the stored proxies a moment later.
+    QQuickItem *box = m_form->item("acquisitionProxyCombo");
+    QVERIFY(m_form->click(box));
+    QTRY_COMPARE(m_form->listRows().size(), 3);
+    QCOMPARE(AcquisitionFormDriver::rowText(m_form->listRows().at(1)), marked);
+    QVERIFY(m_form->grab("acquisition-form-marked-list"));
+    QVERIFY(m_form->click(m_form->listRows().at(1)));
+    QTRY_COMPARE(box->property("currentIndex").toInt(), 1);
+    QQuickItem *shown = findQuickItem(box, "formComboText");
+    QVERIFY(shown);
+    QCOMPARE(shown->property("text").toString(), marked);
+    QVERIFY(m_form->grab("acquisition-form-marked-proxy"));
+    QVERIFY(server.requests().isEmpty());
 }
 
 int main(int argc, char *argv[])
