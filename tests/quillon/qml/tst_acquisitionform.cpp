@@ -12,6 +12,7 @@
 
 #include "foundation/proxy.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QColor>
 #include <QJsonArray>
@@ -175,7 +176,20 @@ void TestAcquisitionForm::openingShowsDefaults()
              QString("Ada Byron"));
     QCOMPARE(m_form->item("acquisitionContentLanguageInput")->property("text").toString(),
              QString("en-US"));
+    // 900 wide in a 1250-pixel window, centred; the body is taller than the
+    // window leaves, so its scroll bar shows.
+    QObject *form = m_form->form();
+    QCOMPARE(form->property("width").toReal(), 900.0);
+    QCOMPARE(form->property("x").toReal(), qreal(qRound((window()->width() - 900) / 2.0)));
+    QCOMPARE(form->property("height").toReal(), window()->height() - 48.0);
+    QCOMPARE(m_form->item("acquisitionFormFooter")->height(), 36.0);
+    QQuickItem *viewport = m_form->item("acquisitionFormViewport");
+    QVERIFY(viewport->property("contentHeight").toReal() > viewport->height());
+    QVERIFY(m_form->item("acquisitionFormScrollBar")->isVisible());
     QVERIFY(m_form->grab("acquisition-form-opened"));
+    QVERIFY(m_form->click(m_form->item("acquisitionFormDescription")));
+    m_form->type("Shop page, <b>checkout</b>");
+    QCOMPARE(acquisition->property("comment").toString(), QString("Shop page, <b>checkout</b>"));
     // The switch's first click ends the binding: the acquisition takes the
     // switch's state from then on.
     QVERIFY(untick("networkTrafficCheck"));
@@ -358,6 +372,7 @@ void TestAcquisitionForm::passwordVisibility_data()
     QTest::newRow("pointer") << "click";
     QTest::newRow("Tab, Space") << "space";
     QTest::newRow("Tab, Return") << "return";
+    QTest::newRow("accessible press") << "accessible";
 }
 
 // The eye button shows the password; unticking the switch and closing the
@@ -376,6 +391,16 @@ void TestAcquisitionForm::passwordVisibility()
     const auto show = [&] {
         if (how == "click")
             return m_form->click(eye);
+        if (how == "accessible") {
+            // As a screen reader presses it.
+            QAccessible::setActive(true);
+            QAccessibleInterface *button = QAccessible::queryAccessibleInterface(eye);
+            if (!button || button->role() != QAccessible::Button
+                || button->text(QAccessible::Name) != "Show password" || !button->actionInterface())
+                return false;
+            button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            return true;
+        }
         QTest::keyClick(window(), Qt::Key_Tab);
         if (!eye->hasActiveFocus())
             return false;
