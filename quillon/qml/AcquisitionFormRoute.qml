@@ -87,6 +87,8 @@ ColumnLayout {
             text: qsTranslate("AcquisitionForm", "Proxy")
         }
 
+        // "Use All" and "TOR Proxy" disable each other while ticked, so at
+        // most one of them is.
         QuillonUi.CheckBox {
             id: useAllProxies
 
@@ -95,7 +97,6 @@ ColumnLayout {
             visible: route.isBatch
             enabled: !tor.checked && route.storedProxies.length > 0
             text: qsTranslate("AcquisitionForm", "Use All")
-            onClicked: if (checked) tor.checked = false
         }
 
         QuillonUi.ComboBox {
@@ -134,8 +135,6 @@ ColumnLayout {
             enabled: !useAllProxies.checked
             text: qsTranslate("AcquisitionForm", "TOR Proxy")
             onClicked: {
-                if (checked)
-                    useAllProxies.checked = false
                 route.acquisition.isTorEnabled = checked
                 route.torClicked(checked)
             }

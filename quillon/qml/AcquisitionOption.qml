@@ -21,7 +21,6 @@ Item {
     property alias text: check.text
     property alias checked: check.checked
     property alias switchEnabled: check.enabled
-    readonly property bool toolTipShown: tip.visible
 
     signal clicked()
 
@@ -70,8 +69,6 @@ Item {
     }
 
     QuillonUi.RRToolTip {
-        id: tip
-
         objectName: row.objectName + "ToolTip"
         anchorItem: check
         below: true
