@@ -406,12 +406,11 @@ void TestControllerExit::processError()
     QVERIFY(!acquisition->corrupted());
 }
 
-// A review's end packages nothing: its copy goes (once that cleanup is
-// there), the spinner closes, its audit line says it was a review.
+// A review's end packages nothing: its copy goes, the spinner closes, its
+// audit line says it was a review.
 void TestControllerExit::reviewEnd()
 {
     const QString id = addAcquisition(QString(), false);
-    const QMap<QString, QString> before = treeDigests(acquisitionFolder(id));
     auto *acquisition = new Acquisition(controller());
     acquisition->setUid(id);
     ExitHandlingProbe::launched(*controller(), acquisition, true, 0, true);
@@ -421,7 +420,7 @@ void TestControllerExit::reviewEnd()
     controller()->BrowserFinished(0, QProcess::NormalExit);
 
     QCOMPARE(windowCalls(), QStringList{"closeSpinner"});
-    QCOMPARE(log.messagesContaining("cleanUpAfterReview is not available yet").size(), 1);
+    QVERIFY(controller()->reviewCleanupInProgress());
     const QList<QJsonObject> audits = auditRecords(log.messages(), "browser_finished");
     QCOMPARE(audits.size(), 1);
     QCOMPARE(audits[0].value("review").toBool(), true);
@@ -429,7 +428,10 @@ void TestControllerExit::reviewEnd()
     QCOMPARE(audits[0].value("caseId").toString(), CaseId);
     QCOMPARE(audits[0].value("exitCode").toInt(), 0);
     QCOMPARE(audits[0].value("exitStatus").toInt(), 0);
-    QCOMPARE(treeDigests(acquisitionFolder(id)), before);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->reviewCleanupInProgress(), 30000);
+    QCOMPARE(windowCalls(), QStringList{"closeSpinner"});
+    QVERIFY(!QFileInfo::exists(acquisitionFolder(id) + "/Evidences/shot-0.png"));
+    QVERIFY(QFileInfo::exists(acquisitionFolder(id)));
     QVERIFY(!listedIds().contains(id));
 }
 
