@@ -406,11 +406,13 @@ void TestControllerExit::processError()
     QVERIFY(!acquisition->corrupted());
 }
 
-// A review's end packages nothing: its copy goes, the spinner closes, its
-// audit line says it was a review.
+// A review's end packages nothing: its cleanup runs, the spinner closes, its
+// audit line says it was a review. Without an archive the folder counts as
+// packaged with issues, so the cleanup keeps all of it.
 void TestControllerExit::reviewEnd()
 {
     const QString id = addAcquisition(QString(), false);
+    const QMap<QString, QString> before = treeDigests(acquisitionFolder(id));
     auto *acquisition = new Acquisition(controller());
     acquisition->setUid(id);
     ExitHandlingProbe::launched(*controller(), acquisition, true, 0, true);
@@ -430,8 +432,7 @@ void TestControllerExit::reviewEnd()
     QCOMPARE(audits[0].value("exitStatus").toInt(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!controller()->reviewCleanupInProgress(), 30000);
     QCOMPARE(windowCalls(), QStringList{"closeSpinner"});
-    QVERIFY(!QFileInfo::exists(acquisitionFolder(id) + "/Evidences/shot-0.png"));
-    QVERIFY(QFileInfo::exists(acquisitionFolder(id)));
+    QCOMPARE(treeDigests(acquisitionFolder(id)), before);
     QVERIFY(!listedIds().contains(id));
 }
 

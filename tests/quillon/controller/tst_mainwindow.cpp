@@ -449,6 +449,11 @@ void TestMainWindow::passwordFormsCallBack()
     QVERIFY(auditRecords(log.messages(), "manager_command", command).isEmpty());
     QVERIFY(click(buttonShowing(form, "OK")));
     QTRY_COMPARE(auditRecords(log.messages(), "manager_command", command).size(), 1);
+    if (function == "askOpenPassword") {
+        // This data folder holds no package: the controller asks again.
+        QTRY_COMPARE(log.messagesContaining("NOT FOUND ").size(), 1);
+        closeAllPopups();
+    }
     QVERIFY(!openPopup("passwordForm"));
     QCOMPARE(controller()->status(), status);
     closeAllPopups();
