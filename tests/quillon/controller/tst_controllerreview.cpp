@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -104,6 +105,8 @@ private slots:
     void closedCaseAsksForItsPassword();
     void unusablePackage_data();
     void unusablePackage();
+    void missingInnerArchive_data();
+    void missingInnerArchive();
     void rootDatabaseRule_data();
     void rootDatabaseRule();
     void cancelCleansUp();
@@ -134,6 +137,9 @@ private:
     // the acquisition archive (its database left out), each evidence's
     // inner archive in its evidence folder.
     QMap<QString, QString> packagedTree(const QString &archive, const QString &id);
+    // Removes what a review left in the reviewed folder that the packages-only
+    // state does not hold.
+    void restorePackagesOnly();
 
     QTemporaryDir m_work;
     QTemporaryDir m_runtime{QStringLiteral("/tmp/rv-XXXXXX")};
@@ -343,6 +349,8 @@ void TestControllerReview::packagedAcquisitionReviewedAndCleanedUp()
     const QString folder = acquisitionFolder(OpenCase, m_reviewed);
     const QMap<QString, QString> expected = packagedTree(archive(OpenCase, m_reviewed), m_reviewed);
     QVERIFY(!expected.isEmpty());
+    // An older copy of a side file is replaced.
+    QVERIFY(putFile(folder + '/' + m_reviewed + "-report.pdf", "stale"));
     QStringList statuses;
     QObject scope;
     connect(controller(), &QuillonController::statusChanged, &scope,
@@ -367,8 +375,11 @@ void TestControllerReview::packagedAcquisitionReviewedAndCleanedUp()
     // The side files beside the folder, inside the copy.
     const QMap<QString, QString> beside = treeDigests(caseFolder(OpenCase));
     for (const QString &side : {QString("-report.pdf"), QString("-summary.json"),
-                                QString("-summary.json.tsr")})
-        QCOMPARE(copy.value(m_reviewed + side), beside.value(m_reviewed + side));
+                                QString("-summary-json-timestamp.json"), QString("-summary.json.tsq"),
+                                QString("-summary.json.tsq_text"), QString("-summary.json.tsr")})
+        QVERIFY2(copy.value(m_reviewed + side) == beside.value(m_reviewed + side)
+                     && beside.contains(m_reviewed + side),
+                 qPrintable(side));
 
     RecordingWindow::clear(*m_harness);
     QVERIFY(endReview(pid));
@@ -454,6 +465,102 @@ void TestControllerReview::unusablePackage()
     QCOMPARE(reviewBrowser(), 0);
     QVERIFY(!controller()->reviewCleanupInProgress());
     QVERIFY(unchanged(m_packagesOnly, caseFolder(OpenCase), keptCopies()));
+}
+
+void TestControllerReview::restorePackagesOnly()
+{
+    const QString root = caseFolder(OpenCase) + '/';
+    QStringList entries;
+    QDirIterator it(acquisitionFolder(OpenCase, m_reviewed),
+                    QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << it.next();
+    // Deepest first, so that folders are empty when their turn comes.
+    std::sort(entries.begin(), entries.end(), std::greater<QString>());
+    for (const QString &entry : std::as_const(entries))
+        if (!m_packagesOnly.contains(entry.mid(root.size())))
+            QFileInfo(entry).isDir() ? QDir().rmdir(entry) : QFile::remove(entry);
+}
+
+void TestControllerReview::missingInnerArchive_data()
+{
+    QTest::addColumn<bool>("withWarnings");
+    QTest::newRow("packaged cleanly") << false;
+    QTest::newRow("packaged with warnings") << true;
+}
+
+// An evidence package without its inner archive stops the review, unless
+// the acquisition was packaged with warnings: then the review opens after
+// telling the investigator how many packages could not be unpacked.
+void TestControllerReview::missingInnerArchive()
+{
+    QFETCH(bool, withWarnings);
+    select(OpenCase, m_reviewed);
+    const QString packageFile = archive(OpenCase, m_reviewed);
+    const QString unpacked = m_work.filePath(QString("variant-%1").arg(withWarnings));
+    QCOMPARE(sevenZip({"x", "-o" + unpacked, packageFile}), 0);
+    const QString evidence = evidenceId(m_reviewed, 0);
+    SealedPackages::Files files;
+    QDirIterator it(unpacked, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path.mid(unpacked.size() + 1), readFile(path));
+    }
+    const QString packageEntry = "Evidences/" + evidence + ".zip";
+    QVERIFY(files.contains(packageEntry));
+    // The browser's members beside the package went into the archive too.
+    QVERIFY(files.remove("Evidences/" + evidence + Storage::archiveSuffix) == 1);
+    files[packageEntry] =
+        TestArchive::zip({TestArchive::Member::file(evidence + "-Evidence-Report.pdf", "report")});
+    if (withWarnings)
+        files.insert("acquisition-packaging-errors.json", R"({"issues":[]})");
+    const QString kept = m_work.filePath("kept-archive.zip");
+    QVERIFY(QFile::rename(packageFile, kept));
+    QVERIFY(SealedPackages::pack(packageFile, files, m_reviewed, QString()));
+    LogCapture log;
+
+    controller()->openAcuisition(QString());
+
+    QVERIFY(QFile::remove(packageFile));
+    QVERIFY(QFile::rename(kept, packageFile));
+    const QString inner = acquisitionFolder(OpenCase, m_reviewed) + "/Evidences/" + evidence
+                          + Storage::archiveSuffix;
+    const QString stopped = "Acquisition review preserved an inner evidence archive that could "
+                            "not be extracted "
+                            + inner;
+    if (!withWarnings) {
+        QCOMPARE(calls(), QStringList{"closeSpinner"});
+        QCOMPARE(log.messagesContaining(stopped).size(), 1);
+        QCOMPARE(reviewBrowser(), 0);
+        restorePackagesOnly();
+        return;
+    }
+    QCOMPARE(log.messagesContaining(stopped).size(), 0);
+    QCOMPARE(log.messagesContaining("Incomplete acquisition review; original source preserved path "
+                                    + inner)
+                 .size(),
+             1);
+    QCOMPARE(calls(),
+             (QStringList{"disableSpinnerCancel",
+                          "showMessage: INCOMPLETE ACQUISITION REVIEW: This acquisition was "
+                          "packaged with warnings. Only available evidence and retained files "
+                          "can be shown; the review may be incomplete. Original source files and "
+                          "packages have been preserved. See acquisition-packaging-errors.json "
+                          "inside the acquisition ZIP for packaging details.\n\n1 package "
+                          "extraction issue(s) occurred. Exact paths and reasons are recorded in "
+                          "the application log."}));
+    QTRY_VERIFY_WITH_TIMEOUT(reviewBrowser() != 0, 20000);
+    // Packages stay in the copy of an acquisition packaged with warnings.
+    const QString evidences = acquisitionFolder(OpenCase, m_reviewed) + "/Evidences/";
+    QVERIFY(QFileInfo::exists(evidences + evidence + ".zip"));
+    QVERIFY(QFileInfo::exists(evidences + evidenceId(m_reviewed, 1) + ".zip"));
+    QVERIFY(QFileInfo::exists(evidences + evidenceId(m_reviewed, 1) + "/shot.png"));
+    // Its cleanup keeps everything.
+    QVERIFY(endReview(reviewBrowser()));
+    QVERIFY(QFileInfo::exists(evidences + evidence + ".zip"));
+    restorePackagesOnly();
+    QVERIFY(unchanged(m_packagesOnly, caseFolder(OpenCase)));
 }
 
 void TestControllerReview::rootDatabaseRule_data()
