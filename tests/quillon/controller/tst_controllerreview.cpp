@@ -110,6 +110,7 @@ private slots:
     void rootDatabaseRule_data();
     void rootDatabaseRule();
     void cancelCleansUp();
+    void secondOpenWhileCleanupRuns_data();
     void secondOpenWhileCleanupRuns();
     void openById_data();
     void openById();
@@ -316,6 +317,8 @@ bool TestControllerReview::endReview(qint64 pid)
 {
     QSignalSpy started(controller(), &QuillonController::reviewCleanupInProgressChanged);
     ::kill(pid_t(pid), SIGTERM);
+    // Its process id is no longer one to end.
+    QFile::remove(m_report);
     return (controller()->reviewCleanupInProgress() || started.wait(20000))
            && waitForCleanupEnd();
 }
@@ -650,27 +653,51 @@ void TestControllerReview::cancelCleansUp()
     QVERIFY(unchanged(m_packagesOnly, caseFolder(OpenCase), keptCopies()));
 }
 
+void TestControllerReview::secondOpenWhileCleanupRuns_data()
+{
+    // What happens while the request waits.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("nothing") << QString() << true;
+    QTest::newRow("cancelled") << "cancel" << false;
+    QTest::newRow("acquisition deselected") << "deselect" << false;
+}
+
 // A request made while the last review's copy is removed waits for it and
-// then opens; a second one meanwhile does nothing.
+// then opens, unless it was cancelled or its acquisition is no longer the
+// selected one; a second request meanwhile does nothing.
 void TestControllerReview::secondOpenWhileCleanupRuns()
 {
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, opens);
     select(OpenCase, m_reviewed);
     controller()->openAcuisition(QString());
     QTRY_VERIFY_WITH_TIMEOUT(reviewBrowser() != 0, 20000);
     const qint64 first = reviewBrowser();
     QFile::remove(m_report);
     RecordingWindow::clear(*m_harness);
-    QMetaObject::Connection reopen = connect(
-        controller(), &QuillonController::reviewCleanupInProgressChanged, this, [this] {
-            if (!controller()->reviewCleanupInProgress())
-                return;
-            controller()->openAcuisition(QString());
-            QCOMPARE(controller()->status(), QString("Cleaning Up Previous Acquisition Review"));
-            controller()->openAcuisition(QString());
-        });
+    QObject scope;
+    connect(controller(), &QuillonController::reviewCleanupInProgressChanged, &scope, [&] {
+        if (!controller()->reviewCleanupInProgress())
+            return;
+        controller()->openAcuisition(QString());
+        QCOMPARE(controller()->status(), QString("Cleaning Up Previous Acquisition Review"));
+        controller()->openAcuisition(QString());
+        if (meanwhile == "cancel")
+            controller()->cancelOpenAcquisition();
+        else if (meanwhile == "deselect")
+            controller()->acquisitionChanged(-1);
+    });
     ::kill(pid_t(first), SIGTERM);
+
+    if (!opens) {
+        QTRY_COMPARE_WITH_TIMEOUT(calls(), (QStringList{"closeSpinner", "closeSpinner"}), 30000);
+        QVERIFY(waitForCleanupEnd());
+        QCOMPARE(reviewBrowser(), 0);
+        QVERIFY(unchanged(m_packagesOnly, caseFolder(OpenCase), keptCopies()));
+        return;
+    }
     QTRY_VERIFY_WITH_TIMEOUT(reviewBrowser() != 0, 30000);
-    disconnect(reopen);
     QCOMPARE(calls(), (QStringList{"closeSpinner", "disableSpinnerCancel"}));
     QCOMPARE(controller()->status(), QString("Browsing Acquisition"));
     QVERIFY(endReview(reviewBrowser()));
