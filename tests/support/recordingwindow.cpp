@@ -19,6 +19,7 @@ Window {
     function closeSpinner() { record("closeSpinner") }
     function disableSpinnerCancel() { record("disableSpinnerCancel") }
     function askOpenPassword() { record("askOpenPassword") }
+    function askEvidenceDownloadPassword(destination, evidenceId) { record("askEvidenceDownloadPassword: " + destination + " " + evidenceId) }
     function showMessage(title, text) { record("showMessage: " + title + ": " + text) }
     function showAcquisitionWarnings(title, text) { record("warnings: " + title + ": " + text) }
     function showReview(caseId, acquisitionId) { record("showReview: " + caseId + " " + acquisitionId) }

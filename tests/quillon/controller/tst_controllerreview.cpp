@@ -3,6 +3,7 @@
 #include "tables/tablemodel.h"
 #include "tables/tableviewmodel.h"
 
+#include "auditrecords.h"
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
 #include "exithandlingprobe.h"
@@ -17,18 +18,22 @@
 
 #include "archive/bit7zwrapper.h"
 #include "database/case.h"
+#include "database/evidence.h"
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <memory>
@@ -114,6 +119,9 @@ private slots:
     void secondOpenWhileCleanupRuns();
     void openById_data();
     void openById();
+    void exportAsksForTheClosedCasePassword();
+    void secondExportRefused();
+    void cancelledDialogExportsNothing();
 
 private:
     QuillonController *controller() const { return m_harness->controller(); }
@@ -128,6 +136,11 @@ private:
     // is then removed, as after an earlier review.
     void packaged(const QString &caseId, const QString &id);
     void select(const QString &caseId, const QString &id);
+    // The first evidence of the selected acquisition, as clicked in its table.
+    QString selectFirstEvidence();
+    bool waitForExportEnd() const;
+    // The package as the archive holds it, unpacked with 7zz: its SHA-256.
+    QString packagedDigest(const QString &archive, const QString &evidence);
     bool waitForCleanupEnd() const;
     // The stand-in browser's process id once it runs; 0 when it did not start.
     qint64 reviewBrowser() const;
@@ -743,6 +756,114 @@ void TestControllerReview::openById()
     QCOMPARE(controller()->selectedCase()->internalId(), OpenCase);
     QTRY_VERIFY_WITH_TIMEOUT(reviewBrowser() != 0, 20000);
     QCOMPARE(calls(), QStringList{"disableSpinnerCancel"});
+}
+
+QString TestControllerReview::selectFirstEvidence()
+{
+    const QList<QObject *> &rows = controller()->evidenceModel()->tableModel()->rows;
+    for (int row = 0; row < rows.size(); ++row)
+        if (qobject_cast<Evidence *>(rows[row])->uid() == evidenceId(m_reviewed, 0)
+            || qobject_cast<Evidence *>(rows[row])->uid() == evidenceId(m_closedReviewed, 0)) {
+            controller()->evidenceChanged(row);
+            return controller()->selectedEvidence()->uid();
+        }
+    return QString();
+}
+
+bool TestControllerReview::waitForExportEnd() const
+{
+    QSignalSpy changed(controller(), &QuillonController::evidenceExportInProgressChanged);
+    return !controller()->evidenceExportInProgress() || changed.wait(30000);
+}
+
+QString TestControllerReview::packagedDigest(const QString &archive, const QString &evidence)
+{
+    const QString into = m_work.filePath(QString("unpacked-%1").arg(++m_unpacked));
+    const QString entry = "Evidences/" + evidence + ".zip";
+    if (sevenZip({"x", "-o" + into, archive, entry}) != 0)
+        return QString();
+    return sha256sum(into + '/' + entry);
+}
+
+// Out of the closed case's encrypted package: the first try asks for the
+// password, the answer exports to the same destination without a dialog.
+void TestControllerReview::exportAsksForTheClosedCasePassword()
+{
+    select(ClosedCase, m_closedReviewed);
+    const QString evidence = selectFirstEvidence();
+    QCOMPARE(evidence, evidenceId(m_closedReviewed, 0));
+    const QString destination = m_work.filePath("closed-export/evidence.zip");
+    QVERIFY(QDir().mkpath(QFileInfo(destination).absolutePath()));
+    LogCapture log;
+
+    controller()->downloadEvidence(destination);
+    QVERIFY(waitForExportEnd());
+    QCOMPARE(calls().filter("askEvidenceDownloadPassword"),
+             QStringList{"askEvidenceDownloadPassword: " + destination + ' ' + evidence});
+    QVERIFY(!QFileInfo::exists(destination));
+
+    controller()->downloadEvidence(destination, CasePassword, evidence);
+    QVERIFY(waitForExportEnd());
+    const QStringList exported = log.messagesContaining("Evidence package exported");
+    QCOMPARE(exported.size(), 1);
+    QVERIFY(QFileInfo::exists(destination));
+    const QString digest = sha256sum(destination);
+    QVERIFY(exported[0].endsWith("SHA256 " + digest));
+    QCOMPARE(calls().filter("askEvidenceDownloadPassword").size(), 1);
+    QVERIFY(calls().filter("showMessage").isEmpty());
+}
+
+// From the open case's acquisition archive; a second export while the first
+// runs is refused and writes nothing.
+void TestControllerReview::secondExportRefused()
+{
+    select(OpenCase, m_reviewed);
+    const QString evidence = selectFirstEvidence();
+    QCOMPARE(evidence, evidenceId(m_reviewed, 0));
+    const QString first = m_work.filePath("open-export/first.zip");
+    const QString second = m_work.filePath("open-export/second.zip");
+    QVERIFY(QDir().mkpath(QFileInfo(first).absolutePath()));
+    LogCapture log;
+
+    controller()->downloadEvidence(first);
+    controller()->downloadEvidence(second);
+    QVERIFY(waitForExportEnd());
+
+    QCOMPARE(log.messagesContaining("Evidence export still running; request rejected").size(), 1);
+    QVERIFY(!QFileInfo::exists(second));
+    const QString digest = sha256sum(first);
+    QCOMPARE(digest, packagedDigest(archive(OpenCase, m_reviewed), evidence));
+    const QStringList exported = log.messagesContaining("Evidence package exported");
+    QCOMPARE(exported.size(), 1);
+    QVERIFY(exported[0].endsWith("SHA256 " + digest));
+}
+
+// Cancelling the save dialog ends the command: no spinner, nothing written.
+void TestControllerReview::cancelledDialogExportsNothing()
+{
+    select(OpenCase, m_reviewed);
+    QVERIFY(!selectFirstEvidence().isEmpty());
+    const QMap<QString, QString> before = treeDigests(m_work.path());
+    LogCapture log;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    answer.start(50);
+
+    controller()->downloadEvidence();
+
+    answer.stop();
+    QStringList results;
+    for (const QJsonObject &record :
+         auditRecords(log.messages(), "manager_command", "downloadEvidence"))
+        results << record.value("result").toString();
+    QCOMPARE(results, (QStringList{"requested", "cancelled"}));
+    QVERIFY(!controller()->evidenceExportInProgress());
+    QVERIFY(calls().isEmpty());
+    QVERIFY(log.messagesContaining("Evidence package exported").isEmpty());
+    QVERIFY(unchanged(before, m_work.path()));
 }
 
 int main(int argc, char **argv)
