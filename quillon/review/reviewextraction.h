@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -62,10 +61,10 @@ public:
     // The entry's name when it lies at the top level ("./" prefixes dropped);
     // empty for a folder entry or a deeper one.
     static QString normalizedTopLevelEntry(const QString &entry);
-    // The files kept beside the acquisition folder that a review shows inside it.
-    static QStringList retainedSideFiles(const Storage &storage);
 
 private:
+    // The files kept beside the acquisition folder that a review shows inside it.
+    static QStringList retainedSideFiles(const Storage &storage);
     struct PackageTexts
     {
         QString progress;

@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,17 +50,6 @@ const QString Absent = QStringLiteral("<absent>");
 QString evidenceId(const QString &acquisitionId, int index)
 {
     return QStringLiteral("E-%1%2UTC").arg(acquisitionId.mid(2, 15)).arg(index, 3, 10, QChar('0'));
-}
-
-// The entries of expected that copy lacks or holds otherwise.
-QStringList differences(const QMap<QString, QString> &expected,
-                        const QMap<QString, QString> &copy)
-{
-    QStringList differing;
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        if (copy.value(it.key()) != it.value())
-            differing << it.key();
-    return differing;
 }
 
 // What was added, removed or changed between the two trees.
@@ -387,7 +377,9 @@ void TestControllerReview::packagedAcquisitionReviewedAndCleanedUp()
     QCOMPARE(environmentValue(pid, "SABLONET_ACQUISITION_STARTUP_SERVER"), Absent);
     QVERIFY(controller()->reviewWindowControl()->property("active").toBool());
     const QMap<QString, QString> copy = treeDigests(folder);
-    QCOMPARE(differences(expected, copy), QStringList());
+    // Every packaged file is there as it was packed; the copy may hold more.
+    const QStringList changes = treeChanges(expected, copy);
+    QCOMPARE(changes.filter(QRegularExpression("^(removed|changed) ")), QStringList());
     // The side files beside the folder, inside the copy.
     const QMap<QString, QString> beside = treeDigests(caseFolder(OpenCase));
     for (const QString &side : {QString("-report.pdf"), QString("-summary.json"),
