@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,6 +38,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -105,6 +107,7 @@ private slots:
     void rootDatabaseRule_data();
     void rootDatabaseRule();
     void cancelCleansUp();
+    void failedCleanupRetriedBeforeNextReview();
     void secondOpenWhileCleanupRuns_data();
     void secondOpenWhileCleanupRuns();
     void openById_data();
@@ -655,6 +658,42 @@ void TestControllerReview::cancelCleansUp()
     QVERIFY(controller()->reviewCleanupInProgress());
     QVERIFY(waitForCleanupEnd());
     QCOMPARE(reviewBrowser(), 0);
+    QVERIFY(unchanged(m_packagesOnly, caseFolder(OpenCase), keptCopies()));
+}
+
+// A cleanup that failed (a mount inside the copy, as root) is told, and run
+// again by the next review request before that review opens.
+void TestControllerReview::failedCleanupRetriedBeforeNextReview()
+{
+    if (geteuid() != 0)
+        QSKIP("bind mounts need root");
+    select(OpenCase, m_reviewed);
+    controller()->openAcuisition(QString());
+    QTRY_VERIFY_WITH_TIMEOUT(reviewBrowser() != 0, 20000);
+    const QString mountPoint = acquisitionFolder(OpenCase, m_reviewed) + "/Evidences/mounted";
+    QTemporaryDir outside;
+    QVERIFY(QDir().mkpath(mountPoint));
+    if (QProcess::execute("mount", {"--bind", outside.path(), mountPoint}) != 0)
+        QSKIP("this machine does not allow bind mounts");
+    RecordingWindow::clear(*m_harness);
+    const bool ended = endReview(reviewBrowser());
+    QCOMPARE(QProcess::execute("umount", {mountPoint}), 0);
+    QVERIFY(ended);
+    QCOMPARE(calls(), (QStringList{"closeSpinner",
+                                   "showMessage: CLEANUP ERROR: Acquisition review files could "
+                                   "not be cleaned up. Please close the application and try "
+                                   "again."}));
+    QVERIFY(QFileInfo::exists(acquisitionFolder(OpenCase, m_reviewed) + "/Evidences"));
+    RecordingWindow::clear(*m_harness);
+    LogCapture log;
+
+    controller()->openAcuisition(QString());
+
+    QCOMPARE(log.messagesContaining("Retrying previous acquisition review cleanup").size(), 1);
+    QCOMPARE(controller()->status(), QString("Cleaning Up Previous Acquisition Review"));
+    QTRY_VERIFY_WITH_TIMEOUT(reviewBrowser() != 0, 30000);
+    QCOMPARE(calls(), QStringList{"disableSpinnerCancel"});
+    QVERIFY(endReview(reviewBrowser()));
     QVERIFY(unchanged(m_packagesOnly, caseFolder(OpenCase), keptCopies()));
 }
 
