@@ -107,6 +107,7 @@ private slots:
     void rootDatabaseRule_data();
     void rootDatabaseRule();
     void cancelCleansUp();
+    void browserThatCannotStartCleansUp();
     void failedCleanupRetriedBeforeNextReview();
     void secondOpenWhileCleanupRuns_data();
     void secondOpenWhileCleanupRuns();
@@ -658,6 +659,24 @@ void TestControllerReview::cancelCleansUp()
     QVERIFY(controller()->reviewCleanupInProgress());
     QVERIFY(waitForCleanupEnd());
     QCOMPARE(reviewBrowser(), 0);
+    QVERIFY(unchanged(m_packagesOnly, caseFolder(OpenCase), keptCopies()));
+}
+
+// A review browser that cannot start leaves no copy behind.
+void TestControllerReview::browserThatCannotStartCleansUp()
+{
+    select(OpenCase, m_reviewed);
+    const QString browser = QDir::current().filePath("sablonet-browser");
+    QVERIFY(QFile::remove(browser));
+    LogCapture log;
+
+    controller()->openAcuisition(QString());
+
+    QTRY_COMPARE_WITH_TIMEOUT(calls(), (QStringList{"disableSpinnerCancel", "closeSpinner"}),
+                              20000);
+    QVERIFY(QFile::link(QStringLiteral(STANDIN_BROWSER), browser));
+    QVERIFY(waitForCleanupEnd());
+    QCOMPARE(log.messagesContaining("error= FailedToStart").size(), 1);
     QVERIFY(unchanged(m_packagesOnly, caseFolder(OpenCase), keptCopies()));
 }
 
