@@ -573,6 +573,24 @@ private:
     void startAutomation();
     Case *addAutomationCase();
 
+    // Acquisition review.
+    // The review's test reaches its waiting state directly.
+    friend class TestControllerReview;
+    // Selects the case and its acquisition as the window would; false when
+    // either is gone, corrupted or not selectable.
+    bool selectReviewTarget(const QString &caseId, const QString &acquisitionId);
+    // The open request waits for the running cleanup; a second one is dropped.
+    void waitForReviewCleanup(const QString &password);
+    void resumeOpenAfterCleanup(QFutureWatcher<bool> *watcher, const QString &password,
+                                quint64 generation, const QPointer<Case> &caseItem,
+                                const QPointer<Acquisition> &acquisition);
+    void showIncompleteReview(int issueCount);
+    // Set on the GUI thread, read by the extraction on the pool.
+    QAtomicInt m_openCancelRequested;
+    bool m_openAfterCleanupPending = false;
+    // A waiting request resumes only while this still has its value.
+    quint64 m_openGeneration = 0;
+
     CaseFilesModel *m_caseFiles = nullptr;
     IntegrityVerifier *m_integrity = nullptr;
     bool m_caseOperationRunning = false;

@@ -57,7 +57,8 @@ void QuillonController::BrowserFinished(int exitCode, QProcess::ExitStatus exitS
         return;
     beginExitHandling(exitCode, exitStatus);
     if (m_reviewMode) {
-        notAvailableYet("cleanUpAfterReview");
+        cleanUpAfterReview();
+        callWindow("closeSpinner");
         m_systemGuard.disable();
         return;
     }
@@ -415,8 +416,10 @@ void QuillonController::BrowserError(QProcess::ProcessError error)
         return;
     }
     stopAcquisitionHelpers();
-    if (m_reviewMode && error == QProcess::FailedToStart)
-        notAvailableYet("cleanUpAfterReview");
+    if (m_reviewMode && error == QProcess::FailedToStart) {
+        cleanUpAfterReview();
+        callWindow("closeSpinner");
+    }
     qCritical().noquote() << "Acquisition/review browser process failed; program="
                           << m_browserProcess.program() << "error=" << name
                           << m_browserProcess.errorString();

@@ -136,6 +136,8 @@ bool QuillonController::launchBrowser(QProcessEnvironment environment, bool revi
         return false;
     }
     qDebug().noquote() << "starting Browser";
+    // A review gets its close channel; any other launch none.
+    reviewControl()->prepareLaunch(environment, review);
     m_browserProcess.setProcessEnvironment(environment);
     // In a session of its own: what it leaves behind can be found, and a
     // signal to the manager's terminal session does not reach it.

@@ -75,23 +75,3 @@ void QuillonController::downloadAcquisition(QString toDir, QString password)
     auditAction(QStringLiteral("downloadAcquisition"));
     notAvailableYet("downloadAcquisition");
 }
-
-void QuillonController::openAcuisition(QString pass)
-{
-    Q_UNUSED(pass)
-    auditAction(QStringLiteral("openAcuisition"));
-    notAvailableYet("openAcuisition");
-}
-
-void QuillonController::openAcquisitionById(QString caseId, QString acquisitionId)
-{
-    Q_UNUSED(caseId) Q_UNUSED(acquisitionId)
-    auditAction(QStringLiteral("openAcquisitionById"));
-    notAvailableYet("openAcquisitionById");
-}
-
-void QuillonController::cancelOpenAcquisition()
-{
-    auditAction(QStringLiteral("cancelOpenAcquisition"));
-    notAvailableYet("cancelOpenAcquisition");
-}

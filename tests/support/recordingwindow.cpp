@@ -17,6 +17,9 @@ Window {
     function record(entry) { calls = calls.concat([entry]) }
     function openSpinner() { record("openSpinner: " + controller.status) }
     function closeSpinner() { record("closeSpinner") }
+    function disableSpinnerCancel() { record("disableSpinnerCancel") }
+    function askOpenPassword() { record("askOpenPassword") }
+    function askEvidenceDownloadPassword(destination, evidenceId) { record("askEvidenceDownloadPassword: " + destination + " " + evidenceId) }
     function showMessage(title, text) { record("showMessage: " + title + ": " + text) }
     function showAcquisitionWarnings(title, text) { record("warnings: " + title + ": " + text) }
     function showReview(caseId, acquisitionId) { record("showReview: " + caseId + " " + acquisitionId) }

@@ -8,6 +8,8 @@
 // The case manager's main window as far as the controller drives it, in
 // place of the program's own: each function the controller calls is
 // recorded ("openSpinner: " with the status shown, "closeSpinner",
+// "disableSpinnerCancel", "askOpenPassword", "askEvidenceDownloadPassword: "
+// destination " " evidence id,
 // "showMessage: " title ": " text, "warnings: " title ": " text of the
 // acquisition warnings, "showReview: " case id " " acquisition id).
 class RecordingWindow

@@ -406,8 +406,9 @@ void TestControllerExit::processError()
     QVERIFY(!acquisition->corrupted());
 }
 
-// A review's end packages nothing: its copy goes (once that cleanup is
-// there), the spinner closes, its audit line says it was a review.
+// A review's end packages nothing: its cleanup runs, the spinner closes, its
+// audit line says it was a review. Without an archive the folder counts as
+// packaged with issues, so the cleanup keeps all of it.
 void TestControllerExit::reviewEnd()
 {
     const QString id = addAcquisition(QString(), false);
@@ -421,7 +422,7 @@ void TestControllerExit::reviewEnd()
     controller()->BrowserFinished(0, QProcess::NormalExit);
 
     QCOMPARE(windowCalls(), QStringList{"closeSpinner"});
-    QCOMPARE(log.messagesContaining("cleanUpAfterReview is not available yet").size(), 1);
+    QVERIFY(controller()->reviewCleanupInProgress());
     const QList<QJsonObject> audits = auditRecords(log.messages(), "browser_finished");
     QCOMPARE(audits.size(), 1);
     QCOMPARE(audits[0].value("review").toBool(), true);
@@ -429,6 +430,8 @@ void TestControllerExit::reviewEnd()
     QCOMPARE(audits[0].value("caseId").toString(), CaseId);
     QCOMPARE(audits[0].value("exitCode").toInt(), 0);
     QCOMPARE(audits[0].value("exitStatus").toInt(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->reviewCleanupInProgress(), 30000);
+    QCOMPARE(windowCalls(), QStringList{"closeSpinner"});
     QCOMPARE(treeDigests(acquisitionFolder(id)), before);
     QVERIFY(!listedIds().contains(id));
 }

@@ -114,6 +114,7 @@ private:
     bool m_privateNetwork = false;
     quint16 m_torPort = 0;
     QTemporaryDir m_program;
+    QTemporaryDir m_runtime{QStringLiteral("/tmp/rl-XXXXXX")};
     std::unique_ptr<LocalHttpServer> m_telemetryService;
     std::unique_ptr<Telemetry> m_telemetry;
     std::unique_ptr<CaseManagerHarness> m_harness;
@@ -140,11 +141,10 @@ void TestControllerLaunch::initTestCase()
     QVERIFY(QFile::link(QStringLiteral("/usr/bin/sleep"),
                         m_program.filePath("sablonet-recorder")));
     m_previousFolder = QDir::currentPath();
-    // The channel folder of both sides.
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_program.filePath("runtime")));
-    QVERIFY(QDir().mkdir(m_program.filePath("runtime"), QFileDevice::ReadOwner
-                                                            | QFileDevice::WriteOwner
-                                                            | QFileDevice::ExeOwner));
+    // The channel folder of both sides; short, as a review's close channel
+    // path must fit the kernel's socket path limit.
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     QVERIFY(QDir::setCurrent(m_program.path()));
     qputenv("STANDIN_BROWSER_REPORT", QFile::encodeName(m_program.filePath("report")));
     // What the manager's own parent may leave in its environment.
@@ -202,6 +202,8 @@ void TestControllerLaunch::cleanup()
 {
     for (const QString &line : report().filter(QStringLiteral("pid ")))
         end(line.mid(4).toLongLong());
+    // A review's end removes its copy; launches wait for that.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_controller->reviewCleanupInProgress(), 30000);
 }
 
 Acquisition *TestControllerLaunch::formAcquisition(const Launch &launch) const
@@ -407,7 +409,9 @@ void TestControllerLaunch::environmentAtReady()
         QVERIFY2(environment.value(it.key(), Absent) == it.value(),
                  qPrintable(it.key() + ": " + environment.value(it.key(), Absent)));
     QCOMPARE(environment.value("LAUNCH_TEST_OTHER"), QStringLiteral("kept as it is"));
-    QCOMPARE(environment.value("SABLONET_REVIEW_CLOSE_SERVER", Absent), Absent);
+    // Only a review gets a close channel.
+    QCOMPARE(environment.value("SABLONET_REVIEW_CLOSE_SERVER", Absent).startsWith("sablonet-review-"),
+             launch.review);
     QCOMPARE(environment.value("NORVA_CASEID"), CaseId);
     QCOMPARE(environment.value("NORVA_ACQID"), acquisition->uid());
     QCOMPARE(acquisition->metaValues.value("ProxyRoute", Absent), route);

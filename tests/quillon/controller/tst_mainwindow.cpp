@@ -402,7 +402,8 @@ void TestMainWindow::reviewOfferWaitsForPopups()
     QTRY_VERIFY((offer = openPopup("reviewOffer")));
     QTRY_VERIFY(buttonShowing(offer, "Review Now"));
     QVERIFY(click(buttonShowing(offer, "Review Now")));
-    QTRY_COMPARE(log.messagesContaining("openAcquisitionById is not available yet").size(), 1);
+    QTRY_COMPARE(auditRecords(log.messages(), "manager_command", "openAcquisitionById").size(),
+                 1);
     QCOMPARE(controller()->status(), QString("Preparing Acquisition Review"));
 }
 
@@ -448,6 +449,11 @@ void TestMainWindow::passwordFormsCallBack()
     QVERIFY(auditRecords(log.messages(), "manager_command", command).isEmpty());
     QVERIFY(click(buttonShowing(form, "OK")));
     QTRY_COMPARE(auditRecords(log.messages(), "manager_command", command).size(), 1);
+    if (function == "askOpenPassword") {
+        // This data folder holds no package: the controller asks again.
+        QTRY_COMPARE(log.messagesContaining("NOT FOUND ").size(), 1);
+        closeAllPopups();
+    }
     QVERIFY(!openPopup("passwordForm"));
     QCOMPARE(controller()->status(), status);
     closeAllPopups();
@@ -485,7 +491,12 @@ void TestMainWindow::reviewSpinnerCancel()
     QTRY_VERIFY((spinner = openPopup("reviewSpinner")));
     QTRY_VERIFY(item(spinner, "cancelPreparationButton")->isVisible());
     QVERIFY(click(item(spinner, "cancelPreparationButton")));
-    QTRY_COMPARE(log.messagesContaining("cancelOpenAcquisition is not available yet").size(), 1);
+    QTRY_COMPARE(auditRecords(log.messages(), "manager_command", "cancelOpenAcquisition").size(),
+                 1);
+    QCOMPARE(controller()->status(), QString("Cancelling Acquisition Review"));
+    // With nothing being prepared the spinner waits for the controller.
+    QVERIFY(openPopup("reviewSpinner"));
+    callWindow("closeSpinner");
     QTRY_VERIFY(!openPopup("reviewSpinner"));
 }
 
@@ -539,7 +550,7 @@ void TestMainWindow::newCaseFormAddsCase()
 }
 
 // Only a selected acquisition that is not corrupted can be reviewed; the
-// review opens its spinner and asks for no password.
+// review opens its spinner and asks for no password of its own.
 void TestMainWindow::reviewOfferedForSoundAcquisition()
 {
     QuillonController *owner = controller();
@@ -560,9 +571,11 @@ void TestMainWindow::reviewOfferedForSoundAcquisition()
 
     LogCapture log;
     QVERIFY(click(review));
-    QTRY_COMPARE(log.messagesContaining("openAcuisition is not available yet").size(), 1);
+    QTRY_COMPARE(auditRecords(log.messages(), "manager_command", "openAcuisition").size(), 1);
     QCOMPARE(owner->status(), QString("Preparing Acquisition Review"));
-    QVERIFY(!openPopup("passwordForm"));
+    // The window asks for none: the prompt comes from the controller alone,
+    // once it found no package to open.
+    QTRY_COMPARE(log.messagesContaining("NOT FOUND ").size(), 1);
 }
 
 // The title bar as the investigator reads it: the title, the user's name,

@@ -1,0 +1,224 @@
+#include "controller/quilloncontroller.h"
+
+#include "review/reviewextraction.h"
+#include "tables/casetablemodel.h"
+#include "tables/tablemodel.h"
+
+#include "database/case.h"
+#include "database/evidence.h"
+#include "session/acquisition.h"
+#include "session/actionaudit.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+namespace {
+
+// Each id once: a full load repeats an evidence for each of its downloads,
+// and a package extracted once is gone from the copy.
+QStringList uniqueIds(const QList<QObject *> &objects)
+{
+    QStringList ids;
+    for (QObject *object : objects)
+        if (const auto *evidence = qobject_cast<Evidence *>(object);
+            evidence && !evidence->uid().isEmpty() && !ids.contains(evidence->uid()))
+            ids << evidence->uid();
+    return ids;
+}
+
+} // namespace
+
+void QuillonController::openAcquisitionById(QString caseId, QString acquisitionId)
+{
+    auditAction(QStringLiteral("openAcquisitionById"));
+    writeActionAudit(QStringLiteral("review_requested"),
+                     QJsonObject{{"caseId", caseId}, {"acquisitionId", acquisitionId}});
+    if (m_integrity->busy() || m_caseFiles->busy()) {
+        callWindow("closeSpinner");
+        return;
+    }
+    if (!selectReviewTarget(caseId, acquisitionId)) {
+        qWarning().noquote() << "Acquisition review target is no longer available" << caseId
+                             << acquisitionId;
+        callWindow("closeSpinner");
+        return;
+    }
+    qInfo().noquote() << "Opening acquisition review by ID" << caseId << acquisitionId;
+    openAcuisition(QString());
+}
+
+bool QuillonController::selectReviewTarget(const QString &caseId, const QString &acquisitionId)
+{
+    if (!m_caseModel || !m_acquisitionModel || caseId.isEmpty() || acquisitionId.isEmpty())
+        return false;
+    const QList<QObject *> &cases = m_caseModel->tableModel()->rows;
+    const auto caseAt = std::find_if(cases.cbegin(), cases.cend(), [&caseId](QObject *row) {
+        const auto *item = qobject_cast<Case *>(row);
+        return item && item->internalId() == caseId;
+    });
+    if (caseAt == cases.cend())
+        return false;
+    auto *item = qobject_cast<Case *>(*caseAt);
+    if (!loadPendingAcquisitions(item, m_storage, m_session))
+        return false;
+    Acquisition *target = nullptr;
+    for (QObject *row : item->acquisitions()) {
+        auto *acquisition = qobject_cast<Acquisition *>(row);
+        // A corrupted one of that id is passed over.
+        if (acquisition && acquisition->uid() == acquisitionId && !acquisition->corrupted()) {
+            target = acquisition;
+            break;
+        }
+    }
+    if (!target)
+        return false;
+    const int caseRow = int(caseAt - cases.cbegin());
+    setSelectedCaseRow(-1);
+    setSelectedCaseRow(caseRow);
+    caseChanged(caseRow);
+    const int acquisitionRow = int(m_acquisitionModel->tableModel()->rows.indexOf(target));
+    setSelectedAcqRow(-1);
+    setSelectedAcqRow(acquisitionRow);
+    acquisitionChanged(acquisitionRow);
+    return m_selectedCase == item && m_selectedAcquisition == target;
+}
+
+void QuillonController::openAcuisition(QString pass)
+{
+    auditAction(QStringLiteral("openAcuisition"));
+    if (m_integrity->busy()) {
+        callWindow("closeSpinner");
+        return;
+    }
+    if (m_reviewCleanupRetryPending && !m_reviewCleanupInProgress && m_pendingReviewCleanup) {
+        qInfo() << "Retrying previous acquisition review cleanup";
+        startPendingReviewCleanup();
+    }
+    if (m_reviewCleanupInProgress) {
+        waitForReviewCleanup(pass);
+        return;
+    }
+    if (m_reviewCleanupRetryPending) {
+        callWindow("closeSpinner");
+        reportReviewCleanupFailure();
+        return;
+    }
+    const QPointer<Acquisition> acquisition = m_selectedAcquisition;
+    if (!acquisition || !m_selectedCase || !m_storage) {
+        qWarning() << "Acquisition review requires a selected acquisition";
+        callWindow("closeSpinner");
+        return;
+    }
+    m_openAfterCleanupPending = false;
+    ++m_openGeneration;
+    m_openCancelRequested.storeRelease(0);
+    const ReviewExtraction extraction(
+        {m_storage->DataDirecotry(), m_session->userEmail(), m_selectedCase->internalId(),
+         acquisition->uid(), uniqueIds(acquisition->evidences()), uniqueIds(acquisition->mails())},
+        {[this] { return m_openCancelRequested.loadAcquire() != 0; },
+         [this](const QString &text) { setStatusLater(text); },
+         [this](const char *function) { callWindow(function); }});
+    ReviewExtraction::State state;
+    state.password = pass;
+    // The spinner's Cancel button and the queued window calls stay live.
+    waitOnPool([&extraction, &state] { extraction.run(state); });
+    // A quick run ends before the wait's loop: its status texts and window
+    // calls are still queued and come first.
+    QCoreApplication::sendPostedEvents();
+
+    if (m_openCancelRequested.loadAcquire() != 0) {
+        cleanUpAfterReview();
+        callWindow("closeSpinner");
+        return;
+    }
+    // What was extracted so far stays for the investigator to look at.
+    if (!state.result) {
+        callWindow("closeSpinner");
+        return;
+    }
+    if (!acquisition || acquisition != m_selectedAcquisition) {
+        // Its copy stays: the cleanup's paths follow the selection.
+        qWarning() << "Acquisition review target is no longer selected";
+        callWindow("closeSpinner");
+        return;
+    }
+    callWindow("disableSpinnerCancel");
+    setStatus(tr("Browsing Acquisition"));
+    if (state.packagedWithWarnings)
+        showIncompleteReview(int(state.issues.size()));
+    startBrowser(QVariant::fromValue<QObject *>(acquisition.data()), true);
+}
+
+void QuillonController::showIncompleteReview(int issueCount)
+{
+    QString text = tr("This acquisition was packaged with warnings. Only available evidence and "
+                      "retained files can be shown; the review may be incomplete. Original "
+                      "source files and packages have been preserved. See %1 inside the "
+                      "acquisition ZIP for packaging details.")
+                       .arg(QStringLiteral("acquisition-packaging-errors.json"));
+    if (issueCount > 0)
+        text += tr("\n\n%1 package extraction issue(s) occurred. Exact paths and reasons are "
+                   "recorded in the application log.")
+                    .arg(issueCount);
+    callWindow("showMessage", {tr("INCOMPLETE ACQUISITION REVIEW"), text});
+}
+
+void QuillonController::waitForReviewCleanup(const QString &password)
+{
+    // The first request's password and selection stay in force.
+    if (m_openAfterCleanupPending)
+        return;
+    setStatus(tr("Cleaning Up Previous Acquisition Review"));
+    m_openCancelRequested.storeRelease(0);
+    m_openAfterCleanupPending = true;
+    const quint64 generation = ++m_openGeneration;
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, password, generation, caseItem = QPointer<Case>(m_selectedCase),
+             acquisition = QPointer<Acquisition>(m_selectedAcquisition)] {
+                resumeOpenAfterCleanup(watcher, password, generation, caseItem, acquisition);
+            });
+    watcher->setFuture(m_reviewCleanupFuture);
+}
+
+void QuillonController::resumeOpenAfterCleanup(QFutureWatcher<bool> *watcher,
+                                               const QString &password, quint64 generation,
+                                               const QPointer<Case> &caseItem,
+                                               const QPointer<Acquisition> &acquisition)
+{
+    bool succeeded = false;
+    try {
+        succeeded = watcher->result();
+    } catch (...) {
+        qCritical() << "Acquisition review cleanup failed unexpectedly";
+    }
+    watcher->deleteLater();
+    if (generation != m_openGeneration)
+        return;
+    const bool stillSelected = caseItem && acquisition && caseItem == m_selectedCase
+                               && acquisition == m_selectedAcquisition;
+    if (succeeded && m_openAfterCleanupPending && m_openCancelRequested.loadAcquire() == 0
+        && stillSelected) {
+        m_openAfterCleanupPending = false;
+        openAcuisition(password);
+        return;
+    }
+    // A failed cleanup reports itself.
+    m_openAfterCleanupPending = false;
+    callWindow("closeSpinner");
+}
+
+void QuillonController::cancelOpenAcquisition()
+{
+    auditAction(QStringLiteral("cancelOpenAcquisition"));
+    m_openCancelRequested.storeRelease(1);
+    setStatus(tr("Cancelling Acquisition Review"));
+    if (!m_openAfterCleanupPending)
+        return;
+    // A running extraction ends at its next check and cleans up itself.
+    m_openAfterCleanupPending = false;
+    ++m_openGeneration;
+    callWindow("closeSpinner");
+}
