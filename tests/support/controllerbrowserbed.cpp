@@ -80,12 +80,17 @@ QuillonController *ControllerBrowserBed::controller() const
     return m_harness ? m_harness->controller() : nullptr;
 }
 
-bool ControllerBrowserBed::prepareBrowserHome(const QJsonObject &browser)
+// What the manager's own environment hands on to the browser.
+void ControllerBrowserBed::exportHome() const
 {
-    // What the manager's own environment hands on to the browser.
     qputenv("HOME", QFile::encodeName(m_home.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(".config")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_home.path()));
+}
+
+bool ControllerBrowserBed::prepareBrowserHome(const QJsonObject &browser)
+{
+    exportHome();
     qputenv("QT_QPA_PLATFORM", "xcb");
     QSettings settings(m_home.filePath(".config/NORVA/sablonet-browser.conf"),
                        QSettings::IniFormat);

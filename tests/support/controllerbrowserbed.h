@@ -39,6 +39,10 @@ public:
     bool start(const QString &caseId, const QJsonObject &browser = {});
     void stop();
 
+    // Points HOME and the XDG folders at the browser's home again, after a
+    // helper of the test (an adb server) pointed them at its own.
+    void exportHome() const;
+
     QuillonController *controller() const;
     CaseManagerHarness &harness() const { return *m_harness; }
     QString home() const { return m_home.path(); }
