@@ -40,6 +40,8 @@ constexpr int RegionMode = 1;
 const QRect Region(200, 200, 1000, 600);
 // The band a recorded region is outlined with, two pixels outside it.
 const QColor OutlineColour(0xF9, 0xC7, 0x12);
+// The middle of the mobile window's mirrored screen, beside its action column.
+const QPoint MirroredCentre(1010, 482);
 
 QByteArray mailMessage(const QByteArray &subject)
 {
@@ -169,8 +171,13 @@ bool TestKindAcquisitions::kindReached(int kind) const
     case MailKind:
         return m_dovecot->log().contains(
             QStringLiteral("Login: user=<%1>").arg(m_dovecot->user()));
-    case MobileKind:
-        return !m_mirroring->device().serverStarts().isEmpty();
+    case MobileKind: {
+        // The device's frames reach the mirrored area, black while none came.
+        const QImage screen = grabScreenTo(QStringLiteral(TEST_ARTIFACTS),
+                                           QStringLiteral("mobile-acquisition"));
+        return !m_mirroring->device().serverStarts().isEmpty()
+               && screen.pixelColor(MirroredCentre) != QColor(Qt::black);
+    }
     default: {
         const QImage screen = grabScreenTo(QStringLiteral(TEST_ARTIFACTS),
                                            QStringLiteral("screen-acquisition"));
