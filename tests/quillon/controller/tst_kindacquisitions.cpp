@@ -1,6 +1,8 @@
 #include "controller/quilloncontroller.h"
 
 #include "auditrecords.h"
+#include "capturewindows.h"
+#include "casedatafolder.h"
 #include "casemanagerharness.h"
 #include "controllerbrowserbed.h"
 #include "dovecotserver.h"
@@ -10,12 +12,14 @@
 #include "pulseaudioserver.h"
 #include "screengrab.h"
 #include "signalwait.h"
+#include "sqlite3program.h"
 #include "windowgrab.h"
 #include "xvfbserver.h"
 
 #include "devices/device.h"
 #include "devices/devicemanager.h"
 #include "session/acquisition.h"
+#include "session/storage.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -25,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -35,13 +40,22 @@ const QSize ScreenSize(1920, 1080);
 constexpr int MobileKind = 1;
 constexpr int MailKind = 2;
 constexpr int ScreenKind = 3;
+constexpr int NoMode = -1;
 constexpr int RegionMode = 1;
+constexpr int WindowMode = 2;
 // The recorded region, in the screen's pixels (the display is not scaled).
 const QRect Region(200, 200, 1000, 600);
 // The band a recorded region is outlined with, two pixels outside it.
 const QColor OutlineColour(0xF9, 0xC7, 0x12);
 // The middle of the mobile window's mirrored screen, beside its action column.
 const QPoint MirroredCentre(1010, 482);
+
+// The window a window-source screen acquisition records, of another process:
+// the case manager offers no window of its own.
+QList<WindowCase> targetWindows()
+{
+    return {WindowCase("target", "Evidence target", true).sized(QSize(800, 600))};
+}
 
 QByteArray mailMessage(const QByteArray &subject)
 {
@@ -85,9 +99,9 @@ private:
     // The kind's own side (server, device or capture target) and its launch.
     bool launchMail(Acquisition *acquisition);
     bool launchMobile(Acquisition *acquisition);
-    bool launchScreen(Acquisition *acquisition);
+    bool launchScreen(Acquisition *acquisition, int mode);
     // Whether the kind's own side saw the acquisition at work.
-    bool kindReached(int kind) const;
+    bool kindReached(int kind, int mode) const;
 
     XvfbServer &m_server;
     const PulseAudioServer &m_sound;
@@ -95,11 +109,13 @@ private:
     QuillonController *m_controller = nullptr;
     std::unique_ptr<DovecotServer> m_dovecot;
     std::unique_ptr<MirroringTestbed> m_mirroring;
+    CaptureWindows m_windows;
 };
 
 void TestKindAcquisitions::initTestCase()
 {
     QVERIFY(QDir().mkpath(QStringLiteral(TEST_ARTIFACTS)));
+    QVERIFY(m_windows.start(int(targetWindows().size())));
     QVERIFY(m_bed.start(CaseId));
     m_controller = m_bed.controller();
 }
@@ -151,21 +167,26 @@ bool TestKindAcquisitions::launchMobile(Acquisition *acquisition)
     return true;
 }
 
-bool TestKindAcquisitions::launchScreen(Acquisition *acquisition)
+bool TestKindAcquisitions::launchScreen(Acquisition *acquisition, int mode)
 {
     qputenv("PULSE_SERVER", m_sound.address().toUtf8());
-    // The form's choice: a region of the one monitor.
-    const QVariantList screens = m_controller->screenCaptureSources(false);
-    if (screens.size() != 1
+    // The form's choice: a region of the one monitor, or the target window.
+    const QVariantList sources = m_controller->screenCaptureSources(mode == WindowMode);
+    const QString wanted = mode == WindowMode ? QString::number(m_windows.window("target"))
+                                              : QString::number(m_server.outputId());
+    const auto source = std::find_if(sources.cbegin(), sources.cend(), [&](const QVariant &entry) {
+        return entry.toMap().value(QStringLiteral("id")).toString() == wanted;
+    });
+    if (source == sources.cend()
         || !m_controller->configureScreenCapture(QVariant::fromValue<QObject *>(acquisition),
-                                                 RegionMode, screens.constFirst().toMap(),
-                                                 QRectF(Region)))
+                                                 mode, source->toMap(),
+                                                 mode == RegionMode ? QRectF(Region) : QRectF()))
         return false;
     m_controller->startScreenAcquisition(QVariant::fromValue<QObject *>(acquisition));
     return true;
 }
 
-bool TestKindAcquisitions::kindReached(int kind) const
+bool TestKindAcquisitions::kindReached(int kind, int mode) const
 {
     switch (kind) {
     case MailKind:
@@ -179,6 +200,9 @@ bool TestKindAcquisitions::kindReached(int kind) const
                && screen.pixelColor(MirroredCentre) != QColor(Qt::black);
     }
     default: {
+        // A window has no outline: its RECORDING is the recorder's word on its first frame.
+        if (mode == WindowMode)
+            return true;
         const QImage screen = grabScreenTo(QStringLiteral(TEST_ARTIFACTS),
                                            QStringLiteral("screen-acquisition"));
         return screen.pixelColor(Region.topLeft() + QPoint(-2, Region.height() / 2))
@@ -190,15 +214,18 @@ bool TestKindAcquisitions::kindReached(int kind) const
 void TestKindAcquisitions::acquiredAndPackaged_data()
 {
     QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("name");
-    QTest::newRow("mail") << MailKind << "mail-acquisition";
-    QTest::newRow("mobile") << MobileKind << "mobile-acquisition";
-    QTest::newRow("screen region") << ScreenKind << "screen-acquisition";
+    QTest::newRow("mail") << MailKind << NoMode << "mail-acquisition";
+    QTest::newRow("mobile") << MobileKind << NoMode << "mobile-acquisition";
+    QTest::newRow("screen region") << ScreenKind << RegionMode << "screen-acquisition";
+    QTest::newRow("screen window") << ScreenKind << WindowMode << "screen-window-acquisition";
 }
 
 void TestKindAcquisitions::acquiredAndPackaged()
 {
     QFETCH(int, kind);
+    QFETCH(int, mode);
     QFETCH(QString, name);
     auto *acquisition = new Acquisition(m_controller);
     acquisition->setName(name);
@@ -208,7 +235,7 @@ void TestKindAcquisitions::acquiredAndPackaged()
 
     const bool launched = kind == MailKind     ? launchMail(acquisition)
                           : kind == MobileKind ? launchMobile(acquisition)
-                                               : launchScreen(acquisition);
+                                               : launchScreen(acquisition, mode);
     QVERIFY(launched);
 
     // READY through the browser's own route: the address the IP service gave.
@@ -225,7 +252,7 @@ void TestKindAcquisitions::acquiredAndPackaged()
         QCOMPARE(screenStarted.constFirst().at(1).toBool(), true);
         QVERIFY(!m_bed.harness().mainWindow()->isVisible());
     }
-    QVERIFY(SignalWait::polling([&] { return kindReached(kind); }, 120000, 250));
+    QVERIFY(SignalWait::polling([&] { return kindReached(kind, mode); }, 120000, 250));
     const QImage shown = grabScreenTo(QStringLiteral(TEST_ARTIFACTS), name);
     QCOMPARE(shown.size(), ScreenSize);
 
@@ -244,6 +271,15 @@ void TestKindAcquisitions::acquiredAndPackaged()
     QVERIFY(!acquisition->corrupted());
     const QStringList faults = m_bed.packageFaults(acquisition->uid());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    if (kind == ScreenKind) {
+        // The recorder ran to the end of the acquisition.
+        const QString database = m_bed.harness().folder()->caseFolder(CaseId) + '/'
+                                 + acquisition->uid() + '/' + acquisition->uid()
+                                 + Storage::dbSuffix;
+        const QStringList rows =
+            runSqlite3(database, QStringLiteral("SELECT Event_Description FROM ChainOfCustody"));
+        QVERIFY2(rows.contains(QStringLiteral("Recording Ended")), qPrintable(rows.join('\n')));
+    }
 }
 
 // A case that failed half-way leaves no browser for the next one, nor for the
@@ -259,6 +295,9 @@ void TestKindAcquisitions::cleanup()
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && qstrcmp(argv[1], CaptureWindows::windowsSwitch) == 0)
+        return CaptureWindows::serve(targetWindows(), quint32(QByteArray(argv[2]).toUInt()));
+
     XvfbServer server;
     OpenboxSession openbox;
     PulseAudioServer sound;
