@@ -6,6 +6,7 @@
 #include "casemanagerpackaging.h"
 #include "logcapture.h"
 #include "programfolder.h"
+#include "quickitemsearch.h"
 #include "shownwindows.h"
 #include "signalwait.h"
 #include "testfiles.h"
@@ -141,29 +142,7 @@ QStringList ControllerBrowserBed::packageFaults(const QString &acquisitionId) co
 
 QObject *ControllerBrowserBed::reviewOffer() const
 {
-    QQuickWindow *window = m_harness->mainWindow();
-    if (!window)
-        return nullptr;
-    for (QObject *popup : window->findChildren<QObject *>(QStringLiteral("reviewOffer")))
-        if (popup->property("opened").toBool())
-            return popup;
-    return nullptr;
-}
-
-QQuickItem *ControllerBrowserBed::popupButton(QObject *popup, const QString &text) const
-{
-    auto *content = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
-    QList<QQuickItem *> pending{content ? content->parentItem() : nullptr};
-    while (!pending.isEmpty()) {
-        QQuickItem *next = pending.takeFirst();
-        if (!next)
-            continue;
-        if (next->inherits("QQuickAbstractButton") && next->property("text").toString() == text
-            && next->isVisible())
-            return next;
-        pending << next->childItems();
-    }
-    return nullptr;
+    return openPopup(m_harness->mainWindow(), QStringLiteral("reviewOffer"));
 }
 
 bool ControllerBrowserBed::reviewLater()

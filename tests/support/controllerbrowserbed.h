@@ -16,7 +16,6 @@
 class CaseManagerHarness;
 class ProgramFolder;
 class QObject;
-class QQuickItem;
 class QuillonController;
 class Telemetry;
 class XvfbServer;
@@ -65,7 +64,6 @@ public:
 
 private:
     bool prepareBrowserHome(const QJsonObject &browser);
-    QQuickItem *popupButton(QObject *popup, const QString &text) const;
 
     XvfbServer &m_server;
     const QString m_programFolderParent;
