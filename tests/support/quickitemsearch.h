@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
 
 // The item of the visual tree below root (root included) with the object name;
@@ -29,4 +30,34 @@ inline QList<QQuickItem *> findQuickItems(QQuickItem *root, const QString &objec
     for (QQuickItem *child : children)
         found += findQuickItems(child, objectName);
     return found;
+}
+
+// The popup of that name open in the window now (Qt Quick Controls popups are
+// QObject children of the window, not items); null when none is.
+inline QObject *openPopup(QQuickWindow *window, const QString &objectName)
+{
+    if (!window)
+        return nullptr;
+    for (QObject *popup : window->findChildren<QObject *>(objectName))
+        if (popup->property("opened").toBool())
+            return popup;
+    return nullptr;
+}
+
+// The popup's visible button showing the text, searched from its frame; null when none.
+inline QQuickItem *popupButton(QObject *popup, const QString &text)
+{
+    auto *content = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+    QQuickItem *frame = content ? content->parentItem() : nullptr;
+    if (!frame)
+        return nullptr;
+    QList<QQuickItem *> pending{frame};
+    while (!pending.isEmpty()) {
+        QQuickItem *next = pending.takeFirst();
+        if (next->inherits("QQuickAbstractButton") && next->property("text").toString() == text
+            && next->isVisible())
+            return next;
+        pending << next->childItems();
+    }
+    return nullptr;
 }

@@ -128,6 +128,13 @@ ApplicationWindow {
         quillon.endSession(0)
     }
 
+    // A close request (the window manager's close) ends the session as the web window's
+    // does: closed at once, the window would leave the acquisition without its closing rows.
+    onClosing: function(close) {
+        close.accepted = false
+        quillon.endSession(0)
+    }
+
     onWidthChanged: keepA4()
     onHeightChanged: keepA4()
     onVisibleChanged: {

@@ -74,6 +74,7 @@ private slots:
     void clockCountsFromTheWindow();
     void captureMenuStaysClosedWhileBusy();
     void eventTableColumns();
+    void stopEndsTheSession_data();
     void stopEndsTheSession();
 
 private:
@@ -548,10 +549,19 @@ void TestMobileWindow::eventTableColumns()
     grab(QStringLiteral("mobile-table-widened"));
 }
 
+void TestMobileWindow::stopEndsTheSession_data()
+{
+    QTest::addColumn<bool>("closeRequest");
+    QTest::newRow("stop button") << false;
+    // As the window manager's close button asks: the window stays until the session ends.
+    QTest::newRow("close request") << true;
+}
+
 // Stop ends the session at once: "Closing Session" in the notification box,
 // the termination in the chain of custody and the device's video on disk.
 void TestMobileWindow::stopEndsTheSession()
 {
+    QFETCH(bool, closeRequest);
     m_session = openSession(m_bed->serial(), true);
     QVERIFY(m_session->isValid());
     QVERIFY(waitForMirror());
@@ -564,12 +574,19 @@ void TestMobileWindow::stopEndsTheSession()
             grab(QStringLiteral("mobile-closing"));
         });
     // From inside the session's loop: the controller ends the program there.
-    QTimer::singleShot(0, this, [this] { click("stopButton"); });
+    QTimer::singleShot(0, this, [this, closeRequest] {
+        if (closeRequest)
+            window()->close();
+        else
+            click("stopButton");
+    });
     QCOMPARE(runSessionLoop(WaitMs), 0);
     disconnect(grabber);
     QCOMPARE(busyText, QStringLiteral("Closing Session"));
-    QVERIFY(m_session->custodyDescriptions().contains(
-        QStringLiteral("User pressed Stop Acquisition")));
+    const QStringList custody = m_session->custodyDescriptions();
+    QCOMPARE(custody.contains(QStringLiteral("User pressed Stop Acquisition")), !closeRequest);
+    QVERIFY(custody.contains(QStringLiteral(
+        "User-Initiated Termination: The user manually ended the acquisition process.")));
     QFile video(m_session->fixture().storage()->VideoDevicePath());
     QVERIFY2(video.open(QIODevice::ReadOnly), qPrintable(video.fileName()));
     QCOMPARE(video.read(8).mid(4), QByteArray("ftyp"));

@@ -159,10 +159,7 @@ bool TestMainWindow::dragEnters(const QMimeData &data)
 
 QObject *TestMainWindow::openPopup(const QString &name) const
 {
-    for (QObject *popup : window()->findChildren<QObject *>(name))
-        if (popup->property("opened").toBool())
-            return popup;
-    return nullptr;
+    return ::openPopup(window(), name);
 }
 
 QQuickItem *TestMainWindow::item(QObject *popup, const QString &name) const
@@ -174,19 +171,7 @@ QQuickItem *TestMainWindow::item(QObject *popup, const QString &name) const
 
 QQuickItem *TestMainWindow::buttonShowing(QObject *popup, const QString &text) const
 {
-    auto *content = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
-    QQuickItem *frame = content ? content->parentItem() : nullptr;
-    if (!frame)
-        return nullptr;
-    QList<QQuickItem *> pending{frame};
-    while (!pending.isEmpty()) {
-        QQuickItem *next = pending.takeFirst();
-        if (next->inherits("QQuickAbstractButton") && next->property("text").toString() == text
-            && next->isVisible())
-            return next;
-        pending << next->childItems();
-    }
-    return nullptr;
+    return popupButton(popup, text);
 }
 
 QQuickItem *TestMainWindow::cellShowing(const QString &table, const QString &text) const

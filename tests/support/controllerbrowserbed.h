@@ -1,0 +1,79 @@
+#pragma once
+
+#include "localhttpserver.h"
+#include "startupservices.h"
+#include "timestampservers.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class CaseManagerHarness;
+class ProgramFolder;
+class QObject;
+class QuillonController;
+class Telemetry;
+class XvfbServer;
+
+// The real controller launching the real sablonet-browser from a program
+// folder of the test's own, on a display of the test's own: the start-up
+// document, the IP service, the telemetry service and the time-stamp
+// authority are servers of the test's own on 127.0.0.1, the browser's home
+// (settings file and config.json) a folder of its own. One case, selected.
+// Main thread; the process's environment is what the browser gets.
+class ControllerBrowserBed
+{
+public:
+    ControllerBrowserBed(XvfbServer &server, const QString &programFolderParent,
+                         const QString &browserPath);
+    ~ControllerBrowserBed();
+
+    // browser: the "browser" object of the browser's config.json. False, with
+    // a warning, when a part did not come up.
+    bool start(const QString &caseId, const QJsonObject &browser = {});
+    void stop();
+
+    // Points HOME and the XDG folders at the browser's home again, after a
+    // helper of the test (an adb server) pointed them at its own.
+    void exportHome() const;
+
+    QuillonController *controller() const;
+    CaseManagerHarness &harness() const { return *m_harness; }
+    QString home() const { return m_home.path(); }
+
+    // The telemetry requests of that action type ("NewAcquisition"), in order.
+    QList<LocalHttpServer::Request> telemetryEvents(const QByteArray &actionType) const;
+    // The browser's shown acquisition window (title "SABLONET"); 0 when none.
+    quint32 browserWindow() const;
+    // The process owning the window, as the window says.
+    qint64 windowProcess(quint32 window) const;
+    // What a reviewer finds wrong with the acquisition's package; empty when nothing.
+    QStringList packageFaults(const QString &acquisitionId) const;
+    // The review offer the main window shows once the acquisition is packaged.
+    QObject *reviewOffer() const;
+    // Clicks the offer's "Review Later" as a person does; false when it shows none.
+    bool reviewLater();
+    // Kills a browser a failed case left, and waits for the controller to
+    // take it back, so the next case starts alone; clears the telemetry.
+    void endLeftBrowser();
+
+private:
+    bool prepareBrowserHome(const QJsonObject &browser);
+
+    XvfbServer &m_server;
+    const QString m_programFolderParent;
+    const QString m_browserPath;
+    QString m_caseId;
+    std::unique_ptr<ProgramFolder> m_program;
+    TimestampServers m_timestamps;
+    QTemporaryDir m_home;
+    StartupServices m_services;
+    LocalHttpServer m_telemetryService;
+    std::unique_ptr<Telemetry> m_telemetry;
+    std::unique_ptr<CaseManagerHarness> m_harness;
+};
