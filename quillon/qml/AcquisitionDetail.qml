@@ -159,7 +159,8 @@ Item {
                         { label: qsTr("Secure download:"),
                           value: detailItem.enabledText(detailItem.acquisition
                                                         && detailItem.acquisition.secureDownload),
-                          shown: detailItem.web && detailItem.acquisition.secureDownloadRecorded,
+                          shown: detailItem.web && !!detailItem.acquisition
+                                 && detailItem.acquisition.secureDownloadRecorded,
                           name: "acquisitionSecureDownload" },
                         { label: qsTr("Content Language"), value: detailItem.value("contentLanguage") }
                     ]

@@ -140,9 +140,14 @@ Item {
         objectName: "splitter"
         anchors.fill: parent
         orientation: Qt.Horizontal
+        hoverEnabled: true
 
         handle: Rectangle {
+            id: splitHandle
             objectName: "splitterHandle"
+            // Attached to the handle itself, not to the bar inside it.
+            readonly property bool hovered: SplitHandle.hovered
+            readonly property bool pressed: SplitHandle.pressed
             implicitWidth: 8
             implicitHeight: 12
             color: "#0B1728"
@@ -153,10 +158,10 @@ Item {
                 anchors.bottom: parent.bottom
                 anchors.topMargin: 2
                 anchors.bottomMargin: 2
-                width: SplitHandle.hovered || SplitHandle.pressed ? 4 : 2
+                width: splitHandle.hovered || splitHandle.pressed ? 4 : 2
                 radius: width / 2
-                color: SplitHandle.pressed ? "#F9C712"
-                     : SplitHandle.hovered ? "#4A90E2" : "#315783"
+                color: splitHandle.pressed ? "#F9C712"
+                     : splitHandle.hovered ? "#4A90E2" : "#315783"
             }
         }
 
