@@ -81,7 +81,9 @@ Item {
                         ]
                         delegate: ColumnLayout {
                             required property var modelData
-                            Layout.preferredWidth: detailItem.width / 2
+                            // Half the pane, or more for a long value, which
+                            // then widens the content instead of overlapping.
+                            Layout.preferredWidth: Math.max(detailItem.width / 2, implicitWidth)
                             Layout.alignment: Qt.AlignTop
                             QuillonText {
                                 font.bold: true

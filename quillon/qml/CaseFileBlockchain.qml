@@ -32,8 +32,9 @@ ColumnLayout {
         return qsTr("Blockchain timestamp unavailable")
     }
 
+    // A case file's transaction carries its whole explorer address.
     function view(transaction, row) {
-        const page = ExplorerAddress.transactionPage(transaction)
+        const page = transaction && transaction.url ? String(transaction.url) : ""
         if (previewSelection) {
             row.previewAddress = page
             previewSelection.current = row

@@ -2,12 +2,16 @@
 
 #include "auditrecords.h"
 #include "casedatafolder.h"
+#include "casefilesfixture.h"
 #include "casemanagerharness.h"
 #include "enginexvfbtestmain.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
 #include "quickitemsearch.h"
+#include "testfiles.h"
 #include "windowgrab.h"
+
+#include "casefiles/casefileroutines.h"
 
 #include "database/case.h"
 #include "database/evidence.h"
@@ -126,6 +130,9 @@ private slots:
     void casePackageSize_data();
     void casePackageSize();
     void caseBulkList();
+    void caseAttachedFilesWithReceipts();
+    void casePreviewsOneAtATime();
+    void attachedFileNameCopied();
 
     void evidenceValuesAndCopy();
     void evidenceLongUrlScrollsSideways();
@@ -147,6 +154,10 @@ private:
     // acquisition and its first evidence.
     void selectDown(int level, const QString &acquisition = WebId);
     void clickSortIcon(const QString &table);
+    void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton);
+    void selectSecondCase();
+    // The attachments of the second case: one in each receipt state.
+    bool attachFiles();
 
     std::unique_ptr<CaseManagerHarness> m_harness;
     LocalHttpServer m_server;
@@ -169,6 +180,7 @@ void TestCaseManagerPage::initTestCase()
     QVERIFY(folder->addAcquisition(OpenCase, {MobileId, "Phone", 1, 1, 60000}));
     QVERIFY(folder->addAcquisition(OpenCase, {MailId, "Inbox", 2, 0, 60000}));
     QVERIFY(folder->addAcquisition(OpenCase, {ScreenId, "Desktop", 3, 0, 60000}));
+    QVERIFY(attachFiles());
     QVERIFY(m_harness->start());
     QVERIFY(window());
     QTRY_VERIFY(window()->isExposed());
@@ -264,6 +276,51 @@ void TestCaseManagerPage::clickSortIcon(const QString &table)
     QVERIFY(area);
     const QPointF centre = area->mapToScene({area->width() / 2, area->height() / 2});
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void TestCaseManagerPage::click(QQuickItem *target, Qt::MouseButton button)
+{
+    QVERIFY(target);
+    const QPointF centre = target->mapToScene({target->width() / 2, target->height() / 2});
+    QTest::mouseClick(window(), button, Qt::NoModifier, centre.toPoint());
+}
+
+void TestCaseManagerPage::selectSecondCase()
+{
+    QVERIFY(clickRow("caseModelTable", caseRow(SecondCase)));
+    QTRY_VERIFY(controller()->selectedCase()
+                && controller()->selectedCase()->internalId() == SecondCase);
+    QTRY_COMPARE(detailsPage(), int(CasePage));
+}
+
+bool TestCaseManagerPage::attachFiles()
+{
+    const QString files = m_harness->folder()->caseFolder(SecondCase) + "/files";
+    // Newest first in the list: the times give the order 1 to 5.
+    const QStringList names{"stamped.txt", "disabled.txt", "bare.txt", "altered.txt",
+                            "failed.txt"};
+    for (int i = 0; i < names.size(); ++i)
+        if (!CaseFilesFixture::writeEntry(files, names.at(i),
+                                          QString("2026-12-%1T10:00:00.000Z").arg(20 - i),
+                                          SecondCase))
+            return false;
+    const auto receipt = [&](const QString &name, const QJsonObject &entry) {
+        return putFile(files + "/" + name + ".bchain.json",
+                       QJsonDocument(QJsonObject{{"res1", entry}}).toJson());
+    };
+    const QString digest = sha256sum(files + "/stamped.txt-summary.json");
+    return receipt("stamped.txt", {{"BlockchainName", "Chain A"},
+                                   {"TransactionID", "FILE-TX"},
+                                   {"EvidenceID", CaseFileRoutines::receiptId(digest)},
+                                   {"SubmittedHash", digest},
+                                   {"ExplorerUrl", m_server.url("/tx/")}})
+           && receipt("disabled.txt", {{"BlockchainName", "Blockchain"},
+                                       {"TransactionID", "Blockchain timestamp disabled"}})
+           && receipt("altered.txt", {{"BlockchainName", "Chain A"},
+                                      {"TransactionID", "OTHER"},
+                                      {"EvidenceID", "CF-other"},
+                                      {"SubmittedHash", QString(64, 'f')}})
+           && putFile(files + "/failed.txt.bchain.json", {});
 }
 
 // The controller hears the levels below cleared before the case itself.
@@ -653,6 +710,105 @@ void TestCaseManagerPage::caseBulkList()
     QVERIFY(saveGrab(window(), "case-pane-bulk"));
     selected->setBatch(false);
     QTRY_VERIFY(!bulk->isVisible());
+}
+
+// Attachments numbered in the model's order, each with its receipt state;
+// a case without any hides the whole part.
+void TestCaseManagerPage::caseAttachedFilesWithReceipts()
+{
+    QQuickItem *pane = item("casedetail");
+    QQuickItem *section = findQuickItem(pane, "caseAttachedFilesSection");
+    selectDown(CasePage);
+    QVERIFY(!section->isVisible());
+    selectSecondCase();
+    QTRY_VERIFY(section->isVisible());
+    QCOMPARE(text(findQuickItem(section, "caseAttachedFilesHeading")), QString("Attached Files"));
+    QCOMPARE(shownTexts(section, "caseAttachedFileNameLabel"),
+             QStringList({"1. File Name:", "2. File Name:", "3. File Name:", "4. File Name:",
+                          "5. File Name:"}));
+    QCOMPARE(shownTexts(section, "caseAttachedFileText"),
+             QStringList({"stamped.txt", "disabled.txt", "bare.txt", "altered.txt",
+                          "failed.txt"}));
+    QCOMPARE(shownTexts(section, "caseFileBlockchainStatus"),
+             QStringList({"Blockchain timestamp", "Blockchain timestamp disabled",
+                          "Not timestamped", "Blockchain receipt does not match this file",
+                          "Blockchain timestamp unavailable"}));
+    QCOMPARE(shownTexts(section, "caseFileTransactionId"), QStringList{"FILE-TX"});
+    QCOMPARE(shownTexts(section, "caseFileBlockchainHash"),
+             QStringList{sha256sum(m_harness->folder()->caseFolder(SecondCase)
+                                   + "/files/stamped.txt-summary.json")});
+    // Held to the pane's width: the texts wrap instead of widening it.
+    QVERIFY(section->width() <= pane->width() - 44 + 0.5);
+    QVERIFY(saveGrab(window(), "case-pane-attached-files"));
+}
+
+// One receipt preview in the pane: a file's closes the package's, and
+// another case closes any and scrolls back.
+void TestCaseManagerPage::casePreviewsOneAtATime()
+{
+    selectSecondCase();
+    Case *selected = controller()->selectedCase();
+    selected->setArchive(packageRecord(selected, SecondCase + ".zip", 1234567,
+                                       {transaction("Chain A", "ID-1", m_server.url("/tx/"))}));
+    QQuickItem *pane = item("casedetail");
+    QObject *previews = pane->findChild<QObject *>("caseBlockchainPreviewSelection");
+    QVERIFY(previews);
+    QQuickItem *packageView = nullptr;
+    QTRY_VERIFY((packageView = findQuickItem(findQuickItem(pane, "caseBlockchain"),
+                                             "blockchainView")));
+    click(packageView);
+    QQuickItem *packagePreview = findQuickItem(pane, "blockchainPreview");
+    QTRY_VERIFY(packagePreview->property("active").toBool());
+    QTRY_COMPARE(findQuickItem(packagePreview, "bchainAddress")->property("text").toString(),
+                 m_server.url("/tx/ID-1"));
+    QVERIFY(previews->property("visible").toBool());
+    QVERIFY(saveGrab(window(), "case-pane-package-preview"));
+
+    QQuickItem *fileView = findQuickItem(findQuickItem(pane, "caseAttachedFilesSection"),
+                                         "caseFileTransactionView");
+    QVERIFY(fileView && fileView->isEnabled());
+    QQuickItem *frame = findQuickItem(pane, "caseDetailFrame");
+    // Bring the file's View into the view before clicking it.
+    const QPointF inContent = fileView->mapToItem(frame->childItems().value(0), {0, 0});
+    frame->setProperty("contentY", qMax<qreal>(0, inContent.y() - 100));
+    QTRY_VERIFY(fileView->mapToScene({0, 0}).y() < window()->height() - 40);
+    click(fileView);
+    QQuickItem *filePreview = findQuickItem(pane, "caseFilePreview");
+    QTRY_VERIFY(filePreview->property("active").toBool());
+    QTRY_VERIFY(!packagePreview->property("active").toBool());
+    QTRY_COMPARE(findQuickItem(filePreview, "bchainAddress")->property("text").toString(),
+                 m_server.url("/tx/FILE-TX"));
+    QVERIFY(saveGrab(window(), "case-pane-file-preview"));
+
+    QVERIFY(clickRow("caseModelTable", caseRow(OpenCase)));
+    QTRY_VERIFY(!previews->property("visible").toBool());
+    QVERIFY(!previews->property("current").value<QObject *>());
+    QTRY_COMPARE(frame->property("contentY").toReal(), 0.0);
+    QCOMPARE(frame->property("contentX").toReal(), 0.0);
+    selected->setArchive(nullptr);
+}
+
+// A right click on a file name with nothing selected offers Copy of the
+// whole name.
+void TestCaseManagerPage::attachedFileNameCopied()
+{
+    selectSecondCase();
+    QQuickItem *name = nullptr;
+    QTRY_VERIFY((name = findQuickItem(item("casedetail"), "caseAttachedFileText")));
+    QGuiApplication::clipboard()->setText("before");
+    click(name, Qt::RightButton);
+    QObject *menu = name->findChild<QObject *>("readOnlyCopyMenu");
+    QTRY_VERIFY(menu && menu->property("opened").toBool());
+    QCOMPARE(name->property("selectedText").toString(), QString("stamped.txt"));
+    QVERIFY(saveGrab(window(), "case-pane-copy-menu"));
+    QQuickItem *copy = nullptr;
+    QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, copy),
+                                      Q_ARG(int, 0)));
+    QVERIFY(copy);
+    QCOMPARE(text(copy), QString("Copy"));
+    QTRY_VERIFY(copy->isVisible() && copy->width() > 0);
+    click(copy);
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString("stamped.txt"));
 }
 
 // The evidence pane's values; Copy puts the URL on the clipboard, and with
