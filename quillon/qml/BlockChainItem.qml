@@ -112,13 +112,19 @@ ColumnLayout {
                 }
             }
             Loader {
+                id: preview
                 objectName: "blockchainPreview"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 520
                 visible: active
                 active: row.previewOpen
                 source: receipts.previewSelection ? receipts.previewSelection.viewerSource : ""
-                onLoaded: item.url = Qt.binding(() => row.previewAddress)
+                // Sized by the row, not by the page it holds.
+                onLoaded: {
+                    item.url = Qt.binding(() => row.previewAddress)
+                    item.width = Qt.binding(() => preview.width)
+                    item.height = Qt.binding(() => preview.height)
+                }
             }
         }
     }

@@ -88,6 +88,9 @@ ColumnLayout {
             readonly property bool previewOpen: receipt.previewSelection !== null
                                                 && receipt.previewSelection.current === row
             Layout.fillWidth: true
+            // A delegate of the column: held to it, so the id wraps and the
+            // preview spans the whole width.
+            Layout.preferredWidth: receipt.width
             columns: receipt.tableLayout ? 4 : 3
             columnSpacing: 6
             rowSpacing: 2
@@ -129,14 +132,20 @@ ColumnLayout {
                 text: row.modelData && row.modelData.id ? row.modelData.id : ""
             }
             Loader {
+                id: preview
                 objectName: "caseFilePreview"
                 Layout.fillWidth: true
-                Layout.columnSpan: row.columns
+                Layout.columnSpan: receipt.tableLayout ? 4 : 3
                 Layout.preferredHeight: 520
                 visible: active
                 active: row.previewOpen
                 source: receipt.previewSelection ? receipt.previewSelection.viewerSource : ""
-                onLoaded: item.url = Qt.binding(() => row.previewAddress)
+                // Sized by the row, not by the page it holds.
+                onLoaded: {
+                    item.url = Qt.binding(() => row.previewAddress)
+                    item.width = Qt.binding(() => preview.width)
+                    item.height = Qt.binding(() => preview.height)
+                }
             }
         }
     }

@@ -778,6 +778,7 @@ void TestCaseManagerPage::casePreviewsOneAtATime()
     QTRY_VERIFY(!packagePreview->property("active").toBool());
     QTRY_COMPARE(findQuickItem(filePreview, "bchainAddress")->property("text").toString(),
                  m_server.url("/tx/FILE-TX"));
+    QCOMPARE(filePreview->width(), filePreview->parentItem()->parentItem()->width());
     QVERIFY(saveGrab(window(), "case-pane-file-preview"));
 
     QVERIFY(clickRow("caseModelTable", caseRow(OpenCase)));
