@@ -32,7 +32,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <memory>
 
@@ -115,6 +118,7 @@ private slots:
     void detailsPageFollowsDeepestSelection();
     void forcedRowsRunSelectionAgain();
     void evidenceColumnAndMailLine();
+    void busyControllerClosesPage_data();
     void busyControllerClosesPage();
     void splitterKeepsMinimumWidths();
 
@@ -139,6 +143,7 @@ private slots:
     void evidenceSnapshotErrors();
 
     void markupShownLiterally();
+    void addedCaseSelectedWithoutClick();
 
 private:
     QuillonController *controller() const { return m_harness->controller(); }
@@ -435,19 +440,43 @@ void TestCaseManagerPage::evidenceColumnAndMailLine()
     QTRY_VERIFY(!mailLine->isVisible());
 }
 
-// While a verification runs the page takes no click: the selection stays.
+void TestCaseManagerPage::busyControllerClosesPage_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::newRow("verification") << "verification";
+    QTest::newRow("evidence export") << "evidence export";
+}
+
+// While a verification or an evidence export runs the page takes no click:
+// the selection stays.
 void TestCaseManagerPage::busyControllerClosesPage()
 {
+    QFETCH(QString, work);
     QQuickItem *page = item("caseManager");
-    selectDown(CasePage);
-    QVERIFY(controller()->verifyIntegrity(true, QString()));
-    QVERIFY(controller()->integrity()->property("busy").toBool());
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    std::function<bool()> running;
+    if (work == "verification") {
+        selectDown(CasePage);
+        QVERIFY(controller()->verifyIntegrity(true, QString()));
+        running = [this] { return controller()->integrity()->property("busy").toBool(); };
+    } else {
+        selectDown(EvidencePage, WebId);
+        controller()->downloadEvidence(out.filePath("evidence.zip"));
+        running = [this] { return controller()->evidenceExportInProgress(); };
+    }
+    QVERIFY(running());
     QVERIFY(!page->isEnabled());
     QVERIFY(clickRow("caseModelTable", caseRow(SecondCase)));
     QCOMPARE(controller()->selectedCase()->internalId(), OpenCase);
-    QVERIFY(saveGrab(window(), "page-verification-running"));
-    QTRY_VERIFY_WITH_TIMEOUT(!controller()->integrity()->property("busy").toBool(), 30000);
+    QVERIFY(saveGrab(window(), "page-" + QString(QTest::currentDataTag()).replace(' ', '-')));
+    QTRY_VERIFY_WITH_TIMEOUT(!running(), 30000);
     QTRY_VERIFY(page->isEnabled());
+    // What the work reports at its end is the controller's, not the page's.
+    for (QObject *popup : window()->findChildren<QObject *>())
+        if (popup->property("opened").toBool())
+            QMetaObject::invokeMethod(popup, "close");
+    QTRY_COMPARE(window()->property("modalPopupCount").toInt(), 0);
 }
 
 void TestCaseManagerPage::splitterKeepsMinimumWidths()
@@ -913,6 +942,21 @@ void TestCaseManagerPage::markupShownLiterally()
     QVERIFY(finished.wait());
     for (const LocalHttpServer::Request &request : m_server.requests())
         QVERIFY2(request.target != "/leak.png", request.target.constData());
+}
+
+// A new case is selected by the controller in row 0, and its details shown
+// without a click.
+void TestCaseManagerPage::addedCaseSelectedWithoutClick()
+{
+    auto *fresh = new Case();
+    fresh->setExternalName("Lighthouse");
+    controller()->addCase(QVariant::fromValue<QObject *>(fresh));
+    QTRY_COMPARE(detailsPage(), int(CasePage));
+    QCOMPARE(controller()->selectedCase(), fresh);
+    QCOMPARE(item("caseModelTable")->property("selectedRow").toInt(), 0);
+    QTRY_COMPARE(text(findQuickItem(item("casedetail"), "externalNameValue")),
+                 QString("Lighthouse"));
+    QVERIFY(saveGrab(window(), "page-added-case"));
 }
 
 int main(int argc, char *argv[])
