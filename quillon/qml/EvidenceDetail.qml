@@ -36,6 +36,9 @@ Item {
         elide: Text.ElideNone
         textFormat: Text.PlainText
     }
+    // Wrapped lines are held to the visible width beside the labels.
+    readonly property real wrappedWidth: Math.max(120, frame.width - 160)
+
     component Value: QuillonText {
         Layout.fillWidth: true
         elide: Text.ElideNone
@@ -108,6 +111,7 @@ Item {
                     Value {
                         objectName: "evidenceCommentValue"
                         visible: !!detailItem.evidence
+                        Layout.maximumWidth: detailItem.wrappedWidth
                         wrapMode: Text.WordWrap
                         text: detailItem.hasController ? controller.selectedEvidenceComment : ""
                     }
@@ -119,6 +123,7 @@ Item {
                         id: commentError
                         objectName: "evidenceCommentError"
                         visible: text !== ""
+                        Layout.maximumWidth: detailItem.wrappedWidth
                         wrapMode: Text.WordWrap
                         color: "#F9C712"
                         text: detailItem.hasController ? controller.selectedEvidenceCommentError : ""

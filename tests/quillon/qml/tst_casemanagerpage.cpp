@@ -32,6 +32,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -139,6 +141,7 @@ private slots:
     void attachedFileNameCopied();
 
     void evidenceValuesAndCopy();
+    void evidenceCommentAndError();
     void evidenceLongUrlScrollsSideways();
     void evidenceSnapshotErrors();
 
@@ -867,6 +870,50 @@ void TestCaseManagerPage::evidenceValuesAndCopy()
                       copy->mapToScene({copy->width() / 2, copy->height() / 2}).toPoint());
     QTRY_COMPARE(clipboard->text(), evidence->url());
     QVERIFY(saveGrab(window(), "evidence-pane"));
+}
+
+// The comment comes from the acquisition's database; when it cannot be read
+// the error line says so and the other values stay.
+void TestCaseManagerPage::evidenceCommentAndError()
+{
+    const QString path = m_harness->folder()->acquisitionDatabase(OpenCase, WebId);
+    const auto runSql = [&path](const QStringList &statements) {
+        bool done = true;
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", "comment-writer");
+            database.setDatabaseName(path);
+            done = database.open();
+            for (const QString &statement : statements)
+                done = done && QSqlQuery(database).exec(statement);
+            database.close();
+        }
+        QSqlDatabase::removeDatabase("comment-writer");
+        return done;
+    };
+    selectDown(EvidencePage, WebId);
+    const QString evidence = controller()->selectedEvidence()->uid();
+    QVERIFY(runSql({"CREATE TABLE IF NOT EXISTS EvidenceMeta (Evidence_ID TEXT, Comment TEXT)",
+                    "INSERT INTO EvidenceMeta (Evidence_ID, Comment) VALUES ('" + evidence
+                        + "', 'Seen twice, once <b>bold</b>')"}));
+    QQuickItem *pane = item("evdetail");
+    QVERIFY(clickRow("evidenceTable", 0));
+    QTRY_COMPARE(text(findQuickItem(pane, "evidenceCommentValue")),
+                 QString("Seen twice, once <b>bold</b>"));
+    QVERIFY(!findQuickItem(pane, "evidenceCommentError")->isVisible());
+
+    QVERIFY(runSql({"DROP TABLE EvidenceMeta", "CREATE TABLE EvidenceMeta (Evidence_ID TEXT)"}));
+    QVERIFY(clickRow("evidenceTable", 0));
+    QQuickItem *error = findQuickItem(pane, "evidenceCommentError");
+    QTRY_VERIFY(error->isVisible());
+    QCOMPARE(text(error), QString("Unable to load comment. Select the evidence again to retry."));
+    QCOMPARE(error->property("color").value<QColor>(), QColor("#F9C712"));
+    // Wrapped within the pane, not cut or widening it.
+    QVERIFY(error->property("lineCount").toInt() > 1);
+    QVERIFY(error->mapToItem(pane, {error->width(), 0}).x() <= pane->width());
+    QCOMPARE(text(findQuickItem(pane, "evidenceCommentValue")), QString());
+    QCOMPARE(text(findQuickItem(pane, "evidenceIdValue")), evidence);
+    QVERIFY(saveGrab(window(), "evidence-pane-comment-error"));
+    QVERIFY(runSql({"DROP TABLE EvidenceMeta"}));
 }
 
 void TestCaseManagerPage::evidenceLongUrlScrollsSideways()
