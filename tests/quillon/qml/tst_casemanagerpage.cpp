@@ -192,6 +192,9 @@ void TestCaseManagerPage::initTestCase()
     QVERIFY(m_harness->start());
     QVERIFY(window());
     QTRY_VERIFY(window()->isExposed());
+    // Until an acquisition is first picked the third evidence column is the
+    // model's own.
+    QTRY_COMPARE(shownTexts(item("evidenceTable"), "headerTitle").value(2), QString("Time stamp"));
 }
 
 void TestCaseManagerPage::cleanupTestCase()
@@ -622,6 +625,10 @@ void TestCaseManagerPage::receiptOpensExplorerBelowList()
     QCOMPARE(shownTexts(pane, "packageNameValue"), QStringList{"web.zip"});
     QCOMPARE(shownTexts(pane, "blockchainSubmittedHash"), QStringList{"feed01"});
 
+    QGuiApplication::clipboard()->setText("before");
+    click(findQuickItem(list, "blockchainCopy"));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString("ID-1"));
+
     QQuickItem *view = findQuickItem(list, "blockchainView");
     QQuickItem *explorerView = findQuickItem(pane, "acquisitionExplorer");
     QVERIFY(view && !explorerView->isVisible());
@@ -649,9 +656,14 @@ void TestCaseManagerPage::receiptOpensExplorerBelowList()
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     QTRY_COMPARE(explorerView->property("url").toString(), explorer + "ID-2");
 
+    // Scrolled down to the explorer page, another acquisition hides it and
+    // shows its rows from the top.
+    QQuickItem *frame = findQuickItem(pane, "acquisitionDetailFrame");
+    QTRY_VERIFY(frame->property("contentHeight").toReal() > frame->height());
+    frame->setProperty("contentY", 300);
     QVERIFY(clickRow("acquisitionTable", acquisitionRow(MobileId)));
     QTRY_VERIFY(!explorerView->isVisible());
-    QTRY_COMPARE(findQuickItem(pane, "acquisitionDetailFrame")->property("contentY").toReal(), 0.0);
+    QTRY_COMPARE(frame->property("contentY").toReal(), 0.0);
 }
 
 // A receipt's explorer address outside the web is text: View stays off and
@@ -976,7 +988,9 @@ void TestCaseManagerPage::markupShownLiterally()
     QCOMPARE(text(findQuickItem(item("casedetail"), "externalIdValue")), "EXT-" + probe);
     selectDown(EvidencePage, WebId);
     controller()->selectedEvidence()->setURL("https://x.example/" + probe);
-    QTRY_COMPARE(shownTexts(item("acqdetail"), "acquisitionNameValue").size(), 0);
+    QTRY_COMPARE(text(findQuickItem(item("evdetail"), "evidenceUrlValue")),
+                 "https://x.example/" + probe);
+    QVERIFY(saveGrab(window(), "markup-literal-evidence"));
     QVERIFY(clickRow("acquisitionTable", acquisitionRow(WebId)));
     QTRY_COMPARE(shownTexts(item("acqdetail"), "acquisitionNameValue"),
                  QStringList{"Shop " + probe});
