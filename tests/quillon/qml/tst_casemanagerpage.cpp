@@ -144,6 +144,7 @@ private slots:
     void evidenceCommentAndError();
     void evidenceLongUrlScrollsSideways();
     void evidenceSnapshotErrors();
+    void evidenceReceiptHiddenByNextEvidence();
 
     void markupShownLiterally();
     void addedCaseSelectedWithoutClick();
@@ -174,9 +175,11 @@ private:
 void TestCaseManagerPage::initTestCase()
 {
     QVERIFY(m_server.listen());
-    m_server.setResponse("/tx/ID-1", 200, "<html><body>first receipt</body></html>",
+    m_server.setResponse("/tx/ID-1", 200, "<html><head><title>first receipt</title></head>"
+                         "<body style=\"background:#ffffff\"><h1>first receipt</h1></body></html>",
                          {{"Content-Type", "text/html"}});
-    m_server.setResponse("/tx/ID-2", 200, "<html><body>second receipt</body></html>",
+    m_server.setResponse("/tx/ID-2", 200, "<html><head><title>second receipt</title></head>"
+                         "<body><h1>second receipt</h1></body></html>",
                          {{"Content-Type", "text/html"}});
     m_harness = std::make_unique<CaseManagerHarness>();
     QVERIFY(m_harness->prepare());
@@ -638,7 +641,7 @@ void TestCaseManagerPage::receiptOpensExplorerBelowList()
     QCOMPARE(explorerView->property("url").toString(), explorer + "ID-1");
     QQuickItem *page = findQuickItem(explorerView, "bchainView");
     QTRY_COMPARE(page->property("url").toString(), explorer + "ID-1");
-    QTRY_COMPARE(page->property("loadProgress").toInt(), 100);
+    QTRY_COMPARE(page->property("title").toString(), QString("first receipt"));
     QTRY_VERIFY(!m_server.requests().isEmpty());
     QVERIFY(saveGrab(window(), "acquisition-pane-explorer"));
 
@@ -973,6 +976,28 @@ void TestCaseManagerPage::evidenceSnapshotErrors()
     QTRY_VERIFY(error->isVisible());
     QCOMPARE(text(error), QString("Unable to load preview. Select the evidence again to retry."));
     QVERIFY(saveGrab(window(), "evidence-pane-undecodable"));
+}
+
+void TestCaseManagerPage::evidenceReceiptHiddenByNextEvidence()
+{
+    selectDown(EvidencePage, WebId);
+    Evidence *evidence = controller()->selectedEvidence();
+    evidence->setArchive(packageRecord(evidence, evidence->uid() + ".zip", 4096,
+                                       {transaction("Chain A", "ID-1", m_server.url("/tx/"))}));
+    QQuickItem *pane = item("evdetail");
+    QQuickItem *explorer = findQuickItem(pane, "evidenceExplorer");
+    QQuickItem *view = nullptr;
+    QTRY_VERIFY((view = findQuickItem(findQuickItem(pane, "evidenceBlockchain"), "blockchainView")));
+    QCOMPARE(shownTexts(pane, "packageNameValue"), QStringList{evidence->uid() + ".zip"});
+    click(view);
+    QTRY_VERIFY(explorer->isVisible());
+    QCOMPARE(explorer->property("url").toString(), m_server.url("/tx/ID-1"));
+    QTRY_COMPARE(findQuickItem(explorer, "bchainView")->property("title").toString(),
+                 QString("first receipt"));
+    QVERIFY(saveGrab(window(), "evidence-pane-explorer"));
+    QVERIFY(clickRow("evidenceTable", 1));
+    QTRY_VERIFY(controller()->selectedEvidence() != evidence);
+    QVERIFY(!explorer->isVisible());
 }
 
 // Names, descriptions and comments come from cases that may be imported:
