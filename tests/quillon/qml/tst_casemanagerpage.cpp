@@ -45,6 +45,10 @@ namespace {
 
 const QString OpenCase = QStringLiteral("C-20240301-100000000UTC");
 const QString SecondCase = QStringLiteral("C-20240201-100000000UTC");
+// Closed cases whose packages differ in size alone.
+const QString ClosedSmall = QStringLiteral("C-20240103-100000000UTC");
+const QString ClosedHalf = QStringLiteral("C-20240102-100000000UTC");
+const QString ClosedLarge = QStringLiteral("C-20240104-100000000UTC");
 const QString WebId = QStringLiteral("A-20240301-100500000UTC");
 const QString MobileId = QStringLiteral("A-20240301-100400000UTC");
 const QString MailId = QStringLiteral("A-20240301-100300000UTC");
@@ -98,6 +102,27 @@ FileInfo *packageRecord(QObject *owner, const QString &name, qint64 size,
         receipt.insert(QString::number(i + 1), transactions.at(i));
     record->blockChain()->fromRaw(QString::fromUtf8(QJsonDocument(receipt).toJson()));
     return record;
+}
+
+// The summary a package leaves at stem + "-summary.json" and, with
+// transactions, its blockchain receipt beside it, as the packaging writes
+// them.
+bool writePackageSummary(const QString &stem, const QString &fileName, qint64 size,
+                         const QList<QJsonObject> &transactions = {})
+{
+    const QJsonObject information{{"File Name", fileName},
+                                  {"File Size (in bytes)", QString::number(size)},
+                                  {"File Creation TimeStamp", "1709287200000"},
+                                  {"MD5 HASH", QString(32, 'a')},
+                                  {"SHA2_256 HASH", fileName + "-sha256"},
+                                  {"SHA3_256 HASH", QString(64, 'c')}};
+    QJsonObject receipt;
+    for (int i = 0; i < transactions.size(); ++i)
+        receipt.insert(QString::number(i + 1), transactions.at(i));
+    return putFile(stem + "-summary.json",
+                   QJsonDocument(QJsonObject{{"File information", information}}).toJson())
+           && (transactions.isEmpty()
+               || putFile(stem + BlockChain::RawFileSuffix, QJsonDocument(receipt).toJson()));
 }
 
 } // namespace
@@ -191,6 +216,19 @@ void TestCaseManagerPage::initTestCase()
     QVERIFY(folder->addAcquisition(OpenCase, {MobileId, "Phone", 1, 1, 60000}));
     QVERIFY(folder->addAcquisition(OpenCase, {MailId, "Inbox", 2, 0, 60000}));
     QVERIFY(folder->addAcquisition(OpenCase, {ScreenId, "Desktop", 3, 0, 60000}));
+    const QString explorer = m_server.url("/tx/");
+    const QList<QPair<QString, qint64>> closed{
+        {ClosedSmall, 999999}, {ClosedHalf, 2500000}, {ClosedLarge, 1234567}};
+    for (const auto &[id, size] : closed) {
+        QVERIFY(folder->addCase({id, "EXT-" + id.mid(2, 8), "Closed", "sealed", {}}));
+        QVERIFY(writePackageSummary(folder->caseFolder(id), id + ".zip", size,
+                                    {transaction("Chain A", "ID-1", explorer)}));
+    }
+    QVERIFY(writePackageSummary(folder->caseFolder(OpenCase) + "/" + WebId, WebId + ".zip", 2048,
+                                {transaction("Chain A", "ID-1", explorer),
+                                 transaction("Chain B", "ID-2", explorer),
+                                 transaction("Chain C", "ID-3", explorer),
+                                 transaction("Blockchain", "placeholder", explorer)}));
     QVERIFY(attachFiles());
     QVERIFY(m_harness->start());
     QVERIFY(window());
@@ -361,7 +399,7 @@ void TestCaseManagerPage::detailsPageFollowsDeepestSelection_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("page");
     QTest::newRow("case") << int(CasePage) << "" << int(CasePage);
-    QTest::newRow("filler case row") << int(CasePage) << "filler" << int(EmptyPage);
+    QTest::newRow("filler acquisition row") << int(AcquisitionPage) << "filler" << int(CasePage);
     QTest::newRow("acquisition") << int(AcquisitionPage) << "" << int(AcquisitionPage);
     QTest::newRow("evidence") << int(EvidencePage) << "" << int(EvidencePage);
     QTest::newRow("evidence sorted") << int(EvidencePage) << "evidenceTable" << int(AcquisitionPage);
@@ -377,10 +415,14 @@ void TestCaseManagerPage::detailsPageFollowsDeepestSelection()
     QFETCH(int, page);
     selectDown(selected);
     if (action == "filler") {
-        QQuickItem *first = cell("caseModelTable", 0);
-        const QPointF below = first->mapToScene({first->width() / 2, first->height() * 3.5});
+        // The row below the last acquisition holds none.
+        const int filler = controller()->acquisitionModel()->rowCountReal();
+        QQuickItem *first = cell("acquisitionTable", 0);
+        const QPointF below =
+            first->mapToScene({first->width() / 2, first->height() * (filler + 0.5)});
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, below.toPoint());
-        QTRY_VERIFY(!controller()->selectedCase());
+        QTRY_VERIFY(!controller()->selectedAcquisition());
+        QVERIFY(controller()->selectedCase());
     } else if (!action.isEmpty()) {
         clickSortIcon(action);
     }
@@ -614,18 +656,13 @@ void TestCaseManagerPage::secureDownloadRowOnlyWhenRecorded()
 void TestCaseManagerPage::receiptOpensExplorerBelowList()
 {
     selectDown(AcquisitionPage, WebId);
-    Acquisition *web = controller()->selectedAcquisition();
     const QString explorer = m_server.url("/tx/");
-    web->setArchive(packageRecord(web, "web.zip", 2048,
-                                  {transaction("Chain A", "ID-1", explorer),
-                                   transaction("Chain B", "ID-2", explorer),
-                                   transaction("Chain C", "ID-3", explorer),
-                                   transaction("Blockchain", "placeholder", explorer)}));
     QQuickItem *pane = item("acqdetail");
     QQuickItem *list = findQuickItem(pane, "blockchainTransactions");
     QTRY_COMPARE(list->property("count").toInt(), 4);
     QCOMPARE(list->height(), 72.0);
-    QCOMPARE(shownTexts(pane, "packageNameValue"), QStringList{"web.zip"});
+    QCOMPARE(shownTexts(pane, "packageNameValue"), QStringList{WebId + ".zip"});
+    QCOMPARE(shownTexts(pane, "packageHashValue"), QStringList{WebId + ".zip-sha256"});
     QCOMPARE(shownTexts(pane, "blockchainSubmittedHash"), QStringList{"feed01"});
 
     QGuiApplication::clipboard()->setText("before");
@@ -714,32 +751,32 @@ void TestCaseManagerPage::casePaneWithoutSelection()
 
 void TestCaseManagerPage::casePackageSize_data()
 {
-    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("caseId");
     QTest::addColumn<QString>("heading");
-    QTest::newRow("1,234,567") << qint64(1234567) << "Case Package 1.23 MB";
-    QTest::newRow("2,500,000") << qint64(2500000) << "Case Package 2.50 MB";
-    QTest::newRow("999,999") << qint64(999999) << "Case Package 1.00 MB";
+    QTest::newRow("1,234,567") << ClosedLarge << "Case Package 1.23 MB";
+    QTest::newRow("2,500,000") << ClosedHalf << "Case Package 2.50 MB";
+    QTest::newRow("999,999") << ClosedSmall << "Case Package 1.00 MB";
 }
 
+// A closed case shows its package as its summary records it, with the
+// package's receipts.
 void TestCaseManagerPage::casePackageSize()
 {
-    QFETCH(qint64, bytes);
+    QFETCH(QString, caseId);
     QFETCH(QString, heading);
-    selectDown(CasePage);
-    Case *selected = controller()->selectedCase();
-    selected->setArchive(packageRecord(selected, OpenCase + ".zip", bytes,
-                                       {transaction("Chain A", "ID-1", m_server.url("/tx/"))}));
-    selected->setSummary(packageRecord(selected, OpenCase + "-summary.json", 10));
+    QVERIFY(clickRow("caseModelTable", caseRow(caseId)));
+    QTRY_VERIFY(controller()->selectedCase()
+                && controller()->selectedCase()->internalId() == caseId);
     QQuickItem *pane = item("casedetail");
     QTRY_VERIFY(findQuickItem(pane, "casePackageSection")->isVisible());
     QCOMPARE(text(findQuickItem(pane, "casePackageHeading")), heading);
-    QCOMPARE(shownTexts(pane, "packageNameValue"), QStringList{OpenCase + ".zip"});
-    QCOMPARE(shownTexts(pane, "summaryHashValue"),
-             QStringList{OpenCase + "-summary.json-sha256"});
-    QVERIFY(saveGrab(window(), "case-pane-package"));
-    selected->setArchive(nullptr);
-    selected->setSummary(nullptr);
-    QTRY_VERIFY(!findQuickItem(pane, "casePackageSection")->isVisible());
+    QCOMPARE(shownTexts(pane, "packageNameValue"), QStringList{caseId + ".zip"});
+    QCOMPARE(shownTexts(pane, "packageHashValue"), QStringList{caseId + ".zip-sha256"});
+    const QString summary = m_harness->folder()->caseFolder(caseId) + "-summary.json";
+    QCOMPARE(shownTexts(pane, "summaryNameValue"), QStringList{caseId + "-summary.json"});
+    QCOMPARE(shownTexts(pane, "summaryHashValue"), QStringList{sha256sum(summary)});
+    QCOMPARE(shownTexts(pane, "blockchainTransactionId"), QStringList{"ID-1"});
+    QVERIFY(saveGrab(window(), "case-pane-package-" + QString(QTest::currentDataTag()).remove(',')));
 }
 
 void TestCaseManagerPage::caseBulkList()
