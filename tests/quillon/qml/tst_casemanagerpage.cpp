@@ -141,6 +141,7 @@ private slots:
     void init();
 
     void caseClickTellsControllerInOrder();
+    void arrowKeysSelectAsClicks();
     void detailsPageFollowsDeepestSelection_data();
     void detailsPageFollowsDeepestSelection();
     void forcedRowsRunSelectionAgain();
@@ -391,6 +392,22 @@ void TestCaseManagerPage::caseClickTellsControllerInOrder()
                                 "select_case " + QString::number(row)}));
     QCOMPARE(item("caseManager")->property("caseRow").toInt(), row);
     QVERIFY(saveGrab(window(), "page-case-selected"));
+}
+
+// Up and Down in a focused table run the same selection change as a click.
+void TestCaseManagerPage::arrowKeysSelectAsClicks()
+{
+    selectDown(AcquisitionPage, WebId);
+    const int web = acquisitionRow(WebId);
+    LogCapture log;
+    QTest::keyClick(window(), Qt::Key_Down);
+    QTRY_COMPARE(item("acquisitionTable")->property("selectedRow").toInt(), web + 1);
+    QTRY_VERIFY(controller()->selectedAcquisition()
+                && controller()->selectedAcquisition()->uid() != WebId);
+    QCOMPARE(detailsPage(), int(AcquisitionPage));
+    QCOMPARE(auditRecords(log.messages(), "manager_command", "select_acquisition").size(), 1);
+    QTest::keyClick(window(), Qt::Key_Up);
+    QTRY_COMPARE(controller()->selectedAcquisition()->uid(), WebId);
 }
 
 void TestCaseManagerPage::detailsPageFollowsDeepestSelection_data()
