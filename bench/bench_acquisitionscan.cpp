@@ -5,6 +5,8 @@
 // Each side runs twice on a warm cache and the second run counts. Exit code 0 when the scan
 // takes at most 2 times as long as du.
 
+#include "benchtools.h"
+
 #include "dubaseline.h"
 #include "sqlite3program.h"
 
@@ -16,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 namespace {
 
@@ -24,12 +25,6 @@ constexpr int EvidenceCount = 1000;
 constexpr int FilesPerEvidence = 100;
 constexpr double TargetRatio = 2.0;
 const QString AcquisitionId = QStringLiteral("A-20261229-120000000UTC");
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 QString evidenceId(int i)
 {

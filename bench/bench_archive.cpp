@@ -4,6 +4,8 @@
 // Exit code 0 when the wrapper takes at most 1.1 times as long as 7-Zip alone and both
 // archives hold the same entries.
 
+#include "benchtools.h"
+
 #include "archive/bit7zwrapper.h"
 
 #include <QCoreApplication>
@@ -13,7 +15,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <algorithm>
 #include <limits>
@@ -25,12 +26,6 @@ constexpr int FileCount = 2000;
 constexpr qint64 TotalBytes = 1024LL * 1024 * 1024;
 constexpr int Rounds = 5;
 constexpr double TargetRatio = 1.1;
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 // Random bytes, so that nothing is smaller than it looks; 20 sub-folders.
 bool createFolder(const QString &folder)

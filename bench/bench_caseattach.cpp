@@ -4,35 +4,19 @@
 // again, the archived copy, the ZIP). Peak resident memory of the attach.
 // Usage: bench_caseattach [MiB] (default 1024)
 
+#include "benchtools.h"
+
 #include "casefiles/casefilestore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <sys/resource.h>
 
 namespace {
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-bool runTool(const QString &program, const QStringList &arguments, const QString &folder = {})
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
-           && process.exitCode() == 0;
-}
 
 bool writeSource(const QString &path, qint64 mib)
 {

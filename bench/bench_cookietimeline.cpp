@@ -26,6 +26,8 @@
 // when one is missed, 2 when the run could not be made.
 // Usage: bench_cookietimeline [--stall-only | --panel-only] (part 3 or part 4 alone)
 
+#include "benchtools.h"
+
 #include "traffic/timelines/canonicalcookierecord.h"
 #include "traffic/timelines/cookieevidencewriter.h"
 #include "traffic/timelines/cookietimelinerecorder.h"
@@ -54,7 +56,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QUuid>
 #include <QWebEngineCookieStore>
 
@@ -79,12 +80,6 @@ constexpr int SlowMs = 600000;
 constexpr int PanelCookies = 1000;
 constexpr int PanelChanges = PanelCookies * Settings;
 constexpr double TargetPanelRatio = 2;
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 QNetworkCookie benchCookie(int index, int setting = 0)
 {

@@ -8,6 +8,8 @@
 // Prints each way's longest gap of a 10 ms timer on the GUI thread and the
 // phase it fell in. Exit code 0 when both ways gave the whole body.
 
+#include "benchtools.h"
+
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 #include "signalwait.h"
@@ -19,7 +21,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTextStream>
 #include <QThread>
 #include <QWebSocket>
 
@@ -30,12 +31,6 @@ namespace {
 constexpr qint64 BodyBytes = 64LL * 1024 * 1024;
 constexpr int ReadBytes = 1024 * 1024;
 constexpr int SlowMs = 180000;
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 // Speaks DevTools to the page target; lives on a thread of its own.
 class Reader : public QObject

@@ -10,6 +10,8 @@
 // Exit code 0 when the finalisation takes at most 1.5 times as long as the
 // stock programs and the longest gap is under 100 ms.
 
+#include "benchtools.h"
+
 #include "evidence/recorder/acquisitionevidence.h"
 
 #include "controller/quillon.h"
@@ -32,10 +34,8 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QPair>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <algorithm>
 #include <vector>
@@ -50,12 +50,6 @@ constexpr qint64 SmallFileBytes = 64 * 1024;
 constexpr double TargetRatio = 1.5;
 constexpr qint64 TargetGapMs = 100;
 const QString EvidenceId = QStringLiteral("E-20261217-120000000UTC");
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 // Random bytes, so that nothing packs smaller than it is.
 bool writeRandomFile(const QString &path, qint64 bytes, QRandomGenerator &generator)
@@ -94,29 +88,10 @@ bool fillEvidenceFolder(const QString &folder)
     return writeRandomFile(folder + QStringLiteral("/large.bin"), large, generator);
 }
 
-QStringList filesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    return files;
-}
-
-bool run(const QString &program, const QStringList &arguments, const QString &folder = {})
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
-           && process.exitCode() == 0;
-}
-
 // A stored ZIP, as the evidence archives are.
 bool sevenZipAdd(const QString &zip, const QStringList &inputs, const QString &folder)
 {
-    return run(QStringLiteral("7zz"),
+    return runTool(QStringLiteral("7zz"),
                QStringList{QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-snl"),
                            QStringLiteral("-mx0"), QStringLiteral("-bso0"),
                            QStringLiteral("-bsp0"), QStringLiteral("--"), zip}
@@ -126,14 +101,14 @@ bool sevenZipAdd(const QString &zip, const QStringList &inputs, const QString &f
 
 bool sevenZipTest(const QString &zip)
 {
-    return run(QStringLiteral("7zz"), {QStringLiteral("t"), QStringLiteral("-bso0"),
+    return runTool(QStringLiteral("7zz"), {QStringLiteral("t"), QStringLiteral("-bso0"),
                                        QStringLiteral("-bsp0"), zip});
 }
 
 // Every file read once, so that both sides start from the page cache.
 void warmPageCache(const QStringList &files)
 {
-    run(QStringLiteral("cat"), files);
+    runTool(QStringLiteral("cat"), files);
 }
 
 struct Stock
@@ -150,7 +125,7 @@ Stock stockFolderWork(const QString &folder, const QString &scratch)
     clock.start();
     const QString zip = scratch + QStringLiteral("/folder.zip");
     stock.ok = sevenZipAdd(zip, {QStringLiteral(".")}, folder) && sevenZipTest(zip)
-               && run(QStringLiteral("sha256sum"), QStringList{QStringLiteral("--")}
+               && runTool(QStringLiteral("sha256sum"), QStringList{QStringLiteral("--")}
                                                        + filesBelow(folder));
     stock.folderMs = clock.elapsed();
     return stock;

@@ -3,6 +3,8 @@
 //   bench_filehash [file]   without a file, a temporary 1 GiB file is made and removed.
 // Exit code 0 when both targets are met and every digest agrees with openssl.
 
+#include "benchtools.h"
+
 #include "foundation/filedigests.h"
 
 #include <QCoreApplication>
@@ -11,7 +13,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <algorithm>
 #include <functional>
@@ -24,12 +25,6 @@ namespace {
 constexpr qint64 DefaultFileSize = 1024LL * 1024 * 1024;
 constexpr int Rounds = 5;
 constexpr double TargetRatio = 1.2;
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 // Each run returns the digest it computed (empty on failure).
 struct Run

@@ -13,6 +13,8 @@
 // code 0 when the HAR was published with the right digest and both targets
 // are met.
 
+#include "benchtools.h"
+
 #include "database/acquisitiondatabase.h"
 #include "firebird/firebirdruntime.h"
 #include "foundation/filesystemutil.h"
@@ -30,7 +32,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <functional>
 #include <vector>
@@ -53,12 +54,6 @@ struct BodyClass
 
 // 900 MiB + 600 x 200 KiB + 3488 x 2 KiB = 1 GiB exactly.
 const std::vector<BodyClass> Classes{{20 * MiB, 45}, {200 * KiB, 600}, {2 * KiB, 3488}};
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 // Stores one generated body as the sinks would and writes the same bytes to
 // the plain file of its class.

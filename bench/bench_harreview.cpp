@@ -10,6 +10,8 @@
 // SHA-256 and the reader's body pass alone. Exit code 0 when both targets are met
 // and the exported body is the generated one.
 
+#include "benchtools.h"
+
 #include "database/bodystore/bodydigest.h"
 #include "traffic/har/harfilereader.h"
 #include "traffic/har/harrawresponse.h"
@@ -26,7 +28,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QStringList>
-#include <QTextStream>
 
 #include <functional>
 #include <vector>
@@ -42,12 +43,6 @@ constexpr qint64 RawPiece = 3 * MiB / 4; // 1 MiB of base64 text
 constexpr qint64 FlatGrowthMiB = 64;
 constexpr double IndexTarget = 2.0;
 constexpr double ExportTarget = 3.0;
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 // Base64 text lengths of the entries: the largest one, the rest alternating
 // around their mean so that the total is exact; every length a multiple of 4.

@@ -6,6 +6,8 @@
 // hash list takes at most 1.2 times as long as sha256sum on 16 files a process; openssl
 // (SHA-256 alone, then the same three digests) is measured beside it.
 
+#include "benchtools.h"
+
 #include "peakresident.h"
 #include "session/acquisition.h"
 
@@ -16,7 +18,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QThread>
 
 #include <algorithm>
@@ -28,12 +29,6 @@ constexpr int FileCount = 2000;
 constexpr qint64 TotalBytes = 1024LL * 1024 * 1024;
 constexpr double TargetRatio = 1.2;
 const QString ListName = QStringLiteral("bench-hashlist.txt");
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 // Mostly small files, some of a few MiB and a few large ones, shuffled; the sizes add up
 // to exactly TotalBytes.

@@ -10,6 +10,8 @@
 // <archive size> <sha256> <sha3> <md5>"), whose peak memory is its own.
 // Exit code 0 when the check takes at most as long as the stock side.
 
+#include "benchtools.h"
+
 #include "integrity/check/integrityrun.h"
 
 #include "peakresident.h"
@@ -17,24 +19,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <vector>
 
 namespace {
 
 constexpr double TargetRatio = 1.0;
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 QByteArray randomBytes(qint64 size, QRandomGenerator &generator)
 {
@@ -56,24 +50,6 @@ SealedPackages::Files acquisitionFiles(qint64 totalMiB)
     const qint64 rest = totalMiB * 1024 * 1024 - big - 500 * 32 * 1024;
     for (int n = 0; n < 8 && rest > 0; ++n)
         files.insert(QString("Evidences/E-%1.png").arg(n), randomBytes(rest / 8, generator));
-    return files;
-}
-
-bool runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
-           && process.exitCode() == 0;
-}
-
-QStringList filesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
     return files;
 }
 

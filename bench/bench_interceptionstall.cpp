@@ -7,6 +7,8 @@
 // stood still. Target: the longest gap outside such moments under 100 ms.
 // Exit code 0 when the page was captured and the target is met.
 
+#include "benchtools.h"
+
 #include "traffic/interception/weburlrequestinterceptor.h"
 #include "process/startup/configuration.h"
 
@@ -26,7 +28,6 @@
 #include "tickgapwatch.h"
 
 #include <QDir>
-#include <QTextStream>
 
 #include <chrono>
 #include <future>
@@ -40,12 +41,6 @@ using Store = RequestResponseBodyStore;
 constexpr qint64 TargetMs = 100;
 constexpr qint64 LargeBytes = 64LL * 1024 * 1024;
 constexpr int SlowMs = 180000;
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 // How many response bodies are complete in the store, asked off the GUI thread
 // (any thread may ask the store): each question waits for the store's work in

@@ -10,6 +10,8 @@
 //
 // bench_maildownload [messages]
 
+#include "benchtools.h"
+
 #include "acquisitionkinds/mailcontroller.h"
 #include "controller/quillon.h"
 #include "mailtransport/imapmailbox.h"
@@ -36,7 +38,6 @@
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <malloc.h>
 #include <memory>
@@ -47,12 +48,6 @@ constexpr int DefaultMessages = 2000;
 constexpr qsizetype AttachmentBytes = 20 * 1024 * 1024;
 constexpr double TargetRatio = 1.5;
 const QString Folder = QStringLiteral("Bench");
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 QByteArray crlf(QByteArray text)
 {

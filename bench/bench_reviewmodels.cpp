@@ -11,6 +11,8 @@
 // running them once, its start-up included, is printed beside it. Target: within 1.5 times
 // the baseline. Exit code 0 when every ratio meets it.
 
+#include "benchtools.h"
+
 #include "review/models/cookiereviewmodel.h"
 #include "review/models/reviewjson.h"
 #include "review/models/tlscertificatereviewmodel.h"
@@ -25,7 +27,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -40,12 +41,6 @@ constexpr double MinimumRunMs = 250;
 constexpr int MaximumRepeats = 200;
 constexpr int GetRounds = 200;
 constexpr double Target = 1.5;
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 bool fail(const QString &why)
 {

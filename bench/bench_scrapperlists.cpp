@@ -6,11 +6,12 @@
 // Exit code 0 when both give the same rows in the same order and the speed-up
 // is at least 0.7 times the thread count.
 
+#include "benchtools.h"
+
 #include "osint/facebookuserlist.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTextStream>
 
 #include <algorithm>
 #include <functional>
@@ -22,12 +23,6 @@ constexpr int Items = 20000;
 constexpr int Rounds = 15;
 constexpr double TargetPerThread = 0.7;
 const QString ClosingMarker = QStringLiteral("</span></a></div><div class=");
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 // One person as the list shows them: picture, link, name and a line below,
 // wrapped in the site's long class lists (about 1.4 KB).

@@ -6,6 +6,8 @@
 // time per byte stays within 2 times across the sizes (linear), and every
 // document is the expected match.
 
+#include "benchtools.h"
+
 #include "socialmetadata/socialpostmetadata.h"
 
 #include <QCoreApplication>
@@ -16,7 +18,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <algorithm>
 #include <functional>
@@ -29,12 +30,6 @@ constexpr double TargetRatio = 5.0;
 constexpr double LinearSpread = 2.0;
 constexpr qint64 MiB = 1024 * 1024;
 const QString TargetId = QStringLiteral("1234567890");
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 const char *RulesText = R"({"schemaVersion": 1, "version": "1.0.0.0", "adapters": [{
     "name": "facebook.story", "platform": "facebook",

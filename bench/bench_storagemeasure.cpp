@@ -4,6 +4,8 @@
 // Each side runs twice on a warm cache and the second run counts. Exit code 0 when the
 // measurement takes at most 2 times as long as du.
 
+#include "benchtools.h"
+
 #include "dubaseline.h"
 
 #include "review/acquisitioninfo/acquisitioninformationmodel.h"
@@ -13,18 +15,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 namespace {
 
 constexpr int FileCount = 100000;
 constexpr double TargetRatio = 2.0;
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 // 100 folders of 10 sub-folders of 100 files of 1 to 4096 bytes.
 bool createFolder(const QString &folder)

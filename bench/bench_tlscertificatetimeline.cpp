@@ -6,6 +6,8 @@
 // (targets: the shown run within 2x of the hidden one, no gap over 50 ms).
 // Exit code 0 when the targets are met, 1 when one is missed, 2 when the run could not be made.
 
+#include "benchtools.h"
+
 #include "qmlmodels/sortfilterproxymodel.h"
 
 #include "livepanelwindow.h"
@@ -17,7 +19,6 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QTextStream>
 #include <QTimer>
 
 #include <memory>
@@ -29,12 +30,6 @@ constexpr int Slice = 5;
 constexpr qint64 TargetGapMs = 50;
 constexpr double TargetRatio = 2;
 constexpr int SlowMs = 600000;
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 struct Endpoint
 {

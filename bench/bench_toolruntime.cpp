@@ -4,19 +4,19 @@
 //   bench_toolruntime [product copy folder]   without one, a stand-in copy is made
 // Exit code 0 when select finds the runtime and takes at most 1.2 times as long.
 
+#include "benchtools.h"
+
 #include "toolruntime/unixtoolruntime.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <algorithm>
 #include <functional>
@@ -28,12 +28,6 @@ constexpr qint64 MiB = 1024 * 1024;
 constexpr qint64 YtDlpSize = 3 * MiB;
 constexpr qint64 DenoSize = 100 * MiB;
 constexpr double TargetRatio = 1.2;
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 bool createExecutable(const QString &path, qint64 size, quint32 seed)
 {
@@ -63,16 +57,6 @@ bool layProductCopy(const QString &directory)
     UnixToolRuntime::writeManifest(directory, UnixToolRuntime::Group::Video,
                                    UnixToolRuntime::platformTag(), versions);
     return true;
-}
-
-// Every regular file below the folder, the manifest included, as sha256sum gets them.
-QStringList filesBelow(const QString &directory)
-{
-    QStringList files;
-    QDirIterator entries(directory, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (entries.hasNext())
-        files.append(entries.next());
-    return files;
 }
 
 // Every timed run then reads from memory, not from the disk; the total size read.
@@ -124,7 +108,7 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
-    const QStringList files = filesBelow(paths.productDir);
+    const QStringList files = filesBelow(paths.productDir, QDir::Hidden);
     const qint64 size = warmPageCache(files);
     if (files.isEmpty()) {
         out() << "no files in " << paths.productDir << Qt::endl;

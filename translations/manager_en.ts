@@ -202,4 +202,112 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>AcquisitionTable</name>
+    <message>
+        <source>Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>IntegrityDialog</name>
+    <message>
+        <source>Cancelled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Verified</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Altered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Incomplete</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>IntegrityVerifier</name>
+    <message>
+        <source>Temporary verification files could not be deleted: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The integrity status could not be saved. The result is available for this session only.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Missing or invalid file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File size mismatch (recorded / actual)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hash mismatch (recorded / actual)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Original hash unavailable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hash list unavailable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid hash list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File not recorded in the hash list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unsafe or duplicate archive entry</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A valid archive password is required</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not enough temporary disk space</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot create temporary verification files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File could not be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File changed during verification</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Verification cancelled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Archive could not be extracted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Additional issues: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QuillonController</name>
+    <message>
+        <source>Checking...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>

@@ -217,17 +217,11 @@ void IntegrityVerifier::handleCheckFinished()
     m_flushTimer.stop();
     flushPendingUpdates();
     const Result result = m_watcher.result();
-    m_outcome = result.cancelled ? QStringLiteral("cancelled") : QStringLiteral("verified");
-    if (result.records.isEmpty() && !result.cancelled)
-        m_outcome = QStringLiteral("incomplete");
+    m_outcome = outcomeOf(result);
     QJsonObject updates;
     for (const Record &record : result.records) {
         const QVariantMap map = resultMap(record);
         const QString state = map.value("state").toString();
-        if (state == QLatin1String("altered"))
-            m_outcome = state;
-        else if (state == QLatin1String("incomplete") && m_outcome == QLatin1String("verified"))
-            m_outcome = state;
         for (const Detail &detail : record.details)
             qWarning().noquote() << "Integrity verification" << record.id << detail.code
                                  << detail.path << detail.message;
@@ -239,8 +233,6 @@ void IntegrityVerifier::handleCheckFinished()
     }
     m_table.finishPendingRows(result.cancelled);
     if (!result.leftoverTemporaryDirectory.isEmpty()) {
-        if (m_outcome == QLatin1String("verified"))
-            m_outcome = QStringLiteral("incomplete");
         addWarning(tr("Temporary verification files could not be deleted: %1")
                        .arg(result.leftoverTemporaryDirectory));
     }
@@ -251,6 +243,23 @@ void IntegrityVerifier::handleCheckFinished()
     m_busy = false;
     emit busyChanged();
     emit finished();
+}
+
+QString IntegrityVerifier::outcomeOf(const Result &result)
+{
+    QString outcome = result.cancelled ? QStringLiteral("cancelled") : QStringLiteral("verified");
+    if (result.records.isEmpty() && !result.cancelled)
+        outcome = QStringLiteral("incomplete");
+    for (const Record &record : result.records) {
+        if (record.state == Altered)
+            outcome = QStringLiteral("altered");
+        else if (record.state == Incomplete && outcome == QLatin1String("verified"))
+            outcome = QStringLiteral("incomplete");
+    }
+    // Files of the run left behind: a clean verdict cannot stand.
+    if (!result.leftoverTemporaryDirectory.isEmpty() && outcome == QLatin1String("verified"))
+        outcome = QStringLiteral("incomplete");
+    return outcome;
 }
 
 bool IntegrityVerifier::isAltered(const QString &caseDirectory, const QString &id) const

@@ -78,6 +78,9 @@ public:
     // folder written differently gives the same key.
     static QString statusKey(const QString &caseDirectory, const QString &id);
     static QVariantMap resultMap(const IntegrityCheck::Record &record);
+    // The run's overall word: "altered" wins over everything, a cancelled run
+    // stays "cancelled" otherwise, "incomplete" only replaces "verified".
+    static QString outcomeOf(const IntegrityCheck::Result &result);
     static QString issueText(const QString &code);
     static QString formatLogLine(const QString &recordId, const QString &label,
                                  IntegrityCheck::Status level, const QString &code,

@@ -362,6 +362,7 @@ Window {
 
     Timer {
         id: screenRemaximizeRequest
+        objectName: "screenRemaximizeRequest"
         interval: 120
         onTriggered: quillonWindow.remaximizeForCurrentScreen()
     }

@@ -1,49 +1,26 @@
 #include "acquisitionfixture.h"
 #include "casemanagerpackaging.h"
 #include "killdriver.h"
-#include "localhttpserver.h"
 #include "pdftext.h"
+#include "sealedacquisition.h"
 #include "sqlite3program.h"
 #include "testfiles.h"
-#include "testtsa.h"
+#include "timestampservers.h"
 
-#include "database/acquisitiondatabase.h"
-#include "database/event.h"
-#include "database/evidencefile.h"
 #include "sevenzip/sevenzipprocess.h"
-#include "foundation/systemvars.h"
-#include "timestamping/timestamprequestoptions.h"
-#include "timestamping/ts.h"
 
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QGuiApplication>
-#include <QImage>
 #include <QPdfDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThreadPool>
-#include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
-const QStringList evidenceIds = {QStringLiteral("E-20261216-101700000UTC"),
-                                 QStringLiteral("E-20261216-101800000UTC")};
-const QByteArray chainPath = "/timestamp";
+const QStringList &evidenceIds = SealedAcquisition::EvidenceIds;
 // This program re-run as a child that packages and finalises an acquisition.
 const QString childMarker = QStringLiteral("--packaging-child");
-
-bool verifiesWithOpenssl(const QString &data, const QString &reply, const QString &tools)
-{
-    QByteArray output;
-    return TestTsa::openssl({"ts", "-verify", "-data", data, "-in", reply, "-CAfile",
-                             "cacert.pem", "-untrusted", "tsa.crt"},
-                            tools, &output)
-           && output.contains("Verification: OK");
-}
 
 // The acquisition as the case manager loads it from its database.
 std::unique_ptr<Acquisition> loadAcquisition(AcquisitionFixture &f)
@@ -86,7 +63,6 @@ class TestPackagingEndToEnd : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -98,8 +74,6 @@ private slots:
     void killedAnywhereThenRerunCompletes();
 
 private:
-    void buildAcquisition();
-    void recordEvidence(AcquisitionDatabase &database, const QString &id);
     bool runPackaging(Acquisition::ArchiveValidationToken *token,
                       const Acquisition::ArchiveProgress &progress);
     bool finalize(const Acquisition::ArchiveValidationToken *token);
@@ -107,44 +81,26 @@ private:
     void reviewHashList(const QString &extracted);
     void reviewEvidenceList();
     void reviewKeptFiles();
-    void answerChain();
 
-    TestTsa m_tsa;
-    LocalHttpServer m_chain;
     QTemporaryDir m_work;
-    QString m_previousFolder;
-    std::unique_ptr<AcquisitionFixture> m_fixture;
+    TimestampServers m_services;
+    std::unique_ptr<SealedAcquisition> m_sealed;
+    AcquisitionFixture *m_fixture = nullptr;    // the sealed acquisition's
     std::unique_ptr<Acquisition> m_acquisition; // as the case manager loaded it
-    QMap<QString, QString> m_packageDigests;    // by evidence id, of its "-archive.zip"
     int m_ticks = 0; // timer events the main thread handled during packaging
 };
 
 void TestPackagingEndToEnd::initTestCase()
 {
-    QVERIFY(m_tsa.setUp());
-    QVERIFY(m_chain.listen());
-    connect(&m_chain, &LocalHttpServer::requestReceived, this,
-            &TestPackagingEndToEnd::answerChain);
-    SystemVars::GetInstance()->timestamp = m_chain.url(QString::fromLatin1(chainPath));
-    // The default time-stamp requests use the authority's tools in "ts" here.
-    m_previousFolder = QDir::currentPath();
-    QVERIFY(QFile::link(m_tsa.toolDirectory(), m_work.filePath("ts")));
-    QVERIFY(QDir::setCurrent(m_work.path()));
-    TimestampRequestOptions::DefaultUrl = m_tsa.url();
-}
-
-void TestPackagingEndToEnd::cleanupTestCase()
-{
-    QDir::setCurrent(m_previousFolder);
+    QVERIFY(m_services.setUp(m_work.path()));
 }
 
 void TestPackagingEndToEnd::init()
 {
-    m_fixture = std::make_unique<AcquisitionFixture>();
-    m_chain.clearRequests();
-    buildAcquisition();
-    if (QTest::currentTestFailed())
-        return;
+    m_services.chain().clearRequests();
+    m_sealed = std::make_unique<SealedAcquisition>();
+    m_fixture = &m_sealed->fixture;
+    QVERIFY2(m_sealed->failure().isEmpty(), qPrintable(m_sealed->failure()));
     m_acquisition = loadAcquisition(*m_fixture);
     QVERIFY(m_acquisition);
     QCOMPARE(m_acquisition->evidencesArchive().size(), evidenceIds.size());
@@ -155,109 +111,12 @@ void TestPackagingEndToEnd::cleanup()
     SevenZipProcess::Program = QStringLiteral("7zz");
 }
 
-// Answers the blockchain service's request about the hash it was sent.
-void TestPackagingEndToEnd::answerChain()
-{
-    const LocalHttpServer::Request request = m_chain.requests().constLast();
-    QByteArray body = R"({"Status":"ok","res0":{"BlockchainName":"Chain A",)"
-                      R"("TransactionID":"tx-a","EvidenceID":"%ID%","SubmittedHash":"%HASH%",)"
-                      R"("ExplorerUrl":"https://a/tx-a","Timestamped String":"",)"
-                      R"("BlockchainType":"main","Seconds":"1"}})";
-    body.replace("%ID%", request.header("X-RequestID"));
-    body.replace("%HASH%", request.header("X-Hash"));
-    m_chain.setResponse(chainPath, 200, body, {{"Content-Type", "application/json"}});
-}
-
-void TestPackagingEndToEnd::recordEvidence(AcquisitionDatabase &database, const QString &id)
-{
-    AcquisitionFixture &f = *m_fixture;
-    f.session.setEvidenceId(id);
-    const QString shot = f.storage->EvidencePath(0, Enums::EvidenceType::Screenshot, QString(),
-                                                 Enums::SideTypes::NoSide, true)
-                         + ".png";
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QVERIFY(image.save(shot));
-    auto *file = new EvidenceFile(shot, f.folder() + '/', Enums::EvidenceType::Screenshot, id,
-                                  this);
-    Event event(Enums::EventType::User, QStringLiteral("Screenshot taken"), file,
-                Enums::EvidenceType::Screenshot);
-    const QSharedPointer<SessionInfo> session(&f.session, [](SessionInfo *) {});
-    QVERIFY(database.AddEvent(&event, session, QStringLiteral("127.0.0.1")));
-    // The browser packs the evidence folder and keeps only the package.
-    Bit7zWrapper wrapper(QString(), nullptr);
-    QVERIFY(wrapper.compressDirectory(f.storage->EvidenceDirectory(), f.storage->EvidenceArchive(),
-                                      QString(), Bit7zWrapper::ProgressCallback()));
-    QVERIFY(QDir(f.storage->EvidenceDirectory()).removeRecursively());
-    const AcquisitionFixture::Stamper stamp = [](const QString &summary) {
-        return TS::doTS(summary, summary + ".tsq", summary + ".tsr");
-    };
-    // The second package had to fall back to its required members.
-    QVERIFY(f.addEvidence(id, stamp, id == evidenceIds.first()));
-    // The package's record, the one the report lists.
-    auto *package = new EvidenceFile(f.storage->EvidenceArchive(), f.folder() + '/',
-                                     Enums::EvidenceType::Archive, id, this);
-    Event saved(Enums::EventType::System, QStringLiteral("Evidence archive saved"), package,
-                Enums::EvidenceType::Screenshot);
-    QVERIFY(database.AddEvent(&saved, session, QStringLiteral("127.0.0.1")));
-    m_packageDigests.insert(id, sha256sum(f.storage->EvidenceArchive()));
-    QCOMPARE(m_packageDigests.value(id).size(), 64);
-}
-
-void TestPackagingEndToEnd::buildAcquisition()
-{
-    AcquisitionFixture &f = *m_fixture;
-    QSharedPointer<AcquisitionDatabase> database = AcquisitionDatabase::create(
-        f.storage->AcquisitionDbFile(), f.acquisition.uid(), 0, false);
-    QVERIFY(database->isReady());
-    Event started(Enums::EventType::Enviromental, QStringLiteral("Acquisition started"),
-                  Enums::EvidenceType::Unknown);
-    const QSharedPointer<SessionInfo> session(&f.session, [](SessionInfo *) {});
-    QVERIFY(database->AddEvent(&started, session, QStringLiteral("127.0.0.1")));
-    for (const QString &id : evidenceIds) {
-        recordEvidence(*database, id);
-        if (QTest::currentTestFailed())
-            return;
-    }
-    // The browser's end: the acquisition's row and its metadata.
-    database->AddVideoDuration(session, 0);
-    f.acquisition.setDoNetworkTraffic(false);
-    const QSharedPointer<Storage> storage(f.storage.get(), [](Storage *) {});
-    QCOMPARE(database->CollectMeta(session, storage, &f.acquisition, QString(), QString(),
-                                   QString()),
-             1);
-    database->Close();
-    const QString acquisition = f.acquisition.uid();
-    QVERIFY(writeFile(f.storage->ArtifactsNetworkTSharkPCAPNGFile(), "pcapng packets"));
-    QVERIFY(writeFile(f.storage->ArtifactsNetworkApplicationHarFile(), R"({"log":{}})"));
-    QVERIFY(writeFile(f.storage->ActivityFile(), "user activity"));
-    QVERIFY(writeFile(f.storage->PagesSourceCodeDirecotry() + "/page.html", "<html/>"));
-    QVERIFY(writeFile(f.storage->AcquisitionCookiesDbFile(), "cookies"));
-    QVERIFY(writeFile(f.storage->AcquisitionCookiesDbFile() + "-wal", "cookie journal"));
-    QVERIFY(f.write("temp/domain/site.test/whois.txt", "registrant"));
-}
-
 // The case manager's packaging task on the global pool, its main thread
 // turning events meanwhile.
 bool TestPackagingEndToEnd::runPackaging(Acquisition::ArchiveValidationToken *token,
                                          const Acquisition::ArchiveProgress &progress)
 {
-    Storage *storage = m_fixture->storage.get();
-    m_ticks = 0;
-    QTimer ticker;
-    connect(&ticker, &QTimer::timeout, this, [this] { ++m_ticks; });
-    ticker.start(1);
-    QFutureWatcher<bool> watcher;
-    QEventLoop loop;
-    connect(&watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [=] {
-        return Acquisition::TryCreateHashList(storage->AcquisitionTreeFile(), true,
-                                              Acquisition::HashListProgress(), nullptr)
-               && Acquisition::CreateArchive(storage, progress, token, QString(), nullptr);
-    }));
-    if (!watcher.isFinished())
-        loop.exec();
-    return watcher.result();
+    return m_sealed->package(token, progress, &m_ticks);
 }
 
 bool TestPackagingEndToEnd::finalize(const Acquisition::ArchiveValidationToken *token)
@@ -285,14 +144,14 @@ void TestPackagingEndToEnd::review()
     reviewHashList(extracted.path());
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(verifiesWithOpenssl(f.summary(), f.summary() + ".tsr", m_tsa.toolDirectory()));
+    QVERIFY(m_services.verifiedByOpenssl(f.summary(), f.summary() + ".tsr"));
     for (const QString &id : evidenceIds) {
         const QString summary = f.path("Evidences/" + id + "-summary.json");
-        QVERIFY(verifiesWithOpenssl(summary, summary + ".tsr", m_tsa.toolDirectory()));
+        QVERIFY(m_services.verifiedByOpenssl(summary, summary + ".tsr"));
     }
     reviewEvidenceList();
     QVERIFY(QFileInfo(f.folder() + BlockChain::RawFileSuffix).size() > 0);
-    QVERIFY(!m_chain.requests().isEmpty());
+    QVERIFY(!m_services.chain().requests().isEmpty());
     const QString count =
         sqlite3Value(f.storage->AcquisitionDbFile(), "SELECT COUNT(*) FROM ChainOfCustody;");
     // The start, then a capture and its package for each evidence.
@@ -311,7 +170,7 @@ void TestPackagingEndToEnd::reviewEvidenceList()
     const int list = text.indexOf("LISTOFEVIDENCE");
     QVERIFY(list >= 0);
     for (const QString &id : evidenceIds) {
-        const QString digest = m_packageDigests.value(id);
+        const QString digest = m_sealed->packageDigests().value(id);
         const QString entry = text.mid(list);
         QVERIFY2(entry.contains(id + "-archive.zip"), qPrintable(id));
         QVERIFY2(entry.contains(digest.left(32)) && entry.contains(digest.mid(32)),

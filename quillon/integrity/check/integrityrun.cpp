@@ -8,6 +8,7 @@
 #include "rulepackage/packagefiles.h"
 #include "sevenzip/sevenzipprocess.h"
 #include "timestamping/blockchain.h"
+#include "timestamping/ts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,6 +77,29 @@ void checkEvidencePackage(const QString &program, const QFileInfo &package,
         checkHashList(inner, base + HashListSuffix, evidence, record, cancel, progress);
 }
 
+// The packaging leaves evidence summaries, receipts and stamps out of the
+// acquisition archive and keeps them in an open case's acquisition folder,
+// while the acquisition's list still names them: a bundle that holds only its
+// required members has them nowhere else.
+EvidenceFiles keptEvidenceFiles(const QString &acquisitionFolder)
+{
+    EvidenceFiles kept;
+    const QString folder = QDir(acquisitionFolder).filePath(QStringLiteral("Evidences"));
+    if (!pathHasNoLinkedAncestor(QFileInfo(folder).absoluteFilePath()))
+        return kept;
+    for (const QFileInfo &file :
+         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString name = file.fileName();
+        if (isLinkOrJunction(file))
+            continue;
+        if (name.endsWith(SummarySuffix, Qt::CaseInsensitive)
+            || name.endsWith(BlockChain::RawFileSuffix, Qt::CaseInsensitive)
+            || TS::isTimestampArtifactPath(name))
+            kept.insert(QStringLiteral("Evidences/") + name, file.absoluteFilePath());
+    }
+    return kept;
+}
+
 bool checkCasePackage(Run &run, Record &caseRecord, QString *packagesFolder)
 {
     const Request &request = run.request;
@@ -86,8 +110,10 @@ bool checkCasePackage(Run &run, Record &caseRecord, QString *packagesFolder)
     const QString archive = QDir(outer).filePath(request.caseId + ArchiveSuffix);
     checkFile(archive, request.casePackage.size, request.casePackage.hashes, caseRecord,
               run.cancel, run.progress);
-    checkSummaryStamp(QDir(outer).filePath(request.caseId + SummarySuffix),
-                      uniqueSubfolder(run.folder), caseRecord);
+    const QString summary = QDir(outer).filePath(request.caseId + SummarySuffix);
+    checkSummaryStamp(summary, uniqueSubfolder(run.folder), caseRecord);
+    checkSummaryReceipt(QDir(outer).filePath(request.caseId + BlockChain::RawFileSuffix), summary,
+                        caseRecord);
     checkSummary(outer, request.caseId, caseRecord, run.cancel, run.progress);
     const QString inner = uniqueSubfolder(run.folder);
     if (!extract(run.program, archive, inner, {}, caseRecord, run.cancel, run.progress))
@@ -123,9 +149,12 @@ void checkAcquisitions(Run &run, const QString &packagesFolder,
         if (acquisitionProgress)
             acquisitionProgress({expected.id, i, count, completed});
         Record record(expected.id, run.log);
+        const EvidenceFiles kept =
+            run.request.caseClosed ? EvidenceFiles()
+                                   : keptEvidenceFiles(QDir(packagesFolder).filePath(expected.id));
         checkAcquisitionPackage(run.program,
                                 QDir(packagesFolder).filePath(expected.id + ArchiveSuffix),
-                                expected, run.folder, record, run.cancel, run.progress);
+                                expected, run.folder, record, run.cancel, run.progress, kept);
         checkAcquisitionSummary(run, packagesFolder, expected.id, record);
         if (run.sink.publish(record)) {
             completed = i;
@@ -167,13 +196,14 @@ void publishCaseFinding(RecordSink &sink, const Request &request, const LogCallb
 void checkAcquisitionPackage(const QString &program, const QString &archive,
                              const PackageRecord &expected, const QString &temporaryFolder,
                              Record &record, const CancelFlag &cancel,
-                             const ProgressCallback &progress)
+                             const ProgressCallback &progress, const EvidenceFiles &kept)
 {
     checkFile(archive, expected.size, expected.hashes, record, cancel, progress);
     const QString root = uniqueSubfolder(temporaryFolder);
     if (!extract(program, archive, root, {}, record, cancel, progress))
         return;
-    EvidenceFiles evidenceFiles;
+    // A bundle's own copy replaces the one kept beside the archive.
+    EvidenceFiles evidenceFiles = kept;
     const QFileInfoList packages = QDir(QDir(root).filePath(QStringLiteral("Evidences")))
                                        .entryInfoList({QStringLiteral("E-*.zip")},
                                                       QDir::Files | QDir::Hidden | QDir::System,

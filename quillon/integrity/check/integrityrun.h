@@ -1,5 +1,6 @@
 #pragma once
 
+#include "integrity/check/hashlistcheck.h"
 #include "integrity/check/integritycheck.h"
 
 namespace IntegrityCheck {
@@ -13,9 +14,11 @@ Result run(const Request &request, const CancelFlag &cancel, const ProgressCallb
            const RecordCallback &recordCallback);
 
 // One acquisition archive and everything inside it; program is the run's 7-Zip.
+// Rows of its list naming "Evidences/" files it does not hold are looked up
+// in the evidence bundles, then in kept.
 void checkAcquisitionPackage(const QString &program, const QString &archive,
                              const PackageRecord &expected, const QString &temporaryFolder,
                              Record &record, const CancelFlag &cancel,
-                             const ProgressCallback &progress);
+                             const ProgressCallback &progress, const EvidenceFiles &kept = {});
 
 } // namespace IntegrityCheck

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace IntegrityCheck {
 
@@ -25,6 +26,15 @@ bool isPlaceholder(const QJsonObject &transaction)
            && transaction.value("SubmittedHash").toString().trimmed().isEmpty();
 }
 
+// Only "res<number>" members are transactions; the service's answer, kept
+// as it came, also carries members such as "Status" beside them.
+bool isTransactionKey(const QString &key)
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("res[0-9]+")));
+    return pattern.match(key).hasMatch();
+}
+
 bool receiptNames(const QByteArray &bytes, const QString &digest)
 {
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
@@ -32,6 +42,10 @@ bool receiptNames(const QByteArray &bytes, const QString &digest)
         return false;
     const QJsonObject receipt = document.object();
     for (auto it = receipt.constBegin(); it != receipt.constEnd(); ++it) {
+        if (!isTransactionKey(it.key()))
+            continue;
+        if (!it.value().isObject())
+            return false;
         const QJsonObject transaction = it.value().toObject();
         if (isPlaceholder(transaction) || BlockChainReceipt::isFailed(transaction))
             continue;

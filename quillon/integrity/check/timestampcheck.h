@@ -11,7 +11,9 @@ namespace IntegrityCheck {
 QString checkSummaryStamp(const QString &summaryPath, const QString &folder, Record &record);
 // Offline check of a blockchain receipt: every transaction that is neither
 // the library's placeholder nor its failure form must name the summary's
-// SHA-256. Whether the transactions are on a chain stays unchecked.
+// SHA-256; a receipt that is no JSON object, or a transaction that is none,
+// names nothing. No receipt is no finding: a failed submission leaves it
+// out. Whether the transactions are on a chain stays unchecked.
 void checkSummaryReceipt(const QString &receiptPath, const QString &summaryPath, Record &record);
 
 } // namespace IntegrityCheck

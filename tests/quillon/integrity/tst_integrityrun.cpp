@@ -2,14 +2,15 @@
 
 #include "sevenzip/sevenzipprocess.h"
 #include "timestamping/blockchain.h"
-#include "timestamping/timestamprequestoptions.h"
+#include "timestamping/blockchainreceipt.h"
 
 #include "acquisitionfixture.h"
 #include "fullfilesystem.h"
-#include "casemanagerpackaging.h"
+#include "sealedacquisition.h"
 #include "sealedpackages.h"
 #include "testfiles.h"
 #include "testtsa.h"
+#include "timestampservers.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <sys/mount.h>
 
@@ -74,6 +77,9 @@ private slots:
     void evidencePackages();
     void closedCase_data();
     void closedCase();
+    void closedCaseReceipt_data();
+    void closedCaseReceipt();
+    void sealedByThePackaging_data();
     void sealedByThePackaging();
     void runFolderNotRemovable();
     void sevenZipMissing();
@@ -83,13 +89,25 @@ private:
     PackageRecord seal(const QString &id, const SealedPackages::Files &files,
                        const QString &list = QString(), bool stamped = true);
     Request request(const QList<PackageRecord> &acquisitions) const;
+    Request closedRequest(const PackageRecord &acquisition,
+                          const SealedPackages::ArchiveIdentity &casePackage,
+                          bool wholeCase) const;
     // A served receipt naming digest, beside the library's placeholder.
+    static QByteArray receipt(const QString &id, const QString &digest);
     bool writeReceipt(const QString &id, const QString &digest);
+    // The closed case's package beside its folder: the case archive holding
+    // the acquisition's, the stamped summary and, when given, the receipt
+    // made for the summary's digest.
+    SealedPackages::ArchiveIdentity sealClosedCase(
+        const QString &password,
+        const std::function<QByteArray(const QString &digest)> &receiptFor = {});
     QString caseFolder() const { return m_dir->filePath("C-1"); }
     QString inCase(const QString &name) const { return QDir(caseFolder()).filePath(name); }
 
     std::unique_ptr<FullFileSystem> m_namespace; // a private mount namespace
-    TestTsa m_tsa;
+    QTemporaryDir m_work;        // the authority's tools in "ts", the current folder
+    TimestampServers m_services; // the default authority and blockchain service
+    TestTsa &m_tsa = m_services.tsa();
     TestTsa m_foreignTsa;
     std::unique_ptr<QTemporaryDir> m_dir;
     CancelFlag m_cancel{false};
@@ -99,10 +117,8 @@ void TestIntegrityRun::initTestCase()
 {
     // Entered before any thread starts.
     m_namespace = std::make_unique<FullFileSystem>();
-    QVERIFY(m_tsa.setUp());
+    QVERIFY(m_services.setUp(m_work.path()));
     QVERIFY(m_foreignTsa.setUp());
-    // Replies are checked against the deployment's authority.
-    TimestampRequestOptions::DefaultToolDirectory = m_tsa.toolDirectory();
 }
 
 void TestIntegrityRun::init()
@@ -138,8 +154,9 @@ PackageRecord TestIntegrityRun::seal(const QString &id, const SealedPackages::Fi
     return {id, identity.size, identity.digests};
 }
 
-bool TestIntegrityRun::writeReceipt(const QString &id, const QString &digest)
+QByteArray TestIntegrityRun::receipt(const QString &id, const QString &digest)
 {
+    // As the service answers, kept whole: its status beside the transactions.
     const QJsonObject served{{"BlockchainName", "Chain"},
                              {"TransactionID", "0xab"},
                              {"EvidenceID", id},
@@ -148,8 +165,49 @@ bool TestIntegrityRun::writeReceipt(const QString &id, const QString &digest)
                                   {"TransactionID", "off"},
                                   {"EvidenceID", ""},
                                   {"SubmittedHash", ""}};
-    return writeFile(inCase(id + BlockChain::RawFileSuffix),
-                     QJsonDocument(QJsonObject{{"res0", served}, {"res1", placeholder}}).toJson());
+    return QJsonDocument(QJsonObject{{"Status", "ok"}, {"res0", served}, {"res1", placeholder}})
+        .toJson();
+}
+
+bool TestIntegrityRun::writeReceipt(const QString &id, const QString &digest)
+{
+    return writeFile(inCase(id + BlockChain::RawFileSuffix), receipt(id, digest));
+}
+
+SealedPackages::ArchiveIdentity TestIntegrityRun::sealClosedCase(
+    const QString &password, const std::function<QByteArray(const QString &)> &receiptFor)
+{
+    const SealedPackages::Files inner{{"A-1-archive.zip", readFile(inCase("A-1-archive.zip"))}};
+    const QString staging = m_dir->filePath("closed");
+    const QString caseArchive = QDir(staging).filePath("C-1-archive.zip");
+    if (!SealedPackages::pack(caseArchive, inner, "C-1", SealedPackages::hashList(inner)))
+        return {};
+    const SealedPackages::ArchiveIdentity identity = SealedPackages::identity(caseArchive);
+    const QString summary = QDir(staging).filePath("C-1-summary.json");
+    if (!SealedPackages::writeSummary(staging, "C-1", identity)
+        || !SealedPackages::stamp(summary, m_tsa))
+        return {};
+    SealedPackages::Files package;
+    for (const char *name :
+         {"C-1-archive.zip", "C-1-summary.json", "C-1-summary.json.tsq", "C-1-summary.json.tsr"})
+        package.insert(name, readFile(QDir(staging).filePath(name)));
+    if (receiptFor)
+        package.insert("C-1" + BlockChain::RawFileSuffix, receiptFor(sha256sum(summary)));
+    if (!SealedPackages::pack(caseFolder() + ".zip", package, "C-1", {}, password))
+        return {};
+    return identity;
+}
+
+Request TestIntegrityRun::closedRequest(const PackageRecord &acquisition,
+                                        const SealedPackages::ArchiveIdentity &casePackage,
+                                        bool wholeCase) const
+{
+    Request closed = request({acquisition});
+    closed.caseClosed = true;
+    closed.checkCasePackage = wholeCase;
+    closed.wholeCase = wholeCase;
+    closed.casePackage = {"C-1", casePackage.size, casePackage.digests};
+    return closed;
 }
 
 Request TestIntegrityRun::request(const QList<PackageRecord> &acquisitions) const
@@ -434,25 +492,10 @@ void TestIntegrityRun::closedCase()
     QFETCH(bool, wrongCaseDigest);
     QFETCH(QStringList, records);
     const PackageRecord acquisition = seal("A-1", Content);
-    const SealedPackages::Files inner{{"A-1-archive.zip", readFile(inCase("A-1-archive.zip"))}};
-    const QString staging = m_dir->filePath("closed");
-    const QString caseArchive = QDir(staging).filePath("C-1-archive.zip");
-    QVERIFY(SealedPackages::pack(caseArchive, inner, "C-1", SealedPackages::hashList(inner)));
-    const SealedPackages::ArchiveIdentity identity = SealedPackages::identity(caseArchive);
-    QVERIFY(SealedPackages::writeSummary(staging, "C-1", identity));
-    const QString summary = QDir(staging).filePath("C-1-summary.json");
-    QVERIFY(SealedPackages::stamp(summary, m_tsa));
-    SealedPackages::Files package;
-    for (const char *name :
-         {"C-1-archive.zip", "C-1-summary.json", "C-1-summary.json.tsq", "C-1-summary.json.tsr"})
-        package.insert(name, readFile(QDir(staging).filePath(name)));
-    QVERIFY(SealedPackages::pack(caseFolder() + ".zip", package, "C-1", {}, packagePassword));
-    Request closed = request({acquisition});
-    closed.caseClosed = true;
-    closed.checkCasePackage = wholeCase;
-    closed.wholeCase = wholeCase;
+    const SealedPackages::ArchiveIdentity identity = sealClosedCase(packagePassword);
+    QVERIFY(identity.size > 0);
+    Request closed = closedRequest(acquisition, identity, wholeCase);
     closed.password = givenPassword;
-    closed.casePackage = {"C-1", identity.size, identity.digests};
     if (wrongCaseDigest)
         closed.casePackage.hashes["MD5"] = QString(32, 'e');
     const Result result = run(closed, m_cancel, {}, {}, {}, {});
@@ -464,36 +507,99 @@ void TestIntegrityRun::closedCase()
         QCOMPARE(result.records[0].details[0].code, QString("password"));
 }
 
-// An acquisition packaged, sealed and stamped by the landed packaging verifies
-// clean, and reads altered once a byte of its archive changes.
+void TestIntegrityRun::closedCaseReceipt_data()
+{
+    QTest::addColumn<QByteArray>("receipt"); // "DIGEST" stands for the summary's
+    QTest::addColumn<bool>("altered");
+    QTest::newRow("none") << QByteArray() << false;
+    QTest::newRow("served for the summary") << receipt("C-1", "DIGEST") << false;
+    QTest::newRow("the library's failure form")
+        << BlockChainReceipt::failure("timeout", "no answer", "C-1", QString(64, 'f')).toUtf8()
+        << false;
+    QTest::newRow("naming another digest") << receipt("C-1", QString(64, 'd')) << true;
+    QTest::newRow("not JSON") << QByteArray("{\"res0\": {\"SubmittedHash\": \"DIG") << true;
+    QTest::newRow("a transaction that is no object")
+        << QByteArray("{\"res0\": \"DIGEST\"}") << true;
+}
+
+// The receipt beside the closed case's summary inside its package must be
+// about that summary; the service's failure leaves it out or in failure form.
+void TestIntegrityRun::closedCaseReceipt()
+{
+    QFETCH(QByteArray, receipt);
+    QFETCH(bool, altered);
+    const PackageRecord acquisition = seal("A-1", Content);
+    std::function<QByteArray(const QString &)> receiptFor;
+    if (!receipt.isEmpty())
+        receiptFor = [&](const QString &digest) {
+            return QByteArray(receipt).replace("DIGEST", digest.toLatin1());
+        };
+    const SealedPackages::ArchiveIdentity identity = sealClosedCase({}, receiptFor);
+    QVERIFY(identity.size > 0);
+    const Result result =
+        run(closedRequest(acquisition, identity, true), m_cancel, {}, {}, {}, {});
+    QCOMPARE(result.records.size(), 2);
+    const Record &record = result.records[0];
+    QCOMPARE(record.id, QString("C-1"));
+    QStringList found;
+    for (const Detail &detail : record.details)
+        found << detail.code + " " + QFileInfo(detail.path).fileName() + " " + detail.message;
+    QCOMPARE(found, altered
+                        ? QStringList{"hash-mismatch C-1-summary-json-timestamp.json blockchain"}
+                        : QStringList());
+    QCOMPARE(record.state, altered ? int(Altered) : int(Verified));
+    QCOMPARE(result.records[1].state, int(Verified));
+}
+
+void TestIntegrityRun::sealedByThePackaging_data()
+{
+    QTest::addColumn<QString>("altered"); // below the case folder; "" for none
+    QTest::addColumn<QString>("finding"); // code and file name
+    QTest::newRow("intact") << ""
+                            << "";
+    QTest::newRow("a byte of the archive") << "A-20261216-101600000UTC-archive.zip"
+                                           << "hash-mismatch A-20261216-101600000UTC-archive.zip";
+    // The second package holds only its required members: its stamps are
+    // kept beside it, named by the acquisition's list.
+    QTest::newRow("a kept stamp of an evidence")
+        << "A-20261216-101600000UTC/Evidences/E-20261216-101800000UTC-summary.json.tsr"
+        << "hash-mismatch E-20261216-101800000UTC-summary.json.tsr";
+}
+
+// An acquisition with its evidence packages and receipt, packaged, sealed
+// and stamped by the landed packaging, verifies clean; a changed byte of what
+// it sealed reads altered.
 void TestIntegrityRun::sealedByThePackaging()
 {
-    AcquisitionFixture f;
-    QVERIFY(f.write("Report.pdf", "report bytes"));
-    QVERIFY(f.write("Artifacts/page.html", "<html></html>"));
-    TimestampRequestOptions::DefaultUrl = m_tsa.url();
-    Acquisition::ArchiveValidationToken token;
-    QVERIFY(f.package(&token));
-    QVERIFY(CaseManagerPackaging::finalize(f.session, *f.storage, f.acquisition, true, &token));
-    const QString caseFolder = f.storage->CaseDirecotry();
-    const QString id = f.acquisition.uid();
+    QFETCH(QString, altered);
+    QFETCH(QString, finding);
+    SealedAcquisition sealed;
+    QVERIFY2(sealed.failure().isEmpty(), qPrintable(sealed.failure()));
+    QVERIFY(sealed.seal());
+    const QString caseFolder = sealed.fixture.storage->CaseDirecotry();
+    const QString id = sealed.fixture.acquisition.uid();
     const QString archive = QDir(caseFolder).filePath(id + "-archive.zip");
     QVERIFY2(QFileInfo::exists(archive), qPrintable(QDir(caseFolder).entryList().join(", ")));
+    QVERIFY(QFileInfo(sealed.fixture.folder() + BlockChain::RawFileSuffix).size() > 0);
     const SealedPackages::ArchiveIdentity identity = SealedPackages::identity(archive);
-    Request sealed = request({{id, identity.size, identity.digests}});
-    sealed.caseId = AcquisitionFixture::CaseId;
-    sealed.caseDirectory = caseFolder;
-    Result result = run(sealed, m_cancel, {}, {}, {}, {});
+    Request sealedRequest = request({{id, identity.size, identity.digests}});
+    sealedRequest.caseId = AcquisitionFixture::CaseId;
+    sealedRequest.caseDirectory = caseFolder;
+    if (!altered.isEmpty()) {
+        const QString path = QDir(caseFolder).filePath(altered);
+        QByteArray bytes = readFile(path);
+        QVERIFY(!bytes.isEmpty());
+        bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 1);
+        QVERIFY(writeFile(path, bytes));
+    }
+    const Result result = run(sealedRequest, m_cancel, {}, {}, {}, {});
     QCOMPARE(result.records.size(), 1);
     QStringList found;
     for (const Detail &detail : result.records[0].details)
-        found << detail.code + " " + detail.path + " " + detail.message;
-    QVERIFY2(result.records[0].details.isEmpty(), qPrintable(found.join("; ")));
-    QByteArray bytes = readFile(archive);
-    bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 1);
-    QVERIFY(writeFile(archive, bytes));
-    result = run(sealed, m_cancel, {}, {}, {}, {});
-    QCOMPARE(result.records[0].state, int(Altered));
+        found << detail.code + " " + QFileInfo(detail.path).fileName();
+    QVERIFY2(finding.isEmpty() ? found.isEmpty() : found.contains(finding),
+             qPrintable(found.join("; ")));
+    QCOMPARE(result.records[0].state, finding.isEmpty() ? int(Verified) : int(Altered));
 }
 
 // A mount inside the run's folder keeps it from being removed; the records

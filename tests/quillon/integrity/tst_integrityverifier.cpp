@@ -52,6 +52,8 @@ private slots:
     void wholeCaseRunHasNoLog();
     void outcomeWithoutRecords_data();
     void outcomeWithoutRecords();
+    void outcomeRules_data();
+    void outcomeRules();
     void statusNotSaved_data();
     void statusNotSaved();
     void updatesCoalesced();
@@ -336,6 +338,60 @@ void TestIntegrityVerifier::outcomeWithoutRecords()
         QCOMPARE(verifier.tableResults()->index(0, 0).data(IntegrityResultModel::ResultStateRole),
                  QVariant("not-checked"));
     QVERIFY(!QFile::exists(m_dir.filePath("empty/integrity-status.json")));
+}
+
+void TestIntegrityVerifier::outcomeRules_data()
+{
+    QTest::addColumn<QList<int>>("states"); // of the records, in publication order
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<bool>("leftover");
+    QTest::addColumn<QString>("outcome");
+    using IntegrityCheck::Altered;
+    using IntegrityCheck::Incomplete;
+    using IntegrityCheck::Verified;
+    using S = QList<int>;
+    QTest::newRow("all verified") << S{Verified, Verified} << false << false << "verified";
+    QTest::newRow("no record") << S{} << false << false << "incomplete";
+    QTest::newRow("cancelled, no record") << S{} << true << false << "cancelled";
+    QTest::newRow("cancelled, one verified") << S{Verified} << true << false << "cancelled";
+    QTest::newRow("cancelled, one incomplete") << S{Incomplete} << true << false << "cancelled";
+    QTest::newRow("cancelled, one altered") << S{Altered} << true << false << "altered";
+    QTest::newRow("verified, incomplete, altered")
+        << S{Verified, Incomplete, Altered} << false << false << "altered";
+    QTest::newRow("altered, then incomplete")
+        << S{Altered, Incomplete} << false << false << "altered";
+    QTest::newRow("verified, then incomplete")
+        << S{Verified, Incomplete} << false << false << "incomplete";
+    QTest::newRow("incomplete, then verified")
+        << S{Incomplete, Verified} << false << false << "incomplete";
+    QTest::newRow("run folder left, all verified")
+        << S{Verified, Verified} << false << true << "incomplete";
+    QTest::newRow("run folder left, one altered")
+        << S{Verified, Altered} << false << true << "altered";
+    QTest::newRow("run folder left, cancelled") << S{Verified} << true << true << "cancelled";
+}
+
+// The overall word over records made as the check makes them.
+void TestIntegrityVerifier::outcomeRules()
+{
+    QFETCH(QList<int>, states);
+    QFETCH(bool, cancelled);
+    QFETCH(bool, leftover);
+    QFETCH(QString, outcome);
+    IntegrityCheck::Result result;
+    result.cancelled = cancelled;
+    if (leftover)
+        result.leftoverTemporaryDirectory = m_dir.filePath("tmp/integrity-left");
+    for (int n = 0; n < states.size(); ++n) {
+        IntegrityCheck::Record record(QString("A-%1").arg(n + 1), {});
+        if (states[n] == IntegrityCheck::Altered)
+            record.addIssue(IntegrityCheck::Altered, "hash-mismatch", "x.txt", {});
+        else if (states[n] == IntegrityCheck::Incomplete)
+            record.addIssue(IntegrityCheck::Incomplete, "read-error", "x.txt", {});
+        QCOMPARE(record.state, states[n]);
+        result.records << record;
+    }
+    QCOMPARE(IntegrityVerifier::outcomeOf(result), outcome);
 }
 
 void TestIntegrityVerifier::statusNotSaved_data()

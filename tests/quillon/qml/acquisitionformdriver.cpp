@@ -1,0 +1,202 @@
+#include "acquisitionformdriver.h"
+
+#include "quickitemsearch.h"
+#include "windowgrab.h"
+
+#include "settings/configurationfile.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+AcquisitionFormDriver::AcquisitionFormDriver(QQuickWindow *window) : m_window(window) {}
+
+AcquisitionFormDriver::~AcquisitionFormDriver()
+{
+    if (m_form)
+        delete m_form.data();
+}
+
+// As the new-acquisition commands do, the creation properties included.
+bool AcquisitionFormDriver::open(bool batch)
+{
+    QQmlExpression opener(qmlContext(m_window), m_window,
+                          QStringLiteral("(function (batch) {"
+                                         "  const component = Qt.createComponent('qrc:/AcquisitionForm.qml');"
+                                         "  if (component.status !== Component.Ready) {"
+                                         "    console.warn(component.errorString()); return null }"
+                                         "  const properties = batch ? {isBatch: 'true'} : {};"
+                                         "  const form = component.createObject(quillonWindow, properties);"
+                                         "  form.getAcquisition().investigator = 'Ada Byron';"
+                                         "  form.open();"
+                                         "  return form"
+                                         "})(%1)")
+                              .arg(batch ? "true" : "false"));
+    m_form = opener.evaluate().value<QObject *>();
+    if (opener.hasError() || !m_form)
+        return false;
+    return QTest::qWaitFor([this] { return isOpen(); });
+}
+
+QObject *AcquisitionFormDriver::acquisition() const
+{
+    QVariant result;
+    if (!m_form || !QMetaObject::invokeMethod(m_form, "getAcquisition", Q_RETURN_ARG(QVariant, result)))
+        return nullptr;
+    return result.value<QObject *>();
+}
+
+bool AcquisitionFormDriver::isOpen() const
+{
+    return m_form && m_form->property("opened").toBool();
+}
+
+QQuickItem *AcquisitionFormDriver::item(const QString &name) const
+{
+    return findQuickItem(m_window->contentItem(), name);
+}
+
+QObject *AcquisitionFormDriver::popup(const QString &name) const
+{
+    for (QObject *candidate : m_window->findChildren<QObject *>(name))
+        if (candidate->property("opened").toBool())
+            return candidate;
+    // Those made on the overlay belong to it.
+    for (QObject *candidate : m_window->contentItem()->findChildren<QObject *>(name))
+        if (candidate->property("opened").toBool())
+            return candidate;
+    return nullptr;
+}
+
+QQuickItem *AcquisitionFormDriver::popupItem(QObject *popup, const QString &name) const
+{
+    auto *content = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+    return content ? findQuickItem(content->parentItem(), name) : nullptr;
+}
+
+bool AcquisitionFormDriver::clickAt(QQuickItem *target, qreal x, qreal y) const
+{
+    if (!target || !target->isVisible())
+        return false;
+    const QPointF point = target->mapToScene(QPointF(x, y));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, point.toPoint());
+    return true;
+}
+
+bool AcquisitionFormDriver::click(QQuickItem *target) const
+{
+    return target && clickAt(target, target->width() / 2, target->height() / 2);
+}
+
+bool AcquisitionFormDriver::hover(QQuickItem *target) const
+{
+    if (!target)
+        return false;
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    // From outside first, so that the item sees the pointer enter.
+    QTest::mouseMove(m_window, QPoint(1, 1));
+    QTest::mouseMove(m_window, centre.toPoint());
+    return true;
+}
+
+bool AcquisitionFormDriver::reveal(QQuickItem *target) const
+{
+    QQuickItem *viewport = item(QStringLiteral("acquisitionFormViewport"));
+    if (!target || !viewport)
+        return false;
+    const auto inView = [&] {
+        const QRectF shown = viewport->mapRectToScene(viewport->boundingRect());
+        const QRectF place = target->mapRectToScene(target->boundingRect());
+        return shown.contains(place);
+    };
+    // Beside the scroll bar, where no field takes the wheel.
+    const QPointF centre = viewport->mapToScene(
+        QPointF(viewport->width() - 16, viewport->height() / 2));
+    for (int turn = 0; turn < 20 && !inView(); ++turn) {
+        const bool below = target->mapToScene(QPointF(0, 0)).y() > centre.y();
+        QWheelEvent wheel(centre, m_window->mapToGlobal(centre), QPoint(),
+                          QPoint(0, below ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        // Flickable takes the speed of the wheel from the time stamps.
+        static ulong stamp = 0;
+        stamp += 500;
+        wheel.setTimestamp(stamp);
+        QCoreApplication::sendEvent(m_window, &wheel);
+        const qreal before = viewport->property("contentY").toReal();
+        // The view moves at once or follows a short flick; either way it settles.
+        if (!QTest::qWaitFor([&] {
+                return inView() || viewport->property("contentY").toReal() != before;
+            }, 1000))
+            return false;
+        if (!QTest::qWaitFor([&] { return !viewport->property("moving").toBool(); }, 2000))
+            return false;
+    }
+    return inView();
+}
+
+void AcquisitionFormDriver::type(const QString &text) const
+{
+    for (const QChar character : text)
+        QTest::keyClick(m_window, character.toLatin1());
+}
+
+QList<QQuickItem *> AcquisitionFormDriver::listRows() const
+{
+    QList<QQuickItem *> rows;
+    for (QQuickItem *row : findQuickItems(m_window->contentItem(), QStringLiteral("formListOption")))
+        if (row->isVisible())
+            rows.append(row);
+    std::sort(rows.begin(), rows.end(), [](QQuickItem *left, QQuickItem *right) {
+        return left->property("rowIndex").toInt() < right->property("rowIndex").toInt();
+    });
+    return rows;
+}
+
+bool AcquisitionFormDriver::pick(const QString &combo, int index) const
+{
+    QQuickItem *box = item(combo);
+    if (!click(box))
+        return false;
+    // The rows exist once the list has opened.
+    if (!QTest::qWaitFor([&] { return listRows().size() > index; }))
+        return false;
+    return click(listRows().at(index));
+}
+
+QString AcquisitionFormDriver::rowText(QQuickItem *row)
+{
+    return row ? row->property("optionText").toString() : QString();
+}
+
+QByteArray AcquisitionFormDriver::savedConfigurationText()
+{
+    QFile file(ConfigurationFile::userPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QJsonObject AcquisitionFormDriver::savedConfiguration()
+{
+    return QJsonDocument::fromJson(savedConfigurationText()).object().value("configuration").toObject();
+}
+
+bool AcquisitionFormDriver::grab(const QString &name) const
+{
+    // Check marks are drawn on a canvas, in a frame after the one that shows
+    // their box.
+    for (int frame = 0; frame < 2; ++frame) {
+        QSignalSpy swapped(m_window, &QQuickWindow::frameSwapped);
+        m_window->update();
+        if (!swapped.wait(2000))
+            return false;
+    }
+    return saveWindowGrab(m_window, QStringLiteral(TEST_ARTIFACTS), name);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QString>
+
+class QObject;
+class QQuickItem;
+class QQuickWindow;
+
+// The web acquisition form as its openers make it (created on the main
+// window, the investigator set on its acquisition, then opened), driven the
+// way a person uses it: the pointer on its items and keys to the focus.
+class AcquisitionFormDriver
+{
+public:
+    explicit AcquisitionFormDriver(QQuickWindow *window);
+    ~AcquisitionFormDriver();
+
+    // Creates and opens the form; false when it did not open.
+    bool open(bool batch = false);
+    QObject *form() const { return m_form; }
+    QObject *acquisition() const;
+    bool isOpen() const;
+
+    // An item of the form, or of any popup open above it, by object name.
+    QQuickItem *item(const QString &name) const;
+    // The open popup of that object name (a confirmation, the DoH dialog).
+    QObject *popup(const QString &name) const;
+    QQuickItem *popupItem(QObject *popup, const QString &name) const;
+
+    bool click(QQuickItem *target) const;
+    bool clickAt(QQuickItem *target, qreal x, qreal y) const;
+    bool hover(QQuickItem *target) const;
+    // Turns the wheel over the form's viewport until the item lies wholly in
+    // it; false when it does not come into view.
+    bool reveal(QQuickItem *target) const;
+    // Keys for each character of the text, to the item holding the focus.
+    void type(const QString &text) const;
+    // The rows of the combo box's open list, in order.
+    QList<QQuickItem *> listRows() const;
+    // Opens the combo box's list and clicks the row at index.
+    bool pick(const QString &combo, int index) const;
+    // The text of that list row as shown.
+    static QString rowText(QQuickItem *row);
+
+    // The settings file as written now.
+    static QJsonObject savedConfiguration();
+    static QByteArray savedConfigurationText();
+    bool grab(const QString &name) const;
+
+private:
+    QQuickWindow *m_window;
+    QPointer<QObject> m_form;
+};
