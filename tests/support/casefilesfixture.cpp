@@ -53,6 +53,13 @@ CaseFileStore::Context CaseFilesFixture::context() const
 
 bool CaseFilesFixture::addEntry(const QString &name, const QString &addedAt, const QString &caseId)
 {
+    return writeEntry(filesFolder(), name, addedAt, caseId);
+}
+
+bool CaseFilesFixture::writeEntry(const QString &filesFolder, const QString &name,
+                                  const QString &addedAt, const QString &caseId)
+{
+    const QString path = filesFolder + QLatin1Char('/') + name;
     const QByteArray zip(64, 'z');
     const QJsonObject summary{
         {QStringLiteral("Added at UTC"), addedAt},
@@ -63,8 +70,8 @@ bool CaseFilesFixture::addEntry(const QString &name, const QString &addedAt, con
         {QStringLiteral("Comment"), QStringLiteral("note")},
         {QStringLiteral("File information"), information(name + QStringLiteral(".zip"), zip.size(), u'a')},
         {QStringLiteral("Original file information"), information(name, 10, u'b')}};
-    return putFile(filePath(name + QStringLiteral("-summary.json")), QJsonDocument(summary).toJson())
-           && putFile(filePath(name + QStringLiteral(".zip")), zip);
+    return putFile(path + QStringLiteral("-summary.json"), QJsonDocument(summary).toJson())
+           && putFile(path + QStringLiteral(".zip"), zip);
 }
 
 QByteArray CaseFilesFixture::summaryOf(const QString &name) const

@@ -22,6 +22,9 @@ public:
     // A consistent entry added at the given time; false when not written.
     bool addEntry(const QString &name, const QString &addedAt,
                   const QString &caseId = QStringLiteral("C-1"));
+    // The same in the files folder of another case.
+    static bool writeEntry(const QString &filesFolder, const QString &name, const QString &addedAt,
+                           const QString &caseId);
     // The summary of an entry written by addEntry.
     QByteArray summaryOf(const QString &name) const;
     bool writeReceipt(const QString &name, const QByteArray &bytes);

@@ -176,7 +176,10 @@ QQuickItem *TestMainWindow::buttonShowing(QObject *popup, const QString &text) c
 
 QQuickItem *TestMainWindow::cellShowing(const QString &table, const QString &text) const
 {
-    QQuickItem *view = findQuickItem(window()->contentItem(), table + "-table");
+    static const QHash<QString, QString> tables{{"Cases", "caseModelTable"},
+                                                {"Acquisitions", "acquisitionTable"},
+                                                {"Evidence", "evidenceTable"}};
+    QQuickItem *view = findQuickItem(window()->contentItem(), tables.value(table));
     for (QQuickItem *cell : findQuickItems(view, "tableCellText"))
         if (cell->property("text").toString() == text && cell->isVisible())
             return cell;
@@ -235,7 +238,7 @@ void TestMainWindow::forcedRowSelectsThroughWindow()
     owner->setSelectedCaseRow(0);
     QTRY_VERIFY(cellShowing("Acquisitions", WebPage));
     QCOMPARE(owner->acquisitionModel()->rowCountReal(), 1);
-    QCOMPARE(findQuickItem(window()->contentItem(), "casesSection")->property("current"),
+    QCOMPARE(findQuickItem(window()->contentItem(), "caseManager")->property("caseRow"),
              QVariant(0));
     owner->setSelectedAcqRow(-1);
     QCOMPARE(owner->evidenceModel()->rowCountReal(), 0);

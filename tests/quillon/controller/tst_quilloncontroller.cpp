@@ -166,7 +166,7 @@ void TestQuillonController::splashHeldThenMainWindow()
     QCOMPARE(welcome->title(), QString("SABLONET - Ver. D6.4.6110.4"));
     QCOMPARE(labelText(welcome, "windowTitle"), welcome->title());
     QCOMPARE(welcome->size(), QSize(1250, 700));
-    QCOMPARE(labelText(welcome, "dataFolderLabel"), "Data folder: " + m_dir.filePath("cases"));
+    QCOMPARE(m_configuration->dataFolder(), m_dir.filePath("cases"));
 }
 
 void TestQuillonController::captureProgramAskedOnce()
