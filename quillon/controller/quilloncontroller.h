@@ -40,6 +40,7 @@
 
 class AcquisitionStartupServer;
 class BlockChainInfo;
+class CasePackageImport;
 class Configuration;
 class FreshStorageReservation;
 class NetworkDump;
@@ -572,6 +573,12 @@ private:
     // Automation.
     void startAutomation();
     Case *addAutomationCase();
+
+    // Case import.
+    // Loaded, or something in the user folder bears its name.
+    bool isCaseKnown(const CasePackageImport &import) const;
+    // From the extraction on; true also when a password is wanted.
+    bool importPackage(const CasePackageImport &import, const QString &password);
 
     CaseFilesModel *m_caseFiles = nullptr;
     IntegrityVerifier *m_integrity = nullptr;
