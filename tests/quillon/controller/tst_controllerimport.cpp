@@ -73,6 +73,8 @@ private slots:
     void refusesPackages();
     void importsTamperedPackageWithWarning_data();
     void importsTamperedPackageWithWarning();
+    void refusesArchiveOfNoAcquisition();
+    void importsUnprotectedPackageAtOnce();
 
 private:
     bool closeCasesInFirstHome();
@@ -83,6 +85,7 @@ private:
     bool import(const QString &package, const QString &password = QString());
     QString tamperedPackage(const QString &name, const QStringList &removed, bool alterReport,
                             const QList<TestArchive::Member> &added = {});
+    void removeImported(const QString &caseId);
 
     FinalizationServices m_servers;
     QTemporaryDir m_work;
@@ -103,6 +106,8 @@ void TestControllerImport::initTestCase()
     m_harness = std::make_unique<CaseManagerHarness>(options);
     QVERIFY(m_harness->prepare());
     QVERIFY(m_harness->start());
+    // Another import's leftovers: only the package's own folder may go.
+    QVERIFY(putFile(tempFolder() + "/other/kept.txt", "kept"));
 }
 
 void TestControllerImport::cleanupTestCase()
@@ -356,11 +361,58 @@ void TestControllerImport::importsTamperedPackageWithWarning()
     QCOMPARE(readFile(earlier + ".zip"), earlierPackage);
     QCOMPARE(readFile(earlier + "-summary.json"), earlierSummary);
 
-    // Removed again for the next row, as the case manager's deletion would.
-    QVERIFY(QDir(userFolder() + "/" + Unsealed).removeRecursively());
-    for (const QString &loose : QDir(userFolder()).entryList({Unsealed + "*"}, QDir::Files))
+    removeImported(Unsealed);
+}
+
+// As the case manager's deletion would, for the next import of the case.
+void TestControllerImport::removeImported(const QString &caseId)
+{
+    QVERIFY(QDir(userFolder() + "/" + caseId).removeRecursively());
+    for (const QString &loose : QDir(userFolder()).entryList({caseId + "*"}, QDir::Files))
         QVERIFY(QFile::remove(userFolder() + "/" + loose));
+    QVERIFY(QDir(tempFolder() + "/" + caseId).removeRecursively());
     controller()->LoadDataFolder(false);
+}
+
+void TestControllerImport::refusesArchiveOfNoAcquisition()
+{
+    // "..-archive.zip" would name the user folder as the acquisition's folder.
+    const QString nested = m_work.filePath("nested/..-archive.zip");
+    QVERIFY(putFile(nested, TestArchive::zip({TestArchive::Member::file(
+                                "planted-DB.sqlite", "not an acquisition")})));
+    const QString package = tamperedPackage("no acquisition", {}, false);
+    QVERIFY(!package.isEmpty());
+    const QString unpacked = m_work.filePath("tampered/no acquisition/unpacked");
+    QCOMPARE(sevenZip({"a", "-tzip", unpacked + "/" + Unsealed + "-archive.zip", nested}), 0);
+    QVERIFY(QFile::remove(package));
+    QCOMPARE(sevenZip({"a", "-tzip", package, unpacked + "/*"}), 0);
+
+    QVERIFY(!controller()->selectImportCase(dropped(package)));
+    QCOMPARE(controller()->importError(), Invalid);
+    QVERIFY(!QFileInfo::exists(userFolder() + "/planted-DB.sqlite"));
+    QVERIFY(!QFileInfo::exists(userFolder() + "/" + Unsealed + "/planted-DB.sqlite"));
+    QCOMPARE(rowOf(controller()->caseModel(), "internalId", Unsealed), -1);
+    removeImported(Unsealed);
+}
+
+void TestControllerImport::importsUnprotectedPackageAtOnce()
+{
+    // A folder left by an earlier failed import of the same package goes first.
+    QVERIFY(putFile(tempFolder() + "/" + Unsealed + "/stale.txt", "stale"));
+    RecordingWindow::clear(*m_harness);
+    QVERIFY(controller()->selectImportCase(m_work.filePath(Unsealed + ".zip")));
+    QVERIFY(!controller()->importNeedPassword());
+    QCOMPARE(controller()->importError(), QString());
+    QVERIFY(rowOf(controller()->caseModel(), "internalId", Unsealed) >= 0);
+    QCOMPARE(caseState(Unsealed), QStringLiteral("Closed"));
+    QVERIFY(!QFileInfo::exists(tempFolder() + "/" + Unsealed));
+    QCOMPARE(readFile(tempFolder() + "/other/kept.txt"), QByteArray("kept"));
+    const QStringList calls = RecordingWindow::calls(*m_harness);
+    // Extraction, import and the reload of the data folder, each closed.
+    QCOMPARE(calls.filter("openSpinner").size(), 3);
+    QCOMPARE(calls.filter("closeSpinner").size(), 3);
+    QCOMPARE(calls.last(), QStringLiteral("closeSpinner"));
+    QCOMPARE(calls.filter("showMessage"), QStringList());
 }
 
 int main(int argc, char *argv[])
