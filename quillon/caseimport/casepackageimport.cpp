@@ -146,6 +146,12 @@ void CasePackageImport::removeTempFolder() const
         removeStorageArtifact(m_tempFolder, QString::fromUtf8(Q_FUNC_INFO), true, Program);
 }
 
+void CasePackageImport::prepareTempFolder() const
+{
+    removeTempFolder();
+    QDir().mkpath(m_tempFolder);
+}
+
 bool CasePackageImport::hasUnsafeEntry() const
 {
     QString reason;

@@ -53,6 +53,8 @@ public:
     // than the package itself.
     bool isPresent() const;
 
+    // A fresh temporary folder: one left by an earlier attempt goes first.
+    void prepareTempFolder() const;
     // The required and optional entries of the package's root into the
     // temporary folder; the folder goes again unless Extracted.
     Extraction extract(const QString &password, const StatusSink &status) const;

@@ -6,13 +6,10 @@
 #include "tables/tablemodel.h"
 
 #include "database/case.h"
-#include "session/actionaudit.h"
 #include "session/storage.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QScopeGuard>
 #include <QUrl>
 
@@ -93,10 +90,7 @@ bool QuillonController::isCaseKnown(const CasePackageImport &import) const
 
 bool QuillonController::importPackage(const CasePackageImport &import, const QString &password)
 {
-    if (QFileInfo::exists(import.tempFolder()))
-        removeStorageArtifact(import.tempFolder(), QString::fromUtf8(Q_FUNC_INFO), true,
-                              QStringLiteral("program"));
-    QDir().mkpath(import.tempFolder());
+    import.prepareTempFolder();
     const auto status = [this](const QString &text) { setStatusLater(text); };
     callWindow("openSpinner");
     CasePackageImport::Extraction extraction = CasePackageImport::Extraction::Failed;
