@@ -13,6 +13,7 @@
 #include "tablerows.h"
 #include "testarchive.h"
 #include "testfiles.h"
+#include "xvfbtestmain.h"
 
 #include "foundation/systemvars.h"
 #include "session/sessioninfo.h"
@@ -21,9 +22,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -75,6 +79,8 @@ private slots:
     void importsTamperedPackageWithWarning();
     void refusesArchiveOfNoAcquisition();
     void importsUnprotectedPackageAtOnce();
+    void packageChosenInDialog_data();
+    void packageChosenInDialog();
 
 private:
     bool closeCasesInFirstHome();
@@ -415,11 +421,66 @@ void TestControllerImport::importsUnprotectedPackageAtOnce()
     QCOMPARE(calls.filter("showMessage"), QStringList());
 }
 
+void TestControllerImport::packageChosenInDialog_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("chosen") << true;
+}
+
+// Qt's own file dialog, used as a person uses it: the package's path typed
+// and confirmed, or the dialog left with Escape.
+void TestControllerImport::packageChosenInDialog()
+{
+    QFETCH(bool, confirmed);
+    if (rowOf(controller()->caseModel(), "internalId", Unsealed) >= 0)
+        removeImported(Unsealed);
+    // The dialog opens in the user folder, where a person would have put it.
+    const QString package = userFolder() + "/" + Unsealed + ".zip";
+    if (confirmed)
+        QVERIFY(QFile::copy(m_work.filePath(Unsealed + ".zip"), package));
+    bool answered = false;
+    QString folder;
+    // Return until the dialog goes: the first one may only close the
+    // completion list that typing opened.
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *name = dialog ? dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
+        if (!name || !dialog->isVisible())
+            return;
+        if (!confirmed) {
+            if (!answered)
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        } else if (!answered) {
+            folder = dialog->directory().absolutePath();
+            QTest::keyClicks(name, QFileInfo(package).fileName());
+            const QString artifacts = QStringLiteral(TEST_ARTIFACTS);
+            QDir().mkpath(artifacts);
+            dialog->grab().save(artifacts + "/import-dialog-package-typed.png");
+        } else {
+            QWidget *popup = QApplication::activePopupWidget();
+            QTest::keyClick(popup ? popup : name, Qt::Key_Return);
+        }
+        answered = true;
+    });
+    answer.start(10);
+
+    const bool result = controller()->selectImportCase(QString());
+    answer.stop();
+    QVERIFY(answered);
+    QCOMPARE(result, confirmed);
+    QCOMPARE(rowOf(controller()->caseModel(), "internalId", Unsealed) >= 0, confirmed);
+    if (confirmed) {
+        QCOMPARE(folder, userFolder());
+        QCOMPARE(readFile(package), readFile(m_work.filePath(Unsealed + ".zip")));
+        QVERIFY(QFileInfo(userFolder() + "/" + Unsealed + "/" + Unsealed + "-DB.sqlite").isFile());
+    }
+}
+
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    TestControllerImport test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnOwnXvfb<TestControllerImport, QApplication>(argc, argv, QSize(1280, 1024));
 }
 
 #include "tst_controllerimport.moc"
