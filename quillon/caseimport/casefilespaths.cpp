@@ -29,8 +29,7 @@ bool startsInCaseFilesFolder(const QString &relativePath)
     for (const QString &part : parts) {
         if (part == QLatin1String(".") || part == QLatin1String(".."))
             continue;
-        return QString(part).remove(trailing).compare(QLatin1String("files"),
-                                                      Qt::CaseInsensitive)
+        return QString(part).remove(trailing).compare(QLatin1String("files"), Qt::CaseInsensitive)
                == 0;
     }
     return false;

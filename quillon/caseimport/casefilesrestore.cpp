@@ -103,10 +103,11 @@ QString fileNameOf(const QString &entry)
 
 CaseFilesRestore::CaseFilesRestore(Bit7zWrapper *wrapper, const QString &caseArchive,
                                    const QString &caseFolder)
-    : m_wrapper(wrapper), m_archive(caseArchive),
-      m_caseFolder(QDir::cleanPath(QFileInfo(caseFolder).absoluteFilePath())),
-      m_caseId(QFileInfo(m_caseFolder).fileName()),
-      m_filesFolder(m_caseFolder + QLatin1Char('/') + FilesFolder)
+    : m_wrapper(wrapper)
+    , m_archive(caseArchive)
+    , m_caseFolder(QDir::cleanPath(QFileInfo(caseFolder).absoluteFilePath()))
+    , m_caseId(QFileInfo(m_caseFolder).fileName())
+    , m_filesFolder(m_caseFolder + QLatin1Char('/') + FilesFolder)
 {
 }
 
@@ -121,7 +122,8 @@ bool CaseFilesRestore::run(QString *error)
             refuse(QStringLiteral("Case files lock is a linked path: %1").arg(lockPath));
         CaseFilesLock lock(m_caseFolder);
         if (!lock.tryLock())
-            refuse(QStringLiteral("Case files are busy in another operation: %1").arg(m_caseFolder));
+            refuse(
+                QStringLiteral("Case files are busy in another operation: %1").arg(m_caseFolder));
         listArchive();
         if (m_files.isEmpty())
             return true;
@@ -155,13 +157,13 @@ void CaseFilesRestore::listArchive()
         const QString path = normalizeSeparators(item.path);
         if (!startsInCaseFilesFolder(path) && !startsInCaseFilesFolder(QDir::cleanPath(path)))
             continue;
-        examine(item.path, item.isDirectory, isLinked(item) || !item.hardLink.isEmpty(),
-                item.size, item.index);
+        examine(item.path, item.isDirectory, isLinked(item) || !item.hardLink.isEmpty(), item.size,
+                item.index);
     }
 }
 
-void CaseFilesRestore::examine(const QString &rawPath, bool isDirectory, bool linked,
-                               qint64 size, quint32 index)
+void CaseFilesRestore::examine(const QString &rawPath, bool isDirectory, bool linked, qint64 size,
+                               quint32 index)
 {
     QString path = normalizeSeparators(rawPath);
     if (isDirectory && path.endsWith(QLatin1Char('/')))
@@ -210,8 +212,8 @@ void CaseFilesRestore::examine(const QString &rawPath, bool isDirectory, bool li
 QStringList CaseFilesRestore::entriesOf(const QString &folder) const
 {
     QStringList folded;
-    const QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                     | QDir::NoDotAndDotDot);
     for (const QString &name : names)
         folded.append(name.toCaseFolded());
     return folded;
@@ -256,7 +258,8 @@ void CaseFilesRestore::verify(const QString &root, const QString &name,
             refuse(QStringLiteral("Invalid case file blockchain receipt: %1").arg(name));
     }
     const QString package = root + QLatin1Char('/') + file.packageEntry;
-    if (!isSafeRegularFile(package) || !isSafeRegularFile(root + QLatin1Char('/') + file.summaryEntry))
+    if (!isSafeRegularFile(package)
+        || !isSafeRegularFile(root + QLatin1Char('/') + file.summaryEntry))
         refuse(QStringLiteral("Restored case file is missing or linked: %1").arg(name));
     const QJsonObject summary = verifiedSummary(root, name, file);
     verifyPackage(root, name, package, summary);
@@ -295,7 +298,8 @@ void CaseFilesRestore::verifyPackage(const QString &root, const QString &name,
 {
     if (!m_wrapper->testArchive(package, QString()))
         refuse(QStringLiteral("Case file ZIP integrity check failed: %1").arg(name));
-    const QJsonObject original = summary.value(QStringLiteral("Original file information")).toObject();
+    const QJsonObject original =
+        summary.value(QStringLiteral("Original file information")).toObject();
     const QString originalName = original.value(QStringLiteral("File Name")).toString();
     if (!CaseFileStore::isValidFileName(originalName) || originalName != name)
         refuse(QStringLiteral("Invalid original case file name: %1").arg(name));
@@ -311,7 +315,8 @@ void CaseFilesRestore::verifyPackage(const QString &root, const QString &name,
         if (item.isDirectory) {
             if (path != QLatin1String("payload") && path != QLatin1String("payload/"))
                 refuse(QStringLiteral("Unexpected case file ZIP directory: %1").arg(path));
-        } else if (path == name + SummarySuffix || path == QLatin1String("original-summary.json")) {
+        } else if (path == name + SummarySuffix
+                   || path == QLatin1String("original-summary.json")) {
             if (item.size > SummaryLimit)
                 refuse(QStringLiteral("Original case file summary is too large: %1").arg(name));
             innerSummaries.push_back(item.index);
@@ -331,10 +336,14 @@ void CaseFilesRestore::verifyPackage(const QString &root, const QString &name,
     if (!ok)
         refuse(QStringLiteral("Could not read original case file summary: %1").arg(name));
     const QJsonObject sealed = parsedObject(data, &ok);
-    if (!ok || sealed.value(QStringLiteral("Case Information")) != summary.value(QStringLiteral("Case Information"))
-        || sealed.value(QStringLiteral("File information")) != summary.value(QStringLiteral("Original file information"))
+    if (!ok
+        || sealed.value(QStringLiteral("Case Information"))
+               != summary.value(QStringLiteral("Case Information"))
+        || sealed.value(QStringLiteral("File information"))
+               != summary.value(QStringLiteral("Original file information"))
         || sealed.value(QStringLiteral("Comment")) != summary.value(QStringLiteral("Comment")))
-        refuse(QStringLiteral("Original case file summary does not match its package: %1").arg(name));
+        refuse(
+            QStringLiteral("Original case file summary does not match its package: %1").arg(name));
 }
 
 void CaseFilesRestore::publish(const QString &root)
@@ -370,9 +379,10 @@ void CaseFilesRestore::publishInto(const QString &root)
                                          : QStringLiteral(" Verified files already restored and "
                                                           "retained at: ")
                                                + moved.join(QStringLiteral(", "));
-                refuse(QStringLiteral("Could not finish restoring case files without overwriting "
-                                      "existing data: %1. The source case archive was preserved.%2")
-                           .arg(target, kept));
+                refuse(
+                    QStringLiteral("Could not finish restoring case files without overwriting "
+                                   "existing data: %1. The source case archive was preserved.%2")
+                        .arg(target, kept));
             }
             moved.append(target);
         }

@@ -35,12 +35,14 @@ bool checkHash(const QString &summary, const QString &report, const QString &arc
         return false;
     }
     QJsonParseError parse;
-    const QJsonDocument document = QJsonDocument::fromJson(FileSystemUtil::readFile(summary), &parse);
+    const QJsonDocument document =
+        QJsonDocument::fromJson(FileSystemUtil::readFile(summary), &parse);
     if (parse.error != QJsonParseError::NoError || !document.isObject()) {
         qCritical().noquote() << "checkHash invalid summary json" << parse.errorString();
         return false;
     }
-    const QJsonObject fileInformation = document.object().value(QStringLiteral("File information")).toObject();
+    const QJsonObject fileInformation =
+        document.object().value(QStringLiteral("File information")).toObject();
     const QJsonObject reportInformation =
         document.object().value(QStringLiteral("Report information")).toObject();
     if (fileInformation.isEmpty() || reportInformation.isEmpty()) {

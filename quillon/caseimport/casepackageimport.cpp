@@ -83,8 +83,10 @@ bool removeFile(const QString &path, const char *reason)
 
 CasePackageImport::CasePackageImport(const QString &package, const QString &userFolder,
                                      const QString &tempRoot)
-    : m_package(QFileInfo(package).absoluteFilePath()), m_userFolder(userFolder),
-      m_caseId(caseIdOf(package)), m_tempFolder(tempRoot + QLatin1Char('/') + m_caseId)
+    : m_package(QFileInfo(package).absoluteFilePath())
+    , m_userFolder(userFolder)
+    , m_caseId(caseIdOf(package))
+    , m_tempFolder(tempRoot + QLatin1Char('/') + m_caseId)
 {
 }
 
@@ -111,8 +113,9 @@ bool CasePackageImport::isPresent() const
 {
     const QString own = QFileInfo(m_package).canonicalFilePath();
     const QString id = m_caseId.toCaseFolded();
-    const QStringList names = QDir(m_userFolder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names =
+        QDir(m_userFolder)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         const QString folded = name.toCaseFolded();
         const bool named = folded == id || folded.startsWith(id + QLatin1Char('.'))
@@ -125,7 +128,8 @@ bool CasePackageImport::isPresent() const
 
 QStringList CasePackageImport::requiredEntries() const
 {
-    return {m_caseId + FileInfo::SummarySuffix, m_caseId + Storage::reportSuffix + QStringLiteral("pdf"),
+    return {m_caseId + FileInfo::SummarySuffix,
+            m_caseId + Storage::reportSuffix + QStringLiteral("pdf"),
             m_caseId + Storage::archiveSuffix};
 }
 
@@ -235,7 +239,8 @@ CasePackageImport::Outcome CasePackageImport::run(const QString &password,
     }
     const QString database = m_caseId + Storage::dbSuffix;
     if (!QDir().mkpath(caseFolder())
-        || !wrapper.extractFile(inner, database, caseFolder(), QString(), statusProgress(status))) {
+        || !wrapper.extractFile(inner, database, caseFolder(), QString(),
+                                statusProgress(status))) {
         qCritical().noquote()
             << "Case import stopped because the case database could not be extracted" << database;
         outcome.error = Invalid;
@@ -295,8 +300,7 @@ bool CasePackageImport::extractCaseEntries(Bit7zWrapper *wrapper, const QString 
         indices.push_back(index);
         targets->append(caseFolder() + QLatin1Char('/') + name);
     }
-    if (indices.empty()
-        || wrapper->extractFiles(inner, indices, caseFolder(), QString(), {}))
+    if (indices.empty() || wrapper->extractFiles(inner, indices, caseFolder(), QString(), {}))
         return true;
     qCritical().noquote()
         << "Case import stopped because required case entries could not be extracted"
@@ -326,7 +330,8 @@ bool CasePackageImport::processImport(Bit7zWrapper *wrapper, const QString &targ
         if (path.endsWith(Storage::dbSuffix)) {
             qDebug() << "analyzing acqEntry as db" << path;
             selected.push_back(index);
-        } else if (path.startsWith(Storage::evidencesDir) && path.endsWith(Storage::archiveSuffix)) {
+        } else if (path.startsWith(Storage::evidencesDir)
+                   && path.endsWith(Storage::archiveSuffix)) {
             qDebug() << "analyzing acqEntry as evidence" << path << index;
             selected.push_back(index);
             evidenceArchives.append(evidenceFolder + QLatin1Char('/') + fileNameOf(path));
@@ -374,13 +379,12 @@ bool CasePackageImport::publishPackageFiles(Bit7zWrapper *wrapper, const QString
     if (!staging.isValid()
         || !wrapper->extractDirectory(m_package, staging.path(), password, {})) {
         qCritical().noquote()
-            << "Case import stopped because the final package could not be extracted"
-            << m_package;
+            << "Case import stopped because the final package could not be extracted" << m_package;
         return false;
     }
-    const QStringList names = QDir(staging.path())
-                                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                             | QDir::NoDotAndDotDot);
+    const QStringList names =
+        QDir(staging.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         const QString target = m_userFolder + QLatin1Char('/') + name;
         if (!moveWithoutReplacing(staging.path() + QLatin1Char('/') + name, target))

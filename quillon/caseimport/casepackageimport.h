@@ -37,8 +37,7 @@ public:
         QString error;
     };
 
-    CasePackageImport(const QString &package, const QString &userFolder,
-                      const QString &tempRoot);
+    CasePackageImport(const QString &package, const QString &userFolder, const QString &tempRoot);
 
     // The package's file name without ".zip"; never a path of its own.
     static QString caseIdOf(const QString &package);

@@ -29,11 +29,11 @@ void TestCaseFilesPaths::startsInCaseFilesFolder_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("inFiles");
     const QList<std::pair<const char *, bool>> rows{
-        {"files/a.zip", true},     {"Files/a.zip", true},       {"FILES", true},
-        {"./files/a.zip", true},   {"../files/a.zip", true},    {"//files//a.zip", true},
-        {"C:files/a.zip", true},   {"C:/files/a.zip", true},    {"files. . /a.zip", true},
-        {"filesx/a.zip", false},   {"A-1/files/a.zip", false},  {"", false},
-        {"./..", false},           {"file/a.zip", false},       {"x:", false}};
+        {"files/a.zip", true},   {"Files/a.zip", true},      {"FILES", true},
+        {"./files/a.zip", true}, {"../files/a.zip", true},   {"//files//a.zip", true},
+        {"C:files/a.zip", true}, {"C:/files/a.zip", true},   {"files. . /a.zip", true},
+        {"filesx/a.zip", false}, {"A-1/files/a.zip", false}, {"", false},
+        {"./..", false},         {"file/a.zip", false},      {"x:", false}};
     for (const auto &[path, inFiles] : rows)
         QTest::newRow(path) << QString::fromUtf8(path) << inFiles;
 }

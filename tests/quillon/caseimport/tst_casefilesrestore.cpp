@@ -100,8 +100,9 @@ void TestCaseFilesRestore::initTestCase()
     for (const QString &name : {QStringLiteral("memo.txt"), QStringLiteral("notes.txt")}) {
         const QString original = m_source.root() + QLatin1Char('/') + name;
         QVERIFY(putFile(original, name.toUtf8() + " content"));
-        const CaseFileStore::Result result = CaseFileStore::addFile(
-            m_source.context(), QUrl::fromLocalFile(original), QStringLiteral("seized"), false, {});
+        const CaseFileStore::Result result =
+            CaseFileStore::addFile(m_source.context(), QUrl::fromLocalFile(original),
+                                   QStringLiteral("seized"), false, {});
         QVERIFY2(result.success, qPrintable(result.error));
     }
     m_memoZip = readFile(m_source.filePath("memo.txt.zip"));
@@ -135,8 +136,8 @@ void TestCaseFilesRestore::restoresVerifiedFiles_data()
                                    Member::file("files/notes.txt.zip", m_notesZip),
                                    Member::file("files/notes.txt-summary.json", m_notesSummary),
                                    Member::file("C-1-DB.sqlite", "not a case file")};
-    const QStringList bothNames{"memo.txt-summary.json", "memo.txt.zip",
-                                "notes.txt-summary.json", "notes.txt.zip"};
+    const QStringList bothNames{"memo.txt-summary.json", "memo.txt.zip", "notes.txt-summary.json",
+                                "notes.txt.zip"};
     QTest::newRow("one rename into an absent folder") << both << false << bothNames;
     QTest::newRow("file by file into a present folder")
         << both << true << QStringList{"earlier.txt.zip"} + bothNames;
@@ -200,8 +201,8 @@ void TestCaseFilesRestore::refusesArchives_data()
     QTest::addColumn<QString>("error");
 
     const auto withMemo = [this](const Members &more) { return memoEntries() + more; };
-    QTest::newRow("Files/a.zip")
-        << withMemo({Member::file("Files/a.zip", "x")}) << "Unsafe case files archive entry: Files/a.zip";
+    QTest::newRow("Files/a.zip") << withMemo({Member::file("Files/a.zip", "x")})
+                                 << "Unsafe case files archive entry: Files/a.zip";
     QTest::newRow("files/sub/a.zip") << withMemo({Member::file("files/sub/a.zip", "x")})
                                      << "Unsafe case files archive entry: files/sub/a.zip";
     QTest::newRow("files//a.zip") << withMemo({Member::file("files//a.zip", "x")})
@@ -223,53 +224,42 @@ void TestCaseFilesRestore::refusesArchives_data()
         << "Case-insensitive case file name collision: files/MEMO.txt-summary.json";
     QTest::newRow("another suffix") << withMemo({Member::file("files/memo.txt.rar", "x")})
                                     << "Unexpected case files archive entry: files/memo.txt.rar";
-    QTest::newRow("a file named files") << withMemo({Member::file("files", "x")})
-                                        << "Unexpected case files archive entry: files";
+    QTest::newRow("a file named files")
+        << withMemo({Member::file("files", "x")}) << "Unexpected case files archive entry: files";
     QTest::newRow("summary over 4 MiB")
         << withMemo({Member::file("files/big-summary.json", QByteArray(4194305, ' '))})
         << "Case file summary is too large: files/big-summary.json";
     QTest::newRow("receipt without package")
         << Members{Member::file("files/memo.txt.bchain.json", "{}")}
         << "Case file package or summary is missing: memo.txt";
-    QTest::newRow("hash mismatch")
-        << Members{Member::file("files/memo.txt.zip", m_memoZip),
-                   Member::file("files/memo.txt-summary.json",
-                                edited(m_memoSummary, [](QJsonObject *root) {
-                                    setInObject(root, "File information", "SHA2_256 HASH",
-                                                QString(64, 'a'));
-                                }))}
-        << "Case file archive hash does not match its summary: memo.txt";
-    QTest::newRow("size as a number")
-        << Members{Member::file("files/memo.txt.zip", m_memoZip),
-                   Member::file("files/memo.txt-summary.json",
-                                edited(m_memoSummary, [this](QJsonObject *root) {
-                                    setInObject(root, "File information", "File Size (in bytes)",
-                                                double(m_memoZip.size()));
-                                }))}
-        << "Invalid case file summary: memo.txt";
-    QTest::newRow("summary of another case")
-        << Members{Member::file("files/memo.txt.zip", m_memoZip),
-                   Member::file("files/memo.txt-summary.json",
-                                edited(m_memoSummary, [](QJsonObject *root) {
-                                    setInObject(root, "Case Information", "Case ID", "C-2");
-                                }))}
-        << "Invalid case file summary: memo.txt";
-    QTest::newRow("inner summary differs")
-        << Members{Member::file("files/memo.txt.zip", m_memoZip),
-                   Member::file("files/memo.txt-summary.json",
-                                edited(m_memoSummary, [](QJsonObject *root) {
-                                    root->insert("Comment", "rewritten");
-                                }))}
-        << "Original case file summary does not match its package: memo.txt";
-    QTest::newRow("package of another file")
-        << Members{Member::file("files/memo.txt.zip", m_notesZip),
-                   Member::file("files/memo.txt-summary.json",
-                                edited(m_notesSummary, [](QJsonObject *root) {
-                                    setInObject(root, "Case Information", "File ID", "memo.txt");
-                                    setInObject(root, "File information", "File Name",
-                                                "memo.txt.zip");
-                                }))}
-        << "Invalid original case file name: memo.txt";
+    QTest::newRow("hash mismatch") << Members{
+        Member::file("files/memo.txt.zip", m_memoZip),
+        Member::file("files/memo.txt-summary.json", edited(m_memoSummary, [](QJsonObject *root) {
+                         setInObject(root, "File information", "SHA2_256 HASH", QString(64, 'a'));
+                     }))} << "Case file archive hash does not match its summary: memo.txt";
+    QTest::newRow("size as a number") << Members{
+        Member::file("files/memo.txt.zip", m_memoZip),
+        Member::file("files/memo.txt-summary.json",
+                     edited(m_memoSummary, [this](QJsonObject *root) {
+                         setInObject(root, "File information", "File Size (in bytes)",
+                                     double(m_memoZip.size()));
+                     }))} << "Invalid case file summary: memo.txt";
+    QTest::newRow("summary of another case") << Members{
+        Member::file("files/memo.txt.zip", m_memoZip),
+        Member::file("files/memo.txt-summary.json", edited(m_memoSummary, [](QJsonObject *root) {
+                         setInObject(root, "Case Information", "Case ID", "C-2");
+                     }))} << "Invalid case file summary: memo.txt";
+    QTest::newRow("inner summary differs") << Members{
+        Member::file("files/memo.txt.zip", m_memoZip),
+        Member::file("files/memo.txt-summary.json", edited(m_memoSummary, [](QJsonObject *root) {
+                         root->insert("Comment", "rewritten");
+                     }))} << "Original case file summary does not match its package: memo.txt";
+    QTest::newRow("package of another file") << Members{
+        Member::file("files/memo.txt.zip", m_notesZip),
+        Member::file("files/memo.txt-summary.json", edited(m_notesSummary, [](QJsonObject *root) {
+                         setInObject(root, "Case Information", "File ID", "memo.txt");
+                         setInObject(root, "File information", "File Name", "memo.txt.zip");
+                     }))} << "Invalid original case file name: memo.txt";
 }
 
 void TestCaseFilesRestore::refusesArchives()

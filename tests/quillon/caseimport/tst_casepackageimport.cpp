@@ -96,8 +96,8 @@ void TestCasePackageImport::importsNestedArchives_data()
     QTest::addColumn<bool>("imported");
     QTest::addColumn<QStringList>("present"); // below the case folder
 
-    const Member database = Member::file(AcquisitionId + "/" + AcquisitionId + "-DB.sqlite",
-                                         m_acquisitionDatabase);
+    const Member database =
+        Member::file(AcquisitionId + "/" + AcquisitionId + "-DB.sqlite", m_acquisitionDatabase);
     const QString archiveName = AcquisitionId + "-archive.zip";
     const QString evidence = AcquisitionId + "/Evidences/" + EvidenceId;
     QTest::newRow("acquisition with evidence")
@@ -111,9 +111,12 @@ void TestCasePackageImport::importsNestedArchives_data()
                    Member::file(AcquisitionId + "-summary.json", "{}"),
                    Member::file(AcquisitionId + "-summary-json-timestamp.json", "{}")}
         << true
-        << QStringList{CaseId + "-DB.sqlite", AcquisitionId + "-summary-json-timestamp.json",
-                       AcquisitionId + "-summary.json", AcquisitionId + "/" + AcquisitionId + "-DB.sqlite",
-                       evidence + "-summary-json-timestamp.json", evidence + "-summary.json"};
+        << QStringList{CaseId + "-DB.sqlite",
+                       AcquisitionId + "-summary-json-timestamp.json",
+                       AcquisitionId + "-summary.json",
+                       AcquisitionId + "/" + AcquisitionId + "-DB.sqlite",
+                       evidence + "-summary-json-timestamp.json",
+                       evidence + "-summary.json"};
     QTest::newRow("evidence metadata in upper case")
         << Members{acquisitionArchive(
                archiveName, {evidenceArchive({Member::file(EvidenceId + "-SUMMARY.JSON", "{}")})})}
@@ -123,7 +126,8 @@ void TestCasePackageImport::importsNestedArchives_data()
                archiveName, {evidenceArchive({Member::file(EvidenceId + "-page.png", "png")})})}
         << true << QStringList{CaseId + "-DB.sqlite"};
     QTest::newRow("empty evidence archive")
-        << Members{acquisitionArchive(archiveName, {evidenceArchive({})})} << false << QStringList();
+        << Members{acquisitionArchive(archiveName, {evidenceArchive({})})} << false
+        << QStringList();
     QTest::newRow("acquisition archive in a subfolder")
         << Members{acquisitionArchive("old/" + archiveName,
                                       {Member::file(AcquisitionId + "-DB.sqlite", "db")})}

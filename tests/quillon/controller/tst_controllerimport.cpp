@@ -155,16 +155,17 @@ bool TestControllerImport::closeCasesInFirstHome()
     const QString sealedFolder = folder->caseFolder(Sealed);
     const QString note = m_work.filePath("note.txt");
     putFile(note, "a case file");
-    const CaseFileStore::Result attached = CaseFileStore::addFile(
-        {sealedFolder, Sealed, "Ada Investigator", {}}, QUrl::fromLocalFile(note), "seized",
-        false, {});
+    const CaseFileStore::Result attached =
+        CaseFileStore::addFile({sealedFolder, Sealed, "Ada Investigator", {}},
+                               QUrl::fromLocalFile(note), "seized", false, {});
     if (!attached.success) {
         qWarning() << "attaching failed" << attached.error;
         return false;
     }
     for (const auto &[caseId, password] :
          QList<std::pair<QString, QString>>{{Sealed, SealedPassword}, {Unsealed, QString()}}) {
-        home.controller()->caseChanged(rowOf(home.controller()->caseModel(), "internalId", caseId));
+        home.controller()->caseChanged(rowOf(home.controller()->caseModel(), "internalId",
+                                             caseId));
         home.controller()->closeCase(password, false);
         const QString package = folder->caseFolder(caseId) + ".zip";
         if (!QFile::copy(package, m_work.filePath(caseId + ".zip"))) {
@@ -221,7 +222,8 @@ void TestControllerImport::importsWithPassword()
     const QString caseFolder = userFolder() + "/" + Sealed;
     QCOMPARE(readFile(caseFolder + ".zip"), readFile(package));
     QCOMPARE(filesBelow(caseFolder + "/files"), m_sealedCaseFiles);
-    QCOMPARE(readFile(caseFolder + "/" + SealedAcquisition + "/" + SealedAcquisition + "-DB.sqlite"),
+    QCOMPARE(readFile(caseFolder + "/" + SealedAcquisition + "/" + SealedAcquisition
+                      + "-DB.sqlite"),
              m_sealedAcquisitionDatabase);
     QVERIFY(QFileInfo(caseFolder + "/" + Sealed + "-DB.sqlite").isFile());
     QVERIFY(QFileInfo(caseFolder + "/" + SealedAcquisition + "-summary.json").isFile());
@@ -276,17 +278,17 @@ void TestControllerImport::refusesPackages_data()
         {"climbing", TestArchive::Member::file("../" + Unsealed + "-summary.json", "{}")},
         {"absolute", TestArchive::Member::file("/tmp/" + Unsealed + "-summary.json", "{}")},
         {"link", TestArchive::Member::symbolicLink(Unsealed + "-report.pdf", "/etc/passwd")},
-        {"case-folded twin", TestArchive::Member::file(Unsealed.toLower() + "-summary.json", "{}")}};
+        {"case-folded twin",
+         TestArchive::Member::file(Unsealed.toLower() + "-summary.json", "{}")}};
     for (const auto &[row, member] : entries) {
         const QString package = hostile + "/" + row + "/" + Unsealed + ".zip";
         QVERIFY(QFileInfo::exists(package)
-                || putFile(package, TestArchive::zip({TestArchive::Member::file(
-                                                          Unsealed + "-summary.json", "{}"),
-                                                      TestArchive::Member::file(
-                                                          Unsealed + "-report.pdf", "%PDF"),
-                                                      TestArchive::Member::file(
-                                                          Unsealed + "-archive.zip", "PK"),
-                                                      member})));
+                || putFile(
+                    package,
+                    TestArchive::zip({TestArchive::Member::file(Unsealed + "-summary.json", "{}"),
+                                      TestArchive::Member::file(Unsealed + "-report.pdf", "%PDF"),
+                                      TestArchive::Member::file(Unsealed + "-archive.zip", "PK"),
+                                      member})));
         QTest::newRow(row) << package;
     }
 }
@@ -332,7 +334,8 @@ void TestControllerImport::importsTamperedPackageWithWarning_data()
     QTest::addColumn<QStringList>("removed");
     QTest::addColumn<bool>("alterReport");
     QTest::newRow("report altered") << QStringList() << true;
-    QTest::newRow("time-stamp reply alone") << QStringList{Unsealed + "-summary.json.tsq"} << false;
+    QTest::newRow("time-stamp reply alone")
+        << QStringList{Unsealed + "-summary.json.tsq"} << false;
 }
 
 void TestControllerImport::importsTamperedPackageWithWarning()
@@ -384,8 +387,8 @@ void TestControllerImport::refusesArchiveOfNoAcquisition()
 {
     // "..-archive.zip" would name the user folder as the acquisition's folder.
     const QString nested = m_work.filePath("nested/..-archive.zip");
-    QVERIFY(putFile(nested, TestArchive::zip({TestArchive::Member::file(
-                                "planted-DB.sqlite", "not an acquisition")})));
+    QVERIFY(putFile(nested, TestArchive::zip({TestArchive::Member::file("planted-DB.sqlite",
+                                                                        "not an acquisition")})));
     const QString package = tamperedPackage("no acquisition", {}, false);
     QVERIFY(!package.isEmpty());
     const QString unpacked = m_work.filePath("tampered/no acquisition/unpacked");
