@@ -77,7 +77,8 @@ private slots:
     void refusesPackages();
     void importsTamperedPackageWithWarning_data();
     void importsTamperedPackageWithWarning();
-    void refusesArchiveOfNoAcquisition();
+    void refusesInnerArchives_data();
+    void refusesInnerArchives();
     void importsUnprotectedPackageAtOnce();
     void packageChosenInDialog_data();
     void packageChosenInDialog();
@@ -383,23 +384,48 @@ void TestControllerImport::removeImported(const QString &caseId)
     controller()->LoadDataFolder(false);
 }
 
-void TestControllerImport::refusesArchiveOfNoAcquisition()
+void TestControllerImport::refusesInnerArchives_data()
 {
-    // "..-archive.zip" would name the user folder as the acquisition's folder.
-    const QString nested = m_work.filePath("nested/..-archive.zip");
-    QVERIFY(putFile(nested, TestArchive::zip({TestArchive::Member::file("planted-DB.sqlite",
-                                                                        "not an acquisition")})));
-    const QString package = tamperedPackage("no acquisition", {}, false);
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("error");
+    // The inner archive changed, so the hash check fails first.
+    QTest::newRow("archive of no acquisition")
+        << "..-archive.zip"
+        << TestArchive::zip({TestArchive::Member::file("planted-DB.sqlite", "not an acquisition")})
+        << "Integrity Check Error" << Invalid;
+    QTest::newRow("case file in a subfolder")
+        << "files/sub/a.zip" << QByteArray("PK") << "Case Files Import Error"
+        << "Unexpected case files directory: files/sub";
+}
+
+// An inner archive with an entry an import must not follow: "..-archive.zip"
+// would make the user folder the acquisition's folder.
+void TestControllerImport::refusesInnerArchives()
+{
+    QFETCH(QString, entry);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, title);
+    QFETCH(QString, error);
+    const QString staging = m_work.filePath("inner/" + QString(QTest::currentDataTag()));
+    QVERIFY(putFile(staging + "/" + entry, content));
+    const QString package = tamperedPackage(QTest::currentDataTag(), {}, false);
     QVERIFY(!package.isEmpty());
-    const QString unpacked = m_work.filePath("tampered/no acquisition/unpacked");
-    QCOMPARE(sevenZip({"a", "-tzip", unpacked + "/" + Unsealed + "-archive.zip", nested}), 0);
+    const QString unpacked = QFileInfo(package).absolutePath() + "/unpacked";
+    // 7-Zip stores a folder operand under its own name, a file under its name.
+    QCOMPARE(sevenZip({"a", "-tzip", unpacked + "/" + Unsealed + "-archive.zip",
+                       staging + "/" + entry.section('/', 0, 0)}),
+             0);
     QVERIFY(QFile::remove(package));
     QCOMPARE(sevenZip({"a", "-tzip", package, unpacked + "/*"}), 0);
 
     QVERIFY(!controller()->selectImportCase(dropped(package)));
-    QCOMPARE(controller()->importError(), Invalid);
+    QCOMPARE(controller()->importErrorTitle(), title);
+    QCOMPARE(controller()->importError(), error);
     QVERIFY(!QFileInfo::exists(userFolder() + "/planted-DB.sqlite"));
     QVERIFY(!QFileInfo::exists(userFolder() + "/" + Unsealed + "/planted-DB.sqlite"));
+    QVERIFY(!QFileInfo::exists(userFolder() + "/" + Unsealed + "/files"));
     QCOMPARE(rowOf(controller()->caseModel(), "internalId", Unsealed), -1);
     removeImported(Unsealed);
 }
