@@ -27,7 +27,6 @@ namespace {
 
 const QString Program = QStringLiteral("program");
 const QString Invalid = QStringLiteral("Invalid Case Archive");
-const QString ReceiptSuffix = QStringLiteral("-summary-json-timestamp.json");
 
 QString tr(const char *text)
 {
@@ -267,11 +266,12 @@ CasePackageImport::Outcome CasePackageImport::run(const QString &password,
             return outcome;
         }
     }
+    // The final archive first: a package entry of that name cannot take its place.
+    QFile::copy(m_package, caseFolder() + QStringLiteral(".zip"));
     if (!publishPackageFiles(&wrapper, password)) {
         outcome.error = Invalid;
         return outcome;
     }
-    QFile::copy(m_package, caseFolder() + QStringLiteral(".zip"));
     if (!persist(caseFolder() + QLatin1Char('/') + database, m_caseId, &error)) {
         qCritical().noquote() << "Imported case state could not be persisted" << m_caseId << error;
         outcome.error = Invalid;
@@ -292,7 +292,7 @@ bool CasePackageImport::extractCaseEntries(Bit7zWrapper *wrapper, const QString 
         if (startsInCaseFilesFolder(normal) || startsInCaseFilesFolder(QDir::cleanPath(normal)))
             continue;
         const QString name = fileNameOf(path);
-        if (!name.endsWith(FileInfo::SummarySuffix) && !name.endsWith(ReceiptSuffix)
+        if (!name.endsWith(FileInfo::SummarySuffix) && !name.endsWith(BlockChain::RawFileSuffix)
             && !name.endsWith(Storage::archiveSuffix))
             continue;
         qDebug() << "analyzing caseEntry" << path << index;
@@ -315,7 +315,7 @@ bool CasePackageImport::processImport(Bit7zWrapper *wrapper, const QString &targ
         return true;
     const QString acquisitionId = QString(name)
                                       .remove(FileInfo::SummarySuffix)
-                                      .remove(ReceiptSuffix)
+                                      .remove(BlockChain::RawFileSuffix)
                                       .remove(Storage::archiveSuffix);
     if (!isAcquisitionId(acquisitionId)) {
         qCritical().noquote() << "Case import refused an acquisition archive of no acquisition"
@@ -361,7 +361,7 @@ bool CasePackageImport::extractEvidenceMetadata(Bit7zWrapper *wrapper, const QSt
     for (const auto &[path, index] : items) {
         const QString name = fileNameOf(path);
         if (name.endsWith(FileInfo::SummarySuffix, Qt::CaseInsensitive)
-            || name.endsWith(ReceiptSuffix, Qt::CaseInsensitive))
+            || name.endsWith(BlockChain::RawFileSuffix, Qt::CaseInsensitive))
             selected.push_back(index);
     }
     if (selected.empty())

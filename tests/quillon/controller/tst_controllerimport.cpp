@@ -348,7 +348,8 @@ void TestControllerImport::importsTamperedPackageWithWarning()
     const QList<TestArchive::Member> intruders{
         TestArchive::Member::file(Sealed + ".zip", "not the package"),
         TestArchive::Member::file(Sealed + "/" + Sealed + "-DB.sqlite", "not the database"),
-        TestArchive::Member::file(Sealed + "-summary.json", "{}")};
+        TestArchive::Member::file(Sealed + "-summary.json", "{}"),
+        TestArchive::Member::file(Unsealed + ".zip", "a planted final archive")};
     const QMap<QString, QByteArray> earlierCase = tree(earlier);
     const QByteArray earlierPackage = readFile(earlier + ".zip");
     const QByteArray earlierSummary = readFile(earlier + "-summary.json");
@@ -367,6 +368,7 @@ void TestControllerImport::importsTamperedPackageWithWarning()
     QVERIFY(QFileInfo(userFolder() + "/" + Unsealed + "/" + OpenAcquisition + "/" + OpenAcquisition
                       + "-DB.sqlite")
                 .isFile());
+    QCOMPARE(readFile(userFolder() + "/" + Unsealed + ".zip"), readFile(package));
     QCOMPARE(tree(earlier), earlierCase);
     QCOMPARE(readFile(earlier + ".zip"), earlierPackage);
     QCOMPARE(readFile(earlier + "-summary.json"), earlierSummary);
