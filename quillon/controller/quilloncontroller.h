@@ -40,6 +40,7 @@
 
 class AcquisitionStartupServer;
 class BlockChainInfo;
+class CasePackageImport;
 class Configuration;
 class FreshStorageReservation;
 class NetworkDump;
@@ -590,6 +591,12 @@ private:
     bool m_openAfterCleanupPending = false;
     // A waiting request resumes only while this still has its value.
     quint64 m_openGeneration = 0;
+
+    // Case import.
+    // Loaded, or something in the user folder bears its name.
+    bool isCaseKnown(const CasePackageImport &import) const;
+    // From the extraction on; true also when a password is wanted.
+    bool importPackage(const CasePackageImport &import, const QString &password);
 
     CaseFilesModel *m_caseFiles = nullptr;
     IntegrityVerifier *m_integrity = nullptr;

@@ -9,22 +9,6 @@
 // it is not available yet, and never reports a success. An audited one still
 // leaves the line of its request.
 
-bool QuillonController::importCase(QString password)
-{
-    Q_UNUSED(password)
-    auditAction(QStringLiteral("importCase"));
-    notAvailableYet("importCase");
-    return false;
-}
-
-bool QuillonController::selectImportCase(QString file)
-{
-    Q_UNUSED(file)
-    auditAction(QStringLiteral("selectImportCase"));
-    notAvailableYet("selectImportCase");
-    return false;
-}
-
 void QuillonController::sampleReport()
 {
     notAvailableYet("sampleReport");

@@ -626,7 +626,8 @@ void TestMainWindow::reviewOfferShownBesideAbout()
 }
 
 // An archive dropped on the window goes to the import; while a popup is open
-// the window takes no drop. A refusal without an error text shows nothing.
+// the window takes no drop. One not named as a case package is refused with
+// the import's error.
 void TestMainWindow::droppedArchiveOnlyWithoutPopup()
 {
     QTemporaryDir folder;
@@ -645,9 +646,14 @@ void TestMainWindow::droppedArchiveOnlyWithoutPopup()
     QDropEvent drop(middle, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton,
                     Qt::NoModifier);
     QCoreApplication::sendEvent(window(), &drop);
-    QTRY_COMPARE(log.messagesContaining("selectImportCase is not available yet").size(), 1);
+    QTRY_VERIFY(openPopup("messagePopup"));
+    QObject *message = openPopup("messagePopup");
+    QCOMPARE(message->property("errorTitle").toString(), QStringLiteral("Import Error"));
+    QCOMPARE(message->property("errorDescription").toString(),
+             QStringLiteral("Invalid Case Archive"));
+    QCOMPARE(log.messagesContaining("Invalid Case Archive caseid not found").size(), 1);
     QCOMPARE(auditRecords(log.messages(), "manager_command", "selectImportCase").size(), 1);
-    QVERIFY(!openPopup("messagePopup"));
+    closeAllPopups();
 }
 
 // A second open before a close replaces the first spinner: one close leaves
