@@ -573,6 +573,12 @@ private:
     void startAutomation();
     Case *addAutomationCase();
 
+    // Downloads.
+    // Qt's own directory dialog; empty when cancelled.
+    static QString askDownloadFolder();
+    // The selected acquisition's paths in the case storage.
+    struct AcquisitionDownloadPaths acquisitionDownloadPaths() const;
+
     CaseFilesModel *m_caseFiles = nullptr;
     IntegrityVerifier *m_integrity = nullptr;
     bool m_caseOperationRunning = false;

@@ -63,19 +63,6 @@ void QuillonController::clearReportPreviews()
     notAvailableYet("clearReportPreviews");
 }
 
-void QuillonController::downloadCase()
-{
-    auditAction(QStringLiteral("downloadCase"));
-    notAvailableYet("downloadCase");
-}
-
-void QuillonController::downloadAcquisition(QString toDir, QString password)
-{
-    Q_UNUSED(toDir) Q_UNUSED(password)
-    auditAction(QStringLiteral("downloadAcquisition"));
-    notAvailableYet("downloadAcquisition");
-}
-
 void QuillonController::openAcuisition(QString pass)
 {
     Q_UNUSED(pass)

@@ -9,7 +9,8 @@
 // place of the program's own: each function the controller calls is
 // recorded ("openSpinner: " with the status shown, "closeSpinner",
 // "showMessage: " title ": " text, "warnings: " title ": " text of the
-// acquisition warnings, "showReview: " case id " " acquisition id).
+// acquisition warnings, "showReview: " case id " " acquisition id,
+// "askDownloadPassword: " folder).
 class RecordingWindow
 {
 public:
