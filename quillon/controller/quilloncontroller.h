@@ -579,6 +579,11 @@ private:
     // The selected acquisition's paths in the case storage.
     struct AcquisitionDownloadPaths acquisitionDownloadPaths() const;
 
+    // Report previews.
+    // Made on first use; the previews' workspace goes with it.
+    class ReportPreviews *reportPreviews();
+    class ReportPreviews *m_reportPreviews = nullptr;
+
     CaseFilesModel *m_caseFiles = nullptr;
     IntegrityVerifier *m_integrity = nullptr;
     bool m_caseOperationRunning = false;

@@ -25,44 +25,6 @@ bool QuillonController::selectImportCase(QString file)
     return false;
 }
 
-void QuillonController::sampleReport()
-{
-    notAvailableYet("sampleReport");
-}
-
-QUrl QuillonController::reportPreview(int category, QVariantMap values)
-{
-    Q_UNUSED(category) Q_UNUSED(values)
-    notAvailableYet("reportPreview");
-    return QUrl();
-}
-
-QString QuillonController::saveReportPreview(int category, QUrl fileUrl)
-{
-    Q_UNUSED(category) Q_UNUSED(fileUrl)
-    notAvailableYet("saveReportPreview");
-    return QString();
-}
-
-QString QuillonController::openReportPreview(int category, QUrl fileUrl)
-{
-    Q_UNUSED(category) Q_UNUSED(fileUrl)
-    notAvailableYet("openReportPreview");
-    return QString();
-}
-
-QString QuillonController::reportLogoFromFile(QUrl fileUrl)
-{
-    Q_UNUSED(fileUrl)
-    notAvailableYet("reportLogoFromFile");
-    return QString();
-}
-
-void QuillonController::clearReportPreviews()
-{
-    notAvailableYet("clearReportPreviews");
-}
-
 void QuillonController::openAcuisition(QString pass)
 {
     Q_UNUSED(pass)

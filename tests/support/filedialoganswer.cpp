@@ -5,12 +5,17 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 FileDialogAnswer::FileDialogAnswer(const QString &path, std::function<void(QFileDialog *)> shown)
     : m_path(path), m_shown(std::move(shown))
 {
     connect(&m_timer, &QTimer::timeout, this, &FileDialogAnswer::answer);
+    // A timer does not fire again inside its own handler, where the question
+    // runs its loop: a second one answers it.
+    connect(&m_confirmTimer, &QTimer::timeout, this, &FileDialogAnswer::confirmReplacement);
     m_timer.start(20);
 }
 
@@ -33,5 +38,17 @@ void FileDialogAnswer::answer()
     if (name->completer() && name->completer()->popup())
         name->completer()->popup()->hide();
     m_answered = true;
+    m_confirmTimer.start(20);
     QTest::keyClick(name, m_path.isEmpty() ? Qt::Key_Escape : Qt::Key_Return);
+}
+
+void FileDialogAnswer::confirmReplacement()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible())
+        return;
+    m_confirmTimer.stop();
+    m_replaceQuestion = box->text();
+    if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+        QTest::mouseClick(yes, Qt::LeftButton);
 }

@@ -12,7 +12,8 @@ class QFileDialog;
 // test opens, as a person would: the path goes whole into the name field and
 // is confirmed with Return; an empty path cancels with Escape. The answer
 // comes from a timer's turn inside the dialog's own loop, once it shows.
-// What the dialog showed is kept for the test. Main thread; QApplication.
+// The dialog's question whether to replace an existing file is answered
+// Yes. What the dialogs showed is kept for the test. Main thread; QApplication.
 class FileDialogAnswer : public QObject
 {
     Q_OBJECT
@@ -29,16 +30,21 @@ public:
     QString directory() const { return m_directory; }
     QString proposedName() const { return m_proposedName; }
     QStringList nameFilters() const { return m_nameFilters; }
+    // The text of the replacement question; empty when none came.
+    QString replaceQuestion() const { return m_replaceQuestion; }
 
 private:
     void answer();
+    void confirmReplacement();
 
     QString m_path;
     std::function<void(QFileDialog *)> m_shown;
     QTimer m_timer;
+    QTimer m_confirmTimer;
     bool m_answered = false;
     QString m_title;
     QString m_directory;
     QString m_proposedName;
     QStringList m_nameFilters;
+    QString m_replaceQuestion;
 };
