@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <memory>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -145,6 +146,7 @@ private slots:
     void refusedAndEmptySaves();
     void clearedDuringTheSaveDialog();
     void clearRemovesTheWorkspace();
+    void workspaceThatCannotGo();
     void logoFromFile_data();
     void logoFromFile();
 
@@ -384,6 +386,26 @@ void TestReportPreviews::clearRemovesTheWorkspace()
     QCOMPARE(m_previews->open(0, next), QString());
     m_previews.reset();
     QCOMPARE(workspaces(), QStringList());
+}
+
+// A mount inside keeps the folder through all six tries; the warning names it.
+void TestReportPreviews::workspaceThatCannotGo()
+{
+    if (geteuid() != 0)
+        QSKIP("bind mounts need root");
+    const QUrl url = m_previews->render(0, m_values);
+    const QString folder = QFileInfo(url.toLocalFile()).path();
+    const QString mountPoint = folder + "/mounted";
+    QVERIFY(QDir().mkpath(mountPoint));
+    QCOMPARE(QProcess::execute("mount", {"--bind", m_work.path(), mountPoint}), 0);
+    LogCapture log;
+    m_previews->clear();
+    QTRY_COMPARE(log.messagesContaining("Could not remove report preview workspace").size(), 1);
+    QVERIFY(log.messagesContaining("Could not remove report preview workspace").first().contains(folder));
+    QCOMPARE(QProcess::execute("umount", {mountPoint}), 0);
+    QVERIFY(QFileInfo(m_work.path()).isDir());
+    QVERIFY(QFileInfo::exists(folder));
+    QVERIFY(QDir(folder).removeRecursively());
 }
 
 void TestReportPreviews::logoFromFile_data()
