@@ -8,10 +8,11 @@
 #include "screengrab.h"
 #include "tablerows.h"
 #include "testfiles.h"
-#include "timestampservers.h"
+#include "finalizationservices.h"
 #include "xvfbtestmain.h"
 
 #include "foundation/filesystemutil.h"
+#include "foundation/systemvars.h"
 #include "timestamping/ts.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ namespace {
 const QString OpenCase = QStringLiteral("C-20240401-100000000UTC");
 const QString ClosedCase = QStringLiteral("C-20240402-100000000UTC");
 const QString HalfStampedCase = QStringLiteral("C-20240403-100000000UTC");
+const QString ClosingCase = QStringLiteral("C-20240404-100000000UTC");
 const QString Stamped = QStringLiteral("A-20240401-110000000UTC");
 const QString ReplyOnly = QStringLiteral("A-20240401-120000000UTC");
 const QString Unstamped = QStringLiteral("A-20240401-130000000UTC");
@@ -70,6 +72,7 @@ private slots:
     void openCaseAcquisition();
     void closedCaseAcquisition();
     void closedCaseWithoutWholePair();
+    void caseClosedByTheController();
     void stoppedDownloads_data();
     void stoppedDownloads();
     void copyOfCasePackage_data();
@@ -91,7 +94,7 @@ private:
     void compareEntries(const QString &package, const QStringList &folders);
 
     QTemporaryDir m_work;
-    TimestampServers m_timestamps;
+    FinalizationServices m_servers;
     RecordingWindow m_window;
     std::unique_ptr<CaseManagerHarness> m_harness;
     QString m_tsRar;
@@ -101,8 +104,7 @@ private:
 
 void TestControllerDownload::initTestCase()
 {
-    QVERIFY(QDir().mkpath(m_work.filePath("timestamps")));
-    QVERIFY(m_timestamps.setUp(m_work.filePath("timestamps")));
+    QVERIFY(m_servers.setUp());
     CaseManagerHarness::Options options;
     QVERIFY(m_window.install(options));
     m_harness = std::make_unique<CaseManagerHarness>(options);
@@ -114,7 +116,13 @@ void TestControllerDownload::initTestCase()
         QVERIFY(folder()->addCase({id, "EXT", "Closed", "closed", {}}));
         QVERIFY(folder()->addAcquisition(id, {Sealed, "Sealed", 0, 0, 1000}));
     }
+    QVERIFY(folder()->addCase({ClosingCase, "EXT", "Open", "closing", {}}));
+    QVERIFY(folder()->addAcquisition(ClosingCase, {Sealed, "Sealed", 0, 0, 1000}));
     QVERIFY(m_harness->start());
+    // The case report of a closure comes from the test's report service.
+    SystemVars::GetInstance()->caseReportCreation =
+        m_servers.reports().url(QString::fromLatin1(FinalizationServices::ReportPath));
+    QVERIFY(writeAcquisition(folder()->caseFolder(ClosingCase), Sealed, true));
 
     const QString open = folder()->caseFolder(OpenCase);
     QVERIFY(writeAcquisition(open, Stamped, true));
@@ -301,6 +309,38 @@ void TestControllerDownload::closedCaseWithoutWholePair()
                                     "not be staged")
                  .size(),
              1);
+}
+
+// The package a closure of the controller leaves: the download finds the
+// acquisition's files where the closure put them, byte for byte.
+void TestControllerDownload::caseClosedByTheController()
+{
+    const QString caseFolder = folder()->caseFolder(ClosingCase);
+    const QString base = caseFolder + "/" + Sealed;
+    const QString before = m_work.filePath("before-closure");
+    QVERIFY(QDir().mkpath(before));
+    for (const char *suffix : {"-archive.zip", "-report.pdf", "-summary.json.tsq",
+                               "-summary.json.tsq_text", "-summary.json.tsr"})
+        QVERIFY(QFile::copy(base + suffix, before + "/" + Sealed + suffix));
+    select(ClosingCase, QString());
+    controller()->closeCase(CasePassword, false);
+    QVERIFY(QFileInfo(caseFolder + ".zip").isFile());
+    QVERIFY(!QFileInfo::exists(base + "-archive.zip"));
+
+    select(ClosingCase, Sealed);
+    const QString target = m_work.filePath("closed-by-controller");
+    RecordingWindow::clear(*m_harness);
+    controller()->downloadAcquisition(target, CasePassword);
+    QCOMPARE(RecordingWindow::calls(*m_harness), QStringList());
+    const QString copy = target + "/" + Sealed + "/" + Sealed + ".zip";
+    QCOMPARE(entryNames(copy),
+             QStringList({Sealed + "-archive.zip", Sealed + "-report.pdf",
+                          Sealed + "-summary-json-timestamp.json", Sealed + "-summary.json",
+                          Sealed + "-summary.json.tsq", Sealed + "-summary.json.tsq_text",
+                          Sealed + "-summary.json.tsr", "ts.rar"}));
+    compareEntries(copy, {caseFolder, before, QFileInfo(m_tsRar).path()});
+    QVERIFY(!QFileInfo::exists(base + "-archive.zip"));
+    QVERIFY(!QFileInfo::exists(folder()->userFolder() + "/" + ClosingCase + "-archive.zip"));
 }
 
 void TestControllerDownload::stoppedDownloads_data()
