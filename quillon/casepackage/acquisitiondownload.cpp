@@ -45,12 +45,12 @@ QString folderOf(const QString &path)
 
 AcquisitionDownload::AcquisitionDownload(const AcquisitionDownloadPaths &paths,
                                          const QString &reason)
-    : m_paths(paths),
-      m_reason(reason),
-      m_staging(QDir::tempPath() + QStringLiteral("/sablonet-acquisition-timestamp-XXXXXX")),
-      m_query(paths.summary + QStringLiteral(".tsq")),
-      m_queryText(m_query + TextSuffix),
-      m_reply(paths.summary + QStringLiteral(".tsr"))
+    : m_paths(paths)
+    , m_reason(reason)
+    , m_staging(QDir::tempPath() + QStringLiteral("/sablonet-acquisition-timestamp-XXXXXX"))
+    , m_query(paths.summary + QStringLiteral(".tsq"))
+    , m_queryText(m_query + TextSuffix)
+    , m_reply(paths.summary + QStringLiteral(".tsr"))
 {
 }
 
@@ -126,14 +126,14 @@ void AcquisitionDownload::stageTimestampPair(Bit7zWrapper &archives)
         m_reply = m_staging.filePath(fileName(m_reply));
         const Bit7zWrapper::FileList entries = archives.getFileList(m_paths.caseArchive);
         if (listed(entries, fileName(m_reply)) && listed(entries, fileName(m_query))) {
-            staged = archives.extractFile(m_paths.caseArchive, fileName(m_reply),
-                                          m_staging.path(), QString(), {})
+            staged = archives.extractFile(m_paths.caseArchive, fileName(m_reply), m_staging.path(),
+                                          QString(), {})
                      && archives.extractFile(m_paths.caseArchive, fileName(m_query),
                                              m_staging.path(), QString(), {});
             // The text form only documents the query.
             if (staged && listed(entries, fileName(m_queryText)))
-                archives.extractFile(m_paths.caseArchive, fileName(m_queryText),
-                                     m_staging.path(), QString(), {});
+                archives.extractFile(m_paths.caseArchive, fileName(m_queryText), m_staging.path(),
+                                     QString(), {});
         }
     }
     if (staged)
@@ -182,8 +182,8 @@ bool AcquisitionDownload::buildPackage(const QStringList &files)
     bool good = false;
     {
         Bit7zWrapper archives{QString()};
-        good = archives.compressFiles(candidate, files, QString(), {})
-               && isNonEmptyFile(candidate) && archives.testArchive(candidate, QString());
+        good = archives.compressFiles(candidate, files, QString(), {}) && isNonEmptyFile(candidate)
+               && archives.testArchive(candidate, QString());
     }
     if (good && publishArchiveCandidate(candidate, m_paths.downloadPackage, m_paths.backupFolder))
         return true;

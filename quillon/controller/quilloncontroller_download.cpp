@@ -58,9 +58,7 @@ void QuillonController::downloadAcquisition(QString toDir, QString password)
         toDir = askDownloadFolder();
     if (toDir.isEmpty())
         return;
-    AcquisitionDownload download(acquisitionDownloadPaths(),
-                                 QStringLiteral("void QuillonController::downloadAcquisition("
-                                                "QString, QString)"));
+    AcquisitionDownload download(acquisitionDownloadPaths(), QString::fromLatin1(Q_FUNC_INFO));
     if (download.run(toDir, m_selectedAcquisition->uid(), password)
         == AcquisitionDownload::Outcome::PasswordRefused)
         callWindow("askDownloadPassword", {toDir});

@@ -16,14 +16,13 @@
 ReportPreviews *QuillonController::reportPreviews()
 {
     if (!m_reportPreviews)
-        m_reportPreviews = new ReportPreviews(
-            QStringLiteral("QUrl QuillonController::reportPreview(int, QVariantMap)"), this);
+        m_reportPreviews = new ReportPreviews(this);
     return m_reportPreviews;
 }
 
 QUrl QuillonController::reportPreview(int category, QVariantMap values)
 {
-    return reportPreviews()->render(category, values);
+    return reportPreviews()->render(category, values, QString::fromLatin1(Q_FUNC_INFO));
 }
 
 QString QuillonController::openReportPreview(int category, QUrl fileUrl)

@@ -47,8 +47,8 @@ bool isPdf(const QFileInfo &file)
 
 } // namespace
 
-ReportPreviews::ReportPreviews(const QString &removalReason, QObject *parent)
-    : QObject(parent), m_removalReason(removalReason)
+ReportPreviews::ReportPreviews(QObject *parent)
+    : QObject(parent)
 {
 }
 
@@ -56,7 +56,8 @@ ReportPreviews::~ReportPreviews() = default;
 
 bool ReportPreviews::isCategory(int category)
 {
-    return category == int(ReportCategory::Acquisition) || category == int(ReportCategory::Evidence);
+    return category == int(ReportCategory::Acquisition)
+           || category == int(ReportCategory::Evidence);
 }
 
 bool ReportPreviews::isInside(const QString &folder, const QString &path)
@@ -66,7 +67,7 @@ bool ReportPreviews::isInside(const QString &folder, const QString &path)
            && !relative.startsWith(QLatin1String("../"));
 }
 
-QUrl ReportPreviews::render(int category, const QVariantMap &values)
+QUrl ReportPreviews::render(int category, const QVariantMap &values, const QString &removalReason)
 {
     if (!isCategory(category))
         return {};
@@ -80,15 +81,15 @@ QUrl ReportPreviews::render(int category, const QVariantMap &values)
                          + QStringLiteral(".pdf");
     const ReportCustomization customization =
         Configuration::parseReportCustomization(QJsonObject::fromVariantMap(values));
-    const bool rendered = Report(nullptr, nullptr)
-                              .CreateCustomizationSampleReport(file, ReportCategory(category),
-                                                               customization);
+    const bool rendered =
+        Report(nullptr, nullptr)
+            .CreateCustomizationSampleReport(file, ReportCategory(category), customization);
     const QFileInfo info(file);
     if (rendered && info.isFile() && info.size() >= 1) {
         m_current[category] = info.canonicalFilePath();
         return QUrl::fromLocalFile(m_current[category]);
     }
-    removeStorageArtifact(file, m_removalReason, false, QStringLiteral("program"));
+    removeStorageArtifact(file, removalReason, false, QStringLiteral("program"));
     return {};
 }
 

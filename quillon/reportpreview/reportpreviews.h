@@ -19,12 +19,12 @@ class ReportPreviews : public QObject
     Q_OBJECT
 
 public:
-    // removalReason goes into the audit records of a failed rendering's removal.
-    explicit ReportPreviews(const QString &removalReason, QObject *parent = nullptr);
+    explicit ReportPreviews(QObject *parent = nullptr);
     ~ReportPreviews() override;
 
-    // The local file URL of a new preview, or an empty URL.
-    QUrl render(int category, const QVariantMap &values);
+    // The local file URL of a new preview, or an empty URL; removalReason
+    // goes into the audit records of a failed rendering's removal.
+    QUrl render(int category, const QVariantMap &values, const QString &removalReason);
     // Empty on success, else the message for the page.
     QString open(int category, const QUrl &fileUrl) const;
     // Empty on success or when the investigator cancelled, else the message.
@@ -43,7 +43,6 @@ private:
     // Tries at once when attempts is 5, else after 200 ms; one try less each time.
     void removeWorkspace(const QSharedPointer<ReportPreviewWorkspace> &workspace, int attempts);
 
-    QString m_removalReason;
     QSharedPointer<ReportPreviewWorkspace> m_workspace;
     QString m_current[2];
 };

@@ -10,7 +10,8 @@
 #include <QTest>
 
 FileDialogAnswer::FileDialogAnswer(const QString &path, std::function<void(QFileDialog *)> shown)
-    : m_path(path), m_shown(std::move(shown))
+    : m_path(path)
+    , m_shown(std::move(shown))
 {
     connect(&m_timer, &QTimer::timeout, this, &FileDialogAnswer::answer);
     // A timer does not fire again inside its own handler, where the question

@@ -21,8 +21,7 @@ class FileDialogAnswer : public QObject
 public:
     // shown runs once the dialog is up, before the answer (a grab, or what a
     // person's other window does meanwhile).
-    explicit FileDialogAnswer(const QString &path,
-                              std::function<void(QFileDialog *)> shown = {});
+    explicit FileDialogAnswer(const QString &path, std::function<void(QFileDialog *)> shown = {});
 
     bool answered() const { return m_answered; }
     QString title() const { return m_title; }

@@ -70,6 +70,8 @@ private slots:
 
     void openCaseAcquisition_data();
     void openCaseAcquisition();
+    void folderFromTheDialog_data();
+    void folderFromTheDialog();
     void closedCaseAcquisition();
     void closedCaseWithoutWholePair();
     void caseClosedByTheController();
@@ -155,8 +157,8 @@ void TestControllerDownload::select(const QString &caseId, const QString &acquis
 {
     controller()->caseChanged(rowOf(controller()->caseModel(), "internalId", caseId));
     if (!acquisitionId.isEmpty())
-        controller()->acquisitionChanged(
-            rowOf(controller()->acquisitionModel(), "uid", acquisitionId));
+        controller()->acquisitionChanged(rowOf(controller()->acquisitionModel(), "uid",
+                                               acquisitionId));
     QCOMPARE(controller()->selectedCase()->internalId(), caseId);
 }
 
@@ -171,8 +173,7 @@ bool TestControllerDownload::writeAcquisition(const QString &folder, const QStri
            && putFile(base + "-report.pdf", "%PDF-1.4 report of " + acquisitionId.toUtf8())
            && putFile(summary, "{\"acquisition\":\"" + acquisitionId.toUtf8() + "\"}")
            && putFile(base + "-summary-json-timestamp.json", "{\"receipt\":true}")
-           && (!stamped
-               || TS::doTS(summary, summary + ".tsq", summary + ".tsr"));
+           && (!stamped || TS::doTS(summary, summary + ".tsq", summary + ".tsr"));
 }
 
 bool TestControllerDownload::closeByHand(const QString &caseId, const QString &acquisitionId,
@@ -255,9 +256,33 @@ void TestControllerDownload::openCaseAcquisition()
     QVERIFY(!QFileInfo::exists(caseFolder + "/" + acquisition + ".zip"));
     QVERIFY(QFileInfo(caseFolder + "/" + acquisition + "-archive.zip").isFile());
     QVERIFY(QFileInfo(caseFolder + "/" + acquisition + "-report.pdf").isFile());
-    QCOMPARE(log.messagesContaining("could not").size()
-                 + log.messagesContaining("failed").size(),
+    QCOMPARE(log.messagesContaining("could not").size() + log.messagesContaining("failed").size(),
              0);
+}
+
+void TestControllerDownload::folderFromTheDialog_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("folder chosen") << true;
+    QTest::newRow("dialog cancelled") << false;
+}
+
+// Without a folder the command asks for one; a cancelled dialog makes nothing.
+void TestControllerDownload::folderFromTheDialog()
+{
+    QFETCH(bool, chosen);
+    select(OpenCase, Unstamped);
+    const QString target = m_work.filePath(QString("asked-") + QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(target));
+    FileDialogAnswer answer(chosen ? target : QString());
+    controller()->downloadAcquisition(QString(), QString());
+    QVERIFY(answer.answered());
+    QCOMPARE(answer.title(), QString("Open Directory"));
+    QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             chosen ? QStringList{Unstamped} : QStringList());
+    if (chosen)
+        QCOMPARE(sevenZip({"t", "-p", target + "/" + Unstamped + "/" + Unstamped + ".zip"}), 0);
+    QVERIFY(!QFileInfo::exists(folder()->caseFolder(OpenCase) + "/" + Unstamped + ".zip"));
 }
 
 // A closed case's parts come out of its package with the password; a
@@ -283,8 +308,8 @@ void TestControllerDownload::closedCaseAcquisition()
                           Sealed + "-summary-json-timestamp.json", Sealed + "-summary.json",
                           Sealed + "-summary.json.tsq", Sealed + "-summary.json.tsq_text",
                           Sealed + "-summary.json.tsr", "ts.rar"}));
-    compareEntries(copy, {caseFolder, m_sealedParts.filePath(ClosedCase),
-                          QFileInfo(m_tsRar).path()});
+    compareEntries(copy,
+                   {caseFolder, m_sealedParts.filePath(ClosedCase), QFileInfo(m_tsRar).path()});
     QCOMPARE(log.messagesContaining("FreeTSA"), QStringList());
     // What the download took out of the package is gone again; the package stays.
     for (const QString &extracted :
@@ -348,13 +373,14 @@ void TestControllerDownload::stoppedDownloads_data()
     QTest::addColumn<QString>("acquisition");
     QTest::addColumn<QString>("blocker");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("target is a file")
-        << Unstamped << "" << "Acquisition download directory could not be created";
+    QTest::newRow("target is a file") << Unstamped << ""
+                                      << "Acquisition download directory could not be created";
     QTest::newRow("copy already there") << Unstamped << "/" + Unstamped + "/" + Unstamped + ".zip"
                                         << "Acquisition package could not be copied; local "
                                            "package was preserved";
     QTest::newRow("report missing")
-        << NoReport << "-" << "Acquisition download stopped because a required file is missing";
+        << NoReport << "-"
+        << "Acquisition download stopped because a required file is missing";
 }
 
 // Each stop is its critical log line; nothing the investigator had is lost.

@@ -80,8 +80,8 @@ void appendChunk(QByteArray &png, const char *type, const QByteArray &data)
         png.append(char((length >> shift) & 0xff));
     const QByteArray body = QByteArray(type) + data;
     png.append(body);
-    const quint32 crc = crc32(0, reinterpret_cast<const Bytef *>(body.constData()),
-                              uInt(body.size()));
+    const quint32 crc =
+        crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()));
     for (int shift = 24; shift >= 0; shift -= 8)
         png.append(char((crc >> shift) & 0xff));
 }
@@ -137,6 +137,7 @@ private slots:
 
     void rendersBothCategories_data();
     void rendersBothCategories();
+    void failedRenderingKeepsTheCurrentPreview();
     void otherCategoriesMakeNothing_data();
     void otherCategoriesMakeNothing();
     void onlyTheCurrentPreviewOpens_data();
@@ -178,7 +179,7 @@ void TestReportPreviews::initTestCase()
 
 void TestReportPreviews::init()
 {
-    m_previews = std::make_unique<ReportPreviews>("preview test");
+    m_previews = std::make_unique<ReportPreviews>();
 }
 
 void TestReportPreviews::cleanup()
@@ -199,7 +200,8 @@ QString TestReportPreviews::answerSave(int category, const QUrl &url, const QStr
     m_replaceQuestion = answer.replaceQuestion();
     if (!answer.answered())
         return "<no dialog>";
-    if (answer.title() != "Save Report Preview" || answer.nameFilters() != QStringList{"PDF (*.pdf)"})
+    if (answer.title() != "Save Report Preview"
+        || answer.nameFilters() != QStringList{"PDF (*.pdf)"})
         return "<dialog " + answer.title() + " " + answer.nameFilters().join(',') + ">";
     const QString proposed = category == 0 ? "Acquisition-Report-Preview.pdf"
                                            : "Evidence-Report-Preview.pdf";
@@ -220,10 +222,11 @@ void TestReportPreviews::rendersBothCategories_data()
 void TestReportPreviews::rendersBothCategories()
 {
     QFETCH(int, category);
-    const QUrl url = m_previews->render(category, m_values);
+    const QUrl url = m_previews->render(category, m_values, "preview test");
     QVERIFY(url.isLocalFile());
     const QString pdf = url.toLocalFile();
-    QCOMPARE(QFileInfo(pdf).path(), QDir(m_temp.path()).canonicalPath() + "/" + workspaces().value(0));
+    QCOMPARE(QFileInfo(pdf).path(),
+             QDir(m_temp.path()).canonicalPath() + "/" + workspaces().value(0));
     QCOMPARE(pdfInfo(pdf, "Pages"), QString("1"));
     const QString text = run("pdftotext", {pdf, "-"}).simplified();
     QVERIFY2(text.contains("Forensic <b>Unit</b> & Co"), qPrintable(text));
@@ -242,6 +245,26 @@ void TestReportPreviews::rendersBothCategories()
     QCOMPARE(m_previews->resolve(1 - category, url), QString());
 }
 
+// A workspace that takes no new file (immutable, as root): no URL, the
+// attempt's removal audited, the earlier preview still the current one.
+void TestReportPreviews::failedRenderingKeepsTheCurrentPreview()
+{
+    const QUrl url = m_previews->render(0, m_values, "preview test");
+    const QString folder = QFileInfo(url.toLocalFile()).path();
+    if (QProcess::execute("chattr", {"+i", folder}) != 0)
+        QSKIP("the workspace cannot be made immutable here");
+    LogCapture log;
+    const QUrl failed = m_previews->render(0, m_values, "preview test");
+    QCOMPARE(QProcess::execute("chattr", {"-i", folder}), 0);
+    QCOMPARE(failed, QUrl());
+    const QStringList audit = log.messagesContaining("storage_remove_requested");
+    QCOMPARE(audit.size(), 1);
+    QVERIFY2(audit.first().contains("preview test"), qPrintable(audit.first()));
+    QCOMPARE(m_previews->resolve(0, url), url.toLocalFile());
+    QCOMPARE(QDir(folder).entryList(QDir::Files),
+             QStringList{QFileInfo(url.toLocalFile()).fileName()});
+}
+
 void TestReportPreviews::otherCategoriesMakeNothing_data()
 {
     QTest::addColumn<int>("category");
@@ -253,7 +276,7 @@ void TestReportPreviews::otherCategoriesMakeNothing()
 {
     QFETCH(int, category);
     const QStringList before = workspaces();
-    QCOMPARE(m_previews->render(category, m_values), QUrl());
+    QCOMPARE(m_previews->render(category, m_values, "preview test"), QUrl());
     QCOMPARE(workspaces(), before);
     QCOMPARE(m_previews->open(category, QUrl::fromLocalFile(m_temp.path())), Unavailable);
 }
@@ -275,8 +298,8 @@ void TestReportPreviews::onlyTheCurrentPreviewOpens_data()
 void TestReportPreviews::onlyTheCurrentPreviewOpens()
 {
     QFETCH(QString, kind);
-    const QUrl earlier = m_previews->render(0, m_values);
-    const QUrl current = m_previews->render(0, m_values);
+    const QUrl earlier = m_previews->render(0, m_values, "preview test");
+    const QUrl current = m_previews->render(0, m_values, "preview test");
     QVERIFY(!earlier.isEmpty() && !current.isEmpty() && earlier != current);
     QUrl url = current;
     int category = 0;
@@ -314,14 +337,16 @@ void TestReportPreviews::onlyTheCurrentPreviewOpens()
 // is replaced once the dialog's question is answered.
 void TestReportPreviews::savesOutsideTheWorkspace()
 {
-    const QUrl url = m_previews->render(1, m_values);
+    const QUrl url = m_previews->render(1, m_values, "preview test");
     const QString target = m_work.filePath("saved/Evidence-Report-Preview.pdf");
     QVERIFY(putFile(target, "an older file"));
-    QCOMPARE(answerSave(1, url, target, [](QFileDialog *dialog) {
-                 dialog->repaint();
-                 QGuiApplication::sync();
-                 QVERIFY(!grabScreenTo(Artifacts, "save-report-preview-dialog").isNull());
-             }),
+    QCOMPARE(answerSave(1, url, target,
+                        [](QFileDialog *dialog) {
+                            dialog->repaint();
+                            QGuiApplication::sync();
+                            QVERIFY(
+                                !grabScreenTo(Artifacts, "save-report-preview-dialog").isNull());
+                        }),
              QString());
     QVERIFY2(m_replaceQuestion.contains("already exists"), qPrintable(m_replaceQuestion));
     QCOMPARE(readFile(target), readFile(url.toLocalFile()));
@@ -343,7 +368,7 @@ void TestReportPreviews::refusedAndEmptySaves()
 {
     QFETCH(QString, where);
     QFETCH(QString, message);
-    const QUrl url = m_previews->render(0, m_values);
+    const QUrl url = m_previews->render(0, m_values, "preview test");
     const QString preview = url.toLocalFile();
     const QByteArray rendered = readFile(preview);
     const QString workspace = QFileInfo(preview).path();
@@ -364,7 +389,7 @@ void TestReportPreviews::refusedAndEmptySaves()
 // The investigator's other window closes the settings while the dialog is up.
 void TestReportPreviews::clearedDuringTheSaveDialog()
 {
-    const QUrl url = m_previews->render(0, m_values);
+    const QUrl url = m_previews->render(0, m_values, "preview test");
     const QString target = m_work.filePath("after-clear.pdf");
     QCOMPARE(answerSave(0, url, target, [this](QFileDialog *) { m_previews->clear(); }),
              Unavailable);
@@ -373,15 +398,15 @@ void TestReportPreviews::clearedDuringTheSaveDialog()
 
 void TestReportPreviews::clearRemovesTheWorkspace()
 {
-    const QUrl first = m_previews->render(0, m_values);
-    const QUrl second = m_previews->render(1, m_values);
+    const QUrl first = m_previews->render(0, m_values, "preview test");
+    const QUrl second = m_previews->render(1, m_values, "preview test");
     const QString folder = QFileInfo(first.toLocalFile()).path();
     m_previews->clear();
     QCOMPARE(m_previews->open(0, first), Unavailable);
     QCOMPARE(m_previews->open(1, second), Unavailable);
     QTRY_VERIFY(!QFileInfo::exists(folder));
     // The next preview gets a workspace of its own.
-    const QUrl next = m_previews->render(0, m_values);
+    const QUrl next = m_previews->render(0, m_values, "preview test");
     QVERIFY(QFileInfo(next.toLocalFile()).path() != folder);
     QCOMPARE(m_previews->open(0, next), QString());
     m_previews.reset();
@@ -393,7 +418,7 @@ void TestReportPreviews::workspaceThatCannotGo()
 {
     if (geteuid() != 0)
         QSKIP("bind mounts need root");
-    const QUrl url = m_previews->render(0, m_values);
+    const QUrl url = m_previews->render(0, m_values, "preview test");
     const QString folder = QFileInfo(url.toLocalFile()).path();
     const QString mountPoint = folder + "/mounted";
     QVERIFY(QDir().mkpath(mountPoint));
@@ -401,7 +426,9 @@ void TestReportPreviews::workspaceThatCannotGo()
     LogCapture log;
     m_previews->clear();
     QTRY_COMPARE(log.messagesContaining("Could not remove report preview workspace").size(), 1);
-    QVERIFY(log.messagesContaining("Could not remove report preview workspace").first().contains(folder));
+    QVERIFY(log.messagesContaining("Could not remove report preview workspace")
+                .first()
+                .contains(folder));
     QCOMPARE(QProcess::execute("umount", {mountPoint}), 0);
     QVERIFY(QFileInfo(m_work.path()).isDir());
     QVERIFY(QFileInfo::exists(folder));
@@ -414,18 +441,18 @@ void TestReportPreviews::logoFromFile_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("wide logo fitted") << pngOf(band(2000, 1000, Qt::blue)) << "wide.png"
-                                      << QSize(512, 256) << "";
-    QTest::newRow("tall logo fitted") << pngOf(band(600, 1200, Qt::blue)) << "tall.png"
-                                      << QSize(256, 512) << "";
-    QTest::newRow("small logo kept") << pngOf(band(300, 200, Qt::blue)) << "small.png"
-                                     << QSize(300, 200) << "";
-    QTest::newRow("named for another format") << pngOf(band(300, 200, Qt::blue)) << "logo.jpg"
-                                              << QSize(300, 200) << "";
-    QTest::newRow("not an image") << QByteArray("plain text, no picture") << "notes.png"
-                                  << QSize() << "Report logo refused: not an image";
-    QTest::newRow("cut short") << pngOf(band(300, 200, Qt::blue)).left(120) << "cut.png"
-                               << QSize() << "Report logo refused: the image could not be read";
+    QTest::newRow("wide logo fitted")
+        << pngOf(band(2000, 1000, Qt::blue)) << "wide.png" << QSize(512, 256) << "";
+    QTest::newRow("tall logo fitted")
+        << pngOf(band(600, 1200, Qt::blue)) << "tall.png" << QSize(256, 512) << "";
+    QTest::newRow("small logo kept")
+        << pngOf(band(300, 200, Qt::blue)) << "small.png" << QSize(300, 200) << "";
+    QTest::newRow("named for another format")
+        << pngOf(band(300, 200, Qt::blue)) << "logo.jpg" << QSize(300, 200) << "";
+    QTest::newRow("not an image") << QByteArray("plain text, no picture") << "notes.png" << QSize()
+                                  << "Report logo refused: not an image";
+    QTest::newRow("cut short") << pngOf(band(300, 200, Qt::blue)).left(120) << "cut.png" << QSize()
+                               << "Report logo refused: the image could not be read";
     QTest::newRow("too large to decode") << hugePng(20000) << "huge.png" << QSize()
                                          << "Report logo refused: the image could not be read";
     QTest::newRow("missing file") << QByteArray() << "" << QSize()
