@@ -366,9 +366,9 @@ void TestMainWindow::pendingCommandClosesSpinner()
     callWindow("openSpinner");
     QTRY_VERIFY(openPopup("spinner"));
     LogCapture log;
-    controller()->sampleReport();
+    controller()->cancelOpenAcquisition();
     QTRY_VERIFY(!openPopup("spinner"));
-    QCOMPARE(log.messagesContaining("sampleReport is not available yet").size(), 1);
+    QCOMPARE(log.messagesContaining("cancelOpenAcquisition is not available yet").size(), 1);
 }
 
 // Offered after the last open popup closed; nothing without both identifiers.
