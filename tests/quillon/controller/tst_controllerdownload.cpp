@@ -299,8 +299,11 @@ void TestControllerDownload::closedCaseAcquisition()
     QVERIFY(!QFileInfo::exists(target + "/" + Sealed));
 
     RecordingWindow::clear(*m_harness);
+    const QStringList staging{"sablonet-acquisition-timestamp-*"};
+    const QStringList stagedBefore = QDir(QDir::tempPath()).entryList(staging, QDir::Dirs);
     LogCapture log;
     controller()->downloadAcquisition(target, CasePassword);
+    QCOMPARE(QDir(QDir::tempPath()).entryList(staging, QDir::Dirs), stagedBefore);
     QCOMPARE(RecordingWindow::calls(*m_harness), QStringList());
     const QString copy = target + "/" + Sealed + "/" + Sealed + ".zip";
     QCOMPARE(entryNames(copy),
