@@ -218,12 +218,6 @@ void QuillonController::callWindow(const char *function, const QStringList &argu
         qWarning() << "The main window has no function" << function;
 }
 
-void QuillonController::notAvailableYet(const char *command)
-{
-    qWarning().noquote() << QStringLiteral("%1 is not available yet").arg(QLatin1String(command));
-    callWindow("closeSpinner");
-}
-
 bool QuillonController::rejectIfBusy(const char *caller)
 {
     if (m_evidenceExportInProgress) {

@@ -323,8 +323,6 @@ private:
     // Invokes a function of the main window by name, each argument a text;
     // queued when called from a worker. Skipped while there is no window.
     void callWindow(const char *function, const QStringList &arguments = {}) const;
-    // A command whose body comes later: it says so and closes the spinner.
-    void notAvailableYet(const char *command);
 
     // Audit and selection.
     QList<QObject *> loadCases(quint64 generation);
@@ -597,6 +595,17 @@ private:
     bool isCaseKnown(const CasePackageImport &import) const;
     // From the extraction on; true also when a password is wanted.
     bool importPackage(const CasePackageImport &import, const QString &password);
+
+    // Downloads.
+    // Qt's own directory dialog; empty when cancelled.
+    static QString askDownloadFolder();
+    // The selected acquisition's paths in the case storage.
+    struct AcquisitionDownloadPaths acquisitionDownloadPaths() const;
+
+    // Report previews.
+    // Made on first use; the previews' workspace goes with it.
+    class ReportPreviews *reportPreviews();
+    class ReportPreviews *m_reportPreviews = nullptr;
 
     CaseFilesModel *m_caseFiles = nullptr;
     IntegrityVerifier *m_integrity = nullptr;

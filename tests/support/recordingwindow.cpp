@@ -23,6 +23,7 @@ Window {
     function showMessage(title, text) { record("showMessage: " + title + ": " + text) }
     function showAcquisitionWarnings(title, text) { record("warnings: " + title + ": " + text) }
     function showReview(caseId, acquisitionId) { record("showReview: " + caseId + " " + acquisitionId) }
+    function askDownloadPassword(folder) { record("askDownloadPassword: " + folder) }
     Component.onCompleted: controller.setWindow(this)
 }
 )";

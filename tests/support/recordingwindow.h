@@ -11,7 +11,8 @@
 // "disableSpinnerCancel", "askOpenPassword", "askEvidenceDownloadPassword: "
 // destination " " evidence id,
 // "showMessage: " title ": " text, "warnings: " title ": " text of the
-// acquisition warnings, "showReview: " case id " " acquisition id).
+// acquisition warnings, "showReview: " case id " " acquisition id,
+// "askDownloadPassword: " folder).
 class RecordingWindow
 {
 public:

@@ -5,6 +5,7 @@
 #include "auditrecords.h"
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
+#include "filedialoganswer.h"
 #include "logcapture.h"
 #include "tablerows.h"
 #include "xvfbtestmain.h"
@@ -150,8 +151,14 @@ void TestControllerAudit::initTestCase()
              c->downloadEvidence("/nowhere/evidence.zip");
              QTRY_VERIFY(!c->evidenceExportInProgress());
          }},
-        {"downloadAcquisition", [c] { c->downloadAcquisition("/nowhere", "secret"); }},
-        {"downloadCase", [c] { c->downloadCase(); }},
+        // Below a file: no folder can be made there, not even by root.
+        {"downloadAcquisition", [c] { c->downloadAcquisition("/dev/null/nowhere", "secret"); }},
+        // Its directory dialog cancelled.
+        {"downloadCase",
+         [c] {
+             FileDialogAnswer cancel{QString()};
+             c->downloadCase();
+         }},
     };
 }
 

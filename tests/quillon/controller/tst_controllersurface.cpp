@@ -538,8 +538,8 @@ void TestControllerSurface::automateWithoutWindowFunctions()
 
     const QString missing = "The main window has no function closeSpinner";
     const qsizetype before = log.messagesContaining(missing).size();
-    controller()->sampleReport();
-    QCOMPARE(log.messagesContaining("sampleReport is not available yet").size(), 1);
+    controller()->continueBatchNext();
+    QCOMPARE(log.messagesContaining("continueBatchNext: no acquisition was launched").size(), 1);
     QCOMPARE(log.messagesContaining(missing).size(), before + 1);
 }
 

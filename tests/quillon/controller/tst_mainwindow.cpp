@@ -62,7 +62,6 @@ private slots:
     void popupFromName_data();
     void popupFromName();
     void messageFromPoolThread();
-    void pendingCommandClosesSpinner();
     void reviewOfferWaitsForPopups();
     void passwordFormsCallBack_data();
     void passwordFormsCallBack();
@@ -262,10 +261,8 @@ void TestMainWindow::clicksSelect()
     const QString evidence =
         owner->evidenceModel()->data(owner->evidenceModel()->index(0, 0)).toString();
     QTRY_VERIFY(cellShowing("Evidence", evidence));
-    LogCapture log;
     QVERIFY(click(cellShowing("Evidence", evidence)));
-    QTRY_VERIFY(owner->selectedEvidence()
-                || !log.messagesContaining("evidenceChanged is not available yet").isEmpty());
+    QTRY_VERIFY(owner->selectedEvidence());
     QVERIFY(saveGrab(window(), "clicked-rows"));
 }
 
@@ -346,17 +343,6 @@ void TestMainWindow::messageFromPoolThread()
     QCOMPARE(message->property("errorTitle").toString(), QString("From a worker"));
     QCOMPARE(item(message, "confirmationDescription")->property("text").toString(), QString("queued"));
     QCOMPARE(message->thread(), QThread::currentThread());
-}
-
-// A command whose body comes later says so and closes the spinner QML opened.
-void TestMainWindow::pendingCommandClosesSpinner()
-{
-    callWindow("openSpinner");
-    QTRY_VERIFY(openPopup("spinner"));
-    LogCapture log;
-    controller()->sampleReport();
-    QTRY_VERIFY(!openPopup("spinner"));
-    QCOMPARE(log.messagesContaining("sampleReport is not available yet").size(), 1);
 }
 
 // Offered after the last open popup closed; nothing without both identifiers.
@@ -520,7 +506,6 @@ void TestMainWindow::batchPromptCountsDown()
 // to the controller.
 void TestMainWindow::newCaseFormAddsCase()
 {
-    LogCapture log;
     QVERIFY(click(findQuickItem(window()->contentItem(), "newCaseButton")));
     QObject *form = nullptr;
     QTRY_VERIFY((form = openPopup("caseForm")));
@@ -532,9 +517,7 @@ void TestMainWindow::newCaseFormAddsCase()
     QVERIFY(saveGrab(window(), "new-case-form"));
     QVERIFY(click(buttonShowing(form, "OK")));
     QTRY_VERIFY(!openPopup("caseForm"));
-    // Until cases can be made the command says so.
-    QTRY_VERIFY(controller()->caseCount() == 4
-                || !log.messagesContaining("addCase is not available yet").isEmpty());
+    QTRY_COMPARE(controller()->caseCount(), 4);
 }
 
 // Only a selected acquisition that is not corrupted can be reviewed; the
