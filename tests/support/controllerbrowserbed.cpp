@@ -162,8 +162,12 @@ void ControllerBrowserBed::endLeftBrowser()
     const quint32 window = browserWindow();
     if (window == 0)
         return;
+    // No pid read means no kill: kill(0) would end the test's own group.
+    const qint64 pid = windowProcess(window);
+    if (pid <= 0)
+        return;
     LogCapture log;
-    ::kill(pid_t(windowProcess(window)), SIGKILL);
+    ::kill(pid_t(pid), SIGKILL);
     SignalWait::polling(
         [&log] { return !auditRecords(log.messages(), "browser_finished").isEmpty(); },
         BrowserEndMs, 100);

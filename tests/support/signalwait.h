@@ -83,21 +83,25 @@ forAnswer(const std::function<void(const std::function<void(const QVariant &)> &
 }
 
 // Until the condition holds, asked every pollMs, for what gives no signal to
-// wait on (log lines, files, pixels). False on time-out.
+// wait on (log lines, files, pixels). False on time-out. The answer that ended
+// the wait counts: the condition is not asked again, since what it looks at
+// may have moved on meanwhile.
 inline bool polling(const std::function<bool()> &condition, int timeoutMs, int pollMs)
 {
     if (condition())
         return true;
     QEventLoop loop;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &condition] {
-        if (condition())
+    bool met = false;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &condition, &met] {
+        met = condition();
+        if (met)
             loop.quit();
     });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     poll.start(pollMs);
     loop.exec();
-    return condition();
+    return met || condition();
 }
 
 } // namespace SignalWait

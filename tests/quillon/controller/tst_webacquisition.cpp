@@ -112,8 +112,13 @@ void TestWebAcquisition::acquiredAndPackaged()
     QVERIFY(sent.body.contains(
         QStringLiteral("caseID %1 acquisitionID %2").arg(CaseId, acquisition->uid()).toUtf8()));
     // After CONTINUE the case page shows in the browser's window.
-    QVERIFY(SignalWait::polling([this] { return m_bed.browserWindow() != 0; }, 120000, 250));
-    const quint32 window = m_bed.browserWindow();
+    quint32 window = 0;
+    QVERIFY(SignalWait::polling(
+        [&] {
+            window = m_bed.browserWindow();
+            return window != 0;
+        },
+        120000, 250));
     const QString grab = killed ? QStringLiteral("web-acquisition-before-kill")
                                 : QStringLiteral("web-acquisition");
     QVERIFY(SignalWait::polling(
@@ -123,10 +128,14 @@ void TestWebAcquisition::acquiredAndPackaged()
         },
         120000, 500));
 
-    if (killed)
-        QVERIFY(::kill(pid_t(m_bed.windowProcess(window)), SIGKILL) == 0);
-    else
+    if (killed) {
+        const qint64 pid = m_bed.windowProcess(window);
+        QVERIFY(pid > 0);
+        QVERIFY(::kill(pid_t(pid), SIGKILL) == 0);
+    }
+    else {
         QVERIFY(m_server.requestClose(window));
+    }
     QTRY_COMPARE_WITH_TIMEOUT(auditRecords(log.messages(), "browser_finished").size(), 1, 180000);
     const QJsonObject finished = auditRecords(log.messages(), "browser_finished").first();
     QCOMPARE(finished.value("exitStatus").toInt(), killed ? 1 : 0);
