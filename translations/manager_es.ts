@@ -2,6 +2,733 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>About</name>
+    <message>
+        <source>SABLONET</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CLOSE</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AcquisitionDetail</name>
+    <message>
+        <source>System</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Secure With Fallback</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Secure Only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Accept all</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reject all</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquisition ID:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquisition Name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquisition Type:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Investigator:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exit Country:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TOR:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Started at:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Completed at:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Agent:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DNS Over HTTPS:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mobile Device:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mail Type:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mail Server:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mail User:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Recording:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System Network Traffic Dump (PCAP):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Application Network Traffic Dump (HAR):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chromium Network Audit (NetLog):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save each Evidence Report Online:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Realtime Evidence Timestamp:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatic Tests:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fetch WHOIS Data:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save System Info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Certificates</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Advanced Resources Collection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Advanced Cookies Collection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatic Cookie Consent:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Secure download:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Content Language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AcquisitionForm</name>
+    <message>
+        <source>ATTENTION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1) All the traffic made by your host will be recorded. It is recommended to make sure all other applications are closed before launching the acquisition, or as a best practice use Sabolnet inside a Virtual Machine.
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2) You selected to acquire the network traffic dump of the entire acquisition session.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>If you are planning to acquire web evidence on a website behind authentication, please keep in mind that your access credentials will be stored inside the Network Traffic Dump PCAP file.
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click &quot;OK&quot; if you want to proceed with the acquisition.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click &quot;Cancel&quot; if you still need time to change the credentials before starting the acquisition.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Multiple monitors with different scaling factors detected.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>On some systems, this may cause occasional video glitches.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NEW ACQUISITION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquisiton ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Acquisiton ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Investigator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Investigator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquisition Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Acquisition Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Comment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browser user agent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Content Language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DoH Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking Proxy...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy Connection Failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>START NEW ACQUISITION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter a password for Secure Download before starting the acquisition.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquisition options:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Core options:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Records the full on-screen session as video to document user actions and visual evidence.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Network Traffic</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Captures all network communications generated during the session for forensic analysis.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Network traffic capture disable due to Wireshark not installed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Application Network Acquisition (HAR)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Creates a HAR file from HTTP(S) traffic observed by the Sablonet browser, including available headers and complete browser-observed request and response bodies.
+
+Bodies are stored progressively in the acquisition database without a configured size limit.
+
+Network, storage, or system failures are reported explicitly as incomplete capture.
+
+This is application-layer capture, not full packet capture.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chromium Network Audit (NetLog)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Includes sensitive network data, cookies and authentication information.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evidence options:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Realtime Evidence Timestamp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Controls timestamping of individual evidence items during the acquisition. When disabled, both FreeTSA and blockchain timestamping are skipped for evidence; the acquisition itself is still timestamped when it is finalized.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Evidence Report Online</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>When enabled each Evidence Report generated during the acquisition will be saved online and will be retrievable by anyone having the URL or QRcode that are printed in the report.
+The Evidence Report includes the Evidence Owner As selected in your online user profile.
+This option is not revertible since it would break the integrity of the chain of custody and the Fingerprint won’t match anymore.
+Once the Evidence report is created it can’t be changed anymore without invalidating the integrity of the entire evidence</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Secure download</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Applies only to manual downloads (Download evidence). Video and files downloaded automatically as part of other evidence are not affected. Saves the file in a password-protected 7z archive with hidden file names. The password is included in the evidence report.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Secure download password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Domain &amp; System Artifacts collection:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatic Tests</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Runs predefined time and geo related tests automatically before the acquisition.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fetch WHOIS Data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Collects WHOIS registration information for domains involved in the evidence.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save System Info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Records system details such as OS, browser, hardware, and environment configuration.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Certificates</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Captures SSL/TLS certificates used by visited websites to support authenticity verification.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browser &amp; Web Artifacts</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Advanced Resources Collection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Performs an extended capture, including embedded resources, scripts, and linked content.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Advanced Cookies Collection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Captures a complete browser cookie timeline and stores full cookie metadata as acquisition evidence.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatic Cookie Consent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reject all</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Accept all</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No proxy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TOR Proxy</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AcquisitionTable</name>
+    <message>
+        <source>Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AcquisitionWarnings</name>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AppSettings</name>
+    <message>
+        <source>SETTINGS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CLOSE</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Batch</name>
+    <message>
+        <source>BATCH PROCESSING</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Taking Acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BlockChainItem</name>
+    <message>
+        <source>BlockChain Transaction ID:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Submitted Hash:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CaseClosure</name>
+    <message>
+        <source>CLOSE THE CASE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Internal Case ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Internal Case ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Internal Case Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Internal Case Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Report Online</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>When enabled generated Report will be saved online and will be retrievable by anyone having the URL or QRcode that are printed in the report.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Viewer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CaseDetail</name>
+    <message>
+        <source>External Case Details</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Internal Case Details</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Case Package</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bulk</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Attached Files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CaseFileBlockchain</name>
+    <message>
+        <source>Blockchain timestamp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blockchain timestamp disabled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not timestamped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blockchain receipt does not match this file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blockchain timestamp unavailable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Submitted Hash (Summary SHA-256):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CaseImportForm</name>
+    <message>
+        <source>PASSWORD NEEDED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CaseManager</name>
+    <message>
+        <source>Verify case and acquisitions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Verify all acquisitions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preparing Acquisition Review</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CASES LIST</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New Case</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ACQUISITIONS CONTAINED IN THE SELECTED CASE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Review</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EVIDENCE CONTAINED IN THE SELECTED ACQUISITION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Email Evidences Collected:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CASE DETAILS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ACQUISITION DETAILS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EVIDENCE DETAILS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>External ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Confirmation</name>
     <message>
         <source>OK</source>
@@ -20,6 +747,37 @@
     </message>
     <message>
         <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ConfirmationWeb</name>
+    <message>
+        <source>CLOSE</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ControlWelcome</name>
+    <message>
+        <source>Case
+Manager</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -43,169 +801,95 @@
     </message>
 </context>
 <context>
-    <name>QuillonTextField</name>
+    <name>DetailPackage</name>
     <message>
-        <source>Cut</source>
-        <translation>Cortar</translation>
+        <source>Package File Name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SHA2_256 File Hash:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Summary File Name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DoH</name>
+    <message>
+        <source>ATTENTION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DoH setting error, please check Your servers!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DNS over HTTPS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Secure With Fallback</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Secure Only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EvidenceDetail</name>
+    <message>
+        <source>Evidence ID:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evidence Type:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evidence Url:</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Copy</source>
-        <translation>Copiar</translation>
-    </message>
-    <message>
-        <source>Paste</source>
-        <translation>Pegar</translation>
-    </message>
-    <message>
-        <source>Select All</source>
-        <translation>Seleccionar todo</translation>
-    </message>
-    <message>
-        <source>Please enter </source>
-        <translation>Introduzca </translation>
-    </message>
-</context>
-<context>
-    <name>Spinner</name>
-    <message>
-        <source>Processing</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Closing review window...</source>
+        <source>Investigator:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Cancel</source>
+        <source>Comment:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Close review window</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>TextArea</name>
-    <message>
-        <source>Cut</source>
+        <source>Exit Country/IP:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Copy</source>
+        <source>Started at:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Paste</source>
+        <source>Completed at:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Select All</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>Welcome</name>
-    <message>
-        <source>Sablonet %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Case package password</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Acquisition password</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Evidence password</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Preparing Acquisition Review</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Version %1 (%2)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Data folder: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Review</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>New Case</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Cases</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Acquisitions</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Evidence</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Closing review window...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Close review window</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Review required before use</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Acquisition %1 of case %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Review Now</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Review Later</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Next acquisition in %1 s</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Taking Acquisition</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Name</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>External ID</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Description</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>AcquisitionTable</name>
-    <message>
-        <source>Size</source>
+        <source>Evidence Snapshot:</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -307,6 +991,126 @@
     <name>QuillonController</name>
     <message>
         <source>Checking...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QuillonTextField</name>
+    <message>
+        <source>Cut</source>
+        <translation>Cortar</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Pegar</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Seleccionar todo</translation>
+    </message>
+    <message>
+        <source>Please enter </source>
+        <translation>Introduzca </translation>
+    </message>
+</context>
+<context>
+    <name>Spinner</name>
+    <message>
+        <source>Processing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Closing review window...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close review window</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TextArea</name>
+    <message>
+        <source>Cut</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Welcome</name>
+    <message>
+        <source>Preparing Acquisition Review</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Review required before use</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SABLONET CLOUD</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SABLONET</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> - Ver. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PLEASE WAIT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please finish or cancel the case file operation before closing Sablonet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import Successful</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Case Successfully Imported</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This acquisition may contain unexpected issues (e.g., playback or capture anomalies). Please review the acquisition outputs before using them externally or presenting them to a judge.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Closing Case</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close Sablonet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SYSTEM TIME:</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
