@@ -520,6 +520,8 @@ private:
     QSharedPointer<FreshStorageReservation> m_screenStorageReservation;
     // The screen acquisition whose start-up runs; null when none.
     QPointer<Acquisition> m_pendingScreenAcquisition;
+    // From the answer to a screen launch's READY until its RECORDING.
+    int m_recordingTimeoutMs = 90000;
 
     // Screen acquisitions.
     // Their test steps in where the launch and its channel call these.

@@ -18,8 +18,6 @@
 namespace {
 
 constexpr int WebKind = 0;
-// From the answer to a screen launch's READY until its RECORDING.
-constexpr int RecordingTimeoutMs = 90000;
 
 } // namespace
 
@@ -148,7 +146,7 @@ void QuillonController::continueAcceptedLaunch(AcquisitionStartupServer *server,
         qCritical().noquote() << "Cannot acknowledge acquisition startup" << error;
     if (!isScreenLaunch())
         return;
-    QTimer::singleShot(RecordingTimeoutMs, server,
+    QTimer::singleShot(m_recordingTimeoutMs, server,
                        [this, serial] { screenStartupTimedOut(serial); });
 }
 

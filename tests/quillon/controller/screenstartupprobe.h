@@ -13,8 +13,8 @@
 class FreshStorageReservation;
 
 // Reads whether a launch waits for its capture window, stands in for the
-// start-up channel's folder reservation, and starts a process of the test's
-// own as the browser's.
+// start-up channel's folder reservation, shortens its wait for RECORDING, and
+// starts a process of the test's own as the browser's.
 class ScreenStartupProbe
 {
 public:
@@ -42,6 +42,11 @@ public:
             prctl(PR_SET_PDEATHSIG, SIGKILL);
         });
         controller.m_browserProcess.start(program, arguments);
+    }
+    // A screen launch's wait for RECORDING, shorter than a person's 90 s.
+    static void setRecordingTimeout(QuillonController &controller, int ms)
+    {
+        controller.m_recordingTimeoutMs = ms;
     }
     static QProcess &browserProcess(QuillonController &controller)
     {

@@ -10,6 +10,7 @@
 #include "loopbacknetwork.h"
 #include "testfiles.h"
 #include "messageboxanswerer.h"
+#include "screenstartupprobe.h"
 
 #include "database/case.h"
 #include "foundation/proxy.h"
@@ -29,6 +30,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -91,6 +93,7 @@ private slots:
     void noChannelShowsItsBoxOnce();
     void screenLaunch_data();
     void screenLaunch();
+    void screenWithoutRecordingEnds();
     void exitWhileTheCaptureStarts();
     void cancelledStartup_data();
     void cancelledStartup();
@@ -605,6 +608,31 @@ void TestControllerLaunch::screenLaunch()
         QVERIFY(acquisition->ip().isEmpty());
     }
     QVERIFY(end(pid));
+}
+
+// A screen launch answered CONTINUE whose RECORDING never comes is ended:
+// its browser stopped, the start reported failed and cancelled.
+void TestControllerLaunch::screenWithoutRecordingEnds()
+{
+    Acquisition *acquisition = formAcquisition(Launch{3});
+    ScreenStartupProbe::setRecordingTimeout(*m_controller, 500);
+    const auto restore =
+        qScopeGuard([this] { ScreenStartupProbe::setRecordingTimeout(*m_controller, 90000); });
+    QSignalSpy finished(m_controller, &QuillonController::screenAcquisitionStartupFinished);
+    LogCapture log;
+
+    const qint64 pid = startAndWait(acquisition, false);
+    QVERIFY(pid > 0);
+    QCOMPARE(report().filter("answer "), QStringList{"answer CONTINUE"});
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    QCOMPARE(finished.constFirst().at(1).toBool(), false);
+    QCOMPARE(log.messagesContaining("Screen acquisition startup timed out before recording "
+                                    "confirmation")
+                 .size(),
+             1);
+    QTRY_VERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+    QTRY_COMPARE(auditRecords(log.messages(), "manager_command", "cancelAcquisitionStartup").size(),
+                 1);
 }
 
 // The browser's end reaches the controller while the capture starts: it is
