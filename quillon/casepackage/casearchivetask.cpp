@@ -23,8 +23,11 @@ bool isDomainCache(const QString &path)
            && parts.at(2).compare(QLatin1String("domain"), Qt::CaseInsensitive) == 0;
 }
 
-bool isEvidenceSideFile(const QString &path)
+} // namespace
+
+bool CaseArchiveTask::isEvidenceSideFile(const QString &relativePath)
 {
+    const QString path = QString(relativePath).replace(QLatin1Char('\\'), QLatin1Char('/'));
     const bool inEvidences = path.contains(QLatin1String("/Evidences/"), Qt::CaseInsensitive)
                              || path.startsWith(QLatin1String("Evidences/"), Qt::CaseInsensitive);
     return inEvidences
@@ -32,8 +35,6 @@ bool isEvidenceSideFile(const QString &path)
                || path.endsWith(QLatin1String("-summary-json-timestamp.json"), Qt::CaseInsensitive)
                || TS::isTimestampArtifactPath(path));
 }
-
-} // namespace
 
 bool CaseArchiveTask::leavesOut(const QString &relativePath)
 {

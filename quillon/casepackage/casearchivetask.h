@@ -23,4 +23,7 @@ public:
     // Entries that stay out of the inner archive, by path relative to the
     // case folder: acquisitions' domain caches and evidence side files.
     static bool leavesOut(const QString &relativePath);
+    // An evidence item's summary, receipt or time-stamp file; its package
+    // normally holds a copy, one packed with its required members only does not.
+    static bool isEvidenceSideFile(const QString &relativePath);
 };

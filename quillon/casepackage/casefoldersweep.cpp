@@ -1,5 +1,6 @@
 #include "casepackage/casefoldersweep.h"
 
+#include "casepackage/casearchivetask.h"
 #include "session/actionaudit.h"
 
 #include <QDebug>
@@ -42,7 +43,8 @@ bool CaseFolderSweep::keeps(const QString &relativePath)
     static const QStringList keptEnds{QStringLiteral("-summary.json"),
                                       QStringLiteral("-summary-json-timestamp.json"),
                                       QStringLiteral("-DB.sqlite")};
-    if (isInCaseFilesFolder(relativePath))
+    // What the inner archive left out of the case's package exists only here.
+    if (isInCaseFilesFolder(relativePath) || CaseArchiveTask::isEvidenceSideFile(relativePath))
         return true;
     for (const QString &end : keptEnds) {
         if (relativePath.endsWith(end, Qt::CaseInsensitive))

@@ -23,8 +23,10 @@
 #include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -206,11 +208,17 @@ void TestCaseClosure::closesCaseIntoPackage()
 
     const QMap<QString, QByteArray> left = filesBelow(caseFolder);
     QVERIFY(QFileInfo(caseFolder + "/" + First + "/Evidences").isDir()); // folders stay
+    // Evidence time stamps stay too: the inner archive leaves them out.
+    const QRegularExpression evidenceStamp(QStringLiteral("/Evidences/.*\\.(tsq|tsq_text|tsr)$"));
     for (const QString &path : left.keys()) {
         QVERIFY2(path.startsWith("files/") || path.endsWith("-summary.json")
-                     || path.endsWith("-summary-json-timestamp.json") || path.endsWith("-DB.sqlite"),
+                     || path.endsWith("-summary-json-timestamp.json") || path.endsWith("-DB.sqlite")
+                     || evidenceStamp.match(path).hasMatch(),
                  qPrintable(path));
     }
+    QVERIFY(std::any_of(left.keyBegin(), left.keyEnd(), [&evidenceStamp](const QString &path) {
+        return evidenceStamp.match(path).hasMatch();
+    }));
     QVERIFY(left.contains("files/note.txt"));
     QVERIFY(QFileInfo::exists(caseFolder + "-summary.json"));
     QVERIFY(!QFileInfo::exists(caseFolder + "-report.pdf"));

@@ -283,6 +283,14 @@ void tst_CasePackageAssembly::sweepKeeps_data()
     QTest::newRow("acquisition database") << AcquisitionId + "/" + AcquisitionId + "-db.SQLITE" << true;
     QTest::newRow("summary") << AcquisitionId + "-summary.json" << true;
     QTest::newRow("receipt") << AcquisitionId + "-summary-json-timestamp.json" << true;
+    // Left out of the inner archive: only the case folder still holds them.
+    QTest::newRow("evidence stamp reply")
+        << AcquisitionId + "/Evidences/E-1/E-1-summary.json.tsr" << true;
+    QTest::newRow("evidence stamp request text")
+        << AcquisitionId + "/evidences/E-1/E-1-summary.json.tsq_text" << true;
+    QTest::newRow("evidence stamp behind backslashes")
+        << AcquisitionId + "\\Evidences\\E-1\\E-1-summary.json.tsq" << true;
+    QTest::newRow("evidence package") << AcquisitionId + "/Evidences/E-1.zip" << false;
     QTest::newRow("hash list") << CaseId + "-hashlist.txt" << false;
     QTest::newRow("acquisition package") << AcquisitionId + ".zip" << false;
     QTest::newRow("files only as a later component") << QStringLiteral("A-1/files/a.pdf") << false;
