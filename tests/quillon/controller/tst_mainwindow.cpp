@@ -23,6 +23,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -79,6 +80,7 @@ private slots:
     void warningsPopupFitsWindow();
     void warningsKeepMarkupAndCloseOnOkAlone();
     void closureFormShowsSelectedCase();
+    void closeRefusedWhileExporting();
 
 private:
     QuillonController *controller() const { return m_harness->controller(); }
@@ -769,6 +771,54 @@ void TestMainWindow::closureFormShowsSelectedCase()
     QTRY_VERIFY(!openPopup("caseClosure"));
     QCOMPARE(owner->selectedCase()->doOnlineReports(), true);
     QCOMPARE(owner->selectedCase()->state(), QString("Open"));
+}
+
+// A close request while an evidence export runs (the export's spinner covers
+// the close button; the window manager's close still comes): "PLEASE WAIT",
+// and the window stays as it is. Tasks of the test's own fill the pool, so the
+// export waits in its queue, in progress, until they end.
+void TestMainWindow::closeRefusedWhileExporting()
+{
+    QuillonController *owner = controller();
+    QVERIFY(click(cellShowing("Cases", Newest)));
+    QTRY_VERIFY(cellShowing("Acquisitions", WebPage));
+    QVERIFY(click(cellShowing("Acquisitions", WebPage)));
+    QTRY_COMPARE(owner->evidenceModel()->rowCountReal(), 2);
+    QVERIFY(click(cellShowing(
+        "Evidence", owner->evidenceModel()->data(owner->evidenceModel()->index(0, 0)).toString())));
+    QTRY_VERIFY(owner->selectedEvidence());
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QSemaphore started;
+    QSemaphore release;
+    // A failed check still lets the pool's threads go.
+    auto releaseAll = qScopeGuard([&] { release.release(threads); });
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&started, &release] {
+            started.release();
+            release.acquire();
+        });
+    }
+    started.acquire(threads);
+    QTemporaryDir target;
+    owner->downloadEvidence(target.filePath("evidence.zip"), QString(),
+                            owner->selectedEvidence()->uid());
+    QVERIFY(owner->evidenceExportInProgress());
+    const QWindow::Visibility visibility = window()->visibility();
+
+    QVERIFY(!window()->close());
+    QObject *message = nullptr;
+    QTRY_VERIFY((message = openPopup("messagePopup")));
+    QCOMPARE(message->property("errorTitle").toString(), QString("PLEASE WAIT"));
+    QVERIFY(saveGrab(window(), "close-while-exporting"));
+    QCOMPARE(window()->visibility(), visibility);
+    QVERIFY(window()->isVisible());
+    QCOMPARE(window()->property("canClose").toBool(), false);
+
+    releaseAll.dismiss();
+    release.release(threads);
+    QTRY_VERIFY_WITH_TIMEOUT(!owner->evidenceExportInProgress(), 20000);
 }
 
 int main(int argc, char *argv[])
