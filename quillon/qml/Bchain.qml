@@ -30,11 +30,15 @@ ColumnLayout {
         color: "#10233C"
         border.color: "#315783"
         clip: true
-        WebEngineView {
-            objectName: "bchainView"
+        // Made while shown: a pane that shows no explorer page starts no web engine.
+        Loader {
             anchors.fill: parent
             anchors.margins: 1
-            url: explorer.visible && explorer.loadable ? explorer.url : "about:blank"
+            active: explorer.visible
+            sourceComponent: WebEngineView {
+                objectName: "bchainView"
+                url: explorer.loadable ? explorer.url : "about:blank"
+            }
         }
     }
 }
