@@ -15,6 +15,7 @@
 #include "session/sessioninfo.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -738,6 +739,19 @@ void TestMainWindow::warningsKeepMarkupAndCloseOnOkAlone()
     QQuickItem *scroll = item(warnings, "warningScroll");
     QTRY_VERIFY(area->height() > scroll->height());
     QVERIFY(saveGrab(window(), "acquisition-warnings-long"));
+    // Copy on the text with nothing selected takes all of it.
+    QGuiApplication::clipboard()->setText("before");
+    QTest::mouseClick(window(), Qt::RightButton, Qt::NoModifier,
+                      area->mapToScene(QPointF(40, 40)).toPoint());
+    QObject *menu = area->findChild<QObject *>("readOnlyCopyMenu");
+    QTRY_VERIFY(menu && menu->property("opened").toBool());
+    QQuickItem *copy = nullptr;
+    QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, copy),
+                                      Q_ARG(int, 0)));
+    QTRY_VERIFY(copy && copy->isVisible() && copy->width() > 0);
+    QVERIFY(click(copy));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), text);
+    QTRY_VERIFY(!menu->property("opened").toBool());
     QVERIFY(pressEscape(warnings));
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 300));
     QVERIFY(openPopup("acquisitionWarnings") == warnings);
