@@ -78,9 +78,10 @@ void checkEvidencePackage(const QString &program, const QFileInfo &package,
 }
 
 // The packaging leaves evidence summaries, receipts and stamps out of the
-// acquisition archive and keeps them in an open case's acquisition folder,
-// while the acquisition's list still names them: a bundle that holds only its
-// required members has them nowhere else.
+// acquisition archive and keeps them in the acquisition folder, while the
+// acquisition's list still names them: a bundle that holds only its required
+// members has them nowhere else. A closed case's folder keeps them too, since
+// its package leaves them out as well.
 EvidenceFiles keptEvidenceFiles(const QString &acquisitionFolder)
 {
     EvidenceFiles kept;
@@ -150,8 +151,7 @@ void checkAcquisitions(Run &run, const QString &packagesFolder,
             acquisitionProgress({expected.id, i, count, completed});
         Record record(expected.id, run.log);
         const EvidenceFiles kept =
-            run.request.caseClosed ? EvidenceFiles()
-                                   : keptEvidenceFiles(QDir(packagesFolder).filePath(expected.id));
+            keptEvidenceFiles(QDir(run.request.caseDirectory).filePath(expected.id));
         checkAcquisitionPackage(run.program,
                                 QDir(packagesFolder).filePath(expected.id + ArchiveSuffix),
                                 expected, run.folder, record, run.cancel, run.progress, kept);

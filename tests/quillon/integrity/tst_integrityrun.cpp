@@ -101,6 +101,11 @@ private:
     SealedPackages::ArchiveIdentity sealClosedCase(
         const QString &password,
         const std::function<QByteArray(const QString &digest)> &receiptFor = {});
+    // The same for any case folder, its case archive holding these files.
+    SealedPackages::ArchiveIdentity sealClosedPackage(
+        const QString &caseId, const QString &folder, const SealedPackages::Files &inner,
+        const QString &password,
+        const std::function<QByteArray(const QString &digest)> &receiptFor = {});
     QString caseFolder() const { return m_dir->filePath("C-1"); }
     QString inCase(const QString &name) const { return QDir(caseFolder()).filePath(name); }
 
@@ -177,23 +182,31 @@ bool TestIntegrityRun::writeReceipt(const QString &id, const QString &digest)
 SealedPackages::ArchiveIdentity TestIntegrityRun::sealClosedCase(
     const QString &password, const std::function<QByteArray(const QString &)> &receiptFor)
 {
-    const SealedPackages::Files inner{{"A-1-archive.zip", readFile(inCase("A-1-archive.zip"))}};
+    return sealClosedPackage("C-1", caseFolder(),
+                             {{"A-1-archive.zip", readFile(inCase("A-1-archive.zip"))}}, password,
+                             receiptFor);
+}
+
+SealedPackages::ArchiveIdentity TestIntegrityRun::sealClosedPackage(
+    const QString &caseId, const QString &folder, const SealedPackages::Files &inner,
+    const QString &password, const std::function<QByteArray(const QString &)> &receiptFor)
+{
     const QString staging = m_dir->filePath("closed");
-    const QString caseArchive = QDir(staging).filePath("C-1-archive.zip");
-    if (!SealedPackages::pack(caseArchive, inner, "C-1", SealedPackages::hashList(inner)))
+    const QString caseArchive = QDir(staging).filePath(caseId + "-archive.zip");
+    if (!SealedPackages::pack(caseArchive, inner, caseId, SealedPackages::hashList(inner)))
         return {};
     const SealedPackages::ArchiveIdentity identity = SealedPackages::identity(caseArchive);
-    const QString summary = QDir(staging).filePath("C-1-summary.json");
-    if (!SealedPackages::writeSummary(staging, "C-1", identity)
+    const QString summary = QDir(staging).filePath(caseId + "-summary.json");
+    if (!SealedPackages::writeSummary(staging, caseId, identity)
         || !SealedPackages::stamp(summary, m_tsa))
         return {};
     SealedPackages::Files package;
-    for (const char *name :
-         {"C-1-archive.zip", "C-1-summary.json", "C-1-summary.json.tsq", "C-1-summary.json.tsr"})
+    for (const QString &name : {caseId + "-archive.zip", caseId + "-summary.json",
+                                caseId + "-summary.json.tsq", caseId + "-summary.json.tsr"})
         package.insert(name, readFile(QDir(staging).filePath(name)));
     if (receiptFor)
-        package.insert("C-1" + BlockChain::RawFileSuffix, receiptFor(sha256sum(summary)));
-    if (!SealedPackages::pack(caseFolder() + ".zip", package, "C-1", {}, password))
+        package.insert(caseId + BlockChain::RawFileSuffix, receiptFor(sha256sum(summary)));
+    if (!SealedPackages::pack(folder + ".zip", package, caseId, {}, password))
         return {};
     return identity;
 }
@@ -553,17 +566,24 @@ void TestIntegrityRun::closedCaseReceipt()
 
 void TestIntegrityRun::sealedByThePackaging_data()
 {
+    QTest::addColumn<bool>("closed"); // the case closed into its package first
     QTest::addColumn<QString>("altered"); // below the case folder; "" for none
     QTest::addColumn<QString>("finding"); // code and file name
-    QTest::newRow("intact") << ""
-                            << "";
-    QTest::newRow("a byte of the archive") << "A-20261216-101600000UTC-archive.zip"
-                                           << "hash-mismatch A-20261216-101600000UTC-archive.zip";
-    // The second package holds only its required members: its stamps are
-    // kept beside it, named by the acquisition's list.
-    QTest::newRow("a kept stamp of an evidence")
-        << "A-20261216-101600000UTC/Evidences/E-20261216-101800000UTC-summary.json.tsr"
-        << "hash-mismatch E-20261216-101800000UTC-summary.json.tsr";
+    const QString keptStamp =
+        "A-20261216-101600000UTC/Evidences/E-20261216-101800000UTC-summary.json.tsr";
+    for (const bool closed : {false, true}) {
+        const QString state = closed ? "closed, " : "open, ";
+        QTest::newRow(qPrintable(state + "intact")) << closed << ""
+                                                    << "";
+        // The second package holds only its required members: its stamps
+        // are kept beside it, named by the acquisition's list, and stay in
+        // the folder of a closed case.
+        QTest::newRow(qPrintable(state + "a kept stamp of an evidence"))
+            << closed << keptStamp << "hash-mismatch E-20261216-101800000UTC-summary.json.tsr";
+    }
+    QTest::newRow("open, a byte of the archive")
+        << false << "A-20261216-101600000UTC-archive.zip"
+        << "hash-mismatch A-20261216-101600000UTC-archive.zip";
 }
 
 // An acquisition with its evidence packages and receipt, packaged, sealed
@@ -571,6 +591,7 @@ void TestIntegrityRun::sealedByThePackaging_data()
 // it sealed reads altered.
 void TestIntegrityRun::sealedByThePackaging()
 {
+    QFETCH(bool, closed);
     QFETCH(QString, altered);
     QFETCH(QString, finding);
     SealedAcquisition sealed;
@@ -585,6 +606,19 @@ void TestIntegrityRun::sealedByThePackaging()
     Request sealedRequest = request({{id, identity.size, identity.digests}});
     sealedRequest.caseId = AcquisitionFixture::CaseId;
     sealedRequest.caseDirectory = caseFolder;
+    if (closed) {
+        // As the closure leaves it: the archive in the package, not beside it.
+        const SealedPackages::ArchiveIdentity casePackage = sealClosedPackage(
+            AcquisitionFixture::CaseId, caseFolder,
+            {{id + "-archive.zip", readFile(archive)}}, QString());
+        QVERIFY(casePackage.size > 0);
+        QVERIFY(QFile::remove(archive));
+        sealedRequest.caseClosed = true;
+        sealedRequest.checkCasePackage = true;
+        sealedRequest.wholeCase = true;
+        sealedRequest.casePackage = {AcquisitionFixture::CaseId, casePackage.size,
+                                     casePackage.digests};
+    }
     if (!altered.isEmpty()) {
         const QString path = QDir(caseFolder).filePath(altered);
         QByteArray bytes = readFile(path);
@@ -593,13 +627,17 @@ void TestIntegrityRun::sealedByThePackaging()
         QVERIFY(writeFile(path, bytes));
     }
     const Result result = run(sealedRequest, m_cancel, {}, {}, {}, {});
-    QCOMPARE(result.records.size(), 1);
+    // A closed case's own record comes first.
+    QCOMPARE(result.records.size(), closed ? 2 : 1);
+    if (closed)
+        QCOMPARE(result.records.first().state, int(Verified));
+    const Record &acquisitionRecord = result.records.last();
     QStringList found;
-    for (const Detail &detail : result.records[0].details)
+    for (const Detail &detail : acquisitionRecord.details)
         found << detail.code + " " + QFileInfo(detail.path).fileName();
     QVERIFY2(finding.isEmpty() ? found.isEmpty() : found.contains(finding),
              qPrintable(found.join("; ")));
-    QCOMPARE(result.records[0].state, finding.isEmpty() ? int(Verified) : int(Altered));
+    QCOMPARE(acquisitionRecord.state, finding.isEmpty() ? int(Verified) : int(Altered));
 }
 
 // A mount inside the run's folder keeps it from being removed; the records
