@@ -164,7 +164,8 @@ QList<QQuickItem *> AcquisitionFormDriver::listRows() const
 bool AcquisitionFormDriver::pick(const QString &combo, int index) const
 {
     QQuickItem *box = item(combo);
-    if (!click(box))
+    // A list still closing from the last pick would take the click as its own.
+    if (!QTest::qWaitFor([&] { return listRows().isEmpty(); }) || !click(box))
         return false;
     // The rows exist once the list has opened.
     if (!QTest::qWaitFor([&] { return listRows().size() > index; }))
