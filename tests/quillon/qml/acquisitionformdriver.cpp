@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -164,8 +165,10 @@ QList<QQuickItem *> AcquisitionFormDriver::listRows() const
 bool AcquisitionFormDriver::pick(const QString &combo, int index) const
 {
     QQuickItem *box = item(combo);
-    // A list still closing from the last pick would take the click as its own.
-    if (!QTest::qWaitFor([&] { return listRows().isEmpty(); }) || !click(box))
+    // A list still closing from the last pick would take the click as its own,
+    // and rows the last pick showed or hid move the box once laid out.
+    if (!QTest::qWaitFor([&] { return listRows().isEmpty(); })
+        || !QQuickTest::qWaitForPolish(m_window) || !click(box))
         return false;
     // The rows exist once the list has opened.
     if (!QTest::qWaitFor([&] { return listRows().size() > index; }))
