@@ -35,6 +35,8 @@
 #include <QWindow>
 #include <QtQml>
 
+#include <utility>
+
 QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine *engine,
                                      QSharedPointer<SessionInfo> session,
                                      Configuration *configuration, const QString &automate,
@@ -216,6 +218,16 @@ void QuillonController::callWindow(const char *function, const QStringList &argu
     }
     if (!invoked)
         qWarning() << "The main window has no function" << function;
+}
+
+QScopeGuard<std::function<void()>> QuillonController::holdCaseOperation()
+{
+    const bool wasRunning = std::exchange(m_caseOperationRunning, true);
+    updateCaseFilesContext();
+    return QScopeGuard<std::function<void()>>([this, wasRunning] {
+        m_caseOperationRunning = wasRunning;
+        updateCaseFilesContext();
+    });
 }
 
 bool QuillonController::rejectIfBusy(const char *caller)

@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRectF>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSharedPointer>
 #include <QString>
@@ -374,6 +375,9 @@ private:
     // The selected case for the case files, writable only while nothing else
     // touches the case.
     void updateCaseFilesContext();
+    // Raises caseOperationRunning, with the case files' context, until the
+    // returned guard goes; then restores what it was.
+    [[nodiscard]] QScopeGuard<std::function<void()>> holdCaseOperation();
     // The receipt of a case file; runs on the case-file operation's thread.
     static QByteArray caseFileReceiptCallback(const QString &requestId, const QString &hash,
                                               const QString &filePath,
@@ -408,6 +412,8 @@ private:
     void startPendingReviewCleanup();
     void startStoredReviewCleanup();
     void onReviewCleanupFinished(QFutureWatcher<bool> *watcher, quint64 generation);
+    // A cleanup's answer, its watcher let go; false also when it threw.
+    static bool takeCleanupResult(QFutureWatcher<bool> *watcher);
     void reportReviewCleanupFailure();
     void setReviewCleanupInProgress(bool running);
     mutable std::unique_ptr<ReviewWindowControl> m_reviewWindowControl;

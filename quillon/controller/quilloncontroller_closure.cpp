@@ -28,7 +28,6 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -296,13 +295,7 @@ void QuillonController::closeCase(QString password, bool addViewer)
              tr("Another case file operation is in progress. The case has not been closed.")});
         return;
     }
-    const bool operationWasRunning = m_caseOperationRunning;
-    m_caseOperationRunning = true;
-    updateCaseFilesContext();
-    const auto restore = qScopeGuard([this, operationWasRunning] {
-        m_caseOperationRunning = operationWasRunning;
-        updateCaseFilesContext();
-    });
+    const auto restore = holdCaseOperation();
     if (!closureHasRoom(caseFolder))
         return;
     closeCaseSteps(item, password, addViewer);

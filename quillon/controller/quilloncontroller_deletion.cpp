@@ -17,8 +17,6 @@
 #include <QDebug>
 #include <QFileInfo>
 
-#include <utility>
-
 namespace {
 
 // A path is left when it, or a link of that name, still exists.
@@ -107,8 +105,7 @@ void QuillonController::deleteCase(QString origin)
                                           "has not been deleted.")});
         return;
     }
-    const bool wasRunning = std::exchange(m_caseOperationRunning, true);
-    updateCaseFilesContext();
+    const auto restore = holdCaseOperation();
     Case *item = m_selectedCase;
     for (QObject *entry : item->acquisitions()) {
         auto *acquisition = qobject_cast<Acquisition *>(entry);
@@ -123,6 +120,4 @@ void QuillonController::deleteCase(QString origin)
     auditAction(action, removeAll(paths, 1, QStringLiteral("delete_case_with_acquisitions"),
                                   originWord(origin)));
     m_caseModel->setItems(rows);
-    m_caseOperationRunning = wasRunning;
-    updateCaseFilesContext();
 }

@@ -10,7 +10,6 @@
 
 #include <QDebug>
 #include <QFileDialog>
-#include <QScopeGuard>
 #include <QUrl>
 
 namespace {
@@ -52,13 +51,7 @@ bool QuillonController::importCase(QString password)
     auditAction(QStringLiteral("importCase"));
     if (rejectIfReviewCleanupRunning("importCase"))
         return false;
-    const bool operationWasRunning = m_caseOperationRunning;
-    m_caseOperationRunning = true;
-    updateCaseFilesContext();
-    const auto restore = qScopeGuard([this, operationWasRunning] {
-        m_caseOperationRunning = operationWasRunning;
-        updateCaseFilesContext();
-    });
+    const auto restore = holdCaseOperation();
     setStatus(tr("Importing Case"));
     const CasePackageImport import(m_importPath, m_storage->UserDirecotry(),
                                    m_storage->TempDirectory());

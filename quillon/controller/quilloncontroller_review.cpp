@@ -188,13 +188,7 @@ void QuillonController::resumeOpenAfterCleanup(QFutureWatcher<bool> *watcher,
                                                const QPointer<Case> &caseItem,
                                                const QPointer<Acquisition> &acquisition)
 {
-    bool succeeded = false;
-    try {
-        succeeded = watcher->result();
-    } catch (...) {
-        qCritical() << "Acquisition review cleanup failed unexpectedly";
-    }
-    watcher->deleteLater();
+    const bool succeeded = takeCleanupResult(watcher);
     if (generation != m_openGeneration)
         return;
     const bool stillSelected = caseItem && acquisition && caseItem == m_selectedCase

@@ -56,8 +56,7 @@ void QuillonController::startStoredReviewCleanup()
     watcher->setFuture(m_reviewCleanupFuture);
 }
 
-void QuillonController::onReviewCleanupFinished(QFutureWatcher<bool> *watcher,
-                                                quint64 generation)
+bool QuillonController::takeCleanupResult(QFutureWatcher<bool> *watcher)
 {
     bool succeeded = false;
     try {
@@ -66,6 +65,13 @@ void QuillonController::onReviewCleanupFinished(QFutureWatcher<bool> *watcher,
         qCritical() << "Acquisition review cleanup failed unexpectedly";
     }
     watcher->deleteLater();
+    return succeeded;
+}
+
+void QuillonController::onReviewCleanupFinished(QFutureWatcher<bool> *watcher,
+                                                quint64 generation)
+{
+    const bool succeeded = takeCleanupResult(watcher);
     if (generation != m_reviewCleanupGeneration)
         return;
     m_reviewCleanupRetryPending = !succeeded;
