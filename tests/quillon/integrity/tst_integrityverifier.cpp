@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QJsonObject>
@@ -327,9 +328,12 @@ void TestIntegrityVerifier::outcomeWithoutRecords()
     const int threads = pool->maxThreadCount();
     for (int n = 0; n < threads; ++n)
         pool->start([&release] { release.acquire(); });
+    // A failed check below still lets them go.
+    auto releaseAll = qScopeGuard([&] { release.release(threads); });
     QVERIFY(verifier.start(request));
     if (cancel)
         verifier.cancel();
+    releaseAll.dismiss();
     release.release(threads);
     QVERIFY(finished.wait(60000));
     QCOMPARE(verifier.outcome(), outcome);
