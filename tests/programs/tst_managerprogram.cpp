@@ -426,7 +426,7 @@ void TestManagerProgram::monitorSwitchDoesNothingElse()
 // band, below the header, has light pixels at the case identifier.
 int caseRowsShown(const QImage &screen, const QRect &window)
 {
-    constexpr int firstRowTop = 157;
+    constexpr int firstRowTop = 134;
     constexpr int rowHeight = 24;
     int rows = 0;
     for (int row = 0; row < 6; ++row) {

@@ -977,7 +977,7 @@ void TestCaseManagerPage::evidenceCommentAndError()
     QCOMPARE(text(error), QString("Unable to load comment. Select the evidence again to retry."));
     QCOMPARE(error->property("color").value<QColor>(), QColor("#F9C712"));
     // Wrapped within the pane, not cut or widening it.
-    QVERIFY(error->property("lineCount").toInt() > 1);
+    QTRY_VERIFY(error->property("lineCount").toInt() > 1);
     QVERIFY(error->mapToItem(pane, {error->width(), 0}).x() <= pane->width());
     QCOMPARE(text(findQuickItem(pane, "evidenceCommentValue")), QString());
     QCOMPARE(text(findQuickItem(pane, "evidenceIdValue")), evidence);
