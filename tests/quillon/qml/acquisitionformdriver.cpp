@@ -19,7 +19,10 @@
 
 #include <algorithm>
 
-AcquisitionFormDriver::AcquisitionFormDriver(QQuickWindow *window) : m_window(window) {}
+AcquisitionFormDriver::AcquisitionFormDriver(QQuickWindow *window, const QString &document)
+    : m_window(window), m_document(document)
+{
+}
 
 AcquisitionFormDriver::~AcquisitionFormDriver()
 {
@@ -32,7 +35,7 @@ bool AcquisitionFormDriver::open(bool batch)
 {
     QQmlExpression opener(qmlContext(m_window), m_window,
                           QStringLiteral("(function (batch) {"
-                                         "  const component = Qt.createComponent('qrc:/AcquisitionForm.qml');"
+                                         "  const component = Qt.createComponent('%2');"
                                          "  if (component.status !== Component.Ready) {"
                                          "    console.warn(component.errorString()); return null }"
                                          "  const properties = batch ? {isBatch: 'true'} : {};"
@@ -41,11 +44,23 @@ bool AcquisitionFormDriver::open(bool batch)
                                          "  form.open();"
                                          "  return form"
                                          "})(%1)")
-                              .arg(batch ? "true" : "false"));
+                              .arg(batch ? "true" : "false", m_document));
     m_form = opener.evaluate().value<QObject *>();
     if (opener.hasError() || !m_form)
         return false;
     return QTest::qWaitFor([this] { return isOpen(); });
+}
+
+bool AcquisitionFormDriver::startsBrowserOnOk() const
+{
+    QQmlExpression handler(qmlContext(m_window), m_form,
+                           QStringLiteral("onOk.connect(function () {"
+                                          "  controller.status = 'Taking Acquisition';"
+                                          "  quillonWindow.openSpinner();"
+                                          "  controller.startBrowser(getAcquisition())"
+                                          "})"));
+    handler.evaluate();
+    return !handler.hasError();
 }
 
 QObject *AcquisitionFormDriver::acquisition() const

@@ -8,17 +8,22 @@ class QObject;
 class QQuickItem;
 class QQuickWindow;
 
-// The web acquisition form as its openers make it (created on the main
-// window, the investigator set on its acquisition, then opened), driven the
-// way a person uses it: the pointer on its items and keys to the focus.
+// An acquisition form (the web form unless another document is named) as
+// its openers make it (created on the main window, the investigator set on
+// its acquisition, then opened), driven the way a person uses it: the pointer
+// on its items and keys to the focus.
 class AcquisitionFormDriver
 {
 public:
-    explicit AcquisitionFormDriver(QQuickWindow *window);
+    explicit AcquisitionFormDriver(
+        QQuickWindow *window, const QString &document = QStringLiteral("qrc:/AcquisitionForm.qml"));
     ~AcquisitionFormDriver();
 
     // Creates and opens the form; false when it did not open.
     bool open(bool batch = false);
+    // Answers the form's onOk as the case manager page does: the spinner with
+    // "Taking Acquisition", then controller.startBrowser with the acquisition.
+    bool startsBrowserOnOk() const;
     QObject *form() const { return m_form; }
     QObject *acquisition() const;
     bool isOpen() const;
@@ -51,5 +56,6 @@ public:
 
 private:
     QQuickWindow *m_window;
+    QString m_document;
     QPointer<QObject> m_form;
 };
