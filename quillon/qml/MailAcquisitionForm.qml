@@ -19,7 +19,7 @@ QuillonUi.AcquisitionPopup {
     // The current connection settings passed CHECK.
     property bool accountChecked: false
     // Fields already given their missing-entry mark: marking again would
-    // repeat its words.
+    // repeat its words. The port fields have no placeholder to mark.
     property var markedFields: []
 
     function getAcquisition() {
@@ -38,7 +38,7 @@ QuillonUi.AcquisitionPopup {
     }
 
     function refuse(field, message) {
-        if (field.text === "" && markedFields.indexOf(field) < 0) {
+        if (field.text === "" && field.placeholderText !== "" && markedFields.indexOf(field) < 0) {
             markedFields.push(field)
             field.showError()
         } else {

@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -279,14 +280,16 @@ void TestMailAcquisitionForm::refusedEntries()
     QVERIFY(enter(imap ? "mailPortImapField" : "mailPortPopField", port));
     QVERIFY(check());
     QTRY_VERIFY(m_form->popup("messagePopup"));
-    QVERIFY(m_form->grab(QStringLiteral("mail-form-refused-%1")
-                             .arg(QString(QTest::currentDataTag()).replace(' ', '-'))));
+    const QString grab = QStringLiteral("mail-form-refused-")
+                         + QString(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "-");
+    QVERIFY(m_form->grab(grab));
     QString title;
     QString text;
     QVERIFY(answer("messagePopup", &title, &text));
     QCOMPARE(title, QString("ATTENTION"));
     QCOMPARE(text, message);
     QTRY_VERIFY(item(focused)->hasActiveFocus());
+    QVERIFY(m_form->grab(grab + "-answered"));
     QVERIFY(!m_form->popup("spinner"));
     QCOMPARE(controller()->status(), QString("idle"));
     QCOMPARE(m_form->acquisition()->property("mailPort").toInt(), 0);
