@@ -1,6 +1,7 @@
 #include "acquisitionformdriver.h"
 
 #include "auditrecords.h"
+#include "casedatafolder.h"
 #include "casemanagerharness.h"
 #include "dovecotserver.h"
 #include "lateserverrelay.h"
@@ -10,29 +11,55 @@
 
 #include "controller/quilloncontroller.h"
 
+#include "database/case.h"
+
 #include <QApplication>
 #include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <csignal>
 #include <memory>
 
 namespace {
 
 const QString Server = QStringLiteral("127.0.0.1");
 const QString Markup = QStringLiteral("<b>Mail</b> &amp; <i>co</i>");
+const QString CaseId = QStringLiteral("C-20261231-080000000UTC");
+
+// The stand-in browser's environment, as its process holds it.
+QMap<QString, QString> environmentOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    QMap<QString, QString> variables;
+    if (!file.open(QIODevice::ReadOnly))
+        return variables;
+    for (const QByteArray &entry : file.readAll().split('\0')) {
+        const qsizetype equals = entry.indexOf('=');
+        if (equals > 0)
+            variables.insert(QString::fromUtf8(entry.left(equals)),
+                             QString::fromUtf8(entry.mid(equals + 1)));
+    }
+    return variables;
+}
 
 } // namespace
 
 // The mail acquisition form over the real controller, opened on the main
 // window as the case manager page opens it, checking accounts of a Dovecot of
-// the test's own (imaps and pop3s, a test CA) through the controller. One
-// controller for all cases: it holds the splash for eight seconds. Every log
-// line of the run is kept, and none may hold the account's password.
+// the test's own (imaps and pop3s, a test CA) through the controller; a
+// stand-in in the program folder plays the browser. One controller for all
+// cases: it holds the splash for eight seconds. Every log line of the run is
+// kept, and none may hold the account's password.
 class TestMailAcquisitionForm : public QObject
 {
     Q_OBJECT
@@ -57,6 +84,8 @@ private slots:
     void lateServerKeepsWindowLive();
     void startHandsOverAccount();
     void escapeAndOutsideClicksKeepForm();
+    // Last: it selects the case.
+    void startLaunchesBrowserWithAccount();
 
 private:
     QQuickWindow *window() const { return m_harness->mainWindow(); }
@@ -73,7 +102,12 @@ private:
     bool startEnabled() const;
     // The open popup's title and text, then OK on it.
     bool answer(const QString &popup, QString *title, QString *text);
+    // What the stand-in browser noted.
+    QStringList report() const;
 
+    QTemporaryDir m_program;
+    QTemporaryDir m_runtime;
+    QString m_previousFolder;
     std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<DovecotServer> m_server;
     std::unique_ptr<CaseManagerHarness> m_harness;
@@ -82,12 +116,21 @@ private:
 
 void TestMailAcquisitionForm::initTestCase()
 {
+    // The program folder holds the stand-in browser and, as its recorder, sleep.
+    QVERIFY(m_program.isValid() && m_runtime.isValid());
+    QVERIFY(QFile::link(QStringLiteral(STANDIN_BROWSER), m_program.filePath("sablonet-browser")));
+    QVERIFY(QFile::link(QStringLiteral("/usr/bin/sleep"), m_program.filePath("sablonet-recorder")));
+    m_previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_program.path()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    qputenv("STANDIN_BROWSER_REPORT", QFile::encodeName(m_program.filePath("report")));
     m_log = std::make_unique<LogCapture>();
     m_server = std::make_unique<DovecotServer>();
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
     qputenv("NORVA_MAIL_CA_FILE", m_server->caFile().toUtf8());
     m_harness = std::make_unique<CaseManagerHarness>();
     QVERIFY(m_harness->prepare());
+    QVERIFY(m_harness->folder()->addCase({CaseId, "EXT-9", "Open", "mail", {}}));
     QVERIFY(m_harness->start());
     QVERIFY(window());
     QTRY_VERIFY(window()->isExposed());
@@ -119,6 +162,7 @@ void TestMailAcquisitionForm::cleanupTestCase()
     m_harness.reset();
     m_server.reset();
     m_log.reset();
+    QDir::setCurrent(m_previousFolder);
 }
 
 quint16 TestMailAcquisitionForm::portOf(bool imap) const
@@ -176,6 +220,14 @@ bool TestMailAcquisitionForm::answer(const QString &popup, QString *title, QStri
     QSignalSpy closed(open, SIGNAL(closed()));
     return m_form->click(m_form->popupItem(open, "confirmationOk"))
            && (closed.size() > 0 || closed.wait());
+}
+
+QStringList TestMailAcquisitionForm::report() const
+{
+    QFile file(m_program.filePath("report"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void TestMailAcquisitionForm::openingShowsDefaults()
@@ -510,6 +562,38 @@ void TestMailAcquisitionForm::escapeAndOutsideClicksKeepForm()
     QVERIFY(m_form->click(item("mailFormCancel")));
     QTRY_COMPARE(closed.size(), 1);
     QCOMPARE(ok.size(), 0);
+}
+
+// The controller takes the form's acquisition over: it outlives the form,
+// and the browser gets the account in its environment.
+void TestMailAcquisitionForm::startLaunchesBrowserWithAccount()
+{
+    controller()->caseChanged(0);
+    QVERIFY(controller()->selectedCase());
+    QVERIFY(m_form->startsBrowserOnOk());
+    QVERIFY(fillAccount(true));
+    QVERIFY(check());
+    QTRY_VERIFY(startEnabled());
+    QPointer<QObject> acquisition = m_form->acquisition();
+    QSignalSpy closed(m_form->form(), SIGNAL(closed()));
+    QVERIFY(m_form->click(item("mailFormStart")));
+    QTRY_COMPARE(closed.size(), 1);
+    // The stand-in notes its pid, then the answer to its READY.
+    QTRY_VERIFY_WITH_TIMEOUT(!report().filter(QRegularExpression("^answer ")).isEmpty(), 20000);
+    const qint64 pid = report().filter(QRegularExpression("^pid ")).value(0).mid(4).toLongLong();
+    QVERIFY(pid > 0);
+    QVERIFY(m_form->grab("mail-form-started"));
+    m_form.reset();
+    QVERIFY(acquisition);
+    QCOMPARE(acquisition->parent(), controller()->selectedCase());
+    const QMap<QString, QString> environment = environmentOf(pid);
+    QCOMPARE(environment.value("NORVA_MAIL_TYPE"), QString("IMAP"));
+    QCOMPARE(environment.value("NORVA_MAIL_SERVER"), Server);
+    QCOMPARE(environment.value("NORVA_MAIL_PORT"), QString::number(m_server->imapsPort()));
+    QCOMPARE(environment.value("NORVA_MAIL_USER"), m_server->user());
+    QCOMPARE(environment.value("NORVA_MAIL_PASSWORD"), m_server->password());
+    ::kill(pid_t(pid), SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 20000);
 }
 
 int main(int argc, char *argv[])
