@@ -332,8 +332,8 @@ void TestMailAcquisitionForm::refusedEntries()
     QVERIFY(enter(imap ? "mailPortImapField" : "mailPortPopField", port));
     QVERIFY(check());
     QTRY_VERIFY(m_form->popup("messagePopup"));
-    const QString grab = QStringLiteral("mail-form-refused-")
-                         + QString(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "-");
+    const QString tag = QString(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "-");
+    const QString grab = "mail-form-refused-" + tag;
     QVERIFY(m_form->grab(grab));
     QString title;
     QString text;
