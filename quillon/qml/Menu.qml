@@ -3,8 +3,9 @@ import QtQuick.Templates as T
 import "." as QuillonUi
 
 // The case manager's popup menu. Qt 6.4 menus cannot open as windows of their
-// own: this one is an item of the window's overlay, kept inside the window
-// (margins 0), so near an edge it opens shifted inward.
+// own: this one is an item of the window's overlay, kept inside the window,
+// so near an edge it opens shifted inward. In the main window it stays off
+// the frame's transparent edge (the window's frameMargin).
 T.Menu {
     id: control
 
@@ -13,7 +14,10 @@ T.Menu {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              contentHeight + topPadding + bottomPadding)
     padding: 6
-    margins: 0
+    margins: {
+        const window = control.parent ? control.parent.Window.window : null
+        return window && window.frameMargin !== undefined ? window.frameMargin : 0
+    }
 
     delegate: QuillonUi.MenuItem {}
 

@@ -36,7 +36,9 @@ QMap<QString, QString> secureEnvironment(const QString &password)
             {PasswordVariable, password}};
 }
 
-// The files below the folder, links not followed, that hold the text.
+// The regular files below the folder, links not followed, that hold the
+// text. Other programs' pipes and sockets there are passed over: opening a
+// pipe with no writer waits for ever.
 QStringList filesHolding(const QString &folder, const QByteArray &text, const QDateTime &since)
 {
     QStringList holding;
@@ -44,7 +46,7 @@ QStringList filesHolding(const QString &folder, const QByteArray &text, const QD
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QFileInfo file(files.next());
-        if (file.isSymLink() || file.lastModified() < since)
+        if (file.isSymLink() || !file.isFile() || file.lastModified() < since)
             continue;
         QFile content(file.filePath());
         if (content.open(QIODevice::ReadOnly) && content.readAll().contains(text))

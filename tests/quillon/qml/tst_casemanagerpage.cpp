@@ -902,6 +902,18 @@ void TestCaseManagerPage::attachedFileNameCopied()
     QObject *menu = name->findChild<QObject *>("readOnlyCopyMenu");
     QTRY_VERIFY(menu && menu->property("opened").toBool());
     QCOMPARE(name->property("selectedText").toString(), QString("stamped.txt"));
+    // Opened near the window's right edge, it stays inside the drawn frame.
+    const int frame = window()->property("frameMargin").toInt();
+    QVERIFY(frame > 0);
+    const auto *content = menu->property("contentItem").value<QQuickItem *>();
+    QVERIFY(content && content->parentItem());
+    const QQuickItem *drawn = content->parentItem();
+    const QRectF shown = drawn->mapRectToScene(drawn->boundingRect());
+    QVERIFY2(QRectF(window()->contentItem()->boundingRect())
+                 .marginsRemoved(QMarginsF(frame, frame, frame, frame))
+                 .contains(shown),
+             qPrintable(QString("menu at %1,%2 %3x%4")
+                            .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
     QVERIFY(saveGrab(window(), "case-pane-copy-menu"));
     QQuickItem *copy = nullptr;
     QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, copy),
