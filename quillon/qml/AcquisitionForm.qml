@@ -24,13 +24,9 @@ Popup {
 
     signal onOk()
 
-    // As high as a field, so that no row stretches the column.
-    component FieldLabel: QuillonUi.QuillonText {
-        Layout.preferredWidth: form.labelWidth
-        Layout.preferredHeight: form.fieldHeight
-        Layout.alignment: Qt.AlignTop
-        verticalAlignment: Text.AlignVCenter
-        horizontalAlignment: Text.AlignLeft
+    component FieldLabel: QuillonUi.FormFieldLabel {
+        labelWidth: form.labelWidth
+        fieldHeight: form.fieldHeight
     }
 
     function getAcquisition() {

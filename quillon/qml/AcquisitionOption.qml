@@ -17,6 +17,7 @@ Item {
     // Shown unticked while disabled (and that state written back).
     property bool untickedWhileDisabled: false
     property string toolTipText: ""
+    property int toolTipDelay: 500
     property bool toolTipWhenDisabled: false
     property alias text: check.text
     property alias checked: check.checked
@@ -73,6 +74,7 @@ Item {
         anchorItem: check
         below: true
         text: row.toolTipText
+        delay: row.toolTipDelay
         visible: row.toolTipText !== "" && hover.hovered
                  && (check.enabled || row.toolTipWhenDisabled)
     }

@@ -18,11 +18,14 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <functional>
 
 AcquisitionFormDriver::AcquisitionFormDriver(QQuickWindow *window) : m_window(window) {}
 
 AcquisitionFormDriver::~AcquisitionFormDriver()
 {
+    if (m_form)
+        QMetaObject::invokeMethod(m_form, "close");
     if (m_form)
         delete m_form.data();
 }
@@ -30,18 +33,45 @@ AcquisitionFormDriver::~AcquisitionFormDriver()
 // As the new-acquisition commands do, the creation properties included.
 bool AcquisitionFormDriver::open(bool batch)
 {
-    QQmlExpression opener(qmlContext(m_window), m_window,
-                          QStringLiteral("(function (batch) {"
-                                         "  const component = Qt.createComponent('qrc:/AcquisitionForm.qml');"
-                                         "  if (component.status !== Component.Ready) {"
-                                         "    console.warn(component.errorString()); return null }"
-                                         "  const properties = batch ? {isBatch: 'true'} : {};"
-                                         "  const form = component.createObject(quillonWindow, properties);"
-                                         "  form.getAcquisition().investigator = 'Ada Byron';"
-                                         "  form.open();"
-                                         "  return form"
-                                         "})(%1)")
-                              .arg(batch ? "true" : "false"));
+    return openWith(QStringLiteral("(function (batch) {"
+                                   "  const component = Qt.createComponent('qrc:/AcquisitionForm.qml');"
+                                   "  if (component.status !== Component.Ready) {"
+                                   "    console.warn(component.errorString()); return null }"
+                                   "  const properties = batch ? {isBatch: 'true'} : {};"
+                                   "  const form = component.createObject(quillonWindow, properties);"
+                                   "  form.getAcquisition().investigator = 'Ada Byron';"
+                                   "  form.open();"
+                                   "  return form"
+                                   "})(%1)")
+                        .arg(batch ? "true" : "false"));
+}
+
+bool AcquisitionFormDriver::openDeviceForm(bool screen)
+{
+    return openWith(QStringLiteral("(function (screen) {"
+                                   "  if (!screen) controller.deviceManager.getDevices();"
+                                   "  const component = Qt.createComponent('qrc:/MobileAcquisitionForm.qml');"
+                                   "  if (component.status !== Component.Ready) {"
+                                   "    console.warn(component.errorString()); return null }"
+                                   "  const form = component.createObject(quillonWindow,"
+                                   "                                      screen ? {screenCaptureMode: true} : {});"
+                                   "  form.getAcquisition().investigator = 'Ada Byron';"
+                                   "  form.onOk.connect(function () {"
+                                   "    controller.status = 'Taking Acquisition';"
+                                   "    quillonWindow.openSpinner();"
+                                   "    if (screen) controller.startScreenAcquisition(form.getAcquisition());"
+                                   "    else controller.startBrowser(form.getAcquisition());"
+                                   "  });"
+                                   "  form.closed.connect(function () { form.destroy() });"
+                                   "  form.open();"
+                                   "  return form"
+                                   "})(%1)")
+                        .arg(screen ? "true" : "false"));
+}
+
+bool AcquisitionFormDriver::openWith(const QString &script)
+{
+    QQmlExpression opener(qmlContext(m_window), m_window, script);
     m_form = opener.evaluate().value<QObject *>();
     if (opener.hasError() || !m_form)
         return false;
@@ -152,10 +182,19 @@ void AcquisitionFormDriver::type(const QString &text) const
 
 QList<QQuickItem *> AcquisitionFormDriver::listRows() const
 {
+    return listRows(QStringLiteral("formListOption"));
+}
+
+QList<QQuickItem *> AcquisitionFormDriver::listRows(const QString &namePrefix) const
+{
     QList<QQuickItem *> rows;
-    for (QQuickItem *row : findQuickItems(m_window->contentItem(), QStringLiteral("formListOption")))
-        if (row->isVisible())
-            rows.append(row);
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (item->objectName().startsWith(namePrefix) && item->isVisible())
+            rows.append(item);
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    collect(m_window->contentItem());
     std::sort(rows.begin(), rows.end(), [](QQuickItem *left, QQuickItem *right) {
         return left->property("rowIndex").toInt() < right->property("rowIndex").toInt();
     });

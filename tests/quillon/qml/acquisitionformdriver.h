@@ -15,10 +15,15 @@ class AcquisitionFormDriver
 {
 public:
     explicit AcquisitionFormDriver(QQuickWindow *window);
+    // Closes the form first, so that its closed handlers see it whole.
     ~AcquisitionFormDriver();
 
     // Creates and opens the form; false when it did not open.
     bool open(bool batch = false);
+    // The mobile or screen form, as the page's commands open it: the mobile
+    // one after a device refresh, onOk wired to the controller's start call
+    // behind the spinner, the form destroyed once closed.
+    bool openDeviceForm(bool screen);
     QObject *form() const { return m_form; }
     QObject *acquisition() const;
     bool isOpen() const;
@@ -37,8 +42,10 @@ public:
     bool reveal(QQuickItem *target) const;
     // Keys for each character of the text, to the item holding the focus.
     void type(const QString &text) const;
-    // The rows of the combo box's open list, in order.
+    // The rows of the combo box's open list, in order: those named
+    // "formListOption", or whose names begin with the prefix given.
     QList<QQuickItem *> listRows() const;
+    QList<QQuickItem *> listRows(const QString &namePrefix) const;
     // Opens the combo box's list and clicks the row at index.
     bool pick(const QString &combo, int index) const;
     // The text of that list row as shown.
@@ -50,6 +57,9 @@ public:
     bool grab(const QString &name) const;
 
 private:
+    // Evaluates the opener on the main window and waits for its form to open.
+    bool openWith(const QString &opener);
+
     QQuickWindow *m_window;
     QPointer<QObject> m_form;
 };
