@@ -281,6 +281,12 @@ Popup {
                         enabled: !form.screenStartPending
                         model: [qsTr("Entire screen"), qsTr("Screen region"), qsTr("Application window")]
                         currentIndex: 0
+                        contentItem: QuillonUi.FormComboText { box: captureMode }
+                        delegate: QuillonUi.FormListOption {
+                            box: captureMode
+                            rowIndex: index
+                            optionText: modelData
+                        }
                         onActivated: form.refreshCaptureSources()
                     }
                     QuillonUi.QuillonButton {
@@ -327,7 +333,7 @@ Popup {
                             toolTipWhenHighlighted: true
                             toolTipName: "screenCaptureSourceOptionToolTip" + index
                         }
-                        onActivated: form.captureRegion = Qt.rect(0, 0, 0, 0)
+                        onCurrentIndexChanged: form.captureRegion = Qt.rect(0, 0, 0, 0)
 
                         HoverHandler {
                             id: sourceHover

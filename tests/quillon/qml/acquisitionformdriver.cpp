@@ -201,18 +201,18 @@ QList<QQuickItem *> AcquisitionFormDriver::listRows(const QString &namePrefix) c
     return rows;
 }
 
-bool AcquisitionFormDriver::pick(const QString &combo, int index) const
+bool AcquisitionFormDriver::pick(const QString &combo, int index, const QString &rowPrefix) const
 {
     QQuickItem *box = item(combo);
     // A list still closing from the last pick would take the click as its own,
     // and rows the last pick showed or hid move the box once laid out.
-    if (!QTest::qWaitFor([&] { return listRows().isEmpty(); })
+    if (!QTest::qWaitFor([&] { return listRows(rowPrefix).isEmpty(); })
         || !QQuickTest::qWaitForPolish(m_window) || !click(box))
         return false;
     // The rows exist once the list has opened.
-    if (!QTest::qWaitFor([&] { return listRows().size() > index; }))
+    if (!QTest::qWaitFor([&] { return listRows(rowPrefix).size() > index; }))
         return false;
-    return click(listRows().at(index));
+    return click(listRows(rowPrefix).at(index));
 }
 
 QString AcquisitionFormDriver::rowText(QQuickItem *row)

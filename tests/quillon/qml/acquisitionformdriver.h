@@ -46,8 +46,10 @@ public:
     // "formListOption", or whose names begin with the prefix given.
     QList<QQuickItem *> listRows() const;
     QList<QQuickItem *> listRows(const QString &namePrefix) const;
-    // Opens the combo box's list and clicks the row at index.
-    bool pick(const QString &combo, int index) const;
+    // Opens the combo box's list and clicks the row at index, its rows
+    // named as listRows() takes them.
+    bool pick(const QString &combo, int index,
+              const QString &rowPrefix = QStringLiteral("formListOption")) const;
     // The text of that list row as shown.
     static QString rowText(QQuickItem *row);
 
