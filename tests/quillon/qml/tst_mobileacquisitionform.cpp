@@ -176,6 +176,11 @@ void TestMobileAcquisitionForm::emptyUntilAdbAnswers()
     QVERIFY(m_form->openDeviceForm(false));
     QSignalSpy ok(m_form->form(), SIGNAL(onOk()));
     QCOMPARE(combo()->property("count").toInt(), 0);
+    // 900 wide where the window leaves room, 420 high, centred.
+    QObject *form = m_form->form();
+    QCOMPARE(form->property("width").toReal(), qMin(900.0, window()->width() - 128.0));
+    QCOMPARE(form->property("height").toReal(), 420.0);
+    QCOMPARE(form->property("y").toReal(), qreal(qRound((window()->height() - 420) / 2.0)));
     QCOMPARE(m_form->item("screenInvestigatorField")->property("text").toString(),
              QString("Ada Byron"));
     QVERIFY(!m_form->item("screenInvestigatorField")->isEnabled());

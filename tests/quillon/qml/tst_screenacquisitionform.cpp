@@ -74,9 +74,11 @@ private slots:
     void modes();
     void regionCleared_data();
     void regionCleared();
+    void abandonedRegionKept();
     void windowTitlesArePlain();
     void minimisedWindowChosen();
     void closedWindowRefused();
+    void fieldsWriteAcquisition();
     void pendingUntilOutcome();
     void startedCloses();
 
@@ -96,8 +98,10 @@ private:
         return m_form->pick("screenCaptureSource", index, SourceOption);
     }
     bool pickMode(int mode) const { return m_form->pick("screenCaptureMode", mode); }
-    // Opens the selector with the region button and drags from the screen's
-    // point to the other one with the X pointer; the selector is gone after.
+    // Opens the selector with the region button; false when it did not show.
+    bool openSelector();
+    // Opens the selector and drags from the screen's point to the other one
+    // with the X pointer; the selector is gone after.
     bool drawRegion(const QPoint &from, const QPoint &to);
     // The message popup's title and text once it has opened, grabbed under
     // the name given, then closed.
@@ -115,6 +119,7 @@ private:
     QString m_previousFolder;
     std::unique_ptr<CaseManagerHarness> m_harness;
     std::unique_ptr<AcquisitionFormDriver> m_form;
+    QPointer<QQuickWindow> m_selector;
 };
 
 void TestScreenAcquisitionForm::initTestCase()
@@ -182,26 +187,29 @@ int TestScreenAcquisitionForm::rowOf(const QString &text) const
     return -1;
 }
 
-bool TestScreenAcquisitionForm::drawRegion(const QPoint &from, const QPoint &to)
+bool TestScreenAcquisitionForm::openSelector()
 {
     const QList<QWindow *> before = QGuiApplication::topLevelWindows();
     if (!m_form->click(item("screenSelectRegionButton")))
         return false;
-    QQuickWindow *selector = nullptr;
     const auto shown = [&] {
         for (QWindow *candidate : QGuiApplication::topLevelWindows())
             if (!before.contains(candidate) && candidate->isExposed())
-                selector = qobject_cast<QQuickWindow *>(candidate);
-        return selector != nullptr;
+                m_selector = qobject_cast<QQuickWindow *>(candidate);
+        return !m_selector.isNull();
     };
-    if (!QTest::qWaitFor(shown, 10000))
+    return QTest::qWaitFor(shown, 10000);
+}
+
+bool TestScreenAcquisitionForm::drawRegion(const QPoint &from, const QPoint &to)
+{
+    if (!openSelector())
         return false;
-    const QPointer<QQuickWindow> open = selector;
-    const QPoint origin = selector->geometry().topLeft();
+    const QPoint origin = m_selector->geometry().topLeft();
     DesktopDriver pointer(m_server->displayName());
     if (!pointer.drag(origin + from, origin + to))
         return false;
-    return QTest::qWaitFor([&] { return !open; }, 10000);
+    return QTest::qWaitFor([&] { return m_selector.isNull(); }, 10000);
 }
 
 QString TestScreenAcquisitionForm::takeMessage(const QString &grabName)
@@ -254,6 +262,12 @@ void TestScreenAcquisitionForm::modes()
     QFETCH(QString, tip);
     QVERIFY(openForm());
     QCOMPARE(acquisition()->property("type").toInt(), 3);
+    // 900 wide where the window leaves room, 470 high, centred.
+    QObject *form = m_form->form();
+    QCOMPARE(form->property("width").toReal(), qMin(900.0, window()->width() - 32.0));
+    QCOMPARE(form->property("height").toReal(), 470.0);
+    QCOMPARE(form->property("x").toReal(),
+             qreal(qRound((window()->width() - form->property("width").toReal()) / 2)));
     QVERIFY(!item("screenVideoCheckBox")->isEnabled());
     QVERIFY(item("screenVideoCheckBox")->property("checked").toBool());
     QVERIFY(!item("mobileInstructions")->isVisible());
@@ -278,6 +292,15 @@ void TestScreenAcquisitionForm::modes()
         QCOMPARE(toolTip->property("text").toString(), tip);
     }
     QVERIFY(m_form->grab(QStringLiteral("screen-form-mode-%1").arg(mode)));
+    // A refresh lists anew and chooses as the first listing did.
+    if (mode == 2) {
+        QVERIFY(pickSource(1));
+        QTRY_COMPARE(sourceIndex(), 1);
+        QVERIFY(startEnabled());
+    }
+    QVERIFY(m_form->click(item("screenCaptureRefresh")));
+    QTRY_COMPARE(sourceIndex(), selected);
+    QCOMPARE(startEnabled(), tip.isEmpty());
 }
 
 void TestScreenAcquisitionForm::regionCleared_data()
@@ -328,6 +351,25 @@ void TestScreenAcquisitionForm::regionCleared()
     QCOMPARE(item("screenSelectRegionButton")->property("text").toString(),
              QString("Select region"));
     QVERIFY(!startEnabled());
+}
+
+// Escape in the selector abandons the new region; the last one stays.
+void TestScreenAcquisitionForm::abandonedRegionKept()
+{
+    QVERIFY(openForm());
+    QVERIFY(pickMode(1));
+    QTRY_COMPARE(sourceIndex(), 0);
+    QVERIFY(drawRegion(QPoint(40, 30), QPoint(240, 190)));
+    const QRectF region = m_form->form()->property("captureRegion").toRectF();
+    QCOMPARE(region, QRectF(40, 30, 200, 160));
+    QVERIFY(openSelector());
+    DesktopDriver keyboard(m_server->displayName());
+    QVERIFY2(keyboard.keys({"Escape"}), qPrintable(keyboard.error()));
+    QTRY_VERIFY(!m_selector);
+    QCOMPARE(m_form->form()->property("captureRegion").toRectF(), region);
+    QCOMPARE(item("screenSelectRegionButton")->property("text").toString(),
+             QString("Change region"));
+    QVERIFY(startEnabled());
 }
 
 // Titles are other programs' texts: markup shows as typed in the list, the
@@ -434,6 +476,37 @@ void TestScreenAcquisitionForm::closedWindowRefused()
     QVERIFY(!m_form->form()->property("screenStartPending").toBool());
     QCOMPARE(sourceIndex(), row);
     QCOMPARE(acquisition()->property("screenCaptureEnvironment"), QVariant());
+}
+
+// Each field and switch writes its acquisition property at once; a text
+// typed and then cleared leaves the empty text.
+void TestScreenAcquisitionForm::fieldsWriteAcquisition()
+{
+    QVERIFY(openForm());
+    QObject *written = acquisition();
+    QCOMPARE(written->property("doOnlineReports").toBool(), false);
+    QCOMPARE(written->property("doRealtimeEvidenceTimestamp").toBool(), true);
+    QVERIFY(m_form->click(item("screenOnlineReportsCheckBox")));
+    QVERIFY(m_form->click(item("screenTimestampCheckBox")));
+    QCOMPARE(written->property("doOnlineReports").toBool(), true);
+    QCOMPARE(written->property("doRealtimeEvidenceTimestamp").toBool(), false);
+    // The video switch cannot be changed here.
+    QVERIFY(m_form->click(item("screenVideoCheckBox")));
+    QCOMPARE(written->property("doVideoRecording").toBool(), true);
+    for (const char *field : {"screenNameField", "screenDescriptionField"}) {
+        QVERIFY(m_form->click(item(field)));
+        m_form->type("Typed");
+    }
+    QCOMPARE(written->property("name").toString(), QString("Typed"));
+    QCOMPARE(written->property("comment").toString(), QString("Typed"));
+    QVERIFY(m_form->grab("screen-form-fields"));
+    for (const char *field : {"screenNameField", "screenDescriptionField"}) {
+        QVERIFY(m_form->click(item(field)));
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window(), Qt::Key_Backspace);
+    }
+    QCOMPARE(written->property("name").toString(), QString());
+    QCOMPARE(written->property("comment").toString(), QString());
 }
 
 // While the start-up runs neither button can be used and nothing closes the
