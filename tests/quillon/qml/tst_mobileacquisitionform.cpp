@@ -9,8 +9,6 @@
 #include "controller/quilloncontroller.h"
 #include "devices/devicemanager.h"
 
-#include "session/acquisition.h"
-
 #include <QApplication>
 #include <QQuickItem>
 #include <QQuickWindow>

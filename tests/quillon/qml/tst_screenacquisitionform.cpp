@@ -9,7 +9,6 @@
 #include "screenstartupprobe.h"
 
 #include "controller/quilloncontroller.h"
-#include "screencapture/capturewindowcommands.h"
 #include "screencapture/x11desktop.h"
 
 #include "session/acquisition.h"
