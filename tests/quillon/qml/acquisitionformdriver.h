@@ -17,13 +17,19 @@ class AcquisitionFormDriver
 public:
     explicit AcquisitionFormDriver(
         QQuickWindow *window, const QString &document = QStringLiteral("qrc:/AcquisitionForm.qml"));
+    // Closes the form first, so that its closed handlers see it whole.
     ~AcquisitionFormDriver();
 
     // Creates and opens the form; false when it did not open.
     bool open(bool batch = false);
+    // The mobile or screen form, as the page's commands open it: the mobile
+    // one after a device refresh, the form destroyed once closed, and onOk
+    // answered with the controller's start call.
+    bool openDeviceForm(bool screen);
     // Answers the form's onOk as the case manager page does: the spinner with
-    // "Taking Acquisition", then controller.startBrowser with the acquisition.
-    bool startsBrowserOnOk() const;
+    // "Taking Acquisition", then the controller's start call (startBrowser,
+    // startScreenAcquisition) with the acquisition.
+    bool startsOnOk(const QString &start = QStringLiteral("startBrowser")) const;
     QObject *form() const { return m_form; }
     QObject *acquisition() const;
     bool isOpen() const;
@@ -42,10 +48,14 @@ public:
     bool reveal(QQuickItem *target) const;
     // Keys for each character of the text, to the item holding the focus.
     void type(const QString &text) const;
-    // The rows of the combo box's open list, in order.
+    // The rows of the combo box's open list, in order: those named
+    // "formListOption", or whose names begin with the prefix given.
     QList<QQuickItem *> listRows() const;
-    // Opens the combo box's list and clicks the row at index.
-    bool pick(const QString &combo, int index) const;
+    QList<QQuickItem *> listRows(const QString &namePrefix) const;
+    // Opens the combo box's list and clicks the row at index, its rows
+    // named as listRows() takes them.
+    bool pick(const QString &combo, int index,
+              const QString &rowPrefix = QStringLiteral("formListOption")) const;
     // The text of that list row as shown.
     static QString rowText(QQuickItem *row);
 
@@ -55,6 +65,10 @@ public:
     bool grab(const QString &name) const;
 
 private:
+    // Creates document on the main window with the creation properties (an
+    // object literal), runs wiring on it as form, opens it and waits.
+    bool openWith(const QString &document, const QString &properties, const QString &wiring);
+
     QQuickWindow *m_window;
     QString m_document;
     QPointer<QObject> m_form;

@@ -519,7 +519,7 @@ void TestMailAcquisitionForm::lateServerKeepsWindowLive()
 // in the acquisition handed over.
 void TestMailAcquisitionForm::startHandsOverAccount()
 {
-    QVERIFY(m_form->startsBrowserOnOk());
+    QVERIFY(m_form->startsOnOk());
     QVERIFY(enter("acquisitionFormName", Markup));
     QVERIFY(m_form->click(item("acquisitionFormDescription")));
     m_form->type("<u>inbox</u>");
@@ -570,7 +570,7 @@ void TestMailAcquisitionForm::startLaunchesBrowserWithAccount()
 {
     controller()->caseChanged(0);
     QVERIFY(controller()->selectedCase());
-    QVERIFY(m_form->startsBrowserOnOk());
+    QVERIFY(m_form->startsOnOk());
     QVERIFY(fillAccount(true));
     QVERIFY(check());
     QTRY_VERIFY(startEnabled());
