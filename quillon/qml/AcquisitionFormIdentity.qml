@@ -18,6 +18,10 @@ ColumnLayout {
     property int rowHeight: 36
     property int descriptionRowHeight: 79
     property int descriptionHeight: 75
+    // The fields' object names are namePrefix, the field, nameSuffix: each
+    // form keeps the names its opener and tests look for.
+    property string namePrefix: "acquisitionForm"
+    property string nameSuffix: ""
 
     component FieldRow: RowLayout {
         Layout.preferredHeight: identity.rowHeight
@@ -35,7 +39,7 @@ ColumnLayout {
     FieldRow {
         RowLabel { text: identity.idLabel }
         RowField {
-            objectName: "acquisitionFormUid"
+            objectName: identity.namePrefix + "Uid" + identity.nameSuffix
             enabled: false
             placeholderText: identity.idPlaceholder
             text: identity.acquisition ? identity.acquisition.uid : ""
@@ -45,7 +49,7 @@ ColumnLayout {
     FieldRow {
         RowLabel { text: qsTr("Investigator") }
         RowField {
-            objectName: "acquisitionFormInvestigator"
+            objectName: identity.namePrefix + "Investigator" + identity.nameSuffix
             enabled: false
             placeholderText: qsTr("type in Investigator")
             text: identity.acquisition ? identity.acquisition.investigator : ""
@@ -55,7 +59,7 @@ ColumnLayout {
     FieldRow {
         RowLabel { text: qsTr("Acquisition Name") }
         RowField {
-            objectName: "acquisitionFormName"
+            objectName: identity.namePrefix + "Name" + identity.nameSuffix
             placeholderText: qsTr("type in Acquisition Name")
             text: identity.acquisition ? identity.acquisition.name : ""
             onTextChanged: if (identity.acquisition) identity.acquisition.name = text
@@ -70,7 +74,7 @@ ColumnLayout {
             verticalAlignment: Text.AlignTop
         }
         QuillonUi.TextArea {
-            objectName: "acquisitionFormDescription"
+            objectName: identity.namePrefix + "Description" + identity.nameSuffix
             Layout.preferredWidth: identity.fieldWidth
             Layout.preferredHeight: identity.descriptionHeight
             Layout.alignment: Qt.AlignTop

@@ -2,18 +2,26 @@ import QtQuick
 import QtQuick.Layouts
 import "." as QuillonUi
 
-// The "Acquisition options:" box of the mobile and mail forms: video
+// The "Acquisition options:" box of the mobile, screen and mail forms: video
 // recording, online evidence reports and realtime evidence timestamps, each
-// written to the acquisition as it is ticked. The texts are the mobile form's.
+// written to the acquisition as it is ticked. The texts are translated as the
+// mobile form's.
+// Items declared in the box go under the switches.
 QuillonUi.AcquisitionOptionsFrame {
     id: box
 
     property var acquisition: null
     property int optionRowHeight: 26
+    // Video recording taken once and not to be changed (the screen form
+    // records by its nature).
+    property bool videoRecordingFixed: false
+    default property alias extras: options.data
 
     objectName: "captureOptionsBox"
 
     ColumnLayout {
+        id: options
+
         width: parent.width
         spacing: 5
 
@@ -22,6 +30,8 @@ QuillonUi.AcquisitionOptionsFrame {
             Layout.preferredHeight: box.optionRowHeight
             acquisition: box.acquisition
             field: "doVideoRecording"
+            bound: !box.videoRecordingFixed
+            switchEnabled: !box.videoRecordingFixed
             text: qsTranslate("MobileAcquisitionForm", "Video Recording")
         }
         QuillonUi.AcquisitionOption {

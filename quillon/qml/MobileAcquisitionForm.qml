@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Quillon.Acquisition 1.0
 import "." as QuillonUi
@@ -10,7 +9,7 @@ import "." as QuillonUi
 // the opener hands getAcquisition() to the controller. The mobile form then
 // closes; the screen form waits for the controller's start-up outcome, so
 // that a refusal can be shown and the choice made again.
-Popup {
+QuillonUi.AcquisitionPopup {
     id: form
 
     property bool screenCaptureMode: false
@@ -24,8 +23,6 @@ Popup {
     readonly property bool sourceSelected: deviceCombo.currentIndex >= 0
                                            && deviceCombo.currentIndex < deviceCombo.count
     readonly property var deviceManager: controller ? controller.deviceManager : null
-
-    signal onOk()
 
     component FieldLabel: QuillonUi.FormFieldLabel {
         labelWidth: form.labelWidth
@@ -120,25 +117,6 @@ Popup {
     objectName: screenCaptureMode ? "screenAcquisitionForm" : "mobileAcquisitionForm"
     width: parent ? Math.min(900, parent.width - (screenCaptureMode ? 32 : 128)) : 900
     height: screenCaptureMode ? 470 : 420
-    x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.round((parent.height - height) / 2) : 0
-    parent: Overlay.overlay
-    modal: true
-    dim: false
-    focus: true
-    closePolicy: Popup.NoAutoClose
-    padding: 0
-    visible: false
-    palette.windowText: "#EAF2FF"
-    palette.text: "#EAF2FF"
-    palette.buttonText: "#EAF2FF"
-
-    background: Rectangle {
-        radius: 14
-        color: "#10233C"
-        border.width: 1
-        border.color: "#42699A"
-    }
 
     Acquisition {
         id: acquisition
@@ -175,9 +153,6 @@ Popup {
         spacing: 4
 
         QuillonUi.QuillonText {
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            Layout.topMargin: 24
             Layout.bottomMargin: 8
             text: form.screenCaptureMode ? qsTr("NEW SCREEN ACQUISITION")
                                          : qsTr("NEW ANDROID MOBILE LIVE ACQUISITION (BETA)")
@@ -187,8 +162,6 @@ Popup {
         }
 
         RowLayout {
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.alignment: Qt.AlignTop
@@ -200,66 +173,18 @@ Popup {
                 Layout.maximumWidth: form.labelWidth + form.fieldWidth + 52
                 spacing: 4
 
-                RowLayout {
-                    Layout.preferredHeight: form.fieldHeight + 4
-                    spacing: 0
-                    FieldLabel { text: qsTr("Acquisiton ID") }
-                    QuillonUi.QuillonTextField {
-                        objectName: "screenUidField"
-                        Layout.preferredWidth: form.fieldWidth
-                        Layout.preferredHeight: form.fieldHeight
-                        enabled: false
-                        placeholderText: qsTr("type in Acquisiton ID")
-                        text: acquisition.uid
-                    }
-                }
-
-                RowLayout {
-                    Layout.preferredHeight: form.fieldHeight + 4
-                    spacing: 0
-                    FieldLabel { text: qsTr("Investigator") }
-                    QuillonUi.QuillonTextField {
-                        objectName: "screenInvestigatorField"
-                        Layout.preferredWidth: form.fieldWidth
-                        Layout.preferredHeight: form.fieldHeight
-                        enabled: false
-                        placeholderText: qsTr("type in Investigator")
-                        text: acquisition.investigator
-                    }
-                }
-
-                RowLayout {
-                    Layout.preferredHeight: form.fieldHeight + 4
-                    spacing: 0
-                    FieldLabel { text: qsTr("Acquisition Name") }
-                    QuillonUi.QuillonTextField {
-                        objectName: "screenNameField"
-                        Layout.preferredWidth: form.fieldWidth
-                        Layout.preferredHeight: form.fieldHeight
-                        placeholderText: qsTr("type in Acquisition Name")
-                        text: acquisition.name
-                        onTextChanged: acquisition.name = text
-                    }
-                }
-
-                RowLayout {
-                    Layout.preferredHeight: 79
-                    spacing: 0
-                    FieldLabel {
-                        text: qsTr("Description")
-                        topPadding: 8
-                        verticalAlignment: Text.AlignTop
-                    }
-                    QuillonUi.TextArea {
-                        objectName: "screenDescriptionField"
-                        Layout.preferredWidth: form.fieldWidth
-                        Layout.preferredHeight: 75
-                        Layout.alignment: Qt.AlignTop
-                        wrapMode: TextEdit.Wrap
-                        placeholderText: qsTr("type in Comment")
-                        text: acquisition.comment
-                        onTextChanged: acquisition.comment = text
-                    }
+                QuillonUi.AcquisitionFormIdentity {
+                    Layout.fillWidth: true
+                    spacing: 4
+                    acquisition: acquisition
+                    idLabel: qsTr("Acquisiton ID")
+                    idPlaceholder: qsTr("type in Acquisiton ID")
+                    namePrefix: "screen"
+                    nameSuffix: "Field"
+                    labelWidth: form.labelWidth
+                    fieldWidth: form.fieldWidth
+                    fieldHeight: form.fieldHeight
+                    rowHeight: form.fieldHeight + 4
                 }
 
                 RowLayout {
@@ -363,52 +288,23 @@ Popup {
                 }
             }
 
-            QuillonUi.OptionsGroupBox {
-                objectName: "screenOptionsBox"
-                title: qsTr("Acquisition options:")
+            QuillonUi.CaptureOptionsBox {
+                Layout.preferredWidth: 300
+                Layout.minimumWidth: 300
+                Layout.maximumWidth: 300
+                acquisition: acquisition
+                videoRecordingFixed: form.screenCaptureMode
 
-                ColumnLayout {
-                    width: parent.width
-                    spacing: 5
-
-                    QuillonUi.AcquisitionOption {
-                        objectName: "screenVideoCheck"
-                        Layout.preferredHeight: 26
-                        acquisition: acquisition
-                        field: "doVideoRecording"
-                        bound: !form.screenCaptureMode
-                        switchEnabled: !form.screenCaptureMode
-                        text: qsTr("Video Recording")
-                    }
-                    QuillonUi.AcquisitionOption {
-                        objectName: "screenOnlineReportsCheck"
-                        Layout.preferredHeight: 26
-                        acquisition: acquisition
-                        field: "doOnlineReports"
-                        bound: false
-                        text: qsTr("Save each Evidence Report Online")
-                        toolTipDelay: 1000
-                        toolTipText: qsTr("When enabled each Evidence Report generated during the acquisition will be saved online and will be retrievable by anyone having the URL or QRcode that are printed in the report.\nThe Evidence Report includes the Evidence Owner As selected in your online user profile.\nThis option is not revertible since it would break the integrity of the chain of custody and the Fingerprint won\u2019t match anymore.\nOnce the Evidence report is created it can\u2019t be changed anymore without invalidating the integrity of the entire evidence")
-                    }
-                    QuillonUi.AcquisitionOption {
-                        objectName: "screenTimestampCheck"
-                        Layout.preferredHeight: 26
-                        acquisition: acquisition
-                        field: "doRealtimeEvidenceTimestamp"
-                        text: qsTr("Realtime Evidence Timestamp")
-                        toolTipText: qsTr("Controls timestamping of individual evidence items during the acquisition. When disabled, both FreeTSA and blockchain timestamping are skipped for evidence; the acquisition itself is still timestamped when it is finalized.")
-                    }
-                    Text {
-                        objectName: "mobileInstructions"
-                        visible: !form.screenCaptureMode
-                        Layout.fillWidth: true
-                        Layout.topMargin: 4
-                        wrapMode: Text.WordWrap
-                        textFormat: Text.PlainText
-                        font.pixelSize: 11
-                        color: "#D8E5F7"
-                        text: qsTr("Quick Steps to Connect Android to PC via USB:\n1. Enable Developer Mode:\n\u2022 Go to Settings \u2192 About Phone \u2192 Build Number \u2192 Tap 7 times.\n\u2022 Enter password if prompted.\n2. Enable USB Debugging:\n\u2022 Go back to Settings \u2192 System \u2192 Developer Options \u2192 Toggle USB Debugging on.\n3. Connect Phone to PC:\n\u2022 Use a USB cable.\n\u2022 Tap Allow on your phone\u2019s USB debugging prompt.")
-                    }
+                Text {
+                    objectName: "mobileInstructions"
+                    visible: !form.screenCaptureMode
+                    Layout.fillWidth: true
+                    Layout.topMargin: 4
+                    wrapMode: Text.WordWrap
+                    textFormat: Text.PlainText
+                    font.pixelSize: 11
+                    color: "#D8E5F7"
+                    text: qsTr("Quick Steps to Connect Android to PC via USB:\n1. Enable Developer Mode:\n\u2022 Go to Settings \u2192 About Phone \u2192 Build Number \u2192 Tap 7 times.\n\u2022 Enter password if prompted.\n2. Enable USB Debugging:\n\u2022 Go back to Settings \u2192 System \u2192 Developer Options \u2192 Toggle USB Debugging on.\n3. Connect Phone to PC:\n\u2022 Use a USB cable.\n\u2022 Tap Allow on your phone\u2019s USB debugging prompt.")
                 }
             }
 
@@ -419,9 +315,6 @@ Popup {
             Layout.fillWidth: true
             Layout.preferredHeight: 36
             Layout.maximumHeight: 36
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            Layout.bottomMargin: 24
             spacing: 12
 
             Item { Layout.fillWidth: true }

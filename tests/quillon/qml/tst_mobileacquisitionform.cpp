@@ -186,7 +186,7 @@ void TestMobileAcquisitionForm::emptyUntilAdbAnswers()
     QCOMPARE(m_form->item("screenUidField")->property("text"),
              m_form->acquisition()->property("uid"));
     QVERIFY(m_form->item("mobileInstructions")->isVisible());
-    QVERIFY(m_form->item("screenVideoCheckBox")->isEnabled());
+    QVERIFY(m_form->item("videoRecordingOptionBox")->isEnabled());
     QVERIFY(m_form->grab("mobile-form-waiting-for-adb"));
     QVERIFY(m_form->click(m_form->item("startAcquisitionButton")));
     QCOMPARE(takeMessage("mobile-form-select-device"), "ATTENTION / " + SelectDevice);

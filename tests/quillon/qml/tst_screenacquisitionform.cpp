@@ -267,8 +267,8 @@ void TestScreenAcquisitionForm::modes()
     QCOMPARE(form->property("height").toReal(), 470.0);
     QCOMPARE(form->property("x").toReal(),
              qreal(qRound((window()->width() - form->property("width").toReal()) / 2)));
-    QVERIFY(!item("screenVideoCheckBox")->isEnabled());
-    QVERIFY(item("screenVideoCheckBox")->property("checked").toBool());
+    QVERIFY(!item("videoRecordingOptionBox")->isEnabled());
+    QVERIFY(item("videoRecordingOptionBox")->property("checked").toBool());
     QVERIFY(!item("mobileInstructions")->isVisible());
     if (mode != 0)
         QVERIFY(pickMode(mode));
@@ -485,12 +485,12 @@ void TestScreenAcquisitionForm::fieldsWriteAcquisition()
     QObject *written = acquisition();
     QCOMPARE(written->property("doOnlineReports").toBool(), false);
     QCOMPARE(written->property("doRealtimeEvidenceTimestamp").toBool(), true);
-    QVERIFY(m_form->click(item("screenOnlineReportsCheckBox")));
-    QVERIFY(m_form->click(item("screenTimestampCheckBox")));
+    QVERIFY(m_form->click(item("onlineReportsOptionBox")));
+    QVERIFY(m_form->click(item("realtimeTimestampOptionBox")));
     QCOMPARE(written->property("doOnlineReports").toBool(), true);
     QCOMPARE(written->property("doRealtimeEvidenceTimestamp").toBool(), false);
     // The video switch cannot be changed here.
-    QVERIFY(m_form->click(item("screenVideoCheckBox")));
+    QVERIFY(m_form->click(item("videoRecordingOptionBox")));
     QCOMPARE(written->property("doVideoRecording").toBool(), true);
     for (const char *field : {"screenNameField", "screenDescriptionField"}) {
         QVERIFY(m_form->click(item(field)));
