@@ -42,11 +42,14 @@ bool AcquisitionFormDriver::open(bool batch)
 
 bool AcquisitionFormDriver::openDeviceForm(bool screen)
 {
-    const QString refresh = screen ? QString() : QStringLiteral("controller.deviceManager.getDevices();");
+    const QString refresh = screen ? QString()
+                                   : QStringLiteral("controller.deviceManager.getDevices();");
     return openWith(QStringLiteral("qrc:/MobileAcquisitionForm.qml"),
                     screen ? QStringLiteral("{screenCaptureMode: true}") : QStringLiteral("{}"),
-                    refresh + QStringLiteral("form.closed.connect(function () { form.destroy() });"))
-           && startsOnOk(screen ? QStringLiteral("startScreenAcquisition") : QStringLiteral("startBrowser"));
+                    refresh
+                        + QStringLiteral("form.closed.connect(function () { form.destroy() });"))
+           && startsOnOk(screen ? QStringLiteral("startScreenAcquisition")
+                                : QStringLiteral("startBrowser"));
 }
 
 bool AcquisitionFormDriver::openWith(const QString &document, const QString &properties,
@@ -111,6 +114,19 @@ QObject *AcquisitionFormDriver::popup(const QString &name) const
         if (candidate->property("opened").toBool())
             return candidate;
     return nullptr;
+}
+
+QString AcquisitionFormDriver::takeMessage(const QString &grabName) const
+{
+    QObject *message = nullptr;
+    if (!QTest::qWaitFor([&] { return (message = popup("messagePopup")) != nullptr; }))
+        return QString();
+    if (!grabName.isEmpty() && !grab(grabName))
+        return QString();
+    const QString text = message->property("errorTitle").toString() + " / "
+                         + message->property("errorDescription").toString();
+    QMetaObject::invokeMethod(message, "close");
+    return text;
 }
 
 QQuickItem *AcquisitionFormDriver::popupItem(QObject *popup, const QString &name) const

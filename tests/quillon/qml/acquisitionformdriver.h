@@ -38,6 +38,9 @@ public:
     QQuickItem *item(const QString &name) const;
     // The open popup of that object name (a confirmation, the DoH dialog).
     QObject *popup(const QString &name) const;
+    // The main window's message, "title / text", once it has opened (empty
+    // when none opens); grabbed first when a name is given, then closed.
+    QString takeMessage(const QString &grabName = QString()) const;
     QQuickItem *popupItem(QObject *popup, const QString &name) const;
 
     bool click(QQuickItem *target) const;

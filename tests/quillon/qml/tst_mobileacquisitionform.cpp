@@ -95,8 +95,7 @@ private:
     // The form opened, and adb's answer to its refresh taken.
     bool openListed();
     QQuickItem *combo() const { return m_form->item("mobileDeviceCombo"); }
-    // The message popup's title and text once it has opened; empty when none
-    // opens. It is grabbed under the name given, then closed.
+    // The message, as the driver takes it: the form may be gone by then.
     QString takeMessage(const QString &grabName = QString()) const;
 
     std::unique_ptr<AdbServer> m_adb;
@@ -151,16 +150,7 @@ bool TestMobileAcquisitionForm::openListed()
 
 QString TestMobileAcquisitionForm::takeMessage(const QString &grabName) const
 {
-    AcquisitionFormDriver driver(window());
-    QObject *message = nullptr;
-    if (!QTest::qWaitFor([&] { return (message = driver.popup("messagePopup")) != nullptr; }))
-        return QString();
-    if (!grabName.isEmpty() && !driver.grab(grabName))
-        return QString();
-    const QString text = message->property("errorTitle").toString() + " / "
-                         + message->property("errorDescription").toString();
-    QMetaObject::invokeMethod(message, "close");
-    return text;
+    return AcquisitionFormDriver(window()).takeMessage(grabName);
 }
 
 // The page refreshes before it opens the form: until adb answers the list is

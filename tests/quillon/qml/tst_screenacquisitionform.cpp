@@ -6,6 +6,7 @@
 #include "desktopdriver.h"
 #include "desktoptestmain.h"
 #include "quickitemsearch.h"
+#include "screenstartmessages.h"
 #include "screenstartupprobe.h"
 
 #include "controller/quilloncontroller.h"
@@ -28,10 +29,8 @@ namespace {
 
 const QString CaseId = QStringLiteral("C-20240101-100000000UTC");
 const QByteArray MarkupTitle = "<b>Ledger</b> & <i>notes</i> &amp; <font color='red'>x</font>";
-const QString Unavailable =
-    QStringLiteral("The selected window is unavailable. Select another application.");
-const QString NotRecorded = QStringLiteral("The selected application or screen could not be "
-                                           "recorded. Try again or select another source.");
+using ScreenStartMessages::NotRecorded;
+using ScreenStartMessages::Unavailable;
 const QString RegionTip =
     QStringLiteral("Select the screen region to record before starting the acquisition.");
 const QString WindowTip =
@@ -102,9 +101,6 @@ private:
     // Opens the selector and drags from the screen's point to the other one
     // with the X pointer; the selector is gone after.
     bool drawRegion(const QPoint &from, const QPoint &to);
-    // The message popup's title and text once it has opened, grabbed under
-    // the name given, then closed.
-    QString takeMessage(const QString &grabName);
     // The tool tip's state once the pointer rests on the start button.
     QObject *hoverStart() const;
     // The stand-in browser of the pending start, ended as a browser that never
@@ -142,14 +138,7 @@ void TestScreenAcquisitionForm::initTestCase()
     QCOMPARE(controller()->selectedCase()->internalId(), CaseId);
     // Listed once the window manager has taken the windows.
     const X11Desktop desktop;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            const QList<quint64> clients = desktop.clientWindows();
-            const QList<quint64> made = m_windows.windows();
-            return std::all_of(made.cbegin(), made.cend(),
-                               [&](quint64 id) { return clients.contains(id); });
-        }(),
-        20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_windows.allAmong(desktop.clientWindows()), 20000);
     QTRY_VERIFY(X11Desktop().isIconic(m_windows.window("minimised")));
 }
 
@@ -209,18 +198,6 @@ bool TestScreenAcquisitionForm::drawRegion(const QPoint &from, const QPoint &to)
     if (!pointer.drag(origin + from, origin + to))
         return false;
     return QTest::qWaitFor([&] { return m_selector.isNull(); }, 10000);
-}
-
-QString TestScreenAcquisitionForm::takeMessage(const QString &grabName)
-{
-    QObject *message = nullptr;
-    if (!QTest::qWaitFor([&] { return (message = m_form->popup("messagePopup")) != nullptr; })
-        || !m_form->grab(grabName))
-        return QString();
-    const QString text = message->property("errorTitle").toString() + " / "
-                         + message->property("errorDescription").toString();
-    QMetaObject::invokeMethod(message, "close");
-    return text;
 }
 
 QObject *TestScreenAcquisitionForm::hoverStart() const
@@ -437,7 +414,7 @@ void TestScreenAcquisitionForm::minimisedWindowChosen()
     QCOMPARE(qobject_cast<Acquisition *>(acquisition())->metaValues.value("ScreenCaptureWindowTitle"),
              QString("Put away"));
     QVERIFY(endBrowser());
-    QCOMPARE(takeMessage("screen-form-minimised-not-recorded"),
+    QCOMPARE(m_form->takeMessage("screen-form-minimised-not-recorded"),
              "ACQUISITION COULD NOT START / " + NotRecorded);
     QVERIFY(!m_form->form()->property("screenStartPending").toBool());
 }
@@ -469,7 +446,8 @@ void TestScreenAcquisitionForm::closedWindowRefused()
     QTRY_VERIFY(!X11Desktop().clientWindows().contains(doomed));
     QSignalSpy ok(m_form->form(), SIGNAL(onOk()));
     QVERIFY(m_form->click(item("startAcquisitionButton")));
-    QCOMPARE(takeMessage("screen-form-window-closed"), "ACQUISITION COULD NOT START / " + Unavailable);
+    QCOMPARE(m_form->takeMessage("screen-form-window-closed"),
+             "ACQUISITION COULD NOT START / " + Unavailable);
     QCOMPARE(ok.size(), 0);
     QVERIFY(m_form->isOpen());
     QVERIFY(!m_form->form()->property("screenStartPending").toBool());
@@ -538,7 +516,8 @@ void TestScreenAcquisitionForm::pendingUntilOutcome()
     QVERIFY(!m_form->popup("messagePopup"));
 
     QVERIFY(endBrowser());
-    QCOMPARE(takeMessage("screen-form-start-failed"), "ACQUISITION COULD NOT START / " + NotRecorded);
+    QCOMPARE(m_form->takeMessage("screen-form-start-failed"),
+             "ACQUISITION COULD NOT START / " + NotRecorded);
     QVERIFY(m_form->isOpen());
     QVERIFY(formAcquisition);
     QCOMPARE(formAcquisition->parent(), formParent);
