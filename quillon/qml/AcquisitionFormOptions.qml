@@ -8,7 +8,7 @@ import "." as QuillonUi
 // acquisition always holds what the box shows. The route decides which
 // switches may be used (Tor and I2P rule out the automatic tests, I2P the
 // WHOIS lookups).
-GroupBox {
+QuillonUi.FormGroupBox {
     id: box
 
     property var acquisition: null
@@ -38,35 +38,6 @@ GroupBox {
     leftPadding: 12
     rightPadding: 12
     bottomPadding: 12
-
-    background: Rectangle {
-        y: 8
-        width: parent.width
-        height: parent.height - 8
-        radius: 8
-        color: "#071426"
-        border.width: 1
-        border.color: "#315783"
-    }
-
-    label: Rectangle {
-        x: 12
-        y: -6
-        width: titleText.implicitWidth + 12
-        height: 20
-        radius: 4
-        color: "#071426"
-
-        Text {
-            id: titleText
-
-            anchors.centerIn: parent
-            text: box.title
-            font.bold: true
-            font.pointSize: Style.defaultTextPointSize
-            color: "#EAF2FF"
-        }
-    }
 
     component Heading: Text {
         Layout.fillWidth: true
