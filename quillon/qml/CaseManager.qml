@@ -222,6 +222,7 @@ Item {
     component HeaderBar: Rectangle {
         id: headerBar
         property alias title: titleText.text
+        property int titleMargin: 10
         property int buttonMargin: 16
         default property alias buttons: buttonRow.data
         Layout.fillWidth: true
@@ -231,12 +232,16 @@ Item {
         QuillonText {
             id: titleText
             anchors.left: parent.left
-            anchors.leftMargin: 10
+            anchors.leftMargin: headerBar.titleMargin
             anchors.verticalCenter: parent.verticalCenter
             anchors.right: buttonRow.left
             anchors.rightMargin: 4
             color: "#EAF2FF"
             textFormat: Text.PlainText
+            // A details page's seven buttons leave its narrowest pane little
+            // room: the title shrinks before it is cut.
+            fontSizeMode: Text.HorizontalFit
+            minimumPointSize: 7
         }
         RowLayout {
             id: buttonRow
@@ -270,7 +275,8 @@ Item {
         HeaderBar {
             id: header
             objectName: "detailsHeader"
-            buttonMargin: 4
+            titleMargin: 6
+            buttonMargin: 2
             visible: detailsPage.title !== ""
             title: detailsPage.title
             anchors.top: parent.top
@@ -449,8 +455,13 @@ Item {
                                     acqContextMenu.popup(acquisitionTable, x, y)
                             }
                             // The table has selected the row first: a filler
-                            // row leaves nothing to view.
-                            onRowDoubleClicked: caseManagerTab.viewSelectedAcquisition()
+                            // row leaves nothing to view. Opening the review
+                            // waits on the controller's pool with events
+                            // running, which may replace the row's delegate:
+                            // it starts once the delegate's handler is done.
+                            onRowDoubleClicked: {
+                                Qt.callLater(caseManagerTab.viewSelectedAcquisition)
+                            }
                             onSort: column => controller.sort(model, column)
                             onSelectedRowForcedChanged: {
                                 if (!caseManagerTab.hasController || selectedRowForced === -1)

@@ -71,6 +71,8 @@ private slots:
     void deleteWritesAuditPairAndRemovesFolder();
     void evidencePackageSaved();
     void closedCaseDownloadAsksPassword();
+    void verifyAcquisition_data();
+    void verifyAcquisition();
     void webAcquisitionStartsBrowser();
 
 private:
@@ -249,6 +251,23 @@ void TestAcquisitionCommands::commandsFollowSelection()
         QTest::qWait(0);
         QVERIFY(!m_page->popup("evidenceContextMenu"));
     }
+    if (state == "open") {
+        // The two-line tool tip below its button, uncut.
+        QQuickItem *web = m_page->item("newAcqButton");
+        QTest::mouseMove(m_page->window(),
+                         web->mapToScene({web->width() / 2, web->height() / 2}).toPoint());
+        QTRY_VERIFY(web->property("containsMouse").toBool());
+        QObject *tip = nullptr;
+        for (QObject *child : web->findChildren<QObject *>())
+            if (child->inherits("QQuickToolTip"))
+                tip = child;
+        QVERIFY(tip);
+        QTRY_VERIFY(tip->property("opened").toBool());
+        QCOMPARE(tip->property("text").toString(), QString("New Web\nAcquisition"));
+        QVERIFY(m_page->grab("acquisition-toolbar-tooltip"));
+        QTest::mouseMove(m_page->window(), {5, 5});
+        QTRY_VERIFY(!tip->property("opened").toBool());
+    }
     QVERIFY(m_page->grab("acquisition-commands-" + tag));
 }
 
@@ -370,9 +389,45 @@ void TestAcquisitionCommands::closedCaseDownloadAsksPassword()
     QTRY_VERIFY(!m_page->popup("passwordForm"));
 }
 
+void TestAcquisitionCommands::verifyAcquisition_data()
+{
+    QTest::addColumn<QString>("caseId");
+    QTest::addColumn<QString>("uid");
+    QTest::newRow("open case") << OpenCase << WebId;
+    QTest::newRow("closed case") << ClosedCase << SealedId;
+}
+
+// The acquisition alone, at once in an open case, after the case's password
+// in a closed one.
+void TestAcquisitionCommands::verifyAcquisition()
+{
+    QFETCH(QString, caseId);
+    QFETCH(QString, uid);
+    QVERIFY(m_page->select(caseId, uid));
+    QTRY_COMPARE(m_page->detailsPage(), 2);
+    QVERIFY(m_page->click(m_page->item("acquisitionVerifyButton")));
+    QObject *dialog = nullptr;
+    QTRY_VERIFY((dialog = m_page->popup("integrityDialog")));
+    QCOMPARE(m_page->item("integrityTarget")->property("text").toString(), "Acquisition: " + uid);
+    if (caseId == ClosedCase) {
+        QObject *prompt = nullptr;
+        QTRY_VERIFY((prompt = m_page->popup("passwordForm")));
+        QCOMPARE(dialog->property("phase").toString(), QString("password"));
+        QVERIFY(m_page->click(m_page->popupButton(prompt, "OK")));
+    } else {
+        QVERIFY(!m_page->popup("passwordForm"));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->property("phase").toString(), QString("finished"), 30000);
+    const QString tag = QString(QTest::currentDataTag()).replace(' ', '-');
+    QVERIFY(m_page->grab("acquisition-verify-" + tag));
+    QVERIFY(m_page->click(m_page->item("integrityClose")));
+    QTRY_VERIFY(!m_page->popup("integrityDialog"));
+}
+
 QStringList TestAcquisitionCommands::report() const
 {
-    return QString::fromUtf8(readFile(m_program.filePath("report"))).split('\n', Qt::SkipEmptyParts);
+    return QString::fromUtf8(readFile(m_program.filePath("report")))
+        .split('\n', Qt::SkipEmptyParts);
 }
 
 // The web form opens on the investigator's name; START shows the spinner
