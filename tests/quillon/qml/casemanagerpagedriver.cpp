@@ -101,6 +101,12 @@ bool CaseManagerPageDriver::click(QQuickItem *target, Qt::MouseButton button) co
     return true;
 }
 
+bool CaseManagerPageDriver::clickWhenShown(const QString &name) const
+{
+    const auto shown = [&] { return item(name) && item(name)->isVisible(); };
+    return QTest::qWaitFor(shown) && click(item(name));
+}
+
 int CaseManagerPageDriver::detailsPage() const
 {
     return item("detail")->property("currentIndex").toInt();

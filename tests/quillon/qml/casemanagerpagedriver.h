@@ -32,6 +32,9 @@ public:
     bool clickRow(const QString &table, int row, Qt::MouseButton button = Qt::LeftButton) const;
     bool doubleClickRow(const QString &table, int row) const;
     bool click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton) const;
+    // Waits until the item of that name shows (an entry of an opening menu),
+    // then clicks it once; false when it did not show.
+    bool clickWhenShown(const QString &name) const;
     int detailsPage() const;
     // Selects the case, then the acquisition when given, by clicks; false when
     // a row was missing or the controller did not take it.

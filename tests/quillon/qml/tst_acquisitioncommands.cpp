@@ -69,6 +69,7 @@ private slots:
     void mobileCommandRefreshesDevices();
     void doubleClickOpensReview();
     void deleteWritesAuditPairAndRemovesFolder();
+    void evidencePackageSaved_data();
     void evidencePackageSaved();
     void closedCaseDownloadAsksPassword();
     void verifyAcquisition_data();
@@ -346,16 +347,30 @@ void TestAcquisitionCommands::deleteWritesAuditPairAndRemovesFolder()
 
 // The evidence package lands where the dialog says, the digest the export
 // logs being sha256sum's of that file.
+void TestAcquisitionCommands::evidencePackageSaved_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("details button") << false;
+    QTest::newRow("menu") << true;
+}
+
 void TestAcquisitionCommands::evidencePackageSaved()
 {
+    QFETCH(bool, fromMenu);
     QVERIFY(m_page->select(OpenCase, WebId));
-    QVERIFY(m_page->clickRow("evidenceTable", 0));
+    QVERIFY(m_page->clickRow("evidenceTable", 0, fromMenu ? Qt::RightButton : Qt::LeftButton));
     QTRY_COMPARE(m_page->detailsPage(), 3);
-    const QString target = m_work.filePath("saved/evidence.zip");
+    const QString target = m_work.filePath(QString("saved-%1/evidence.zip").arg(fromMenu));
     QVERIFY(QDir().mkpath(QFileInfo(target).path()));
     LogCapture log;
     FileDialogAnswer answer(target);
-    QVERIFY(m_page->click(m_page->item("evidenceDownloadButton")));
+    if (fromMenu) {
+        QTRY_VERIFY(m_page->popup("evidenceContextMenu"));
+        QVERIFY(m_page->grab("evidence-menu"));
+        QVERIFY(m_page->clickWhenShown("evidenceDownloadMenuItem"));
+    } else {
+        QVERIFY(m_page->click(m_page->item("evidenceDownloadButton")));
+    }
     QTRY_VERIFY(answer.answered());
     QCOMPARE(answer.title(), QString("Download"));
     QCOMPARE(answer.proposedName(), controller()->selectedEvidence()->uid() + ".zip");

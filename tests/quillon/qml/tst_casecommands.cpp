@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -75,7 +76,11 @@ private slots:
     void verifyAsksClosedCasePassword();
     void downloadCopiesClosedArchive();
     void openHandsFolderToOpener();
+    void failedCheckOpensNoForm_data();
     void failedCheckOpensNoForm();
+    void menuDismissedBeforeCommand();
+    void closeOpensClosureForm();
+    void importAsksForArchive();
 
 private:
     QuillonController *controller() const { return m_harness->controller(); }
@@ -315,21 +320,84 @@ void TestCaseCommands::openHandsFolderToOpener()
              QDir(folder()->caseFolder(OpenCase)).canonicalPath());
 }
 
+void TestCaseCommands::failedCheckOpensNoForm_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("new case") << "newCaseButton" << "caseForm";
+    QTest::newRow("new web acquisition") << "newAcqButton" << "acquisitionForm";
+}
+
 // Without its data folder the controller says so and no form opens.
 void TestCaseCommands::failedCheckOpensNoForm()
 {
+    QFETCH(QString, button);
+    QFETCH(QString, form);
+    QVERIFY(m_page->select(OpenCase));
     const QString data = m_harness->dataFolder();
     QVERIFY(QDir().rename(data, data + "-away"));
-    QVERIFY(m_page->click(m_page->item("newCaseButton")));
+    const auto restore = qScopeGuard([data] { QDir().rename(data + "-away", data); });
+    QVERIFY(m_page->click(m_page->item(button)));
     QObject *message = nullptr;
     QTRY_VERIFY((message = m_page->popup("messagePopup")));
     QCOMPARE(message->property("errorTitle").toString(), QString("ERROR"));
     QCOMPARE(message->property("errorDescription").toString(),
              QString("Data folder does not exist! Please check settings."));
-    QVERIFY(!m_page->popup("caseForm"));
-    QVERIFY(m_page->grab("case-new-no-data-folder"));
+    QVERIFY(!m_page->popup(form));
+    const QString tag = QString(QTest::currentDataTag()).replace(' ', '-');
+    QVERIFY(m_page->grab("case-no-data-folder-" + tag));
     QMetaObject::invokeMethod(message, "close");
-    QVERIFY(QDir().rename(data + "-away", data));
+}
+
+// An entry closes its menu before its command opens anything.
+void TestCaseCommands::menuDismissedBeforeCommand()
+{
+    QVERIFY(m_page->clickRow("caseModelTable", m_page->caseRow(KeptCase), Qt::RightButton));
+    QTRY_VERIFY(m_page->popup("caseContextMenu"));
+    LogCapture log;
+    QVERIFY(m_page->clickWhenShown("caseDeleteMenuItem"));
+    QTRY_VERIFY(m_page->popup("delete_case_prompt"));
+    QVERIFY(!m_page->popup("caseContextMenu"));
+    QVERIFY(answerDelete("Cancel"));
+    QCOMPARE(results(log.messages(), "delete_case_prompt"), QStringList({"opened", "cancelled"}));
+
+    const int before = m_opener->calls().size();
+    QVERIFY(m_page->clickRow("caseModelTable", m_page->caseRow(KeptCase), Qt::RightButton));
+    QTRY_VERIFY(m_page->popup("caseContextMenu"));
+    QVERIFY(m_page->clickWhenShown("caseOpenMenuItem"));
+    QVERIFY(m_opener->waitForCalls(before + 1));
+    QVERIFY(!m_page->popup("caseContextMenu"));
+}
+
+// Close hands the selected case to the main window's closure form.
+void TestCaseCommands::closeOpensClosureForm()
+{
+    QVERIFY(m_page->select(KeptCase));
+    QVERIFY(clickDetailsButton("caseCloseButton"));
+    QObject *form = nullptr;
+    QTRY_VERIFY((form = m_page->popup("caseClosure")));
+    QVariant made;
+    QVERIFY(QMetaObject::invokeMethod(form, "getCase", Q_RETURN_ARG(QVariant, made)));
+    QCOMPARE(made.value<QObject *>()->property("internalId").toString(), KeptCase);
+    QVERIFY(m_page->grab("case-close-form"));
+    QMetaObject::invokeMethod(form, "close");
+    QTRY_VERIFY(!m_page->popup("caseClosure"));
+    QCOMPARE(controller()->selectedCase()->state(), QString("Open"));
+}
+
+// Import lets the investigator pick an archive; one that is none is refused.
+void TestCaseCommands::importAsksForArchive()
+{
+    const QString archive = m_work.filePath("not-a-case.zip");
+    QVERIFY(putFile(archive, "no archive"));
+    FileDialogAnswer answer(archive);
+    QVERIFY(m_page->click(m_page->item("importCaseButton")));
+    QTRY_VERIFY(answer.answered());
+    QObject *message = nullptr;
+    QTRY_VERIFY((message = m_page->popup("messagePopup")));
+    QCOMPARE(message->property("errorDescription").toString(), QString("Invalid Case Archive"));
+    QVERIFY(m_page->grab("case-import-refused"));
+    QMetaObject::invokeMethod(message, "close");
 }
 
 int main(int argc, char *argv[])
