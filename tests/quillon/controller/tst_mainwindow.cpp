@@ -528,7 +528,7 @@ void TestMainWindow::newCaseFormAddsCase()
 void TestMainWindow::reviewOfferedForSoundAcquisition()
 {
     QuillonController *owner = controller();
-    QQuickItem *review = findQuickItem(window()->contentItem(), "reviewButton");
+    QQuickItem *review = findQuickItem(window()->contentItem(), "acqOpenButton");
     QVERIFY(review);
     owner->caseChanged(-1);
     QTRY_VERIFY(!owner->selectedAcquisition());
