@@ -121,7 +121,11 @@ Popup {
     parent: Overlay.overlay
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 2) : 0
-    width: 1000
+    // 1000 wide unless the Advanced row needs more: with CONTINUE shown, the
+    // check boxes' captions in this system's fonts ask for about 60 pixels
+    // more than the row leaves them.
+    width: Math.max(1000, 2 * padding + firstPanelWidth + formGap + 2 * formInset
+                          + advancedRow.implicitWidth)
     height: editing ? 560 : 490
     padding: 18
     modal: true
@@ -315,6 +319,8 @@ Popup {
                         spacing: form.formGap
 
                         RowLayout {
+                            id: advancedRow
+
                             Layout.fillWidth: true
                             Layout.preferredHeight: form.formRowHeight
                             spacing: 12

@@ -546,6 +546,14 @@ void TestCaseForm::continueOnlyWhenTheCaseCan()
         edited->setBatchUrls(QString());
         return;
     }
+    // The row of check boxes and CONTINUE fits inside its group.
+    QQuickItem *advanced = item("caseContinueBulk")->parentItem()->parentItem();
+    const QRectF group = advanced->mapRectToScene(advanced->boundingRect());
+    for (const char *name : {"caseBatch", "caseDumpImages", "caseDumpVideo", "caseContinueBulk"}) {
+        QQuickItem *shown = item(name);
+        QVERIFY2(group.contains(shown->mapRectToScene(shown->boundingRect())), name);
+    }
+    QVERIFY(m_form->property("width").toInt() <= window()->width());
     QSignalSpy accepted(m_form, SIGNAL(onOk()));
     QSignalSpy continued(m_form, SIGNAL(onContinueBulk()));
     QVERIFY(click("caseInternalName"));
@@ -575,6 +583,14 @@ void TestCaseForm::caseFileOperationHoldsTheForm()
     QTRY_VERIFY(!m_chain->requests().isEmpty());
     QVERIFY(files->busy());
     QVERIFY(open(true));
+    // The row of check boxes and CONTINUE fits inside its group.
+    QQuickItem *advanced = item("caseContinueBulk")->parentItem()->parentItem();
+    const QRectF group = advanced->mapRectToScene(advanced->boundingRect());
+    for (const char *name : {"caseBatch", "caseDumpImages", "caseDumpVideo", "caseContinueBulk"}) {
+        QQuickItem *shown = item(name);
+        QVERIFY2(group.contains(shown->mapRectToScene(shown->boundingRect())), name);
+    }
+    QVERIFY(m_form->property("width").toInt() <= window()->width());
     QSignalSpy accepted(m_form, SIGNAL(onOk()));
     QSignalSpy continued(m_form, SIGNAL(onContinueBulk()));
     QVERIFY(m_form->property("fileOperationBusy").toBool());
