@@ -400,8 +400,9 @@ private:
                                   const QString &destination, const QString &evidenceId);
 
     // Review close and cleanup.
-    // The cleanup is started by the review; its test drives it directly.
+    // The cleanup is started by the review; its tests drive it directly.
     friend class TestControllerReviewCleanup;
+    friend class TestCaseManagerPage;
     // Created on first use, once the browser process exists; it outlives the
     // process member, whose signals it watches.
     ReviewWindowControl *reviewControl() const;

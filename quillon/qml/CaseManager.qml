@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Quillon.Case 1.0
+import "." as QuillonUi
 
 // The investigator's working surface: cases, the acquisitions of the
 // selected case and the evidence of the selected acquisition in three linked
@@ -29,6 +29,19 @@ Item {
         ? qsTr("Verify case and acquisitions") : qsTr("Verify all acquisitions")
     readonly property int mailCount: hasController && controller.selectedAcquisition
                                      ? controller.selectedAcquisition.mails.length : 0
+    // The enabling rules of the commands, shared by menus and buttons.
+    readonly property bool caseOpen: hasController && controller.canCloseCase
+    readonly property bool caseClosed: hasController && !controller.canCloseCase
+    readonly property var selectedAcquisition: hasController ? controller.selectedAcquisition
+                                                             : null
+    readonly property bool canViewAcquisition: !!selectedAcquisition
+                                               && !selectedAcquisition.corrupted
+    readonly property bool canDownloadAcquisition: !!selectedAcquisition
+                                                   && selectedAcquisition.uid !== ""
+    readonly property bool canVerifyAcquisition: canVerifyIntegrity && !!selectedAcquisition
+    readonly property bool canDownloadEvidence: hasController && !!controller.selectedEvidence
+                                                && !!selectedAcquisition
+                                                && !controller.evidenceExportInProgress
 
     // Closed to input while an export, a review clean-up or a verification
     // runs: a selection then would pull the ground from under it.
@@ -38,12 +51,154 @@ Item {
     Layout.fillWidth: true
     Layout.fillHeight: true
 
-    function openCaseForm() {
-        if (controller.check())
-            caseForm.open()
+    function investigatorName() {
+        return session.userName + " " + session.userSurname
     }
 
-    function startReview() {
+    // The acquisition forms' common road: the investigator on the form's
+    // acquisition, and on its OK the spinner before the controller starts it.
+    function openAcquisitionForm(document, properties, start) {
+        const form = quillonWindow.createPopup(document, properties, false)
+        if (!form)
+            return
+        const acquisition = form.getAcquisition()
+        acquisition.investigator = investigatorName()
+        form.onOk.connect(function () {
+            controller.status = qsTr("Taking Acquisition")
+            quillonWindow.openSpinner()
+            start(acquisition)
+        })
+        form.open()
+    }
+
+    // kind: "web", "mobile", "screen" or "mail".
+    function newAcquisition(kind) {
+        if (!controller.check())
+            return
+        if (kind === "mobile")
+            controller.deviceManager.getDevices()
+        if (kind === "screen") {
+            openAcquisitionForm("qrc:/MobileAcquisitionForm.qml",
+                                {screenCaptureMode: true},
+                                function (acquisition) {
+                                    controller.startScreenAcquisition(acquisition)
+                                })
+            return
+        }
+        const documents = {web: "AcquisitionForm", mobile: "MobileAcquisitionForm",
+                           mail: "MailAcquisitionForm"}
+        openAcquisitionForm("qrc:/" + documents[kind] + ".qml", {},
+                            function (acquisition) { controller.startBrowser(acquisition) })
+    }
+
+    // The first acquisition of a new batch case, or the rest of a batch.
+    function openBatchForm(continuation) {
+        openAcquisitionForm("qrc:/AcquisitionForm.qml",
+                            {isBatch: true},
+                            function (acquisition) {
+                                if (continuation)
+                                    controller.continueBatch(acquisition)
+                                else
+                                    controller.startBrowser(acquisition)
+                            })
+    }
+
+    function newCase() {
+        if (!controller.check())
+            return
+        const form = quillonWindow.createPopup("qrc:/CaseForm.qml", {}, false)
+        if (!form)
+            return
+        const made = form.getCase()
+        made.owner = session.userEmail
+        form.onOk.connect(function () {
+            // Even an unticked bulk list goes through, so the queue is emptied.
+            made.batchUrls = controller.setBatch(made.batchUrls)
+            const batch = made.batch
+            controller.addCase(made)
+            if (batch)
+                openBatchForm(false)
+        })
+        form.open()
+    }
+
+    function editCase(openAddFiles) {
+        if (!canOpenCaseForm)
+            return
+        const form = quillonWindow.createPopup("qrc:/CaseForm.qml", {
+            editableCase: controller.selectedCase,
+            fileStore: controller.caseFiles,
+            openAddFilesOnOpen: !!openAddFiles
+        }, true)
+        if (!form)
+            return
+        form.onOk.connect(function () { controller.updateCase() })
+        form.onContinueBulk.connect(function () {
+            controller.setBatch(controller.selectedCase.batchUrls)
+            openBatchForm(true)
+        })
+        form.open()
+    }
+
+    function addCaseFiles() {
+        if (canAddCaseFiles)
+            editCase(true)
+    }
+
+    // A destructive command's question, with the prompt's audit pair:
+    // "opened" now, "cancelled" when it closes unconfirmed.
+    function confirmDeletion(prompt, question, deletion) {
+        controller.auditAction(prompt, "opened")
+        const confirmation = quillonWindow.createPopup("qrc:/Confirmation2.qml", {
+            objectName: prompt,
+            confirmationTitle: qsTr("CONFIRMATION"),
+            okTitle: qsTr("OK"),
+            cancelTitle: qsTr("Cancel"),
+            confirmationText: question
+        }, false)
+        if (!confirmation)
+            return
+        let confirmed = false
+        confirmation.ok.connect(function () {
+            confirmed = true
+            detail.currentIndex = 0
+            deletion()
+        })
+        confirmation.closed.connect(function () {
+            if (!confirmed)
+                controller.auditAction(prompt, "cancelled")
+        })
+        confirmation.open()
+    }
+
+    function deleteCase() {
+        confirmDeletion("delete_case_prompt", qsTr("Do You want to delete selected case?"),
+                        function () {
+                            controller.deleteCase("user")
+                            controller.caseChanged(-1)
+                        })
+    }
+
+    function deleteAcq() {
+        confirmDeletion("delete_acquisition_prompt",
+                        qsTr("Do You want to delete selected acquisition?"),
+                        function () {
+                            controller.deleteAcquistition("user")
+                            controller.acquisitionChanged(-1)
+                        })
+    }
+
+    function verifySelection(wholeCase) {
+        if (!canVerifyIntegrity || (!wholeCase && !selectedAcquisition))
+            return
+        const selected = controller.selectedCase
+        integrityDialog.show(wholeCase, wholeCase ? selected.internalId : selectedAcquisition.uid,
+                             selected.state === "Closed")
+    }
+
+    function viewSelectedAcquisition() {
+        if (!canViewAcquisition)
+            return
         controller.status = qsTr("Preparing Acquisition Review")
         quillonWindow.openReviewSpinner()
         controller.openAcuisition("")
@@ -65,7 +220,10 @@ Item {
     }
 
     component HeaderBar: Rectangle {
+        id: headerBar
         property alias title: titleText.text
+        property int titleMargin: 10
+        property int buttonMargin: 16
         default property alias buttons: buttonRow.data
         Layout.fillWidth: true
         implicitHeight: 40
@@ -74,16 +232,21 @@ Item {
         QuillonText {
             id: titleText
             anchors.left: parent.left
-            anchors.leftMargin: 10
+            anchors.leftMargin: headerBar.titleMargin
             anchors.verticalCenter: parent.verticalCenter
             anchors.right: buttonRow.left
+            anchors.rightMargin: 4
             color: "#EAF2FF"
             textFormat: Text.PlainText
+            // A details page's seven buttons leave its narrowest pane little
+            // room: the title shrinks before it is cut.
+            fontSizeMode: Text.HorizontalFit
+            minimumPointSize: 7
         }
         RowLayout {
             id: buttonRow
             anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.rightMargin: headerBar.buttonMargin
             anchors.verticalCenter: parent.verticalCenter
             spacing: 10
         }
@@ -103,13 +266,17 @@ Item {
         id: detailsPage
         property string title
         default property alias pane: paneHolder.data
+        property alias buttons: header.buttons
         property real paneTopMargin: 52
         color: "#10233C"
         radius: 8
         border.width: 1
         border.color: "#315783"
         HeaderBar {
+            id: header
             objectName: "detailsHeader"
+            titleMargin: 6
+            buttonMargin: 2
             visible: detailsPage.title !== ""
             title: detailsPage.title
             anchors.top: parent.top
@@ -189,18 +356,19 @@ Item {
                     HeaderBar {
                         objectName: "casesHeader"
                         title: qsTr("CASES LIST")
-                        QuillonButton {
-                            objectName: "newCaseButton"
-                            text: qsTr("New Case")
-                            primary: true
-                            Layout.preferredWidth: 120
-                            Layout.preferredHeight: 36
-                            onClicked: caseManagerTab.openCaseForm()
+                        CaseToolbar {
+                            onNewCase: caseManagerTab.newCase()
+                            onImportCase: quillonWindow.doImport("")
                         }
                     }
                     TableBox {
                         id: caseContainer
                         objectName: "caseContainer"
+                        CaseContextMenu {
+                            id: caseContextMenu
+                            objectName: "caseContextMenu"
+                            page: caseManagerTab
+                        }
                         Table {
                             id: caseModelTable
                             objectName: "caseModelTable"
@@ -223,6 +391,10 @@ Item {
                             }
 
                             onSelectionChanged: selChange()
+                            onContext: (x, y) => {
+                                if (caseManagerTab.hasController && controller.selectedCase)
+                                    caseContextMenu.popup(caseModelTable, x, y)
+                            }
                             onSort: column => controller.sort(model, column)
                             onSelectedRowForcedChanged: {
                                 if (!caseManagerTab.hasController || selectedRowForced === -1)
@@ -243,21 +415,19 @@ Item {
                     HeaderBar {
                         objectName: "acquisitionsHeader"
                         title: qsTr("ACQUISITIONS CONTAINED IN THE SELECTED CASE")
-                        QuillonButton {
-                            objectName: "reviewButton"
-                            text: qsTr("Review")
-                            Layout.preferredWidth: 120
-                            Layout.preferredHeight: 36
-                            readonly property var acquisition: caseManagerTab.hasController
-                                                               ? controller.selectedAcquisition
-                                                               : null
-                            enabled: !!acquisition && !acquisition.corrupted
-                            onClicked: caseManagerTab.startReview()
+                        AcquisitionToolbar {
+                            canStart: caseManagerTab.caseOpen
+                            onNewAcquisition: kind => caseManagerTab.newAcquisition(kind)
                         }
                     }
                     TableBox {
                         id: acqContainer
                         objectName: "acqContainer"
+                        AcquisitionContextMenu {
+                            id: acqContextMenu
+                            objectName: "acqContextMenu"
+                            page: caseManagerTab
+                        }
                         Table {
                             id: acquisitionTable
                             objectName: "acquisitionTable"
@@ -280,6 +450,18 @@ Item {
                             }
 
                             onSelectionChanged: acqSelChange()
+                            onContext: (x, y) => {
+                                if (caseManagerTab.selectedAcquisition)
+                                    acqContextMenu.popup(acquisitionTable, x, y)
+                            }
+                            // The table has selected the row first: a filler
+                            // row leaves nothing to view. Opening the review
+                            // waits on the controller's pool with events
+                            // running, which may replace the row's delegate:
+                            // it starts once the delegate's handler is done.
+                            onRowDoubleClicked: {
+                                Qt.callLater(caseManagerTab.viewSelectedAcquisition)
+                            }
                             onSort: column => controller.sort(model, column)
                             onSelectedRowForcedChanged: {
                                 if (!caseManagerTab.hasController || selectedRowForced === -1)
@@ -315,6 +497,20 @@ Item {
                     TableBox {
                         id: evidenceContainer
                         objectName: "evidenceContainer"
+                        QuillonUi.Menu {
+                            id: evidenceContextMenu
+                            objectName: "evidenceContextMenu"
+                            QuillonUi.MenuItem {
+                                id: evidenceDownloadMenuItem
+                                objectName: "evidenceDownloadMenuItem"
+                                text: qsTr("Download")
+                                enabled: caseManagerTab.canDownloadEvidence
+                                onTriggered: {
+                                    evidenceContextMenu.dismiss()
+                                    controller.downloadEvidence()
+                                }
+                            }
+                        }
                         Table {
                             id: evidenceTable
                             objectName: "evidenceTable"
@@ -322,6 +518,10 @@ Item {
                             anchors.bottomMargin: 10
                             model: typeof evidenceModel !== "undefined" ? evidenceModel : null
                             onSelectionChanged: row => caseManagerTab.evidenceSelectionChange(row)
+                            onContext: (x, y) => {
+                                if (evidenceDownloadMenuItem.enabled)
+                                    evidenceContextMenu.popup(evidenceTable, x, y)
+                            }
                             onSort: column => controller.sort(model, column)
                         }
                     }
@@ -355,6 +555,7 @@ Item {
                     objectName: "caseDetailsContainer"
                     title: qsTr("CASE DETAILS")
                     paneTopMargin: 48
+                    buttons: CaseDetailsButtons { page: caseManagerTab }
                     CaseDetail {
                         id: casedetail
                         objectName: "casedetail"
@@ -364,6 +565,7 @@ Item {
                     id: acquisitionDetailsContainer
                     objectName: "acquisitionDetailsContainer"
                     title: qsTr("ACQUISITION DETAILS")
+                    buttons: AcquisitionDetailsButtons { page: caseManagerTab }
                     AcquisitionDetail {
                         id: acqdetail
                         objectName: "acqdetail"
@@ -373,6 +575,13 @@ Item {
                     id: evidenceDetailsContainer
                     objectName: "evidenceDetailsContainer"
                     title: qsTr("EVIDENCE DETAILS")
+                    buttons: DetailsButton {
+                        objectName: "evidenceDownloadButton"
+                        toolTipText: qsTr("Download")
+                        visualImageSource: "qrc:/svg/download"
+                        enabled: caseManagerTab.canDownloadEvidence
+                        onClicked: controller.downloadEvidence()
+                    }
                     EvidenceDetail {
                         id: evdetail
                         objectName: "evdetail"
@@ -382,42 +591,9 @@ Item {
         }
     }
 
-    Dialog {
-        id: caseForm
-        objectName: "caseForm"
-        parent: Overlay.overlay
-        x: Math.round((parent.width - width) / 2)
-        y: Math.round((parent.height - height) / 2)
-        modal: true
-        focus: true
-        title: qsTr("New Case")
-        standardButtons: Dialog.Ok | Dialog.Cancel
-        onOpened: {
-            caseName.text = ""
-            externalId.text = ""
-            description.text = ""
-            caseName.forceActiveFocus()
-        }
-        contentItem: GridLayout {
-            columns: 2
-            Label { text: qsTr("Name") }
-            TextField { id: caseName; objectName: "caseNameField"; Layout.minimumWidth: 320 }
-            Label { text: qsTr("External ID") }
-            TextField { id: externalId; objectName: "externalIdField"; Layout.fillWidth: true }
-            Label { text: qsTr("Description") }
-            TextField { id: description; objectName: "descriptionField"; Layout.fillWidth: true }
-        }
-        onAccepted: {
-            const item = newCase.createObject(null)
-            if (caseName.text.length > 0)
-                item.externalName = caseName.text
-            item.externalId = externalId.text
-            item.description = description.text
-            controller.addCase(item)
-        }
-        Component {
-            id: newCase
-            Case {}
-        }
+    IntegrityDialog {
+        id: integrityDialog
+        objectName: "integrityDialog"
+        controller: caseManagerTab.integrityController
     }
 }

@@ -166,13 +166,16 @@ Window {
             showSuccess()
     }
 
-    // One fresh prompt per request; CANCEL ends the use without a call.
+    // One fresh prompt per request; CANCEL ends the use without a call. The
+    // prompt is returned (null when it could not be made) for openers that
+    // must know when it has closed.
     function askPassword(confirmed) {
         const prompt = createPopup("qrc:/CaseImportForm.qml", {objectName: "passwordForm"}, true)
         if (!prompt)
-            return
+            return null
         prompt.onOk.connect(function () { confirmed(prompt.password) })
         prompt.open()
+        return prompt
     }
 
     function askImportPassword() {

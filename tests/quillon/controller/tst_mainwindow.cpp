@@ -512,15 +512,20 @@ void TestMainWindow::newCaseFormAddsCase()
     QVERIFY(click(findQuickItem(window()->contentItem(), "newCaseButton")));
     QObject *form = nullptr;
     QTRY_VERIFY((form = openPopup("caseForm")));
-    QQuickItem *name = item(form, "caseNameField");
-    QTRY_VERIFY(name && name->hasActiveFocus());
+    QQuickItem *externalId = item(form, "caseExternalId");
+    QVERIFY(click(externalId));
+    QTRY_VERIFY(externalId->hasActiveFocus());
     for (const char letter : QByteArray("Harbour"))
         QTest::keyClick(window(), letter);
-    QCOMPARE(name->property("text").toString(), QString("Harbour"));
+    QCOMPARE(externalId->property("text").toString(), QString("Harbour"));
+    QCOMPARE(item(form, "caseOwner")->property("text").toString(),
+             m_harness->session()->userEmail());
     QVERIFY(saveGrab(window(), "new-case-form"));
-    QVERIFY(click(buttonShowing(form, "OK")));
+    QVERIFY(click(item(form, "caseSaveButton")));
     QTRY_VERIFY(!openPopup("caseForm"));
     QTRY_COMPARE(controller()->caseCount(), 4);
+    // The new case is the selected first row.
+    QCOMPARE(controller()->selectedCase()->externalId(), QString("Harbour"));
 }
 
 // Only a selected acquisition that is not corrupted can be reviewed; the
@@ -528,7 +533,7 @@ void TestMainWindow::newCaseFormAddsCase()
 void TestMainWindow::reviewOfferedForSoundAcquisition()
 {
     QuillonController *owner = controller();
-    QQuickItem *review = findQuickItem(window()->contentItem(), "reviewButton");
+    QQuickItem *review = findQuickItem(window()->contentItem(), "acqOpenButton");
     QVERIFY(review);
     owner->caseChanged(-1);
     QTRY_VERIFY(!owner->selectedAcquisition());

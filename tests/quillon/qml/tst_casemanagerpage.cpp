@@ -31,10 +31,13 @@
 #include <QNetworkReply>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 #include <functional>
@@ -513,31 +516,51 @@ void TestCaseManagerPage::busyControllerClosesPage_data()
     QTest::addColumn<QString>("work");
     QTest::newRow("verification") << "verification";
     QTest::newRow("evidence export") << "evidence export";
+    QTest::newRow("review clean-up") << "review clean-up";
 }
 
-// While a verification or an evidence export runs the page takes no click:
-// the selection stays.
+// While a verification, an evidence export or a review's clean-up runs the
+// page takes no click: the selection stays.
 void TestCaseManagerPage::busyControllerClosesPage()
 {
     QFETCH(QString, work);
     QQuickItem *page = item("caseManager");
     QTemporaryDir out;
     QVERIFY(out.isValid());
+    // The clean-up's removal waits behind the one pool thread until the
+    // clicks are done.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QSemaphore held;
     std::function<bool()> running;
     if (work == "verification") {
         selectDown(CasePage);
         QVERIFY(controller()->verifyIntegrity(true, QString()));
         running = [this] { return controller()->integrity()->property("busy").toBool(); };
-    } else {
+    } else if (work == "evidence export") {
         selectDown(EvidencePage, WebId);
         controller()->downloadEvidence(out.filePath("evidence.zip"));
         running = [this] { return controller()->evidenceExportInProgress(); };
+    } else {
+        selectDown(AcquisitionPage, ScreenId);
+        QVERIFY(pool->waitForDone(30000));
+        pool->setMaxThreadCount(1);
+        pool->start([&held] { held.acquire(); });
+        controller()->cleanUpAfterReview();
+        running = [this] { return controller()->reviewCleanupInProgress(); };
     }
+    const auto unhold = [&] {
+        held.release();
+        pool->setMaxThreadCount(threads);
+    };
+    auto stillHeld = qScopeGuard(unhold);
     QVERIFY(running());
     QVERIFY(!page->isEnabled());
     QVERIFY(clickRow("caseModelTable", caseRow(SecondCase)));
     QCOMPARE(controller()->selectedCase()->internalId(), OpenCase);
     QVERIFY(saveGrab(window(), "page-" + QString(QTest::currentDataTag()).replace(' ', '-')));
+    stillHeld.dismiss();
+    unhold();
     QTRY_VERIFY_WITH_TIMEOUT(!running(), 30000);
     QTRY_VERIFY(page->isEnabled());
     // What the work reports at its end is the controller's, not the page's.

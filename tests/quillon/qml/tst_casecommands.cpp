@@ -1,0 +1,411 @@
+#include "controller/quilloncontroller.h"
+
+#include "auditrecords.h"
+#include "casedatafolder.h"
+#include "casemanagerharness.h"
+#include "casemanagerpagedriver.h"
+#include "enginexvfbtestmain.h"
+#include "filedialoganswer.h"
+#include "lockholder.h"
+#include "logcapture.h"
+#include "quickitemsearch.h"
+#include "recordingxdgopen.h"
+#include "testfiles.h"
+
+#include "casefiles/casefileslock.h"
+#include "database/case.h"
+#include "integrity/integrityverifier.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString OpenCase = QStringLiteral("C-20240501-100000000UTC");
+const QString ClosedCase = QStringLiteral("C-20240401-100000000UTC");
+const QString DoomedCase = QStringLiteral("C-20240301-100000000UTC");
+const QString LockedCase = QStringLiteral("C-20240201-100000000UTC");
+const QString KeptCase = QStringLiteral("C-20240101-100000000UTC");
+
+// The menu's entries in their order, and the details header's buttons of
+// the same commands.
+const QStringList MenuItems{"caseVerifyMenuItem", "caseEditMenuItem", "caseAddFilesMenuItem",
+                            "caseCloseMenuItem", "caseDownloadMenuItem", "caseOpenMenuItem",
+                            "caseDeleteMenuItem"};
+const QStringList Buttons{"caseVerifyButton", "caseEditButton", "caseAddFilesButton",
+                          "caseCloseButton", "downloadButton", "openButton",
+                          "caseDeleteButton"};
+
+QStringList results(const QStringList &messages, const QString &action)
+{
+    QStringList found;
+    for (const QJsonObject &record : auditRecords(messages, "manager_command", action))
+        found << record.value("result").toString();
+    return found;
+}
+
+} // namespace
+
+// The commands on cases over the real controller and the real main window:
+// what each offers for an open and a closed case, the delete question and
+// its refusal, verification, and the hand-overs to the file dialog and the
+// desktop's opener. One controller for all cases: it holds the splash.
+class TestCaseCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void commandsFollowCaseState_data();
+    void commandsFollowCaseState();
+    void cancelledDeleteWritesAuditPair();
+    void confirmedDeleteRemovesCase();
+    void deleteRefusedWhileFilesLocked();
+    void verifyStartsAtOnceWhenOpen();
+    void verifyAsksClosedCasePassword();
+    void downloadCopiesClosedArchive();
+    void openHandsFolderToOpener();
+    void failedCheckOpensNoForm_data();
+    void failedCheckOpensNoForm();
+    void menuDismissedBeforeCommand();
+    void closeOpensClosureForm();
+    void importAsksForArchive();
+
+private:
+    QuillonController *controller() const { return m_harness->controller(); }
+    CaseDataFolder *folder() const { return m_harness->folder(); }
+    bool clickDetailsButton(const QString &name);
+    bool answerDelete(const QString &button);
+
+    std::unique_ptr<RecordingXdgOpen> m_opener;
+    std::unique_ptr<CaseManagerHarness> m_harness;
+    std::unique_ptr<CaseManagerPageDriver> m_page;
+    QTemporaryDir m_work;
+};
+
+void TestCaseCommands::initTestCase()
+{
+    // Before anything opens a folder: Qt keeps the opener it found first.
+    m_opener = std::make_unique<RecordingXdgOpen>();
+    QVERIFY(m_opener->isValid());
+    m_harness = std::make_unique<CaseManagerHarness>();
+    QVERIFY(m_harness->prepare());
+    QVERIFY(folder()->addCase({OpenCase, "EXT-OPEN", "Open", "open", {}}));
+    QVERIFY(folder()->addAcquisition(OpenCase, {"A-20240501-100500000UTC", "Shop", 0, 1}));
+    for (const QString &id : {ClosedCase, DoomedCase}) {
+        QVERIFY(folder()->addCase({id, "EXT-" + id.mid(2, 8), "Closed", "sealed", {}}));
+        QVERIFY(putFile(folder()->caseFolder(id) + ".zip", "package of " + id.toUtf8()));
+    }
+    QVERIFY(folder()->addCase({LockedCase, "EXT-LOCKED", "Open", "locked", {}}));
+    QVERIFY(folder()->addCase({KeptCase, "EXT-KEPT", "Open", "kept", {}}));
+    QVERIFY(m_harness->start());
+    m_page = std::make_unique<CaseManagerPageDriver>(*m_harness);
+    QTRY_VERIFY(m_page->window() && m_page->window()->isExposed());
+    QTRY_VERIFY(m_page->caseRow(OpenCase) != -1);
+}
+
+void TestCaseCommands::cleanupTestCase()
+{
+    m_page.reset();
+    m_harness.reset();
+}
+
+void TestCaseCommands::init()
+{
+    QTRY_COMPARE(m_page->window()->property("modalPopupCount").toInt(), 0);
+    QTRY_VERIFY(m_page->item("caseManager")->isEnabled());
+}
+
+bool TestCaseCommands::clickDetailsButton(const QString &name)
+{
+    return QTest::qWaitFor([this] { return m_page->detailsPage() == 1; })
+           && m_page->click(m_page->item(name));
+}
+
+bool TestCaseCommands::answerDelete(const QString &button)
+{
+    QObject *question = nullptr;
+    if (!QTest::qWaitFor([&] { return (question = m_page->popup("delete_case_prompt")); }))
+        return false;
+    m_page->grab("case-delete-question");
+    return m_page->click(m_page->popupButton(question, button))
+           && QTest::qWaitFor([this] { return !m_page->popup("delete_case_prompt"); });
+}
+
+void TestCaseCommands::commandsFollowCaseState_data()
+{
+    QTest::addColumn<QString>("caseId");
+    // Verify, Edit, Add files, Close, Download, Open, Delete.
+    QTest::addColumn<QList<bool>>("enabled");
+    QTest::addColumn<QString>("verifyText");
+    QTest::newRow("open") << OpenCase << QList<bool>{true, true, true, true, false, true, true}
+                          << "Verify all acquisitions";
+    QTest::newRow("closed") << ClosedCase
+                            << QList<bool>{true, false, false, false, true, false, true}
+                            << "Verify case and acquisitions";
+}
+
+// The right-click menu and the details header offer the same commands under
+// the same rules: a closed case can only be verified, downloaded and deleted.
+void TestCaseCommands::commandsFollowCaseState()
+{
+    QFETCH(QString, caseId);
+    QFETCH(QList<bool>, enabled);
+    QFETCH(QString, verifyText);
+    QVERIFY(m_page->clickRow("caseModelTable", m_page->caseRow(caseId), Qt::RightButton));
+    QTRY_COMPARE(controller()->selectedCase()->internalId(), caseId);
+    QTRY_VERIFY(m_page->popup("caseContextMenu"));
+    QTRY_VERIFY(m_page->item("caseVerifyMenuItem"));
+    QCOMPARE(m_page->item("caseVerifyMenuItem")->property("text").toString(), verifyText);
+    QVERIFY(m_page->grab("case-menu-" + QString(QTest::currentDataTag())));
+    for (int i = 0; i < MenuItems.size(); ++i) {
+        QQuickItem *entry = m_page->item(MenuItems.at(i));
+        QVERIFY2(entry, qPrintable(MenuItems.at(i)));
+        QVERIFY2(entry->isEnabled() == enabled.at(i), qPrintable(MenuItems.at(i)));
+    }
+    QTest::keyClick(m_page->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!m_page->popup("caseContextMenu"));
+    QTRY_COMPARE(m_page->detailsPage(), 1);
+    for (int i = 0; i < Buttons.size(); ++i) {
+        QQuickItem *button = m_page->item(Buttons.at(i));
+        QVERIFY2(button && button->isVisible(), qPrintable(Buttons.at(i)));
+        QVERIFY2(button->isEnabled() == enabled.at(i), qPrintable(Buttons.at(i)));
+    }
+    QCOMPARE(m_page->item("caseVerifyButton")->property("toolTipText").toString(), verifyText);
+    QVERIFY(m_page->grab("case-details-buttons-" + QString(QTest::currentDataTag())));
+}
+
+void TestCaseCommands::cancelledDeleteWritesAuditPair()
+{
+    QVERIFY(m_page->select(KeptCase));
+    LogCapture log;
+    QVERIFY(clickDetailsButton("caseDeleteButton"));
+    QObject *question = nullptr;
+    QTRY_VERIFY((question = m_page->popup("delete_case_prompt")));
+    QCOMPARE(question->property("confirmationText").toString(),
+             QString("Do You want to delete selected case?"));
+    QVERIFY(answerDelete("Cancel"));
+    QCOMPARE(results(log.messages(), "delete_case_prompt"), QStringList({"opened", "cancelled"}));
+    QVERIFY(QFileInfo(folder()->caseFolder(KeptCase)).isDir());
+    QVERIFY(m_page->caseRow(KeptCase) != -1);
+    QCOMPARE(controller()->selectedCase()->internalId(), KeptCase);
+}
+
+// The folder, the package beside it and the row go; the page shows nothing.
+void TestCaseCommands::confirmedDeleteRemovesCase()
+{
+    QVERIFY(m_page->select(DoomedCase));
+    LogCapture log;
+    QVERIFY(clickDetailsButton("caseDeleteButton"));
+    QVERIFY(answerDelete("OK"));
+    QTRY_VERIFY(!QFileInfo::exists(folder()->caseFolder(DoomedCase)));
+    QVERIFY(!QFileInfo::exists(folder()->caseFolder(DoomedCase) + ".zip"));
+    QTRY_COMPARE(m_page->caseRow(DoomedCase), -1);
+    QCOMPARE(m_page->detailsPage(), 0);
+    QVERIFY(!controller()->selectedCase());
+    QCOMPARE(results(log.messages(), "delete_case_prompt"), QStringList({"opened"}));
+    QVERIFY(m_page->grab("case-deleted"));
+}
+
+// Another process's hold on the case's files refuses the deletion with
+// nothing lost; the page has already let the selection go.
+void TestCaseCommands::deleteRefusedWhileFilesLocked()
+{
+    LockHolder holder;
+    QVERIFY(holder.hold(CaseFilesLock::pathFor(folder()->caseFolder(LockedCase))));
+    QVERIFY(m_page->select(LockedCase));
+    const QStringList before = QDir(folder()->caseFolder(LockedCase)).entryList(QDir::Files);
+    QVERIFY(clickDetailsButton("caseDeleteButton"));
+    QVERIFY(answerDelete("OK"));
+    QObject *message = nullptr;
+    QTRY_VERIFY((message = m_page->popup("messagePopup")));
+    QCOMPARE(message->property("errorTitle").toString(), QString("PLEASE WAIT"));
+    QCOMPARE(message->property("errorDescription").toString(),
+             QString("Another case file operation is in progress. The case has not been "
+                     "deleted."));
+    QVERIFY(m_page->grab("case-delete-locked"));
+    QMetaObject::invokeMethod(message, "close");
+    QCOMPARE(QDir(folder()->caseFolder(LockedCase)).entryList(QDir::Files), before);
+    QVERIFY(m_page->caseRow(LockedCase) != -1);
+    QCOMPARE(m_page->detailsPage(), 0);
+    QVERIFY(holder.release());
+}
+
+void TestCaseCommands::verifyStartsAtOnceWhenOpen()
+{
+    QVERIFY(m_page->select(OpenCase));
+    QVERIFY(clickDetailsButton("caseVerifyButton"));
+    QObject *dialog = nullptr;
+    QTRY_VERIFY((dialog = m_page->popup("integrityDialog")));
+    QVERIFY(!m_page->popup("passwordForm"));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->property("phase").toString(), QString("finished"), 30000);
+    QQuickItem *status = m_page->item("integrityStatus");
+    QCOMPARE(status->property("text").toString(),
+             "Outcome: " + controller()->integrity()->outcome()
+                 + (controller()->integrity()->warning().isEmpty()
+                        ? QString() : "\n" + controller()->integrity()->warning()));
+    QVERIFY(m_page->grab("case-verify-open"));
+    QVERIFY(m_page->click(m_page->item("integrityClose")));
+    QTRY_VERIFY(!m_page->popup("integrityDialog"));
+}
+
+// The password first; its CANCEL ends the request, its OK starts the check
+// of the case's own package.
+void TestCaseCommands::verifyAsksClosedCasePassword()
+{
+    QVERIFY(m_page->select(ClosedCase));
+    LogCapture log;
+    QVERIFY(clickDetailsButton("caseVerifyButton"));
+    QObject *prompt = nullptr;
+    QTRY_VERIFY((prompt = m_page->popup("passwordForm")));
+    QObject *dialog = m_page->popup("integrityDialog");
+    QVERIFY(dialog);
+    QCOMPARE(dialog->property("phase").toString(), QString("password"));
+    QVERIFY(!controller()->integrity()->busy());
+    QVERIFY(m_page->grab("case-verify-password"));
+    QVERIFY(m_page->click(m_page->popupButton(prompt, "CANCEL")));
+    QTRY_VERIFY(!m_page->popup("integrityDialog"));
+    QVERIFY(!controller()->integrity()->busy());
+
+    QVERIFY(clickDetailsButton("caseVerifyButton"));
+    QTRY_VERIFY((prompt = m_page->popup("passwordForm")));
+    QTRY_VERIFY(m_page->item("passwordField")->hasActiveFocus());
+    m_page->type("wrong");
+    QVERIFY(m_page->click(m_page->popupButton(prompt, "OK")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->popup("integrityDialog")->property("phase").toString(),
+                              QString("finished"), 30000);
+    // A made-up package cannot pass the check.
+    QVERIFY(controller()->integrity()->outcome() != "verified");
+    QVERIFY(log.messagesContaining("wrong").isEmpty());
+    QVERIFY(m_page->grab("case-verify-closed-outcome"));
+    QVERIFY(m_page->click(m_page->item("integrityClose")));
+    QTRY_VERIFY(!m_page->popup("integrityDialog"));
+}
+
+void TestCaseCommands::downloadCopiesClosedArchive()
+{
+    QVERIFY(m_page->select(ClosedCase));
+    const QString target = m_work.filePath("download");
+    QVERIFY(QDir().mkpath(target));
+    FileDialogAnswer answer(target);
+    QVERIFY(clickDetailsButton("downloadButton"));
+    QTRY_VERIFY(answer.answered());
+    QCOMPARE(answer.title(), QString("Open Directory"));
+    const QString copy = target + "/" + ClosedCase + "/" + ClosedCase + ".zip";
+    QTRY_VERIFY(QFileInfo::exists(copy));
+    QCOMPARE(sha256sum(copy), sha256sum(folder()->caseFolder(ClosedCase) + ".zip"));
+}
+
+void TestCaseCommands::openHandsFolderToOpener()
+{
+    QVERIFY(m_page->select(OpenCase));
+    const int before = m_opener->calls().size();
+    QVERIFY(clickDetailsButton("openButton"));
+    QVERIFY(m_opener->waitForCalls(before + 1));
+    const QStringList call = m_opener->calls().constLast();
+    QCOMPARE(call.size(), 1);
+    QCOMPARE(QDir(QUrl(call.first()).isLocalFile() ? QUrl(call.first()).toLocalFile()
+                                                   : call.first()).canonicalPath(),
+             QDir(folder()->caseFolder(OpenCase)).canonicalPath());
+}
+
+void TestCaseCommands::failedCheckOpensNoForm_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("new case") << "newCaseButton" << "caseForm";
+    QTest::newRow("new web acquisition") << "newAcqButton" << "acquisitionForm";
+}
+
+// Without its data folder the controller says so and no form opens.
+void TestCaseCommands::failedCheckOpensNoForm()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, form);
+    QVERIFY(m_page->select(OpenCase));
+    const QString data = m_harness->dataFolder();
+    QVERIFY(QDir().rename(data, data + "-away"));
+    const auto restore = qScopeGuard([data] { QDir().rename(data + "-away", data); });
+    QVERIFY(m_page->click(m_page->item(button)));
+    QObject *message = nullptr;
+    QTRY_VERIFY((message = m_page->popup("messagePopup")));
+    QCOMPARE(message->property("errorTitle").toString(), QString("ERROR"));
+    QCOMPARE(message->property("errorDescription").toString(),
+             QString("Data folder does not exist! Please check settings."));
+    QVERIFY(!m_page->popup(form));
+    const QString tag = QString(QTest::currentDataTag()).replace(' ', '-');
+    QVERIFY(m_page->grab("case-no-data-folder-" + tag));
+    QMetaObject::invokeMethod(message, "close");
+}
+
+// An entry closes its menu before its command opens anything.
+void TestCaseCommands::menuDismissedBeforeCommand()
+{
+    QVERIFY(m_page->clickRow("caseModelTable", m_page->caseRow(KeptCase), Qt::RightButton));
+    QTRY_VERIFY(m_page->popup("caseContextMenu"));
+    LogCapture log;
+    QVERIFY(m_page->clickWhenShown("caseDeleteMenuItem"));
+    QTRY_VERIFY(m_page->popup("delete_case_prompt"));
+    QVERIFY(!m_page->popup("caseContextMenu"));
+    QVERIFY(answerDelete("Cancel"));
+    QCOMPARE(results(log.messages(), "delete_case_prompt"), QStringList({"opened", "cancelled"}));
+
+    const int before = m_opener->calls().size();
+    QVERIFY(m_page->clickRow("caseModelTable", m_page->caseRow(KeptCase), Qt::RightButton));
+    QTRY_VERIFY(m_page->popup("caseContextMenu"));
+    QVERIFY(m_page->clickWhenShown("caseOpenMenuItem"));
+    QVERIFY(m_opener->waitForCalls(before + 1));
+    QVERIFY(!m_page->popup("caseContextMenu"));
+}
+
+// Close hands the selected case to the main window's closure form.
+void TestCaseCommands::closeOpensClosureForm()
+{
+    QVERIFY(m_page->select(KeptCase));
+    QVERIFY(clickDetailsButton("caseCloseButton"));
+    QObject *form = nullptr;
+    QTRY_VERIFY((form = m_page->popup("caseClosure")));
+    QVariant made;
+    QVERIFY(QMetaObject::invokeMethod(form, "getCase", Q_RETURN_ARG(QVariant, made)));
+    QCOMPARE(made.value<QObject *>()->property("internalId").toString(), KeptCase);
+    QVERIFY(m_page->grab("case-close-form"));
+    QMetaObject::invokeMethod(form, "close");
+    QTRY_VERIFY(!m_page->popup("caseClosure"));
+    QCOMPARE(controller()->selectedCase()->state(), QString("Open"));
+}
+
+// Import lets the investigator pick an archive; one that is none is refused.
+void TestCaseCommands::importAsksForArchive()
+{
+    const QString archive = m_work.filePath("not-a-case.zip");
+    QVERIFY(putFile(archive, "no archive"));
+    FileDialogAnswer answer(archive);
+    QVERIFY(m_page->click(m_page->item("importCaseButton")));
+    QTRY_VERIFY(answer.answered());
+    QObject *message = nullptr;
+    QTRY_VERIFY((message = m_page->popup("messagePopup")));
+    QCOMPARE(message->property("errorDescription").toString(), QString("Invalid Case Archive"));
+    QVERIFY(m_page->grab("case-import-refused"));
+    QMetaObject::invokeMethod(message, "close");
+}
+
+int main(int argc, char *argv[])
+{
+    const int holder = runLockHolder(argc, argv);
+    if (holder >= 0)
+        return holder;
+    return runEngineTestOnOwnXvfb<TestCaseCommands>(argc, argv, {}, QSize(1280, 800));
+}
+
+#include "tst_casecommands.moc"
