@@ -10,7 +10,7 @@ import "." as QuillonUi
 // confirmed it emits onOk and closes, and the opener takes getAcquisition().
 // Every change goes straight into the acquisition (the user agent into the
 // settings), so the acquisition always mirrors the form.
-Popup {
+QuillonUi.AcquisitionPopup {
     id: form
 
     // Set by the opener before open(); openers pass the text "true".
@@ -22,15 +22,9 @@ Popup {
     property int proxyFieldWidth: 240
     property int optionRowHeight: 26
 
-    signal onOk()
-
-    // As high as a field, so that no row stretches the column.
-    component FieldLabel: QuillonUi.QuillonText {
-        Layout.preferredWidth: form.labelWidth
-        Layout.preferredHeight: form.fieldHeight
-        Layout.alignment: Qt.AlignTop
-        verticalAlignment: Text.AlignVCenter
-        horizontalAlignment: Text.AlignLeft
+    component FieldLabel: QuillonUi.FormFieldLabel {
+        labelWidth: form.labelWidth
+        fieldHeight: form.fieldHeight
     }
 
     function getAcquisition() {
@@ -140,27 +134,8 @@ Popup {
     }
 
     objectName: "acquisitionForm"
-    parent: Overlay.overlay
     width: parent ? Math.min(900, parent.width - 128) : 900
     height: parent ? Math.min(implicitHeight, parent.height - 48) : implicitHeight
-    x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.round((parent.height - height) / 2) : 0
-    modal: true
-    dim: false
-    focus: true
-    closePolicy: Popup.NoAutoClose
-    padding: 24
-    visible: false
-    palette.windowText: "#EAF2FF"
-    palette.text: "#EAF2FF"
-    palette.buttonText: "#EAF2FF"
-
-    background: Rectangle {
-        radius: 14
-        color: "#10233C"
-        border.width: 1
-        border.color: "#42699A"
-    }
 
     Acquisition {
         id: acquisition
@@ -236,66 +211,16 @@ Popup {
                     Layout.maximumWidth: form.labelWidth + form.fieldWidth + 24
                     spacing: form.formGap
 
-                    RowLayout {
-                        Layout.preferredHeight: form.fieldHeight + 4
-                        spacing: 0
-                        FieldLabel { text: qsTr("Acquisiton ID") }
-                        QuillonUi.QuillonTextField {
-                            objectName: "acquisitionFormUid"
-                            Layout.preferredWidth: form.fieldWidth
-                            Layout.preferredHeight: form.fieldHeight
-                            enabled: false
-                            placeholderText: qsTr("type in Acquisiton ID")
-                            text: acquisition.uid
-                        }
-                    }
-
-                    RowLayout {
-                        Layout.preferredHeight: form.fieldHeight + 4
-                        spacing: 0
-                        FieldLabel { text: qsTr("Investigator") }
-                        QuillonUi.QuillonTextField {
-                            objectName: "acquisitionFormInvestigator"
-                            Layout.preferredWidth: form.fieldWidth
-                            Layout.preferredHeight: form.fieldHeight
-                            enabled: false
-                            placeholderText: qsTr("type in Investigator")
-                            text: acquisition.investigator
-                        }
-                    }
-
-                    RowLayout {
-                        Layout.preferredHeight: form.fieldHeight + 4
-                        spacing: 0
-                        FieldLabel { text: qsTr("Acquisition Name") }
-                        QuillonUi.QuillonTextField {
-                            objectName: "acquisitionFormName"
-                            Layout.preferredWidth: form.fieldWidth
-                            Layout.preferredHeight: form.fieldHeight
-                            placeholderText: qsTr("type in Acquisition Name")
-                            text: acquisition.name
-                            onTextChanged: acquisition.name = text
-                        }
-                    }
-
-                    RowLayout {
-                        Layout.preferredHeight: 79
-                        spacing: 0
-                        FieldLabel {
-                            text: qsTr("Description")
-                            topPadding: 8
-                            verticalAlignment: Text.AlignTop
-                        }
-                        QuillonUi.TextArea {
-                            objectName: "acquisitionFormDescription"
-                            Layout.preferredWidth: form.fieldWidth
-                            Layout.preferredHeight: 75
-                            Layout.alignment: Qt.AlignTop
-                            wrapMode: TextEdit.Wrap
-                            placeholderText: qsTr("type in Comment")
-                            text: acquisition.comment
-                            onTextChanged: acquisition.comment = text
-                        }
+                    QuillonUi.AcquisitionFormIdentity {
+                        Layout.fillWidth: true
+                        spacing: form.formGap
+                        acquisition: acquisition
+                        idLabel: qsTr("Acquisiton ID")
+                        idPlaceholder: qsTr("type in Acquisiton ID")
+                        labelWidth: form.labelWidth
+                        fieldWidth: form.fieldWidth
+                        fieldHeight: form.fieldHeight
+                        rowHeight: form.fieldHeight + 4
                     }
 
                     RowLayout {

@@ -8,7 +8,7 @@ import "." as QuillonUi
 // acquisition always holds what the box shows. The route decides which
 // switches may be used (Tor and I2P rule out the automatic tests, I2P the
 // WHOIS lookups).
-QuillonUi.FormGroupBox {
+QuillonUi.AcquisitionOptionsFrame {
     id: box
 
     property var acquisition: null
@@ -28,16 +28,10 @@ QuillonUi.FormGroupBox {
     }
 
     objectName: "acquisitionOptionsBox"
-    title: qsTranslate("AcquisitionForm", "Acquisition options:")
     implicitWidth: 300
     Layout.preferredWidth: 300
     Layout.minimumWidth: 300
-    Layout.alignment: Qt.AlignTop
     Layout.bottomMargin: 4
-    topPadding: 20
-    leftPadding: 12
-    rightPadding: 12
-    bottomPadding: 12
 
     component Heading: Text {
         Layout.fillWidth: true

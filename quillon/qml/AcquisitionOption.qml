@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import "." as QuillonUi
 
-// One switch of the web acquisition form's options box, tied to the
+// One switch of an acquisition form's options box, tied to the
 // acquisition property named by field: it shows the property (bound, or taken
 // once when built) and writes its state back at every change, or only on the
 // investigator's click. Its tool tip shows while the pointer is over the
@@ -18,6 +18,7 @@ Item {
     property bool untickedWhileDisabled: false
     property string toolTipText: ""
     property bool toolTipWhenDisabled: false
+    property alias toolTipDelay: toolTip.delay
     property alias text: check.text
     property alias checked: check.checked
     property alias switchEnabled: check.enabled
@@ -69,6 +70,8 @@ Item {
     }
 
     QuillonUi.RRToolTip {
+        id: toolTip
+
         objectName: row.objectName + "ToolTip"
         anchorItem: check
         below: true

@@ -13,6 +13,9 @@ ItemDelegate {
     property int rowIndex: -1
     property string optionText: ""
     property bool showsToolTip: false
+    // Also while the keys highlight the row, not only under the pointer.
+    property bool toolTipWhenHighlighted: false
+    property string toolTipName: "formListOptionToolTip"
 
     width: box ? box.width : implicitWidth
     height: 34
@@ -44,9 +47,11 @@ ItemDelegate {
     }
 
     QuillonUi.RRToolTip {
-        objectName: "formListOptionToolTip"
+        objectName: option.toolTipName
         below: true
         text: option.optionText
-        visible: option.showsToolTip && option.hovered
+        textFormat: Text.PlainText
+        visible: option.showsToolTip
+                 && (option.hovered || (option.toolTipWhenHighlighted && option.highlighted))
     }
 }

@@ -14,6 +14,8 @@ ToolTip {
     property bool dismissedUntilNextHover: false
     property bool below: false
     property int maxTextWidth: 320
+    // Plain for texts of other programs (window titles), which must not render.
+    property int textFormat: Text.AutoText
     readonly property real availableWindowWidth: {
         const overlay = Overlay.overlay
         if (overlay && overlay.width > 0)
@@ -98,6 +100,7 @@ ToolTip {
         active: tooltip.contentMade
         sourceComponent: Text {
             text: tooltip.text
+            textFormat: tooltip.textFormat
             color: "#EAF2FF"
             font.pixelSize: 11
             font.bold: true

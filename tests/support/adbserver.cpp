@@ -1,9 +1,12 @@
 #include "adbserver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpServer>
+
+#include <csignal>
 
 namespace {
 
@@ -102,4 +105,41 @@ bool AdbServer::stop()
         return true;
     m_stopped = run({QStringLiteral("kill-server")});
     return m_stopped;
+}
+
+bool AdbServer::hold()
+{
+    return signalServer(SIGSTOP);
+}
+
+bool AdbServer::release()
+{
+    return signalServer(SIGCONT);
+}
+
+bool AdbServer::signalServer(int signal)
+{
+    const qint64 pid = serverProcess();
+    if (pid <= 0 || ::kill(pid_t(pid), signal) != 0) {
+        m_error = QStringLiteral("no adb server process on port %1").arg(m_port);
+        return false;
+    }
+    return true;
+}
+
+qint64 AdbServer::serverProcess() const
+{
+    const QByteArrayList wanted = {"-L", "tcp:" + QByteArray::number(m_port), "fork-server"};
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!number || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArrayList arguments = file.readAll().split('\0');
+        if (arguments.size() > wanted.size() && arguments.mid(1, wanted.size()) == wanted)
+            return pid;
+    }
+    return 0;
 }

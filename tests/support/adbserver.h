@@ -32,9 +32,19 @@ public:
     bool connectDevice(quint16 devicePort);
     // "adb kill-server"; true when it ended the server.
     bool stop();
+    // Stops and continues the server's process (SIGSTOP, SIGCONT): while it
+    // is held, adb clients connect and wait for its answer. False when the
+    // server's process was not found.
+    bool hold();
+    bool release();
 
 private:
     Q_DISABLE_COPY_MOVE(AdbServer)
+
+    // The server forked by start-server: "adb -L tcp:<port> fork-server ...";
+    // 0 when none runs.
+    qint64 serverProcess() const;
+    bool signalServer(int signal);
 
     QTemporaryDir m_home;
     quint16 m_port = 0;

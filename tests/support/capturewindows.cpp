@@ -112,6 +112,14 @@ CaptureWindows::~CaptureWindows()
     m_process.waitForFinished(5000);
 }
 
+bool CaptureWindows::allAmong(const QList<quint64> &clients, const QByteArray &leftOut) const
+{
+    for (auto it = m_windows.cbegin(); it != m_windows.cend(); ++it)
+        if (it.key() != leftOut && !clients.contains(it.value()))
+            return false;
+    return true;
+}
+
 bool CaptureWindows::start(int caseCount)
 {
     m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });

@@ -72,6 +72,9 @@ public:
     bool start(int caseCount);
     quint64 window(const QByteArray &key) const { return m_windows.value(key); }
     QList<quint64> windows() const { return m_windows.values(); }
+    // Every window of the cases is among the window manager's clients, but
+    // the one of the key left out (a window never managed).
+    bool allAmong(const QList<quint64> &clients, const QByteArray &leftOut = QByteArray()) const;
     quint32 processId() const { return quint32(m_process.processId()); }
 
 private:

@@ -11,6 +11,7 @@
 #include "desktoptestmain.h"
 #include "logcapture.h"
 #include "screengrab.h"
+#include "screenstartmessages.h"
 #include "screenstartupprobe.h"
 #include "testfiles.h"
 #include "xvfbserver.h"
@@ -34,10 +35,8 @@ const QString CaseId = QStringLiteral("C-20240101-100000000UTC");
 const QString OtherCaseId = QStringLiteral("C-20240202-100000000UTC");
 const QString ReservedId = QStringLiteral("A-20261231-010000000UTC");
 const QString TargetTitle = QStringLiteral("Evidence viewer");
-const QString Unavailable =
-    QStringLiteral("The selected window is unavailable. Select another application.");
-const QString NotRecorded = QStringLiteral("The selected application or screen could not be "
-                                           "recorded. Try again or select another source.");
+using ScreenStartMessages::NotRecorded;
+using ScreenStartMessages::Unavailable;
 const QString FilesKept =
     QStringLiteral("The failed acquisition files could not be removed. Please try again.");
 
@@ -172,11 +171,7 @@ void TestControllerScreen::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             const QList<quint64> clients = desktop.clientWindows();
-            const QList<quint64> made = m_windows.windows();
-            return std::all_of(made.cbegin(), made.cend(),
-                               [&](quint64 id) {
-                                   return clients.contains(id) || id == m_windows.window("stuck");
-                               })
+            return m_windows.allAmong(clients, "stuck")
                    && clients.contains(m_harness->mainWindow()->winId());
         }(),
         20000);

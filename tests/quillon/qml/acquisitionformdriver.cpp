@@ -18,11 +18,17 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <functional>
 
-AcquisitionFormDriver::AcquisitionFormDriver(QQuickWindow *window) : m_window(window) {}
+AcquisitionFormDriver::AcquisitionFormDriver(QQuickWindow *window, const QString &document)
+    : m_window(window), m_document(document)
+{
+}
 
 AcquisitionFormDriver::~AcquisitionFormDriver()
 {
+    if (m_form)
+        QMetaObject::invokeMethod(m_form, "close");
     if (m_form)
         delete m_form.data();
 }
@@ -30,22 +36,54 @@ AcquisitionFormDriver::~AcquisitionFormDriver()
 // As the new-acquisition commands do, the creation properties included.
 bool AcquisitionFormDriver::open(bool batch)
 {
+    return openWith(m_document, batch ? QStringLiteral("{isBatch: 'true'}") : QStringLiteral("{}"),
+                    QString());
+}
+
+bool AcquisitionFormDriver::openDeviceForm(bool screen)
+{
+    const QString refresh = screen ? QString()
+                                   : QStringLiteral("controller.deviceManager.getDevices();");
+    return openWith(QStringLiteral("qrc:/MobileAcquisitionForm.qml"),
+                    screen ? QStringLiteral("{screenCaptureMode: true}") : QStringLiteral("{}"),
+                    refresh
+                        + QStringLiteral("form.closed.connect(function () { form.destroy() });"))
+           && startsOnOk(screen ? QStringLiteral("startScreenAcquisition")
+                                : QStringLiteral("startBrowser"));
+}
+
+bool AcquisitionFormDriver::openWith(const QString &document, const QString &properties,
+                                     const QString &wiring)
+{
     QQmlExpression opener(qmlContext(m_window), m_window,
-                          QStringLiteral("(function (batch) {"
-                                         "  const component = Qt.createComponent('qrc:/AcquisitionForm.qml');"
+                          QStringLiteral("(function () {"
+                                         "  const component = Qt.createComponent('%1');"
                                          "  if (component.status !== Component.Ready) {"
                                          "    console.warn(component.errorString()); return null }"
-                                         "  const properties = batch ? {isBatch: 'true'} : {};"
-                                         "  const form = component.createObject(quillonWindow, properties);"
+                                         "  const form = component.createObject(quillonWindow, %2);"
                                          "  form.getAcquisition().investigator = 'Ada Byron';"
+                                         "  %3"
                                          "  form.open();"
                                          "  return form"
-                                         "})(%1)")
-                              .arg(batch ? "true" : "false"));
+                                         "})()")
+                              .arg(document, properties, wiring));
     m_form = opener.evaluate().value<QObject *>();
     if (opener.hasError() || !m_form)
         return false;
     return QTest::qWaitFor([this] { return isOpen(); });
+}
+
+bool AcquisitionFormDriver::startsOnOk(const QString &start) const
+{
+    QQmlExpression handler(qmlContext(m_window), m_form,
+                           QStringLiteral("onOk.connect(function () {"
+                                          "  controller.status = 'Taking Acquisition';"
+                                          "  quillonWindow.openSpinner();"
+                                          "  controller.%1(getAcquisition())"
+                                          "})")
+                               .arg(start));
+    handler.evaluate();
+    return !handler.hasError();
 }
 
 QObject *AcquisitionFormDriver::acquisition() const
@@ -76,6 +114,19 @@ QObject *AcquisitionFormDriver::popup(const QString &name) const
         if (candidate->property("opened").toBool())
             return candidate;
     return nullptr;
+}
+
+QString AcquisitionFormDriver::takeMessage(const QString &grabName) const
+{
+    QObject *message = nullptr;
+    if (!QTest::qWaitFor([&] { return (message = popup("messagePopup")) != nullptr; }))
+        return QString();
+    if (!grabName.isEmpty() && !grab(grabName))
+        return QString();
+    const QString text = message->property("errorTitle").toString() + " / "
+                         + message->property("errorDescription").toString();
+    QMetaObject::invokeMethod(message, "close");
+    return text;
 }
 
 QQuickItem *AcquisitionFormDriver::popupItem(QObject *popup, const QString &name) const
@@ -152,28 +203,37 @@ void AcquisitionFormDriver::type(const QString &text) const
 
 QList<QQuickItem *> AcquisitionFormDriver::listRows() const
 {
+    return listRows(QStringLiteral("formListOption"));
+}
+
+QList<QQuickItem *> AcquisitionFormDriver::listRows(const QString &namePrefix) const
+{
     QList<QQuickItem *> rows;
-    for (QQuickItem *row : findQuickItems(m_window->contentItem(), QStringLiteral("formListOption")))
-        if (row->isVisible())
-            rows.append(row);
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (item->objectName().startsWith(namePrefix) && item->isVisible())
+            rows.append(item);
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    collect(m_window->contentItem());
     std::sort(rows.begin(), rows.end(), [](QQuickItem *left, QQuickItem *right) {
         return left->property("rowIndex").toInt() < right->property("rowIndex").toInt();
     });
     return rows;
 }
 
-bool AcquisitionFormDriver::pick(const QString &combo, int index) const
+bool AcquisitionFormDriver::pick(const QString &combo, int index, const QString &rowPrefix) const
 {
     QQuickItem *box = item(combo);
     // A list still closing from the last pick would take the click as its own,
     // and rows the last pick showed or hid move the box once laid out.
-    if (!QTest::qWaitFor([&] { return listRows().isEmpty(); })
+    if (!QTest::qWaitFor([&] { return listRows(rowPrefix).isEmpty(); })
         || !QQuickTest::qWaitForPolish(m_window) || !click(box))
         return false;
     // The rows exist once the list has opened.
-    if (!QTest::qWaitFor([&] { return listRows().size() > index; }))
+    if (!QTest::qWaitFor([&] { return listRows(rowPrefix).size() > index; }))
         return false;
-    return click(listRows().at(index));
+    return click(listRows(rowPrefix).at(index));
 }
 
 QString AcquisitionFormDriver::rowText(QQuickItem *row)

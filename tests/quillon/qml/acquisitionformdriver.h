@@ -8,17 +8,28 @@ class QObject;
 class QQuickItem;
 class QQuickWindow;
 
-// The web acquisition form as its openers make it (created on the main
-// window, the investigator set on its acquisition, then opened), driven the
-// way a person uses it: the pointer on its items and keys to the focus.
+// An acquisition form (the web form unless another document is named) as
+// its openers make it (created on the main window, the investigator set on
+// its acquisition, then opened), driven the way a person uses it: the pointer
+// on its items and keys to the focus.
 class AcquisitionFormDriver
 {
 public:
-    explicit AcquisitionFormDriver(QQuickWindow *window);
+    explicit AcquisitionFormDriver(
+        QQuickWindow *window, const QString &document = QStringLiteral("qrc:/AcquisitionForm.qml"));
+    // Closes the form first, so that its closed handlers see it whole.
     ~AcquisitionFormDriver();
 
     // Creates and opens the form; false when it did not open.
     bool open(bool batch = false);
+    // The mobile or screen form, as the page's commands open it: the mobile
+    // one after a device refresh, the form destroyed once closed, and onOk
+    // answered with the controller's start call.
+    bool openDeviceForm(bool screen);
+    // Answers the form's onOk as the case manager page does: the spinner with
+    // "Taking Acquisition", then the controller's start call (startBrowser,
+    // startScreenAcquisition) with the acquisition.
+    bool startsOnOk(const QString &start = QStringLiteral("startBrowser")) const;
     QObject *form() const { return m_form; }
     QObject *acquisition() const;
     bool isOpen() const;
@@ -27,6 +38,9 @@ public:
     QQuickItem *item(const QString &name) const;
     // The open popup of that object name (a confirmation, the DoH dialog).
     QObject *popup(const QString &name) const;
+    // The main window's message, "title / text", once it has opened (empty
+    // when none opens); grabbed first when a name is given, then closed.
+    QString takeMessage(const QString &grabName = QString()) const;
     QQuickItem *popupItem(QObject *popup, const QString &name) const;
 
     bool click(QQuickItem *target) const;
@@ -37,10 +51,14 @@ public:
     bool reveal(QQuickItem *target) const;
     // Keys for each character of the text, to the item holding the focus.
     void type(const QString &text) const;
-    // The rows of the combo box's open list, in order.
+    // The rows of the combo box's open list, in order: those named
+    // "formListOption", or whose names begin with the prefix given.
     QList<QQuickItem *> listRows() const;
-    // Opens the combo box's list and clicks the row at index.
-    bool pick(const QString &combo, int index) const;
+    QList<QQuickItem *> listRows(const QString &namePrefix) const;
+    // Opens the combo box's list and clicks the row at index, its rows
+    // named as listRows() takes them.
+    bool pick(const QString &combo, int index,
+              const QString &rowPrefix = QStringLiteral("formListOption")) const;
     // The text of that list row as shown.
     static QString rowText(QQuickItem *row);
 
@@ -50,6 +68,11 @@ public:
     bool grab(const QString &name) const;
 
 private:
+    // Creates document on the main window with the creation properties (an
+    // object literal), runs wiring on it as form, opens it and waits.
+    bool openWith(const QString &document, const QString &properties, const QString &wiring);
+
     QQuickWindow *m_window;
+    QString m_document;
     QPointer<QObject> m_form;
 };

@@ -108,10 +108,7 @@ void TestCaptureSources::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             const QList<quint64> clients = desktop.clientWindows();
-            const QList<quint64> made = m_windows.windows();
-            return std::all_of(made.cbegin(), made.cend(),
-                               [&clients](quint64 id) { return clients.contains(id); })
-                && clients.contains(m_ownWindow->winId());
+            return m_windows.allAmong(clients) && clients.contains(m_ownWindow->winId());
         }(),
         20000);
 }
