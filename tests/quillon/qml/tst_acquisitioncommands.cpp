@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
@@ -75,6 +76,8 @@ private slots:
     void verifyAcquisition_data();
     void verifyAcquisition();
     void webAcquisitionStartsBrowser();
+    void formsOpenFromTheirButtons_data();
+    void formsOpenFromTheirButtons();
 
 private:
     QuillonController *controller() const { return m_harness->controller(); }
@@ -489,6 +492,47 @@ void TestAcquisitionCommands::webAcquisitionStartsBrowser()
     for (const char *name : {"messagePopup", "acquisitionWarnings", "reviewOffer"})
         if (QObject *popup = m_page->popup(name))
             QMetaObject::invokeMethod(popup, "close");
+}
+
+void TestAcquisitionCommands::formsOpenFromTheirButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<int>("type");
+    QTest::newRow("mobile") << "newMobileAcqButton" << "mobileAcquisitionForm"
+                            << "screenCancelButton" << 1;
+    QTest::newRow("screen") << "newScreenAcqButton" << "screenAcquisitionForm"
+                            << "screenCancelButton" << 3;
+    QTest::newRow("mail") << "newMailAcqButton" << "mailAcquisitionForm" << "mailFormCancel"
+                          << 2;
+}
+
+// Each button opens its own form on an acquisition of its kind, with the
+// investigator filled in; CANCEL closes the form, which then goes.
+void TestAcquisitionCommands::formsOpenFromTheirButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, form);
+    QFETCH(QString, cancel);
+    QFETCH(int, type);
+    QVERIFY(m_page->select(OpenCase));
+    const QString status = controller()->status();
+    QVERIFY(m_page->click(m_page->item(button)));
+    QPointer<QObject> opened;
+    QTRY_VERIFY((opened = m_page->popup(form)));
+    QVariant made;
+    QVERIFY(QMetaObject::invokeMethod(opened, "getAcquisition", Q_RETURN_ARG(QVariant, made)));
+    QObject *acquisition = made.value<QObject *>();
+    QVERIFY(acquisition);
+    QCOMPARE(acquisition->property("type").toInt(), type);
+    QCOMPARE(acquisition->property("investigator").toString(),
+             m_harness->session()->userName() + " " + m_harness->session()->userSurname());
+    QVERIFY(m_page->grab("acquisition-" + QString(QTest::currentDataTag()) + "-form"));
+    QVERIFY(m_page->click(m_page->item(cancel)));
+    QTRY_VERIFY(opened.isNull());
+    QCOMPARE(controller()->status(), status);
+    QVERIFY(!m_page->popup("spinner"));
 }
 
 int main(int argc, char *argv[])
