@@ -119,7 +119,7 @@ void QuillonController::storeBatchProgress()
         return;
     if (openCaseDatabase(m_selectedCase))
         m_selectedCase->updateInDb();
-    m_caseModel->refreshRow(m_selectedCaseRow);
+    m_caseModel->refreshItem(m_selectedCase);
 }
 
 void QuillonController::runExpander(QVariant view, QString tag, QString classes)

@@ -121,5 +121,5 @@ void QuillonController::updateCase()
     }
     if (openCaseDatabase(m_selectedCase))
         m_selectedCase->updateInDb();
-    m_caseModel->refreshRow(m_selectedCaseRow);
+    m_caseModel->refreshItem(m_selectedCase);
 }

@@ -240,8 +240,8 @@ bool QuillonController::packageClosedCase(Case *item, const QString &innerArchiv
 
 void QuillonController::finishClosedCase(const QString &warning)
 {
-    if (m_caseModel && m_selectedCaseRow >= 0)
-        m_caseModel->refreshRow(m_selectedCaseRow);
+    if (m_caseModel)
+        m_caseModel->refreshItem(m_selectedCase);
     setCanCloseCase(false);
     callWindow("closeSpinner");
     if (m_session->isKasm()) {

@@ -380,8 +380,8 @@ void QuillonController::listInSelectedCase(bool select)
         }
         acquisitionChanged(row);
     }
-    if (m_caseModel && m_selectedCaseRow >= 0)
-        m_caseModel->refreshRow(m_selectedCaseRow);
+    if (m_caseModel)
+        m_caseModel->refreshItem(m_selectedCase);
 }
 
 void QuillonController::endAutomation()

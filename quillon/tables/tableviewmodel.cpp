@@ -150,6 +150,12 @@ void TableViewModel::refreshRow(int row)
     }
 }
 
+void TableViewModel::refreshItem(QObject *item)
+{
+    if (item)
+        refreshRow(int(m_model->rows.indexOf(item)));
+}
+
 void TableViewModel::clear()
 {
     beginResetModel();

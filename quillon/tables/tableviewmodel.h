@@ -50,6 +50,8 @@ public:
     void setItems(const QList<QObject *> &items);
     // Every role of the cells 1 to 5 of the row.
     void refreshRow(int row);
+    // refreshRow of the item's row wherever it is now; nothing when not listed.
+    void refreshItem(QObject *item);
     // Schedules every row object for deletion.
     void clear();
 

@@ -1,5 +1,6 @@
 #include "casedatafolder.h"
 
+#include "sqlite3program.h"
 #include "testfiles.h"
 
 #include "archive/bit7zwrapper.h"
@@ -12,6 +13,8 @@
 #include "session/storage.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 
@@ -62,6 +65,23 @@ QString CaseDataFolder::userFolder() const
 QString CaseDataFolder::caseFolder(const QString &caseId) const
 {
     return userFolder() + QLatin1Char('/') + caseId;
+}
+
+QString CaseDataFolder::caseDatabase(const QString &caseId) const
+{
+    return caseFolder(caseId) + QLatin1Char('/') + caseId + QStringLiteral("-DB.sqlite");
+}
+
+QJsonObject CaseDataFolder::storedCase(const QString &caseId) const
+{
+    bool ok = false;
+    const QStringList lines = runSqlite3(
+        caseDatabase(caseId),
+        QStringLiteral("SELECT InternalName, ExternalName, ExternalId, Description, Owner, Batch, "
+                       "BatchURLs, DumpImages, DumpVideo FROM Cases"),
+        &ok, true, {QStringLiteral("-json")});
+    const QJsonArray rows = QJsonDocument::fromJson(lines.join('\n').toUtf8()).array();
+    return ok && rows.size() == 1 ? rows.first().toObject() : QJsonObject();
 }
 
 QString CaseDataFolder::acquisitionDatabase(const QString &caseId,

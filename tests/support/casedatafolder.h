@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QSharedPointer>
 #include <QString>
 #include <QTemporaryDir>
@@ -45,6 +46,10 @@ public:
     QString userFolder() const;
     QString caseFolder(const QString &caseId) const;
     QString acquisitionDatabase(const QString &caseId, const QString &acquisitionId) const;
+    QString caseDatabase(const QString &caseId) const;
+    // The case's row in its own database as sqlite3 reads it, by column name;
+    // empty unless the database holds exactly one case.
+    QJsonObject storedCase(const QString &caseId) const;
 
     // The case folder with its case database holding this one case.
     bool addCase(const CaseEntry &entry);

@@ -10,8 +10,12 @@
 #include "tables/tableviewmodel.h"
 
 #include <QQuickItem>
+#include <QStringList>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 CaseManagerPageDriver::CaseManagerPageDriver(CaseManagerHarness &harness) : m_harness(harness) {}
 
@@ -60,13 +64,18 @@ int CaseManagerPageDriver::rowOf(TableViewModel *model, const QString &id)
     return -1;
 }
 
-// The first column's visible cell of that row.
+// The first column's cell of that row, where the table shows it.
 QQuickItem *CaseManagerPageDriver::cell(const QString &table, int row) const
 {
+    QQuickItem *body = findQuickItem(item(table), QStringLiteral("tableBody"));
+    if (!body)
+        return nullptr;
+    const QRectF shown = body->mapRectToScene(body->boundingRect());
     QQuickItem *best = nullptr;
-    for (QQuickItem *text : findQuickItems(item(table), "tableCellText")) {
+    for (QQuickItem *text : findQuickItems(body, "tableCellText")) {
         QQuickItem *delegate = text->parentItem() ? text->parentItem()->parentItem() : nullptr;
-        if (!delegate || delegate->property("row").toInt() != row || !text->isVisible())
+        if (!delegate || delegate->property("row").toInt() != row || !text->isVisible()
+            || !shown.contains(text->mapToScene({text->width() / 2, text->height() / 2})))
             continue;
         if (!best || text->mapToScene({0, 0}).x() < best->mapToScene({0, 0}).x())
             best = text;
@@ -74,14 +83,49 @@ QQuickItem *CaseManagerPageDriver::cell(const QString &table, int row) const
     return best;
 }
 
+// Scrolls the table to the row when it shows it not: rows added on top push
+// the older ones down.
+QQuickItem *CaseManagerPageDriver::revealedCell(const QString &table, int row) const
+{
+    if (QQuickItem *found = cell(table, row))
+        return found;
+    QQuickItem *body = findQuickItem(item(table), QStringLiteral("tableBody"));
+    const int rows = body ? body->property("rows").toInt() : 0;
+    if (row < 0 || row >= rows)
+        return nullptr;
+    const qreal contentHeight = body->property("contentHeight").toReal();
+    const qreal top = qBound(qreal(0), row * contentHeight / rows - body->height() / 2,
+                             qMax(qreal(0), contentHeight - body->height()));
+    body->setProperty("contentY", top);
+    QQuickItem *found = nullptr;
+    return QTest::qWaitFor([&] { return (found = cell(table, row)); }, 5000) ? found : nullptr;
+}
+
+QStringList CaseManagerPageDriver::rowTexts(const QString &table, int row) const
+{
+    QList<QQuickItem *> shown;
+    for (QQuickItem *text : findQuickItems(item(table), "tableCellText")) {
+        QQuickItem *delegate = text->parentItem() ? text->parentItem()->parentItem() : nullptr;
+        if (delegate && delegate->property("row").toInt() == row && text->isVisible())
+            shown << text;
+    }
+    std::sort(shown.begin(), shown.end(), [](QQuickItem *left, QQuickItem *right) {
+        return left->mapToScene({0, 0}).x() < right->mapToScene({0, 0}).x();
+    });
+    QStringList texts;
+    for (QQuickItem *text : std::as_const(shown))
+        texts << text->property("text").toString();
+    return texts;
+}
+
 bool CaseManagerPageDriver::clickRow(const QString &table, int row, Qt::MouseButton button) const
 {
-    return click(cell(table, row), button);
+    return click(revealedCell(table, row), button);
 }
 
 bool CaseManagerPageDriver::doubleClickRow(const QString &table, int row) const
 {
-    QQuickItem *target = cell(table, row);
+    QQuickItem *target = revealedCell(table, row);
     if (!target)
         return false;
     const QPoint centre =
@@ -125,18 +169,29 @@ bool CaseManagerPageDriver::select(const QString &caseId, const QString &uid) co
     const auto selectedAcquisition = [&] {
         return controller->selectedAcquisition() && controller->selectedAcquisition()->uid() == uid;
     };
-    return QTest::qWaitFor([&] { return cell("acquisitionTable", acquisitionRow(uid)); })
+    return QTest::qWaitFor([&] { return revealedCell("acquisitionTable", acquisitionRow(uid)); })
            && clickRow("acquisitionTable", acquisitionRow(uid))
            && QTest::qWaitFor(selectedAcquisition);
 }
 
 void CaseManagerPageDriver::type(const QString &text) const
 {
-    for (const QChar character : text)
-        QTest::keyClick(window(), character.toLatin1());
+    for (const QChar character : text) {
+        if (character == QLatin1Char('\n'))
+            QTest::keyClick(window(), Qt::Key_Return);
+        else
+            QTest::keyClick(window(), character.toLatin1());
+    }
 }
 
 bool CaseManagerPageDriver::grab(const QString &name) const
 {
+    // Check marks are drawn on a canvas, a frame after their box.
+    for (int frame = 0; frame < 2; ++frame) {
+        QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
+        window()->update();
+        if (!swapped.wait(2000))
+            return false;
+    }
     return saveWindowGrab(window(), QStringLiteral(TEST_ARTIFACTS), name);
 }

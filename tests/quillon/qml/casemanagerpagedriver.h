@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class CaseManagerHarness;
 class QObject;
@@ -29,6 +30,8 @@ public:
     // The row of the case or acquisition with that id in its table; -1 when none.
     int caseRow(const QString &caseId) const;
     int acquisitionRow(const QString &uid) const;
+    // The texts the table shows in that row's cells, left to right.
+    QStringList rowTexts(const QString &table, int row) const;
     bool clickRow(const QString &table, int row, Qt::MouseButton button = Qt::LeftButton) const;
     bool doubleClickRow(const QString &table, int row) const;
     bool click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton) const;
@@ -39,12 +42,14 @@ public:
     // Selects the case, then the acquisition when given, by clicks; false when
     // a row was missing or the controller did not take it.
     bool select(const QString &caseId, const QString &uid = QString()) const;
-    // Keys for each character of the text, to the item holding the focus.
+    // Keys for each character of the text, Return for a line break, to the
+    // item holding the focus.
     void type(const QString &text) const;
     bool grab(const QString &name) const;
 
 private:
     QQuickItem *cell(const QString &table, int row) const;
+    QQuickItem *revealedCell(const QString &table, int row) const;
     static int rowOf(TableViewModel *model, const QString &id);
 
     CaseManagerHarness &m_harness;

@@ -8,6 +8,7 @@
 #include "enginexvfbtestmain.h"
 #include "filedialoganswer.h"
 #include "logcapture.h"
+#include "standinbrowserfolder.h"
 #include "testfiles.h"
 
 #include "database/case.h"
@@ -26,7 +27,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <memory>
 
 namespace {
@@ -88,12 +88,9 @@ private:
     void leaveState(const QString &state);
     void startExport();
     bool answerDelete(const QString &button);
-    QStringList report() const;
 
     std::unique_ptr<AdbServer> m_adb;
-    QTemporaryDir m_program;
-    QTemporaryDir m_runtime;
-    QString m_previousFolder;
+    std::unique_ptr<StandInBrowserFolder> m_browser;
     std::unique_ptr<CaseManagerHarness> m_harness;
     std::unique_ptr<CaseManagerPageDriver> m_page;
     QTemporaryDir m_work;
@@ -103,14 +100,9 @@ void TestAcquisitionCommands::initTestCase()
 {
     m_adb = std::make_unique<AdbServer>();
     QVERIFY2(m_adb->isValid(), qPrintable(m_adb->error()));
-    // The browser the controller launches is the one of its working folder.
-    QVERIFY(m_program.isValid() && m_runtime.isValid());
-    QVERIFY(QFile::link(QStringLiteral(STANDIN_BROWSER), m_program.filePath("sablonet-browser")));
-    QVERIFY(QFile::link("/usr/bin/sleep", m_program.filePath("sablonet-recorder")));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
-    qputenv("STANDIN_BROWSER_REPORT", QFile::encodeName(m_program.filePath("report")));
-    m_previousFolder = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_program.path()));
+    m_browser = std::make_unique<StandInBrowserFolder>(QStringLiteral(STANDIN_BROWSER));
+    QVERIFY(m_browser->isValid());
+    QVERIFY(QFile::link("/usr/bin/sleep", m_browser->path() + "/sablonet-recorder"));
 
     m_harness = std::make_unique<CaseManagerHarness>();
     QVERIFY(m_harness->prepare());
@@ -134,7 +126,7 @@ void TestAcquisitionCommands::cleanupTestCase()
 {
     m_page.reset();
     m_harness.reset();
-    QDir::setCurrent(m_previousFolder);
+    m_browser.reset();
 }
 
 void TestAcquisitionCommands::init()
@@ -442,12 +434,6 @@ void TestAcquisitionCommands::verifyAcquisition()
     QTRY_VERIFY(!m_page->popup("integrityDialog"));
 }
 
-QStringList TestAcquisitionCommands::report() const
-{
-    return QString::fromUtf8(readFile(m_program.filePath("report")))
-        .split('\n', Qt::SkipEmptyParts);
-}
-
 // The web form opens on the investigator's name; START shows the spinner
 // and launches the browser of the controller's folder.
 void TestAcquisitionCommands::webAcquisitionStartsBrowser()
@@ -480,12 +466,7 @@ void TestAcquisitionCommands::webAcquisitionStartsBrowser()
     QVERIFY(!m_page->popup("acquisitionForm"));
     QCOMPARE(results(log.messages(), "startBrowser").size(), 1);
     QVERIFY(m_page->grab("acquisition-web-started"));
-    QTRY_VERIFY_WITH_TIMEOUT(!report().filter("pid ").isEmpty(), 30000);
-    const qint64 pid = report().filter("pid ").constFirst().mid(4).toLongLong();
-    QVERIFY(pid > 0);
-    // The stand-in ends on SIGTERM as the browser's Stop does.
-    QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QString("/proc/%1").arg(pid)), 20000);
+    QVERIFY(StandInBrowserFolder::stop(m_browser->waitForLaunch(0)));
     // The controller takes the ended browser back and closes its spinner.
     QTRY_VERIFY_WITH_TIMEOUT(!m_page->popup("spinner"), 20000);
     QVERIFY(m_page->grab("acquisition-web-ended"));

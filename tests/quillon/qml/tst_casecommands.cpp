@@ -10,18 +10,25 @@
 #include "logcapture.h"
 #include "quickitemsearch.h"
 #include "recordingxdgopen.h"
+#include "standinbrowserfolder.h"
 #include "testfiles.h"
 
 #include "casefiles/casefileslock.h"
+#include "casefiles/casefilesmodel.h"
 #include "database/case.h"
 #include "integrity/integrityverifier.h"
+#include "tables/tableviewmodel.h"
+#include "session/sessioninfo.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +41,8 @@ const QString ClosedCase = QStringLiteral("C-20240401-100000000UTC");
 const QString DoomedCase = QStringLiteral("C-20240301-100000000UTC");
 const QString LockedCase = QStringLiteral("C-20240201-100000000UTC");
 const QString KeptCase = QStringLiteral("C-20240101-100000000UTC");
+const QString EditedCase = QStringLiteral("C-20231201-100000000UTC");
+const QString BulkCase = QStringLiteral("C-20231101-100000000UTC");
 
 // The menu's entries in their order, and the details header's buttons of
 // the same commands.
@@ -82,12 +91,37 @@ private slots:
     void closeOpensClosureForm();
     void importAsksForArchive();
 
+    // The commands with the real case form and the web form they open.
+    void newCaseStoresAndSelects_data();
+    void newCaseStoresAndSelects();
+    void cancelledNewCaseLeavesNoForm();
+    void editWritesTheCase_data();
+    void editWritesTheCase();
+    void continueStartsBatchContinuation();
+    void addFilesOpensFilesWithDialog_data();
+    void addFilesOpensFilesWithDialog();
+    void addFilesRefusedForClosedCase();
+
 private:
     QuillonController *controller() const { return m_harness->controller(); }
     CaseDataFolder *folder() const { return m_harness->folder(); }
     bool clickDetailsButton(const QString &name);
     bool answerDelete(const QString &button);
+    // The open case form, or the open web form in batch mode; null when none.
+    QObject *caseForm() const { return m_page->popup("caseForm"); }
+    // An item of the open case form: the details pane has items of the same names.
+    QQuickItem *formItem(const QString &name) const;
+    QObject *batchForm() const;
+    // Case forms not yet destroyed, open or not.
+    int caseFormObjects() const;
+    bool openEditForm(const QString &caseId, const QString &from);
+    // START on the batch form, through the traffic recording's question, up
+    // to the stand-in's launch; its process id, 0 when it did not come.
+    qint64 startBatchForm(const QString &tag);
+    // Ends the stand-in with the queue emptied, so no further URL starts.
+    void endBrowser(qint64 pid);
 
+    std::unique_ptr<StandInBrowserFolder> m_browser;
     std::unique_ptr<RecordingXdgOpen> m_opener;
     std::unique_ptr<CaseManagerHarness> m_harness;
     std::unique_ptr<CaseManagerPageDriver> m_page;
@@ -99,6 +133,8 @@ void TestCaseCommands::initTestCase()
     // Before anything opens a folder: Qt keeps the opener it found first.
     m_opener = std::make_unique<RecordingXdgOpen>();
     QVERIFY(m_opener->isValid());
+    m_browser = std::make_unique<StandInBrowserFolder>(QStringLiteral(STANDIN_BROWSER));
+    QVERIFY(m_browser->isValid());
     m_harness = std::make_unique<CaseManagerHarness>();
     QVERIFY(m_harness->prepare());
     QVERIFY(folder()->addCase({OpenCase, "EXT-OPEN", "Open", "open", {}}));
@@ -109,6 +145,8 @@ void TestCaseCommands::initTestCase()
     }
     QVERIFY(folder()->addCase({LockedCase, "EXT-LOCKED", "Open", "locked", {}}));
     QVERIFY(folder()->addCase({KeptCase, "EXT-KEPT", "Open", "kept", {}}));
+    QVERIFY(folder()->addCase({EditedCase, "EXT-EDIT", "Open", "to edit", {}}));
+    QVERIFY(folder()->addCase({BulkCase, "EXT-BULK", "Open", "bulk", {}}));
     QVERIFY(m_harness->start());
     m_page = std::make_unique<CaseManagerPageDriver>(*m_harness);
     QTRY_VERIFY(m_page->window() && m_page->window()->isExposed());
@@ -119,12 +157,14 @@ void TestCaseCommands::cleanupTestCase()
 {
     m_page.reset();
     m_harness.reset();
+    m_browser.reset();
 }
 
 void TestCaseCommands::init()
 {
     QTRY_COMPARE(m_page->window()->property("modalPopupCount").toInt(), 0);
     QTRY_VERIFY(m_page->item("caseManager")->isEnabled());
+    QTRY_COMPARE(caseFormObjects(), 0);
 }
 
 bool TestCaseCommands::clickDetailsButton(const QString &name)
@@ -141,6 +181,75 @@ bool TestCaseCommands::answerDelete(const QString &button)
     m_page->grab("case-delete-question");
     return m_page->click(m_page->popupButton(question, button))
            && QTest::qWaitFor([this] { return !m_page->popup("delete_case_prompt"); });
+}
+
+QObject *TestCaseCommands::batchForm() const
+{
+    QObject *form = m_page->popup("acquisitionForm");
+    return form && form->property("isBatch").toBool() ? form : nullptr;
+}
+
+QQuickItem *TestCaseCommands::formItem(const QString &name) const
+{
+    QObject *form = caseForm();
+    auto *content = form ? form->property("contentItem").value<QQuickItem *>() : nullptr;
+    return content ? findQuickItem(content->parentItem(), name) : nullptr;
+}
+
+int TestCaseCommands::caseFormObjects() const
+{
+    return int(m_page->window()->findChildren<QObject *>("caseForm").size());
+}
+
+bool TestCaseCommands::openEditForm(const QString &caseId, const QString &from)
+{
+    if (from == "menu") {
+        if (!m_page->clickRow("caseModelTable", m_page->caseRow(caseId), Qt::RightButton)
+            || !QTest::qWaitFor([this] { return m_page->popup("caseContextMenu"); }))
+            return false;
+        const auto taken = [&] {
+            return controller()->selectedCase()
+                   && controller()->selectedCase()->internalId() == caseId;
+        };
+        return QTest::qWaitFor(taken) && m_page->clickWhenShown("caseEditMenuItem")
+               && QTest::qWaitFor([this] { return caseForm(); });
+    }
+    return m_page->select(caseId) && clickDetailsButton(from)
+           && QTest::qWaitFor([this] { return caseForm(); });
+}
+
+qint64 TestCaseCommands::startBatchForm(const QString &tag)
+{
+    QObject *form = batchForm();
+    if (!form)
+        return 0;
+    const int launched = m_browser->launchCount();
+    m_page->grab("case-batch-form-" + tag);
+    m_page->click(m_page->item("acquisitionFormName"));
+    m_page->type("Harbour");
+    m_page->click(m_page->item("acquisitionFormStart"));
+    // The traffic recording ticked by default asks first.
+    const bool answered = QTest::qWaitFor([this] {
+        return m_page->popup("acquisitionFormConfirmation") || m_page->popup("spinner");
+    });
+    if (!answered)
+        return 0;
+    if (QObject *attention = m_page->popup("acquisitionFormConfirmation"))
+        m_page->click(m_page->popupButton(attention, attention->property("okTitle").toString()));
+    if (!QTest::qWaitFor([this] { return m_page->popup("spinner"); }))
+        return 0;
+    m_page->grab("case-batch-started-" + tag);
+    return m_browser->waitForLaunch(launched);
+}
+
+void TestCaseCommands::endBrowser(qint64 pid)
+{
+    controller()->clearBatch();
+    QVERIFY(StandInBrowserFolder::stop(pid));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->popup("spinner"), 20000);
+    for (const char *name : {"messagePopup", "acquisitionWarnings", "reviewOffer", "batchPopup"})
+        if (QObject *popup = m_page->popup(name))
+            QMetaObject::invokeMethod(popup, "close");
 }
 
 void TestCaseCommands::commandsFollowCaseState_data()
@@ -398,6 +507,239 @@ void TestCaseCommands::importAsksForArchive()
     QCOMPARE(message->property("errorDescription").toString(), QString("Invalid Case Archive"));
     QVERIFY(m_page->grab("case-import-refused"));
     QMetaObject::invokeMethod(message, "close");
+}
+
+void TestCaseCommands::newCaseStoresAndSelects_data()
+{
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("untick");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("plain") << false << QString() << false << QString();
+    QTest::newRow("bulk unticked") << true << QString("https://a.test/1") << true << QString();
+    QTest::newRow("bulk") << true << QString("  example.com\n\n   \nhttps://b.test/x ") << false
+                          << QString("http://example.com\nhttps://b.test/x");
+}
+
+// "New Case" opens the form on the investigator's address; CREATE stores
+// the case with its list normalised, selects it at the top and shows it. A
+// bulk case goes on to the web form in batch mode, whose START launches the
+// browser on the first address.
+void TestCaseCommands::newCaseStoresAndSelects()
+{
+    QFETCH(bool, tick);
+    QFETCH(QString, typed);
+    QFETCH(bool, untick);
+    QFETCH(QString, stored);
+    const QString tag = QString(QTest::currentDataTag()).replace(' ', '-');
+    const bool bulk = tick && !untick;
+
+    QVERIFY(m_page->click(m_page->item("newCaseButton")));
+    QTRY_VERIFY(caseForm());
+    QCOMPARE(m_page->window()->property("modalPopupCount").toInt(), 0);
+    QCOMPARE(formItem("caseOwner")->property("text").toString(),
+             m_harness->session()->userEmail());
+    QVariant made;
+    QVERIFY(QMetaObject::invokeMethod(caseForm(), "getCase", Q_RETURN_ARG(QVariant, made)));
+    QPointer<QObject> created = made.value<QObject *>();
+    const QString id = created->property("internalId").toString();
+    QVERIFY(m_page->click(formItem("caseDescription")));
+    m_page->type("new " + tag);
+    if (tick) {
+        QVERIFY(m_page->click(formItem("caseBatch")));
+        QVERIFY(m_page->click(formItem("caseBatchUrls")));
+        m_page->type(typed);
+    }
+    if (untick)
+        QVERIFY(m_page->click(formItem("caseBatch")));
+    QVERIFY(m_page->grab("case-new-filled-" + tag));
+    LogCapture log;
+    QVERIFY(m_page->click(formItem("caseSaveButton")));
+    QTRY_COMPARE(caseFormObjects(), 0);
+    QVERIFY(created);
+    QCOMPARE(results(log.messages(), "addCase").size(), 1);
+    QVERIFY(QFileInfo(folder()->caseFolder(id)).isDir());
+    const QJsonObject row = folder()->storedCase(id);
+    QCOMPARE(row.value("Owner").toString(), m_harness->session()->userEmail());
+    QCOMPARE(row.value("Description").toString(), "new " + tag);
+    QCOMPARE(row.value("Batch").toInt(), int(bulk));
+    QCOMPARE(row.value("BatchURLs").toString(), stored);
+    QCOMPARE(m_page->caseRow(id), 0);
+    QCOMPARE(controller()->selectedCaseRow(), 0);
+    QCOMPARE(controller()->selectedCase(), created.data());
+    QTRY_COMPARE(m_page->detailsPage(), 1);
+    QTRY_COMPARE(m_page->item("caseDescription")->property("text").toString(), "new " + tag);
+    if (!bulk) {
+        QVERIFY(!m_page->popup("acquisitionForm"));
+        QVERIFY(m_page->grab("case-new-created-" + tag));
+        return;
+    }
+    QTRY_VERIFY(batchForm());
+    QVariant acquisition;
+    QVERIFY(QMetaObject::invokeMethod(batchForm(), "getAcquisition",
+                                      Q_RETURN_ARG(QVariant, acquisition)));
+    QCOMPARE(acquisition.value<QObject *>()->property("investigator").toString(),
+             m_harness->session()->userName() + " " + m_harness->session()->userSurname());
+    QCOMPARE(m_page->item("caseBulkUrls")->property("text").toString(), stored);
+    const qint64 pid = startBatchForm(tag);
+    QVERIFY(pid > 0);
+    QCOMPARE(StandInBrowserFolder::environmentOf(pid, "NORVA_BATCH_URL"),
+             QString("http://example.com"));
+    QCOMPARE(controller()->status(), QString("Taking Acquisition"));
+    QVERIFY(!m_page->popup("acquisitionForm"));
+    QCOMPARE(results(log.messages(), "startBrowser").size(), 1);
+    endBrowser(pid);
+}
+
+// A cancelled form goes away whole; the next New Case brings a fresh one
+// that creates its case.
+void TestCaseCommands::cancelledNewCaseLeavesNoForm()
+{
+    const int cases = controller()->caseModel()->rowCountReal();
+    QVERIFY(m_page->click(m_page->item("newCaseButton")));
+    QTRY_VERIFY(caseForm());
+    const QString first = formItem("caseInternalId")->property("text").toString();
+    QVERIFY(m_page->click(formItem("caseCancelButton")));
+    QTRY_COMPARE(caseFormObjects(), 0);
+    QVERIFY(m_page->grab("case-new-cancelled"));
+    QVERIFY(!QFileInfo::exists(folder()->caseFolder(first)));
+    QCOMPARE(controller()->caseModel()->rowCountReal(), cases);
+
+    QVERIFY(m_page->click(m_page->item("newCaseButton")));
+    QTRY_VERIFY(caseForm());
+    QCOMPARE(caseFormObjects(), 1);
+    const QString second = formItem("caseInternalId")->property("text").toString();
+    QVERIFY(second != first);
+    QCOMPARE(formItem("caseDescription")->property("text").toString(), QString());
+    QVERIFY(m_page->click(formItem("caseSaveButton")));
+    QTRY_COMPARE(caseFormObjects(), 0);
+    QTRY_COMPARE(m_page->caseRow(second), 0);
+    QCOMPARE(controller()->caseModel()->rowCountReal(), cases + 1);
+    QCOMPARE(controller()->selectedCase()->internalId(), second);
+}
+
+void TestCaseCommands::editWritesTheCase_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::newRow("menu") << "menu";
+    QTest::newRow("details button") << "caseEditButton";
+}
+
+// Both ways open the edit form on the selected case, counted as a modal
+// popup of the window while open; OK stores the edited texts.
+void TestCaseCommands::editWritesTheCase()
+{
+    QFETCH(QString, from);
+    const QString tag = QString(QTest::currentDataTag()).replace(' ', '-');
+    QVERIFY(openEditForm(EditedCase, from));
+    QCOMPARE(formItem("caseFormTitle")->property("text").toString(), QString("EDIT CASE"));
+    QCOMPARE(formItem("caseInternalId")->property("text").toString(), EditedCase);
+    QCOMPARE(m_page->window()->property("modalPopupCount").toInt(), 1);
+    QVERIFY(!formItem("caseContinueBulk")->isVisible());
+    QVERIFY(m_page->click(formItem("caseExternalId")));
+    QTest::keyClick(m_page->window(), Qt::Key_A, Qt::ControlModifier);
+    m_page->type("EXT-" + tag);
+    QVERIFY(m_page->click(formItem("caseInternalName")));
+    QTest::keyClick(m_page->window(), Qt::Key_A, Qt::ControlModifier);
+    m_page->type("Edited <b>" + tag + "</b>");
+    QVERIFY(m_page->grab("case-edit-" + tag));
+    LogCapture log;
+    QVERIFY(m_page->click(m_page->popupButton(caseForm(), "OK")));
+    QTRY_COMPARE(caseFormObjects(), 0);
+    QCOMPARE(m_page->window()->property("modalPopupCount").toInt(), 0);
+    QCOMPARE(results(log.messages(), "updateCase").size(), 1);
+    const QJsonObject row = folder()->storedCase(EditedCase);
+    QCOMPARE(row.value("ExternalId").toString(), "EXT-" + tag);
+    QCOMPARE(row.value("InternalName").toString(), "Edited <b>" + tag + "</b>");
+    QCOMPARE(row.value("Description").toString(), QString("to edit"));
+    // The case's row in the table follows.
+    TableViewModel *cases = controller()->caseModel();
+    const int shown = m_page->caseRow(EditedCase);
+    QCOMPARE(cases->data(cases->index(shown, 1)).toString(), "EXT-" + tag);
+    QTRY_VERIFY(m_page->rowTexts("caseModelTable", shown).contains("EXT-" + tag));
+    QVERIFY(m_page->grab("case-edited-" + tag));
+}
+
+// CONTINUE of a bulk case with an address left: the queue from that address,
+// the web form in batch mode, and its START continues the batch.
+void TestCaseCommands::continueStartsBatchContinuation()
+{
+    QVERIFY(m_page->select(BulkCase));
+    Case *bulk = controller()->selectedCase();
+    bulk->setBatch(true);
+    bulk->setBatchUrls("+https://a.test/done\nexample.com");
+    controller()->updateCase();
+    QVERIFY(openEditForm(BulkCase, "caseEditButton"));
+    QVERIFY(formItem("caseContinueBulk")->isVisible());
+    QVERIFY(m_page->grab("case-edit-continue"));
+    LogCapture log;
+    QVERIFY(m_page->click(formItem("caseContinueBulk")));
+    QTRY_VERIFY(batchForm());
+    QTRY_COMPARE(caseFormObjects(), 0);
+    QCOMPARE(m_page->window()->property("modalPopupCount").toInt(), 0);
+    QVERIFY(results(log.messages(), "updateCase").isEmpty());
+    const qint64 pid = startBatchForm("continued");
+    QVERIFY(pid > 0);
+    // The queue starts again at the first address not done.
+    QCOMPARE(StandInBrowserFolder::environmentOf(pid, "NORVA_BATCH_URL"),
+             QString("http://example.com"));
+    QCOMPARE(controller()->status(), QString("Taking Acquisition"));
+    QCOMPARE(results(log.messages(), "continueBatch").size(), 1);
+    QCOMPARE(results(log.messages(), "startBrowser").size(), 1);
+    endBrowser(pid);
+}
+
+void TestCaseCommands::addFilesOpensFilesWithDialog_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::newRow("menu") << "caseAddFilesMenuItem";
+    QTest::newRow("details button") << "caseAddFilesButton";
+}
+
+// "Add files" opens the edit form on FILES with Qt's file dialog over it;
+// the chosen file is added to the case.
+void TestCaseCommands::addFilesOpensFilesWithDialog()
+{
+    QFETCH(QString, from);
+    const QString tag = QString(QTest::currentDataTag()).replace(' ', '-');
+    const QString source = m_work.filePath("attached-" + tag + ".txt");
+    QVERIFY(putFile(source, "attached"));
+    QVERIFY(m_page->select(EditedCase));
+    QSignalSpy finished(controller()->caseFiles(), &CaseFilesModel::operationFinished);
+    bool filesShown = false;
+    FileDialogAnswer answer(source, [&](QFileDialog *) {
+        QQuickItem *pages = formItem("casePages");
+        filesShown = caseForm() && pages && pages->property("currentIndex").toInt() == 1
+                     && m_page->window()->property("modalPopupCount").toInt() == 1;
+        m_page->grab("case-add-files-dialog-" + tag);
+    });
+    if (from == "caseAddFilesMenuItem") {
+        QVERIFY(m_page->clickRow("caseModelTable", m_page->caseRow(EditedCase), Qt::RightButton));
+        QTRY_VERIFY(m_page->popup("caseContextMenu"));
+        QVERIFY(m_page->clickWhenShown(from));
+    } else {
+        QVERIFY(clickDetailsButton(from));
+    }
+    QTRY_VERIFY(answer.answered());
+    QVERIFY(filesShown);
+    QVERIFY(finished.wait(60000));
+    QVERIFY2(finished.first().first().toBool(), qPrintable(finished.first().last().toString()));
+    QTRY_VERIFY(formItem("caseFileName"));
+    QVERIFY(m_page->grab("case-add-files-added-" + tag));
+    QVERIFY(m_page->click(m_page->popupButton(caseForm(), "OK")));
+    QTRY_COMPARE(caseFormObjects(), 0);
+}
+
+void TestCaseCommands::addFilesRefusedForClosedCase()
+{
+    QVERIFY(m_page->select(ClosedCase));
+    QTRY_COMPARE(m_page->detailsPage(), 1);
+    QVERIFY(!m_page->item("caseAddFilesButton")->isEnabled());
+    QVERIFY(QMetaObject::invokeMethod(m_page->item("caseManager"), "addCaseFiles"));
+    QVERIFY(QMetaObject::invokeMethod(m_page->item("caseManager"), "editCase",
+                                      Q_ARG(QVariant, true)));
+    QCOMPARE(caseFormObjects(), 0);
 }
 
 int main(int argc, char *argv[])

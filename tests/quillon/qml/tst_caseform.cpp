@@ -5,7 +5,6 @@
 #include "localhttpserver.h"
 #include "logcapture.h"
 #include "quickitemsearch.h"
-#include "sqlite3program.h"
 #include "testfiles.h"
 #include "windowgrab.h"
 #include "xvfbtestmain.h"
@@ -20,8 +19,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QQmlContext>
@@ -69,19 +66,6 @@ const char *const Opener = R"((function (editing, addFiles) {
     return form
 }))";
 
-// The columns of the case's row in its own database, read by sqlite3.
-QJsonObject caseRow(const QString &database)
-{
-    bool ok = false;
-    const QStringList lines = runSqlite3(
-        database,
-        "SELECT InternalName, ExternalName, ExternalId, Description, Owner, Batch, BatchURLs, "
-        "DumpImages, DumpVideo FROM Cases",
-        &ok, true, {"-json"});
-    const QJsonArray rows = QJsonDocument::fromJson(lines.join('\n').toUtf8()).array();
-    return ok && rows.size() == 1 ? rows.first().toObject() : QJsonObject();
-}
-
 } // namespace
 
 // The case form over the real controller and its case files, opened on the
@@ -122,7 +106,7 @@ private:
     bool grab(const QString &name) const;
     QObject *ownCase() const;
     bool selectEditedCase();
-    QString caseDatabase(const QString &id) const;
+    QJsonObject storedCase(const QString &id) const { return m_harness->folder()->storedCase(id); }
     // The blockchain service of the case files on 127.0.0.1, answering as told.
     bool serveChain(const LocalHttpServer::Response &response);
 
@@ -242,11 +226,6 @@ bool TestCaseForm::selectEditedCase()
     return false;
 }
 
-QString TestCaseForm::caseDatabase(const QString &id) const
-{
-    return m_harness->folder()->caseFolder(id) + '/' + id + "-DB.sqlite";
-}
-
 bool TestCaseForm::serveChain(const LocalHttpServer::Response &response)
 {
     m_chain = std::make_unique<LocalHttpServer>();
@@ -347,7 +326,7 @@ void TestCaseForm::bulkList()
     QTRY_VERIFY(!m_form);
     QTRY_VERIFY(controller()->selectedCase());
     QCOMPARE(controller()->selectedCase()->internalId(), id);
-    const QJsonObject row = caseRow(caseDatabase(id));
+    const QJsonObject row = storedCase(id);
     QCOMPARE(row.value("Batch").toInt(), 1);
     QCOMPARE(row.value("BatchURLs").toString(), stored);
 }
@@ -377,7 +356,7 @@ void TestCaseForm::creationStoresTheCase()
     QCOMPARE(controller()->selectedCaseRow(), 0);
     QCOMPARE(controller()->selectedCase(), created.data());
     QVERIFY(QFileInfo(m_harness->folder()->caseFolder(id)).isDir());
-    const QJsonObject row = caseRow(caseDatabase(id));
+    const QJsonObject row = storedCase(id);
     QCOMPARE(row.value("InternalName").toString(), name);
     QCOMPARE(row.value("ExternalName").toString(), id);
     QCOMPARE(row.value("ExternalId").toString(), QString("<u>EXT-9</u>"));
@@ -407,7 +386,7 @@ void TestCaseForm::untickedBulkKeepsNoList()
     QVERIFY(click("caseSaveButton"));
     QTRY_VERIFY(!m_form);
     QCOMPARE(controller()->selectedCase()->internalId(), id);
-    const QJsonObject row = caseRow(caseDatabase(id));
+    const QJsonObject row = storedCase(id);
     QCOMPARE(row.value("Batch").toInt(), 0);
     QCOMPARE(row.value("BatchURLs").toString(), QString());
     QCOMPARE(row.value("DumpImages").toInt(), 0);
@@ -475,7 +454,7 @@ void TestCaseForm::okWritesTheTexts()
     QFETCH(bool, edit);
 
     QVERIFY(selectEditedCase());
-    const QJsonObject before = caseRow(caseDatabase(EditedCase));
+    const QJsonObject before = storedCase(EditedCase);
     QVERIFY(!before.isEmpty());
     QVERIFY(open(true));
     QSignalSpy accepted(m_form, SIGNAL(onOk()));
@@ -500,7 +479,7 @@ void TestCaseForm::okWritesTheTexts()
     QTRY_VERIFY(!m_form);
     QCOMPARE(accepted.size(), 1);
     QCOMPARE(auditRecords(log.messages(), "manager_command", "updateCase").size(), 1);
-    const QJsonObject row = caseRow(caseDatabase(EditedCase));
+    const QJsonObject row = storedCase(EditedCase);
     if (!edit) {
         QCOMPARE(row, before);
         return;

@@ -562,6 +562,16 @@ void TestTableModels::refreshNotifications()
         QCOMPARE(changes.at(i).at(1).toModelIndex(), model->index(1, i + 1));
         QVERIFY(changes.at(i).at(2).value<QList<int>>().isEmpty());
     }
+    // By the item: the row it is in, not one remembered from before.
+    changes.clear();
+    QObject *last = model->tableModel()->rows.constLast();
+    model->refreshItem(last);
+    QCOMPARE(changes.size(), 5);
+    QCOMPARE(changes.at(0).at(0).toModelIndex(), model->index(2, 1));
+    changes.clear();
+    model->refreshItem(objects.addCase("C-20200101-120000000UTC"));
+    model->refreshItem(nullptr);
+    QCOMPARE(changes.size(), 0);
 }
 
 void TestTableModels::addItemPutsFirst()
