@@ -8,6 +8,7 @@
 #include "enginexvfbtestmain.h"
 #include "filedialoganswer.h"
 #include "logcapture.h"
+#include "quickitemsearch.h"
 #include "standinbrowserfolder.h"
 #include "testfiles.h"
 
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QPointer>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
@@ -48,6 +50,24 @@ QStringList results(const QStringList &messages, const QString &action)
     for (const QJsonObject &record : auditRecords(messages, "manager_command", action))
         found << record.value("result").toString();
     return found;
+}
+
+// Whether the item draws in that colour somewhere in the window as it is
+// shown now (its pixels, not its properties).
+bool drawsIn(QQuickWindow *window, const QQuickItem *item, const QColor &colour)
+{
+    const QImage shown = window->grabWindow();
+    const qreal ratio = shown.devicePixelRatio();
+    const QRect area = item->mapRectToScene(item->boundingRect()).toAlignedRect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = shown.pixelColor(int(x * ratio), int(y * ratio));
+            if (qAbs(pixel.red() - colour.red()) + qAbs(pixel.green() - colour.green())
+                    + qAbs(pixel.blue() - colour.blue()) < 60)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -510,6 +530,10 @@ void TestAcquisitionCommands::formsOpenFromTheirButtons()
     QCOMPARE(acquisition->property("investigator").toString(),
              m_harness->session()->userName() + " " + m_harness->session()->userSurname());
     QVERIFY(m_page->grab("acquisition-" + QString(QTest::currentDataTag()) + "-form"));
+    // Ticked by default: the tick is drawn, not only set.
+    QQuickItem *tick = findQuickItem(m_page->item("realtimeTimestampOption"), "checkTick");
+    QVERIFY(tick && tick->isVisible());
+    QVERIFY(drawsIn(m_page->window(), tick, QColor("#F9C712")));
     QVERIFY(m_page->click(m_page->item(cancel)));
     QTRY_VERIFY(opened.isNull());
     QCOMPARE(controller()->status(), status);
