@@ -17,6 +17,25 @@
     </message>
 </context>
 <context>
+    <name>AcquisitionContextMenu</name>
+    <message>
+        <source>Verify integrity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>AcquisitionDetail</name>
     <message>
         <source>System</source>
@@ -168,6 +187,25 @@
     </message>
 </context>
 <context>
+    <name>AcquisitionDetailsButtons</name>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Verify integrity</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>AcquisitionForm</name>
     <message>
         <source>ATTENTION</source>
@@ -221,30 +259,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Investigator</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>type in Investigator</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Acquisition Name</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>type in Acquisition Name</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Description</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>type in Comment</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Browser user agent</source>
         <translation type="unfinished"></translation>
     </message>
@@ -274,10 +288,6 @@
     </message>
     <message>
         <source>Enter a password for Secure Download before starting the acquisition.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Acquisition options:</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -455,9 +465,65 @@ Once the Evidence report is created it can’t be changed anymore without invali
     </message>
 </context>
 <context>
+    <name>AcquisitionFormIdentity</name>
+    <message>
+        <source>Investigator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Investigator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquisition Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Acquisition Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Comment</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AcquisitionOptionsFrame</name>
+    <message>
+        <source>Acquisition options:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>AcquisitionTable</name>
     <message>
         <source>Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AcquisitionToolbar</name>
+    <message>
+        <source>New Web
+Acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Live Mobile
+Acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screen Acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New Mail
+Acquisition</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -565,6 +631,33 @@ Once the Evidence report is created it can’t be changed anymore without invali
     </message>
 </context>
 <context>
+    <name>CaseContextMenu</name>
+    <message>
+        <source>Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CaseDetail</name>
     <message>
         <source>External Case Details</source>
@@ -608,6 +701,33 @@ Once the Evidence report is created it can’t be changed anymore without invali
     </message>
 </context>
 <context>
+    <name>CaseDetailsButtons</name>
+    <message>
+        <source>Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CaseFileBlockchain</name>
     <message>
         <source>Blockchain timestamp</source>
@@ -639,6 +759,140 @@ Once the Evidence report is created it can’t be changed anymore without invali
     </message>
     <message>
         <source>View</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CaseFilesPanel</name>
+    <message>
+        <source>ADD FILES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No files added.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CaseForm</name>
+    <message>
+        <source>ATTENTION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please enter batch URL`s!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EDIT CASE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NEW CASE CREATION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>GENERAL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FILES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Internal Information:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Internal Case ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Internal Case ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Internal Case Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Internal Case Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Case Owner</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Case Owner</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Comment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>External Information:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>External Case ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in External Case ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>External Case Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in External Case Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bulk Pageshot Acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dump Images</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download Video</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You need to set YT-DLP path in settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CONTINUE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in URL`s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CREATE NEW CASE</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -684,15 +938,7 @@ Once the Evidence report is created it can’t be changed anymore without invali
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>New Case</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>ACQUISITIONS CONTAINED IN THE SELECTED CASE</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Review</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -716,15 +962,44 @@ Once the Evidence report is created it can’t be changed anymore without invali
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Name</source>
+        <source>Taking Acquisition</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>External ID</source>
+        <source>CONFIRMATION</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Description</source>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do You want to delete selected case?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do You want to delete selected acquisition?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CaseToolbar</name>
+    <message>
+        <source>New
+Case</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import
+Case</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -911,6 +1186,42 @@ Manager</source>
         <source>Incomplete</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>INTEGRITY VERIFICATION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Case:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquisition:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for the archive password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The verification could not start now.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Verifying</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Outcome:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>IntegrityVerifier</name>
@@ -984,6 +1295,219 @@ Manager</source>
     </message>
     <message>
         <source>Additional issues: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MailAcquisitionForm</name>
+    <message>
+        <source>ATTENTION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please enter mail server!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please enter mail user!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please enter mail password!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please enter mail port!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection Failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection Successful</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ERROR</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NEW MAIL ACQUISITION (BETA)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquisition ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Acquisition ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in server</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in user name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CHECK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>START NEW ACQUISITION</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MobileAcquisitionForm</name>
+    <message>
+        <source>Video Recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save each Evidence Report Online</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>When enabled each Evidence Report generated during the acquisition will be saved online and will be retrievable by anyone having the URL or QRcode that are printed in the report.
+The Evidence Report includes the Evidence Owner As selected in your online user profile.
+This option is not revertible since it would break the integrity of the chain of custody and the Fingerprint won’t match anymore.
+Once the Evidence report is created it can’t be changed anymore without invalidating the integrity of the entire evidence</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Realtime Evidence Timestamp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Controls timestamping of individual evidence items during the acquisition. When disabled, both FreeTSA and blockchain timestamping are skipped for evidence; the acquisition itself is still timestamped when it is finalized.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ACQUISITION COULD NOT START</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ATTENTION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please select device!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected window is unavailable. Select another application.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NEW SCREEN ACQUISITION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NEW ANDROID MOBILE LIVE ACQUISITION (BETA)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquisiton ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Acquisiton ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entire screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screen region</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Application window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change region</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select region</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Capture source</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Compatible mobile device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quick Steps to Connect Android to PC via USB:
+1. Enable Developer Mode:
+• Go to Settings → About Phone → Build Number → Tap 7 times.
+• Enter password if prompted.
+2. Enable USB Debugging:
+• Go back to Settings → System → Developer Options → Toggle USB Debugging on.
+3. Connect Phone to PC:
+• Use a USB cable.
+• Tap Allow on your phone’s USB debugging prompt.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>START NEW ACQUISITION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the screen region to record before starting the acquisition.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select the application window to record before starting the acquisition.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
