@@ -222,18 +222,21 @@ QList<QQuickItem *> AcquisitionFormDriver::listRows(const QString &namePrefix) c
     return rows;
 }
 
+bool AcquisitionFormDriver::openList(const QString &combo, const QString &rowPrefix) const
+{
+    // A list still closing from the last pick, of this box or another one,
+    // would take the click as its own, and rows the last pick showed or hid
+    // move the box once laid out.
+    return QTest::qWaitFor([&] { return listRows().isEmpty() && listRows(rowPrefix).isEmpty(); })
+        && QQuickTest::qWaitForPolish(m_window) && click(item(combo));
+}
+
 bool AcquisitionFormDriver::pick(const QString &combo, int index, const QString &rowPrefix) const
 {
-    QQuickItem *box = item(combo);
-    // A list still closing from the last pick would take the click as its own,
-    // and rows the last pick showed or hid move the box once laid out.
-    if (!QTest::qWaitFor([&] { return listRows(rowPrefix).isEmpty(); })
-        || !QQuickTest::qWaitForPolish(m_window) || !click(box))
-        return false;
     // The rows exist once the list has opened.
-    if (!QTest::qWaitFor([&] { return listRows(rowPrefix).size() > index; }))
-        return false;
-    return click(listRows(rowPrefix).at(index));
+    return openList(combo, rowPrefix)
+        && QTest::qWaitFor([&] { return listRows(rowPrefix).size() > index; })
+        && click(listRows(rowPrefix).at(index));
 }
 
 QString AcquisitionFormDriver::rowText(QQuickItem *row)

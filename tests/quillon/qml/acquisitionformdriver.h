@@ -55,8 +55,11 @@ public:
     // "formListOption", or whose names begin with the prefix given.
     QList<QQuickItem *> listRows() const;
     QList<QQuickItem *> listRows(const QString &namePrefix) const;
-    // Opens the combo box's list and clicks the row at index, its rows
-    // named as listRows() takes them.
+    // Opens the combo box's list once the last one has closed and the form
+    // is laid out; its rows are named as listRows() takes them.
+    bool openList(const QString &combo,
+                  const QString &rowPrefix = QStringLiteral("formListOption")) const;
+    // Opens the combo box's list and clicks the row at index.
     bool pick(const QString &combo, int index,
               const QString &rowPrefix = QStringLiteral("formListOption")) const;
     // The text of that list row as shown.

@@ -398,7 +398,7 @@ void TestScreenAcquisitionForm::minimisedWindowChosen()
 {
     QVERIFY(openForm());
     QVERIFY(pickMode(2));
-    QVERIFY(m_form->click(item("screenCaptureSource")));
+    QVERIFY(m_form->openList("screenCaptureSource", SourceOption));
     QTRY_VERIFY(m_form->listRows(SourceOption).size() == int(windowCases().size()));
     const QVariantList sources = m_form->form()->property("captureSources").toList();
     int row = -1;
@@ -432,7 +432,7 @@ void TestScreenAcquisitionForm::closedWindowRefused()
     QTRY_VERIFY(X11Desktop().clientWindows().contains(doomed));
     QVERIFY(openForm());
     QVERIFY(pickMode(2));
-    QVERIFY(m_form->click(item("screenCaptureSource")));
+    QVERIFY(m_form->openList("screenCaptureSource", SourceOption));
     QTRY_COMPARE(m_form->listRows(SourceOption).size(), int(windowCases().size()) + 1);
     const QVariantList sources = m_form->form()->property("captureSources").toList();
     int row = -1;
