@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 #include <sys/mount.h>
 
 namespace {
@@ -322,19 +324,20 @@ void TestIntegrityVerifier::outcomeWithoutRecords()
     IntegrityVerifier verifier(m_dir.filePath("empty/integrity-status.json"));
     QSignalSpy finished(&verifier, &IntegrityVerifier::finished);
     // The pool's threads are held until the cancel flag is set, so the run
-    // sees it from its first step.
-    QSemaphore release;
+    // sees it from its first step. A holder still queued behind other work
+    // may start after this function has returned: it shares the semaphore.
+    const auto release = std::make_shared<QSemaphore>();
     QThreadPool *pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
     for (int n = 0; n < threads; ++n)
-        pool->start([&release] { release.acquire(); });
+        pool->start([release] { release->acquire(); });
     // A failed check below still lets them go.
-    auto releaseAll = qScopeGuard([&] { release.release(threads); });
+    auto releaseAll = qScopeGuard([&] { release->release(threads); });
     QVERIFY(verifier.start(request));
     if (cancel)
         verifier.cancel();
     releaseAll.dismiss();
-    release.release(threads);
+    release->release(threads);
     QVERIFY(finished.wait(60000));
     QCOMPARE(verifier.outcome(), outcome);
     QVERIFY(verifier.results().isEmpty());
