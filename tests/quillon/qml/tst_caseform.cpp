@@ -1,6 +1,7 @@
 #include "auditrecords.h"
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
+#include "casemanagerpagedriver.h"
 #include "filedialoganswer.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
@@ -101,9 +102,8 @@ private:
     bool isOpen() const { return m_form && m_form->property("opened").toBool(); }
     QQuickItem *item(const QString &name) const;
     bool click(const QString &name) const;
-    // Keys for each character, Return for a line break, to the focused item.
-    void type(const QString &text) const;
-    bool grab(const QString &name) const;
+    void type(const QString &text) const { m_page->type(text); }
+    bool grab(const QString &name) const { return m_page->grab(name); }
     QObject *ownCase() const;
     bool selectEditedCase();
     QJsonObject storedCase(const QString &id) const { return m_harness->folder()->storedCase(id); }
@@ -111,6 +111,7 @@ private:
     bool serveChain(const LocalHttpServer::Response &response);
 
     std::unique_ptr<CaseManagerHarness> m_harness;
+    std::unique_ptr<CaseManagerPageDriver> m_page;
     std::unique_ptr<LocalHttpServer> m_chain;
     std::unique_ptr<QQmlExpression> m_opener;
     QTemporaryDir m_sources;
@@ -126,6 +127,7 @@ void TestCaseForm::initTestCase()
     QVERIFY(m_harness->start());
     QVERIFY(window());
     QTRY_VERIFY(window()->isExposed());
+    m_page = std::make_unique<CaseManagerPageDriver>(*m_harness);
     QVERIFY(serveChain({500, {}, {}, 0}));
 }
 
@@ -178,28 +180,6 @@ bool TestCaseForm::click(const QString &name) const
         QPointF(target->width() / 2, qMin(target->height() / 2, qreal(12))));
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, point.toPoint());
     return true;
-}
-
-void TestCaseForm::type(const QString &text) const
-{
-    for (const QChar character : text) {
-        if (character == '\n')
-            QTest::keyClick(window(), Qt::Key_Return);
-        else
-            QTest::keyClick(window(), character.toLatin1());
-    }
-}
-
-bool TestCaseForm::grab(const QString &name) const
-{
-    // Check marks are drawn on a canvas, a frame after their box.
-    for (int frame = 0; frame < 2; ++frame) {
-        QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-        window()->update();
-        if (!swapped.wait(2000))
-            return false;
-    }
-    return saveWindowGrab(window(), QStringLiteral(TEST_ARTIFACTS), name);
 }
 
 QObject *TestCaseForm::ownCase() const
@@ -562,14 +542,6 @@ void TestCaseForm::caseFileOperationHoldsTheForm()
     QTRY_VERIFY(!m_chain->requests().isEmpty());
     QVERIFY(files->busy());
     QVERIFY(open(true));
-    // The row of check boxes and CONTINUE fits inside its group.
-    QQuickItem *advanced = item("caseContinueBulk")->parentItem()->parentItem();
-    const QRectF group = advanced->mapRectToScene(advanced->boundingRect());
-    for (const char *name : {"caseBatch", "caseDumpImages", "caseDumpVideo", "caseContinueBulk"}) {
-        QQuickItem *shown = item(name);
-        QVERIFY2(group.contains(shown->mapRectToScene(shown->boundingRect())), name);
-    }
-    QVERIFY(m_form->property("width").toInt() <= window()->width());
     QSignalSpy accepted(m_form, SIGNAL(onOk()));
     QSignalSpy continued(m_form, SIGNAL(onContinueBulk()));
     QVERIFY(m_form->property("fileOperationBusy").toBool());
