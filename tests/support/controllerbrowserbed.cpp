@@ -14,6 +14,7 @@
 
 #include "controller/quilloncontroller.h"
 
+#include "database/case.h"
 #include "foundation/systemvars.h"
 #include "foundation/telemetry.h"
 #include "session/storage.h"
@@ -46,7 +47,6 @@ ControllerBrowserBed::~ControllerBrowserBed()
 
 bool ControllerBrowserBed::start(const QString &caseId, const QJsonObject &browser)
 {
-    m_caseId = caseId;
     // The program folder, which the case manager's start-up makes the working
     // folder; its "ts" holds the time-stamp authority's tools.
     m_program = std::make_unique<ProgramFolder>(m_programFolderParent, m_browserPath);
@@ -64,9 +64,13 @@ bool ControllerBrowserBed::start(const QString &caseId, const QJsonObject &brows
     CaseManagerHarness::Options options;
     options.telemetry = m_telemetry.get();
     m_harness = std::make_unique<CaseManagerHarness>(options);
-    if (!m_harness->prepare() || !m_harness->folder()->addCase({caseId, "EXT-1", "Open", "e2e", {}})
+    if (!m_harness->prepare()
+        || (!caseId.isEmpty()
+            && !m_harness->folder()->addCase({caseId, "EXT-1", "Open", "e2e", {}}))
         || !prepareBrowserHome(browser) || !m_harness->start())
         return false;
+    if (caseId.isEmpty())
+        return true;
     controller()->caseChanged(0);
     return controller()->selectedCase() != nullptr;
 }
@@ -133,7 +137,10 @@ qint64 ControllerBrowserBed::windowProcess(quint32 window) const
 
 QStringList ControllerBrowserBed::packageFaults(const QString &acquisitionId) const
 {
-    const QString caseFolder = m_harness->folder()->caseFolder(m_caseId);
+    const Case *selected = controller()->selectedCase();
+    if (!selected)
+        return {QStringLiteral("no case is selected")};
+    const QString caseFolder = m_harness->folder()->caseFolder(selected->internalId());
     return CaseManagerPackaging::packageFaults(caseFolder, acquisitionId,
                                                caseFolder + '/' + acquisitionId
                                                    + Storage::archiveSuffix,

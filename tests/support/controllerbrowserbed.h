@@ -24,7 +24,8 @@ class XvfbServer;
 // folder of the test's own, on a display of the test's own: the start-up
 // document, the IP service, the telemetry service and the time-stamp
 // authority are servers of the test's own on 127.0.0.1, the browser's home
-// (settings file and config.json) a folder of its own. One case, selected.
+// (settings file and config.json) a folder of its own. One case, selected,
+// unless the test makes its own through the window.
 // Main thread; the process's environment is what the browser gets.
 class ControllerBrowserBed
 {
@@ -33,8 +34,9 @@ public:
                          const QString &browserPath);
     ~ControllerBrowserBed();
 
-    // browser: the "browser" object of the browser's config.json. False, with
-    // a warning, when a part did not come up.
+    // browser: the "browser" object of the browser's config.json. An empty
+    // caseId: no case, the data folder is empty. False, with a warning, when a
+    // part did not come up.
     bool start(const QString &caseId, const QJsonObject &browser = {});
     void stop();
 
@@ -52,7 +54,8 @@ public:
     quint32 browserWindow() const;
     // The process owning the window, as the window says.
     qint64 windowProcess(quint32 window) const;
-    // What a reviewer finds wrong with the acquisition's package; empty when nothing.
+    // What a reviewer finds wrong with the package of the selected case's
+    // acquisition; empty when nothing.
     QStringList packageFaults(const QString &acquisitionId) const;
     // The review offer the main window shows once the acquisition is packaged.
     QObject *reviewOffer() const;
@@ -68,7 +71,6 @@ private:
     XvfbServer &m_server;
     const QString m_programFolderParent;
     const QString m_browserPath;
-    QString m_caseId;
     std::unique_ptr<ProgramFolder> m_program;
     TimestampServers m_timestamps;
     QTemporaryDir m_home;

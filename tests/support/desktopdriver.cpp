@@ -108,6 +108,11 @@ bool DesktopDriver::keys(const QStringList &sequence)
     return run(QStringList{QStringLiteral("key")} + sequence);
 }
 
+bool DesktopDriver::type(const QString &text)
+{
+    return run({QStringLiteral("type"), QStringLiteral("--"), text});
+}
+
 bool DesktopDriver::run(const QStringList &arguments)
 {
     QProcess xdotool;

@@ -40,6 +40,9 @@ public:
                         const std::function<bool()> &arrived, int timeoutMs = 10000);
     // Presses and releases keys in xdotool's names ("Escape", "ctrl+a"), one after another.
     bool keys(const QStringList &sequence);
+    // Types the text into the window holding the keyboard focus, a key per character, as a
+    // person types it.
+    bool type(const QString &text);
 
     QString error() const { return m_error; }
 
