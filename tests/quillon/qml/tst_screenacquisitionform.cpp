@@ -430,6 +430,13 @@ void TestScreenAcquisitionForm::closedWindowRefused()
     QVERIFY(made);
     const quint64 doomed = m_doomed->window("doomed");
     QTRY_VERIFY(X11Desktop().clientWindows().contains(doomed));
+    // The window manager gives the new window the focus; a list of the form
+    // opened meanwhile would close as the main window loses it.
+    window()->requestActivate();
+    const quint32 root = m_server->rootWindow();
+    QTRY_VERIFY(window()->isActive()
+                && m_server->property(root, "_NET_ACTIVE_WINDOW")
+                       == QList<quint32>{quint32(window()->winId())});
     QVERIFY(openForm());
     QVERIFY(pickMode(2));
     QVERIFY(m_form->openList("screenCaptureSource", SourceOption));
