@@ -1,16 +1,14 @@
 import QtQml
+import QtQuick
 
-// The one receipt preview open in a pane: opening another closes it, and
-// hiding the selection closes it too.
+// The one receipt preview open in a view: opening another closes it, and
+// hiding the selection closes it too. Marking it visible opens nothing.
 QtObject {
-    property var current: null
+    property Item current: null
     property bool visible: false
-    readonly property url viewerSource: "qrc:/Bchain.qml"
+    readonly property url viewerSource: Qt.resolvedUrl("Bchain.qml")
 
-    onCurrentChanged: {
-        if (current)
-            visible = true
-    }
+    onCurrentChanged: visible = current !== null
     onVisibleChanged: {
         if (!visible)
             current = null
