@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QImage>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QString>
 
 // The window as it draws itself, kept as "<folder>/<name>.png" for a person
@@ -12,4 +13,17 @@ inline bool saveWindowGrab(QQuickWindow *window, const QString &folder, const QS
     const QImage image = window ? window->grabWindow() : QImage();
     return !image.isNull() && QDir().mkpath(folder)
            && image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// The same once the window has drawn two more frames: a check mark drawn on a
+// canvas shows a frame after its box. False when a frame did not come.
+inline bool saveDrawnWindowGrab(QQuickWindow *window, const QString &folder, const QString &name)
+{
+    for (int frame = 0; frame < 2; ++frame) {
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        window->update();
+        if (!swapped.wait(2000))
+            return false;
+    }
+    return saveWindowGrab(window, folder, name);
 }

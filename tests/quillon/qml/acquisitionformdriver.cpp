@@ -12,7 +12,6 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 #include <QWheelEvent>
@@ -257,13 +256,5 @@ QJsonObject AcquisitionFormDriver::savedConfiguration()
 
 bool AcquisitionFormDriver::grab(const QString &name) const
 {
-    // Check marks are drawn on a canvas, in a frame after the one that shows
-    // their box.
-    for (int frame = 0; frame < 2; ++frame) {
-        QSignalSpy swapped(m_window, &QQuickWindow::frameSwapped);
-        m_window->update();
-        if (!swapped.wait(2000))
-            return false;
-    }
-    return saveWindowGrab(m_window, QStringLiteral(TEST_ARTIFACTS), name);
+    return saveDrawnWindowGrab(m_window, QStringLiteral(TEST_ARTIFACTS), name);
 }

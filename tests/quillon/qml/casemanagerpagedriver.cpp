@@ -12,7 +12,6 @@
 #include <QQuickItem>
 #include <QStringList>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -186,12 +185,5 @@ void CaseManagerPageDriver::type(const QString &text) const
 
 bool CaseManagerPageDriver::grab(const QString &name) const
 {
-    // Check marks are drawn on a canvas, a frame after their box.
-    for (int frame = 0; frame < 2; ++frame) {
-        QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-        window()->update();
-        if (!swapped.wait(2000))
-            return false;
-    }
-    return saveWindowGrab(window(), QStringLiteral(TEST_ARTIFACTS), name);
+    return saveDrawnWindowGrab(window(), QStringLiteral(TEST_ARTIFACTS), name);
 }
