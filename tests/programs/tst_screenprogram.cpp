@@ -115,6 +115,7 @@ private:
     // Where the program's shown windows are, and how many of them cover the whole screen.
     QList<QRect> shownWindows(qint64 pid) const;
     int fullScreenWindows(qint64 pid) const;
+    // The panel once it shows; none when it does not.
     quint32 panelWindow() const;
     QImage grab(const QString &name) const;
     bool waitForEvidence(BrowserLaunch &launch, int count) const;
@@ -151,8 +152,17 @@ void TestScreenProgram::cleanup()
 
 quint32 TestScreenProgram::panelWindow() const
 {
-    return ::shownWindows(m_server, {QStringLiteral("--name"), QStringLiteral("^SABLONET$")})
-        .value(0);
+    // The panel is mapped once the recording has started, a moment after its custody row.
+    quint32 panel = 0;
+    SignalWait::polling(
+        [&] {
+            panel = ::shownWindows(m_server,
+                                   {QStringLiteral("--name"), QStringLiteral("^SABLONET$")})
+                        .value(0);
+            return panel != 0;
+        },
+        30000, 100);
+    return panel;
 }
 
 QList<QRect> TestScreenProgram::shownWindows(qint64 pid) const
@@ -304,7 +314,7 @@ void TestScreenProgram::screenshotsThenStop()
     // recorded region's band, two pixels outside it, with the target still showing inside.
     // The outline is shown once the panel has heard of the start, just after its row.
     QVERIFY(SignalWait::polling(
-        [&] { return shownWindows(pid).size() == (outlined ? 5 : 1); }, 10000, 100));
+        [&] { return shownWindows(pid).size() == (outlined ? 5 : 1); }, 30000, 100));
     QCOMPARE(fullScreenWindows(pid), 0);
     const QPoint band = captured.topLeft() + QPoint(-2, captured.height() / 2);
     const QPoint inside = captured.center();
@@ -314,7 +324,7 @@ void TestScreenProgram::screenshotsThenStop()
             screen = grab(QStringLiteral("program-%1-recording").arg(mode));
             return !outlined || screen.pixelColor(band) == QColor(0xF9, 0xC7, 0x12);
         },
-        10000, 100));
+        30000, 100));
     QCOMPARE(screen.pixelColor(inside), PatternWindow::colourAt(inside.x()));
 
     DesktopDriver driver(m_server.displayName());

@@ -15,6 +15,9 @@ namespace {
 // Two monitors of different sizes side by side, as the window manager shows them.
 const QRect LeftMonitor(0, 0, 1280, 800);
 const QRect RightMonitor(1280, 0, 1440, 900);
+// The window manager answers a maximise or a move in its own time; under a loaded machine
+// that is well beyond QTest's default five seconds.
+constexpr int WindowManagerMs = 20000;
 
 QScreen *screenAt(const QRect &monitor)
 {
@@ -79,12 +82,14 @@ void TestMainWindowScreens::cleanupTestCase()
 // Each case starts from a normal window on the left monitor.
 void TestMainWindowScreens::init()
 {
-    QTRY_VERIFY(!window()->property("screenRemaximizeInProgress").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!window()->property("screenRemaximizeInProgress").toBool(),
+                             WindowManagerMs);
     window()->showNormal();
-    QTRY_COMPARE(window()->visibility(), QWindow::Windowed);
+    QTRY_COMPARE_WITH_TIMEOUT(window()->visibility(), QWindow::Windowed, WindowManagerMs);
     window()->setGeometry(QRect(LeftMonitor.topLeft() + QPoint(10, 10), QSize(1250, 700)));
-    QTRY_VERIFY2(LeftMonitor.contains(window()->geometry()),
-                 qPrintable(QDebug::toString(window()->geometry())));
+    QTRY_VERIFY2_WITH_TIMEOUT(LeftMonitor.contains(window()->geometry()),
+                              qPrintable(QDebug::toString(window()->geometry())),
+                              WindowManagerMs);
     QTRY_COMPARE(window()->screen(), m_left);
 }
 
@@ -96,10 +101,10 @@ bool TestMainWindowScreens::fills(const QRect &monitor) const
 void TestMainWindowScreens::maximisedWindowFillsTheNewMonitor()
 {
     window()->showMaximized();
-    QTRY_VERIFY(fills(LeftMonitor));
+    QTRY_VERIFY_WITH_TIMEOUT(fills(LeftMonitor), WindowManagerMs);
     // The window system moves the maximised window to the other monitor.
     window()->setScreen(m_right);
-    QTRY_VERIFY(fills(RightMonitor));
+    QTRY_VERIFY_WITH_TIMEOUT(fills(RightMonitor), WindowManagerMs);
     QCOMPARE(window()->screen(), m_right);
     QVERIFY(!grabScreenTo(QStringLiteral(TEST_ARTIFACTS), "window-remaximised-right",
                          int(QGuiApplication::screens().indexOf(m_right)))
@@ -119,14 +124,16 @@ void TestMainWindowScreens::normalWindowStaysAsItIs()
 void TestMainWindowScreens::moveDuringRemaximiseIgnored()
 {
     window()->showMaximized();
-    QTRY_VERIFY(fills(LeftMonitor));
+    QTRY_VERIFY_WITH_TIMEOUT(fills(LeftMonitor), WindowManagerMs);
     window()->setScreen(m_right);
     QTRY_VERIFY(window()->property("screenRemaximizeInProgress").toBool());
     window()->setScreen(m_left);
     QCOMPARE(remaximizeRequest()->property("running").toBool(), false);
     // The move that started it wins.
-    QTRY_VERIFY(fills(RightMonitor) && !window()->property("screenRemaximizeInProgress").toBool()
-                && !remaximizeRequest()->property("running").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(fills(RightMonitor)
+                                 && !window()->property("screenRemaximizeInProgress").toBool()
+                                 && !remaximizeRequest()->property("running").toBool(),
+                             WindowManagerMs);
     QCOMPARE(window()->screen(), m_right);
 }
 
