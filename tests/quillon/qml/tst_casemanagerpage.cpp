@@ -706,10 +706,10 @@ void TestCaseManagerPage::receiptOpensExplorerBelowList()
     QCOMPARE(shownTexts(pane, "blockchainSubmittedHash"), QStringList{"feed01"});
 
     QGuiApplication::clipboard()->setText("before");
-    click(findQuickItem(list, "blockchainCopy"));
+    click(findQuickItem(list, "blockchainTransactionCopy"));
     QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString("ID-1"));
 
-    QQuickItem *view = findQuickItem(list, "blockchainView");
+    QQuickItem *view = findQuickItem(list, "blockchainTransactionOpen");
     QQuickItem *explorerView = findQuickItem(pane, "acquisitionExplorer");
     QVERIFY(view && !explorerView->isVisible());
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
@@ -729,7 +729,7 @@ void TestCaseManagerPage::receiptOpensExplorerBelowList()
     QQuickItem *second = nullptr;
     for (QQuickItem *row : findQuickItems(list, "blockchainTransaction"))
         if (text(findQuickItem(row, "blockchainTransactionId")) == "ID-2")
-            second = findQuickItem(row, "blockchainView");
+            second = findQuickItem(row, "blockchainTransactionOpen");
     QVERIFY(second);
     QTRY_VERIFY(second->isVisible());
     const QPointF centre = second->mapToScene({second->width() / 2, second->height() / 2});
@@ -758,7 +758,7 @@ void TestCaseManagerPage::receiptOutsideWebNotLoaded()
     QQuickItem *pane = item("acqdetail");
     QQuickItem *list = findQuickItem(pane, "blockchainTransactions");
     QTRY_COMPARE(list->property("count").toInt(), 2);
-    const QList<QQuickItem *> views = findQuickItems(list, "blockchainView");
+    const QList<QQuickItem *> views = findQuickItems(list, "blockchainTransactionOpen");
     QCOMPARE(views.size(), 2);
     for (QQuickItem *view : views)
         QVERIFY(!view->isEnabled());
@@ -857,8 +857,8 @@ void TestCaseManagerPage::caseAttachedFilesWithReceipts()
              QStringList({"Blockchain timestamp", "Blockchain timestamp disabled",
                           "Not timestamped", "Blockchain receipt does not match this file",
                           "Blockchain timestamp unavailable"}));
-    QCOMPARE(shownTexts(section, "caseFileTransactionId"), QStringList{"FILE-TX"});
-    QCOMPARE(shownTexts(section, "caseFileBlockchainHash"),
+    QCOMPARE(shownTexts(section, "caseFileTransactionText"), QStringList{"FILE-TX"});
+    QCOMPARE(shownTexts(section, "caseFileSubmittedHash"),
              QStringList{sha256sum(m_harness->folder()->caseFolder(SecondCase)
                                    + "/files/stamped.txt-summary.json")});
     // Held to the pane's width: the texts wrap instead of widening it.
@@ -879,17 +879,18 @@ void TestCaseManagerPage::casePreviewsOneAtATime()
     QVERIFY(previews);
     QQuickItem *packageView = nullptr;
     QTRY_VERIFY((packageView = findQuickItem(findQuickItem(pane, "caseBlockchain"),
-                                             "blockchainView")));
+                                             "blockchainTransactionOpen")));
     click(packageView);
-    QQuickItem *packagePreview = findQuickItem(pane, "blockchainPreview");
-    QTRY_VERIFY(packagePreview->property("active").toBool());
+    QQuickItem *packagePreview = findQuickItem(findQuickItem(pane, "caseBlockchain"),
+                                               "inlineBlockchainPreview");
+    QTRY_VERIFY(packagePreview->property("expanded").toBool());
     QTRY_COMPARE(findQuickItem(packagePreview, "bchainAddress")->property("text").toString(),
                  m_server.url("/tx/ID-1"));
     QVERIFY(previews->property("visible").toBool());
     QVERIFY(saveGrab(window(), "case-pane-package-preview"));
 
     QQuickItem *fileView = findQuickItem(findQuickItem(pane, "caseAttachedFilesSection"),
-                                         "caseFileTransactionView");
+                                         "caseFileTransactionOpen");
     QVERIFY(fileView && fileView->isEnabled());
     QQuickItem *frame = findQuickItem(pane, "caseDetailFrame");
     // Bring the file's View into the view before clicking it.
@@ -897,12 +898,13 @@ void TestCaseManagerPage::casePreviewsOneAtATime()
     frame->setProperty("contentY", qMax<qreal>(0, inContent.y() - 100));
     QTRY_VERIFY(fileView->mapToScene({0, 0}).y() < window()->height() - 40);
     click(fileView);
-    QQuickItem *filePreview = findQuickItem(pane, "caseFilePreview");
-    QTRY_VERIFY(filePreview->property("active").toBool());
-    QTRY_VERIFY(!packagePreview->property("active").toBool());
+    QQuickItem *filePreview = findQuickItem(findQuickItem(pane, "caseAttachedFilesSection"),
+                                            "inlineBlockchainPreview");
+    QTRY_VERIFY(filePreview->property("expanded").toBool());
+    QTRY_VERIFY(!packagePreview->property("expanded").toBool());
     QTRY_COMPARE(findQuickItem(filePreview, "bchainAddress")->property("text").toString(),
                  m_server.url("/tx/FILE-TX"));
-    QCOMPARE(filePreview->width(), filePreview->parentItem()->parentItem()->width());
+    QCOMPARE(filePreview->width(), filePreview->parentItem()->width());
     QVERIFY(saveGrab(window(), "case-pane-file-preview"));
 
     QVERIFY(clickRow("caseModelTable", caseRow(OpenCase)));
@@ -1076,7 +1078,7 @@ void TestCaseManagerPage::evidenceReceiptHiddenByNextEvidence()
     QQuickItem *pane = item("evdetail");
     QQuickItem *explorer = findQuickItem(pane, "evidenceExplorer");
     QQuickItem *view = nullptr;
-    QTRY_VERIFY((view = findQuickItem(findQuickItem(pane, "evidenceBlockchain"), "blockchainView")));
+    QTRY_VERIFY((view = findQuickItem(findQuickItem(pane, "evidenceBlockchain"), "blockchainTransactionOpen")));
     QCOMPARE(shownTexts(pane, "packageNameValue"), QStringList{evidence->uid() + ".zip"});
     click(view);
     QTRY_VERIFY(explorer->isVisible());
