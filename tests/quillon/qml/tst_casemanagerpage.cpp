@@ -956,6 +956,10 @@ void TestCaseManagerPage::caseAttachedFilesWithReceipts()
     QCOMPARE(shownTexts(section, "caseFileSubmittedHash"),
              QStringList{sha256sum(m_harness->folder()->caseFolder(SecondCase)
                                    + "/files/stamped.txt-summary.json")});
+    // Copy hands the controller the id, never the explorer address.
+    QGuiApplication::clipboard()->setText("before");
+    click(findQuickItem(section, "caseFileTransactionCopy"));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString("FILE-TX"));
     // Held to the pane's width: the texts wrap instead of widening it.
     QVERIFY(section->width() <= pane->width() - 44 + 0.5);
     QVERIFY(saveGrab(window(), "case-pane-attached-files"));
