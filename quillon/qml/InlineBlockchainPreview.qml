@@ -23,6 +23,10 @@ Item {
     Layout.minimumWidth: 0
     Layout.preferredWidth: 0
 
+    onUrlChanged: {
+        if (viewer.item)
+            viewer.item.url = url
+    }
     // A row rebuilt with its list leaves no open preview behind.
     Component.onDestruction: {
         if (selection && selection.current === preview)
@@ -35,7 +39,9 @@ Item {
         anchors.fill: parent
         active: preview.expanded
         source: preview.selection ? preview.selection.viewerSource : ""
-        onLoaded: item.url = Qt.binding(() => preview.url)
+        // Set, not bound: the explorer moves its own address on as its page
+        // redirects or follows links, which would undo a binding.
+        onLoaded: item.url = preview.url
     }
     QuillonText {
         objectName: "inlineBlockchainViewerError"

@@ -281,8 +281,19 @@ Rectangle {
             compare(previews.current, secondPreview)
             tryCompare(firstPreview, "implicitHeight", 0)
             compare(findChild(firstPreview, "inlineBlockchainViewer").item, null)
-            shownPage(secondPreview, "moved receipt")
+            const moved = shownPage(secondPreview, "moved receipt")
+            compare(findChild(moved, "bchainAddress").text, explorerSite.url("/tx/ID-3"))
             keep(grabScene(), "receipt-inline-preview-switched.png")
+
+            // After a redirect a new address still reaches the open explorer.
+            secondPreview.url = explorerSite.url("/tx/ID-1")
+            compare(shownPage(secondPreview, "first receipt"), moved)
+
+            // Opened again, the first preview gets an explorer of its own anew.
+            firstPreview.open()
+            verify(!secondPreview.expanded)
+            compare(findChild(secondPreview, "inlineBlockchainViewer").item, null)
+            verify(shownPage(firstPreview, "second receipt") !== explorer)
             compare(opened.count, 0)
         }
 
