@@ -766,17 +766,21 @@ void TestCaseManagerPage::receiptOutsideWebNotLoaded()
     Acquisition *web = controller()->selectedAcquisition();
     web->setArchive(packageRecord(web, "web.zip", 2048,
                                   {transaction("Chain A", "ID-1", "file:///etc/"),
-                                   transaction("Chain B", "ID-2", "javascript:alert(1)//")}));
+                                   transaction("Chain B", "ID-2", "javascript:alert(1)//"),
+                                   transaction("Chain C", "ID-3",
+                                               m_server.url("/tx/").replace("://", "://explorer@"))}));
     QQuickItem *pane = item("acqdetail");
     QQuickItem *list = findQuickItem(pane, "blockchainTransactions");
-    QTRY_COMPARE(list->property("count").toInt(), 2);
+    QTRY_COMPARE(list->property("count").toInt(), 3);
     const QList<QQuickItem *> views = findQuickItems(list, "blockchainTransactionOpen");
-    QCOMPARE(views.size(), 2);
+    QCOMPARE(views.size(), 3);
     for (QQuickItem *view : views)
         QVERIFY(!view->isEnabled());
-    QCOMPARE(shownTexts(pane, "blockchainTransactionId"), QStringList({"ID-1", "ID-2"}));
-    // Opened anyway, the view stays blank.
+    QCOMPARE(shownTexts(pane, "blockchainTransactionId"), QStringList({"ID-1", "ID-2", "ID-3"}));
     QQuickItem *explorerView = findQuickItem(pane, "acquisitionExplorer");
+    click(views.first());
+    QVERIFY(!explorerView->isVisible());
+    // Opened anyway, the view stays blank.
     explorerView->setProperty("url", "file:///etc/passwd");
     pane->setProperty("bchainVisible", true);
     QCOMPARE(findQuickItem(explorerView, "bchainView")->property("url").toString(),
