@@ -5,37 +5,42 @@ import "ExplorerAddress.js" as ExplorerAddress
 
 // The blockchain receipts of a package: the submitted hash and one row per
 // transaction with Copy and View. View opens the explorer page in the
-// pane's own view, or inline through a preview selection.
+// pane's own view, or inline through a preview selection. Receipts travel
+// with imported cases: their texts are plain text, and only a web address
+// is ever opened.
 ColumnLayout {
     id: receipts
 
-    property var model: null
-    property Item bchain: null
+    property alias model: list.model
+    property var bchain: null
     property var previewSelection: null
-    readonly property var transactions: model ? model : []
-    readonly property string submittedHash: {
-        for (let i = 0; i < transactions.length; ++i)
+    // Read from the list rather than copied by its rows: a list view makes
+    // rows only as they scroll into sight. Another model starts it afresh.
+    property string submittedHash: firstSubmittedHash(list.model)
+
+    function firstSubmittedHash(transactions) {
+        const count = transactions && transactions.length ? transactions.length : 0
+        for (let i = 0; i < count; ++i)
             if (transactions[i] && transactions[i].submittedHash)
                 return transactions[i].submittedHash
         return ""
     }
 
     function view(transaction, row) {
-        const page = ExplorerAddress.transactionPage(transaction)
-        if (previewSelection) {
-            row.previewAddress = page
-            previewSelection.current = row
-        } else if (bchain) {
-            bchain.url = page
+        if (previewSelection)
+            row.preview.open()
+        else if (bchain) {
             bchain.visible = true
+            bchain.url = ExplorerAddress.transactionPage(transaction)
         }
     }
 
-    spacing: 4
+    spacing: 6
 
     QuillonText {
         text: qsTr("BlockChain Transaction ID:")
         font.bold: true
+        color: "#D8E5F7"
         textFormat: Text.PlainText
     }
     RowLayout {
@@ -44,12 +49,14 @@ ColumnLayout {
         QuillonText {
             text: qsTr("Submitted Hash:")
             font.bold: true
+            color: "#EAF2FF"
             textFormat: Text.PlainText
         }
         QuillonText {
             objectName: "blockchainSubmittedHash"
             Layout.fillWidth: true
             elide: Text.ElideNone
+            color: "#EAF2FF"
             textFormat: Text.PlainText
             text: receipts.submittedHash
         }
@@ -59,72 +66,71 @@ ColumnLayout {
         objectName: "blockchainTransactions"
         Layout.fillWidth: true
         Layout.preferredHeight: receipts.previewSelection ? contentHeight : 72
-        implicitWidth: contentItem.childrenRect.width
         interactive: !receipts.previewSelection
+        boundsBehavior: Flickable.StopAtBounds
         clip: true
-        model: receipts.transactions
-        ScrollBar.vertical: ScrollBar { policy: receipts.previewSelection ? ScrollBar.AlwaysOff
-                                                                          : ScrollBar.AsNeeded }
-        delegate: ColumnLayout {
+        delegate: Item {
             id: row
             objectName: "blockchainTransaction"
             required property var modelData
-            property string previewAddress: ""
-            readonly property bool placeholder: modelData && modelData.name === "Blockchain"
-            readonly property bool previewOpen: receipts.previewSelection !== null
-                                                && receipts.previewSelection.current === row
+            readonly property alias preview: preview
+            readonly property var transaction: modelData ? modelData : ({})
+            readonly property bool placeholder: transaction.name === "Blockchain"
+            readonly property string page: transaction.url && transaction.id
+                                           ? ExplorerAddress.transactionPage(transaction) : ""
             width: ListView.view.width
-            spacing: 0
+            height: 32 + (preview.expanded ? preview.height + 6 : 0)
+
             RowLayout {
-                Layout.preferredHeight: 32
+                width: parent.width
+                height: 32
                 spacing: 6
                 QuillonText {
+                    objectName: "blockchainTransactionName"
                     Layout.preferredWidth: 100
                     font.bold: true
+                    color: "#EAF2FF"
                     textFormat: Text.PlainText
-                    text: row.modelData && row.modelData.name ? row.modelData.name : ""
+                    text: row.transaction.name ? row.transaction.name : ""
                 }
                 CustomButton {
-                    objectName: "blockchainCopy"
+                    objectName: "blockchainTransactionCopy"
                     visible: !row.placeholder
                     isDetails: true
                     visualImageSource: "qrc:/svg/copy-icon"
                     toolTipText: qsTr("Copy")
-                    size: 16
+                    size: 18
                     Layout.preferredWidth: 28
-                    Layout.preferredHeight: 26
-                    onClicked: controller.copyToClipboard(row.modelData.id)
+                    Layout.preferredHeight: 28
+                    onClicked: controller.copyToClipboard(row.transaction.id)
                 }
-                QuillonButton {
-                    objectName: "blockchainView"
+                CustomButton {
+                    objectName: "blockchainTransactionOpen"
                     visible: !row.placeholder
-                    enabled: ExplorerAddress.isWebAddress(row.modelData ? row.modelData.url : "")
-                    text: qsTr("View")
-                    Layout.preferredWidth: 56
-                    Layout.preferredHeight: 26
-                    onClicked: receipts.view(row.modelData, row)
+                    enabled: ExplorerAddress.isWebAddress(row.page)
+                    isDetails: true
+                    visualImageSource: "qrc:/svg/hyperlink"
+                    toolTipText: qsTr("View")
+                    size: 18
+                    Layout.preferredWidth: 28
+                    Layout.preferredHeight: 28
+                    onClicked: receipts.view(row.transaction, row)
                 }
                 QuillonText {
                     objectName: "blockchainTransactionId"
-                    elide: Text.ElideNone
+                    Layout.fillWidth: true
+                    color: "#EAF2FF"
                     textFormat: Text.PlainText
-                    text: row.modelData && row.modelData.id ? row.modelData.id : ""
+                    text: row.transaction.id ? row.transaction.id : ""
                 }
             }
-            Loader {
+            InlineBlockchainPreview {
                 id: preview
-                objectName: "blockchainPreview"
-                Layout.fillWidth: true
-                Layout.preferredHeight: 520
-                visible: active
-                active: row.previewOpen
-                source: receipts.previewSelection ? receipts.previewSelection.viewerSource : ""
-                // Sized by the row, not by the page it holds.
-                onLoaded: {
-                    item.url = Qt.binding(() => row.previewAddress)
-                    item.width = Qt.binding(() => preview.width)
-                    item.height = Qt.binding(() => preview.height)
-                }
+                y: 38
+                width: row.width
+                height: implicitHeight
+                selection: receipts.previewSelection
+                url: row.page
             }
         }
     }

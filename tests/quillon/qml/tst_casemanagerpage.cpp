@@ -23,6 +23,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QColor>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -89,6 +90,13 @@ QJsonObject transaction(const QString &name, const QString &id, const QString &u
 {
     return {{"BlockchainName", name}, {"TransactionID", id}, {"ExplorerUrl", url},
             {"SubmittedHash", "feed01"}};
+}
+
+// The one member of a receipt stored while submission was switched off.
+QJsonObject placeholderTransaction()
+{
+    return {{"BlockchainName", "Blockchain"}, {"TransactionID", "Timestamp switched off"},
+            {"ExplorerUrl", ""}, {"SubmittedHash", ""}};
 }
 
 // A package record as a summary describes it: name, size, hash and the
@@ -160,6 +168,9 @@ private slots:
     void secureDownloadRowOnlyWhenRecorded();
     void receiptOpensExplorerBelowList();
     void receiptOutsideWebNotLoaded();
+    void receiptRowsAsStored_data();
+    void receiptRowsAsStored();
+    void receiptListScrollsByDragging();
 
     void casePaneWithoutSelection();
     void casePackageSize_data();
@@ -167,6 +178,7 @@ private slots:
     void caseBulkList();
     void caseAttachedFilesWithReceipts();
     void casePreviewsOneAtATime();
+    void casePreviewGoneWithItsRows();
     void attachedFileNameCopied();
 
     void evidenceValuesAndCopy();
@@ -706,10 +718,10 @@ void TestCaseManagerPage::receiptOpensExplorerBelowList()
     QCOMPARE(shownTexts(pane, "blockchainSubmittedHash"), QStringList{"feed01"});
 
     QGuiApplication::clipboard()->setText("before");
-    click(findQuickItem(list, "blockchainCopy"));
+    click(findQuickItem(list, "blockchainTransactionCopy"));
     QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString("ID-1"));
 
-    QQuickItem *view = findQuickItem(list, "blockchainView");
+    QQuickItem *view = findQuickItem(list, "blockchainTransactionOpen");
     QQuickItem *explorerView = findQuickItem(pane, "acquisitionExplorer");
     QVERIFY(view && !explorerView->isVisible());
     QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
@@ -729,7 +741,7 @@ void TestCaseManagerPage::receiptOpensExplorerBelowList()
     QQuickItem *second = nullptr;
     for (QQuickItem *row : findQuickItems(list, "blockchainTransaction"))
         if (text(findQuickItem(row, "blockchainTransactionId")) == "ID-2")
-            second = findQuickItem(row, "blockchainView");
+            second = findQuickItem(row, "blockchainTransactionOpen");
     QVERIFY(second);
     QTRY_VERIFY(second->isVisible());
     const QPointF centre = second->mapToScene({second->width() / 2, second->height() / 2});
@@ -754,22 +766,105 @@ void TestCaseManagerPage::receiptOutsideWebNotLoaded()
     Acquisition *web = controller()->selectedAcquisition();
     web->setArchive(packageRecord(web, "web.zip", 2048,
                                   {transaction("Chain A", "ID-1", "file:///etc/"),
-                                   transaction("Chain B", "ID-2", "javascript:alert(1)//")}));
+                                   transaction("Chain B", "ID-2", "javascript:alert(1)//"),
+                                   transaction("Chain C", "ID-3",
+                                               m_server.url("/tx/").replace("://", "://explorer@"))}));
     QQuickItem *pane = item("acqdetail");
     QQuickItem *list = findQuickItem(pane, "blockchainTransactions");
-    QTRY_COMPARE(list->property("count").toInt(), 2);
-    const QList<QQuickItem *> views = findQuickItems(list, "blockchainView");
-    QCOMPARE(views.size(), 2);
+    QTRY_COMPARE(list->property("count").toInt(), 3);
+    const QList<QQuickItem *> views = findQuickItems(list, "blockchainTransactionOpen");
+    QCOMPARE(views.size(), 3);
     for (QQuickItem *view : views)
         QVERIFY(!view->isEnabled());
-    QCOMPARE(shownTexts(pane, "blockchainTransactionId"), QStringList({"ID-1", "ID-2"}));
-    // Opened anyway, the view stays blank.
+    QCOMPARE(shownTexts(pane, "blockchainTransactionId"), QStringList({"ID-1", "ID-2", "ID-3"}));
     QQuickItem *explorerView = findQuickItem(pane, "acquisitionExplorer");
+    click(views.first());
+    QVERIFY(!explorerView->isVisible());
+    // Opened anyway, the view stays blank.
     explorerView->setProperty("url", "file:///etc/passwd");
     pane->setProperty("bchainVisible", true);
     QCOMPARE(findQuickItem(explorerView, "bchainView")->property("url").toString(),
              QString("about:blank"));
     pane->setProperty("bchainVisible", false);
+}
+
+void TestCaseManagerPage::receiptRowsAsStored_data()
+{
+    const QString explorer = m_server.url("/tx/");
+    QTest::addColumn<QList<QJsonObject>>("stored");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<int>("actions");
+    QTest::addColumn<QString>("hash");
+    QTest::newRow("one") << QList<QJsonObject>{transaction("Chain A", "ID-1", explorer)}
+                         << QStringList{"ID-1"} << 1 << "feed01";
+    QTest::newRow("three") << QList<QJsonObject>{transaction("Chain A", "ID-1", explorer),
+                                                  transaction("Chain B", "ID-2", explorer),
+                                                  transaction("Chain C", "ID-3", explorer)}
+                           << QStringList({"ID-1", "ID-2", "ID-3"}) << 3 << "feed01";
+    QTest::newRow("placeholder") << QList<QJsonObject>{placeholderTransaction()}
+                                 << QStringList{"Timestamp switched off"} << 0 << "";
+    QTest::newRow("none") << QList<QJsonObject>{} << QStringList{} << 0 << "";
+}
+
+// Rows as the package's receipt stores them: the placeholder of a switched
+// off submission has neither Copy nor View, and its id follows the name.
+// Another acquisition starts from an empty hash.
+void TestCaseManagerPage::receiptRowsAsStored()
+{
+    QFETCH(QList<QJsonObject>, stored);
+    QFETCH(QStringList, ids);
+    QFETCH(int, actions);
+    QFETCH(QString, hash);
+    selectDown(AcquisitionPage, MobileId);
+    Acquisition *mobile = controller()->selectedAcquisition();
+    mobile->setArchive(packageRecord(mobile, "mobile.zip", 1024, stored));
+    QQuickItem *pane = item("acqdetail");
+    QQuickItem *list = findQuickItem(pane, "blockchainTransactions");
+    QTRY_COMPARE(list->property("count").toInt(), int(ids.size()));
+    QTRY_COMPARE(shownTexts(list, "blockchainTransactionId"), ids);
+    QCOMPARE(shownTexts(pane, "blockchainSubmittedHash"), QStringList{hash});
+    QCOMPARE(findQuickItems(list, "blockchainTransactionCopy").size(), ids.size());
+    QCOMPARE(shownTexts(list, "blockchainTransactionCopy").size(), actions);
+    QCOMPARE(shownTexts(list, "blockchainTransactionOpen").size(), actions);
+    if (!stored.isEmpty() && actions == 0) {
+        const QQuickItem *name = findQuickItem(list, "blockchainTransactionName");
+        const QQuickItem *id = findQuickItem(list, "blockchainTransactionId");
+        QCOMPARE(id->mapToScene({0, 0}).x(), name->mapToScene({name->width() + 6, 0}).x());
+    }
+    QVERIFY(saveGrab(window(), "acquisition-pane-receipt-" + QString(QTest::currentDataTag())));
+    // Another acquisition without a package clears the hash.
+    QVERIFY(clickRow("acquisitionTable", acquisitionRow(MailId)));
+    QTRY_COMPARE(list->property("count").toInt(), 0);
+    QCOMPARE(shownTexts(pane, "blockchainSubmittedHash"), QStringList{QString()});
+    mobile->setArchive(nullptr);
+}
+
+// Three rows in the 72-pixel list: two whole, a part of the third, the rest
+// reached by dragging.
+void TestCaseManagerPage::receiptListScrollsByDragging()
+{
+    selectDown(AcquisitionPage, MobileId);
+    Acquisition *mobile = controller()->selectedAcquisition();
+    const QString explorer = m_server.url("/tx/");
+    mobile->setArchive(packageRecord(mobile, "mobile.zip", 1024,
+                                     {transaction("Chain A", "ID-1", explorer),
+                                      transaction("Chain B", "ID-2", explorer),
+                                      transaction("Chain C", "ID-3", explorer)}));
+    QQuickItem *list = findQuickItem(item("acqdetail"), "blockchainTransactions");
+    QTRY_COMPARE(list->property("count").toInt(), 3);
+    QCOMPARE(list->height(), 72.0);
+    QCOMPARE(list->property("contentHeight").toReal(), 96.0);
+    QVERIFY(list->clip());
+    QCOMPARE(list->property("contentY").toReal(), 0.0);
+    QVERIFY(saveGrab(window(), "acquisition-pane-receipt-list-top"));
+    const QPoint from = list->mapToScene({list->width() / 2, list->height() - 4}).toPoint();
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window(), from - QPoint(0, step * 8));
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, from - QPoint(0, 80));
+    QTRY_COMPARE(list->property("contentY").toReal(), 24.0);
+    QVERIFY(saveGrab(window(), "acquisition-pane-receipt-list-dragged"));
+    mobile->setArchive(nullptr);
 }
 
 void TestCaseManagerPage::casePaneWithoutSelection()
@@ -857,10 +952,18 @@ void TestCaseManagerPage::caseAttachedFilesWithReceipts()
              QStringList({"Blockchain timestamp", "Blockchain timestamp disabled",
                           "Not timestamped", "Blockchain receipt does not match this file",
                           "Blockchain timestamp unavailable"}));
-    QCOMPARE(shownTexts(section, "caseFileTransactionId"), QStringList{"FILE-TX"});
-    QCOMPARE(shownTexts(section, "caseFileBlockchainHash"),
+    QStringList colours;
+    for (QQuickItem *line : findQuickItems(section, "caseFileBlockchainStatus"))
+        colours << line->property("color").value<QColor>().name(QColor::HexRgb).toUpper();
+    QCOMPARE(colours, QStringList({"#7FA2D0", "#7FA2D0", "#7FA2D0", "#F0B16E", "#F0B16E"}));
+    QCOMPARE(shownTexts(section, "caseFileTransactionText"), QStringList{"FILE-TX"});
+    QCOMPARE(shownTexts(section, "caseFileSubmittedHash"),
              QStringList{sha256sum(m_harness->folder()->caseFolder(SecondCase)
                                    + "/files/stamped.txt-summary.json")});
+    // Copy hands the controller the id, never the explorer address.
+    QGuiApplication::clipboard()->setText("before");
+    click(findQuickItem(section, "caseFileTransactionCopy"));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString("FILE-TX"));
     // Held to the pane's width: the texts wrap instead of widening it.
     QVERIFY(section->width() <= pane->width() - 44 + 0.5);
     QVERIFY(saveGrab(window(), "case-pane-attached-files"));
@@ -879,17 +982,18 @@ void TestCaseManagerPage::casePreviewsOneAtATime()
     QVERIFY(previews);
     QQuickItem *packageView = nullptr;
     QTRY_VERIFY((packageView = findQuickItem(findQuickItem(pane, "caseBlockchain"),
-                                             "blockchainView")));
+                                             "blockchainTransactionOpen")));
     click(packageView);
-    QQuickItem *packagePreview = findQuickItem(pane, "blockchainPreview");
-    QTRY_VERIFY(packagePreview->property("active").toBool());
+    QQuickItem *packagePreview = findQuickItem(findQuickItem(pane, "caseBlockchain"),
+                                               "inlineBlockchainPreview");
+    QTRY_VERIFY(packagePreview->property("expanded").toBool());
     QTRY_COMPARE(findQuickItem(packagePreview, "bchainAddress")->property("text").toString(),
                  m_server.url("/tx/ID-1"));
     QVERIFY(previews->property("visible").toBool());
     QVERIFY(saveGrab(window(), "case-pane-package-preview"));
 
     QQuickItem *fileView = findQuickItem(findQuickItem(pane, "caseAttachedFilesSection"),
-                                         "caseFileTransactionView");
+                                         "caseFileTransactionOpen");
     QVERIFY(fileView && fileView->isEnabled());
     QQuickItem *frame = findQuickItem(pane, "caseDetailFrame");
     // Bring the file's View into the view before clicking it.
@@ -897,12 +1001,13 @@ void TestCaseManagerPage::casePreviewsOneAtATime()
     frame->setProperty("contentY", qMax<qreal>(0, inContent.y() - 100));
     QTRY_VERIFY(fileView->mapToScene({0, 0}).y() < window()->height() - 40);
     click(fileView);
-    QQuickItem *filePreview = findQuickItem(pane, "caseFilePreview");
-    QTRY_VERIFY(filePreview->property("active").toBool());
-    QTRY_VERIFY(!packagePreview->property("active").toBool());
+    QQuickItem *filePreview = findQuickItem(findQuickItem(pane, "caseAttachedFilesSection"),
+                                            "inlineBlockchainPreview");
+    QTRY_VERIFY(filePreview->property("expanded").toBool());
+    QTRY_VERIFY(!packagePreview->property("expanded").toBool());
     QTRY_COMPARE(findQuickItem(filePreview, "bchainAddress")->property("text").toString(),
                  m_server.url("/tx/FILE-TX"));
-    QCOMPARE(filePreview->width(), filePreview->parentItem()->parentItem()->width());
+    QCOMPARE(filePreview->width(), filePreview->parentItem()->width());
     QVERIFY(saveGrab(window(), "case-pane-file-preview"));
 
     QVERIFY(clickRow("caseModelTable", caseRow(OpenCase)));
@@ -910,6 +1015,33 @@ void TestCaseManagerPage::casePreviewsOneAtATime()
     QVERIFY(!previews->property("current").value<QObject *>());
     QTRY_COMPARE(frame->property("contentY").toReal(), 0.0);
     QCOMPARE(frame->property("contentX").toReal(), 0.0);
+    selected->setArchive(nullptr);
+}
+
+// The case package's rows rebuilt under its open preview (the package
+// record read again) leave no preview open.
+void TestCaseManagerPage::casePreviewGoneWithItsRows()
+{
+    selectSecondCase();
+    Case *selected = controller()->selectedCase();
+    const QList<QJsonObject> stored{transaction("Chain A", "ID-1", m_server.url("/tx/"))};
+    selected->setArchive(packageRecord(selected, SecondCase + ".zip", 1234567, stored));
+    QQuickItem *pane = item("casedetail");
+    QObject *previews = pane->findChild<QObject *>("caseBlockchainPreviewSelection");
+    QQuickItem *receipts = findQuickItem(pane, "caseBlockchain");
+    QQuickItem *view = nullptr;
+    QTRY_VERIFY((view = findQuickItem(receipts, "blockchainTransactionOpen")));
+    click(view);
+    QTRY_VERIFY(previews->property("visible").toBool());
+    QQuickItem *list = findQuickItem(receipts, "blockchainTransactions");
+    // At full height with the open preview in it: the pane scrolls, not the list.
+    QTRY_COMPARE(list->height(), 32.0 + 520.0 + 6.0);
+    QVERIFY(!list->property("interactive").toBool());
+    selected->setArchive(packageRecord(selected, SecondCase + ".zip", 1234567, stored));
+    QTRY_VERIFY(!previews->property("current").value<QObject *>());
+    QVERIFY(!previews->property("visible").toBool());
+    QTRY_COMPARE(list->height(), 32.0);
+    QVERIFY(saveGrab(window(), "case-pane-preview-rebuilt"));
     selected->setArchive(nullptr);
 }
 
@@ -1076,7 +1208,7 @@ void TestCaseManagerPage::evidenceReceiptHiddenByNextEvidence()
     QQuickItem *pane = item("evdetail");
     QQuickItem *explorer = findQuickItem(pane, "evidenceExplorer");
     QQuickItem *view = nullptr;
-    QTRY_VERIFY((view = findQuickItem(findQuickItem(pane, "evidenceBlockchain"), "blockchainView")));
+    QTRY_VERIFY((view = findQuickItem(findQuickItem(pane, "evidenceBlockchain"), "blockchainTransactionOpen")));
     QCOMPARE(shownTexts(pane, "packageNameValue"), QStringList{evidence->uid() + ".zip"});
     click(view);
     QTRY_VERIFY(explorer->isVisible());
