@@ -303,22 +303,6 @@ Rectangle {
         }
 
         // The highlighted row's look, read off the grab.
-        function expectRow(image, row, highlighted, what) {
-            if (highlighted) {
-                expectPixel(image, row, 6, row.height / 2, "#284A79", what + " fill")
-                expectPixel(image, row, row.width / 2, 2, "#F9C712", what + " border")
-                expectPixel(image, row, row.width / 2, 1, "#10233C", what + " inset")
-                expectTextColour(image, row, Qt.rect(12, 4, 100, 26), "#F9C712",
-                                 what + " text")
-                verify(row.contentItem.font.bold, what + " bold")
-            } else {
-                expectPixel(image, row, 6, row.height / 2, "#10233C", what + " fill")
-                expectTextColour(image, row, Qt.rect(12, 4, 100, 26), "#D8E5F7",
-                                 what + " text")
-                verify(!row.contentItem.font.bold, what + " not bold")
-            }
-        }
-
         function test_highlight_data() {
             return [
                 { tag: "opened on the current entry", current: 1, highlighted: 1 },
@@ -345,7 +329,8 @@ Rectangle {
             const image = grabScene()
             keep(image, "combobox-highlight-" + root.slug(data.tag) + ".png")
             for (let i = 0; i < list().count; ++i)
-                expectRow(image, list().itemAtIndex(i), i === data.highlighted, "row " + i)
+                expectComboRow(image, list().itemAtIndex(i), i === data.highlighted,
+                               "row " + i)
             compare(combo.currentIndex, data.current, "highlighting chooses nothing")
         }
 
