@@ -359,6 +359,21 @@ Rectangle {
             compare(combo.displayText, "Safari on macOS")
         }
 
+        // Entries are names of settings and data: markup shows as it stands
+        // and loads nothing, in the field and in the list.
+        function test_markupShownAsText() {
+            make({ model: ["<b>Tor</b> <img src=\"http://127.0.0.1:1/x.png\">", "Tor"] })
+            const field = combo.contentItem
+            verify(field.implicitWidth - field.leftPadding - field.rightPadding > 150,
+                   "the field's text takes the tags' room")
+            openByPointer()
+            const marked = list().itemAtIndex(0).contentItem
+            verify(marked.contentWidth > list().itemAtIndex(1).contentItem.contentWidth * 5,
+                   "the row's text takes the tags' room")
+            keep(grabScene(), "combobox-markup.png")
+            combo.popup.close()
+        }
+
         function test_closedByEscapeOrOutsidePress_data() {
             return [
                 { tag: "escape" },
