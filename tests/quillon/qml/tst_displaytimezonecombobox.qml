@@ -190,6 +190,29 @@ Rectangle {
             keep(grabScene(), "timezone-selects-" + root.slug(data.tag) + ".png")
         }
 
+        // The real list, over a hundred zones, opens scrolled to the
+        // selected one, which it highlights whole.
+        function test_realListOpensOnSelection() {
+            configuration.displayTimeZone = "Asia/Kathmandu"
+            make(configuration)
+            verify(chooser.count > 100)
+            const selected = chooser.currentIndex
+            verify(selected > 50, "far down the list: " + selected)
+            openByPointer()
+            compare(chooser.popup.height, 240)
+            tryCompare(chooser, "highlightedIndex", selected)
+            const row = list().itemAtIndex(selected)
+            verify(row, "the selected row is made")
+            const top = row.mapToItem(list(), 0, 0).y
+            verify(top >= 0 && top + row.height <= list().height,
+                   "the selected row shows whole at " + top)
+            compare(row.contentItem.text, chooser.displayText)
+            const image = grabScene()
+            keep(image, "timezone-real-list-open.png")
+            expectComboRow(image, row, true, "the selected row")
+            closeList()
+        }
+
         function test_firstOfTwoMatches_data() {
             return [
                 { tag: "an alias before an id", zone: "Europe/Zurich", index: 2 },
@@ -443,6 +466,23 @@ Rectangle {
                    "the next row below the whole name")
             keep(grabScene(), "timezone-long-name-list.png")
             closeList()
+        }
+
+        // Opened by the keys under a resting pointer, the list takes the
+        // tip's place; closed again, the tip comes back over the field.
+        function test_toolTipGivesWayToList() {
+            make(counting({ displayTimeZone: "Asia/Kathmandu" }))
+            chooser.forceActiveFocus()
+            mouseMove(chooser, 60, chooser.height / 2)
+            const tip = toolTip()
+            tryCompare(tip, "visible", true)
+            keyClick(Qt.Key_Space)
+            tryCompare(chooser.popup, "opened", true)
+            tryCompare(tip, "visible", false)
+            verify(chooser.hovered, "the pointer is still over the field")
+            keep(grabScene(), "timezone-tooltip-list-open.png")
+            closeList()
+            tryCompare(tip, "visible", true)
         }
 
         // Zone names are text: markup shows as it stands.
