@@ -338,13 +338,15 @@ Rectangle {
                   act: () => testCase.settings.displayTimeZone = "Asia/Tokyo" },
                 { tag: "a matched change from elsewhere", loads: 1, selected: 2,
                   act: () => testCase.settings.displayTimeZone = "Europe/Rome" },
+                { tag: "a change to the first entry from elsewhere", loads: 1, selected: 0,
+                  act: () => testCase.settings.displayTimeZone = "UTC" },
                 { tag: "the minute's timer", loads: 2, act: () => testCase.timer().triggered() }
             ]
         }
 
         function test_reloads(data) {
-            settings = counting()
-            other = counting({ displayTimeZone: "system" })
+            settings = counting({ displayTimeZone: "system" })
+            other = counting({ displayTimeZone: "Europe/Berlin" })
             make(settings)
             verify(chooser.ready)
             compare(settings.loads, 1, "completion loads once")
@@ -352,10 +354,11 @@ Rectangle {
             compare((data.replaced ? other : settings).loads, data.loads)
             if (data.replaced) {
                 compare(settings.loads, 1, "the former settings are left alone")
-                compare(chooser.displayText, "(UTC+01:00) System time (Europe/Berlin)")
+                compare(chooser.displayText, "(UTC+01:00) Berlin - Central European Time")
             }
-            if (data.selected !== undefined)
-                compare(chooser.currentIndex, data.selected)
+            // A reload finds the selection again.
+            const selected = data.selected !== undefined ? data.selected : data.replaced ? 2 : 1
+            compare(chooser.currentIndex, selected)
             keep(grabScene(), "timezone-reloads-" + root.slug(data.tag) + ".png")
             if (chooser.popup.visible)
                 closeList()
