@@ -31,6 +31,8 @@ T.ComboBox {
     // layouts already count on.
     contentItem: Text {
         text: control.displayText
+        // Entries are names of settings and of other programs' data: never markup.
+        textFormat: Text.PlainText
         color: control.enabled ? "#EAF2FF" : "#6F819D"
         font: control.font
         leftPadding: control.leftPadding
@@ -115,6 +117,7 @@ T.ComboBox {
 
         contentItem: Text {
             text: option.optionText
+            textFormat: Text.PlainText
             color: option.highlighted ? "#F9C712" : "#D8E5F7"
             font.pixelSize: Style.controlTextPixelSize
             font.bold: option.highlighted

@@ -303,22 +303,6 @@ Rectangle {
         }
 
         // The highlighted row's look, read off the grab.
-        function expectRow(image, row, highlighted, what) {
-            if (highlighted) {
-                expectPixel(image, row, 6, row.height / 2, "#284A79", what + " fill")
-                expectPixel(image, row, row.width / 2, 2, "#F9C712", what + " border")
-                expectPixel(image, row, row.width / 2, 1, "#10233C", what + " inset")
-                expectTextColour(image, row, Qt.rect(12, 4, 100, 26), "#F9C712",
-                                 what + " text")
-                verify(row.contentItem.font.bold, what + " bold")
-            } else {
-                expectPixel(image, row, 6, row.height / 2, "#10233C", what + " fill")
-                expectTextColour(image, row, Qt.rect(12, 4, 100, 26), "#D8E5F7",
-                                 what + " text")
-                verify(!row.contentItem.font.bold, what + " not bold")
-            }
-        }
-
         function test_highlight_data() {
             return [
                 { tag: "opened on the current entry", current: 1, highlighted: 1 },
@@ -345,7 +329,8 @@ Rectangle {
             const image = grabScene()
             keep(image, "combobox-highlight-" + root.slug(data.tag) + ".png")
             for (let i = 0; i < list().count; ++i)
-                expectRow(image, list().itemAtIndex(i), i === data.highlighted, "row " + i)
+                expectComboRow(image, list().itemAtIndex(i), i === data.highlighted,
+                               "row " + i)
             compare(combo.currentIndex, data.current, "highlighting chooses nothing")
         }
 
@@ -372,6 +357,21 @@ Rectangle {
             compare(combo.currentIndex, 2)
             compare(activatedSpy.count, 1)
             compare(combo.displayText, "Safari on macOS")
+        }
+
+        // Entries are names of settings and data: markup shows as it stands
+        // and loads nothing, in the field and in the list.
+        function test_markupShownAsText() {
+            make({ model: ["<b>Tor</b> <img src=\"http://127.0.0.1:1/x.png\">", "Tor"] })
+            const field = combo.contentItem
+            verify(field.implicitWidth - field.leftPadding - field.rightPadding > 150,
+                   "the field's text takes the tags' room")
+            openByPointer()
+            const marked = list().itemAtIndex(0).contentItem
+            verify(marked.contentWidth > list().itemAtIndex(1).contentItem.contentWidth * 5,
+                   "the row's text takes the tags' room")
+            keep(grabScene(), "combobox-markup.png")
+            combo.popup.close()
         }
 
         function test_closedByEscapeOrOutsidePress_data() {

@@ -114,6 +114,22 @@ TestCase {
         }
     }
 
+    // A row of the case manager's drop-down lists: the highlighted one yellow and bold on a
+    // rounded blue fill inset from the list's, the others light on the list's own fill.
+    function expectComboRow(image, row, highlighted, what) {
+        if (highlighted) {
+            expectPixel(image, row, 6, row.height / 2, "#284A79", what + " fill")
+            expectPixel(image, row, row.width / 2, 2, "#F9C712", what + " border")
+            expectPixel(image, row, row.width / 2, 1, "#10233C", what + " inset")
+            expectTextColour(image, row, Qt.rect(12, 4, 100, 26), "#F9C712", what + " text")
+            verify(row.contentItem.font.bold, what + " bold")
+        } else {
+            expectPixel(image, row, 6, row.height / 2, "#10233C", what + " fill")
+            expectTextColour(image, row, Qt.rect(12, 4, 100, 26), "#D8E5F7", what + " text")
+            verify(!row.contentItem.font.bold, what + " not bold")
+        }
+    }
+
     // Chooses a combo box's entry as a person does: a click on the combo's field opens its
     // list, a click on the entry closes it.
     function chooseByMouse(combo, index) {
