@@ -186,8 +186,10 @@ Popup {
                     id: explorer
                     objectName: "caseFileTimestampExplorer"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: active ? 520 : 0
-                    visible: active
+                    // A viewer that failed takes no room: its message stands
+                    // right under the block.
+                    Layout.preferredHeight: visible ? 520 : 0
+                    visible: active && status !== Loader.Error
                     active: dialog.visible && dialog.explorerUrl.toString() !== ""
                     source: dialog.explorerSource
                     // Sized by the popup, not by the page it holds.
