@@ -34,6 +34,11 @@ Rectangle {
     }
 
     SignalSpy {
+        id: addressSpy
+        signalName: "explorerUrlChanged"
+    }
+
+    SignalSpy {
         id: copySpy
         signalName: "copyRequested"
     }
@@ -182,7 +187,11 @@ Rectangle {
             compare(findChild(shown, "bchainAddress").text, explorerSite.url("/tx/ID-2"))
 
             explorerSite.clearRequests()
+            addressSpy.target = dialog
+            addressSpy.clear()
             click(views[1])
+            compare(addressSpy.count, 0, "the same address")
+            verify(!page.loading)
             wait(0)
             compare(explorer.item, shown)
             compare(page.url.toString(), explorerSite.url("/tx/ID-2"))
@@ -279,6 +288,8 @@ Rectangle {
         function test_closeButtonHover() {
             show("other-hash.txt")
             const close = part("caseFileTimestampClose")
+            keyClick(Qt.Key_Tab)
+            verify(close.activeFocus, "the first stop of Tab")
             compare(close.width, 32)
             compare(close.height, 32)
             compare(close.Accessible.name, "Close")
