@@ -7,6 +7,8 @@
 #include "stampedfiles.h"
 #include "ui/manageruitypes.h"
 
+#include <QList>
+#include <QPair>
 #include <QQmlContext>
 #include <QQmlEngine>
 
@@ -21,12 +23,17 @@ public:
     {
         auto *site = new ExplorerSite(engine);
         auto *files = new StampedFiles(site->url(QStringLiteral("/tx/")), engine);
-        // Newest first in the model's list.
-        if (!files->attach(QStringLiteral("other-hash.txt"), StampedFiles::Receipt::OtherHash)
-            || !files->attach(QStringLiteral("unsafe.txt"), StampedFiles::Receipt::UnsafeAddresses)
-            || !files->attach(QStringLiteral("report &amp; notes.pdf"),
-                              StampedFiles::Receipt::TwoChains))
-            qFatal("the case files could not be attached: %s", qPrintable(files->model()->errorText()));
+        using Receipt = StampedFiles::Receipt;
+        const QList<QPair<QString, Receipt>> attached{
+            {QStringLiteral("other-hash.txt"), Receipt::OtherHash},
+            {QStringLiteral("unsafe.txt"), Receipt::UnsafeAddresses},
+            {QStringLiteral("mailbox export ").repeated(10) + QStringLiteral("end.eml"),
+             Receipt::OtherHash},
+            {QStringLiteral("report &amp; notes.pdf"), Receipt::TwoChains}};
+        for (const auto &[name, receipt] : attached)
+            if (!files->attach(name, receipt))
+                qFatal("%s could not be attached: %s", qPrintable(name),
+                       qPrintable(files->model()->errorText()));
         engine->rootContext()->setContextProperty(QStringLiteral("explorerSite"), site);
         engine->rootContext()->setContextProperty(QStringLiteral("stampedFiles"), files);
     }

@@ -15,9 +15,11 @@ const QByteArray ServicePath = "/timestamp";
 QJsonObject transaction(const QString &chain, const QString &id, const QByteArray &request,
                         const QByteArray &hash, const QString &explorer)
 {
-    return {{"BlockchainName", chain}, {"TransactionID", id},
+    return {{"BlockchainName", chain},
+            {"TransactionID", id},
             {"EvidenceID", QString::fromLatin1(request)},
-            {"SubmittedHash", QString::fromLatin1(hash)}, {"ExplorerUrl", explorer}};
+            {"SubmittedHash", QString::fromLatin1(hash)},
+            {"ExplorerUrl", explorer}};
 }
 
 } // namespace

@@ -47,6 +47,7 @@ Rectangle {
         name: "CaseFileTimestampDialog"
 
         property var dialog: null
+        readonly property string longName: "mailbox export ".repeat(10) + "end.eml"
 
         function init() {
             root.width = 1100
@@ -133,6 +134,8 @@ Rectangle {
                  status: "Blockchain timestamp", views: 3},
                 {tag: "refused receipt", file: "other-hash.txt", name: "other-hash.txt",
                  status: "Blockchain timestamp unavailable", views: 0},
+                {tag: "long name", file: longName, name: longName,
+                 status: "Blockchain timestamp unavailable", views: 0, lines: 2},
                 {tag: "no receipt map", record: {fileName: "bare.txt"}, name: "bare.txt",
                  status: "Not timestamped", views: 0},
                 {tag: "no name", record: {}, name: "", status: "Not timestamped", views: 0}
@@ -147,6 +150,9 @@ Rectangle {
             compare(part("caseFileTimestampFilenameLabel").text, "File Name:")
             const name = part("caseFileTimestampFilename")
             compare(name.getText(0, name.length), data.name)
+            compare(name.lineCount, data.lines || 1)
+            verify(name.x + name.width <= part("caseFileTimestampBlockchain").width,
+                   "the name stays clear of the scroll bar")
             const block = part("caseFileTimestampBlockchain")
             verify(block.tableLayout)
             compare(block.previewSelection, null)
