@@ -192,6 +192,21 @@ Popup {
                     visible: active && status !== Loader.Error
                     active: dialog.visible && dialog.explorerUrl.toString() !== ""
                     source: dialog.explorerSource
+                    // The page keeps the keys it is given, Escape among them,
+                    // so the popup takes Escape first while the keyboard is here.
+                    Shortcut {
+                        function inExplorer(focused) {
+                            for (let inside = focused; inside && explorer.item; inside = inside.parent) {
+                                if (inside === explorer.item)
+                                    return true
+                            }
+                            return false
+                        }
+
+                        sequence: StandardKey.Cancel
+                        enabled: dialog.opened && inExplorer(explorer.Window.activeFocusItem)
+                        onActivated: dialog.close()
+                    }
                     // Sized by the popup, not by the page it holds.
                     onLoaded: {
                         item.width = Qt.binding(() => explorer.width)

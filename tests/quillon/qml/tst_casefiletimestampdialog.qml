@@ -210,6 +210,12 @@ Rectangle {
             return [
                 {tag: "close button", close: () => click(part("caseFileTimestampClose"))},
                 {tag: "escape", close: () => keyClick(Qt.Key_Escape)},
+                {tag: "escape in the page", close: () => {
+                    const page = findChild(part("caseFileTimestampExplorer").item, "bchainView")
+                    page.forceActiveFocus()
+                    verify(page.activeFocus)
+                    keyClick(Qt.Key_Escape)
+                }},
                 // Back from the View just pressed: forwards the page would
                 // keep the key for its own links.
                 {tag: "back tab and space", close: () => {
