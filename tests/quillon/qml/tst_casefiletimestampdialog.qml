@@ -164,7 +164,12 @@ Rectangle {
             verify(!part("caseFileTimestampExplorerError").visible)
             compare(dialog.width, 1000)
             compare(dialog.height, 720)
-            keep(grabScene(), "timestamp-dialog-" + data.tag.replace(/ /g, "-") + ".png")
+            const image = grabScene()
+            keep(image, "timestamp-dialog-" + data.tag.replace(/ /g, "-") + ".png")
+            const frame = dialog.background
+            expectPixel(image, frame, 0, 0, root.color, "a rounded corner")
+            expectPixel(image, frame, frame.width / 2, 0, "#42699A", "the border")
+            expectPixel(image, frame, frame.width / 2, frame.height - 8, "#10233C", "the fill")
         }
 
         // View opens the page 520 high under the block; another View switches
@@ -341,6 +346,18 @@ Rectangle {
             tryVerify(() => scroll.contentHeight > scroll.height)
             verify(bar.visible)
             compare(bar.width, 12)
+            const handle = bar.contentItem
+            compare(handle.width, 6)
+            mouseMove(root, 4, 4)
+            expectPixel(grabScene(), handle, 3, handle.height / 2, "#4F6F9A", "the handle at rest")
+            expectPixel(grabScene(), bar, bar.width / 2, bar.height - 8, "#071426", "the track")
+            mouseMove(handle, 3, handle.height / 2)
+            tryVerify(() => bar.hovered)
+            expectPixel(grabScene(), handle, 3, handle.height / 2, "#7FA2D0", "the handle hovered")
+            mousePress(handle, 3, handle.height / 2)
+            tryVerify(() => bar.pressed)
+            expectPixel(grabScene(), handle, 3, handle.height / 2, "#F9C712", "the handle pressed")
+            mouseRelease(handle, 3, handle.height / 2)
             verify(part("caseFileTimestampBlockchain").width + 6 <= bar.x, "content clear of the bar")
             grabWithPage(page, "timestamp-dialog-scroll-bar.png")
         }
