@@ -83,10 +83,12 @@ Rectangle {
             return found
         }
 
-        // The block's View and Copy actions, in row order.
+        // The block's View and Copy actions, in row order: View by what the
+        // investigator reads on it or in its tip.
         function viewButtons() {
             return collect(part("caseFileTimestampBlockchain"),
-                           item => item.visible && item.text === "View" && item.clicked !== undefined, [])
+                           item => item.visible && item.clicked !== undefined
+                                   && (item.text === "View" || item.toolTipText === "View"), [])
         }
         function copyButtons() {
             return collect(part("caseFileTimestampBlockchain"),
