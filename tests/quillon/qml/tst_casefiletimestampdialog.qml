@@ -223,12 +223,13 @@ Rectangle {
                     verify(page.activeFocus)
                     keyClick(Qt.Key_Escape)
                 }},
-                // Back from the View just pressed: forwards the page would
-                // keep the key for its own links.
-                {tag: "back tab and space", close: () => {
+                // From the popup itself: once loaded, the page keeps Tab
+                // for its own links.
+                {tag: "tab and space", close: () => {
                     const close = part("caseFileTimestampClose")
-                    for (let i = 0; i < 8 && !close.activeFocus; ++i)
-                        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+                    dialog.contentItem.forceActiveFocus()
+                    verify(!close.activeFocus)
+                    keyClick(Qt.Key_Tab)
                     verify(close.activeFocus, "the close button reached by Tab")
                     keyClick(Qt.Key_Space)
                 }}
@@ -394,6 +395,9 @@ Rectangle {
             mouseWheel(scroll, scroll.width / 2, 10, 0, -360)
             tryVerify(() => scroll.contentY > 0, 5000, "scrolled down")
             verify(scroll.contentY <= scroll.contentHeight - scroll.height, "not past the end")
+            // The page in sight, whatever the block above it takes.
+            scroll.contentY = Math.min(part("caseFileTimestampExplorer").y,
+                                       scroll.contentHeight - scroll.height)
             grabWithPage(page, "timestamp-dialog-small-" + data.tag + ".png")
             dialog.showFile(entry("unsafe.txt"))
             compare(scroll.contentY, 0)
