@@ -32,13 +32,17 @@ WebEngineView {
     }
 
     // The engine's PDF toolbar has no download or print button here; the host's
-    // buttons make the page raise the same requests its buttons would.
+    // buttons make the page raise the same requests its buttons would. The
+    // engine holds a request made while loading until the load has ended, so
+    // one made before the file is shown is dropped here.
     function requestDownload() {
-        triggerWebAction(WebEngineView.SavePage)
+        if (canUseCurrentPreview())
+            triggerWebAction(WebEngineView.SavePage)
     }
 
     function requestPrint() {
-        runJavaScript("window.print()")
+        if (canUseCurrentPreview())
+            runJavaScript("window.print()")
     }
 
     url: sourceIsFile() ? sourceUrl : "about:blank"

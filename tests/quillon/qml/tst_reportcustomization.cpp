@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -25,8 +26,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineDownloadRequest>
 
 #include <memory>
 
@@ -42,6 +45,7 @@ Window {
     id: host
     property bool open: false
     property int tab: 1
+    property url viewerDocument: "qrc:/ReportPdfPreview.qml"
     property alias page: page
     width: 900
     height: 640
@@ -57,6 +61,7 @@ Window {
         previewController: controller
         sessionOpen: host.open
         active: host.open && host.tab === 1
+        viewerSource: host.viewerDocument
     }
 })";
 
@@ -65,7 +70,11 @@ import QtQuick
 import QtQuick.Window
 import "qrc:/" as QuillonUi
 Window {
+    id: host
     property alias viewer: viewer
+    // Each download the profile raised, as "<state> <url>" once the view
+    // has handled it.
+    property var downloads: []
     width: 640
     height: 520
     visible: true
@@ -74,6 +83,12 @@ Window {
         id: viewer
         anchors.fill: parent
         anchors.margins: 1
+    }
+    Connections {
+        target: viewer.profile
+        function onDownloadRequested(download) {
+            host.downloads = host.downloads.concat([download.state + " " + download.url])
+        }
     }
 })";
 
@@ -106,6 +121,15 @@ bool saveGrab(QQuickWindow *window, const QString &name)
     return saveDrawnWindowGrab(window, QStringLiteral(TEST_ARTIFACTS), name);
 }
 
+// Keeps the dialog as it shows, before it is answered.
+std::function<void(QFileDialog *)> grabDialog(const QString &name)
+{
+    return [name](QFileDialog *dialog) {
+        QDir().mkpath(QStringLiteral(TEST_ARTIFACTS));
+        dialog->grab().save(QDir(QStringLiteral(TEST_ARTIFACTS)).filePath(name + ".png"));
+    };
+}
+
 QString previewPath(const QString &url)
 {
     return QUrl(url).toLocalFile();
@@ -134,11 +158,14 @@ private slots:
     void savePreview();
     void openPreview();
     void logo();
+    void failedViewerLoad();
+    void missingViewerDocument();
     void layout_data();
     void layout();
     void viewerRefusesWhatItDoesNotShow_data();
     void viewerRefusesWhatItDoesNotShow();
     void viewerIgnoresALateReport();
+    void viewerCancelsOtherDownloads();
     void viewerStaysOnItsFile();
 
 private:
@@ -310,7 +337,9 @@ void TestReportCustomization::draftsAreStoredOnClose()
     QTRY_VERIFY_WITH_TIMEOUT(shown(), 20000);
     QVERIFY(saveGrab(m_window.get(), "report-title-refreshed"));
 
+    // The fields follow the kind shown, after the typing too.
     QVERIFY(click("reportCategory1"));
+    QCOMPARE(item("reportBrandingTitle")->property("text").toString(), QString());
     QVERIFY(typeInto("reportBrandingTitle", "Evidence desk"));
     const QString workspace = QFileInfo(previewPath(refreshed)).absolutePath();
     setOpen(false);
@@ -355,6 +384,12 @@ void TestReportCustomization::disabledBrandingKeepsItsLogo()
     QVERIFY(click("reportPreviewRefresh"));
     QTRY_VERIFY_WITH_TIMEOUT(shown(), 20000);
     QVERIFY(saveGrab(m_window.get(), "report-disabled"));
+    // The box follows the kind shown, after the click too.
+    QVERIFY(click("reportCategory1"));
+    QVERIFY(item("reportBrandingEnabled")->property("checked").toBool());
+    QVERIFY(item("reportBrandingTitle")->isEnabled());
+    QVERIFY(click("reportCategory0"));
+    QVERIFY(!item("reportBrandingEnabled")->property("checked").toBool());
     setOpen(false);
     QCOMPARE(m_harness->configuration()->reportCustomization(0).value("logo").toString(), logo);
     QCOMPARE(m_harness->configuration()->reportCustomization(0).value("enabled").toBool(), false);
@@ -392,13 +427,19 @@ void TestReportCustomization::savePreview()
     QTRY_VERIFY(item("reportPreviewSave")->isEnabled());
     const QString preview = current();
 
+    // The dialog opens where it proposes only in a folder that exists (in the
+    // test's own home).
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(documents.startsWith(qEnvironmentVariable("HOME") + "/"));
+    QVERIFY(QDir().mkpath(documents));
     const QString destination = m_files.filePath("saved-preview.pdf");
     {
-        FileDialogAnswer answer(destination);
+        FileDialogAnswer answer(destination, grabDialog("report-save-dialog"));
         QVERIFY(click("reportPreviewSave"));
         QTRY_VERIFY(answer.answered());
         QCOMPARE(answer.title(), QString("Save Report Preview"));
         QCOMPARE(answer.proposedName(), QString("Acquisition-Report-Preview.pdf"));
+        QCOMPARE(QDir(answer.directory()).canonicalPath(), QDir(documents).canonicalPath());
     }
     QTRY_VERIFY(QFileInfo::exists(destination));
     QFile saved(destination), original(previewPath(preview));
@@ -429,6 +470,18 @@ void TestReportCustomization::openPreview()
     setOpen(true);
     QTRY_VERIFY_WITH_TIMEOUT(shown(), 20000);
     QTRY_VERIFY(item("reportPreviewOpen")->isEnabled());
+    QQuickItem *open = item("reportPreviewOpen");
+    QTest::mouseMove(m_window.get(), open->mapToScene(QPointF(open->width() / 2, open->height() / 2)).toPoint());
+    QTRY_VERIFY(open->property("visualHovered").toBool());
+    const auto tipShown = [open] {
+        for (QObject *child : open->findChildren<QObject *>()) {
+            if (child->property("opened").toBool())
+                return child->property("text").toString();
+        }
+        return QString();
+    };
+    QTRY_COMPARE(tipShown(), QString("Open Preview"));
+    QVERIFY(saveGrab(m_window.get(), "report-open-hovered"));
     const int before = m_opener->calls().size();
     QVERIFY(click("reportPreviewOpen"));
     QVERIFY(m_opener->waitForCalls(before + 1));
@@ -450,7 +503,7 @@ void TestReportCustomization::logo()
     QVERIFY(makeWindow(PageHost));
     setOpen(true);
     {
-        FileDialogAnswer answer(broken);
+        FileDialogAnswer answer(broken, grabDialog("report-logo-dialog"));
         QVERIFY(click("reportBrandingChange"));
         QTRY_VERIFY(answer.answered());
         QCOMPARE(answer.title(), QString("Open File"));
@@ -471,9 +524,54 @@ void TestReportCustomization::logo()
     QCOMPARE(shownLogo->size(), QSizeF(110, 110));
     QCOMPARE(shownLogo->property("paintedWidth").toReal(), 110.0);
     QCOMPARE(shownLogo->property("paintedHeight").toReal(), 55.0);
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 20000);
     QVERIFY(saveGrab(m_window.get(), "report-logo"));
     QVERIFY(click("reportCategory1"));
     QCOMPARE(error(), QString());
+}
+
+// The viewer's failure reaches the message area, and save and open stay
+// refused until a load succeeds.
+void TestReportCustomization::failedViewerLoad()
+{
+    QVERIFY(makeWindow(PageHost));
+    setOpen(true);
+    const QString acquisition = current();
+    QVERIFY(click("reportCategory1"));
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 20000);
+    QVERIFY(QFile::remove(previewPath(acquisition)));
+
+    QVERIFY(click("reportCategory0"));
+    QTRY_COMPARE(error(), QString("The PDF preview could not be loaded."));
+    QCOMPARE(current(), acquisition);
+    QCOMPARE(viewer()->property("successfulPreviewUrl").toString(), QString());
+    QVERIFY(!item("reportPreviewSave")->isEnabled());
+    QVERIFY(!item("reportPreviewOpen")->isEnabled());
+    QVERIFY(saveGrab(m_window.get(), "report-viewer-failed"));
+    page()->setProperty("error", "kept");
+    call(page(), "savePreview", acquisition);
+    call(page(), "openPreview", acquisition);
+    QCOMPARE(error(), QString("kept"));
+
+    QVERIFY(click("reportPreviewRefresh"));
+    QCOMPARE(error(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 20000);
+    QTRY_VERIFY(item("reportPreviewSave")->isEnabled());
+}
+
+void TestReportCustomization::missingViewerDocument()
+{
+    QVERIFY(makeWindow(PageHost));
+    m_window->setProperty("viewerDocument", QUrl("qrc:/NoSuchViewer.qml"));
+    setOpen(true);
+    QVERIFY(!current().isEmpty());
+    QQuickItem *message = item("reportInlinePreviewUnavailable");
+    QTRY_VERIFY(message->isVisible());
+    QCOMPARE(message->property("text").toString(), QString("The PDF preview could not be loaded."));
+    QVERIFY(item("reportBrandingTitle")->isEnabled());
+    QVERIFY(typeInto("reportBrandingTitle", "Still editable"));
+    QVERIFY(!item("reportPreviewSave")->isEnabled());
+    QVERIFY(saveGrab(m_window.get(), "report-viewer-document-missing"));
 }
 
 void TestReportCustomization::layout_data()
@@ -510,45 +608,66 @@ void TestReportCustomization::layout()
     }
     QVERIFY(frameBox.right() <= page()->mapRectToScene(page()->boundingRect()).right() + 0.5);
     QVERIFY(saveGrab(m_window.get(), "report-width-" + QString::number(pageWidth)));
+    QQuickItem *scroll = item("reportCustomizationScroll");
+    const qreal bottom = scroll->property("contentHeight").toReal() - scroll->height();
+    QCOMPARE(bottom > 0, !sideBySide);
+    if (!sideBySide) {
+        scroll->setProperty("contentY", bottom);
+        QVERIFY(saveGrab(m_window.get(), "report-width-" + QString::number(pageWidth) + "-scrolled"));
+    }
 }
 
 // What the viewer refuses, through the buttons' requests and its signals.
 void TestReportCustomization::viewerRefusesWhatItDoesNotShow_data()
 {
     QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("whileLoading");
     QTest::addColumn<QString>("shownUrl");
     QTest::addColumn<int>("failures");
-    QTest::newRow("empty") << QString() << "about:blank" << 0;
-    QTest::newRow("web address") << "http://127.0.0.1:9/report.pdf" << "about:blank" << 0;
-    QTest::newRow("missing file") << "missing" << "" << 1;
+    QTest::newRow("empty") << QString() << false << "about:blank" << 0;
+    QTest::newRow("web address") << "http://127.0.0.1:9/report.pdf" << false << "about:blank" << 0;
+    QTest::newRow("missing file") << "missing" << false << "missing" << 1;
+    QTest::newRow("a preview still loading") << "preview" << true << "preview" << 0;
 }
 
 void TestReportCustomization::viewerRefusesWhatItDoesNotShow()
 {
     QFETCH(QString, source);
+    QFETCH(bool, whileLoading);
     QFETCH(QString, shownUrl);
     QFETCH(int, failures);
+    const QHash<QString, QString> files{
+        {"missing", QUrl::fromLocalFile(m_files.filePath("gone.pdf")).toString()},
+        {"preview", m_harness->controller()->reportPreview(0, {}).toString()}};
+    source = files.value(source, source);
+    shownUrl = files.value(shownUrl, shownUrl);
     QVERIFY(makeWindow(ViewerHost));
     QObject *view = m_window->property("viewer").value<QObject *>();
-    const QString missing = QUrl::fromLocalFile(m_files.filePath("gone.pdf")).toString();
-    if (source == "missing")
-        source = shownUrl = missing;
     QSignalSpy failed(view, SIGNAL(previewFailed(QString)));
     QSignalSpy downloads(view, SIGNAL(downloadRequested(QString)));
     QSignalSpy prints(view, SIGNAL(openPdfRequested(QString)));
     QSignalSpy loading(view, SIGNAL(loadingChanged(QWebEngineLoadingInfo)));
     view->setProperty("sourceUrl", QUrl(source));
+    if (whileLoading) {
+        QTRY_VERIFY(view->property("loading").toBool());
+        call(view, "requestDownload");
+        call(view, "requestPrint");
+    }
     QTRY_COMPARE(view->property("url").toUrl().toString(), shownUrl);
     QTRY_VERIFY(!view->property("loading").toBool() && loading.size() >= 2);
     QTRY_COMPARE(failed.size(), failures);
     if (failures)
         QCOMPARE(failed.first().first().toString(), QString("The PDF preview could not be loaded."));
-    call(view, "requestDownload");
-    call(view, "requestPrint");
-    // A print handled would come back at once; the download went to the profile.
-    QTest::qWait(0);
+    if (!whileLoading) {
+        call(view, "requestDownload");
+        call(view, "requestPrint");
+    }
     QVERIFY(!QTest::qWaitFor([&] { return !downloads.isEmpty() || !prints.isEmpty(); }, 1000));
-    QCOMPARE(view->property("successfulPreviewUrl").toString(), QString());
+    const QString cancelled = QString::number(int(QWebEngineDownloadRequest::DownloadCancelled));
+    for (const QString &download : m_window->property("downloads").toStringList())
+        QVERIFY2(download.startsWith(cancelled + " "), qPrintable(download));
+    QCOMPARE(view->property("successfulPreviewUrl").toString(),
+             whileLoading ? source : QString());
     QCOMPARE(failed.size(), failures);
 }
 
@@ -575,6 +694,32 @@ void TestReportCustomization::viewerIgnoresALateReport()
     QCOMPARE(prints.first().first().toString(), second.toString());
 }
 
+// A download the page starts itself, of another address, is cancelled and
+// reaches no one.
+void TestReportCustomization::viewerCancelsOtherDownloads()
+{
+    const QUrl preview = m_harness->controller()->reportPreview(0, {});
+    QVERIFY(makeWindow(ViewerHost));
+    QObject *view = m_window->property("viewer").value<QObject *>();
+    QSignalSpy downloads(view, SIGNAL(downloadRequested(QString)));
+    view->setProperty("sourceUrl", preview);
+    QTRY_COMPARE(view->property("successfulPreviewUrl").toString(), preview.toString());
+    runScript(view, "const link = document.createElement('a');"
+                    "link.href = 'data:application/pdf;base64,JVBERi0xLjQK';"
+                    "link.download = 'other.pdf';"
+                    "document.body.appendChild(link);"
+                    "link.click()");
+    QTRY_COMPARE(m_window->property("downloads").toStringList().size(), 1);
+    QVERIFY(m_window->property("downloads").toStringList().first().startsWith(
+        QString::number(int(QWebEngineDownloadRequest::DownloadCancelled)) + " data:"));
+    QCOMPARE(downloads.size(), 0);
+
+    call(view, "requestDownload");
+    QVERIFY(downloads.wait());
+    QCOMPARE(m_window->property("downloads").toStringList().last(),
+             QString::number(int(QWebEngineDownloadRequest::DownloadCancelled)) + " " + preview.toString());
+}
+
 void TestReportCustomization::viewerStaysOnItsFile()
 {
     LocalHttpServer server;
@@ -585,6 +730,8 @@ void TestReportCustomization::viewerStaysOnItsFile()
     QObject *view = m_window->property("viewer").value<QObject *>();
     view->setProperty("sourceUrl", preview);
     QTRY_COMPARE(view->property("successfulPreviewUrl").toString(), preview.toString());
+    QTRY_VERIFY_WITH_TIMEOUT(pagePainted(m_window.get(), qobject_cast<QQuickItem *>(view)), 20000);
+    QSignalSpy menus(view, SIGNAL(contextMenuRequested(QWebEngineContextMenuRequest*)));
     const int windows = QGuiApplication::topLevelWindows().size();
     for (const QString &script : {QString("window.open('%1')"), QString("location.href = '%1'")})
         runScript(view, script.arg(server.url("/elsewhere")));
@@ -593,12 +740,18 @@ void TestReportCustomization::viewerStaysOnItsFile()
     QCOMPARE(QGuiApplication::topLevelWindows().size(), windows);
     const QPoint centre(m_window->width() / 2, m_window->height() / 2);
     QTest::mouseClick(m_window.get(), Qt::RightButton, {}, centre);
+    QVERIFY(menus.wait());
     QVERIFY(saveGrab(m_window.get(), "report-viewer-no-menu"));
     QCOMPARE(QGuiApplication::topLevelWindows().size(), windows);
 }
 
 int main(int argc, char *argv[])
 {
+    // A home of the test's own: the save dialog opens in its documents folder,
+    // which the test makes.
+    QTemporaryDir home;
+    if (!home.isValid() || !qputenv("HOME", home.path().toLocal8Bit()))
+        return 1;
     return runEngineTestOnOwnXvfb<TestReportCustomization>(argc, argv, {}, QSize(1280, 900));
 }
 
