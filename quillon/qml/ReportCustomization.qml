@@ -130,10 +130,12 @@ Item {
         editKind(logoDialog.category, "logo", logo)
     }
 
-    // Each opening starts from the stored profiles with no previews.
+    // Each opening starts from the stored profiles with no previews. Reading
+    // active can bring its binding up to date, whose handler may already have
+    // made the preview: a host binds both to the same window.
     function windowOpened() {
         reload()
-        if (active)
+        if (active && currentPreview() === "")
             refreshPreview()
     }
 

@@ -153,6 +153,8 @@ private slots:
 
     void previewsAreMadeLazily();
     void draftsAreStoredOnClose();
+    void pageMadeInAnOpenWindow();
+    void destroyedPageStoresItsDrafts();
     void disabledBrandingKeepsItsLogo();
     void failedRefreshKeepsTheEarlierPreview();
     void savePreview();
@@ -169,7 +171,7 @@ private slots:
     void viewerStaysOnItsFile();
 
 private:
-    QQuickWindow *makeWindow(const char *document);
+    QQuickWindow *makeWindow(const char *document, const QVariantMap &properties = {});
     QQuickItem *page() const { return m_window->property("page").value<QQuickItem *>(); }
     QQuickItem *item(const QString &name) const { return findQuickItem(m_window->contentItem(), name); }
     QObject *viewer() const { return page()->property("viewer").value<QObject *>(); }
@@ -221,11 +223,11 @@ void TestReportCustomization::cleanupTestCase()
     m_harness->stop();
 }
 
-QQuickWindow *TestReportCustomization::makeWindow(const char *document)
+QQuickWindow *TestReportCustomization::makeWindow(const char *document, const QVariantMap &properties)
 {
     QQmlComponent component(m_harness->engine());
     component.setData(document, QUrl(QStringLiteral("qrc:/tests/ReportHost.qml")));
-    QObject *made = component.create();
+    QObject *made = component.createWithInitialProperties(properties);
     if (!made)
         qWarning() << component.errorString();
     m_window.reset(qobject_cast<QQuickWindow *>(made));
@@ -355,9 +357,36 @@ void TestReportCustomization::draftsAreStoredOnClose()
     QCOMPARE(item("reportBrandingTitle")->property("text").toString(), QString("Evidence desk"));
     const QString reopened = current();
     QVERIFY(!reopened.isEmpty());
+    QCOMPARE(QFileInfo(previewPath(reopened)).dir().entryList({"*.pdf"}, QDir::Files).size(), 1);
     QVERIFY(PdfText(previewPath(reopened)).compactAll().contains("Evidencedesk"));
     QTRY_VERIFY_WITH_TIMEOUT(shown(), 20000);
     QVERIFY(saveGrab(m_window.get(), "report-reopened"));
+}
+
+// A window that is open on the Report tab when the page is made: one preview.
+void TestReportCustomization::pageMadeInAnOpenWindow()
+{
+    m_harness->configuration()->setReportCustomization(
+        1, {{"enabled", true}, {"title", "Made open"}});
+    QVERIFY(makeWindow(PageHost, {{"open", true}}));
+    const QString acquisition = current();
+    QVERIFY(!acquisition.isEmpty());
+    QCOMPARE(QFileInfo(previewPath(acquisition)).dir().entryList({"*.pdf"}, QDir::Files).size(), 1);
+    QVERIFY(click("reportCategory1"));
+    QCOMPARE(item("reportBrandingTitle")->property("text").toString(), QString("Made open"));
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 20000);
+}
+
+void TestReportCustomization::destroyedPageStoresItsDrafts()
+{
+    QVERIFY(makeWindow(PageHost));
+    setOpen(true);
+    QVERIFY(typeInto("reportBrandingSubtitle", "Kept at the end"));
+    const QString workspace = QFileInfo(previewPath(current())).absolutePath();
+    m_window.reset();
+    QCOMPARE(m_harness->configuration()->reportCustomization(0).value("subtitle").toString(),
+             QString("Kept at the end"));
+    QTRY_VERIFY(!QFileInfo::exists(workspace));
 }
 
 void TestReportCustomization::disabledBrandingKeepsItsLogo()
