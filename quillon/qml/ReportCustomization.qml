@@ -33,11 +33,12 @@ Item {
     }
 
     function copyProfile(value) {
+        const source = value || {}
         return {
-            enabled: Boolean(value.enabled),
-            logo: textOf(value.logo),
-            title: textOf(value.title),
-            subtitle: textOf(value.subtitle)
+            enabled: Boolean(source.enabled),
+            logo: textOf(source.logo),
+            title: textOf(source.title),
+            subtitle: textOf(source.subtitle)
         }
     }
 
