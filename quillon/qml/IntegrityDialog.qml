@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
 import QtQuick.Layouts
+import "." as QuillonUi
 
 // Verification of a case's or an acquisition's packages against their
 // recorded hashes. The dialog only starts the controller's run and shows what
@@ -193,6 +194,7 @@ Popup {
             id: password
             objectName: "integrityPassword"
             Layout.fillWidth: true
+            Layout.preferredHeight: 34
             visible: dialog.passwordNeeded && (!dialog.started || (!!dialog.verifier
                                                                     && !dialog.verifier.busy))
             echoMode: TextInput.Password
@@ -304,7 +306,7 @@ Popup {
                     objectName: "integrityLogBar"
                 }
 
-                TextArea {
+                QuillonUi.TextArea {
                     id: fileLog
                     objectName: "integrityFileLog"
                     width: logScroll.width - logBar.width
@@ -585,7 +587,7 @@ Popup {
                     height: detailsScroll.availableHeight
                 }
 
-                TextArea {
+                QuillonUi.TextArea {
                     objectName: "integrityResultDetailsText"
                     width: detailsScroll.availableWidth - 12
                     readOnly: true
