@@ -700,6 +700,8 @@ void TestIntegrityDialog::logKeepsReaderPlace()
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(m_page->window(), &wheel);
     QTRY_VERIFY(view->property("contentY").toDouble() < bottom());
+    // The wheel flicks; the place is where the flick comes to rest.
+    QTRY_VERIFY(!view->property("moving").toBool());
     const double place = view->property("contentY").toDouble();
     emit verifier()->logAppended(lines(81, 40));
     QCoreApplication::processEvents();
@@ -724,8 +726,10 @@ void TestIntegrityDialog::logKeepsReaderPlace()
     QTRY_VERIFY(shown("integrityResultList"));
     QVERIFY(!verifier()->logText().isEmpty());
     QVERIFY(textOf(log).endsWith(verifier()->logText().section('\n', -1)));
-    QVERIFY(item("integrityResultList")->mapToScene({0, 0}).y()
-            > item("integrityLogFrame")->mapToScene({0, 0}).y());
+    // Below the log, once the layout has taken it in.
+    QTRY_VERIFY(item("integrityResultList")->mapToScene({0, 0}).y()
+                > item("integrityLogFrame")->mapToScene({0, 0}).y()
+                      + item("integrityLogFrame")->height() - 1);
     QVERIFY(m_page->grab("integrity-log-finished"));
 
     // A new start clears it.
@@ -748,6 +752,7 @@ void TestIntegrityDialog::refusedStart()
 {
     QFETCH(bool, whole);
     QFETCH(bool, fileOperation);
+    LogCapture log;
     QVERIFY(m_page->select(MainCase));
     QObject *popup = dialog();
     // As for a closed case, so a typed password meets the refusal.
@@ -785,6 +790,7 @@ void TestIntegrityDialog::refusedStart()
     }
     QVERIFY(m_page->click(item("integrityClose")));
     QTRY_VERIFY(!m_page->popup("integrityDialog"));
+    QCOMPARE(log.messagesContaining("refused-secret"), QStringList());
 }
 
 // A run folder that cannot be removed: the verifier's warning stands under
@@ -811,7 +817,8 @@ void TestIntegrityDialog::warningUnderOutcome()
     QVERIFY(message->isVisible());
     QCOMPARE(textOf(message), "Temporary verification files could not be deleted: " + runFolder);
     QCOMPARE(colourOf(message), QString("#FFB76B"));
-    QVERIFY(message->mapToScene({0, 0}).y() > item("integrityOutcome")->mapToScene({0, 0}).y());
+    QTRY_VERIFY(message->mapToScene({0, 0}).y()
+                > item("integrityOutcome")->mapToScene({0, 0}).y());
     QVERIFY(m_page->grab("integrity-warning"));
 }
 
