@@ -509,6 +509,11 @@ void TestIntegrityDialog::emptyCaseIncomplete()
     QCOMPARE(item("integrityProgress")->property("value").toDouble(), 0.0);
     QCOMPARE(findQuickItem(item("integrityProgress"), "integrityProgressFill")->width(), 0.0);
     QVERIFY(m_page->grab("integrity-empty-case"));
+    // Idle: a press outside still leaves it open, Escape closes it.
+    QTest::mouseClick(m_page->window(), Qt::LeftButton, {}, QPoint(8, 8));
+    QVERIFY(m_page->popup("integrityDialog"));
+    QTest::keyClick(m_page->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!m_page->popup("integrityDialog"));
 }
 
 void TestIntegrityDialog::closedCasePassword_data()
