@@ -326,11 +326,11 @@ void TestCaseManagerRoad::acquisitionVerified()
     QVERIFY(click(verify));
     QObject *dialog = nullptr;
     QTRY_VERIFY((dialog = openPopup(window(), "integrityDialog")));
-    QQuickItem *status = popupItem(dialog, "integrityStatus");
-    QTRY_COMPARE_WITH_TIMEOUT(status->property("text").toString(), QString("Outcome: verified"),
-                              120000);
+    QQuickItem *outcome = popupItem(dialog, "integrityOutcome");
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->isVisible(), 120000);
+    QCOMPARE(outcome->property("text").toString(), QString("Verified"));
     QCOMPARE(popupItem(dialog, "integrityTarget")->property("text").toString(),
-             "Acquisition: " + controller()->selectedAcquisition()->uid());
+             controller()->selectedAcquisition()->uid());
     QVERIFY(grab("road-6-verified"));
     QVERIFY(click(popupItem(dialog, "integrityClose")));
     QTRY_VERIFY(!openPopup(window(), "integrityDialog"));

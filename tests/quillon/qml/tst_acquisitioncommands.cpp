@@ -438,16 +438,17 @@ void TestAcquisitionCommands::verifyAcquisition()
     QVERIFY(m_page->click(m_page->item("acquisitionVerifyButton")));
     QObject *dialog = nullptr;
     QTRY_VERIFY((dialog = m_page->popup("integrityDialog")));
-    QCOMPARE(m_page->item("integrityTarget")->property("text").toString(), "Acquisition: " + uid);
+    QCOMPARE(m_page->item("integrityTarget")->property("text").toString(), uid);
     if (caseId == ClosedCase) {
-        QObject *prompt = nullptr;
-        QTRY_VERIFY((prompt = m_page->popup("passwordForm")));
-        QCOMPARE(dialog->property("phase").toString(), QString("password"));
-        QVERIFY(m_page->click(m_page->popupButton(prompt, "OK")));
+        QVERIFY(!dialog->property("started").toBool());
+        QVERIFY(m_page->item("integrityPassword")->isVisible());
+        QVERIFY(m_page->click(m_page->item("integrityVerify")));
     } else {
-        QVERIFY(!m_page->popup("passwordForm"));
+        QVERIFY(!m_page->item("integrityPassword")->isVisible());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->property("phase").toString(), QString("finished"), 30000);
+    QVERIFY(dialog->property("started").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->integrity()->busy(), 30000);
+    QTRY_VERIFY(m_page->item("integrityOutcome")->isVisible());
     const QString tag = QString(QTest::currentDataTag()).replace(' ', '-');
     QVERIFY(m_page->grab("acquisition-verify-" + tag));
     QVERIFY(m_page->click(m_page->item("integrityClose")));

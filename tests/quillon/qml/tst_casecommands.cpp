@@ -357,43 +357,47 @@ void TestCaseCommands::verifyStartsAtOnceWhenOpen()
     QVERIFY(clickDetailsButton("caseVerifyButton"));
     QObject *dialog = nullptr;
     QTRY_VERIFY((dialog = m_page->popup("integrityDialog")));
-    QVERIFY(!m_page->popup("passwordForm"));
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->property("phase").toString(), QString("finished"), 30000);
-    QQuickItem *status = m_page->item("integrityStatus");
-    QCOMPARE(status->property("text").toString(),
-             "Outcome: " + controller()->integrity()->outcome()
-                 + (controller()->integrity()->warning().isEmpty()
-                        ? QString() : "\n" + controller()->integrity()->warning()));
+    QVERIFY(dialog->property("started").toBool());
+    QVERIFY(!m_page->item("integrityPassword")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->integrity()->busy(), 30000);
+    QQuickItem *outcome = m_page->item("integrityOutcome");
+    QTRY_VERIFY(outcome->isVisible());
+    QVariant shown;
+    QVERIFY(QMetaObject::invokeMethod(dialog, "stateText", Q_RETURN_ARG(QVariant, shown),
+                                      Q_ARG(QVariant, controller()->integrity()->outcome())));
+    QCOMPARE(outcome->property("text").toString(), shown.toString());
     QVERIFY(m_page->grab("case-verify-open"));
     QVERIFY(m_page->click(m_page->item("integrityClose")));
     QTRY_VERIFY(!m_page->popup("integrityDialog"));
 }
 
-// The password first; its CANCEL ends the request, its OK starts the check
-// of the case's own package.
+// Nothing starts before Verify; Close ends the request, Verify starts the
+// check of the case's own package with the password typed.
 void TestCaseCommands::verifyAsksClosedCasePassword()
 {
     QVERIFY(m_page->select(ClosedCase));
     LogCapture log;
     QVERIFY(clickDetailsButton("caseVerifyButton"));
-    QObject *prompt = nullptr;
-    QTRY_VERIFY((prompt = m_page->popup("passwordForm")));
-    QObject *dialog = m_page->popup("integrityDialog");
-    QVERIFY(dialog);
-    QCOMPARE(dialog->property("phase").toString(), QString("password"));
+    QObject *dialog = nullptr;
+    QTRY_VERIFY((dialog = m_page->popup("integrityDialog")));
+    QQuickItem *field = nullptr;
+    QTRY_VERIFY((field = m_page->item("integrityPassword")) && field->isVisible());
+    QVERIFY(!dialog->property("started").toBool());
     QVERIFY(!controller()->integrity()->busy());
     QVERIFY(m_page->grab("case-verify-password"));
-    QVERIFY(m_page->click(m_page->popupButton(prompt, "CANCEL")));
+    QVERIFY(m_page->click(m_page->item("integrityClose")));
     QTRY_VERIFY(!m_page->popup("integrityDialog"));
     QVERIFY(!controller()->integrity()->busy());
 
     QVERIFY(clickDetailsButton("caseVerifyButton"));
-    QTRY_VERIFY((prompt = m_page->popup("passwordForm")));
-    QTRY_VERIFY(m_page->item("passwordField")->hasActiveFocus());
+    QTRY_VERIFY((field = m_page->item("integrityPassword")) && field->isVisible());
+    QVERIFY(m_page->click(field));
+    QTRY_VERIFY(field->hasActiveFocus());
     m_page->type("wrong");
-    QVERIFY(m_page->click(m_page->popupButton(prompt, "OK")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_page->popup("integrityDialog")->property("phase").toString(),
-                              QString("finished"), 30000);
+    QVERIFY(m_page->click(m_page->item("integrityVerify")));
+    QCOMPARE(field->property("text").toString(), QString());
+    QVERIFY(m_page->popup("integrityDialog")->property("started").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->integrity()->busy(), 30000);
     // A made-up package cannot pass the check.
     QVERIFY(controller()->integrity()->outcome() != "verified");
     QVERIFY(log.messagesContaining("wrong").isEmpty());
