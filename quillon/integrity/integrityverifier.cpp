@@ -28,9 +28,14 @@ QString oneLine(QString text)
         .replace(QLatin1Char('\t'), QLatin1String("\\t"));
 }
 
-QString stateWord(int state)
+// A check the cancel cut short, with nothing else found, reads as cancelled: its record
+// tells only that it did not finish.
+QString stateWord(const Record &record)
 {
-    switch (state) {
+    if (record.state == Incomplete && record.issueCount == 1
+        && record.details.value(0).code == QLatin1String("cancelled"))
+        return QStringLiteral("cancelled");
+    switch (record.state) {
     case Incomplete:
         return QStringLiteral("incomplete");
     case Altered:
@@ -308,7 +313,7 @@ QVariantMap IntegrityVerifier::resultMap(const Record &record)
     if (record.details.size() < record.issueCount)
         lines << tr("Additional issues: %1").arg(record.issueCount - record.details.size());
     return {{"id", record.id},
-            {"state", stateWord(record.state)},
+            {"state", stateWord(record)},
             {"checkedFiles", record.checkedFiles},
             {"details", lines.join(QLatin1Char('\n'))}};
 }

@@ -63,6 +63,8 @@ private slots:
     void leftoverRunFolder_data();
     void leftoverRunFolder();
     void resultMaps();
+    void resultStates_data();
+    void resultStates();
     void logLines_data();
     void logLines();
     void tableRows();
@@ -537,6 +539,40 @@ void TestIntegrityVerifier::resultMaps()
     QCOMPARE(lines.size(), 202);
     QCOMPARE(lines[2], QString("Archive could not be extracted"));
     QCOMPARE(lines.last(), QString("Additional issues: 50"));
+}
+
+void TestIntegrityVerifier::resultStates_data()
+{
+    using Issue = QPair<int, QString>;
+    QTest::addColumn<QList<Issue>>("issues");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("clean") << QList<Issue>{} << "verified";
+    QTest::newRow("altered") << QList<Issue>{{IntegrityCheck::Altered, "hash-mismatch"}}
+                             << "altered";
+    QTest::newRow("missing file") << QList<Issue>{{IntegrityCheck::Incomplete, "missing-file"}}
+                                  << "incomplete";
+    // The check the cancel stopped before it found anything.
+    QTest::newRow("stopped by the cancel")
+        << QList<Issue>{{IntegrityCheck::Incomplete, "cancelled"}} << "cancelled";
+    QTest::newRow("missing file, then the cancel")
+        << QList<Issue>{{IntegrityCheck::Incomplete, "missing-file"},
+                        {IntegrityCheck::Incomplete, "cancelled"}}
+        << "incomplete";
+    QTest::newRow("altered, then the cancel")
+        << QList<Issue>{{IntegrityCheck::Altered, "hash-mismatch"},
+                        {IntegrityCheck::Incomplete, "cancelled"}}
+        << "altered";
+}
+
+void TestIntegrityVerifier::resultStates()
+{
+    using Issue = QPair<int, QString>;
+    QFETCH(QList<Issue>, issues);
+    QFETCH(QString, state);
+    IntegrityCheck::Record record("A-1", {});
+    for (const Issue &issue : issues)
+        record.addIssue(IntegrityCheck::Status(issue.first), issue.second, {}, {});
+    QCOMPARE(IntegrityVerifier::resultMap(record).value("state").toString(), state);
 }
 
 void TestIntegrityVerifier::logLines_data()

@@ -470,13 +470,9 @@ void TestIntegrityDialog::cancelDuringSecond()
     const QStringList states = columnTexts("integrityCaseResultStatus");
     QCOMPARE(states.value(0), firstState);
     QCOMPARE(states.value(2), QString("Not checked"));
-    // The verifier records the check it stopped as an incomplete record;
-    // a row left checking would read "Cancelled".
-    const QString second =
-        verifier()->tableResults()->index(1, 0).data(IntegrityResultModel::ResultStateRole)
-            .toString();
-    QCOMPARE(states.value(1), call("stateText", second));
-    QVERIFY(second == "cancelled" || second == "incomplete");
+    // The check the cancel stopped, with nothing found before it.
+    QCOMPARE(states.value(1), QString("Cancelled"));
+    QCOMPARE(colourOf(column("integrityCaseResultStatus").at(1)), QString("#A5B7CD"));
     details = column("integrityCaseResultDetails");
     QVERIFY(details.at(1)->isEnabled());
     QVERIFY(!details.at(2)->isEnabled());
