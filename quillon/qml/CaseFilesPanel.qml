@@ -50,7 +50,7 @@ Item {
     function textColumnWidth(rowWidth) {
         const fixed = sizeColumnWidth + addedColumnWidth + actionColumns * actionColumnWidth
         const gaps = (3 + actionColumns) * columnSpacing
-        return Math.max(0, Math.floor((rowWidth - fixed - gaps) / 2))
+        return Math.max(0, (rowWidth - fixed - gaps) / 2)
     }
 
     function openFilePicker() {
