@@ -141,6 +141,7 @@ Item {
     function showTimestamp(entry) {
         if (!fileStore || busy || !entry || !entry.id)
             return
+        timestampDialog.showFile(entry)
     }
 
     function sortFiles(column) {
@@ -246,10 +247,17 @@ Item {
     }
 
     objectName: "caseFilesPanel"
+    // The dialog shows an entry of the list it came from; it goes with it.
+    onVisibleChanged: if (!visible) timestampDialog.close()
+    onFileStoreChanged: timestampDialog.close()
 
     Connections {
         target: panel.fileStore
         ignoreUnknownSignals: true
+
+        function onFilesChanged() {
+            timestampDialog.close()
+        }
 
         function onOperationFinished(success, message) {
             panel.completionMessage = message || ""
@@ -603,6 +611,7 @@ Item {
                             tipName: "caseFileTimestampToolTip"
                             iconSource: "svg/info.svg"
                             tipText: qsTr("Timestamp info")
+                            tipAllowed: !timestampDialog.visible
                             enabled: !!panel.fileStore && !panel.busy && !!row.modelData.id
                             onClicked: panel.showTimestamp(row.modelData)
                         }
@@ -754,10 +763,19 @@ Item {
         }
     }
 
+    QuillonUi.CaseFileTimestampDialog {
+        id: timestampDialog
+
+        objectName: "caseFileTimestampDialog"
+        onCopyRequested: text => panel.copyRequested(text)
+    }
+
     FileDialog {
         id: picker
 
         objectName: "caseFilesPicker"
+        // The form gives the panel its window only once it opens.
+        parentWindow: panel.Window.window
         title: qsTr("Add case files")
         fileMode: FileDialog.OpenFiles
         onAccepted: panel.enqueueFiles(selectedFiles)

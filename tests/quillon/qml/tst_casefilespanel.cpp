@@ -98,7 +98,15 @@ private:
     bool closeForm();
     QQuickItem *item(const QString &name) const { return m_page->item(name); }
     QQuickItem *panel() const { return item("caseFilesPanel"); }
-    bool click(const QString &name) const { return m_page->clickWhenShown(name); }
+    bool click(const QString &name) const { return laidOut() && m_page->clickWhenShown(name); }
+    // Layouts place their items while polishing for the next frame: a point
+    // taken before it may be where the item no longer is.
+    bool laidOut() const
+    {
+        QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
+        window()->update();
+        return swapped.wait(5000);
+    }
     QVariant call(const char *function, const QVariant &first,
                   const QVariant &second = {}, const QVariant &third = {}) const;
     QString text(const QString &name) const { return item(name)->property("text").toString(); }
@@ -181,7 +189,8 @@ bool TestCaseFilesPanel::openForm(const QString &caseId, bool withModel)
            && click("caseFilesTab") && QTest::qWaitFor([this] {
                   // Laid out: the tab gives the panel its width after it shows.
                   return panel()->isVisible() && item("caseFilesSortName")->width() > 0;
-              });
+              })
+           && laidOut();
 }
 
 bool TestCaseFilesPanel::closeForm()
@@ -755,7 +764,8 @@ void TestCaseFilesPanel::headersSort()
 }
 
 // Open reaches the opener with the archive's folder; the timestamp button
-// opens the dialog on its entry. Both stay in viewer mode.
+// opens the dialog on its entry, which closes on a reload of the list and
+// when the form shows another tab. Both stay in viewer mode.
 void TestCaseFilesPanel::openAndTimestamp()
 {
     m_harness->engine()->rootContext()->setContextProperty("ZKQ_VIEWER", true);
@@ -775,6 +785,22 @@ void TestCaseFilesPanel::openAndTimestamp()
     QCOMPARE(m_opener->calls().last(), QStringList{QUrl::fromLocalFile(filesFolder(ListedCase)).toString()});
     QCOMPARE(panel()->property("localError").toString(), QString());
     QVERIFY(grab("viewer-open"));
+
+    const auto dialog = [this] { return openPopup(window(), "caseFileTimestampDialog"); };
+    const auto showTimestamp = [&] {
+        return laidOut() && m_page->click(rowItem("file-00.txt", "caseFileTimestamp"))
+               && QTest::qWaitFor([&] { return dialog() != nullptr; });
+    };
+    QVERIFY(showTimestamp());
+    QCOMPARE(dialog()->property("fileRecord").toMap().value("fileName").toString(),
+             QString("file-00.txt"));
+    QVERIFY(grab("timestamp-dialog"));
+    // A reload of the list, as every finished operation brings.
+    files()->refresh();
+    QTRY_VERIFY(!dialog());
+    QVERIFY(showTimestamp());
+    item("casePages")->setProperty("currentIndex", 0);
+    QTRY_VERIFY(!dialog());
 }
 
 // The delete prompt names the file; CANCEL keeps it, DELETE removes its
@@ -787,6 +813,7 @@ void TestCaseFilesPanel::deletion()
     QVERIFY(openForm(OpenCase));
     QTRY_VERIFY(rowItem("doomed #1 & x.txt", "caseFileRemove"));
     QQuickItem *remove = rowItem("doomed #1 & x.txt", "caseFileRemove");
+    QVERIFY(laidOut());
     QVERIFY(m_page->click(remove));
     QTRY_VERIFY(openPopup(window(), "caseFileRemovePrompt"));
     QCOMPARE(text("caseFileRemoveDescription"),
