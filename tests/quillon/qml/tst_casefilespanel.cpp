@@ -532,6 +532,15 @@ void TestCaseFilesPanel::importQueue()
     QCOMPARE(files()->files().first().toMap().value("comment").toString(),
              QString("first comment"));
     QVERIFY(QFileInfo::exists(third.toLocalFile()));
+    // The whole message, plain, in the tip of the line.
+    QQuickItem *message = item("caseFilesMessage");
+    QVERIFY(laidOut());
+    QTest::mouseMove(window(), message->mapToScene(QPointF(20, 6)).toPoint());
+    QObject *tip = window()->findChild<QObject *>("caseFilesMessageToolTip");
+    QVERIFY(tip);
+    QTRY_VERIFY(tip->property("opened").toBool());
+    QCOMPARE(tip->property("text").toString(), files()->errorText());
+    QCOMPARE(tip->property("textFormat").toInt(), int(Qt::PlainText));
     QVERIFY(grab("import-failed"));
 }
 
