@@ -408,6 +408,7 @@ Popup {
 
                 objectName: "caseFilesPanel"
                 fileStore: form.fileStore
+                readOnly: typeof ZKQ_VIEWER !== "undefined" && ZKQ_VIEWER
                 onCopyRequested: text => { if (controller) controller.copyToClipboard(text) }
             }
         }

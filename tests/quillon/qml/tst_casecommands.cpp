@@ -8,6 +8,7 @@
 #include "filedialoganswer.h"
 #include "lockholder.h"
 #include "logcapture.h"
+#include "quickfiledialog.h"
 #include "quickitemsearch.h"
 #include "recordingxdgopen.h"
 #include "standinbrowserfolder.h"
@@ -701,23 +702,16 @@ void TestCaseCommands::addFilesOpensFilesWithDialog_data()
     QTest::newRow("details button") << "caseAddFilesButton";
 }
 
-// "Add files" opens the edit form on FILES with Qt's file dialog over it;
-// the chosen file is added to the case.
+// "Add files" opens the edit form on FILES with the file picker over it;
+// the chosen file, imported from its prompt, is added to the case.
 void TestCaseCommands::addFilesOpensFilesWithDialog()
 {
     QFETCH(QString, from);
     const QString tag = QString(QTest::currentDataTag()).replace(' ', '-');
-    const QString source = m_work.filePath("attached-" + tag + ".txt");
-    QVERIFY(putFile(source, "attached"));
+    const QString name = "attached-" + tag + ".txt";
+    QVERIFY(putFile(m_work.filePath(name), "attached"));
     QVERIFY(m_page->select(EditedCase));
     QSignalSpy finished(controller()->caseFiles(), &CaseFilesModel::operationFinished);
-    bool filesShown = false;
-    FileDialogAnswer answer(source, [&](QFileDialog *) {
-        QQuickItem *pages = formItem("casePages");
-        filesShown = caseForm() && pages && pages->property("currentIndex").toInt() == 1
-                     && m_page->window()->property("modalPopupCount").toInt() == 1;
-        m_page->grab("case-add-files-dialog-" + tag);
-    });
     if (from == "caseAddFilesMenuItem") {
         QVERIFY(m_page->clickRow("caseModelTable", m_page->caseRow(EditedCase), Qt::RightButton));
         QTRY_VERIFY(m_page->popup("caseContextMenu"));
@@ -725,8 +719,16 @@ void TestCaseCommands::addFilesOpensFilesWithDialog()
     } else {
         QVERIFY(clickDetailsButton(from));
     }
-    QTRY_VERIFY(answer.answered());
-    QVERIFY(filesShown);
+    const QuickFileDialog picker(m_page->window());
+    QTRY_VERIFY(picker.openDialog());
+    QQuickItem *pages = formItem("casePages");
+    QVERIFY(caseForm() && pages && pages->property("currentIndex").toInt() == 1);
+    QCOMPARE(m_page->window()->property("modalPopupCount").toInt(), 1);
+    QVERIFY(picker.showFolder(m_work.path()));
+    QTRY_VERIFY(picker.fileRow(name));
+    QVERIFY(m_page->grab("case-add-files-dialog-" + tag));
+    QVERIFY(picker.choose(name));
+    QVERIFY(m_page->clickWhenShown("caseFileImportAccept"));
     QVERIFY(finished.wait(60000));
     QVERIFY2(finished.first().first().toBool(), qPrintable(finished.first().last().toString()));
     QTRY_VERIFY(formItem("caseFileName"));

@@ -2,9 +2,9 @@
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
 #include "casemanagerpagedriver.h"
-#include "filedialoganswer.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
+#include "quickfiledialog.h"
 #include "quickitemsearch.h"
 #include "testfiles.h"
 #include "windowgrab.h"
@@ -568,8 +568,9 @@ void TestCaseForm::caseFileOperationHoldsTheForm()
     edited->setBatchUrls(QString());
 }
 
-// "Add files": the form opens on FILES with the file dialog over it; the
-// chosen file is added to the case and listed by its name, plain text.
+// "Add files": the form opens on FILES with the file picker over it; the
+// chosen file gets its prompt, is added to the case and listed by its name,
+// plain text.
 void TestCaseForm::addFilesOpensFilesWithDialog()
 {
     QVERIFY(selectEditedCase());
@@ -577,21 +578,24 @@ void TestCaseForm::addFilesOpensFilesWithDialog()
     const QString source = m_sources.filePath("notes #1 & 50%.txt");
     QVERIFY(putFile(source, "attached"));
     QSignalSpy finished(controller()->caseFiles(), &CaseFilesModel::operationFinished);
-    bool filesShown = false;
-    FileDialogAnswer answer(source, [&](QFileDialog *) {
-        filesShown = m_form && item("casePages")->property("currentIndex").toInt() == 1
-                     && item("caseFilesTab")->property("primary").toBool();
-        saveWindowGrab(window(), QStringLiteral(TEST_ARTIFACTS), "case-form-add-files-dialog");
-    });
     QVERIFY(open(true, true));
-    QTRY_VERIFY(answer.answered());
-    QVERIFY(filesShown);
+    const QuickFileDialog picker(window());
+    QTRY_VERIFY(picker.openDialog());
+    QCOMPARE(item("casePages")->property("currentIndex").toInt(), 1);
+    QVERIFY(item("caseFilesTab")->property("primary").toBool());
+    QVERIFY(picker.showFolder(m_sources.path()));
+    QTRY_VERIFY(picker.fileRow("notes #1 & 50%.txt"));
+    QVERIFY(grab("case-form-add-files-dialog"));
+    QVERIFY(picker.choose("notes #1 & 50%.txt"));
+    QTRY_VERIFY(openPopup(window(), "caseFileImportPrompt"));
+    QVERIFY(m_page->clickWhenShown("caseFileImportAccept"));
     QVERIFY(finished.wait(60000));
     QVERIFY2(finished.first().first().toBool(), qPrintable(finished.first().last().toString()));
     QTRY_VERIFY(item("caseFileName"));
     QQuickItem *name = item("caseFileName");
     QCOMPARE(name->property("text").toString(), QString("notes #1 & 50%.txt"));
     QCOMPARE(name->property("textFormat").toInt(), int(Qt::PlainText));
+    QVERIFY(QFileInfo::exists(source));
     QVERIFY(grab("case-form-files-added"));
     QVERIFY(click("caseSaveButton"));
     QTRY_VERIFY(!m_form);
