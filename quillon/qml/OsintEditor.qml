@@ -111,8 +111,9 @@ Item {
                 }
 
                 delegate: Rectangle {
-                    readonly property bool active: editor.osintEdit
-                                                   && modelData === editor.osintEdit.activeDomain
+                    readonly property string rowDomain: modelData
+                    readonly property bool active: editor.osintEdit !== null
+                                                   && rowDomain === editor.osintEdit.activeDomain
 
                     objectName: "osintDomainRow"
                     width: domainList.width
@@ -124,7 +125,8 @@ Item {
                         anchors.fill: parent
                         anchors.leftMargin: 8
                         anchors.rightMargin: 8
-                        text: modelData
+                        objectName: "osintDomainRowText"
+                        text: parent.rowDomain
                         textFormat: Text.PlainText
                         font.bold: parent.active
                         color: parent.active ? "#F9C712" : "#D8E5F7"
@@ -133,7 +135,7 @@ Item {
 
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: editor.osintEdit.activeDomain = modelData
+                        onClicked: editor.osintEdit.activeDomain = parent.rowDomain
                     }
                 }
             }
