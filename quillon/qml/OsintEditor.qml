@@ -107,6 +107,8 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 model: editor.osintEdit ? editor.osintEdit.domains : []
                 ScrollBar.vertical: ScrollBar {
+                    id: domainBar
+
                     objectName: "osintDomainScrollBar"
                 }
 
@@ -116,7 +118,8 @@ Item {
                                                    && rowDomain === editor.osintEdit.activeDomain
 
                     objectName: "osintDomainRow"
-                    width: domainList.width
+                    // Clear of the scroll bar, which shows over the list's right edge.
+                    width: domainList.width - (domainBar.size < 1 ? domainBar.width : 0)
                     height: 28
                     radius: 6
                     color: active ? "#193A62" : "transparent"

@@ -17,12 +17,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -94,6 +97,8 @@ private slots:
     void domainFromUrl_data();
     void domainFromUrl();
     void writtenDomainFieldKeepsItsText();
+    void longListScrolls();
+    void withoutControllerShowsNothing();
 
 private:
     QQuickWindow *window() const { return m_harness->mainWindow(); }
@@ -578,6 +583,73 @@ void TestOsintEditor::writtenDomainFieldKeepsItsText()
     verifyFile({ExampleSeed, R"(picked.example span ["read more"])"});
     QCOMPARE(fields(), QStringList({"Picked.Example", "span", "read more"}));
     QVERIFY(m_page->grab("osint-editor-domain-from-page"));
+}
+
+// More domains than fit: the list clips them, the wheel brings the last one
+// into view, and a click there selects it.
+void TestOsintEditor::longListScrolls()
+{
+    for (int number = 1; number <= 28; ++number) {
+        model()->setActiveDomain(QString());
+        model()->add(QString("site-%1.example").arg(number, 2, 10, QChar('0')), "a", "x");
+    }
+    model()->setActiveDomain(QString());
+    QQuickItem *list = item("osintDomainList");
+    QTRY_VERIFY(list->property("contentHeight").toReal() > list->height());
+    QVERIFY(list->clip());
+    QVERIFY(findQuickItem(list, "osintDomainScrollBar")->property("size").toReal() < 1.0);
+    QVERIFY(m_page->grab("osint-editor-long-list"));
+
+    const QString last = QStringLiteral("site-28.example");
+    const auto lastRow = [&]() -> QQuickItem * {
+        for (QQuickItem *shown : findQuickItems(list, "osintDomainRow"))
+            if (shown->property("rowDomain").toString() == last)
+                return shown;
+        return nullptr;
+    };
+    const auto inView = [&] {
+        QQuickItem *shown = lastRow();
+        return shown && list->mapRectToScene(list->boundingRect())
+                            .contains(shown->mapRectToScene(shown->boundingRect()));
+    };
+    const QPointF centre = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    static ulong stamp = 0;
+    for (int turn = 0; turn < 30 && !inView(); ++turn) {
+        QWheelEvent wheel(centre, window()->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        // The list takes the wheel's speed from the time stamps.
+        stamp += 500;
+        wheel.setTimestamp(stamp);
+        QCoreApplication::sendEvent(window(), &wheel);
+        QTRY_VERIFY(!list->property("moving").toBool());
+    }
+    QVERIFY(inView());
+    QVERIFY(m_page->click(lastRow()));
+    QCOMPARE(model()->activeDomain(), last);
+    QCOMPARE(fields(), QStringList({last, "a", "x"}));
+    QVERIFY(lastRow()->property("active").toBool());
+    // The highlight ends where the bar begins.
+    QQuickItem *bar = findQuickItem(list, "osintDomainScrollBar");
+    QVERIFY(lastRow()->mapToScene(QPointF(lastRow()->width(), 0)).x()
+            <= bar->mapToScene(QPointF(0, 0)).x());
+    QVERIFY(m_page->grab("osint-editor-long-list-end"));
+}
+
+// Outside the program, with no controller, the editor lists and shows
+// nothing and its buttons do nothing, without a warning.
+void TestOsintEditor::withoutControllerShowsNothing()
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine, QUrl("qrc:/OsintEditor.qml"));
+    std::unique_ptr<QObject> editor(component.create());
+    QVERIFY2(editor, qPrintable(component.errorString()));
+    auto *root = qobject_cast<QQuickItem *>(editor.get());
+    QCOMPARE(findQuickItem(root, "osintDomainList")->property("count").toInt(), 0);
+    QTest::failOnWarning(QRegularExpression(".*"));
+    for (const char *action : {"addNew", "saveDomain", "askDelete"})
+        QVERIFY(QMetaObject::invokeMethod(editor.get(), action));
+    for (const char *field : {"domainName", "tag", "rgx"})
+        QCOMPARE(editor->property(field).toString(), QString());
 }
 
 int main(int argc, char *argv[])
