@@ -290,6 +290,7 @@ void TestOsintEditor::verifyRowLooks() const
                  active ? QColor("#F9C712") : QColor("#D8E5F7"));
         QCOMPARE(text->property("font").value<QFont>().bold(), active);
         QCOMPARE(text->property("text").toString(), shown->property("rowDomain").toString());
+        QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
     }
 }
 
@@ -380,6 +381,11 @@ void TestOsintEditor::edits_data()
                Example, News, " pad.example "}
         << " pad.example " << QStringList{" pad.example ", " d[iv ", " (\\d+ \n "}
         << QStringList{ExampleSeed, NewsSeed, R"( pad.example   d[iv  [" (\\d+ "," "])"};
+    QTest::newRow("add new, markup in the name: listed as typed")
+        << "" << addNew << "<b>x</b>.test" << "a" << "<i>" << QStringList{
+               Example, News, "<b>x</b>.test"}
+        << "<b>x</b>.test" << QStringList{"<b>x</b>.test", "a", "<i>"}
+        << QStringList{ExampleSeed, NewsSeed, R"(<b>x</b>.test a ["<i>"])"};
     QTest::newRow("save, new name while one is active: the active entry renamed")
         << Example << save << "shop.example" << "button" << "show all"
         << QStringList{News, "shop.example"} << "shop.example"
@@ -472,6 +478,9 @@ void TestOsintEditor::deleteAsksFirst()
     QCOMPARE(question->property("confirmationText").toString(), QString("Are You sure?"));
     QVERIFY(m_page->popupButton(question, "CANCEL"));
     QVERIFY(m_page->popupButton(question, "OK"));
+    QCOMPARE(question->property("isExclamation").toBool(), false);
+    // The settings window around it is already counted.
+    QCOMPARE(window()->property("mainFormBlocked").toBool(), false);
     // Nothing goes before the answer.
     QCOMPARE(model()->domains(), SeedList);
     QVERIFY(m_page->grab("osint-editor-delete-question"));
