@@ -30,8 +30,9 @@ Item {
             domain.text = host
     }
 
-    // The model keeps its domains in lower case, so a listed one typed in
-    // other letters is found again rather than added twice.
+    // The file's domains are read back and matched in lower case: sent so, a
+    // listed one typed in other letters is updated rather than added twice,
+    // and what is added can be deleted again.
     function typedEntry() {
         return { domain: domain.text.toLowerCase(), tag: tag.text, rgx: rgx.text }
     }
