@@ -265,7 +265,7 @@ public slots:
     void openLogsFolder();
     void saveProxy();
     void getIP();
-    void runExpander(QVariant view, QString tag, QString classes);
+    void runExpander(QVariant view, QString patterns, QString tag);
     void sampleReport();
     QUrl reportPreview(int category, QVariantMap values);
     QString saveReportPreview(int category, QUrl fileUrl);

@@ -5,6 +5,7 @@
 #include "foundation/filesystemutil.h"
 #include "foundation/password.h"
 #include "foundation/proxy.h"
+#include "foundation/scriptliteral.h"
 
 #include <QDebug>
 #include <QDir>
@@ -15,9 +16,13 @@
 namespace {
 
 // "/(more|show)/gi" of the lines "more" and "show"; empty lines stay.
-QString expanderPattern(const QString &tag)
+// The investigator's patterns, one a line, as one expression of the script: a "/" or a
+// quote in a pattern stays part of the pattern, never of the script's source.
+QString expanderPattern(const QString &patterns)
 {
-    return QStringLiteral("/(%1)/gi").arg(tag.split(QLatin1Char('\n')).join(QLatin1Char('|')));
+    return ScriptLiteral::regExp(
+        QLatin1Char('(') + patterns.split(QLatin1Char('\n')).join(QLatin1Char('|')) + QLatin1Char(')'),
+        QStringLiteral("gi"));
 }
 
 QString genericExpanderScript()
@@ -122,7 +127,7 @@ void QuillonController::storeBatchProgress()
     m_caseModel->refreshItem(m_selectedCase);
 }
 
-void QuillonController::runExpander(QVariant view, QString tag, QString classes)
+void QuillonController::runExpander(QVariant view, QString patterns, QString tag)
 {
     QObject *webView = view.value<QObject *>();
     if (!webView) {
@@ -134,7 +139,8 @@ void QuillonController::runExpander(QVariant view, QString tag, QString classes)
     // All five in one pass: a pattern or selector holding "%2" stays as it is.
     const QString empty = QStringLiteral("/()/gi");
     if (!script.isEmpty())
-        code << script.arg(QStringLiteral("false"), empty, empty, expanderPattern(tag), classes);
+        code << script.arg(QStringLiteral("false"), empty, empty, expanderPattern(patterns),
+                           ScriptLiteral::quotedContent(tag));
     code << QStringLiteral("expand()");
     const quint32 world = quint32(m_expanderWorld++);
     for (const QString &text : std::as_const(code)) {

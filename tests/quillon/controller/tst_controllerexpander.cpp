@@ -80,10 +80,14 @@ void TestControllerExpander::eachRunInAFreshWorld()
     const QVariant view = QVariant::fromValue<QObject *>(m_view->item());
     m_harness->controller()->runExpander(view, "more\nshow", "div.more");
     m_harness->controller()->runExpander(view, "more\n\nfull", "a[href*=\"%2\"]");
-    // Both patterns empty but the fourth; the selector taken as it is, "%2" and all.
+    // A closing tag's "/" and quotes stay in the pattern and the tag: they end neither
+    // the expression nor the string they are given as.
+    m_harness->controller()->runExpander(view, "^<b>show</b>$\nit's", "it's");
+    // Both patterns empty but the fourth; the tag taken as it is, "%2" and all.
     QTRY_COMPARE(m_view->item()->title(),
                  QString("page[1 false /()/gi/()/gi /(more|show)/gi div.more]"
-                         "[1 false /()/gi/()/gi /(more||full)/gi a[href*=\"%2\"]]"));
+                         "[1 false /()/gi/()/gi /(more||full)/gi a[href*=\"%2\"]]"
+                         "[1 false /()/gi/()/gi /(^<b>show<\\/b>$|it's)/gi it's]"));
 }
 
 void TestControllerExpander::withoutScriptOnlyExpand()
