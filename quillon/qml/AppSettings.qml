@@ -360,10 +360,14 @@ Popup {
             visible: actionBox.visible
             hoverEnabled: true
             acceptedButtons: Qt.AllButtons
-            onPositionChanged: (mouse) => {
+            // Coming back into the window is a movement too.
+            function follow(x, y) {
                 expander.expanderHoveredContextAction =
-                        expander.expanderContextActionAt(mapToItem(null, mouse.x, mouse.y))
+                        expander.expanderContextActionAt(mapToItem(null, x, y))
             }
+
+            onEntered: follow(mouseX, mouseY)
+            onPositionChanged: (mouse) => follow(mouse.x, mouse.y)
             onExited: expander.expanderHoveredContextAction = ""
             onPressed: (mouse) => {
                 const action = expander.expanderContextActionAt(mapToItem(null, mouse.x, mouse.y))

@@ -1,6 +1,7 @@
 // The set-up of the expander workbench's cases: the real controller over
 // folders of the test's own as `controller`, an expander template that marks
-// what it matched, the pages of `expanderSite` and the system clipboard.
+// what it matched, the pages of `expanderSite`, the system clipboard and the
+// pointer's leave of the window.
 #include "casemanagerharness.h"
 #include "controller/quilloncontroller.h"
 #include "expandersite.h"
@@ -9,6 +10,7 @@
 #include "systemclipboard.h"
 #include "testfiles.h"
 #include "ui/manageruitypes.h"
+#include "windowleave.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -54,6 +56,8 @@ public:
                                                   new ExpanderSite(engine));
         engine->rootContext()->setContextProperty(QStringLiteral("systemClipboard"),
                                                   new SystemClipboard(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("windowLeave"),
+                                                  new WindowLeave(engine));
     }
 
     void afterTests() override { m_harness.reset(); }

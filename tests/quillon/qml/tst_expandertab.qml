@@ -287,6 +287,10 @@ Rectangle {
             const paste = findChild(box, "expanderPasteRow")
             expectTextColour(image, paste, Qt.rect(9, 4, 40, 16), "#F9C712",
                              "the hovered Paste text")
+            windowLeave.send(root)
+            compare(tab.expanderHoveredContextAction, "")
+            mouseMove(root, corner.x + 30, corner.y + 42)
+            compare(tab.expanderHoveredContextAction, "paste")
             mouseMove(root, corner.x + 200, corner.y + 40)
             compare(tab.expanderHoveredContextAction, "")
             compare(tab.isExpanderAcceptActionPoint(Qt.point(corner.x + 104, corner.y + 56)), true)
