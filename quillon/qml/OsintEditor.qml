@@ -30,8 +30,9 @@ Item {
             domain.text = host
     }
 
-    // The model keeps its domains in lower case, so a listed one typed in
-    // other letters is found again rather than added twice.
+    // The file's domains are read back and matched in lower case: sent so, a
+    // listed one typed in other letters is updated rather than added twice,
+    // and what is added can be deleted again.
     function typedEntry() {
         return { domain: domain.text.toLowerCase(), tag: tag.text, rgx: rgx.text }
     }
@@ -107,15 +108,19 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 model: editor.osintEdit ? editor.osintEdit.domains : []
                 ScrollBar.vertical: ScrollBar {
+                    id: domainBar
+
                     objectName: "osintDomainScrollBar"
                 }
 
                 delegate: Rectangle {
-                    readonly property bool active: editor.osintEdit
-                                                   && modelData === editor.osintEdit.activeDomain
+                    readonly property string rowDomain: modelData
+                    readonly property bool active: editor.osintEdit !== null
+                                                   && rowDomain === editor.osintEdit.activeDomain
 
                     objectName: "osintDomainRow"
-                    width: domainList.width
+                    // Clear of the scroll bar, which shows over the list's right edge.
+                    width: domainList.width - (domainBar.size < 1 ? domainBar.width : 0)
                     height: 28
                     radius: 6
                     color: active ? "#193A62" : "transparent"
@@ -124,7 +129,8 @@ Item {
                         anchors.fill: parent
                         anchors.leftMargin: 8
                         anchors.rightMargin: 8
-                        text: modelData
+                        objectName: "osintDomainRowText"
+                        text: parent.rowDomain
                         textFormat: Text.PlainText
                         font.bold: parent.active
                         color: parent.active ? "#F9C712" : "#D8E5F7"
@@ -133,7 +139,7 @@ Item {
 
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: editor.osintEdit.activeDomain = modelData
+                        onClicked: editor.osintEdit.activeDomain = parent.rowDomain
                     }
                 }
             }
