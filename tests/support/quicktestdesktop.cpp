@@ -54,3 +54,9 @@ void QuickTestDesktop::qmlEngineAvailable(QQmlEngine *engine)
     if (m_setUp)
         m_setUp->engineAvailable(engine);
 }
+
+void QuickTestDesktop::cleanupTestCase()
+{
+    if (m_setUp)
+        m_setUp->afterTests();
+}

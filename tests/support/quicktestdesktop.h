@@ -27,6 +27,8 @@ public slots:
     void applicationAvailable();
     // Called by Qt Quick Test for each case file.
     void qmlEngineAvailable(QQmlEngine *engine);
+    // Called by Qt Quick Test after the last case, while the application still exists.
+    void cleanupTestCase();
 
 private:
     QuickTestDesktop(const QString &artifactDir, QuickTestSetUp *setUp)

@@ -15,6 +15,9 @@ public:
     virtual void beforeEngine() {}
     // The engine of each case file, before its cases load.
     virtual void engineAvailable(QQmlEngine *engine) = 0;
+    // Once, after the last case and before the application ends: objects that need it, such
+    // as a controller, go here.
+    virtual void afterTests() {}
 };
 
 // The program's set-up, defined by the SETUP source of add_quick_test(); without one, none.
