@@ -50,7 +50,9 @@ QByteArray originRequest(const QByteArray &head, const QUrl &target)
 
 } // namespace
 
-TestProxy::TestProxy(Kind kind, QObject *parent) : QObject(parent), m_kind(kind)
+TestProxy::TestProxy(Kind kind, QObject *parent)
+    : QObject(parent)
+    , m_kind(kind)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &TestProxy::acceptConnection);
 }
@@ -138,9 +140,15 @@ void TestProxy::readSocks(QTcpSocket *client, Client &state)
     bool progressed = true;
     while (progressed && !state.upstream && client->state() == QAbstractSocket::ConnectedState) {
         switch (state.stage) {
-        case 0: progressed = socksGreeting(client, state); break;
-        case 1: progressed = socksCredentials(client, state); break;
-        default: progressed = socksRequest(client, state); break;
+        case 0:
+            progressed = socksGreeting(client, state);
+            break;
+        case 1:
+            progressed = socksCredentials(client, state);
+            break;
+        default:
+            progressed = socksRequest(client, state);
+            break;
         }
     }
 }
@@ -197,14 +205,13 @@ bool TestProxy::socksRequest(QTcpSocket *client, Client &state)
     if (in.size() < 4 + addressLength + 2)
         return false;
     const QByteArray address = in.mid(4, addressLength);
-    const QByteArray host = type == 0x03 ? address.mid(1)
-                            : type == 0x01
-                                ? QHostAddress(qFromBigEndian<quint32>(address.constData()))
-                                      .toString()
-                                      .toLatin1()
-                                : QHostAddress(reinterpret_cast<const quint8 *>(address.constData()))
-                                      .toString()
-                                      .toLatin1();
+    const QByteArray host =
+        type == 0x03 ? address.mid(1)
+        : type == 0x01
+            ? QHostAddress(qFromBigEndian<quint32>(address.constData())).toString().toLatin1()
+            : QHostAddress(reinterpret_cast<const quint8 *>(address.constData()))
+                  .toString()
+                  .toLatin1();
     const quint16 port = (quint8(in[4 + addressLength]) << 8) | quint8(in[5 + addressLength]);
     const QByteArray rest = in.mid(4 + addressLength + 2);
     client->write(bytes({SocksVersion, 0x00, 0x00, 0x01, 0, 0, 0, 0, 0, 0}));
@@ -222,9 +229,9 @@ void TestProxy::route(QTcpSocket *client, const QByteArray &host, const QByteArr
         upstream->write(m_clients[client].buffer);
         m_clients[client].buffer.clear();
     });
-    connect(upstream, &QTcpSocket::readyRead, client, [client, upstream] {
-        client->write(upstream->readAll());
-    });
-    connect(upstream, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+    connect(upstream, &QTcpSocket::readyRead, client,
+            [client, upstream] { client->write(upstream->readAll()); });
+    connect(upstream, &QTcpSocket::disconnected, client,
+            [client] { client->disconnectFromHost(); });
     upstream->connectToHost(QHostAddress::LocalHost, m_destination);
 }

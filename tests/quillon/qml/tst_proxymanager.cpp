@@ -88,6 +88,7 @@ private slots:
     void savedOnlyAfterAPassedOk();
     void failedTestSavesNothing_data();
     void failedTestSavesNothing();
+    void cancelAfterAPassedTest_data();
     void cancelAfterAPassedTest();
     void renameByLetterCaseIsTested();
     void storedTypePreselected_data();
@@ -239,8 +240,9 @@ bool TestProxyManager::pickType(int index)
             return row && row->isVisible() && QQuickTest::qIsPolishScheduled(row) == false;
         }))
         return false;
-    return m_driver->click(row)
-           && QTest::qWaitFor([&] { return item("editProxyType")->property("currentIndex") == index; });
+    return m_driver->click(row) && QTest::qWaitFor([&] {
+               return item("editProxyType")->property("currentIndex") == index;
+           });
 }
 
 // The form's route fields set to that proxy of the test's own; callers check
@@ -364,8 +366,8 @@ void TestProxyManager::addStartsNotConnected()
     controller()->setConnectionStatus(1);
     QVERIFY(openEditor());
     QCOMPARE(text("editProxyTitle"), QString("ADD NEW PROXY"));
-    for (const char *field : {"editProxyName", "editProxyIp", "editProxyPort",
-                                 "editProxyUserName", "editProxyPassword"})
+    for (const char *field : {"editProxyName", "editProxyIp", "editProxyPort", "editProxyUserName",
+                              "editProxyPassword"})
         QCOMPARE(text(field), QString());
     QCOMPARE(item("editProxyType")->property("currentText").toString(), QString("HTTP"));
     QCOMPARE(text("editProxyPublicIp"), QString("Not connected"));
@@ -443,10 +445,14 @@ void TestProxyManager::status_data()
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("colour");
-    QTest::newRow("running") << -2 << "Checking..." << "#D8E5F7";
-    QTest::newRow("failed") << 0 << "Connection Failed" << "#FF6B6B";
-    QTest::newRow("passed") << 1 << "Connection Passed" << "#6DDC86";
-    QTest::newRow("no result") << -1 << "" << "";
+    QTest::newRow("running") << -2 << "Checking..."
+                             << "#D8E5F7";
+    QTest::newRow("failed") << 0 << "Connection Failed"
+                            << "#FF6B6B";
+    QTest::newRow("passed") << 1 << "Connection Passed"
+                            << "#6DDC86";
+    QTest::newRow("no result") << -1 << ""
+                               << "";
 }
 
 void TestProxyManager::status()
@@ -525,8 +531,10 @@ void TestProxyManager::failedTestSavesNothing_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("refused");
     QTest::newRow("dead port") << "dead" << ProxySecret << false;
-    QTest::newRow("HTTP, wrong password") << "http" << "wrong-word" << true;
-    QTest::newRow("SOCKS, wrong password") << "socks" << "wrong-word" << true;
+    QTest::newRow("HTTP, wrong password") << "http"
+                                          << "wrong-word" << true;
+    QTest::newRow("SOCKS, wrong password") << "socks"
+                                           << "wrong-word" << true;
 }
 
 // "Connection Failed", the editor stays, nothing is saved; corrected, OK
@@ -553,7 +561,8 @@ void TestProxyManager::failedTestSavesNothing()
     QCOMPARE(text("editProxyStatus"), QString("Connection Failed"));
     QCOMPARE(text("editProxyPublicIp"), QString("Not reachable"));
     QCOMPARE(text("editProxyCountry"), QString("Unknown"));
-    QVERIFY(grab("proxy-editor-failed-" + QString(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-')));
+    QVERIFY(grab("proxy-editor-failed-"
+                 + QString(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-')));
     QVERIFY(editorOpen());
     QCOMPARE(savedRows(), QStringList());
 
@@ -566,8 +575,16 @@ void TestProxyManager::failedTestSavesNothing()
     QCOMPARE(log.messagesContaining(password), QStringList());
 }
 
+void TestProxyManager::cancelAfterAPassedTest_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("CANCEL") << false;
+    QTest::newRow("Escape") << true;
+}
+
 void TestProxyManager::cancelAfterAPassedTest()
 {
+    QFETCH(bool, escape);
     addSaved("Office");
     const QStringList before = savedRows();
     Proxy *saved = controller()->proxies().constFirst().value<Proxy *>();
@@ -577,7 +594,10 @@ void TestProxyManager::cancelAfterAPassedTest()
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(m_driver->click(item("editProxyTest")));
     QTRY_COMPARE(controller()->connectionStatus(), 1);
-    QVERIFY(m_driver->click(item("editProxyCancel")));
+    if (escape)
+        QTest::keyClick(window(), Qt::Key_Escape);
+    else
+        QVERIFY(m_driver->click(item("editProxyCancel")));
     QTRY_VERIFY(!editorOpen());
     QCOMPARE(savedRows(), before);
     QCOMPARE(saved->name(), QString("Office"));
@@ -639,8 +659,10 @@ void TestProxyManager::pressDuringARunningTest_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("OK arms") << "editProxyTest" << "editProxyOk" << true;
-    QTest::newRow("Test Connection disarms") << "editProxyOk" << "editProxyTest" << false;
+    QTest::newRow("OK arms") << "editProxyTest"
+                             << "editProxyOk" << true;
+    QTest::newRow("Test Connection disarms") << "editProxyOk"
+                                             << "editProxyTest" << false;
 }
 
 // The first lookup is held, so the second press comes while it runs.
