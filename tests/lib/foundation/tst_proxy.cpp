@@ -23,7 +23,7 @@ const QByteArray LocationAnswer = R"({"ip":"203.0.113.5","ciso2":"IT","liso2":["
 
 } // namespace
 
-class TestProxy : public QObject
+class TestProxyRecord : public QObject
 {
     Q_OBJECT
 
@@ -57,13 +57,13 @@ private:
     std::unique_ptr<LocalHttpServer> m_server;
 };
 
-void TestProxy::init()
+void TestProxyRecord::init()
 {
     m_server = std::make_unique<LocalHttpServer>();
     QVERIFY(m_server->listen());
 }
 
-void TestProxy::cleanup()
+void TestProxyRecord::cleanup()
 {
     m_server.reset();
     SystemVars::GetInstance()->ipServices.clear();
@@ -71,7 +71,7 @@ void TestProxy::cleanup()
     QNetworkProxy::setApplicationProxy(QNetworkProxy());
 }
 
-void TestProxy::useServices(const QStringList &paths)
+void TestProxyRecord::useServices(const QStringList &paths)
 {
     QStringList services;
     for (const QString &path : paths)
@@ -79,7 +79,7 @@ void TestProxy::useServices(const QStringList &paths)
     SystemVars::GetInstance()->ipServices = services;
 }
 
-void TestProxy::hostPortConstructor()
+void TestProxyRecord::hostPortConstructor()
 {
     QObject parent;
     const Proxy *proxy = new Proxy(QStringLiteral("127.0.0.1"), QStringLiteral("9050"), &parent);
@@ -102,7 +102,7 @@ void TestProxy::hostPortConstructor()
 
 // The stored form keeps only the scrambled password, and reading it back
 // restores every member.
-void TestProxy::jsonRoundTrip()
+void TestProxyRecord::jsonRoundTrip()
 {
     Proxy original(QStringLiteral("proxy.example"), QStringLiteral("3128"));
     original.setName(QStringLiteral("Office"));
@@ -136,7 +136,7 @@ void TestProxy::jsonRoundTrip()
     QCOMPARE(copy.Save(), saved);
 }
 
-void TestProxy::fromJson_data()
+void TestProxyRecord::fromJson_data()
 {
     QTest::addColumn<QJsonObject>("json");
     QTest::addColumn<bool>("enabled");
@@ -154,7 +154,7 @@ void TestProxy::fromJson_data()
         << "";
 }
 
-void TestProxy::fromJson()
+void TestProxyRecord::fromJson()
 {
     QFETCH(QJsonObject, json);
     QFETCH(bool, enabled);
@@ -173,7 +173,7 @@ void TestProxy::fromJson()
     QCOMPARE(proxy.password()->plainPassword(), QString());
 }
 
-void TestProxy::hostedSessionReadsPlainPassword()
+void TestProxyRecord::hostedSessionReadsPlainPassword()
 {
     SystemVars::GetInstance()->cloudSession = true;
     const LogCapture capture;
@@ -184,7 +184,7 @@ void TestProxy::hostedSessionReadsPlainPassword()
     QCOMPARE(capture.messagesContaining(QStringLiteral("plain-in-hosted-session")), QStringList());
 }
 
-void TestProxy::setType_data()
+void TestProxyRecord::setType_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("type");
@@ -197,7 +197,7 @@ void TestProxy::setType_data()
     QTest::newRow("empty") << "" << "SOCKS" << QNetworkProxy::Socks5Proxy;
 }
 
-void TestProxy::setType()
+void TestProxyRecord::setType()
 {
     QFETCH(QString, text);
     QFETCH(QString, type);
@@ -211,7 +211,7 @@ void TestProxy::setType()
     QCOMPARE(proxy.typeAsProxyTypeEnum(), proxyType);
 }
 
-void TestProxy::settersNotifyOnChange_data()
+void TestProxyRecord::settersNotifyOnChange_data()
 {
     QTest::addColumn<QByteArray>("property");
     QTest::addColumn<QVariant>("value");
@@ -220,7 +220,7 @@ void TestProxy::settersNotifyOnChange_data()
     QTest::newRow("enabled") << QByteArray("enabled") << QVariant(false);
 }
 
-void TestProxy::settersNotifyOnChange()
+void TestProxyRecord::settersNotifyOnChange()
 {
     QFETCH(QByteArray, property);
     QFETCH(QVariant, value);
@@ -235,7 +235,7 @@ void TestProxy::settersNotifyOnChange()
     QCOMPARE(meta.read(&proxy), value);
 }
 
-void TestProxy::lookupSwitchOff()
+void TestProxyRecord::lookupSwitchOff()
 {
     useServices({QStringLiteral("/ip")});
     Proxy proxy(QStringLiteral("h"), QStringLiteral("1"));
@@ -254,7 +254,7 @@ void TestProxy::lookupSwitchOff()
     QCOMPARE(m_server->requests().size(), 0);
 }
 
-void TestProxy::lookupAnswer()
+void TestProxyRecord::lookupAnswer()
 {
     m_server->setResponse("/ip", 200, LocationAnswer);
     useServices({QStringLiteral("/ip")});
@@ -279,7 +279,7 @@ void TestProxy::lookupAnswer()
     QCOMPARE(request.header("User-Agent"), QByteArray("TRElKBROWSER-1.0"));
 }
 
-void TestProxy::lookupFallsBackToNextService()
+void TestProxyRecord::lookupFallsBackToNextService()
 {
     m_server->setResponse("/second", 200, LocationAnswer);
     useServices({QStringLiteral("/first"), QStringLiteral("/second"), QStringLiteral("/third")});
@@ -299,7 +299,7 @@ void TestProxy::lookupFallsBackToNextService()
     QCOMPARE(requests.at(1).target, QByteArray("/second"));
 }
 
-void TestProxy::lookupAllServicesFail()
+void TestProxyRecord::lookupAllServicesFail()
 {
     m_server->setResponse("/broken", 500, "oops");
     const QString refused =
@@ -322,7 +322,7 @@ void TestProxy::lookupAllServicesFail()
     QCOMPARE(proxy.locationData(), QString());
 }
 
-void TestProxy::lookupWithoutServices()
+void TestProxyRecord::lookupWithoutServices()
 {
     Proxy proxy(QStringLiteral("h"), QStringLiteral("1"));
     QSignalSpy acquired(&proxy, &Proxy::exitNodeAcquired);
@@ -334,7 +334,7 @@ void TestProxy::lookupWithoutServices()
 }
 
 // A service that never answers is given up after its time-out.
-void TestProxy::lookupSkipsSilentService()
+void TestProxyRecord::lookupSkipsSilentService()
 {
     LocalHttpServer::Response silent;
     silent.delayMs = -1;
@@ -354,7 +354,7 @@ void TestProxy::lookupSkipsSilentService()
     QCOMPARE(proxy.country(), QStringLiteral("IT"));
 }
 
-void TestProxy::lookupAcceptsOddAnswer_data()
+void TestProxyRecord::lookupAcceptsOddAnswer_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("publicIP");
@@ -365,7 +365,7 @@ void TestProxy::lookupAcceptsOddAnswer_data()
     QTest::newRow("empty body") << QByteArray() << "" << "";
 }
 
-void TestProxy::lookupAcceptsOddAnswer()
+void TestProxyRecord::lookupAcceptsOddAnswer()
 {
     QFETCH(QByteArray, body);
     QFETCH(QString, publicIP);
@@ -384,7 +384,7 @@ void TestProxy::lookupAcceptsOddAnswer()
 
 // The caller measures a route by installing it first: the lookup then reaches
 // the service through that proxy. Its credentials never reach the log.
-void TestProxy::lookupGoesThroughInstalledProxy()
+void TestProxyRecord::lookupGoesThroughInstalledProxy()
 {
     const QString secret = QStringLiteral("route-secret-42");
     Proxy route(QStringLiteral("127.0.0.1"), QString::number(m_server->port()));
@@ -405,5 +405,5 @@ void TestProxy::lookupGoesThroughInstalledProxy()
     QCOMPARE(capture.messagesContaining(secret), QStringList());
 }
 
-QTEST_GUILESS_MAIN(TestProxy)
+QTEST_GUILESS_MAIN(TestProxyRecord)
 #include "tst_proxy.moc"
