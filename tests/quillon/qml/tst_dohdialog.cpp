@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -44,6 +45,7 @@ private slots:
     void cleanup();
 
     void opensOnSystem();
+    void serversFollowTheSettingUntilTyped();
     void systemStoresTypedServersUnchecked();
     void refusedServers_data();
     void refusedServers();
@@ -202,6 +204,24 @@ void TestDohDialog::opensOnSystem()
     QCOMPARE(dialog->property("y").toReal(),
              qRound((overlay->height() - dialog->property("height").toReal()) / 2));
     QVERIFY(m_page->grab("doh-opened"));
+}
+
+// The list shows the stored servers and follows them, until the user types:
+// a later change of the setting no longer replaces what was typed.
+void TestDohDialog::serversFollowTheSettingUntilTyped()
+{
+    const QString stored = settings()->dohServers();
+    const auto restore = qScopeGuard([&] { settings()->setDohServers(stored); });
+    QVERIFY(openForm());
+    QObject *dialog = openDialog();
+    QVERIFY(dialog);
+    QQuickItem *list = dialogItem(dialog, "dohServers");
+    QCOMPARE(list->property("text").toString(), stored);
+    settings()->setDohServers("https://127.0.0.4/elsewhere{?dns}");
+    QCOMPARE(list->property("text").toString(), QString("https://127.0.0.4/elsewhere{?dns}"));
+    QVERIFY(choose(dialog, "dohFallback", Accepted));
+    settings()->setDohServers("https://127.0.0.5/later{?dns}");
+    QCOMPARE(list->property("text").toString(), Accepted);
 }
 
 // Under System the servers are stored as typed, checked by nobody: the list
