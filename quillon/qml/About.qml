@@ -145,7 +145,7 @@ Popup {
                         Layout.preferredHeight: 25
                         Layout.rightMargin: 20
                         text: qsTr("Logs folder")
-                        onClicked: aboutPopup.session.openLogsFolder()
+                        onClicked: if (aboutPopup.session) aboutPopup.session.openLogsFolder()
                     }
                     XAPTCheckBox {
                         objectName: "aboutDebugMode"
@@ -154,7 +154,7 @@ Popup {
                         Layout.preferredHeight: 25
                         text: qsTr("Enable Debug Mode")
                         checked: aboutPopup.settings ? aboutPopup.settings.logEnabled : false
-                        onClicked: aboutPopup.settings.logEnabled = checked
+                        onClicked: if (aboutPopup.settings) aboutPopup.settings.logEnabled = checked
                     }
                     Item { Layout.fillHeight: true }
                 }

@@ -3,7 +3,8 @@ import QtTest
 import "qrc:/" as QuillonUi
 
 // The About dialog with neither a controller nor a settings object
-// published: every value empty, the check box unticked, nothing thrown.
+// published: every value empty, the check box unticked, its actions
+// without effect and nothing thrown.
 Rectangle {
     id: quillonWindow
     width: 1000
@@ -47,6 +48,10 @@ Rectangle {
                                "aboutTime", "aboutHostId"])
                 compare(rowValue(about, row), "", row)
             compare(find(about.contentItem, "aboutDebugMode").checked, false)
+            // Clicks reach nothing and throw nothing.
+            mouseClick(find(about.contentItem, "aboutLogsFolder"))
+            mouseClick(find(about.contentItem, "aboutDebugMode"))
+            verify(about.opened)
             waitForRendering(quillonWindow)
             grabImage(quillonWindow).save(artifactDir + "/about-without-services.png")
             keyClick(Qt.Key_Escape)
