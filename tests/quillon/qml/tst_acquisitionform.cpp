@@ -739,7 +739,7 @@ void TestAcquisitionForm::dohWritesOnlyOnOk()
         if (!m_form->popupItem(dialog, "dohSystem")->property("checked").toBool()
             || list->isEnabled())
             return false;
-        m_form->click(m_form->popupItem(dialog, "dohSecureOnly"));
+        m_form->click(m_form->popupItem(dialog, "dohSecure"));
         m_form->click(list);
         QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(window(), Qt::Key_Backspace);
@@ -791,7 +791,7 @@ void TestAcquisitionForm::dohRefusesBadServers()
     QVERIFY(m_form->click(m_form->item("acquisitionFormDoH")));
     QObject *dialog = nullptr;
     QTRY_VERIFY((dialog = m_form->popup("dohDialog")));
-    QVERIFY(m_form->click(m_form->popupItem(dialog, "dohSecureWithFallback")));
+    QVERIFY(m_form->click(m_form->popupItem(dialog, "dohFallback")));
     QQuickItem *list = m_form->popupItem(dialog, "dohServers");
     QVERIFY(m_form->click(list));
     QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
