@@ -226,6 +226,10 @@ void LocalHttpServer::readFromSocket(QTcpSocket *socket)
 void LocalHttpServer::answer(QTcpSocket *socket, const Request &request)
 {
     const Response response = nextResponseFor(request.target);
+    if (response.held) {
+        m_held.append({socket, request, response});
+        return;
+    }
     if (response.delayMs < 0)
         return;
     if (response.delayMs == 0)
@@ -234,6 +238,15 @@ void LocalHttpServer::answer(QTcpSocket *socket, const Request &request)
         QTimer::singleShot(response.delayMs, socket, [this, socket, request, response]() {
             send(socket, request, response);
         });
+}
+
+void LocalHttpServer::releaseHeld()
+{
+    const QList<HeldAnswer> held = std::exchange(m_held, {});
+    for (const HeldAnswer &answer : held) {
+        if (answer.socket)
+            send(answer.socket, answer.request, answer.response);
+    }
 }
 
 void LocalHttpServer::send(QTcpSocket *socket, const Request &request, const Response &response)

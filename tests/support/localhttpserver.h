@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 
@@ -36,6 +37,8 @@ public:
         QByteArray body;
         int delayMs = 0;                 // negative: never answer, keep the connection
         bool closeWithoutAnswer = false; // drop the connection instead of answering
+        // Kept unanswered until releaseHeld(), so a test decides when it arrives.
+        bool held = false;
 
         // Sent gzip-encoded (Content-Encoding: gzip); body stays the plain bytes.
         bool gzip = false;
@@ -127,6 +130,9 @@ public:
     // In the order the responses ended (wholly sent or cut off).
     QList<SentResponse> sentResponses() const;
     void clearSentResponses();
+    // Answers the held responses of connections still open.
+    void releaseHeld();
+    int heldCount() const { return int(m_held.size()); }
 
     // A port of 127.0.0.1 that refuses connections: held, not listening, until the
     // process ends, so that no other program takes it in the meantime.
@@ -157,4 +163,11 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<Request> m_requests;
     QList<SentResponse> m_sent;
+    struct HeldAnswer
+    {
+        QPointer<QTcpSocket> socket;
+        Request request;
+        Response response;
+    };
+    QList<HeldAnswer> m_held;
 };

@@ -673,7 +673,7 @@ void TestProxyManager::pressDuringARunningTest()
     QFETCH(bool, saved);
     LocalHttpServer::Response held;
     held.body = FirstExit;
-    held.delayMs = 3000;
+    held.held = true;
     m_lookup.setResponses("/ip", {held, LocalHttpServer::Response{200, {}, SecondExit}});
     m_lookup.clearSentResponses();
     QVERIFY(openEditor());
@@ -683,6 +683,9 @@ void TestProxyManager::pressDuringARunningTest()
     QVERIFY(m_driver->click(item(first)));
     QCOMPARE(controller()->connectionStatus(), -2);
     QVERIFY(m_driver->click(item(second)));
+    QCOMPARE(controller()->connectionStatus(), -2);
+    QTRY_COMPARE(m_lookup.heldCount(), 1);
+    m_lookup.releaseHeld();
     QTRY_COMPARE_WITH_TIMEOUT(m_lookup.sentResponses().size(), 2, 10000);
     QTRY_COMPARE(controller()->connectionStatus(), 1);
     QTRY_COMPARE(savedRows().size(), saved ? 1 : 0);
