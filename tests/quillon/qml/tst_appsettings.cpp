@@ -10,16 +10,14 @@
 #include "testfiles.h"
 #include "toolreleaseserver.h"
 #include "toolruntimefixture.h"
-#include "toolruntimefolder.h"
+#include "videomodulesetup.h"
 #include "xvfbtestmain.h"
 
 #include "casefiles/casefilesmodel.h"
 #include "controller/quilloncontroller.h"
 #include "database/case.h"
-#include "foundation/filesystemutil.h"
 #include "foundation/systemvars.h"
 #include "settings/configuration.h"
-#include "settings/deploymentsettings.h"
 #include "settings/configurationfile.h"
 #include "tables/tableviewmodel.h"
 #include "video/ytdlpupdater.h"
@@ -80,8 +78,8 @@ int reloadsOf(const LogCapture &log)
 // from the real main window as its side bar opens it, on a display of the
 // test's own, used with the pointer and the keys: the frame and its tabs,
 // the General tab's settings read back from "config.json", the folder dialog
-// answered, a recording opener first on PATH and the video downloader module
-// against release sites of the test's own. One controller for all cases: it
+// answered, a recording opener first on PATH and, with the online services
+// on, the video downloader module against release sites of the test's own. One controller for all cases: it
 // holds the splash for eight seconds.
 class TestAppSettings : public QObject
 {
@@ -144,18 +142,17 @@ void TestAppSettings::initTestCase()
     m_releases = std::make_unique<ToolReleaseServer>();
     QVERIFY(m_releases->start());
     m_releases->publish(ToolRuntimeFixture::videoRelease(true));
-    // As the start-up's domain data sets it: the module's folders are named after it.
-    SystemVars::GetInstance()->domainName = DeploymentSettings::DefaultDomain;
-    m_harness = std::make_unique<CaseManagerHarness>();
+    // Online, the content service is a port that refuses: no request leaves.
+    SystemVars::GetInstance()->content =
+        QStringLiteral("https://127.0.0.1:%1/").arg(LocalHttpServer::unusedPort());
+    CaseManagerHarness::Options options;
+    options.root = {{"online", true}, {"update.from.cloud", false}};
+    m_harness = std::make_unique<CaseManagerHarness>(options);
     QVERIFY(m_harness->prepare());
     QVERIFY(m_harness->folder()->addCase({HeldCase, "EXT-HELD", "Open", "held", {}}));
-    // The installation's module: the older fixtures.
-    ToolRuntimeFolder::layVideo(FileSystemUtil::InstallDataDir + QStringLiteral("/YT-DLP"),
-                                QStringLiteral(TOOLFIXTURE_YTDLP_OLD_PATH),
-                                QStringLiteral(TOOLFIXTURE_YTDLP_OLD_VERSION),
-                                QStringLiteral(TOOLFIXTURE_DENO_OLD_PATH),
-                                QStringLiteral(TOOLFIXTURE_DENO_OLD_VERSION));
+    installOlderVideoModule();
     QVERIFY(m_harness->start());
+    QVERIFY(configuration()->deployment().online);
     QVERIFY(window());
     QTRY_VERIFY(window()->isExposed());
     m_page = std::make_unique<CaseManagerPageDriver>(*m_harness);
@@ -530,10 +527,8 @@ void TestAppSettings::moduleCheckAndUpdate()
         QVERIFY2(update->property("text").toString() == button.text, button.state);
         QVERIFY2(update->isEnabled() == button.enabled, button.state);
     };
-    const QString older = QStringLiteral("yt-dlp " TOOLFIXTURE_YTDLP_OLD_VERSION
-                                         " / Deno " TOOLFIXTURE_DENO_OLD_VERSION);
-    const QString newer = QStringLiteral("yt-dlp " TOOLFIXTURE_YTDLP_NEW_VERSION
-                                         " / Deno " TOOLFIXTURE_DENO_NEW_VERSION);
+    const QString older = videoModuleVersions(false);
+    const QString newer = videoModuleVersions(true);
     QVERIFY(open());
     expect({"checking", "Checking...", false});
     // Opened again while the check runs: no second one.
