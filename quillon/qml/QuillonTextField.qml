@@ -32,11 +32,19 @@ TextField {
                     : "#355D93"
     }
 
-    // Replaces the placeholder's and its colour's bindings for good.
+    // Replaces the placeholder's and its colour's bindings for good; the
+    // prompt is prefixed once however often a form asks again.
     function showError() {
-        placeholderText = qsTr("Please enter ") + placeholderText
+        if (!errorPrompt.shown)
+            placeholderText = qsTr("Please enter ") + placeholderText
+        errorPrompt.shown = true
         placeholderTextColor = "#F9C712"
         focus = true
+    }
+
+    QtObject {
+        id: errorPrompt
+        property bool shown: false
     }
 
     TapHandler {

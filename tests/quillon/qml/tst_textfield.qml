@@ -252,7 +252,7 @@ Rectangle {
             compare(field.placeholderTextColor, Qt.color("#F9C712"),
                     "the colour no longer follows enabled")
             field.showError()
-            compare(field.placeholderText, "Please enter Please enter Proxy Port")
+            compare(field.placeholderText, "Please enter Proxy Port", "the prompt is prefixed once")
         }
 
         // Cut, Copy, Paste, Select All, "Please enter ".
