@@ -110,7 +110,7 @@ Popup {
                     id: expanderPage
                     objectName: "settingsExpanderPage"
                 }
-                Item {
+                ProxyManager {
                     objectName: "settingsProxyPage"
                 }
             }

@@ -275,6 +275,8 @@ void TestAppSettings::opensOnGeneralAndOnlyCloseCloses()
             QCOMPARE(item(pages.at(tab))->isVisible(), tab == index);
         }
         QVERIFY(grab("settings-tab-" + QString::number(index)));
+        if (index == 3)
+            QVERIFY(item("proxyManagerAdd")->isVisible());
         QTest::keyClick(window(), Qt::Key_Escape);
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
         QVERIFY(m_settings->property("opened").toBool());
