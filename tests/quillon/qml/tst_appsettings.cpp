@@ -466,19 +466,21 @@ void TestAppSettings::timeZoneExampleTicksAndFollowsPick()
     const QString first = text("settingsTimeZoneExample");
     QTRY_VERIFY(text("settingsTimeZoneExample") != first);
     QVERIFY(grab("settings-time-zone-utc"));
-    // A pick refreshes at once: the hour of the zone 14 hours ahead.
+    // A pick refreshes at once: the last zone of the list, 14 hours ahead.
     QQuickItem *chooser = item("settingsTimeZone");
     const QVariantList zones = chooser->property("model").toList();
-    int kiritimati = -1;
-    for (int index = 0; index < zones.size(); ++index)
-        if (zones.at(index).toMap().value("id") == "Pacific/Kiritimati")
-            kiritimati = index;
-    QVERIFY(kiritimati >= 0);
-    QVERIFY(QMetaObject::invokeMethod(chooser, "activated", Q_ARG(int, kiritimati)));
-    QCOMPARE(configuration()->displayTimeZone(), QString("Pacific/Kiritimati"));
-    const QString now = configuration()->formatDisplayTime(QDateTime::currentDateTime());
+    QVERIFY(click("settingsTimeZone"));
+    QObject *list = chooser->property("popup").value<QObject *>();
+    QTRY_VERIFY(list->property("opened").toBool());
+    QTest::keyClick(window(), Qt::Key_End);
+    QTest::keyClick(window(), Qt::Key_Return);
+    // Up to the hour, before the next tick could have come.
     const QString picked = text("settingsTimeZoneExample");
+    const QString now = configuration()->formatDisplayTime(QDateTime::currentDateTime());
     QCOMPARE(picked.left(picked.size() - 6), ("Example: " + now).left(picked.size() - 6));
+    QCOMPARE(configuration()->displayTimeZone(), zones.constLast().toMap().value("id").toString());
+    QCOMPARE(zones.constLast().toMap().value("offsetSeconds").toInt(), 14 * 3600);
+    QTRY_VERIFY(!list->property("opened").toBool());
     QVERIFY(grab("settings-time-zone-picked"));
     QVERIFY(click("settingsReportTab"));
     QVERIFY(!item("settingsGeneralPage")->findChild<QObject *>("settingsExampleTimer")
