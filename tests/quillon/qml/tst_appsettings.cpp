@@ -274,6 +274,9 @@ void TestAppSettings::opensOnGeneralAndOnlyCloseCloses()
             QCOMPARE(item(tabs.at(tab))->property("checked").toBool(), tab == index);
             QCOMPARE(item(pages.at(tab))->isVisible(), tab == index);
         }
+        // The report page renders only while shown in the open window.
+        QCOMPARE(item("settingsReportPage")->property("active").toBool(), index == 1);
+        QVERIFY(item("settingsReportPage")->property("sessionOpen").toBool());
         QVERIFY(grab("settings-tab-" + QString::number(index)));
         if (index == 3)
             QVERIFY(item("proxyManagerAdd")->isVisible());
