@@ -9,13 +9,8 @@ import "." as QuillonUi
 Popup {
     id: settingsPopup
 
-    readonly property int overlayWidth: parent ? parent.width : 0
-    readonly property int overlayHeight: parent ? parent.height : 0
-
-    // Stores the data folder field's text when it differs from the setting.
-    function applyDataFolder() {
-        generalPage.applyDataFolder()
-    }
+    readonly property real overlayWidth: parent ? parent.width : 0
+    readonly property real overlayHeight: parent ? parent.height : 0
 
     objectName: "appSettings"
     parent: Overlay.overlay
@@ -122,7 +117,7 @@ Popup {
                 Layout.preferredHeight: Style.settingsControlHeight
                 text: qsTr("CLOSE")
                 onClicked: {
-                    settingsPopup.applyDataFolder()
+                    generalPage.applyDataFolder()
                     reportPage.saveDrafts()
                     settingsPopup.visible = false
                     settingsPopup.close()
