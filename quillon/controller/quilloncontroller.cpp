@@ -57,6 +57,7 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
     connect(m_proxy, &Proxy::exitNodeAcquired, this, &QuillonController::exitNodeAcquired);
     m_deviceManager = new DeviceManager(this);
     m_ytDlpUpdater = new YtDlpUpdater(this);
+    m_ytDlpUpdater->setOnline(m_configuration->deployment().online);
     m_noproxy = new Proxy(QJsonObject(), this);
     m_noproxy->retrieveExitNode(2);
     m_engine->rootContext()->setContextProperty(QStringLiteral("ZKQ_VIEWER"), false);

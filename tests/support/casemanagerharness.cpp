@@ -95,7 +95,8 @@ bool CaseManagerHarness::writeSeed()
     for (auto it = m_options.configuration.constBegin(); it != m_options.configuration.constEnd();
          ++it)
         configuration.insert(it.key(), it.value());
-    const QJsonObject seed{{"configuration", configuration}};
+    QJsonObject seed = m_options.root;
+    seed.insert(QStringLiteral("configuration"), configuration);
     return putFile(QDir(FileSystemUtil::InstallDataDir).filePath(QStringLiteral("config.json")),
                    QJsonDocument(seed).toJson());
 }

@@ -34,6 +34,8 @@ public:
         QSharedPointer<SessionInfo> session;
         // Merged into the seed's "configuration" object.
         QJsonObject configuration;
+        // Merged into the seed's root: the deployment's settings ("online" ...).
+        QJsonObject root;
         // The command line's automate value.
         QString automate;
         // Documents loaded in place of the program's own (such as

@@ -120,7 +120,7 @@ void YtDlpUpdater::update()
         checkUnixTools(true);
         return;
     }
-    if ((!m_updateAvailable && m_latestVersion.isEmpty()) || m_busy)
+    if ((!m_updateAvailable && m_latestVersion.isEmpty()) || m_busy || !m_online)
         return;
     if (m_preparing) {
         setStatusText(tr("Preparing yt-dlp..."));
@@ -132,6 +132,16 @@ void YtDlpUpdater::update()
     setBusy(true);
     setStatusText(tr("Updating yt-dlp..."));
     startSelfUpdate();
+}
+
+void YtDlpUpdater::setOnline(bool online)
+{
+    m_online = online;
+}
+
+QString YtDlpUpdater::offlineText()
+{
+    return tr("Online services are off: the latest version is not looked up");
 }
 
 void YtDlpUpdater::refreshUpdateAvailable()

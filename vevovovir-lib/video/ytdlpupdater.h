@@ -38,6 +38,12 @@ public:
     Q_INVOKABLE void checkForUpdate();
     Q_INVOKABLE void update();
 
+    // Offline, a check reads the installed version alone and says why the latest
+    // is unknown, and nothing is updated: no request leaves the machine. Online
+    // unless set.
+    void setOnline(bool online);
+    bool online() const { return m_online; }
+
     QString currentVersion() const;
     QString latestVersion() const;
     bool updateAvailable() const;
@@ -77,6 +83,7 @@ private:
     void startSelfUpdate();
     void finishSelfUpdate(QProcess *process);
     void refreshUpdateAvailable();
+    static QString offlineText();
     void checkUnixTools(bool update);
     void finishUnixTools(const UnixToolRuntime::Result &result, bool update);
 
@@ -97,6 +104,7 @@ private:
     QString m_statusText;
     QString m_ytDlpPath;
     bool m_toolRuntime = false;
+    bool m_online = true;
     // Output and error lines of the running self-update.
     QString m_updateOutput;
     QString m_updateErrors;

@@ -111,6 +111,11 @@ void YtDlpUpdater::failInstalledVersion(const QString &detail)
 
 void YtDlpUpdater::fetchLatestVersion()
 {
+    if (!m_online) {
+        setStatusText(offlineText());
+        setBusy(false);
+        return;
+    }
     const QUrl url = latestReleaseUrl();
     // The version shown decides whether the investigator updates: no plain http.
     if (url.scheme() != QLatin1String("https")) {

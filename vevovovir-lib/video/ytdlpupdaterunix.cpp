@@ -6,9 +6,32 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <exception>
+
+namespace {
+
+// What a refresh reports without its release lookup: the runtime in use, and
+// the reason there is no release as its error.
+UnixToolRuntime::Result installedOnly(const UnixToolRuntime::Paths &paths,
+                                      UnixToolRuntime::Group group, const QString &offline)
+{
+    UnixToolRuntime::Result result;
+    result.error = offline;
+    if (paths.userDir.isEmpty() || paths.productDir.isEmpty())
+        return result;
+    try {
+        result.runtime = UnixToolRuntime::select(paths, group, true);
+    } catch (const std::exception &error) {
+        result.error = QString::fromUtf8(error.what());
+    }
+    return result;
+}
+
+} // namespace
+
 void YtDlpUpdater::checkUnixTools(bool update)
 {
-    if (m_busy)
+    if (m_busy || (update && !m_online))
         return;
     setBusy(true);
     setUpdating(update);
@@ -22,8 +45,12 @@ void YtDlpUpdater::checkUnixTools(bool update)
     });
     const auto group = UnixToolRuntime::Group::Video;
     const UnixToolRuntime::Paths paths = UnixToolRuntime::paths(group);
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [paths, group, update] {
-        return UnixToolRuntime::refresh(paths, group, update);
+    const bool online = m_online;
+    const QString offline = offlineText();
+    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+                                         [paths, group, update, online, offline] {
+        return online ? UnixToolRuntime::refresh(paths, group, update)
+                      : installedOnly(paths, group, offline);
     }));
 }
 

@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace YtDlpFixtures;
 
 namespace {
@@ -113,6 +115,8 @@ private slots:
     void toolRuntimeCheckThenUpdate();
     void toolRuntimeFailuresAreStatus_data();
     void toolRuntimeFailuresAreStatus();
+    void offlineSendsNothing_data();
+    void offlineSendsNothing();
 
 private:
     // Points the tool runtime's folders into the test's folder: a product copy of
@@ -501,6 +505,51 @@ void TestYtDlpUpdater::toolRuntimeFailuresAreStatus()
     QCOMPARE(updater.currentVersion().isEmpty(), !product);
     QVERIFY(updater.latestVersion().isEmpty());
     QVERIFY(!updater.updateAvailable() && !updater.updating());
+}
+
+
+void TestYtDlpUpdater::offlineSendsNothing_data()
+{
+    QTest::addColumn<bool>("runtime"); // false: the per-user copy
+    QTest::addColumn<QString>("current");
+    QTest::newRow("per-user copy") << false << "2025.01.02";
+    QTest::newRow("tool runtime") << true
+                                  << "yt-dlp " TOOLFIXTURE_YTDLP_OLD_VERSION
+                                     " / Deno " TOOLFIXTURE_DENO_OLD_VERSION;
+}
+
+// Offline the installed version is still read; the releases are not asked
+// and no update runs, whatever is called.
+void TestYtDlpUpdater::offlineSendsNothing()
+{
+    QFETCH(bool, runtime);
+    QFETCH(QString, current);
+    QTemporaryDir dir;
+    Copies copies;
+    std::unique_ptr<YtDlpUpdater> updater;
+    if (runtime) {
+        useRuntimeFolders(dir);
+        m_releases.publish(ToolRuntimeFixture::videoRelease(true));
+        updater = std::make_unique<YtDlpUpdater>();
+    } else {
+        QVERIFY(writeScript(copies.user(), ytDlpScript("echo 2025.01.02", "echo updated")));
+        updater = std::make_unique<YtDlpUpdater>(copies.shipped(), copies.user());
+    }
+    updater->setOnline(false);
+    updater->checkForUpdate();
+    QVERIFY(settle(*updater));
+    QCOMPARE(updater->statusText(),
+             QStringLiteral("Online services are off: the latest version is not looked up"));
+    QCOMPARE(updater->currentVersion(), current);
+    QCOMPARE(updater->latestVersion(), QString());
+    QVERIFY(!updater->updateAvailable());
+    updater->update();
+    QVERIFY(!updater->busy());
+    QVERIFY(settle(*updater));
+    QCOMPARE(updater->currentVersion(), current);
+    QCOMPARE(m_server.requests().size(), 0);
+    if (!runtime)
+        QCOMPARE(copies.calls(), QStringList{QStringLiteral("--version")});
 }
 
 QTEST_GUILESS_MAIN(TestYtDlpUpdater)
