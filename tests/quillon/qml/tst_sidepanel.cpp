@@ -89,6 +89,7 @@ private slots:
     void aboutAndSettingsOpen();
     void closeRefusedWhileFileAttached();
     void panelWithoutControllerHasNoLogo();
+    void supportOptionsDeclaredHidden();
 
 private:
     QuillonController *controller() const { return m_harness->controller(); }
@@ -467,6 +468,22 @@ void TestSidePanel::panelWithoutControllerHasNoLogo()
     const QImage grab = hostWindow->grabWindow();
     for (int x = 0; x < 75; x += 5)
         QCOMPARE(grab.pixelColor(x, 25), QColor("#06111F"));
+}
+
+// The window's one chooser, above its content and shown by nothing: the
+// pointer's trips over the window leave it hidden.
+void TestSidePanel::supportOptionsDeclaredHidden()
+{
+    QQuickItem *chooser = item("supportOptions");
+    QVERIFY(chooser);
+    QCOMPARE(chooser->z(), 20.0);
+    QCOMPARE(chooser->property("centerX").toInt(), 85);
+    QCOMPARE(chooser->property("centerY").toInt(), 0);
+    QCOMPARE(chooser->size(), window()->contentItem()->size());
+    QVERIFY(!chooser->isVisible());
+    QTest::mouseMove(window(), QPoint(120, 20));
+    QVERIFY(click("caseManagerButton"));
+    QVERIFY(!chooser->isVisible());
 }
 
 int main(int argc, char *argv[])
