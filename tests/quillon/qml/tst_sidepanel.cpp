@@ -326,29 +326,24 @@ void TestSidePanel::supportAddressSetAgainAfterLinkFollowed()
     QVERIFY(saveGrab(window(), "side-panel-support-again"));
 }
 
-// The engine's default refuses the download: nothing reaches the profile's
-// download folder.
+// The engine's default refuses the download: asked, nothing reaches the
+// profile's download folder while the page goes on to its next load.
 void TestSidePanel::supportPageRefusesDownloads()
 {
     if (pageIndex() != 1 || !supportLoaded("Support home"))
         QSKIP("needs the support site shown");
-    const QString folder = QQuickWebEngineProfile::defaultProfile()->downloadPath();
-    const auto fetched = [this] {
-        for (const LocalHttpServer::Request &request : m_site.requests())
-            if (request.target == "/support/file.bin")
-                return true;
-        return false;
-    };
+    QQuickWebEngineProfile *profile = QQuickWebEngineProfile::defaultProfile();
+    const QString folder = profile->downloadPath();
+    QSignalSpy requested(profile, &QQuickWebEngineProfile::downloadRequested);
     QVERIFY(clickInSupport({100, 400}));
-    QTRY_VERIFY_WITH_TIMEOUT(fetched(), 30000);
-    // The page's own next load ends after the engine has dealt with the reply.
-    QVERIFY(click("supportButton"));
-    QQuickItem *view = item("supportWebView");
-    QTRY_VERIFY_WITH_TIMEOUT(!view->property("loading").toBool()
-                                 && view->property("loadProgress").toInt() == 100, 30000);
+    QVERIFY(requested.wait(30000));
+    QVERIFY(clickInSupport({100, 100}));
+    QTRY_VERIFY_WITH_TIMEOUT(supportLoaded("Support second"), 30000);
     QVERIFY(!QFile::exists(QDir(folder).filePath(QString::fromLatin1(DownloadName))));
     QVERIFY(QDir(folder).entryList({"side-panel-download*"}, QDir::Files).isEmpty());
-    QVERIFY(supportLoaded("Support home"));
+    QCOMPARE(requested.size(), 1);
+    QVERIFY(click("supportButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(supportLoaded("Support home"), 30000);
 }
 
 // Viewer mode: logo, Case Manager, About and Close; About followed by its
