@@ -82,6 +82,7 @@ private slots:
     void entries();
     void columnFromLogoToClose();
     void emptySupportAddressLeavesPageBlank();
+    void supportShowsSiteInRoundedCell_data();
     void supportShowsSiteInRoundedCell();
     void supportAddressSetAgainAfterLinkFollowed();
     void supportPageRefusesDownloads();
@@ -259,27 +260,44 @@ void TestSidePanel::emptySupportAddressLeavesPageBlank()
     QCOMPARE(pageIndex(), 0);
 }
 
+void TestSidePanel::supportShowsSiteInRoundedCell_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("opening size") << QSize(1250, 700);
+    QTest::newRow("larger window") << QSize(1270, 780);
+}
+
 // The site inside the page, 5 pixels inside its cell with corners of radius
-// 10 through which the window's frame shows.
+// 10 through which the window's frame shows, at each window size.
 void TestSidePanel::supportShowsSiteInRoundedCell()
 {
+    QFETCH(QSize, size);
+    const QSize before = window()->size();
+    const auto restore = qScopeGuard([this, before] { window()->resize(before); });
+    window()->resize(size);
+    QQuickItem *view = item("supportWebView");
+    QQuickItem *cell = item("page");
+    // The frame's margin on each side, the side column on the left.
+    QTRY_COMPARE(cell->width(), qreal(size.width() - 12 - 75));
     QVERIFY(click("supportButton"));
     QCOMPARE(pageIndex(), 1);
     QCOMPARE(supportUrl(), m_site.url("/support/"));
     QTRY_VERIFY_WITH_TIMEOUT(supportLoaded("Support home"), 30000);
-    QQuickItem *view = item("supportWebView");
-    QQuickItem *cell = item("page");
+    QTRY_COMPARE(view->width(), cell->width() - 10);
     QCOMPARE(view->mapToItem(cell, QPointF(0, 0)), QPointF(5, 5));
-    QCOMPARE(view->width(), cell->width() - 10);
     QCOMPARE(view->height(), cell->height() - 10);
 
-    QImage grab;
-    QTRY_VERIFY_WITH_TIMEOUT((grab = window()->grabWindow(),
-                              cellPixel(grab, QPoint(300, 100)) == LinkColour),
-                             20000);
-    QVERIFY(grab.save(QStringLiteral(TEST_ARTIFACTS "/side-panel-support.png")));
+    // The engine draws the page at its new size a few frames later.
     const int right = int(cell->width()) - 1;
     const int bottom = int(cell->height()) - 1;
+    QImage grab;
+    QTRY_VERIFY_WITH_TIMEOUT((grab = window()->grabWindow(),
+                              cellPixel(grab, QPoint(right - 20, 100)) == LinkColour
+                                  && cellPixel(grab, QPoint(right - 20, bottom - 20)) == SiteColour),
+                             20000);
+    QVERIFY(grab.save(QStringLiteral(TEST_ARTIFACTS "/side-panel-support-%1x%2.png")
+                          .arg(size.width())
+                          .arg(size.height())));
     // Neither of the site's colours, nor a blend of them (the frame behind is
     // a dark gradient).
     const auto bare = [&grab, this](const QPoint &at) {
