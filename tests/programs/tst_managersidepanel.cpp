@@ -148,7 +148,8 @@ void TestManagerSidePanel::supportAboutAndClose()
 
     QVERIFY(clickEntry(window, AboutEntry));
     grabWhen("side-panel-program-about", [&](const QImage &screen) {
-        const QColor dimmed = screen.pixelColor(m_server.windowGeometry(window).topLeft() + PageCorner);
+        const QColor dimmed =
+            screen.pixelColor(m_server.windowGeometry(window).topLeft() + PageCorner);
         return dimmed.green() < 0xC0 && dimmed.green() > 0x40 && dimmed.red() < 0x20;
     });
     QVERIFY(m_driver.keys({"Escape"}));

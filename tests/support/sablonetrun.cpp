@@ -18,7 +18,9 @@ const QString domain = QStringLiteral("sablonet.example");
 
 SablonetRun::SablonetRun(const QString &program, const QString &dataDir, const QString &home,
                          bool hosted)
-    : m_program(program), m_dataDir(dataDir), m_home(home)
+    : m_program(program)
+    , m_dataDir(dataDir)
+    , m_home(home)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home);
@@ -30,8 +32,8 @@ SablonetRun::SablonetRun(const QString &program, const QString &dataDir, const Q
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     QDir().mkpath(home + "/run");
-    QFile::setPermissions(home + "/run",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                             | QFileDevice::ExeOwner);
 }
 
 SablonetRun::~SablonetRun()
@@ -47,8 +49,7 @@ QString SablonetRun::configPath() const
 
 void SablonetRun::writeSettings(const QJsonObject &root) const
 {
-    QJsonObject merged =
-        QJsonDocument::fromJson(readFile(m_dataDir + "/config.json")).object();
+    QJsonObject merged = QJsonDocument::fromJson(readFile(m_dataDir + "/config.json")).object();
     for (auto it = root.begin(); it != root.end(); ++it)
         merged.insert(it.key(), it.value());
     QVERIFY(putFile(configPath(), QJsonDocument(merged).toJson()));
@@ -84,6 +85,5 @@ QString SablonetRun::log() const
 {
     const QDir logs(m_home + "/" + domain + "/log");
     const QStringList files = logs.entryList({"*-sablonat-log.txt"}, QDir::Files);
-    return files.isEmpty() ? QString()
-                           : QString::fromUtf8(readFile(logs.filePath(files.first())));
+    return files.isEmpty() ? QString() : QString::fromUtf8(readFile(logs.filePath(files.first())));
 }

@@ -55,8 +55,9 @@ QByteArray page(const QByteArray &title, const QByteArray &body)
 // A block link, 300 pixels high, at the top of the page.
 QByteArray blockLink(const QByteArray &href)
 {
-    return "<a href=\"" + href + "\" style=\"display:block;height:300px;background:#00ff00;text-decoration:none\">"
-           "&nbsp;</a>";
+    return "<a href=\"" + href
+           + "\" style=\"display:block;height:300px;background:#00ff00;text-decoration:none\">"
+             "&nbsp;</a>";
 }
 
 bool saveGrab(QQuickWindow *window, const QString &name)
@@ -253,7 +254,8 @@ void TestSidePanel::emptySupportAddressLeavesPageBlank()
     QCOMPARE(supportUrl(), QString());
     QVERIFY(item("supportButton")->property("isActive").toBool());
     QVERIFY(!item("caseManagerButton")->property("isActive").toBool());
-    QVERIFY(saveDrawnWindowGrab(window(), QStringLiteral(TEST_ARTIFACTS), "side-panel-support-empty"));
+    QVERIFY(saveDrawnWindowGrab(window(), QStringLiteral(TEST_ARTIFACTS),
+                                "side-panel-support-empty"));
     QCOMPARE(item("supportWebView")->property("loadProgress").toInt(), 0);
     QVERIFY(m_site.requests().isEmpty());
     QVERIFY(click("caseManagerButton"));
@@ -293,7 +295,8 @@ void TestSidePanel::supportShowsSiteInRoundedCell()
     QImage grab;
     QTRY_VERIFY_WITH_TIMEOUT((grab = window()->grabWindow(),
                               cellPixel(grab, QPoint(right - 20, 100)) == LinkColour
-                                  && cellPixel(grab, QPoint(right - 20, bottom - 20)) == SiteColour),
+                                  && cellPixel(grab, QPoint(right - 20, bottom - 20))
+                                         == SiteColour),
                              20000);
     QVERIFY(grab.save(QStringLiteral(TEST_ARTIFACTS "/side-panel-support-%1x%2.png")
                           .arg(size.width())
@@ -377,8 +380,11 @@ void TestSidePanel::viewerModeKeepsFourEntries()
     for (const QString name : {"caseManagerButton", "aboutButton", "closeButton", "controlLogo"})
         QVERIFY2(item(name)->isVisible(), qPrintable(name));
     QQuickItem *panel = item("controlLogo")->parentItem()->parentItem();
-    const auto about = [this, panel] { return item("aboutButton")->mapToItem(panel, QPointF(0, 0)).y(); };
-    const auto close = [this, panel] { return item("closeButton")->mapToItem(panel, QPointF(0, 0)).y(); };
+    const auto top = [this, panel](const QString &name) {
+        return item(name)->mapToItem(panel, QPointF(0, 0)).y();
+    };
+    const auto about = [&top] { return top("aboutButton"); };
+    const auto close = [&top] { return top("closeButton"); };
     QTRY_COMPARE(close(), about() + 72 + 25);
     QCOMPARE(close() + 72 + 25, panel->height());
     QVERIFY(saveGrab(window(), "side-panel-viewer"));
@@ -477,7 +483,8 @@ void TestSidePanel::panelWithoutControllerHasNoLogo()
     QQuickItem *logo = findQuickItem(hostWindow->contentItem(), "controlLogo");
     QVERIFY(logo);
     QCOMPARE(logo->property("source").toString(), QString());
-    QVERIFY(saveDrawnWindowGrab(hostWindow, QStringLiteral(TEST_ARTIFACTS), "side-panel-no-controller"));
+    QVERIFY(saveDrawnWindowGrab(hostWindow, QStringLiteral(TEST_ARTIFACTS),
+                                "side-panel-no-controller"));
     const QImage grab = hostWindow->grabWindow();
     for (int x = 0; x < 75; x += 5)
         QCOMPARE(grab.pixelColor(x, 25), QColor("#06111F"));
