@@ -2,38 +2,27 @@ import QtQuick
 import QtWebEngine
 import Qt5Compat.GraphicalEffects
 
-// The support page: the support site in a web view with rounded corners. The
-// view is made when an address is first given, so that a run that never opens
-// the page starts no web engine for it.
+// The support site inside the main window, with rounded corners. It loads
+// nothing until the side panel gives it an address. New windows, downloads,
+// permissions and certificate errors are left to the engine, which refuses
+// them: the page is a window onto the maker's site, not a browser. The view
+// sits in a bare item because the page stack ignores its pages' margins.
 Item {
-    id: supportPage
+    property alias url: webView.url
 
-    property url url: ""
-
-    Rectangle {
-        id: frame
+    WebEngineView {
+        id: webView
+        objectName: "supportWebView"
         anchors.fill: parent
-        anchors.margins: 12
-        radius: 14
-        color: "#071426"
-        border.width: 1
-        border.color: "#315783"
+        anchors.margins: 5
+        url: ""
+
         layer.enabled: true
         layer.effect: OpacityMask {
             maskSource: Rectangle {
-                width: frame.width
-                height: frame.height
-                radius: frame.radius
-            }
-        }
-
-        Loader {
-            anchors.fill: parent
-            anchors.margins: 1
-            active: supportPage.url.toString() !== ""
-            sourceComponent: WebEngineView {
-                objectName: "supportWebView"
-                url: supportPage.url
+                width: webView.width
+                height: webView.height
+                radius: 10
             }
         }
     }

@@ -363,6 +363,15 @@ Window {
         visible: false
     }
 
+    // Declared for the support requests to come; no control shows it yet.
+    SupportOptions {
+        id: supportOptions
+        objectName: "supportOptions"
+        z: 20
+        centerX: 85
+        centerY: 0
+    }
+
     Timer {
         id: screenRemaximizeRequest
         objectName: "screenRemaximizeRequest"

@@ -2,6 +2,7 @@
 #include "desktopdriver.h"
 #include "desktoptestmain.h"
 #include "localhttpserver.h"
+#include "sablonetrun.h"
 #include "screengrab.h"
 #include "testfiles.h"
 
@@ -22,8 +23,6 @@
 #include <functional>
 #include <memory>
 
-#include <unistd.h>
-
 namespace {
 
 const QString domain = QStringLiteral("sablonet.example");
@@ -31,81 +30,15 @@ const int refusedByHardware = 214; // -42 as a parent sees it
 const QString welcomeTitle = QStringLiteral("^SABLONET - Ver\\. D6\\.4\\.6110\\.4$");
 constexpr int startMs = 60000;
 
-// One run of build/bin/sablonet as scripts/run.sh starts it, in a home
-// folder of the test's own; the user settings file written beforehand.
-class ManagerRun
+// A run of this build's program and its installation data.
+class ManagerRun : public SablonetRun
 {
 public:
-    explicit ManagerRun(const QString &home, bool hosted = false) : m_home(home)
+    explicit ManagerRun(const QString &home, bool hosted = false)
+        : SablonetRun(QStringLiteral(SABLONET_PATH), QStringLiteral(SABLONET_DATA_DIR), home,
+                      hosted)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home);
-        environment.insert("XDG_RUNTIME_DIR", home + "/run");
-        environment.remove("ZK_CLOUD_SESSION_ID");
-        if (hosted)
-            environment.insert("ZK_CLOUD_SESSION_ID", "session-1");
-        environment.remove("QT_QPA_PLATFORM");
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        QDir().mkpath(home + "/run");
-        QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                 | QFileDevice::ExeOwner);
     }
-    ~ManagerRun()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    QString configPath() const { return m_home + "/" + domain + "/config/config.json"; }
-    // The seed's root with these members replaced.
-    void writeSettings(const QJsonObject &root) const
-    {
-        QJsonObject merged = QJsonDocument::fromJson(
-            readFile(QStringLiteral(SABLONET_DATA_DIR "/config.json"))).object();
-        for (auto it = root.begin(); it != root.end(); ++it)
-            merged.insert(it.key(), it.value());
-        QVERIFY(putFile(configPath(), QJsonDocument(merged).toJson()));
-    }
-    void start(const QStringList &arguments = {})
-    {
-        m_process.start(QStringLiteral(SABLONET_PATH), arguments);
-        QVERIFY(m_process.waitForStarted());
-    }
-    // In a network namespace of its own, where no request could leave
-    // (root only; the display's socket is a file, still reachable there).
-    bool startWithoutNetwork(const QStringList &arguments)
-    {
-        if (geteuid() != 0)
-            return false;
-        m_process.start("unshare", QStringList{"--net", QStringLiteral(SABLONET_PATH)} + arguments);
-        return m_process.waitForStarted();
-    }
-    // With the test's event loop turning: its servers answer meanwhile.
-    bool ended(int timeoutMs = startMs)
-    {
-        return QTest::qWaitFor([this] { return m_process.state() == QProcess::NotRunning; },
-                               timeoutMs);
-    }
-    int exitCode() const { return m_process.exitCode(); }
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    QString log() const
-    {
-        const QDir logs(m_home + "/" + domain + "/log");
-        const QStringList files = logs.entryList({"*-sablonat-log.txt"}, QDir::Files);
-        return files.isEmpty() ? QString() : QString::fromUtf8(readFile(logs.filePath(files.first())));
-    }
-    QString output() { return QString::fromUtf8(m_process.readAll()); }
-
-private:
-    QString m_home;
-    QProcess m_process;
 };
 
 // Visible windows matching xdotool's search options ("--name", a pattern).
