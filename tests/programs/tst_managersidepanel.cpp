@@ -26,6 +26,8 @@ const QPoint SupportEntry(44, 536);
 const QPoint SettingsEntry(44, 439);
 const QPoint AboutEntry(44, 342);
 const QPoint CloseEntry(44, 633);
+// The left padding of the settings window, which covers the window but a margin.
+const QPoint SettingsPadding(53, 350);
 // In the support page, outside every dialog the window shows.
 const QPoint PageCorner(300, 120);
 
@@ -179,9 +181,11 @@ void TestManagerSidePanel::settingsOpensItsWindow()
              [&](const QImage &screen) { return pageShowsSite(screen, window); });
 
     QVERIFY(clickEntry(window, SettingsEntry));
-    const QPoint middle = m_server.windowGeometry(window).center();
+    // Within the settings window's padding, 45 pixels in from the page's left side, where
+    // nothing but its own fill is drawn.
+    const QPoint padding = m_server.windowGeometry(window).topLeft() + SettingsPadding;
     grabWhen("side-panel-program-settings", [&](const QImage &screen) {
-        return pageShowsSite(screen, window) && screen.pixelColor(middle) != SiteColour;
+        return screen.pixelColor(padding) == QColor(0x10, 0x23, 0x3C);
     });
     QVERIFY(m_server.requestClose(window));
     QVERIFY(run.ended());

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QTest>
 
 #include <unistd.h>
@@ -25,6 +26,7 @@ SablonetRun::SablonetRun(const QString &program, const QString &dataDir, const Q
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home);
     environment.insert("XDG_RUNTIME_DIR", home + "/run");
+    environment.insert("XDG_CONFIG_HOME", home + "/.config");
     environment.remove("ZK_CLOUD_SESSION_ID");
     if (hosted)
         environment.insert("ZK_CLOUD_SESSION_ID", "session-1");
@@ -34,6 +36,9 @@ SablonetRun::SablonetRun(const QString &program, const QString &dataDir, const Q
     QDir().mkpath(home + "/run");
     QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                              | QFileDevice::ExeOwner);
+    // The tools' releases API on a port nothing listens on: no run asks the Internet.
+    QSettings settings(home + "/.config/NORVA/sablonet.conf", QSettings::IniFormat);
+    settings.setValue("ToolRuntime/githubApi", "http://127.0.0.1:1");
 }
 
 SablonetRun::~SablonetRun()
