@@ -1,4 +1,5 @@
 #include "casedatafolder.h"
+#include "blockchainservice.h"
 #include "casemanagerharness.h"
 #include "casemanagerpagedriver.h"
 #include "filedialoganswer.h"
@@ -42,7 +43,6 @@ namespace {
 
 const QString OtherCase = QStringLiteral("C-20250102-100000000UTC");
 const QString HeldCase = QStringLiteral("C-20250103-100000000UTC");
-const QByteArray ChainPath = "/timestamp";
 
 QJsonObject storedGeneral()
 {
@@ -206,11 +206,9 @@ bool TestAppSettings::typeDataFolder(const QString &text) const
 
 bool TestAppSettings::holdCaseFileOperation()
 {
-    m_chain = std::make_unique<LocalHttpServer>();
-    if (!m_chain->listen())
+    m_chain = serveBlockchainService({200, {}, {}, -1});
+    if (!m_chain)
         return false;
-    m_chain->setResponse(ChainPath, {200, {}, {}, -1});
-    SystemVars::GetInstance()->timestamp = m_chain->url(QString::fromLatin1(ChainPath));
     if (!m_page->select(HeldCase))
         return false;
     const QString source = m_work.filePath("held.txt");

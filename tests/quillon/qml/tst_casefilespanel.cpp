@@ -1,5 +1,6 @@
 #include "casedatafolder.h"
 #include "casefilesfixture.h"
+#include "blockchainservice.h"
 #include "casemanagerharness.h"
 #include "casemanagerpagedriver.h"
 #include "localhttpserver.h"
@@ -12,7 +13,6 @@
 
 #include "casefiles/casefilesmodel.h"
 #include "controller/quilloncontroller.h"
-#include "foundation/systemvars.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -39,7 +39,6 @@ const QString OpenCase = QStringLiteral("C-20240301-100000000UTC");
 const QString ClosedCase = QStringLiteral("C-20240302-100000000UTC");
 // Seeded entries for the rows and the sorting.
 const QString ListedCase = QStringLiteral("C-20240303-100000000UTC");
-const QByteArray ChainPath = "/timestamp";
 const QString Problem = QStringLiteral("#f0b16e");
 const QString Secondary = QStringLiteral("#7fa2d0");
 
@@ -126,7 +125,6 @@ private:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
-    bool serveChain(const LocalHttpServer::Response &response);
     bool grab(const QString &name) const { return m_page->grab("case-files-" + name); }
     QString filesFolder(const QString &caseId) const
     {
@@ -161,7 +159,8 @@ void TestCaseFilesPanel::initTestCase()
     QVERIFY(m_harness->start());
     QTRY_VERIFY(window() && window()->isExposed());
     m_page = std::make_unique<CaseManagerPageDriver>(*m_harness);
-    QVERIFY(serveChain({500, {}, {}, 0}));
+    m_chain = serveBlockchainService({500, {}, {}, 0});
+    QVERIFY(m_chain);
 }
 
 void TestCaseFilesPanel::cleanup()
@@ -281,16 +280,6 @@ QQuickItem *TestCaseFilesPanel::rowItem(const QString &fileName, const QString &
             return findQuickItem(row, name);
     }
     return nullptr;
-}
-
-bool TestCaseFilesPanel::serveChain(const LocalHttpServer::Response &response)
-{
-    m_chain = std::make_unique<LocalHttpServer>();
-    if (!m_chain->listen())
-        return false;
-    m_chain->setResponse(ChainPath, response);
-    SystemVars::GetInstance()->timestamp = m_chain->url(QString::fromLatin1(ChainPath));
-    return true;
 }
 
 void TestCaseFilesPanel::texts_data()
@@ -489,7 +478,8 @@ void TestCaseFilesPanel::importQueue()
     m_page->type("first comment");
     QVERIFY(grab("prompt-first"));
     // The service holds the first import until it is replaced.
-    QVERIFY(serveChain({200, {}, {}, -1}));
+    m_chain = serveBlockchainService({200, {}, {}, -1});
+    QVERIFY(m_chain);
     QVERIFY(click("caseFileImportAccept"));
     QTRY_VERIFY(!promptOpen());
     QTRY_VERIFY(item("caseFilesProgress")->isVisible());
@@ -505,7 +495,8 @@ void TestCaseFilesPanel::importQueue()
     QVERIFY(!item("caseFilesAdd")->isEnabled());
     QVERIFY(!item("caseFilesDropArea")->isEnabled());
     QVERIFY(grab("importing-first"));
-    QVERIFY(serveChain({500, {}, {}, 0}));
+    m_chain = serveBlockchainService({500, {}, {}, 0});
+    QVERIFY(m_chain);
     QVERIFY(finished.wait(60000));
     QVERIFY(finished.last().first().toBool());
     QVERIFY(QFileInfo::exists(first.toLocalFile()));
@@ -555,14 +546,16 @@ void TestCaseFilesPanel::cancelStopsQueue()
     drag({source("held.txt"), source("never.txt")}, true, &taken);
     QVERIFY(taken);
     QTRY_VERIFY(promptOpen());
-    QVERIFY(serveChain({200, {}, {}, -1}));
+    m_chain = serveBlockchainService({200, {}, {}, -1});
+    QVERIFY(m_chain);
     QVERIFY(click("caseFileImportAccept"));
     QTRY_VERIFY(!m_chain->requests().isEmpty());
     QVERIFY(click("caseFilesCancelOperation"));
     QCOMPARE(panel()->property("pendingUrls").toList().size(), 0);
     QTRY_COMPARE(text("caseFilesStatus"), QString("Stopping safely..."));
     QVERIFY(grab("cancelling"));
-    QVERIFY(serveChain({500, {}, {}, 0}));
+    m_chain = serveBlockchainService({500, {}, {}, 0});
+    QVERIFY(m_chain);
     QVERIFY(finished.wait(60000));
     settle();
     QVERIFY(!promptOpen());

@@ -1,5 +1,6 @@
 #include "auditrecords.h"
 #include "casedatafolder.h"
+#include "blockchainservice.h"
 #include "casemanagerharness.h"
 #include "casemanagerpagedriver.h"
 #include "localhttpserver.h"
@@ -13,7 +14,6 @@
 #include "controller/quilloncontroller.h"
 #include "casefiles/casefilesmodel.h"
 #include "database/case.h"
-#include "foundation/systemvars.h"
 #include "session/sessioninfo.h"
 #include "tables/tableviewmodel.h"
 
@@ -36,7 +36,6 @@
 namespace {
 
 const QString EditedCase = QStringLiteral("C-20240301-100000000UTC");
-const QByteArray ChainPath = "/timestamp";
 
 // The form made as the case commands make it: on the main window, the owner
 // set for a new case, the edit registered as a modal popup, each signal
@@ -108,7 +107,6 @@ private:
     bool selectEditedCase();
     QJsonObject storedCase(const QString &id) const { return m_harness->folder()->storedCase(id); }
     // The blockchain service of the case files on 127.0.0.1, answering as told.
-    bool serveChain(const LocalHttpServer::Response &response);
 
     std::unique_ptr<CaseManagerHarness> m_harness;
     std::unique_ptr<CaseManagerPageDriver> m_page;
@@ -128,7 +126,8 @@ void TestCaseForm::initTestCase()
     QVERIFY(window());
     QTRY_VERIFY(window()->isExposed());
     m_page = std::make_unique<CaseManagerPageDriver>(*m_harness);
-    QVERIFY(serveChain({500, {}, {}, 0}));
+    m_chain = serveBlockchainService({500, {}, {}, 0});
+    QVERIFY(m_chain);
 }
 
 void TestCaseForm::init()
@@ -204,16 +203,6 @@ bool TestCaseForm::selectEditedCase()
         }
     }
     return false;
-}
-
-bool TestCaseForm::serveChain(const LocalHttpServer::Response &response)
-{
-    m_chain = std::make_unique<LocalHttpServer>();
-    if (!m_chain->listen())
-        return false;
-    m_chain->setResponse(ChainPath, response);
-    SystemVars::GetInstance()->timestamp = m_chain->url(QString::fromLatin1(ChainPath));
-    return true;
 }
 
 // Each new form brings a case of its own: the id of its creation time, the
@@ -533,7 +522,8 @@ void TestCaseForm::caseFileOperationHoldsTheForm()
     Case *edited = controller()->selectedCase();
     edited->setBatchUrls("https://a.test/1");
     // The addition waits on the blockchain service until it goes away.
-    QVERIFY(serveChain({200, {}, {}, -1}));
+    m_chain = serveBlockchainService({200, {}, {}, -1});
+    QVERIFY(m_chain);
     const QString source = m_sources.filePath("held.txt");
     QVERIFY(putFile(source, "held"));
     CaseFilesModel *files = controller()->caseFiles();
@@ -557,7 +547,8 @@ void TestCaseForm::caseFileOperationHoldsTheForm()
     QTRY_VERIFY(item("caseFilesPanel")->isVisible());
     QVERIFY(!item("caseFilesAdd")->isEnabled());
     QVERIFY(grab("case-form-files-busy"));
-    QVERIFY(serveChain({500, {}, {}, 0}));
+    m_chain = serveBlockchainService({500, {}, {}, 0});
+    QVERIFY(m_chain);
     QVERIFY(finished.wait(60000));
     QTRY_VERIFY(item("caseSaveButton")->isEnabled());
     QVERIFY(item("caseContinueBulk")->isEnabled());
