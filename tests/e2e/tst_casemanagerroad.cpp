@@ -7,7 +7,7 @@
 #include "desktopdriver.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
-#include "openboxsession.h"
+#include "desktoptestmain.h"
 #include "quickitemsearch.h"
 #include "screengrab.h"
 #include "signalwait.h"
@@ -27,7 +27,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -338,17 +337,7 @@ void TestCaseManagerRoad::acquisitionVerified()
 
 int main(int argc, char **argv)
 {
-    XvfbServer server;
-    OpenboxSession openbox;
-    QString error;
-    if (!server.start(ScreenSize, &error) || !openbox.start(server, &error)) {
-        std::fprintf(stderr, "The display did not start: %s\n", qPrintable(error));
-        return 1;
-    }
-    server.exportForApplication("1");
-    QApplication application(argc, argv);
-    TestCaseManagerRoad test(server);
-    return QTest::qExec(&test, argc, argv);
+    return runOnOwnDesktop<TestCaseManagerRoad, QApplication>(argc, argv, ScreenSize);
 }
 
 #include "tst_casemanagerroad.moc"

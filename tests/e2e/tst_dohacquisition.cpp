@@ -4,7 +4,7 @@
 #include "casemanagerharness.h"
 #include "casemanagerpagedriver.h"
 #include "localhttpserver.h"
-#include "openboxsession.h"
+#include "desktoptestmain.h"
 #include "quickitemsearch.h"
 #include "screengrab.h"
 #include "signalwait.h"
@@ -23,7 +23,6 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -177,17 +176,7 @@ void TestDohAcquisition::requestedModeRecordedAsNotApplied()
 
 int main(int argc, char **argv)
 {
-    XvfbServer server;
-    OpenboxSession openbox;
-    QString error;
-    if (!server.start(ScreenSize, &error) || !openbox.start(server, &error)) {
-        std::fprintf(stderr, "The display did not start: %s\n", qPrintable(error));
-        return 1;
-    }
-    server.exportForApplication("1");
-    QApplication application(argc, argv);
-    TestDohAcquisition test(server);
-    return QTest::qExec(&test, argc, argv);
+    return runOnOwnDesktop<TestDohAcquisition, QApplication>(argc, argv, ScreenSize);
 }
 
 #include "tst_dohacquisition.moc"

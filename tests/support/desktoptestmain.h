@@ -5,8 +5,9 @@
 
 // Runs the QTest cases of Test on an Xvfb display of the program's own that openbox manages,
 // so that window states and interactive resizes are a window manager's. Test is made with
-// the server, through which it reads back what the window system did.
-template<typename Test>
+// the server, through which it reads back what the window system did. A program that links
+// widgets runs in a QApplication.
+template<typename Test, typename Application = QGuiApplication>
 int runOnOwnDesktop(int argc, char **argv, const QSize &screenSize = QSize(1024, 768))
 {
     XvfbServer server;
@@ -18,7 +19,7 @@ int runOnOwnDesktop(int argc, char **argv, const QSize &screenSize = QSize(1024,
         std::fprintf(stderr, "openbox did not start: %s\n", qPrintable(error));
         return 1;
     }
-    QGuiApplication app(argc, argv);
+    Application app(argc, argv);
     Test test(server);
     return QTest::qExec(&test, argc, argv);
 }

@@ -6,7 +6,7 @@
 #include "controllerbrowserbed.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
-#include "openboxsession.h"
+#include "desktoptestmain.h"
 #include "screengrab.h"
 #include "signalwait.h"
 #include "sqlite3program.h"
@@ -25,7 +25,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -175,17 +174,7 @@ void TestWebAcquisition::cleanup()
 
 int main(int argc, char **argv)
 {
-    XvfbServer server;
-    OpenboxSession openbox;
-    QString error;
-    if (!server.start(ScreenSize, &error) || !openbox.start(server, &error)) {
-        std::fprintf(stderr, "The display did not start: %s\n", qPrintable(error));
-        return 1;
-    }
-    server.exportForApplication("1");
-    QApplication application(argc, argv);
-    TestWebAcquisition test(server);
-    return QTest::qExec(&test, argc, argv);
+    return runOnOwnDesktop<TestWebAcquisition, QApplication>(argc, argv, ScreenSize);
 }
 
 #include "tst_webacquisition.moc"
