@@ -322,6 +322,10 @@ QString TestControllerReview::environmentValue(qint64 pid, const QByteArray &nam
 
 bool TestControllerReview::endReview(qint64 pid)
 {
+    // A review opened by a request that waited for the last cleanup may start before that
+    // cleanup's end is announced: that end is not this review's.
+    if (!waitForCleanupEnd())
+        return false;
     QSignalSpy started(controller(), &QuillonController::reviewCleanupInProgressChanged);
     ::kill(pid_t(pid), SIGTERM);
     // Its process id is no longer one to end.
