@@ -4,15 +4,47 @@
 <context>
     <name>About</name>
     <message>
-        <source>SABLONET</source>
+        <source>Sablonet Viewer</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Version %1</source>
+        <source>Sablonet</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>CLOSE</source>
+        <source>Version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Operating System:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IP Address:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screen Resolution:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Actual Time:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HostID:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Logs folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enable Debug Mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -504,6 +536,10 @@ Once the Evidence report is created it can’t be changed anymore without invali
         <source>Size</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>ID</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AcquisitionToolbar</name>
@@ -542,6 +578,134 @@ Acquisition</source>
     </message>
     <message>
         <source>CLOSE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Expander</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Example: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Data Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select Language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restart required</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Display time zone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ask for evidence comments</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video Downloader Module</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current: %1  Latest: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Updating...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>⚠️ Important Notice: The use of this tool is entirely under your responsibility. The developers and distributors of this software do not encourage, support, or assume any liability for actions that violate applicable laws, copyright regulations, or the Terms of Service of any website. By continuing, you confirm that you will use this feature only for lawful and authorized purposes, such as downloading media that you own or that is publicly and freely available for download.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter Url Here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Goto URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RUN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Custom Report Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Custom Report Title</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Custom Report Subtitle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image files (*.jpg *.png)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -754,11 +918,18 @@ Acquisition</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Copy</source>
+        <source>Blockchain</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>View</source>
+        <source>Transaction ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CaseFileTimestampDialog</name>
+    <message>
+        <source>Could not load blockchain viewer.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -770,6 +941,118 @@ Acquisition</source>
     </message>
     <message>
         <source>No files added.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Timestamp info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file could not be imported.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file archive could not be shown in its folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The case file could not be removed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click to sort ascending</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sorted ascending</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sorted descending</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warning: All files added here are saved in the case and will be accessible to anyone who receives the exported case.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Read-only. Open shows the file archive in its folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File changes are saved immediately.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FILE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COMMENT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SIZE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ADDED</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show file archive in folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No files added yet. Drop files here or choose ADD FILES.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add case files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ADD CASE FILE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Optional comment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IMPORT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DELETE CASE FILE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Permanently delete the case copy of &quot;%1&quot;? The original source file is not affected.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DELETE</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -989,6 +1272,17 @@ Acquisition</source>
         <source>Download</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CaseTable</name>
+    <message>
+        <source>Status</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CaseToolbar</name>
@@ -1124,6 +1418,97 @@ Manager</source>
         <source>OK</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>This build&apos;s web engine cannot apply DNS over HTTPS: names resolve as in the System mode; the chain of custody records the requested mode as not applied.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in DNS Servers</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EditProxy</name>
+    <message>
+        <source>ATTENTION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This name already exists. Please enter a non-existing name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ADD NEW PROXY</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MODIFY PROXY</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy IP:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy IP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy Port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy Username</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Public IP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exit Country</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Test Connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection Failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection Passed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>EvidenceDetail</name>
@@ -1187,39 +1572,47 @@ Manager</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>INTEGRITY VERIFICATION</source>
+        <source>Verification could not start. Close any active acquisition or review and try again.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Case:</source>
+        <source>Pending</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Acquisition:</source>
+        <source>Not checked</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Waiting for the archive password.</source>
+        <source>Files checked: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The verification could not start now.</source>
+        <source>Integrity verification</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Verifying</source>
+        <source>Archive password (if required)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Outcome:</source>
+        <source>Acquisition %1 of %2: %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Cancel</source>
+        <source>Preparing verification: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Close</source>
+        <source>Acquisitions checked: %1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Verify</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1512,6 +1905,155 @@ Once the Evidence report is created it can’t be changed anymore without invali
     </message>
 </context>
 <context>
+    <name>OsintEditor</name>
+    <message>
+        <source>Are You sure?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Domain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ADD NEW</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DELETE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Domain Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter Domain Here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HTML Tag Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter HTML Tag Here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Regex</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter Regex here one per line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save the Domain</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Proxy</name>
+    <message>
+        <source>External Proxy Settings:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy IP:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy IP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy Port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Proxy Port</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy User Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Proxy User Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>type in Proxy Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxy Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Test Connection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Checking...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection Failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection Passed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>USE THIS PROXY</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProxyManager</name>
+    <message>
+        <source>ATTENTION</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do You want to delete selected proxy?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proxies</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add a new proxy to the list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit selected proxy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Deletes selected proxy from the list</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>QuillonController</name>
     <message>
         <source>Checking...</source>
@@ -1542,6 +2084,41 @@ Once the Evidence report is created it can’t be changed anymore without invali
     </message>
 </context>
 <context>
+    <name>ReportCustomization</name>
+    <message>
+        <source>Could not create the report preview.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selected image could not be loaded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Acquisition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Evidence</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The PDF preview could not be loaded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Spinner</name>
     <message>
         <source>Processing</source>
@@ -1557,6 +2134,37 @@ Once the Evidence report is created it can’t be changed anymore without invali
     </message>
     <message>
         <source>Close review window</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SupportOptions</name>
+    <message>
+        <source>Open Support Ticket</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Report Bug</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Request new Feature</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Support
+Ticket</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New
+Feature
+Request</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Report
+a Bug</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
