@@ -6,6 +6,7 @@
 #include "tablemodeltester.h"
 #include "testfiles.h"
 #include "testtsa.h"
+#include "threadpoolhold.h"
 
 #include "sevenzip/sevenzipprocess.h"
 #include "timestamping/timestamprequestoptions.h"
@@ -15,9 +16,6 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QScopeGuard>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -326,20 +324,12 @@ void TestIntegrityVerifier::outcomeWithoutRecords()
     IntegrityVerifier verifier(m_dir.filePath("empty/integrity-status.json"));
     QSignalSpy finished(&verifier, &IntegrityVerifier::finished);
     // The pool's threads are held until the cancel flag is set, so the run
-    // sees it from its first step. A holder still queued behind other work
-    // may start after this function has returned: it shares the semaphore.
-    const auto release = std::make_shared<QSemaphore>();
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const int threads = pool->maxThreadCount();
-    for (int n = 0; n < threads; ++n)
-        pool->start([release] { release->acquire(); });
-    // A failed check below still lets them go.
-    auto releaseAll = qScopeGuard([&] { release->release(threads); });
+    // sees it from its first step.
+    ThreadPoolHold hold;
     QVERIFY(verifier.start(request));
     if (cancel)
         verifier.cancel();
-    releaseAll.dismiss();
-    release->release(threads);
+    hold.release();
     QVERIFY(finished.wait(60000));
     QCOMPARE(verifier.outcome(), outcome);
     QVERIFY(verifier.results().isEmpty());
