@@ -63,5 +63,9 @@
         <source>yt-dlp and Deno are ready. New downloads will use this version.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Online services are off: the latest version is not looked up</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>
