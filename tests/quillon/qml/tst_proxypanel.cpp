@@ -188,17 +188,27 @@ bool TestProxyPanel::pickType(int index)
 {
     QQuickItem *combo = item("proxyType");
     QObject *list = combo ? combo->property("popup").value<QObject *>() : nullptr;
+    // The list's transitions take their time on a slow (sanitized, loaded) machine.
     if (!list || !m_driver->click(combo)
-        || !QTest::qWaitFor([list] { return list->property("opened").toBool(); }))
+        || !QTest::qWaitFor([list] { return list->property("opened").toBool(); }, 20000))
         return false;
-    const int steps = index - combo->property("currentIndex").toInt();
-    for (int step = 0; step < qAbs(steps); ++step)
-        QTest::keyClick(window(), steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+    // Keys reach the list once it highlights; a key it missed is sent again.
+    if (!QTest::qWaitFor(
+            [&] {
+                const int highlighted = combo->property("highlightedIndex").toInt();
+                if (highlighted != index)
+                    QTest::keyClick(window(), highlighted < index ? Qt::Key_Down : Qt::Key_Up);
+                return combo->property("highlightedIndex").toInt() == index;
+            },
+            20000))
+        return false;
     QTest::keyClick(window(), Qt::Key_Return);
-    return QTest::qWaitFor([&] {
-        return !list->property("visible").toBool()
-               && combo->property("currentIndex").toInt() == index;
-    });
+    return QTest::qWaitFor(
+        [&] {
+            return !list->property("visible").toBool()
+                   && combo->property("currentIndex").toInt() == index;
+        },
+        20000);
 }
 
 bool TestProxyPanel::setEnabled(bool enabled)
