@@ -41,7 +41,8 @@ Popup {
         border.color: "#315783"
     }
 
-    // One label and its value.
+    // One label and its value. The label keeps its one line; the value takes the rest of
+    // the row and wraps there, so the row's height follows the value's lines.
     component InfoRow: RowLayout {
         property alias label: labelText.text
         property alias value: valueText.text
@@ -50,16 +51,20 @@ Popup {
         spacing: 6
         QuillonText {
             id: labelText
+            Layout.alignment: Qt.AlignTop
             color: "#EAF2FF"
             textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
+            elide: Text.ElideNone
         }
         QuillonText {
             id: valueText
             Layout.fillWidth: true
+            Layout.preferredWidth: 0
+            Layout.alignment: Qt.AlignTop
             color: "#EAF2FF"
             textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
+            elide: Text.ElideNone
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
         }
     }
 

@@ -4,6 +4,7 @@
 #include "openboxsession.h"
 #include "quickitemsearch.h"
 #include "recordingxdgopen.h"
+#include "windowgrab.h"
 #include "xvfbtestmain.h"
 
 #include "controller/quilloncontroller.h"
@@ -149,11 +150,12 @@ bool TestAboutDialog::click(QQuickItem *item)
     return true;
 }
 
+// As drawn once the layout has followed the last change of a text.
 QImage TestAboutDialog::grab(const QString &name)
 {
-    const QImage image = window()->grabWindow();
-    image.save(QStringLiteral(TEST_ARTIFACTS "/%1.png").arg(name));
-    return image;
+    if (!saveDrawnWindowGrab(window(), QStringLiteral(TEST_ARTIFACTS), name))
+        return {};
+    return QImage(QStringLiteral(TEST_ARTIFACTS "/%1.png").arg(name));
 }
 
 QJsonObject TestAboutDialog::savedGeneral()
@@ -181,6 +183,18 @@ void TestAboutDialog::factsOfTheMachine()
     QCOMPARE(about()->property("height").toInt(), 270);
     // Hidden, the web panel takes no room.
     QVERIFY(!aboutItem("aboutWeb")->isVisible());
+    // Each row below the one before it, its texts within it: as first laid out, a label
+    // wrapped in a row that kept one line's height and ran over the next row.
+    QRectF above;
+    for (const char *name : {"aboutOperatingSystem", "aboutIpAddress", "aboutResolution",
+                             "aboutTime", "aboutHostId"}) {
+        QQuickItem *row = aboutItem(name);
+        const QRectF area = row->mapRectToScene(row->boundingRect());
+        QVERIFY2(area.top() >= above.bottom(), name);
+        for (QQuickItem *text : row->childItems())
+            QVERIFY2(area.contains(text->mapRectToScene(text->boundingRect())), name);
+        above = area;
+    }
     grab("about-facts");
     QVERIFY(click(aboutItem("aboutClose")));
     QTRY_VERIFY(!about()->property("visible").toBool());
@@ -231,8 +245,8 @@ void TestAboutDialog::addressFollowsTheLookup()
     QFETCH(QString, address);
     LocalHttpServer::Response answer;
     answer.body = LookupAnswer;
-    // Long enough for the grab of the running lookup.
-    answer.delayMs = 1500;
+    // Held until the running lookup has been grabbed.
+    answer.held = true;
     m_lookup.setResponse("/ip", answer);
     SystemVars::GetInstance()->ipServices = {
         serviceUp ? m_lookup.url("/ip")
@@ -243,7 +257,11 @@ void TestAboutDialog::addressFollowsTheLookup()
     QCOMPARE(rowValue("aboutIpAddress"), QString("ACQUIRING..."));
     const QString tag = QString(QTest::currentDataTag()).replace(' ', '-');
     grab("about-ip-acquiring-" + tag);
-    QVERIFY(ended.wait(10000));
+    if (serviceUp) {
+        QTRY_COMPARE(m_lookup.heldCount(), 1);
+        m_lookup.releaseHeld();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
     QCOMPARE(ended.constFirst().constFirst().toBool(), serviceUp);
     QVERIFY(about()->property("opened").toBool());
     QCOMPARE(rowValue("aboutIpAddress"), address);
