@@ -744,9 +744,12 @@ void TestControllerReview::secondOpenWhileCleanupRuns()
     QFile::remove(m_report);
     RecordingWindow::clear(*m_harness);
     QObject scope;
+    // Only the first review's cleanup: the second review's would queue a third.
+    bool asked = false;
     connect(controller(), &QuillonController::reviewCleanupInProgressChanged, &scope, [&] {
-        if (!controller()->reviewCleanupInProgress())
+        if (asked || !controller()->reviewCleanupInProgress())
             return;
+        asked = true;
         controller()->openAcuisition(QString());
         QCOMPARE(controller()->status(), QString("Cleaning Up Previous Acquisition Review"));
         controller()->openAcuisition(QString());
