@@ -139,7 +139,7 @@ void TestScreenAcquisitionForm::initTestCase()
     // Listed once the window manager has taken the windows.
     const X11Desktop desktop;
     QTRY_VERIFY_WITH_TIMEOUT(m_windows.allAmong(desktop.clientWindows()), 20000);
-    QTRY_VERIFY(X11Desktop().isIconic(m_windows.window("minimised")));
+    QTRY_VERIFY_WITH_TIMEOUT(X11Desktop().isIconic(m_windows.window("minimised")), 20000);
 }
 
 void TestScreenAcquisitionForm::cleanupTestCase()
@@ -429,14 +429,16 @@ void TestScreenAcquisitionForm::closedWindowRefused()
     qunsetenv(DoomedVariable);
     QVERIFY(made);
     const quint64 doomed = m_doomed->window("doomed");
-    QTRY_VERIFY(X11Desktop().clientWindows().contains(doomed));
+    // The window manager's answers are slow on a loaded machine.
+    QTRY_VERIFY_WITH_TIMEOUT(X11Desktop().clientWindows().contains(doomed), 20000);
     // The window manager gives the new window the focus; a list of the form
     // opened meanwhile would close as the main window loses it.
     window()->requestActivate();
     const quint32 root = m_server->rootWindow();
-    QTRY_VERIFY(window()->isActive()
-                && m_server->property(root, "_NET_ACTIVE_WINDOW")
-                       == QList<quint32>{quint32(window()->winId())});
+    QTRY_VERIFY_WITH_TIMEOUT(window()->isActive()
+                                 && m_server->property(root, "_NET_ACTIVE_WINDOW")
+                                        == QList<quint32>{quint32(window()->winId())},
+                             20000);
     QVERIFY(openForm());
     QVERIFY(pickMode(2));
     QVERIFY(m_form->openList("screenCaptureSource", SourceOption));
