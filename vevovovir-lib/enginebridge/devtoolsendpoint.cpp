@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QtGlobal>
 
 #include <arpa/inet.h>
@@ -14,11 +16,24 @@ namespace {
 quint16 s_port = 0;
 QString s_failure;
 
-} // namespace
+// Ports from here up to the system's own range are those chosen at random.
+constexpr int LowestChosenPort = 10000;
+constexpr int ChoiceAttempts = 64;
 
-// A port of 127.0.0.1 the system considers free. The engine binds it moments
-// later; DevToolsClient checks that the listener is this process before use.
-quint16 DevToolsEndpoint::freeLoopbackPort()
+// The first port the system hands out by itself, to outgoing connections and to
+// listeners of port 0; Linux's default when the setting cannot be read.
+int firstSystemPort()
+{
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    bool read = false;
+    const int first = range.open(QIODevice::ReadOnly)
+                          ? range.readAll().simplified().split(' ').value(0).toInt(&read)
+                          : 0;
+    return read ? first : 32768;
+}
+
+// The bound port, 0 when the bind failed; the socket is closed again.
+quint16 bindOnLoopback(quint16 port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -26,14 +41,32 @@ quint16 DevToolsEndpoint::freeLoopbackPort()
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(port);
     socklen_t length = sizeof(address);
-    quint16 port = 0;
+    quint16 bound = 0;
     if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0
         && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
+        bound = ntohs(address.sin_port);
     ::close(fd);
-    return port;
+    return bound;
+}
+
+} // namespace
+
+// A free port of 127.0.0.1 below the system's own range, so that between this check and
+// the engine's bind moments later no outgoing connection of any program is given it
+// (loopback connections come and go by the hundred while pages load); only a listener
+// choosing the same port could take it, and DevToolsClient checks that the listener is
+// this process before use. The system's choice when that range is empty or full.
+quint16 DevToolsEndpoint::freeLoopbackPort()
+{
+    const int firstSystem = firstSystemPort();
+    for (int attempt = 0; firstSystem > LowestChosenPort && attempt < ChoiceAttempts; ++attempt) {
+        const auto port = quint16(QRandomGenerator::system()->bounded(LowestChosenPort, firstSystem));
+        if (bindOnLoopback(port) == port)
+            return port;
+    }
+    return bindOnLoopback(0);
 }
 
 quint16 DevToolsEndpoint::prepare()

@@ -22,7 +22,8 @@ public:
     // Why prepare() failed; empty after success.
     static QString failure();
 
-    // A port of 127.0.0.1 the system considers free now; 0 when none. Whoever binds
-    // it moments later may still lose it to another process.
+    // A port of 127.0.0.1 free now, below the ports the system hands out by itself where
+    // it can; 0 when none. Whoever binds it moments later may still lose it to another
+    // process's listener.
     static quint16 freeLoopbackPort();
 };

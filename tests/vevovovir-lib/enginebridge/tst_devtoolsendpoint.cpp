@@ -1,5 +1,7 @@
 #include "enginebridge/devtoolsendpoint.h"
 
+#include <QFile>
+#include <QSet>
 #include <QTcpServer>
 #include <QTest>
 
@@ -33,6 +35,25 @@ private slots:
         QVERIFY2(server.listen(QHostAddress::LocalHost, port), "the port was left free");
         server.close();
         QCOMPARE(DevToolsEndpoint::prepare(), port);
+    }
+
+    // Below the ports the system gives outgoing connections, which come and go by the
+    // hundred while pages load and could take the port before the engine binds it.
+    void choosesBelowTheSystemsOwnPorts()
+    {
+        QFile range("/proc/sys/net/ipv4/ip_local_port_range");
+        QVERIFY(range.open(QIODevice::ReadOnly));
+        const int firstSystem = range.readAll().simplified().split(' ').value(0).toInt();
+        if (firstSystem <= 10001)
+            QSKIP("this machine leaves no range below the system's own ports");
+        QSet<quint16> ports;
+        for (int round = 0; round < 20; ++round) {
+            const quint16 port = DevToolsEndpoint::freeLoopbackPort();
+            QVERIFY2(port >= 10000 && port < firstSystem, qPrintable(QString::number(port)));
+            ports.insert(port);
+        }
+        // Chosen at random, not the same port each time.
+        QVERIFY(ports.size() > 1);
     }
 };
 
