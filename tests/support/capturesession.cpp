@@ -5,6 +5,7 @@
 #include "signalwait.h"
 #include "sqlite3program.h"
 #include "testfiles.h"
+#include "windowgrab.h"
 
 #include "controller/quillon.h"
 
@@ -253,15 +254,7 @@ bool CaptureSession::load(QQuickWebEngineView *view, const QUrl &url, int timeou
         return false;
     // A frame drawn after the load, so that the window shows the page's state.
     QQuickWindow *window = view->window();
-    int frames = 0;
-    return window
-           && SignalWait::until(
-               window, &QQuickWindow::frameSwapped,
-               [&frames, window] {
-                   window->update();
-                   return ++frames > 2;
-               },
-               timeoutMs);
+    return window && waitForDrawnFrames(window, 2, timeoutMs);
 }
 
 bool CaptureSession::showsColour(QQuickItem *item, const QColor &colour, int timeoutMs)

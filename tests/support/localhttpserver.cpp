@@ -152,6 +152,16 @@ void LocalHttpServer::setResponse(const QByteArray &target, int status, const QB
     setResponse(target, response);
 }
 
+void LocalHttpServer::setPage(const QByteArray &target, const QByteArray &title,
+                              const QByteArray &body)
+{
+    setResponse(target, 200,
+                "<!doctype html><html><head><title>" + title
+                    + "</title></head><body style=\"margin:0;background:#ffffff\">" + body
+                    + "</body></html>",
+                {{"Content-Type", "text/html; charset=utf-8"}});
+}
+
 void LocalHttpServer::setRedirect(const QByteArray &target, const QString &location, int status)
 {
     setResponse(target, status, {}, {{"Location", location.toUtf8()}});

@@ -124,6 +124,8 @@ public:
     void setResponse(const QByteArray &target, int status, const QByteArray &body,
                      const Headers &headers = {});
     void setRedirect(const QByteArray &target, const QString &location, int status = 302);
+    // A 200 HTML page with that title and body markup, on white without margins.
+    void setPage(const QByteArray &target, const QByteArray &title, const QByteArray &body);
 
     QList<Request> requests() const;
     void clearRequests();

@@ -3,6 +3,7 @@
 #include "loadinview.h"
 #include "screengrab.h"
 #include "sqlite3program.h"
+#include "windowgrab.h"
 
 #include "process/startup/configuration.h"
 
@@ -14,7 +15,6 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -148,11 +148,8 @@ QObject *WebContentSession::openMessage(const QString &text) const
 
 QImage WebContentSession::grabScreen(const QString &name) const
 {
-    for (int frame = 0; frame < 2; ++frame) {
-        QSignalSpy swapped(m_window, &QQuickWindow::frameSwapped);
-        m_window->update();
-        swapped.wait(5000);
-    }
+    // The screen as it stands if the frames do not come: the grab shows why.
+    waitForDrawnFrames(m_window, 2, 5000);
     return grabScreenTo(m_artifacts, name);
 }
 

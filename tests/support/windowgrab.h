@@ -15,15 +15,24 @@ inline bool saveWindowGrab(QQuickWindow *window, const QString &folder, const QS
            && image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-// The same once the window has drawn two more frames: a check mark drawn on a
+// Until the window has drawn that many more frames, each asked for in turn and waited
+// for up to frameTimeoutMs. A spy takes the render thread's announcement directly: a
+// queued call into a short-lived receiver could reach it while it goes. False when a
+// frame did not come.
+inline bool waitForDrawnFrames(QQuickWindow *window, int frames, int frameTimeoutMs)
+{
+    for (int frame = 0; frame < frames; ++frame) {
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        window->update();
+        if (!swapped.wait(frameTimeoutMs))
+            return false;
+    }
+    return true;
+}
+
+// Its grab once the window has drawn two more frames: a check mark drawn on a
 // canvas shows a frame after its box. False when a frame did not come.
 inline bool saveDrawnWindowGrab(QQuickWindow *window, const QString &folder, const QString &name)
 {
-    for (int frame = 0; frame < 2; ++frame) {
-        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-        window->update();
-        if (!swapped.wait(2000))
-            return false;
-    }
-    return saveWindowGrab(window, folder, name);
+    return waitForDrawnFrames(window, 2, 2000) && saveWindowGrab(window, folder, name);
 }

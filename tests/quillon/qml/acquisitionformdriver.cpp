@@ -200,6 +200,16 @@ void AcquisitionFormDriver::type(const QString &text) const
         QTest::keyClick(m_window, character.toLatin1());
 }
 
+bool AcquisitionFormDriver::fill(QQuickItem *field, const QString &text) const
+{
+    if (!click(field) || !field->hasActiveFocus())
+        return false;
+    QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(m_window, Qt::Key_Delete);
+    type(text);
+    return field->property("text").toString() == text;
+}
+
 QList<QQuickItem *> AcquisitionFormDriver::listRows() const
 {
     return listRows(QStringLiteral("formListOption"));

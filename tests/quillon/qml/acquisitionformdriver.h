@@ -51,6 +51,9 @@ public:
     bool reveal(QQuickItem *target) const;
     // Keys for each character of the text, to the item holding the focus.
     void type(const QString &text) const;
+    // Clicks the text field, selects all it holds and types the text over it; false when it
+    // took no focus or does not then hold exactly the text.
+    bool fill(QQuickItem *field, const QString &text) const;
     // The rows of the combo box's open list, in order: those named
     // "formListOption", or whose names begin with the prefix given.
     QList<QQuickItem *> listRows() const;

@@ -2,8 +2,6 @@
 
 namespace {
 
-const QByteArray HtmlType = QByteArrayLiteral("text/html; charset=utf-8");
-
 // Every input and change that reaches a field, in order, as "id:type:inputType:data".
 const QByteArray EventLog = QByteArrayLiteral(
     "<script>window.events = [];"
@@ -20,7 +18,7 @@ ExpanderSite::ExpanderSite(QObject *parent)
 {
     m_listening = m_server.listen();
     // Fixed boxes at known places, so that cases can point at each one.
-    addPage("/elements", "elements",
+    m_server.setPage("/elements", "elements",
             "<div id=\"first\" class=\"more\" style=\"position:absolute;left:10px;top:10px;"
             "width:200px;height:40px\"><b>Show</b> More</div>"
             "<p id=\"second\" style=\"position:absolute;left:10px;top:80px;width:200px;"
@@ -28,7 +26,7 @@ ExpanderSite::ExpanderSite(QObject *parent)
             "<p id=\"plain\" style=\"position:absolute;left:10px;top:150px;width:200px;"
             "height:40px\">Plain text</p>"
             "<div style=\"height:3000px\"></div>");
-    addPage("/fields", "fields",
+    m_server.setPage("/fields", "fields",
             EventLog
                 + "<input id=\"field\" value=\"abcdef\" style=\"position:absolute;left:10px;"
                   "top:10px;width:200px;height:30px\">"
@@ -37,7 +35,7 @@ ExpanderSite::ExpanderSite(QObject *parent)
                   "<div id=\"editable\" contenteditable=\"true\" style=\"position:absolute;"
                   "left:10px;top:140px;width:200px;height:40px\"><span id=\"inner\">"
                   "text</span></div>");
-    addPage("/second", "second", "<p>second page</p>");
+    m_server.setPage("/second", "second", "<p>second page</p>");
     m_server.setResponse("/tracker.png", 404, "", {});
     LocalHttpServer::Response never;
     never.delayMs = -1;
@@ -57,12 +55,3 @@ int ExpanderSite::requestsFor(const QString &path) const
     return count;
 }
 
-void ExpanderSite::addPage(const QByteArray &path, const QByteArray &title,
-                           const QByteArray &body)
-{
-    m_server.setResponse(path, 200,
-                         "<!doctype html><html><head><title>" + title
-                             + "</title></head><body style=\"margin:0;background:#ffffff\">"
-                             + body + "</body></html>",
-                         {{"Content-Type", HtmlType}});
-}

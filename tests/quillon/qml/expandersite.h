@@ -22,8 +22,6 @@ public:
     Q_INVOKABLE int requestsFor(const QString &path) const;
 
 private:
-    void addPage(const QByteArray &path, const QByteArray &title, const QByteArray &body);
-
     LocalHttpServer m_server;
     bool m_listening = false;
 };

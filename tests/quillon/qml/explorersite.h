@@ -26,8 +26,6 @@ signals:
     void requestCountChanged();
 
 private:
-    void addPage(const QByteArray &path, const QByteArray &title, const QByteArray &body);
-
     LocalHttpServer m_server;
     bool m_listening = false;
 };

@@ -3,9 +3,9 @@
 #include "casemanagerharness.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
+#include "proxyroutes.h"
 #include "quickitemsearch.h"
 #include "sqlite3program.h"
-#include "testproxy.h"
 #include "xvfbtestmain.h"
 
 #include "controller/quilloncontroller.h"
@@ -13,7 +13,6 @@
 #include "foundation/filesystemutil.h"
 #include "foundation/password.h"
 #include "foundation/proxy.h"
-#include "foundation/systemvars.h"
 
 #include <QApplication>
 #include <QColor>
@@ -28,14 +27,6 @@
 #include <memory>
 
 namespace {
-
-// A host that only the test's proxies resolve: Qt sends loopback hosts
-// directly, so an answer proves the route.
-const QString LookupHost = QStringLiteral("lookup.test");
-const QString ProxyUser = QStringLiteral("investigator");
-const QString ProxySecret = QStringLiteral("Pr0xy-S3cret-Word");
-const QByteArray FirstExit = R"({"ip":"198.51.100.7","ciso2":"NL"})";
-const QByteArray SecondExit = R"({"ip":"203.0.113.9","ciso2":"SE"})";
 
 QString databasePath()
 {
@@ -107,7 +98,10 @@ private:
     void removeAllSaved();
     bool openEditor(int row = -1);
     bool editorOpen() const;
-    bool fill(const QString &field, const QString &text);
+    bool fill(const QString &field, const QString &text) const
+    {
+        return m_driver->fill(item(field), text);
+    }
     bool pickType(int index);
     void routeTo(TestProxy &proxy);
     bool grab(const QString &name) const { return m_driver->grab(name); }
@@ -115,19 +109,12 @@ private:
     std::unique_ptr<CaseManagerHarness> m_harness;
     std::unique_ptr<AcquisitionFormDriver> m_driver;
     QPointer<QQuickItem> m_host;
-    LocalHttpServer m_lookup;
-    TestProxy m_http{TestProxy::Kind::Http};
-    TestProxy m_socks{TestProxy::Kind::Socks5};
+    ProxyRoutes m_routes;
 };
 
 void TestProxyManager::initTestCase()
 {
-    QVERIFY(m_lookup.listen());
-    for (TestProxy *proxy : {&m_http, &m_socks}) {
-        QVERIFY(proxy->listen());
-        proxy->setDestination(m_lookup.port());
-        proxy->requireCredentials(ProxyUser, ProxySecret);
-    }
+    QVERIFY(m_routes.start());
     m_harness = std::make_unique<CaseManagerHarness>();
     QVERIFY(m_harness->prepare());
     QVERIFY(m_harness->start());
@@ -150,9 +137,7 @@ void TestProxyManager::initTestCase()
 
 void TestProxyManager::init()
 {
-    SystemVars::GetInstance()->ipServices = {"http://" + LookupHost + ":"
-                                             + QString::number(m_lookup.port()) + "/ip"};
-    m_lookup.setResponse("/ip", 200, FirstExit);
+    m_routes.useLookup();
 }
 
 void TestProxyManager::cleanup()
@@ -211,17 +196,6 @@ bool TestProxyManager::openEditor(int row)
 }
 
 // Clicks into the field, selects what it holds and types over it.
-bool TestProxyManager::fill(const QString &field, const QString &value)
-{
-    QQuickItem *input = item(field);
-    if (!m_driver->click(input) || !input->hasActiveFocus())
-        return false;
-    QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(window(), Qt::Key_Delete);
-    m_driver->type(value);
-    return input->property("text").toString() == value;
-}
-
 bool TestProxyManager::pickType(int index)
 {
     if (!m_driver->click(item("editProxyType")))
@@ -251,9 +225,9 @@ void TestProxyManager::routeTo(TestProxy &proxy)
 {
     QVERIFY(fill("editProxyIp", "127.0.0.1"));
     QVERIFY(fill("editProxyPort", QString::number(proxy.port())));
-    QVERIFY(fill("editProxyUserName", ProxyUser));
-    QVERIFY(fill("editProxyPassword", ProxySecret));
-    QVERIFY(pickType(&proxy == &m_socks ? 1 : 0));
+    QVERIFY(fill("editProxyUserName", ProxyRoutes::User));
+    QVERIFY(fill("editProxyPassword", ProxyRoutes::Secret));
+    QVERIFY(pickType(&proxy == &m_routes.socks ? 1 : 0));
 }
 
 // The header and the empty frame: no placeholder, no bar.
@@ -484,7 +458,7 @@ void TestProxyManager::savedOnlyAfterAPassedOk_data()
 void TestProxyManager::savedOnlyAfterAPassedOk()
 {
     QFETCH(bool, socks);
-    TestProxy &proxy = socks ? m_socks : m_http;
+    TestProxy &proxy = socks ? m_routes.socks : m_routes.http;
     LogCapture log;
     QVERIFY(openEditor());
     QVERIFY(fill("editProxyName", "Exit route"));
@@ -500,28 +474,28 @@ void TestProxyManager::savedOnlyAfterAPassedOk()
     QCOMPARE(text("editProxyPublicIp"), QString("198.51.100.7"));
     QCOMPARE(text("editProxyCountry"), QString("NL"));
     QCOMPARE(proxy.routed().mid(routed),
-             QList<QByteArray>{(LookupHost + ":" + QString::number(m_lookup.port())).toUtf8()});
+             QList<QByteArray>{(ProxyRoutes::LookupHost + ":" + QString::number(m_routes.lookup.port())).toUtf8()});
     QVERIFY(grab(QString("proxy-editor-passed-") + QTest::currentDataTag()));
     QVERIFY(editorOpen());
     QCOMPARE(controller()->proxies().size(), 0);
     QCOMPARE(savedRows(), QStringList());
 
-    m_lookup.setResponse("/ip", 200, SecondExit);
+    m_routes.lookup.setResponse("/ip", 200, ProxyRoutes::SecondExit);
     QSignalSpy changed(controller(), &QuillonController::proxiesChanged);
     QVERIFY(m_driver->click(item("editProxyOk")));
     QTRY_VERIFY(!editorOpen());
     QCOMPARE(proxy.routed().size(), routed + 2);
     const QString type = socks ? "SOCKS" : "HTTP";
     QCOMPARE(savedRows(), QStringList{"Exit route|127.0.0.1|" + QString::number(proxy.port()) + "|"
-                                      + ProxyUser + "|" + type + "|203.0.113.9|SE"});
+                                      + ProxyRoutes::User + "|" + type + "|203.0.113.9|SE"});
     const QString stored = storedPassword("Exit route");
-    QVERIFY(!stored.contains(ProxySecret));
-    QCOMPARE(Password(stored).plainPassword(), ProxySecret);
+    QVERIFY(!stored.contains(ProxyRoutes::Secret));
+    QCOMPARE(Password(stored).plainPassword(), ProxyRoutes::Secret);
     QVERIFY(changed.wait());
     QTRY_COMPARE(rows().size(), 1);
     QCOMPARE(text("proxyManagerName"), QString("Exit route"));
     QVERIFY(grab(QString("proxy-list-saved-") + QTest::currentDataTag()));
-    QCOMPARE(log.messagesContaining(ProxySecret), QStringList());
+    QCOMPARE(log.messagesContaining(ProxyRoutes::Secret), QStringList());
     QVERIFY(!log.messagesContaining("checkConnection").isEmpty());
 }
 
@@ -530,7 +504,7 @@ void TestProxyManager::failedTestSavesNothing_data()
     QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("dead port") << "dead" << ProxySecret << false;
+    QTest::newRow("dead port") << "dead" << ProxyRoutes::Secret << false;
     QTest::newRow("HTTP, wrong password") << "http"
                                           << "wrong-word" << true;
     QTest::newRow("SOCKS, wrong password") << "socks"
@@ -544,7 +518,7 @@ void TestProxyManager::failedTestSavesNothing()
     QFETCH(QString, route);
     QFETCH(QString, password);
     QFETCH(bool, refused);
-    TestProxy &proxy = route == "socks" ? m_socks : m_http;
+    TestProxy &proxy = route == "socks" ? m_routes.socks : m_routes.http;
     LogCapture log;
     QVERIFY(openEditor());
     QVERIFY(fill("editProxyName", "Failing route"));
@@ -567,11 +541,11 @@ void TestProxyManager::failedTestSavesNothing()
     QCOMPARE(savedRows(), QStringList());
 
     QVERIFY(fill("editProxyPort", QString::number(proxy.port())));
-    QVERIFY(fill("editProxyPassword", ProxySecret));
+    QVERIFY(fill("editProxyPassword", ProxyRoutes::Secret));
     QVERIFY(m_driver->click(item("editProxyOk")));
     QTRY_VERIFY(!editorOpen());
     QCOMPARE(savedRows().size(), 1);
-    QCOMPARE(log.messagesContaining(ProxySecret), QStringList());
+    QCOMPARE(log.messagesContaining(ProxyRoutes::Secret), QStringList());
     QCOMPARE(log.messagesContaining(password), QStringList());
 }
 
@@ -590,7 +564,7 @@ void TestProxyManager::cancelAfterAPassedTest()
     Proxy *saved = controller()->proxies().constFirst().value<Proxy *>();
     QVERIFY(openEditor(0));
     QVERIFY(fill("editProxyName", "Changed"));
-    routeTo(m_http);
+    routeTo(m_routes.http);
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(m_driver->click(item("editProxyTest")));
     QTRY_COMPARE(controller()->connectionStatus(), 1);
@@ -615,7 +589,7 @@ void TestProxyManager::renameByLetterCaseIsTested()
     Proxy *saved = controller()->proxies().constFirst().value<Proxy *>();
     QVERIFY(openEditor(0));
     QVERIFY(fill("editProxyName", "OFFICE"));
-    routeTo(m_socks);
+    routeTo(m_routes.socks);
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(m_driver->click(item("editProxyOk")));
     QCOMPARE(controller()->connectionStatus(), -2);
@@ -623,9 +597,9 @@ void TestProxyManager::renameByLetterCaseIsTested()
     QVERIFY(!item("confirmationOk"));
     QCOMPARE(text("proxyManagerName"), QString("OFFICE"));
     QCOMPARE(saved->name(), QString("OFFICE"));
-    QCOMPARE(saved->password()->plainPassword(), ProxySecret);
-    QCOMPARE(savedRows(), QStringList{"OFFICE|127.0.0.1|" + QString::number(m_socks.port()) + "|"
-                                      + ProxyUser + "|SOCKS|198.51.100.7|NL"});
+    QCOMPARE(saved->password()->plainPassword(), ProxyRoutes::Secret);
+    QCOMPARE(savedRows(), QStringList{"OFFICE|127.0.0.1|" + QString::number(m_routes.socks.port()) + "|"
+                                      + ProxyRoutes::User + "|SOCKS|198.51.100.7|NL"});
 }
 
 void TestProxyManager::storedTypePreselected_data()
@@ -672,21 +646,21 @@ void TestProxyManager::pressDuringARunningTest()
     QFETCH(QString, second);
     QFETCH(bool, saved);
     LocalHttpServer::Response held;
-    held.body = FirstExit;
+    held.body = ProxyRoutes::FirstExit;
     held.held = true;
-    m_lookup.setResponses("/ip", {held, LocalHttpServer::Response{200, {}, SecondExit}});
-    m_lookup.clearSentResponses();
+    m_routes.lookup.setResponses("/ip", {held, LocalHttpServer::Response{200, {}, ProxyRoutes::SecondExit}});
+    m_routes.lookup.clearSentResponses();
     QVERIFY(openEditor());
     QVERIFY(fill("editProxyName", "Armed"));
-    routeTo(m_http);
+    routeTo(m_routes.http);
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(m_driver->click(item(first)));
     QCOMPARE(controller()->connectionStatus(), -2);
     QVERIFY(m_driver->click(item(second)));
     QCOMPARE(controller()->connectionStatus(), -2);
-    QTRY_COMPARE(m_lookup.heldCount(), 1);
-    m_lookup.releaseHeld();
-    QTRY_COMPARE_WITH_TIMEOUT(m_lookup.sentResponses().size(), 2, 10000);
+    QTRY_COMPARE(m_routes.lookup.heldCount(), 1);
+    m_routes.lookup.releaseHeld();
+    QTRY_COMPARE_WITH_TIMEOUT(m_routes.lookup.sentResponses().size(), 2, 10000);
     QTRY_COMPARE(controller()->connectionStatus(), 1);
     QTRY_COMPARE(savedRows().size(), saved ? 1 : 0);
     QCOMPARE(editorOpen(), !saved);

@@ -3,7 +3,7 @@
 #include "casemanagerharness.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
-#include "testproxy.h"
+#include "proxyroutes.h"
 #include "xvfbtestmain.h"
 
 #include "controller/quilloncontroller.h"
@@ -11,7 +11,6 @@
 
 #include "foundation/password.h"
 #include "foundation/proxy.h"
-#include "foundation/systemvars.h"
 
 #include <QApplication>
 #include <QColor>
@@ -25,14 +24,6 @@
 #include <memory>
 
 namespace {
-
-// A host that only the test's proxies resolve: Qt sends loopback hosts
-// directly, so an answer proves the route.
-const QString LookupHost = QStringLiteral("lookup.test");
-const QString ProxyUser = QStringLiteral("investigator");
-const QString ProxySecret = QStringLiteral("Pan3l-S3cret-Word");
-const QByteArray FirstExit = R"({"ip":"198.51.100.7","ciso2":"NL"})";
-const QByteArray SecondExit = R"({"ip":"203.0.113.9","ciso2":"SE"})";
 
 QJsonObject savedProxyRecord()
 {
@@ -80,7 +71,10 @@ private:
     QQuickItem *item(const QString &name) const { return m_driver->item(name); }
     bool openPanel();
     bool panelOpen() const;
-    bool fill(const QString &field, const QString &text);
+    bool fill(const QString &field, const QString &text) const
+    {
+        return m_driver->fill(item(field), text);
+    }
     bool pickType(int index);
     bool setEnabled(bool enabled);
     // The fields set to that route, Enabled ticked; callers check
@@ -93,21 +87,14 @@ private:
     std::unique_ptr<AcquisitionFormDriver> m_driver;
     QPointer<QQuickItem> m_host;
     QPointer<QObject> m_panel;
-    LocalHttpServer m_lookup;
-    TestProxy m_http{TestProxy::Kind::Http};
-    TestProxy m_socks{TestProxy::Kind::Socks5};
+    ProxyRoutes m_routes;
     // The statuses the controller went through since last cleared.
     QList<int> m_statuses;
 };
 
 void TestProxyPanel::initTestCase()
 {
-    QVERIFY(m_lookup.listen());
-    for (TestProxy *proxy : {&m_http, &m_socks}) {
-        QVERIFY(proxy->listen());
-        proxy->setDestination(m_lookup.port());
-        proxy->requireCredentials(ProxyUser, ProxySecret);
-    }
+    QVERIFY(m_routes.start());
     m_harness = std::make_unique<CaseManagerHarness>();
     QVERIFY(m_harness->prepare());
     QVERIFY(m_harness->start());
@@ -127,15 +114,13 @@ void TestProxyPanel::initTestCase()
 
 void TestProxyPanel::init()
 {
-    SystemVars::GetInstance()->ipServices = {"http://" + LookupHost + ":"
-                                             + QString::number(m_lookup.port()) + "/ip"};
-    m_lookup.setResponse("/ip", 200, FirstExit);
-    m_lookup.clearSentResponses();
+    m_routes.useLookup();
+    m_routes.lookup.clearSentResponses();
 }
 
 void TestProxyPanel::cleanup()
 {
-    m_lookup.releaseHeld();
+    m_routes.lookup.releaseHeld();
     QTRY_COMPARE(controller()->connectionStatus() == -2, false);
     if (panelOpen())
         QVERIFY(m_driver->click(item("proxyCancel")));
@@ -172,17 +157,6 @@ bool TestProxyPanel::panelOpen() const
 }
 
 // Clicks into the field, selects what it holds and types over it.
-bool TestProxyPanel::fill(const QString &field, const QString &value)
-{
-    QQuickItem *input = item(field);
-    if (!m_driver->click(input) || !input->hasActiveFocus())
-        return false;
-    QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(window(), Qt::Key_Delete);
-    m_driver->type(value);
-    return input->property("text").toString() == value;
-}
-
 // Through the open list, by arrow keys and Return.
 bool TestProxyPanel::pickType(int index)
 {
@@ -223,9 +197,9 @@ void TestProxyPanel::routeTo(TestProxy &proxy, quint16 port)
 {
     QVERIFY(fill("proxyIp", "127.0.0.1"));
     QVERIFY(fill("proxyPort", QString::number(port ? port : proxy.port())));
-    QVERIFY(fill("proxyUserName", ProxyUser));
-    QVERIFY(fill("proxyPassword", ProxySecret));
-    QVERIFY(pickType(&proxy == &m_socks ? 1 : 0));
+    QVERIFY(fill("proxyUserName", ProxyRoutes::User));
+    QVERIFY(fill("proxyPassword", ProxyRoutes::Secret));
+    QVERIFY(pickType(&proxy == &m_routes.socks ? 1 : 0));
     QVERIFY(setEnabled(true));
 }
 
@@ -309,24 +283,24 @@ void TestProxyPanel::disabledSavesAtOnce()
     QFETCH(int, last);
     LogCapture log;
     QVERIFY(openPanel());
-    routeTo(m_http);
+    routeTo(m_routes.http);
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(setEnabled(false));
     controller()->setConnectionStatus(last);
-    const int routed = m_http.routed().size();
+    const int routed = m_routes.http.routed().size();
     m_statuses.clear();
     QVERIFY(m_driver->click(item("proxyUse")));
     QVERIFY(!panelOpen());
     QVERIFY(!m_statuses.contains(-2));
-    QCOMPARE(m_http.routed().size(), routed);
+    QCOMPARE(m_routes.http.routed().size(), routed);
     const QJsonObject record = savedProxyRecord();
     QCOMPARE(record.value("enabled").toBool(true), false);
     QCOMPARE(record.value("ip").toString(), QString("127.0.0.1"));
-    QCOMPARE(record.value("port").toString(), QString::number(m_http.port()));
-    QCOMPARE(record.value("username").toString(), ProxyUser);
-    QVERIFY(!AcquisitionFormDriver::savedConfigurationText().contains(ProxySecret.toUtf8()));
-    QCOMPARE(Password(record.value("password").toString()).plainPassword(), ProxySecret);
-    QCOMPARE(log.messagesContaining(ProxySecret), QStringList());
+    QCOMPARE(record.value("port").toString(), QString::number(m_routes.http.port()));
+    QCOMPARE(record.value("username").toString(), ProxyRoutes::User);
+    QVERIFY(!AcquisitionFormDriver::savedConfigurationText().contains(ProxyRoutes::Secret.toUtf8()));
+    QCOMPARE(Password(record.value("password").toString()).plainPassword(), ProxyRoutes::Secret);
+    QCOMPARE(log.messagesContaining(ProxyRoutes::Secret), QStringList());
 }
 
 void TestProxyPanel::passedTestSavesWithoutAnother_data()
@@ -339,7 +313,7 @@ void TestProxyPanel::passedTestSavesWithoutAnother_data()
 void TestProxyPanel::passedTestSavesWithoutAnother()
 {
     QFETCH(bool, socks);
-    TestProxy &proxy = socks ? m_socks : m_http;
+    TestProxy &proxy = socks ? m_routes.socks : m_routes.http;
     LogCapture log;
     QVERIFY(openPanel());
     routeTo(proxy);
@@ -354,7 +328,7 @@ void TestProxyPanel::passedTestSavesWithoutAnother()
     QVERIFY(panelOpen());
     QCOMPARE(AcquisitionFormDriver::savedConfigurationText(), before);
 
-    m_lookup.setResponse("/ip", 200, SecondExit);
+    m_routes.lookup.setResponse("/ip", 200, ProxyRoutes::SecondExit);
     m_statuses.clear();
     QVERIFY(m_driver->click(item("proxyUse")));
     QVERIFY(!panelOpen());
@@ -363,13 +337,13 @@ void TestProxyPanel::passedTestSavesWithoutAnother()
     QCOMPARE(record.value("enabled").toBool(), true);
     QCOMPARE(record.value("type").toString(), QString(socks ? "SOCKS" : "HTTP"));
     QCOMPARE(record.value("port").toString(), QString::number(proxy.port()));
-    QCOMPARE(Password(record.value("password").toString()).plainPassword(), ProxySecret);
-    QVERIFY(!AcquisitionFormDriver::savedConfigurationText().contains(ProxySecret.toUtf8()));
+    QCOMPARE(Password(record.value("password").toString()).plainPassword(), ProxyRoutes::Secret);
+    QVERIFY(!AcquisitionFormDriver::savedConfigurationText().contains(ProxyRoutes::Secret.toUtf8()));
     // The public IP that getIP found through the saved route.
     QTRY_COMPARE(configured()->publicIP(), QString("203.0.113.9"));
     QCOMPARE(configured()->country(), QString("SE"));
     QCOMPARE(proxy.routed().size(), routed + 2);
-    QCOMPARE(log.messagesContaining(ProxySecret), QStringList());
+    QCOMPARE(log.messagesContaining(ProxyRoutes::Secret), QStringList());
 }
 
 void TestProxyPanel::enabledTestsFirst_data()
@@ -386,7 +360,7 @@ void TestProxyPanel::enabledTestsFirst()
 {
     QFETCH(bool, socks);
     QFETCH(bool, failFirst);
-    TestProxy &proxy = socks ? m_socks : m_http;
+    TestProxy &proxy = socks ? m_routes.socks : m_routes.http;
     LogCapture log;
     QVERIFY(openPanel());
     routeTo(proxy, failFirst ? LocalHttpServer::unusedPort() : 0);
@@ -400,26 +374,26 @@ void TestProxyPanel::enabledTestsFirst()
     }
     const QByteArray before = AcquisitionFormDriver::savedConfigurationText();
     LocalHttpServer::Response held;
-    held.body = FirstExit;
+    held.body = ProxyRoutes::FirstExit;
     held.held = true;
-    m_lookup.setResponses("/ip", {held, LocalHttpServer::Response{200, {}, SecondExit}});
+    m_routes.lookup.setResponses("/ip", {held, LocalHttpServer::Response{200, {}, ProxyRoutes::SecondExit}});
     QVERIFY(m_driver->click(item("proxyUse")));
     QCOMPARE(controller()->connectionStatus(), -2);
-    QTRY_COMPARE(m_lookup.heldCount(), 1);
+    QTRY_COMPARE(m_routes.lookup.heldCount(), 1);
     QVERIFY(!buttonsEnabled());
     QCOMPARE(item("proxyStatus")->property("text").toString(), QString("Checking..."));
     QVERIFY(grab("proxy-panel-testing-" + tag()));
     QVERIFY(panelOpen());
     QCOMPARE(AcquisitionFormDriver::savedConfigurationText(), before);
 
-    m_lookup.releaseHeld();
+    m_routes.lookup.releaseHeld();
     QTRY_VERIFY(!panelOpen());
     const QJsonObject record = savedProxyRecord();
     QCOMPARE(record.value("enabled").toBool(), true);
     QCOMPARE(record.value("port").toString(), QString::number(proxy.port()));
-    QCOMPARE(Password(record.value("password").toString()).plainPassword(), ProxySecret);
+    QCOMPARE(Password(record.value("password").toString()).plainPassword(), ProxyRoutes::Secret);
     QTRY_COMPARE(configured()->publicIP(), QString("203.0.113.9"));
-    QCOMPARE(log.messagesContaining(ProxySecret), QStringList());
+    QCOMPARE(log.messagesContaining(ProxyRoutes::Secret), QStringList());
 }
 
 // "Connection Failed", nothing saved, the panel stays; unticked, the
@@ -428,16 +402,16 @@ void TestProxyPanel::failedTestSavesNothing()
 {
     LogCapture log;
     QVERIFY(openPanel());
-    routeTo(m_http);
+    routeTo(m_routes.http);
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(fill("proxyPassword", "wrong-word"));
     controller()->setConnectionStatus(-1);
     const QByteArray before = AcquisitionFormDriver::savedConfigurationText();
-    const int refused = m_http.refused();
+    const int refused = m_routes.http.refused();
     QVERIFY(m_driver->click(item("proxyUse")));
     QTRY_COMPARE(controller()->connectionStatus(), 0);
     // The proxy saw the password typed, and refused it.
-    QVERIFY(m_http.refused() > refused);
+    QVERIFY(m_routes.http.refused() > refused);
     QVERIFY(panelOpen());
     QCOMPARE(item("proxyStatus")->property("text").toString(), QString("Connection Failed"));
     QCOMPARE(item("proxyStatus")->property("color").value<QColor>(), QColor("red"));
