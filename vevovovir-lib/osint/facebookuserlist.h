@@ -7,8 +7,11 @@
 #include <QStringView>
 
 // The people of a Facebook user list (friends, likes): every occurrence of the
-// list's closing marker ends one person's link and name. Long lists are parsed
-// on a private pool of a few threads, in page order all the same.
+// list's closing marker ends one person's link and name. Long pages are
+// searched and long lists parsed on the calling thread and a few threads of a
+// private pool kept between calls, in page order all the same. Any thread may
+// call it, several at once; the pool threads only read the page and write
+// rows that the call hands back once they are all done.
 class VEVOVOVIRLIB_EXPORT FacebookUserList
 {
 public:
@@ -34,8 +37,9 @@ public:
     FacebookUserList() = delete;
 
     // The items of html; each view begins just after the previous marker's first
-    // character, so the first one is the whole page.
-    static QList<Slice> slices(QStringView html, const QString &closingMarker);
+    // character, so the first one is the whole page. Long pages are searched on
+    // threads threads when it is above 1.
+    static QList<Slice> slices(QStringView html, const QString &closingMarker, int threads);
     // The ideal thread count, within 1 and MaxThreads.
     static int threadCount();
     // The rows of slices in their order, on a pool of threads when there are
@@ -43,4 +47,6 @@ public:
     // valid and unchanged until it returns.
     static QList<Row> parse(const QList<Slice> &slices, int threads);
     static Row parse(const Slice &slice);
+    // The rows of the items of html, found and parsed on threads threads.
+    static QList<Row> rows(QStringView html, const QString &closingMarker, int threads);
 };
