@@ -119,7 +119,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < Items; ++i)
         html += item(i);
     html += QStringLiteral("</div></body></html>");
-    const QList<FacebookUserList::Slice> slices = FacebookUserList::slices(html, ClosingMarker, 1);
+    const QList<FacebookUserList::Slice> slices = FacebookUserList::slices(html, ClosingMarker);
     const int threads = FacebookUserList::threadCount();
 
     QList<FacebookUserList::Row> pooled;

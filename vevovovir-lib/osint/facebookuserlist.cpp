@@ -66,35 +66,38 @@ QList<qsizetype> markerPositions(QStringView html, QStringView marker, qsizetype
     return positions;
 }
 
-QList<qsizetype> markerPositions(QStringView html, QStringView marker, int threads)
+// The items whose closing markers begin in one run of the page, and the rows of
+// all but the first: where that one begins is known only once the run before
+// it is done.
+struct PageRun
 {
-    if (html.size() < ParallelSearchFrom || threads <= 1)
-        return markerPositions(html, marker, 0, html.size());
-    const int runs = std::min(threads, FacebookUserList::MaxThreads) * RunsPerThread;
-    const qsizetype runLength = (html.size() + runs - 1) / runs;
-    QList<QList<qsizetype>> found(runs);
-    spread(runs, threads, [&](int run) {
-        const qsizetype from = std::min(run * runLength, html.size());
-        found[run] = markerPositions(html, marker, from, std::min(from + runLength, html.size()));
-    });
     QList<qsizetype> positions;
-    for (const QList<qsizetype> &runPositions : std::as_const(found))
-        positions.append(runPositions);
-    return positions;
+    QList<FacebookUserList::Row> rows;
+};
+
+PageRun parsePageRun(QStringView html, QStringView marker, qsizetype from, qsizetype to)
+{
+    PageRun run;
+    run.positions = markerPositions(html, marker, from, to);
+    run.rows.resize(run.positions.size());
+    for (qsizetype i = 1; i < run.positions.size(); ++i) {
+        const qsizetype itemStart = run.positions.at(i - 1) + 1;
+        run.rows[i] = FacebookUserList::parse(
+            {html.sliced(itemStart), run.positions.at(i) - itemStart});
+    }
+    return run;
 }
 
 } // namespace
 
 QList<FacebookUserList::Slice> FacebookUserList::slices(QStringView html,
-                                                        const QString &closingMarker, int threads)
+                                                        const QString &closingMarker)
 {
     QList<Slice> result;
     if (closingMarker.isEmpty())
         return result;
-    const QList<qsizetype> positions = markerPositions(html, closingMarker, threads);
-    result.reserve(positions.size());
     qsizetype itemStart = 0;
-    for (const qsizetype position : positions) {
+    for (const qsizetype position : markerPositions(html, closingMarker, 0, html.size())) {
         result.append({html.sliced(itemStart), position - itemStart});
         itemStart = position + 1;
     }
@@ -104,7 +107,29 @@ QList<FacebookUserList::Slice> FacebookUserList::slices(QStringView html,
 QList<FacebookUserList::Row> FacebookUserList::rows(QStringView html,
                                                     const QString &closingMarker, int threads)
 {
-    return parse(slices(html, closingMarker, threads), threads);
+    if (html.size() < ParallelSearchFrom || threads <= 1 || closingMarker.isEmpty())
+        return parse(slices(html, closingMarker), threads);
+    // One pass over the pool both finds and parses: a second one would wait
+    // again for the helpers to wake and for the slowest run.
+    const int runs = std::min(threads, MaxThreads) * RunsPerThread;
+    const qsizetype runLength = (html.size() + runs - 1) / runs;
+    QList<PageRun> pageRuns(runs);
+    // Each run writes only its own element.
+    PageRun *const out = pageRuns.data();
+    spread(runs, threads, [html, &closingMarker, out, runLength](int run) {
+        const qsizetype from = std::min(run * runLength, html.size());
+        out[run] = parsePageRun(html, closingMarker, from, std::min(from + runLength, html.size()));
+    });
+    QList<Row> result;
+    qsizetype itemStart = 0;
+    for (PageRun &run : pageRuns) {
+        if (run.positions.isEmpty())
+            continue;
+        run.rows.first() = parse({html.sliced(itemStart), run.positions.first() - itemStart});
+        itemStart = run.positions.last() + 1;
+        result.append(std::move(run.rows));
+    }
+    return result;
 }
 
 int FacebookUserList::threadCount()

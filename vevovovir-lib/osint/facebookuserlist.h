@@ -37,9 +37,8 @@ public:
     FacebookUserList() = delete;
 
     // The items of html; each view begins just after the previous marker's first
-    // character, so the first one is the whole page. Long pages are searched on
-    // threads threads when it is above 1.
-    static QList<Slice> slices(QStringView html, const QString &closingMarker, int threads);
+    // character, so the first one is the whole page.
+    static QList<Slice> slices(QStringView html, const QString &closingMarker);
     // The ideal thread count, within 1 and MaxThreads.
     static int threadCount();
     // The rows of slices in their order, on a pool of threads when there are
@@ -47,6 +46,7 @@ public:
     // valid and unchanged until it returns.
     static QList<Row> parse(const QList<Slice> &slices, int threads);
     static Row parse(const Slice &slice);
-    // The rows of the items of html, found and parsed on threads threads.
+    // The rows of the items of html, as parse(slices(html, closingMarker),
+    // threads) gives them; a long page is searched on the threads as well.
     static QList<Row> rows(QStringView html, const QString &closingMarker, int threads);
 };

@@ -205,7 +205,7 @@ void tst_ScrapperFacebookLists::poolKeepsOrder()
     QFETCH(int, count);
 
     const QString html = friendsPage(count);
-    const QList<FacebookUserList::Slice> slices = FacebookUserList::slices(html, FriendsMarker, 1);
+    const QList<FacebookUserList::Slice> slices = FacebookUserList::slices(html, FriendsMarker);
     QCOMPARE(slices.size(), count);
     const QList<FacebookUserList::Row> sequential = FacebookUserList::parse(slices, 1);
     // Found and parsed on the pool: the search is spread too from 5000 items on.
@@ -247,11 +247,6 @@ QString splitPage(const QString &markers, int offset)
     return html;
 }
 
-qsizetype pagePosition(const QString &html, const FacebookUserList::Slice &slice)
-{
-    return slice.view.data() - html.constData() + slice.position;
-}
-
 } // namespace
 
 void tst_ScrapperFacebookLists::itemsAtSearchSplits_data()
@@ -283,22 +278,21 @@ void tst_ScrapperFacebookLists::itemsAtSearchSplits()
     QFETCH(int, perSplit);
 
     const QString html = splitPage(markers, offset);
-    const QList<FacebookUserList::Slice> sequential = FacebookUserList::slices(html, marker, 1);
-    const QList<FacebookUserList::Slice> pooled =
-        FacebookUserList::slices(html, marker, FacebookUserList::MaxThreads);
-    QCOMPARE(pooled.size(), (Splits - 1) * perSplit);
-    QCOMPARE(sequential.size(), pooled.size());
-    for (qsizetype i = 0; i < pooled.size(); ++i) {
-        QCOMPARE(pagePosition(html, pooled.at(i)), pagePosition(html, sequential.at(i)));
-        QCOMPARE(pooled.at(i).view.data(), sequential.at(i).view.data());
-    }
-    QCOMPARE(pagePosition(html, pooled.first()), SplitLength - offset);
-
-    const QList<FacebookUserList::Row> rows =
+    const QList<FacebookUserList::Slice> slices = FacebookUserList::slices(html, marker);
+    QCOMPARE(slices.size(), (Splits - 1) * perSplit);
+    QCOMPARE(slices.first().view.data() - html.constData() + slices.first().position,
+             SplitLength - offset);
+    const QList<FacebookUserList::Row> sequential = FacebookUserList::parse(slices, 1);
+    const QList<FacebookUserList::Row> pooled =
         FacebookUserList::rows(html, marker, FacebookUserList::MaxThreads);
-    QCOMPARE(rows.size(), pooled.size());
+    QCOMPARE(pooled.size(), sequential.size());
+    for (qsizetype i = 0; i < pooled.size(); ++i) {
+        QCOMPARE(pooled.at(i).whole, sequential.at(i).whole);
+        QCOMPARE(pooled.at(i).link, sequential.at(i).link);
+        QCOMPARE(pooled.at(i).name, sequential.at(i).name);
+    }
     for (int split = 1; split < Splits; ++split) {
-        const FacebookUserList::Row &row = rows.at((split - 1) * perSplit);
+        const FacebookUserList::Row &row = pooled.at((split - 1) * perSplit);
         QVERIFY(row.whole);
         QCOMPARE(row.link, QStringLiteral("https://www.facebook.com/p.%1").arg(split));
         QCOMPARE(row.name, QStringLiteral("P %1").arg(split));
