@@ -124,18 +124,18 @@ int main(int argc, char *argv[])
 
     QList<FacebookUserList::Row> pooled;
     QList<FacebookUserList::Row> sequential;
-    const Pair whole = bestOf(
-        [&html](int count) { return FacebookUserList::rows(html, ClosingMarker, count); }, threads,
-        pooled, sequential);
+    const Pair whole =
+        bestOf([&html](int count) { return FacebookUserList::rows(html, ClosingMarker, count); },
+               threads, pooled, sequential);
     const bool wholeSame = complete(pooled) && sameRows(pooled, sequential);
-    const Pair parsed = bestOf(
-        [&slices](int count) { return FacebookUserList::parse(slices, count); }, threads, pooled,
-        sequential);
+    const Pair parsed =
+        bestOf([&slices](int count) { return FacebookUserList::parse(slices, count); }, threads,
+               pooled, sequential);
     const bool same = wholeSame && complete(pooled) && sameRows(pooled, sequential);
     const double target = TargetPerThread * threads;
 
-    out() << "items " << slices.size() << ", page " << html.size() / 1024 << " K characters, best of "
-          << Rounds << " rounds\n";
+    out() << "items " << slices.size() << ", page " << html.size() / 1024
+          << " K characters, best of " << Rounds << " rounds\n";
     report("finding and parsing", whole, threads);
     report("parsing found items", parsed, threads);
     out() << "target " << QString::number(target, 'f', 2) << " for finding and parsing\n"

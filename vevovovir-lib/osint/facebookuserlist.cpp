@@ -83,8 +83,8 @@ PageRun parsePageRun(QStringView html, QStringView marker, qsizetype from, qsize
     run.rows.resize(run.positions.size());
     for (qsizetype i = 1; i < run.positions.size(); ++i) {
         const qsizetype itemStart = run.positions.at(i - 1) + 1;
-        run.rows[i] = FacebookUserList::parse(
-            {html.sliced(itemStart), run.positions.at(i) - itemStart});
+        run.rows[i] =
+            FacebookUserList::parse({html.sliced(itemStart), run.positions.at(i) - itemStart});
     }
     return run;
 }
@@ -105,8 +105,8 @@ QList<FacebookUserList::Slice> FacebookUserList::slices(QStringView html,
     return result;
 }
 
-QList<FacebookUserList::Row> FacebookUserList::rows(QStringView html,
-                                                    const QString &closingMarker, int threads)
+QList<FacebookUserList::Row> FacebookUserList::rows(QStringView html, const QString &closingMarker,
+                                                    int threads)
 {
     if (html.size() < ParallelSearchFrom || threads <= 1 || closingMarker.isEmpty())
         return parse(slices(html, closingMarker), threads);
@@ -119,7 +119,8 @@ QList<FacebookUserList::Row> FacebookUserList::rows(QStringView html,
     PageRun *const out = pageRuns.data();
     spread(runs, threads, [html, &closingMarker, out, runLength](int run) {
         const qsizetype from = std::min(run * runLength, html.size());
-        out[run] = parsePageRun(html, closingMarker, from, std::min(from + runLength, html.size()));
+        out[run] =
+            parsePageRun(html, closingMarker, from, std::min(from + runLength, html.size()));
     });
     // Reserved at once: growing it run by run cost 1-3 ms here, more than a
     // fifth of the whole list's time on the pool.

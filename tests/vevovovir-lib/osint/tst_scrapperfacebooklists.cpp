@@ -240,7 +240,8 @@ QString splitPage(const QString &markers, int offset)
 {
     QString html(SplitLength * Splits, QLatin1Char('x'));
     for (int split = 1; split < Splits; ++split) {
-        const QString link = QStringLiteral("<a href=\"https://www.facebook.com/p.%1\">P %1").arg(split);
+        const QString link =
+            QStringLiteral("<a href=\"https://www.facebook.com/p.%1\">P %1").arg(split);
         html.replace(split * SplitLength - offset - link.size(), link.size() + markers.size(),
                      link + markers);
     }
@@ -264,10 +265,10 @@ void tst_ScrapperFacebookLists::itemsAtSearchSplits_data()
     QTest::newRow("ends at a split") << FriendsMarker << FriendsMarker << length << 1;
     // "<><><>" holds "<><>" twice, overlapping: once each side of the split
     // and both before it.
-    QTest::newRow("overlapping, one each side") << QStringLiteral("<><>") << QStringLiteral("<><><>")
-                                                << 2 << 2;
-    QTest::newRow("overlapping, both before") << QStringLiteral("<><>") << QStringLiteral("<><><>")
-                                              << 3 << 2;
+    QTest::newRow("overlapping, one each side")
+        << QStringLiteral("<><>") << QStringLiteral("<><><>") << 2 << 2;
+    QTest::newRow("overlapping, both before")
+        << QStringLiteral("<><>") << QStringLiteral("<><><>") << 3 << 2;
 }
 
 void tst_ScrapperFacebookLists::itemsAtSearchSplits()
