@@ -1,10 +1,11 @@
 // The Facebook user-list parser on a list of 20,000 people, as a friends page
-// of that length holds them: once through its private pool and once one item
-// after the other on the calling thread.
+// of that length holds them: once on its thread count and once on the calling
+// thread alone, both for the whole list as the scraper asks for it (finding the
+// items in the page and parsing them) and for the parse of items found before.
 //   bench_scrapperlists
-// Reports the best time of each, the pool's thread count and the speed-up.
-// Exit code 0 when both give the same rows in the same order and the speed-up
-// is at least 0.7 times the thread count.
+// Reports the best time of each, the thread count and the speed-ups. Exit code
+// 0 when both give the same rows in the same order and the whole list's
+// speed-up is at least 0.7 times the thread count.
 
 #include "benchtools.h"
 
@@ -54,12 +55,58 @@ double seconds(const std::function<void()> &work)
     return timer.nsecsElapsed() / 1e9;
 }
 
+struct Pair
+{
+    double pooled = std::numeric_limits<double>::max();
+    double sequential = std::numeric_limits<double>::max();
+
+    double speedUp() const { return sequential / pooled; }
+};
+
+// Interleaved, so that a busy moment of the machine does not hit one way only.
+// The rows are kept outside the timing: freeing the previous ones is no part
+// of parsing.
+Pair bestOf(const std::function<QList<FacebookUserList::Row>(int threads)> &work, int threads,
+            QList<FacebookUserList::Row> &pooled, QList<FacebookUserList::Row> &sequential)
+{
+    Pair best;
+    for (int round = 0; round < Rounds; ++round) {
+        QList<FacebookUserList::Row> rows;
+        best.pooled = std::min(best.pooled, seconds([&] { rows = work(threads); }));
+        pooled.swap(rows);
+        rows.clear();
+        best.sequential = std::min(best.sequential, seconds([&] { rows = work(1); }));
+        sequential.swap(rows);
+    }
+    return best;
+}
+
+QString milliseconds(double seconds)
+{
+    return QString::number(seconds * 1000, 'f', 2) + QStringLiteral(" ms");
+}
+
+void report(const char *what, const Pair &pair, int threads)
+{
+    out() << what << ": calling thread " << milliseconds(pair.sequential) << ", " << threads
+          << " threads " << milliseconds(pair.pooled) << ", speed-up "
+          << QString::number(pair.speedUp(), 'f', 2) << '\n';
+}
+
 bool sameRows(const QList<FacebookUserList::Row> &a, const QList<FacebookUserList::Row> &b)
 {
     return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
                       [](const FacebookUserList::Row &x, const FacebookUserList::Row &y) {
                           return x.whole == y.whole && x.link == y.link && x.name == y.name;
                       });
+}
+
+bool complete(const QList<FacebookUserList::Row> &rows)
+{
+    return rows.size() == Items
+           && std::all_of(rows.cbegin(), rows.cend(),
+                          [](const FacebookUserList::Row &row) { return row.whole; })
+           && rows.last().name == QStringLiteral("Person Number %1").arg(Items - 1);
 }
 
 } // namespace
@@ -77,34 +124,22 @@ int main(int argc, char *argv[])
 
     QList<FacebookUserList::Row> pooled;
     QList<FacebookUserList::Row> sequential;
-    double pooledSeconds = std::numeric_limits<double>::max();
-    double sequentialSeconds = std::numeric_limits<double>::max();
-    // Interleaved, so that a busy moment of the machine does not hit one way only.
-    for (int round = 0; round < Rounds; ++round) {
-        pooledSeconds = std::min(pooledSeconds, seconds([&] {
-            pooled = FacebookUserList::parse(slices, threads);
-        }));
-        sequentialSeconds = std::min(sequentialSeconds, seconds([&] {
-            sequential = FacebookUserList::parse(slices, 1);
-        }));
-    }
-
-    const bool whole = pooled.size() == Items
-                       && std::all_of(pooled.cbegin(), pooled.cend(),
-                                      [](const FacebookUserList::Row &row) { return row.whole; })
-                       && pooled.last().name == QStringLiteral("Person Number %1").arg(Items - 1);
-    const bool same = whole && sameRows(pooled, sequential);
-    const double speedUp = sequentialSeconds / pooledSeconds;
+    const Pair whole =
+        bestOf([&html](int count) { return FacebookUserList::rows(html, ClosingMarker, count); },
+               threads, pooled, sequential);
+    const bool wholeSame = complete(pooled) && sameRows(pooled, sequential);
+    const Pair parsed =
+        bestOf([&slices](int count) { return FacebookUserList::parse(slices, count); }, threads,
+               pooled, sequential);
+    const bool same = wholeSame && complete(pooled) && sameRows(pooled, sequential);
     const double target = TargetPerThread * threads;
 
-    out() << "items " << slices.size() << ", page " << html.size() / 1024 << " K characters, best of "
-          << Rounds << " rounds\n"
-          << "calling thread: " << QString::number(sequentialSeconds * 1000, 'f', 2) << " ms\n"
-          << "pool of " << threads << " threads: " << QString::number(pooledSeconds * 1000, 'f', 2)
-          << " ms\n"
-          << "speed-up " << QString::number(speedUp, 'f', 2) << " (target "
-          << QString::number(target, 'f', 2) << ")\n"
+    out() << "items " << slices.size() << ", page " << html.size() / 1024
+          << " K characters, best of " << Rounds << " rounds\n";
+    report("finding and parsing", whole, threads);
+    report("parsing found items", parsed, threads);
+    out() << "target " << QString::number(target, 'f', 2) << " for finding and parsing\n"
           << "same rows in the same order: " << (same ? "yes" : "NO") << '\n';
     out().flush();
-    return same && speedUp >= target ? 0 : 1;
+    return same && whole.speedUp() >= target ? 0 : 1;
 }

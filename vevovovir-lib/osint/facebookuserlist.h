@@ -7,8 +7,11 @@
 #include <QStringView>
 
 // The people of a Facebook user list (friends, likes): every occurrence of the
-// list's closing marker ends one person's link and name. Long lists are parsed
-// on a private pool of a few threads, in page order all the same.
+// list's closing marker ends one person's link and name. Long pages are
+// searched and long lists parsed on the calling thread and a few threads of a
+// private pool kept between calls, in page order all the same. Any thread may
+// call it, several at once; the pool threads only read the page and write
+// rows that the call hands back once they are all done.
 class VEVOVOVIRLIB_EXPORT FacebookUserList
 {
 public:
@@ -43,4 +46,7 @@ public:
     // valid and unchanged until it returns.
     static QList<Row> parse(const QList<Slice> &slices, int threads);
     static Row parse(const Slice &slice);
+    // The rows of the items of html, as parse(slices(html, closingMarker),
+    // threads) gives them; a long page is searched on the threads as well.
+    static QList<Row> rows(QStringView html, const QString &closingMarker, int threads);
 };

@@ -87,8 +87,8 @@ void Scrapper::scrapFacebookUsers(const QString &closingMarker, QStringView html
     const QStringList target = targetFields(
         profileFile, {QStringLiteral("userID"), QStringLiteral("userVanity"),
                       QStringLiteral("name")});
-    const QList<FacebookUserList::Row> rows = FacebookUserList::parse(
-        FacebookUserList::slices(html, closingMarker), FacebookUserList::threadCount());
+    const QList<FacebookUserList::Row> rows =
+        FacebookUserList::rows(html, closingMarker, FacebookUserList::threadCount());
     for (const FacebookUserList::Row &row : rows) {
         if (!row.whole)
             continue;

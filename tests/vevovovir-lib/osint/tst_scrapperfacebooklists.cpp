@@ -27,6 +27,8 @@ private slots:
     void partialUserItems();
     void poolKeepsOrder_data();
     void poolKeepsOrder();
+    void itemsAtSearchSplits_data();
+    void itemsAtSearchSplits();
     void groupMembers();
     void groupMembersWithTarget();
     void pagePassFillsEveryList();
@@ -206,8 +208,9 @@ void tst_ScrapperFacebookLists::poolKeepsOrder()
     const QList<FacebookUserList::Slice> slices = FacebookUserList::slices(html, FriendsMarker);
     QCOMPARE(slices.size(), count);
     const QList<FacebookUserList::Row> sequential = FacebookUserList::parse(slices, 1);
+    // Found and parsed on the pool: the search is spread too from 5000 items on.
     const QList<FacebookUserList::Row> pooled =
-        FacebookUserList::parse(slices, FacebookUserList::MaxThreads);
+        FacebookUserList::rows(html, FriendsMarker, FacebookUserList::MaxThreads);
     QCOMPARE(pooled.size(), count);
     for (int i = 0; i < count; ++i) {
         QVERIFY(pooled.at(i).whole);
@@ -223,6 +226,78 @@ void tst_ScrapperFacebookLists::poolKeepsOrder()
     const Rows rows = ScrapperProbe::list(scrapper, List::FacebookFriends).rows;
     QCOMPARE(rows.size(), count);
     QCOMPARE(rows.last().at(4), QStringLiteral("person.%1").arg(count - 1));
+}
+
+namespace {
+
+// With MaxThreads threads a long page is searched in sixteen runs of equal length.
+constexpr qsizetype SplitLength = 20 * 1024;
+constexpr int Splits = 16;
+
+// Filler with one person placed at each split between two runs: a link, then
+// markers beginning offset characters before the split.
+QString splitPage(const QString &markers, int offset)
+{
+    QString html(SplitLength * Splits, QLatin1Char('x'));
+    for (int split = 1; split < Splits; ++split) {
+        const QString link =
+            QStringLiteral("<a href=\"https://www.facebook.com/p.%1\">P %1").arg(split);
+        html.replace(split * SplitLength - offset - link.size(), link.size() + markers.size(),
+                     link + markers);
+    }
+    return html;
+}
+
+} // namespace
+
+void tst_ScrapperFacebookLists::itemsAtSearchSplits_data()
+{
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<QString>("markers");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("perSplit");
+
+    const int length = int(FriendsMarker.size());
+    QTest::newRow("begins at a split") << FriendsMarker << FriendsMarker << 0 << 1;
+    QTest::newRow("begins just before") << FriendsMarker << FriendsMarker << 1 << 1;
+    QTest::newRow("across a split") << FriendsMarker << FriendsMarker << length / 2 << 1;
+    QTest::newRow("ends one past") << FriendsMarker << FriendsMarker << length - 1 << 1;
+    QTest::newRow("ends at a split") << FriendsMarker << FriendsMarker << length << 1;
+    // "<><><>" holds "<><>" twice, overlapping: once each side of the split
+    // and both before it.
+    QTest::newRow("overlapping, one each side")
+        << QStringLiteral("<><>") << QStringLiteral("<><><>") << 2 << 2;
+    QTest::newRow("overlapping, both before")
+        << QStringLiteral("<><>") << QStringLiteral("<><><>") << 3 << 2;
+}
+
+void tst_ScrapperFacebookLists::itemsAtSearchSplits()
+{
+    QFETCH(QString, marker);
+    QFETCH(QString, markers);
+    QFETCH(int, offset);
+    QFETCH(int, perSplit);
+
+    const QString html = splitPage(markers, offset);
+    const QList<FacebookUserList::Slice> slices = FacebookUserList::slices(html, marker);
+    QCOMPARE(slices.size(), (Splits - 1) * perSplit);
+    QCOMPARE(slices.first().view.data() - html.constData() + slices.first().position,
+             SplitLength - offset);
+    const QList<FacebookUserList::Row> sequential = FacebookUserList::parse(slices, 1);
+    const QList<FacebookUserList::Row> pooled =
+        FacebookUserList::rows(html, marker, FacebookUserList::MaxThreads);
+    QCOMPARE(pooled.size(), sequential.size());
+    for (qsizetype i = 0; i < pooled.size(); ++i) {
+        QCOMPARE(pooled.at(i).whole, sequential.at(i).whole);
+        QCOMPARE(pooled.at(i).link, sequential.at(i).link);
+        QCOMPARE(pooled.at(i).name, sequential.at(i).name);
+    }
+    for (int split = 1; split < Splits; ++split) {
+        const FacebookUserList::Row &row = pooled.at((split - 1) * perSplit);
+        QVERIFY(row.whole);
+        QCOMPARE(row.link, QStringLiteral("https://www.facebook.com/p.%1").arg(split));
+        QCOMPARE(row.name, QStringLiteral("P %1").arg(split));
+    }
 }
 
 void tst_ScrapperFacebookLists::groupMembers()
