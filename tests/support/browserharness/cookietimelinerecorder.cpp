@@ -63,6 +63,13 @@ bool CookieTimelineRecorder::finalize()
     return d->sqliteFinalized;
 }
 
+// Reported from the event loop, as the real writer's thread does.
+void CookieTimelineRecorder::requestFinalization()
+{
+    finalize();
+    QMetaObject::invokeMethod(this, &CookieTimelineRecorder::finalizationReported, Qt::QueuedConnection);
+}
+
 bool CookieTimelineRecorder::sqliteFinalized() const
 {
     return d->sqliteFinalized;

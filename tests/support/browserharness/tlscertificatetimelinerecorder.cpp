@@ -61,6 +61,13 @@ bool TlsCertificateTimelineRecorder::finalize()
     return d->finalizeResult;
 }
 
+// Reported from the event loop, as the real writer's thread does.
+void TlsCertificateTimelineRecorder::requestFinalization()
+{
+    finalize();
+    QMetaObject::invokeMethod(this, &TlsCertificateTimelineRecorder::finalizationReported, Qt::QueuedConnection);
+}
+
 bool TlsCertificateTimelineRecorder::sqliteFinalized() const
 {
     return d->finalizeResult;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMetaObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,6 +34,8 @@ private slots:
     void finalizeTwice();
     void finalizeFromWorkerThread();
     void failingWriterFailsFinalization();
+    void requestedSealingLeavesTheThreadFree();
+    void finalizeWaitsForARequestedSealing();
 
 private:
     QString artifactPath() const { return m_dir->filePath(QStringLiteral("cookies.sqlite")); }
@@ -63,6 +66,64 @@ bool appendRowWithSequence41(const QString &path)
                &ok, false);
     return ok;
 }
+
+// An artifact of one earlier run and then as many records of about 2 KB, so that sealing
+// it takes the writer a while; the numbering ends at records + 2.
+bool writeLargeEarlierTimeline(const QString &path, int records)
+{
+    if (writeEarlierRun(path).isEmpty())
+        return false;
+    bool ok = false;
+    runSqlite3(path,
+               QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < %1) INSERT INTO timeline_records (sequence, "
+                              "schema_version, record_type, run_id, observed_at_utc, "
+                              "monotonic_milliseconds, evidence_json) SELECT i, 2, 'CONTROL', "
+                              "'earlier-bulk', '', i, hex(randomblob(1000)) FROM n")
+                   .arg(records + 2),
+               &ok, false);
+    return ok;
+}
+
+// Rows whose sequence does not follow the one written before them.
+QString outOfOrderRows(const QString &path)
+{
+    return sqlite3Value(path, QStringLiteral("SELECT COUNT(*) FROM timeline_records a JOIN "
+                                             "timeline_records b ON b.rowid = a.rowid + 1 "
+                                             "WHERE b.sequence <> a.sequence + 1"));
+}
+
+// Counts the turns of the thread's event loop until the recorder reports its sealing, and
+// whether the recorder had reported by the first one.
+struct LoopTurns
+{
+    explicit LoopTurns(CookieTimelineRecorder *recorder)
+        : recorder(recorder)
+    {
+        QObject::connect(recorder, &CookieTimelineRecorder::finalizationReported, recorder,
+                         [this] { reported = true; });
+        queue();
+    }
+
+    void queue()
+    {
+        QMetaObject::invokeMethod(
+            recorder,
+            [this] {
+                if (reported)
+                    return;
+                if (++count == 1)
+                    sealedAtFirst = recorder->sqliteFinalized();
+                queue();
+            },
+            Qt::QueuedConnection);
+    }
+
+    CookieTimelineRecorder *recorder;
+    int count = 0;
+    bool sealedAtFirst = false;
+    bool reported = false;
+};
 
 // The members every record of this recorder carries.
 void verifyBaseMembers(const QJsonObject &record, const QString &runId)
@@ -279,6 +340,66 @@ void tst_CookieTimelineRecorder::failingWriterFailsFinalization()
     QCOMPARE(errorSpy.count(), before + 1);
     QCOMPARE(errorSpy.last().at(0).toString(), recorder.sqliteFinalizationError());
     QVERIFY(!QFile::exists(path));
+}
+
+// The writer's thread seals while the recorder's thread goes on serving its events; the
+// report comes after them, recording has ended at the request, and the records of the large
+// file stay in their order and sealed.
+void tst_CookieTimelineRecorder::requestedSealingLeavesTheThreadFree()
+{
+    constexpr int Earlier = 20000;
+    QVERIFY(writeLargeEarlierTimeline(artifactPath(), Earlier));
+    CookieTimelineRecorder recorder(artifactPath(), nullptr, 2000);
+    QSignalSpy reported(&recorder, &CookieTimelineRecorder::finalizationReported);
+    // Queued before the request, so served before its report can be.
+    const LoopTurns turns(&recorder);
+
+    recorder.requestFinalization();
+    QVERIFY(!recorder.attachProfile(nullptr, QStringLiteral("main")));
+    QCOMPARE(recorder.lastError(),
+             QStringLiteral("Cannot attach a profile after cookie timeline finalization"));
+    QVERIFY(!recorder.sqliteFinalized());
+    QVERIFY(reported.wait(60000));
+    QVERIFY(turns.count >= 1);
+    QVERIFY(!turns.sealedAtFirst);
+    QCOMPARE(reported.count(), 1);
+    QVERIFY(recorder.sqliteFinalized());
+    QCOMPARE(recorder.status(), QStringLiteral("finalized"));
+    QVERIFY(recorder.finalize());
+
+    const QList<QJsonObject> own = CookieTimelineRecords::stored(artifactPath()).mid(Earlier + 2);
+    QCOMPARE(own.size(), 2);
+    QCOMPARE(own.at(0).value("controlType").toString(), QStringLiteral("SESSION_START"));
+    QCOMPARE(own.at(0).value("sequence").toInteger(), qint64(Earlier + 3));
+    QCOMPARE(own.at(1).value("controlType").toString(), QStringLiteral("SESSION_END"));
+    QCOMPARE(outOfOrderRows(artifactPath()), QStringLiteral("0"));
+    QCOMPARE(CookieArtifactCheck::sealingViolations(artifactPath()), QStringList());
+
+    // A later request is answered as well, from the first outcome.
+    recorder.requestFinalization();
+    QVERIFY(reported.wait());
+    QCOMPARE(reported.count(), 2);
+    QVERIFY(recorder.sqliteFinalized());
+}
+
+// A finalize() while a requested sealing runs (the destructor's, say) waits for that
+// sealing and answers its outcome; the report still comes, once.
+void tst_CookieTimelineRecorder::finalizeWaitsForARequestedSealing()
+{
+    CookieTimelineRecorder recorder(artifactPath(), nullptr, 2000);
+    QSignalSpy reported(&recorder, &CookieTimelineRecorder::finalizationReported);
+    QSignalSpy status(&recorder, &CookieTimelineRecorder::statusChanged);
+    recorder.requestFinalization();
+    QVERIFY(recorder.finalize());
+    QVERIFY(recorder.sqliteFinalized());
+    QCOMPARE(status.count(), 1);
+    QVERIFY(reported.wait());
+    QCOMPARE(reported.count(), 1);
+    QCOMPARE(status.count(), 1);
+    const QList<QJsonObject> records = CookieTimelineRecords::stored(artifactPath());
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.at(1).value("controlType").toString(), QStringLiteral("SESSION_END"));
+    QCOMPARE(CookieArtifactCheck::sealingViolations(artifactPath()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_CookieTimelineRecorder)
