@@ -203,12 +203,12 @@ void Quillon::SessionEnd::sealCookieTimeline()
         return;
     }
     sealThen(cookies, &m_controller, [this, cookies] {
-            recordArtifactOutcome(cookies->sqliteFinalized(), cookies->sqliteOutputPath(),
-                                  Quillon::tr("Browser cookie database finalized (SQLite)"),
-                                  Quillon::tr("Browser cookie %1 finalization failed: %2")
-                                      .arg(Quillon::tr("database (SQLite)"),
-                                           failureReason(cookies->sqliteFinalizationError())));
-            sealTlsTimeline();
+        recordArtifactOutcome(cookies->sqliteFinalized(), cookies->sqliteOutputPath(),
+                              Quillon::tr("Browser cookie database finalized (SQLite)"),
+                              Quillon::tr("Browser cookie %1 finalization failed: %2")
+                                  .arg(Quillon::tr("database (SQLite)"),
+                                       failureReason(cookies->sqliteFinalizationError())));
+        sealTlsTimeline();
     });
 }
 
@@ -220,13 +220,12 @@ void Quillon::SessionEnd::sealTlsTimeline()
         return;
     }
     sealThen(certificates, &m_controller, [this, certificates] {
-            recordArtifactOutcome(
-                certificates->sqliteFinalized(), certificates->sqliteOutputPath(),
-                Quillon::tr("Browser TLS certificate database finalized (SQLite)"),
-                Quillon::tr("Browser TLS certificate %1 finalization failed: %2")
-                    .arg(Quillon::tr("database (SQLite)"),
-                         failureReason(certificates->sqliteLastError())));
-            recordSessionClosed();
+        recordArtifactOutcome(certificates->sqliteFinalized(), certificates->sqliteOutputPath(),
+                              Quillon::tr("Browser TLS certificate database finalized (SQLite)"),
+                              Quillon::tr("Browser TLS certificate %1 finalization failed: %2")
+                                  .arg(Quillon::tr("database (SQLite)"),
+                                       failureReason(certificates->sqliteLastError())));
+        recordSessionClosed();
     });
 }
 
