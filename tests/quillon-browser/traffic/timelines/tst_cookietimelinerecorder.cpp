@@ -4,11 +4,11 @@
 #include "cookietimelinerecords.h"
 #include "otherthread.h"
 #include "sqlite3program.h"
+#include "timelinesealingprobe.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMetaObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -84,46 +84,6 @@ bool writeLargeEarlierTimeline(const QString &path, int records)
                &ok, false);
     return ok;
 }
-
-// Rows whose sequence does not follow the one written before them.
-QString outOfOrderRows(const QString &path)
-{
-    return sqlite3Value(path, QStringLiteral("SELECT COUNT(*) FROM timeline_records a JOIN "
-                                             "timeline_records b ON b.rowid = a.rowid + 1 "
-                                             "WHERE b.sequence <> a.sequence + 1"));
-}
-
-// Counts the turns of the thread's event loop until the recorder reports its sealing, and
-// whether the recorder had reported by the first one.
-struct LoopTurns
-{
-    explicit LoopTurns(CookieTimelineRecorder *recorder)
-        : recorder(recorder)
-    {
-        QObject::connect(recorder, &CookieTimelineRecorder::finalizationReported, recorder,
-                         [this] { reported = true; });
-        queue();
-    }
-
-    void queue()
-    {
-        QMetaObject::invokeMethod(
-            recorder,
-            [this] {
-                if (reported)
-                    return;
-                if (++count == 1)
-                    sealedAtFirst = recorder->sqliteFinalized();
-                queue();
-            },
-            Qt::QueuedConnection);
-    }
-
-    CookieTimelineRecorder *recorder;
-    int count = 0;
-    bool sealedAtFirst = false;
-    bool reported = false;
-};
 
 // The members every record of this recorder carries.
 void verifyBaseMembers(const QJsonObject &record, const QString &runId)
@@ -351,8 +311,7 @@ void tst_CookieTimelineRecorder::requestedSealingLeavesTheThreadFree()
     QVERIFY(writeLargeEarlierTimeline(artifactPath(), Earlier));
     CookieTimelineRecorder recorder(artifactPath(), nullptr, 2000);
     QSignalSpy reported(&recorder, &CookieTimelineRecorder::finalizationReported);
-    // Queued before the request, so served before its report can be.
-    const LoopTurns turns(&recorder);
+    const TimelineSealingProbe probe(&recorder);
 
     recorder.requestFinalization();
     QVERIFY(!recorder.attachProfile(nullptr, QStringLiteral("main")));
@@ -360,8 +319,8 @@ void tst_CookieTimelineRecorder::requestedSealingLeavesTheThreadFree()
              QStringLiteral("Cannot attach a profile after cookie timeline finalization"));
     QVERIFY(!recorder.sqliteFinalized());
     QVERIFY(reported.wait(60000));
-    QVERIFY(turns.count >= 1);
-    QVERIFY(!turns.sealedAtFirst);
+    QVERIFY(probe.turnsBeforeReport() >= 1);
+    QVERIFY(!probe.sealedAtFirstTurn());
     QCOMPARE(reported.count(), 1);
     QVERIFY(recorder.sqliteFinalized());
     QCOMPARE(recorder.status(), QStringLiteral("finalized"));
@@ -372,7 +331,8 @@ void tst_CookieTimelineRecorder::requestedSealingLeavesTheThreadFree()
     QCOMPARE(own.at(0).value("controlType").toString(), QStringLiteral("SESSION_START"));
     QCOMPARE(own.at(0).value("sequence").toInteger(), qint64(Earlier + 3));
     QCOMPARE(own.at(1).value("controlType").toString(), QStringLiteral("SESSION_END"));
-    QCOMPARE(outOfOrderRows(artifactPath()), QStringLiteral("0"));
+    QCOMPARE(TimelineSealingProbe<CookieTimelineRecorder>::rowsOutOfOrder(artifactPath()),
+             QStringLiteral("0"));
     QCOMPARE(CookieArtifactCheck::sealingViolations(artifactPath()), QStringList());
 
     // A later request is answered as well, from the first outcome.
