@@ -67,6 +67,7 @@ bool CookieTimelineRecorder::finalize()
 void CookieTimelineRecorder::requestFinalization()
 {
     finalize();
+    BrowserHarness::instance().queueWhileSealing(this);
     QMetaObject::invokeMethod(this, &CookieTimelineRecorder::finalizationReported, Qt::QueuedConnection);
 }
 

@@ -65,6 +65,7 @@ bool TlsCertificateTimelineRecorder::finalize()
 void TlsCertificateTimelineRecorder::requestFinalization()
 {
     finalize();
+    BrowserHarness::instance().queueWhileSealing(this);
     QMetaObject::invokeMethod(this, &TlsCertificateTimelineRecorder::finalizationReported, Qt::QueuedConnection);
 }
 
