@@ -338,8 +338,9 @@ bool sealWithoutWaiting(CookieTimelineRecorder &recorder, StallResult &result)
     watch.start();
     sealing.start();
     recorder.requestFinalization();
-    SignalWait::until(&recorder, &CookieTimelineRecorder::finalizationReported,
-                      [&reported] { return reported; }, SlowMs);
+    SignalWait::until(
+        &recorder, &CookieTimelineRecorder::finalizationReported, [&reported] { return reported; },
+        SlowMs);
     result.sealingMs = sealing.elapsed();
     watch.stop();
     result.sealingGapMs = watch.longestGapMs();
@@ -377,7 +378,7 @@ StallResult guiStall(const QString &folder, const QString &name, int cookies)
     watch.stop();
     result.recordingGapMs = watch.longestGapMs();
     result.description = watch.describe(watch.longestGapNotDuringStall());
-    const bool sealed = drained && sealWithoutWaiting(recorder, result);
+    const bool sealed = sealWithoutWaiting(recorder, result);
     if (!sealed)
         out() << "NOT sealed: " << recorder.sqliteFinalizationError() << '\n';
     const QString rows =
@@ -520,10 +521,10 @@ int main(int argc, char *argv[])
     const bool panelMet = stallOnly
                           || (panelRatio <= TargetPanelRatio && hidden.longestGapMs < TargetGapMs
                               && shown.longestGapMs < TargetGapMs);
-    const bool stallMet =
-        panelOnly
-        || (stall.recordingGapMs < TargetGapMs && stall.sealingGapMs < TargetSealingGapMs
-            && catchUp.catchUpMs < TargetCatchUpMs);
+    const bool stallMet = panelOnly
+                          || (stall.recordingGapMs < TargetGapMs
+                              && stall.sealingGapMs < TargetSealingGapMs
+                              && catchUp.catchUpMs < TargetCatchUpMs);
     const bool met = ratio <= TargetRatio && stallMet && panelMet;
     out() << (met ? "targets met" : "target NOT met") << '\n';
     return met ? 0 : 1;
