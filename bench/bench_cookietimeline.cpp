@@ -11,8 +11,8 @@
 //    10,000 cookie changes made through the profile's cookie store (2,000 cookies, each set once
 //    and then given a new value four times), measured by a 1 ms timer from
 //    the first cookie until the artifact holds them all (a reader on a thread of its own
-//    tells; target: under 50 ms), then finalize, which the GUI thread waits for whole while
-//    the file is sealed (reported, no target: it runs once, after the writing); and how long
+//    tells; target: under 50 ms), then the sealing asked for without waiting, measured by
+//    the same timer from the request until its report (target: no gap over 100 ms); how long
 //    the writer takes to catch up after the recorder saw the last change, with the time from
 //    the first cookie until the artifact holds them all as a ratio of the sqlite3 program
 //    inserting the same rows with the writer's syncs (WAL, FULL); the same again for a
@@ -22,7 +22,8 @@
 //    following and filtered by a search, beside the same burst with the panel hidden: the
 //    time until the recorder has seen them all and the GUI thread's longest gap (targets:
 //    the shown run within 2x of the hidden one, no gap over 50 ms).
-// Exit code 0 when everything ran and the targets (ratio, recording gap, panel) are met, 1
+// Exit code 0 when everything ran and the targets (ratio, recording gap, sealing gap,
+// catch-up, panel) are met, 1
 // when one is missed, 2 when the run could not be made.
 // Usage: bench_cookietimeline [--stall-only | --panel-only] (part 3 or part 4 alone)
 
@@ -75,6 +76,7 @@ constexpr int CatchUpCookies = 400;
 constexpr int Hosts = 20;
 constexpr double TargetRatio = 1.5;
 constexpr qint64 TargetGapMs = 50;
+constexpr qint64 TargetSealingGapMs = 100;
 constexpr qint64 TargetCatchUpMs = 5000;
 constexpr int SlowMs = 600000;
 constexpr int PanelCookies = 1000;
@@ -317,11 +319,33 @@ struct StallResult
     bool ran = false;
     qint64 recordingGapMs = 0; // from the first cookie until the artifact holds them all
     QString description;
-    qint64 finalizeMs = 0; // the GUI thread waits for the whole call
+    qint64 sealingMs = 0;    // from asking for the sealing until its report
+    qint64 sealingGapMs = 0; // the GUI thread's longest gap meanwhile
     qint64 catchUpMs = 0;  // from the recorder seeing the last change until the file holds it
     qint64 storedMs = 0;   // from the first cookie until the file holds them all
     qint64 programMs = 0;  // the sqlite3 program inserting the same rows, the writer's syncs
 };
+
+// The sealing of part 3 as the session's end asks for it, the GUI thread watched until the
+// report; false when not sealed.
+bool sealWithoutWaiting(CookieTimelineRecorder &recorder, StallResult &result)
+{
+    bool reported = false;
+    QObject::connect(&recorder, &CookieTimelineRecorder::finalizationReported, &recorder,
+                     [&reported] { reported = true; });
+    TickGapWatch watch(1);
+    QElapsedTimer sealing;
+    watch.start();
+    sealing.start();
+    recorder.requestFinalization();
+    SignalWait::until(
+        &recorder, &CookieTimelineRecorder::finalizationReported, [&reported] { return reported; },
+        SlowMs);
+    result.sealingMs = sealing.elapsed();
+    watch.stop();
+    result.sealingGapMs = watch.longestGapMs();
+    return reported && recorder.sqliteFinalized();
+}
 
 // Part 3, a burst of cookies each set Settings times.
 StallResult guiStall(const QString &folder, const QString &name, int cookies)
@@ -352,12 +376,11 @@ StallResult guiStall(const QString &folder, const QString &name, int cookies)
     result.storedMs = seenMs + result.catchUpMs;
     out() << "writer caught up " << result.catchUpMs << " ms later\n";
     watch.stop();
-    const bool sealed = recorder.finalize() && recorder.sqliteFinalized();
-    result.finalizeMs = phase.elapsed();
-    if (!sealed)
-        out() << "NOT sealed: " << recorder.sqliteFinalizationError() << '\n';
     result.recordingGapMs = watch.longestGapMs();
     result.description = watch.describe(watch.longestGapNotDuringStall());
+    const bool sealed = sealWithoutWaiting(recorder, result);
+    if (!sealed)
+        out() << "NOT sealed: " << recorder.sqliteFinalizationError() << '\n';
     const QString rows =
         sqlite3Value(artifact, QStringLiteral("SELECT COUNT(*) FROM timeline_records"));
     const double rate =
@@ -470,8 +493,9 @@ int main(int argc, char *argv[])
           << "x |\n"
           << "| longest GUI gap while recording   | " << stall.recordingGapMs << " ms | under "
           << TargetGapMs << " ms |\n"
-          << "| finalize, sealing (GUI waits)     | " << stall.finalizeMs
-          << " ms | none: after the writing |\n"
+          << "| sealing, request to report        | " << stall.sealingMs << " ms | |\n"
+          << "| longest GUI gap while sealing     | " << stall.sealingGapMs << " ms | under "
+          << TargetSealingGapMs << " ms |\n"
           << "| 10,000 changes, writer catch-up   | " << stall.catchUpMs << " ms | |\n"
           << "| 10,000 stored / sqlite3 WAL       | " << stall.storedMs << " / " << stall.programMs
           << " ms, " << storedRatio(stall) << "x | |\n"
@@ -497,8 +521,10 @@ int main(int argc, char *argv[])
     const bool panelMet = stallOnly
                           || (panelRatio <= TargetPanelRatio && hidden.longestGapMs < TargetGapMs
                               && shown.longestGapMs < TargetGapMs);
-    const bool stallMet =
-        panelOnly || (stall.recordingGapMs < TargetGapMs && catchUp.catchUpMs < TargetCatchUpMs);
+    const bool stallMet = panelOnly
+                          || (stall.recordingGapMs < TargetGapMs
+                              && stall.sealingGapMs < TargetSealingGapMs
+                              && catchUp.catchUpMs < TargetCatchUpMs);
     const bool met = ratio <= TargetRatio && stallMet && panelMet;
     out() << (met ? "targets met" : "target NOT met") << '\n';
     return met ? 0 : 1;

@@ -45,6 +45,16 @@ QString failureReason(const QString &error)
     return error.isEmpty() ? Quillon::tr("finalized output file is missing") : error;
 }
 
+// Asks the recorder to seal its timeline; reported runs on context once the
+// sealing reported.
+template <typename Recorder, typename Reported>
+void sealThen(Recorder *recorder, QObject *context, Reported reported)
+{
+    QObject::connect(recorder, &Recorder::finalizationReported, context, reported,
+                     Qt::SingleShotConnection);
+    recorder->requestFinalization();
+}
+
 } // namespace
 
 Quillon::SessionEnd::SessionEnd(Quillon &controller)
@@ -178,7 +188,49 @@ void Quillon::SessionEnd::recordClose()
     m_controller.m_database->AddVideoDuration(m_controller.m_session, duration);
     // The metadata row exists from here on.
     m_controller.recordDnsOverHttpsOutcome();
-    recordArtifactOutcomes();
+    recordHarOutcome();
+    sealCookieTimeline();
+}
+
+// The timelines are sealed on their writers' threads, one after the other; the event loop
+// runs meanwhile, and the end goes on only once the sealing reported. Whatever the user or a
+// timer starts meanwhile finds the session ending.
+void Quillon::SessionEnd::sealCookieTimeline()
+{
+    CookieTimelineRecorder *cookies = m_controller.m_webProfiles->cookieTimeline();
+    if (!cookies) {
+        sealTlsTimeline();
+        return;
+    }
+    sealThen(cookies, &m_controller, [this, cookies] {
+        recordArtifactOutcome(cookies->sqliteFinalized(), cookies->sqliteOutputPath(),
+                              Quillon::tr("Browser cookie database finalized (SQLite)"),
+                              Quillon::tr("Browser cookie %1 finalization failed: %2")
+                                  .arg(Quillon::tr("database (SQLite)"),
+                                       failureReason(cookies->sqliteFinalizationError())));
+        sealTlsTimeline();
+    });
+}
+
+void Quillon::SessionEnd::sealTlsTimeline()
+{
+    TlsCertificateTimelineRecorder *certificates = m_controller.m_webProfiles->tlsTimeline();
+    if (!certificates) {
+        recordSessionClosed();
+        return;
+    }
+    sealThen(certificates, &m_controller, [this, certificates] {
+        recordArtifactOutcome(certificates->sqliteFinalized(), certificates->sqliteOutputPath(),
+                              Quillon::tr("Browser TLS certificate database finalized (SQLite)"),
+                              Quillon::tr("Browser TLS certificate %1 finalization failed: %2")
+                                  .arg(Quillon::tr("database (SQLite)"),
+                                       failureReason(certificates->sqliteLastError())));
+        recordSessionClosed();
+    });
+}
+
+void Quillon::SessionEnd::recordSessionClosed()
+{
     qCDebug(lcController) << "setSessionEnd";
     m_controller.m_session->setSessionEnd(TimeStamp::RawUTC());
     qCDebug(lcController) << "Session Closed";
@@ -191,34 +243,18 @@ void Quillon::SessionEnd::recordClose()
     finishBrowserShutdown(&m_controller, m_controller.m_session->acquisitionId());
 }
 
-void Quillon::SessionEnd::recordArtifactOutcomes()
+void Quillon::SessionEnd::recordHarOutcome()
 {
     WebUrlRequestInterceptor *interceptor = m_controller.m_interceptor;
-    if (m_controller.m_configuration->applicationNetworkHar && interceptor) {
-        const HarRecorder::Result har = interceptor->finalizeHarCapture();
-        recordArtifactOutcome(
-            har.ok, har.path,
-            Quillon::tr("Application network acquisition finalized (HAR 1.2): %1 entries")
-                .arg(har.statistics.entriesWritten),
-            Quillon::tr("Application network acquisition (HAR) finalization failed: %1")
-                .arg(failureReason(har.error)));
-    }
-    if (CookieTimelineRecorder *cookies = m_controller.m_webProfiles->cookieTimeline()) {
-        cookies->finalize();
-        recordArtifactOutcome(cookies->sqliteFinalized(), cookies->sqliteOutputPath(),
-                              Quillon::tr("Browser cookie database finalized (SQLite)"),
-                              Quillon::tr("Browser cookie %1 finalization failed: %2")
-                                  .arg(Quillon::tr("database (SQLite)"),
-                                       failureReason(cookies->sqliteFinalizationError())));
-    }
-    if (TlsCertificateTimelineRecorder *certificates = m_controller.m_webProfiles->tlsTimeline()) {
-        certificates->finalize();
-        recordArtifactOutcome(certificates->sqliteFinalized(), certificates->sqliteOutputPath(),
-                              Quillon::tr("Browser TLS certificate database finalized (SQLite)"),
-                              Quillon::tr("Browser TLS certificate %1 finalization failed: %2")
-                                  .arg(Quillon::tr("database (SQLite)"),
-                                       failureReason(certificates->sqliteLastError())));
-    }
+    if (!m_controller.m_configuration->applicationNetworkHar || !interceptor)
+        return;
+    const HarRecorder::Result har = interceptor->finalizeHarCapture();
+    recordArtifactOutcome(
+        har.ok, har.path,
+        Quillon::tr("Application network acquisition finalized (HAR 1.2): %1 entries")
+            .arg(har.statistics.entriesWritten),
+        Quillon::tr("Application network acquisition (HAR) finalization failed: %1")
+            .arg(failureReason(har.error)));
 }
 
 // An artifact is evidence only when its component vouches for it and the file

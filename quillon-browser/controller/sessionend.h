@@ -7,7 +7,9 @@
 // The end of the session: once asked, the running work stops and a review
 // closes, or an acquisition records its closing events, its artifacts'
 // outcomes and the session's end before the browser shuts down. A running
-// video evidence holds the end back until it has ended. GUI thread.
+// video evidence holds the end back until it has ended. The timelines are
+// sealed on their writers' threads while the event loop goes on; each step
+// after a sealing waits for its report. GUI thread.
 class Quillon::SessionEnd
 {
 public:
@@ -30,7 +32,10 @@ private:
     void endAcquisition(int reason);
     QString endDescription(int reason) const;
     void recordClose();
-    void recordArtifactOutcomes();
+    void recordHarOutcome();
+    void sealCookieTimeline();
+    void sealTlsTimeline();
+    void recordSessionClosed();
     void recordArtifactOutcome(bool finalized, const QString &path, const QString &finalizedText,
                                const QString &failureText);
     void saveSocialWarning();

@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include <utility>
+
 const QString CookieTimelineRecorder::CaptureFidelity = QStringLiteral(
     "ENGINE BRIDGE COOKIE API \u00b7 Cookie changes from the Qt cookie store's added and "
     "removed signals, paired and with change causes observed or inferred by the engine "
@@ -103,42 +105,27 @@ bool CookieTimelineRecorder::finalize()
     bool result = false;
     if (TimelineThreadCall::ranOnThreadOf(this, [this] { return finalize(); }, &result))
         return result;
-    if (d->finalized)
-        return d->finalizationSucceeded;
-    // Changes the bridge still holds back are recorded before recording ends.
-    for (const CookieProfileAttachment &attachment : qAsConst(d->profiles)) {
-        if (attachment.observer)
-            attachment.observer->flush();
-    }
-    d->markIncompleteSnapshots();
-    for (CookieProfileAttachment &attachment : d->profiles) {
-        for (const QMetaObject::Connection &connection : qAsConst(attachment.connections))
-            disconnect(connection);
-    }
-    d->flushPendingOverwrites();
-    d->recordControl(QStringLiteral("SESSION_END"), QString(), QJsonObject());
-
-    CookieEvidenceWriter::FinalizationReport report;
-    if (d->writer.isRunning()) {
-        report = d->writer.blocking<CookieEvidenceWriter::FinalizationReport>(
-            [](CookieEvidenceWriter *writer) { return writer->finalizeAndReport(); });
-    } else if (d->writer.hasWriter()) {
-        report.lastError = WriterStopped;
-    }
-    d->finalized = true;
-    d->finalizationSucceeded = report.succeeded;
-    d->sqliteComplete = report.complete;
-    d->finalizationError = report.lastError;
-    d->stopWriter();
-    if (report.succeeded) {
-        d->status = QStringLiteral("finalized");
-    } else {
-        if (!report.lastError.isEmpty())
-            reportError(report.lastError);
-        d->status = QStringLiteral("error");
-    }
-    emit statusChanged();
+    d->endRecording();
+    if (!d->sealReported)
+        d->takeReport(d->waitForReport());
     return d->finalizationSucceeded;
+}
+
+void CookieTimelineRecorder::requestFinalization()
+{
+    d->endRecording();
+    if (d->sealReported || !d->writer.isRunning()) {
+        d->takeReport(d->stoppedWriterReport());
+        QMetaObject::invokeMethod(this, &CookieTimelineRecorder::finalizationReported,
+                                  Qt::QueuedConnection);
+        return;
+    }
+    d->writer.ask([](CookieEvidenceWriter *writer) { return writer->finalizeAndReport(); }, this,
+                  [](CookieTimelineRecorder *recorder,
+                     const CookieEvidenceWriter::FinalizationReport &report) {
+                      recorder->d->takeReport(report);
+                      emit recorder->finalizationReported();
+                  });
 }
 
 bool CookieTimelineRecorder::sqliteFinalized() const
@@ -182,6 +169,62 @@ CookieTimelineRecorder::Private::~Private()
 {
     writer.sealOnce(&CookieEvidenceWriter::finalizeArtifact);
     stopWriter();
+}
+
+void CookieTimelineRecorder::Private::endRecording()
+{
+    if (finalized)
+        return;
+    // Changes the bridge still holds back are recorded before recording ends.
+    for (const CookieProfileAttachment &attachment : qAsConst(profiles)) {
+        if (attachment.observer)
+            attachment.observer->flush();
+    }
+    markIncompleteSnapshots();
+    for (CookieProfileAttachment &attachment : profiles) {
+        for (const QMetaObject::Connection &connection : qAsConst(attachment.connections))
+            QObject::disconnect(connection);
+    }
+    flushPendingOverwrites();
+    recordControl(QStringLiteral("SESSION_END"), QString(), QJsonObject());
+    finalized = true;
+}
+
+// Queued after an asked sealing, if any: the writer answers it again.
+CookieEvidenceWriter::FinalizationReport CookieTimelineRecorder::Private::waitForReport()
+{
+    if (writer.isRunning())
+        return writer.blocking<CookieEvidenceWriter::FinalizationReport>(
+            [](CookieEvidenceWriter *current) { return current->finalizeAndReport(); });
+    return stoppedWriterReport();
+}
+
+CookieEvidenceWriter::FinalizationReport CookieTimelineRecorder::Private::stoppedWriterReport()
+    const
+{
+    CookieEvidenceWriter::FinalizationReport report;
+    if (writer.hasWriter())
+        report.lastError = WriterStopped;
+    return report;
+}
+
+void CookieTimelineRecorder::Private::takeReport(
+    const CookieEvidenceWriter::FinalizationReport &report)
+{
+    if (std::exchange(sealReported, true))
+        return;
+    finalizationSucceeded = report.succeeded;
+    sqliteComplete = report.complete;
+    finalizationError = report.lastError;
+    stopWriter();
+    if (report.succeeded) {
+        status = QStringLiteral("finalized");
+    } else {
+        if (!report.lastError.isEmpty())
+            owner->reportError(report.lastError);
+        status = QStringLiteral("error");
+    }
+    emit owner->statusChanged();
 }
 
 void CookieTimelineRecorder::Private::startWriter()

@@ -98,8 +98,13 @@ public:
     // already holds; false (see lastError) when refused.
     bool attachProfile(QQuickWebEngineProfile *profile, const QString &profileId);
     // Ends recording and seals the artifact, once; any thread. True when the writer reported
-    // no error.
+    // no error. Waits for the sealing.
     bool finalize();
+    // The same without waiting, on the recorder's thread: the sealing runs on the writer's
+    // thread and finalizationReported follows, queued, once the writer reported (or at once,
+    // queued, when it had). Recording has ended on return; a finalize() meanwhile waits for
+    // the same sealing.
+    void requestFinalization();
     // Finalised, and the writer reported the artifact complete and sealed.
     bool sqliteFinalized() const;
     QString sqliteFinalizationError() const;
@@ -128,6 +133,9 @@ signals:
     void statusChanged();
     void lastErrorChanged();
     void writeError(const QString &message);
+    // One for each requestFinalization; the outcome is in sqliteFinalized and
+    // sqliteFinalizationError.
+    void finalizationReported();
 
 private:
     // The live rows send this model's row notifications.

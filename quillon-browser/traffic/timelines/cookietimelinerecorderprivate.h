@@ -95,6 +95,14 @@ struct CookieTimelineRecorder::Private
                              quint64 previousRawSequence, const QString &causeText,
                              bool fromSnapshot, const CookieCauseFacts &facts = {});
     void enqueueRecord(const QJsonObject &record);
+    // Records the changes still held back and SESSION_END, and sets finalized; once.
+    void endRecording();
+    // The writer's report of its sealing, waited for; from here when no writer thread runs
+    // to give one.
+    CookieEvidenceWriter::FinalizationReport waitForReport();
+    CookieEvidenceWriter::FinalizationReport stoppedWriterReport() const;
+    // Takes the first report only, and stops the writer.
+    void takeReport(const CookieEvidenceWriter::FinalizationReport &report);
     void setSnapshotStatus(const QString &status);
     void startWriter();
     void stopWriter();
@@ -141,7 +149,8 @@ struct CookieTimelineRecorder::Private
     quint64 lastSequence = 0;
     TimelineEventCounts counts;
     bool continuedExistingFile = false;
-    bool finalized = false;
+    bool finalized = false; // recording ended, the sealing asked for
+    bool sealReported = false;
     bool finalizationSucceeded = true;
     bool sqliteComplete = false;
     QString finalizationError;

@@ -8,7 +8,8 @@
 // A timeline's evidence writer on a thread of its own: made on the recorder's thread, then
 // reached only through its event queue; the errors it reports come back, queued, to the
 // recorder's thread. Writer is made from (path, error callback) and has isFinalized and
-// setFinalized. Used on the recorder's thread only; stop before destruction.
+// setFinalized. Used on the recorder's thread only; stop before destruction. The writer's
+// calls run in the order they were queued, blocking ones after those queued before them.
 template <typename Writer>
 class TimelineWriterThread
 {
@@ -52,6 +53,20 @@ public:
             writer, [writer, call] { return call(writer); }, Qt::BlockingQueuedConnection,
             &answer);
         return answer;
+    }
+
+    // Queues call(writer) on the writer's thread; answered(recorder, answer) runs, queued, on
+    // the recorder's thread. stop() waits for the call, so the answer is posted while the
+    // recorder lives; a recorder that goes before it runs drops it.
+    template <typename Call, typename Recorder, typename Answered>
+    void ask(Call call, Recorder *recorder, Answered answered) const
+    {
+        post([call, recorder, answered](Writer *writer) {
+            auto answer = call(writer);
+            QMetaObject::invokeMethod(
+                recorder, [recorder, answered, answer] { answered(recorder, answer); },
+                Qt::QueuedConnection);
+        });
     }
 
     // Queues call(writer) on the writer's thread.

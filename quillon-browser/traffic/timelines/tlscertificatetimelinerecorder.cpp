@@ -88,24 +88,27 @@ bool TlsCertificateTimelineRecorder::finalize()
     bool result = false;
     if (TimelineThreadCall::ranOnThreadOf(this, [this] { return finalize(); }, &result))
         return result;
-    if (d->finalized)
-        return d->finalizeResult;
-    // Queued before the request on the same thread, so written before the checks run.
-    d->appendControlRecord(QStringLiteral("SESSION_END"));
-    const TlsEvidenceWriter::FinalizationAnswer answer = d->requestFinalization();
-    d->finalized = true;
-    d->finalizeResult = answer.succeeded;
-    d->sqliteFinalized = answer.complete;
-    d->sqliteLastError = answer.lastError;
-    d->sqliteStatus = answer.complete ? QStringLiteral("finalized") : QStringLiteral("error");
-    d->status = answer.succeeded ? QStringLiteral("finalized") : QStringLiteral("error");
-    if (!answer.succeeded)
-        d->lastError = answer.lastError;
-    d->stopWriter();
-    // Always, so that bindings re-read all four state texts.
-    emit statusChanged();
-    emit lastErrorChanged();
+    d->endRecording();
+    if (!d->answered)
+        d->takeAnswer(d->waitForFinalization());
     return d->finalizeResult;
+}
+
+void TlsCertificateTimelineRecorder::requestFinalization()
+{
+    d->endRecording();
+    if (d->answered || !d->writer.isRunning()) {
+        d->takeAnswer(d->stoppedWriterAnswer());
+        QMetaObject::invokeMethod(this, &TlsCertificateTimelineRecorder::finalizationReported,
+                                  Qt::QueuedConnection);
+        return;
+    }
+    d->writer.ask([](TlsEvidenceWriter *writer) { return writer->finalizeRequest(); }, this,
+                  [](TlsCertificateTimelineRecorder *recorder,
+                     const TlsEvidenceWriter::FinalizationAnswer &answer) {
+                      recorder->d->takeAnswer(answer);
+                      emit recorder->finalizationReported();
+                  });
 }
 
 bool TlsCertificateTimelineRecorder::sqliteFinalized() const

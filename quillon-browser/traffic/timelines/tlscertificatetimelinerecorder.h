@@ -67,8 +67,13 @@ public:
     // Empties the live rows; counters, hosts, endpoint memory and the artifact stay.
     Q_INVOKABLE void clearView();
     // Ends recording and seals the artifact, once; any thread. True when the writer
-    // reported no failure; later calls answer the first result.
+    // reported no failure; later calls answer the first result. Waits for the sealing.
     Q_INVOKABLE bool finalize();
+    // The same without waiting, on the recorder's thread: the sealing runs on the writer's
+    // thread and finalizationReported follows, queued, once the writer reported (or at once,
+    // queued, when it had). Recording has ended on return; a finalize() meanwhile waits for
+    // the same sealing.
+    void requestFinalization();
     // Finalised, and the writer reported the artifact complete and closed.
     bool sqliteFinalized() const;
     // A refusal or a writer failure (each distinct text once in a row).
@@ -91,6 +96,9 @@ signals:
     void statusChanged();
     void lastErrorChanged();
     void writeError(const QString &message);
+    // One for each requestFinalization; the outcome is in sqliteFinalized and
+    // sqliteLastError.
+    void finalizationReported();
 
 private:
     // The live rows send this model's row notifications.

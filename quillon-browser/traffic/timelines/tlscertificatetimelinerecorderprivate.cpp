@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include <utility>
+
 TlsCertificateTimelineRecorder::Private::Private(TlsCertificateTimelineRecorder *recorder,
                                                  const QString &path, int viewLimit)
     : q(recorder)
@@ -59,14 +61,49 @@ bool TlsCertificateTimelineRecorder::Private::enqueueRecord(const QJsonObject &r
     return true;
 }
 
-TlsEvidenceWriter::FinalizationAnswer TlsCertificateTimelineRecorder::Private::requestFinalization()
+void TlsCertificateTimelineRecorder::Private::endRecording()
+{
+    if (finalized)
+        return;
+    // Queued before the sealing on the same thread, so written before the checks run.
+    appendControlRecord(QStringLiteral("SESSION_END"));
+    finalized = true;
+}
+
+// Queued after an asked sealing, if any: the writer answers it again.
+TlsEvidenceWriter::FinalizationAnswer
+TlsCertificateTimelineRecorder::Private::waitForFinalization()
 {
     if (writer.isRunning())
         return writer.blocking<TlsEvidenceWriter::FinalizationAnswer>(
             [](TlsEvidenceWriter *current) { return current->finalizeRequest(); });
+    return stoppedWriterAnswer();
+}
+
+TlsEvidenceWriter::FinalizationAnswer
+TlsCertificateTimelineRecorder::Private::stoppedWriterAnswer() const
+{
     TlsEvidenceWriter::FinalizationAnswer answer;
     answer.lastError = QStringLiteral("TLS certificate writer thread stopped before finalization");
     return answer;
+}
+
+void TlsCertificateTimelineRecorder::Private::takeAnswer(
+    const TlsEvidenceWriter::FinalizationAnswer &answer)
+{
+    if (std::exchange(answered, true))
+        return;
+    finalizeResult = answer.succeeded;
+    sqliteFinalized = answer.complete;
+    sqliteLastError = answer.lastError;
+    sqliteStatus = answer.complete ? QStringLiteral("finalized") : QStringLiteral("error");
+    status = answer.succeeded ? QStringLiteral("finalized") : QStringLiteral("error");
+    if (!answer.succeeded)
+        lastError = answer.lastError;
+    stopWriter();
+    // Always, so that bindings re-read all four state texts.
+    emit q->statusChanged();
+    emit q->lastErrorChanged();
 }
 
 void TlsCertificateTimelineRecorder::Private::stopWriter()

@@ -45,7 +45,13 @@ public:
     // Queues the record for the writer; false (record dropped) without a running writer.
     // compactJson, when given, receives the text handed over.
     bool enqueueRecord(const QJsonObject &record, QByteArray *compactJson = nullptr);
-    TlsEvidenceWriter::FinalizationAnswer requestFinalization();
+    // Appends SESSION_END and sets finalized; once.
+    void endRecording();
+    // The writer's answer, waited for; from here when no writer thread runs to give one.
+    TlsEvidenceWriter::FinalizationAnswer waitForFinalization();
+    TlsEvidenceWriter::FinalizationAnswer stoppedWriterAnswer() const;
+    // Takes the first answer only, and stops the writer.
+    void takeAnswer(const TlsEvidenceWriter::FinalizationAnswer &answer);
     void stopWriter();
 
     // The refusal of an observation before anything is counted, or "".
@@ -74,7 +80,8 @@ public:
     TimelineWriterThread<TlsEvidenceWriter> writer{QStringLiteral("TlsCertificateTimelineWriter")};
     quint64 sequence = 0;
     TimelineEventCounts counts;
-    bool finalized = false;
+    bool finalized = false; // recording ended, the sealing asked for
+    bool answered = false;
     bool finalizeResult = false;
     bool sqliteFinalized = false;
 };

@@ -71,6 +71,8 @@ private slots:
     void endsWithTheRowsInOrder_data();
     void endsWithTheRowsInOrder();
     void secondStopWritesOnlyItsAuditLine();
+    void requestsWhileSealingKeepTheOrder_data();
+    void requestsWhileSealingKeepTheOrder();
     void dnsOverHttpsOutcomeIsRecorded_data();
     void dnsOverHttpsOutcomeIsRecorded();
     void signalEndNamesTheSignal_data();
@@ -249,6 +251,71 @@ void TestQuillonEndSession::secondStopWritesOnlyItsAuditLine()
     QCOMPARE(auditLines(log, QStringLiteral("\"alreadyEnding\":true")), 2);
     QCOMPARE(log.messagesContaining(QStringLiteral("Authentication shutdown requested")).size(),
              1);
+    QCOMPARE(log.messagesContaining(QStringLiteral("Authentication shutdown drained")).size(), 1);
+}
+
+void TestQuillonEndSession::requestsWhileSealingKeepTheOrder_data()
+{
+    QTest::addColumn<int>("sealing"); // the sealing during which the request comes, 0 or 1
+    QTest::addColumn<int>("request"); // an end's reason, -1 for SIGTERM, -2 for a screenshot
+
+    QTest::newRow("Stop while the cookies are sealed") << 0 << 0;
+    QTest::newRow("automatic end while the certificates are sealed") << 1 << 1;
+    QTest::newRow("signal while the cookies are sealed") << 0 << -1;
+    QTest::newRow("screenshot while the certificates are sealed") << 1 << -2;
+}
+
+// The timelines are sealed while the event loop runs: what is asked for meanwhile finds the
+// session ending, and the closing records keep their order.
+void TestQuillonEndSession::requestsWhileSealingKeepTheOrder()
+{
+    QFETCH(int, sealing);
+    QFETCH(int, request);
+    QuillonFixture fixture;
+    QVERIFY(fixture.isValid());
+    fixture.configuration()->applicationNetworkHar = false;
+    fixture.configuration()->isVideoEnabled = false;
+    fixture.configuration()->deepCookiesCollectionEnabled = true;
+    fixture.configuration()->certificatesCollectionEnabled = true;
+    Quillon *quillon = fixture.open();
+    BrowserHarness &harness = BrowserHarness::instance();
+    LogCapture log;
+    int sealedBefore = -1;
+    QStringList rowsBefore; // the custody rows when the request came
+    const auto asked = [&, quillon, request] {
+        sealedBefore = int(harness.recorderFinalizes.size());
+        rowsBefore = custodyRows(fixture);
+        if (request == -1)
+            quillon->endSessionOnSignal(SIGTERM);
+        else if (request == -2)
+            quillon->screenshotScreen(false);
+        else
+            quillon->endSession(request);
+    };
+    if (sealing == 0)
+        harness.whileSealing = asked;
+    else
+        harness.whileSealing = [&harness, asked] { harness.whileSealing = asked; };
+
+    quillon->endSession(0);
+    QCOMPARE(runSessionLoop(30000), 0);
+
+    QCOMPARE(sealedBefore, sealing + 1);
+    QCOMPARE(harness.recorderFinalizes.size(), 2);
+    QStringList expected{QStringLiteral("System|") + OperatorEnd + '|'};
+    const QStringList texts{QStringLiteral("Browser cookie database finalized (SQLite)"),
+                            QStringLiteral("Browser TLS certificate database finalized (SQLite)")};
+    for (int i = 0; i < texts.size(); ++i) {
+        expected << QStringLiteral("System|") + texts.at(i) + '|'
+                        + QDir::fromNativeSeparators(harness.recorderFinalizes.at(i).path)
+                              .remove(fixture.acquisitionFolder());
+    }
+    expected << QStringLiteral("System|Session Closed|");
+    QCOMPARE(rowsFrom(custodyRows(fixture), QStringLiteral("System|") + OperatorEnd), expected);
+    // Nothing after the sealing ran before its report.
+    QCOMPARE(rowsFrom(rowsBefore, QStringLiteral("System|") + OperatorEnd),
+             expected.mid(0, sealing + 1));
+    QCOMPARE(auditLines(log, QStringLiteral("\"alreadyEnding\":true")), request == -2 ? 0 : 1);
     QCOMPARE(log.messagesContaining(QStringLiteral("Authentication shutdown drained")).size(), 1);
 }
 

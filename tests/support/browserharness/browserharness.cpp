@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <utility>
+
 namespace {
 // A real SQLite file with one row, so the session finds a finished artifact.
 bool writeDatabase(const QString &path, QString *error)
@@ -65,4 +67,10 @@ bool BrowserHarness::finishRecorder(const QString &recorder, const QString &path
         *error = recorderFinalizeError;
     recorderFinalizes.append({recorder, path, finalized});
     return finalized;
+}
+
+void BrowserHarness::queueWhileSealing(QObject *recorder)
+{
+    if (std::function<void()> action = std::exchange(whileSealing, {}))
+        QMetaObject::invokeMethod(recorder, action, Qt::QueuedConnection);
 }

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 
 class GstRecorder;
@@ -57,6 +59,9 @@ struct BrowserHarness
     QList<RecorderFinalize> recorderFinalizes;
     bool recorderFinalizeSucceeds = true;
     QString recorderFinalizeError = QStringLiteral("the harness refused the finalisation");
+    // Run once from the event loop between a requested sealing and its
+    // report, as what the user or a timer does while a writer seals.
+    std::function<void()> whileSealing;
 
     // Page preparation.
     // The social-metadata rules every evidence recorder hands out.
@@ -103,4 +108,7 @@ struct BrowserHarness
     // Records the finalize of a timeline recorder and, when it is to succeed,
     // writes its SQLite file; false with error set otherwise.
     bool finishRecorder(const QString &recorder, const QString &path, QString *error);
+    // Queues whileSealing, if set, on a recorder whose sealing was requested,
+    // before the recorder queues its report.
+    void queueWhileSealing(QObject *recorder);
 };

@@ -63,6 +63,14 @@ bool CookieTimelineRecorder::finalize()
     return d->sqliteFinalized;
 }
 
+// Reported from the event loop, as the real writer's thread does.
+void CookieTimelineRecorder::requestFinalization()
+{
+    finalize();
+    BrowserHarness::instance().queueWhileSealing(this);
+    QMetaObject::invokeMethod(this, &CookieTimelineRecorder::finalizationReported, Qt::QueuedConnection);
+}
+
 bool CookieTimelineRecorder::sqliteFinalized() const
 {
     return d->sqliteFinalized;

@@ -61,6 +61,14 @@ bool TlsCertificateTimelineRecorder::finalize()
     return d->finalizeResult;
 }
 
+// Reported from the event loop, as the real writer's thread does.
+void TlsCertificateTimelineRecorder::requestFinalization()
+{
+    finalize();
+    BrowserHarness::instance().queueWhileSealing(this);
+    QMetaObject::invokeMethod(this, &TlsCertificateTimelineRecorder::finalizationReported, Qt::QueuedConnection);
+}
+
 bool TlsCertificateTimelineRecorder::sqliteFinalized() const
 {
     return d->finalizeResult;

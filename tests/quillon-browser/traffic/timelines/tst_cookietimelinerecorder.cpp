@@ -4,6 +4,7 @@
 #include "cookietimelinerecords.h"
 #include "otherthread.h"
 #include "sqlite3program.h"
+#include "timelinesealingprobe.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -33,6 +34,8 @@ private slots:
     void finalizeTwice();
     void finalizeFromWorkerThread();
     void failingWriterFailsFinalization();
+    void requestedSealingLeavesTheThreadFree();
+    void finalizeWaitsForARequestedSealing();
 
 private:
     QString artifactPath() const { return m_dir->filePath(QStringLiteral("cookies.sqlite")); }
@@ -60,6 +63,24 @@ bool appendRowWithSequence41(const QString &path)
                               "record_type, run_id, observed_at_utc, monotonic_milliseconds, "
                               "evidence_json) VALUES (41, 2, 'CONTROL', 'other-run', '', 0, "
                               "'{}')"),
+               &ok, false);
+    return ok;
+}
+
+// An artifact of one earlier run and then as many records of about 2 KB, so that sealing
+// it takes the writer a while; the numbering ends at records + 2.
+bool writeLargeEarlierTimeline(const QString &path, int records)
+{
+    if (writeEarlierRun(path).isEmpty())
+        return false;
+    bool ok = false;
+    runSqlite3(path,
+               QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < %1) INSERT INTO timeline_records (sequence, "
+                              "schema_version, record_type, run_id, observed_at_utc, "
+                              "monotonic_milliseconds, evidence_json) SELECT i, 2, 'CONTROL', "
+                              "'earlier-bulk', '', i, hex(randomblob(1000)) FROM n")
+                   .arg(records + 2),
                &ok, false);
     return ok;
 }
@@ -279,6 +300,66 @@ void tst_CookieTimelineRecorder::failingWriterFailsFinalization()
     QCOMPARE(errorSpy.count(), before + 1);
     QCOMPARE(errorSpy.last().at(0).toString(), recorder.sqliteFinalizationError());
     QVERIFY(!QFile::exists(path));
+}
+
+// The writer's thread seals while the recorder's thread goes on serving its events; the
+// report comes after them, recording has ended at the request, and the records of the large
+// file stay in their order and sealed.
+void tst_CookieTimelineRecorder::requestedSealingLeavesTheThreadFree()
+{
+    constexpr int Earlier = 20000;
+    QVERIFY(writeLargeEarlierTimeline(artifactPath(), Earlier));
+    CookieTimelineRecorder recorder(artifactPath(), nullptr, 2000);
+    QSignalSpy reported(&recorder, &CookieTimelineRecorder::finalizationReported);
+    const TimelineSealingProbe probe(&recorder);
+
+    recorder.requestFinalization();
+    QVERIFY(!recorder.attachProfile(nullptr, QStringLiteral("main")));
+    QCOMPARE(recorder.lastError(),
+             QStringLiteral("Cannot attach a profile after cookie timeline finalization"));
+    QVERIFY(!recorder.sqliteFinalized());
+    QVERIFY(reported.wait(60000));
+    QVERIFY(probe.turnsBeforeReport() >= 1);
+    QVERIFY(!probe.sealedAtFirstTurn());
+    QCOMPARE(reported.count(), 1);
+    QVERIFY(recorder.sqliteFinalized());
+    QCOMPARE(recorder.status(), QStringLiteral("finalized"));
+    QVERIFY(recorder.finalize());
+
+    const QList<QJsonObject> own = CookieTimelineRecords::stored(artifactPath()).mid(Earlier + 2);
+    QCOMPARE(own.size(), 2);
+    QCOMPARE(own.at(0).value("controlType").toString(), QStringLiteral("SESSION_START"));
+    QCOMPARE(own.at(0).value("sequence").toInteger(), qint64(Earlier + 3));
+    QCOMPARE(own.at(1).value("controlType").toString(), QStringLiteral("SESSION_END"));
+    QCOMPARE(TimelineSealingProbe<CookieTimelineRecorder>::rowsOutOfOrder(artifactPath()),
+             QStringLiteral("0"));
+    QCOMPARE(CookieArtifactCheck::sealingViolations(artifactPath()), QStringList());
+
+    // A later request is answered as well, from the first outcome.
+    recorder.requestFinalization();
+    QVERIFY(reported.wait());
+    QCOMPARE(reported.count(), 2);
+    QVERIFY(recorder.sqliteFinalized());
+}
+
+// A finalize() while a requested sealing runs (the destructor's, say) waits for that
+// sealing and answers its outcome; the report still comes, once.
+void tst_CookieTimelineRecorder::finalizeWaitsForARequestedSealing()
+{
+    CookieTimelineRecorder recorder(artifactPath(), nullptr, 2000);
+    QSignalSpy reported(&recorder, &CookieTimelineRecorder::finalizationReported);
+    QSignalSpy status(&recorder, &CookieTimelineRecorder::statusChanged);
+    recorder.requestFinalization();
+    QVERIFY(recorder.finalize());
+    QVERIFY(recorder.sqliteFinalized());
+    QCOMPARE(status.count(), 1);
+    QVERIFY(reported.wait());
+    QCOMPARE(reported.count(), 1);
+    QCOMPARE(status.count(), 1);
+    const QList<QJsonObject> records = CookieTimelineRecords::stored(artifactPath());
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.at(1).value("controlType").toString(), QStringLiteral("SESSION_END"));
+    QCOMPARE(CookieArtifactCheck::sealingViolations(artifactPath()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_CookieTimelineRecorder)

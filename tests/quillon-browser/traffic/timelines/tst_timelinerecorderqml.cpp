@@ -114,16 +114,21 @@ void tst_TimelineRecorderQml::methodsInIndexOrder_data()
     QTest::addColumn<QString>("recorder");
     QTest::addColumn<Methods>("methods");
     QTest::newRow("tls") << "tls"
-                         << Methods{"countsChanged()|signal", "hostsChanged()|signal",
-                                    "statusChanged()|signal", "lastErrorChanged()|signal",
+                         << Methods{"countsChanged()|signal",
+                                    "hostsChanged()|signal",
+                                    "statusChanged()|signal",
+                                    "lastErrorChanged()|signal",
                                     "writeError(QString)|signal",
+                                    "finalizationReported()|signal",
                                     "recordObservation(TlsCertificateObservation)|method",
-                                    "clearView()|method", "finalize()|method"};
+                                    "clearView()|method",
+                                    "finalize()|method"};
     QTest::newRow("cookie") << "cookie"
-                            << Methods{"countsChanged()|signal", "domainsChanged()|signal",
-                                       "snapshotStatusChanged()|signal", "statusChanged()|signal",
-                                       "lastErrorChanged()|signal", "writeError(QString)|signal",
-                                       "clearView()|method"};
+                            << Methods{
+                                   "countsChanged()|signal",         "domainsChanged()|signal",
+                                   "snapshotStatusChanged()|signal", "statusChanged()|signal",
+                                   "lastErrorChanged()|signal",      "writeError(QString)|signal",
+                                   "finalizationReported()|signal",  "clearView()|method"};
 }
 
 void tst_TimelineRecorderQml::methodsInIndexOrder()

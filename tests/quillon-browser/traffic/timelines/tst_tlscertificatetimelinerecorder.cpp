@@ -3,8 +3,11 @@
 
 #include "opensslcertificates.h"
 #include "otherthread.h"
+#include "sqlite3program.h"
+#include "timelinesealingprobe.h"
 
 #include <QAbstractItemModelTester>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,6 +61,7 @@ private slots:
     void viewLimitZeroKeepsNoRows();
     void clearView();
     void finalizeOnce();
+    void requestedSealingLeavesTheThreadFree();
     void fromAnotherThread();
     void throughTheMetaObject();
 
@@ -561,6 +565,44 @@ void tst_TlsCertificateTimelineRecorder::finalizeOnce()
     QCOMPARE(m_recorder->rowCount(), 1);
     m_recorder->clearView();
     QCOMPARE(m_recorder->rowCount(), 0);
+}
+
+// The writer's thread seals while the recorder's thread goes on serving its events:
+// observations meanwhile are refused, the report comes after those events, and the
+// records stay in their order, SESSION_END last.
+void tst_TlsCertificateTimelineRecorder::requestedSealingLeavesTheThreadFree()
+{
+    constexpr int Observations = 200;
+    for (int i = 0; i < Observations; ++i) {
+        const QString url = QStringLiteral("https://host%1.example.test/").arg(i % 20);
+        QVERIFY(m_recorder->recordObservation(observation(url, i % 2 ? m_a.leafFirst()
+                                                                     : m_b.leafFirst())));
+    }
+    QSignalSpy reported(m_recorder.get(), &TlsCertificateTimelineRecorder::finalizationReported);
+    const TimelineSealingProbe probe(m_recorder.get());
+
+    m_recorder->requestFinalization();
+    QVERIFY(!m_recorder->recordObservation(observation(Url, m_a.leafFirst())));
+    QCOMPARE(m_recorder->lastError(),
+             QStringLiteral("Cannot record TLS certificate observation after finalization"));
+    QVERIFY(reported.wait(60000));
+    QVERIFY(probe.turnsBeforeReport() >= 1);
+    QVERIFY(!probe.sealedAtFirstTurn());
+    QCOMPARE(reported.count(), 1);
+    QVERIFY2(m_recorder->sqliteFinalized(), qPrintable(m_recorder->sqliteLastError()));
+    QCOMPARE(m_recorder->sqliteStatus(), QStringLiteral("finalized"));
+    QVERIFY(m_recorder->finalize());
+
+    const QString path = m_recorder->sqliteOutputPath();
+    QCOMPARE(sqlite3Value(path, QStringLiteral("SELECT COUNT(*) FROM timeline_records")),
+             QString::number(Observations + 2));
+    QCOMPARE(TimelineSealingProbe<TlsCertificateTimelineRecorder>::rowsOutOfOrder(path),
+             QStringLiteral("0"));
+    QCOMPARE(sqlite3Value(path, QStringLiteral("SELECT record_type FROM timeline_records "
+                                               "ORDER BY rowid DESC LIMIT 1")),
+             QStringLiteral("SESSION_END"));
+    QCOMPARE(sqlite3Value(path, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
 }
 
 void tst_TlsCertificateTimelineRecorder::fromAnotherThread()
