@@ -12,6 +12,7 @@
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 #include "rowpage.h"
+#include "testfiles.h"
 #include "tickgapwatch.h"
 #include "videotestsupport.h"
 
@@ -23,7 +24,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QQuickWebEngineProfile>
 #include <QTemporaryDir>
@@ -34,12 +34,6 @@ namespace {
 
 constexpr qint64 TargetMs = 100;
 constexpr qint64 ClipBytes = 10 * 65536; // what the stand-in writes for "/slow"
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Whether the folder holds the whole clip and the download's status record.
 bool videoStored(const QString &folder)

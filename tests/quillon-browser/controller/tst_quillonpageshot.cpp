@@ -431,28 +431,22 @@ void TestQuillonPageshot::pageshotVideoGetsThePageCookieAndLeavesNoCookieFile()
     QVERIFY(QDir(Video::cookieFileFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-// While the page shot waits for yt-dlp, held until a file beside it lets it
-// go, the GUI thread serves the investigator: the page shots asked meanwhile
+// While the page shot waits for yt-dlp's stand-in, held at ".../gate" until a
+// file beside it lets it go, the GUI thread serves the investigator: the page shots asked meanwhile
 // are refused, and the evidence is finalised once, with the clip, after the
 // download ended.
 void TestQuillonPageshot::requestsWhileYtDlpRunsLeaveTheEvidenceInOrder()
 {
-    const QByteArray ytDlp = "#!/bin/sh\n"
-                             "case \"$*\" in *--skip-download*) exit 0 ;; esac\n"
-                             "out=\"\"; prev=\"\"\n"
-                             "for a; do [ \"$prev\" = \"-o\" ] && out=\"$a\"; prev=\"$a\"; done\n"
-                             "n=0\n"
-                             "while [ ! -e \"${0%/*}/release\" ] && [ $n -lt 1200 ]; do\n"
-                             "  n=$((n + 1)); sleep 0.05\n"
-                             "done\n"
-                             "[ -e \"${0%/*}/release\" ] || exit 1\n"
-                             "printf 'held clip' > \"${out%.%(ext)s}.mp4\"\n";
-    VideoTestWorld world(ytDlp);
+    VideoTestWorld world(readFile(QStringLiteral(VIDEO_TESTDATA_DIR "/yt-dlp-standin.sh")));
     QVERIFY2(world.isValid(), qPrintable(world.error()));
-    CaptureSession::Options options;
+    CaptureSession::Options options = PageshotScene::optionsFor(1);
     options.environment = {{QStringLiteral("NORVA_DUMP_VIDEO"), QStringLiteral("1")}};
     PageshotScene scene(options);
-    QVERIFY(scene.loadMarkedPages());
+    QVERIFY(scene.session.isValid());
+    RowPage::Options rows;
+    rows.height = 600;
+    const QUrl page = scene.session.servePage(QStringLiteral("/gate"), RowPage::html(rows));
+    QVERIFY(scene.session.load(scene.session.left(), page));
     BusyReleases releases(scene.quillon());
     const QString release =
         QFileInfo(Video::ytDlpProgramPath()).dir().filePath(QStringLiteral("release"));
@@ -488,7 +482,7 @@ void TestQuillonPageshot::requestsWhileYtDlpRunsLeaveTheEvidenceInOrder()
     while (files.hasNext())
         clips.append(files.next());
     QCOMPARE(clips.size(), 1);
-    QCOMPARE(readFile(clips.constFirst()), QByteArray("held clip"));
+    QCOMPARE(readFile(clips.constFirst()), QByteArray(65536, '\0'));
     QVERIFY(processesMentioning(world.root()).isEmpty());
 }
 
