@@ -36,6 +36,15 @@ constexpr int SettleCheckMs = 100;
 // pixel of its target is not the end of the page.
 constexpr int EndOfPageTolerance = 1;
 
+// Runs the loop, calling check every SettleCheckMs meanwhile.
+void execChecking(QEventLoop &loop, const std::function<void()> &check)
+{
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &loop, check);
+    timer.start(SettleCheckMs);
+    loop.exec();
+}
+
 } // namespace
 
 // One call of the page shot. The checked form (with a folder) re-checks the
@@ -244,11 +253,8 @@ void Vevovovir::PageShot::waitForVideo()
     if (m_videoEnded)
         return;
     QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, cancelWhenStopped);
-    check.start(SettleCheckMs);
     m_videoWait = &loop;
-    loop.exec();
+    execChecking(loop, cancelWhenStopped);
     m_videoWait = nullptr;
 }
 
@@ -260,13 +266,10 @@ void Vevovovir::PageShot::settle()
         return;
     QEventLoop loop;
     QTimer::singleShot(SettleMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [this, &loop] {
+    execChecking(loop, [this, &loop] {
         if (!proceed())
             loop.quit();
     });
-    check.start(SettleCheckMs);
-    loop.exec();
 }
 
 void Vevovovir::PageShot::runBeforePageShot()
