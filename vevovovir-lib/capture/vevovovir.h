@@ -197,7 +197,9 @@ public:
     // the social-list collector, then the whole page in 3000-pixel screens
     // through a Scroller, each delivered to the image callback (Pageshot, index
     // from 0, last only on the final one) and to the A4 PDF. ratio is the view's
-    // device pixel ratio. Synchronous: every wait is a nested event loop.
+    // device pixel ratio. Synchronous: every wait is a nested event loop. The
+    // video download runs on a thread of its own (which uses exporter until the
+    // call returns) and has ended, its records written, before the final image.
     void pageshot_v2(Storage *storage, CookieExporter *exporter, Scrapper *scrapper,
                      const double &ratio, const bool &downloadVideo, const bool &wait);
     // The same into folder (the evidence folder when empty) for the page shown at

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
@@ -35,12 +36,24 @@ constexpr int SettleCheckMs = 100;
 // pixel of its target is not the end of the page.
 constexpr int EndOfPageTolerance = 1;
 
+// Runs the loop, calling check every SettleCheckMs meanwhile.
+void execChecking(QEventLoop &loop, const std::function<void()> &check)
+{
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &loop, check);
+    timer.start(SettleCheckMs);
+    loop.exec();
+}
+
 } // namespace
 
 // One call of the page shot. The checked form (with a folder) re-checks the
 // page before every step and watches the view; the plain form goes on whatever
 // the page does, as long as the engine exists. The call owns its Scroller and
 // Video, so that neither goes with the view or the engine while it still runs.
+// Threads: the call runs on the GUI thread; the Video's download and finish
+// run on a thread of their own, which alone touches the Video until it has
+// ended (the GUI thread only sets the download's cancellation flag meanwhile).
 class Vevovovir::PageShot
 {
 public:
@@ -66,6 +79,7 @@ private:
 
     void startVideo();
     void finishVideo();
+    void waitForVideo();
     void settle();
     void runBeforePageShot();
     void takeMhtml();
@@ -103,8 +117,12 @@ private:
     int m_step = ScreenHeight - ScreenOverlap; // scroll from one screen to the next
     BarCover m_cover;                          // what bars hide of each screen
     std::unique_ptr<Video> m_video;
+    Video::Cancellation m_videoCancel;
+    std::unique_ptr<QThread> m_videoThread;
+    bool m_videoEnded = false;          // set on this thread once m_videoThread has ended
+    QEventLoop *m_videoWait = nullptr; // the wait for it, while one runs
     std::unique_ptr<Scroller> m_scroller;
-    QObject m_watchers; // context of the view watchers: they end with the call
+    QObject m_watchers; // context of the call's connections: they end with it
 };
 
 Vevovovir::PageShot::PageShot(Vevovovir *engine, const Options &options)
@@ -185,24 +203,59 @@ QString Vevovovir::PageShot::pageUrl() const
     return m_view ? m_view->url().toString() : QString();
 }
 
+// yt-dlp is started and waited for on a thread of its own, from the download
+// to its records, so that the GUI thread goes on serving events meanwhile. The
+// bound is the one the shot always gave yt-dlp, now counted from its start.
 void Vevovovir::PageShot::startVideo()
 {
     if (!m_options.downloadVideo)
         return;
     m_video = std::make_unique<Video>();
-    m_video->ytdDownload(m_options.exporter, pageUrl(), m_folder + QStringLiteral("/video"));
+    m_videoCancel = std::make_shared<std::atomic<bool>>(false);
+    m_video->setDownloadCancellation(m_videoCancel);
+    m_video->setFinishTimeout(Video::GuiThreadFinishTimeoutMs);
+    m_videoThread.reset(QThread::create(
+        [video = m_video.get(), exporter = m_options.exporter, url = pageUrl(),
+         folder = m_folder + QStringLiteral("/video")] {
+            video->ytdDownload(exporter, url, folder);
+            video->ytdFinish();
+        }));
+    // Connected before the start, so that the end is never missed.
+    QObject::connect(m_videoThread.get(), &QThread::finished, &m_watchers, [this] {
+        m_videoEnded = true;
+        if (m_videoWait)
+            m_videoWait->quit();
+    });
+    m_videoThread->start();
 }
 
-// Our Video waits (bounded) for yt-dlp in ytdFinish, on this thread and without
-// turning the event loop; a shot that was stopped does not wait for the download.
+// The shot's evidence waits for the download and its records; a shot that was
+// stopped, before or during the wait, ends yt-dlp rather than wait for it.
 void Vevovovir::PageShot::finishVideo()
 {
-    if (!m_video)
+    if (!m_videoThread)
         return;
-    if (!proceed())
-        m_video->setDownloadCancellation(std::make_shared<std::atomic<bool>>(true));
-    m_video->ytdFinish();
+    waitForVideo();
+    m_videoThread->wait();
+    m_videoThread.reset();
     m_video.reset();
+}
+
+// A nested event loop like the shot's other waits, checking the shot as
+// settle() does.
+void Vevovovir::PageShot::waitForVideo()
+{
+    const auto cancelWhenStopped = [this] {
+        if (!proceed())
+            m_videoCancel->store(true);
+    };
+    cancelWhenStopped();
+    if (m_videoEnded)
+        return;
+    QEventLoop loop;
+    m_videoWait = &loop;
+    execChecking(loop, cancelWhenStopped);
+    m_videoWait = nullptr;
 }
 
 // The page settles with the event loop running; a checked shot stops waiting
@@ -213,13 +266,10 @@ void Vevovovir::PageShot::settle()
         return;
     QEventLoop loop;
     QTimer::singleShot(SettleMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [this, &loop] {
+    execChecking(loop, [this, &loop] {
         if (!proceed())
             loop.quit();
     });
-    check.start(SettleCheckMs);
-    loop.exec();
 }
 
 void Vevovovir::PageShot::runBeforePageShot()

@@ -6,6 +6,7 @@
 #include "mhtmlreader.h"
 #include "pdftext.h"
 #include "rowpage.h"
+#include "testfiles.h"
 #include "videotestsupport.h"
 
 #include "archive/bit7zwrapper.h"
@@ -17,6 +18,7 @@
 #include "video/video.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPdfDocument>
@@ -91,10 +93,8 @@ private:
 class PageshotScene
 {
 public:
-    explicit PageshotScene(int views)
-        : session(optionsFor(views))
-    {
-    }
+    explicit PageshotScene(int views) : PageshotScene(optionsFor(views)) {}
+    explicit PageshotScene(const CaptureSession::Options &options) : session(options) {}
 
     static CaptureSession::Options optionsFor(int views)
     {
@@ -225,6 +225,7 @@ private slots:
     void stoppedEnginePageshotRemovesTheCookieFile_data();
     void stoppedEnginePageshotRemovesTheCookieFile();
     void pageshotVideoGetsThePageCookieAndLeavesNoCookieFile();
+    void requestsWhileYtDlpRunsLeaveTheEvidenceInOrder();
     void rendererKilledDuringPageshotFollowsTheEvidence();
     void printedPageshotWritesOneA4PdfPerView_data();
     void printedPageshotWritesOneA4PdfPerView();
@@ -428,6 +429,61 @@ void TestQuillonPageshot::pageshotVideoGetsThePageCookieAndLeavesNoCookieFile()
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QVERIFY(copy.readAll().contains("\tshot\tPageshotCookie3"));
     QVERIFY(QDir(Video::cookieFileFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// While the page shot waits for yt-dlp's stand-in, held at ".../gate" until a
+// file beside it lets it go, the GUI thread serves the investigator: the page shots asked meanwhile
+// are refused, and the evidence is finalised once, with the clip, after the
+// download ended.
+void TestQuillonPageshot::requestsWhileYtDlpRunsLeaveTheEvidenceInOrder()
+{
+    VideoTestWorld world(readFile(QStringLiteral(VIDEO_TESTDATA_DIR "/yt-dlp-standin.sh")));
+    QVERIFY2(world.isValid(), qPrintable(world.error()));
+    CaptureSession::Options options = PageshotScene::optionsFor(1);
+    options.environment = {{QStringLiteral("NORVA_DUMP_VIDEO"), QStringLiteral("1")}};
+    PageshotScene scene(options);
+    QVERIFY(scene.session.isValid());
+    RowPage::Options rows;
+    rows.height = 600;
+    const QUrl page = scene.session.servePage(QStringLiteral("/gate"), RowPage::html(rows));
+    QVERIFY(scene.session.load(scene.session.left(), page));
+    BusyReleases releases(scene.quillon());
+    const QString release =
+        QFileInfo(Video::ytDlpProgramPath()).dir().filePath(QStringLiteral("release"));
+    QString pdf;
+    QString evidenceDuringWait;
+    WhenReady duringWait(
+        [&] {
+            return !pdf.isEmpty() && readFile(pdf).trimmed().endsWith("%%EOF")
+                   && !processesMentioning(world.root()).isEmpty();
+        },
+        [&] {
+            scene.pageshot(EnginePageshot);
+            scene.pageshot(PrintedPageshot);
+            evidenceDuringWait = scene.evidenceId();
+            QVERIFY(scene.quillon()->isBusy());
+            QFile(release).open(QIODevice::WriteOnly);
+        });
+
+    scene.pageshot(EnginePageshot);
+    const QString evidenceId = scene.evidenceId();
+    pdf = QDir(scene.openEvidenceFolder(evidenceId))
+              .filePath(QStringLiteral("PDF/") + evidenceId + QStringLiteral("-Pageshots-A4.pdf"));
+    QVERIFY(scene.session.waitUntilIdle());
+
+    QVERIFY(duringWait.fired);
+    QCOMPARE(evidenceDuringWait, evidenceId);
+    QTest::qWait(300);
+    QCOMPARE(releases.count, 1);
+    QCOMPARE(scene.imageNumbers(evidenceId, QString()), QList<int>{1});
+    QStringList clips;
+    QDirIterator files(scene.evidenceFolder(evidenceId), {QStringLiteral("*.mp4")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext())
+        clips.append(files.next());
+    QCOMPARE(clips.size(), 1);
+    QCOMPARE(readFile(clips.constFirst()), QByteArray(65536, '\0'));
+    QVERIFY(processesMentioning(world.root()).isEmpty());
 }
 
 void TestQuillonPageshot::rendererKilledDuringPageshotFollowsTheEvidence()

@@ -21,7 +21,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPageSize>
 #include <QQuickWebEngineProfile>
 #include <QTemporaryDir>
@@ -64,6 +68,8 @@ private slots:
     void shotWithoutAViewCancelsBeforeAnything();
     void videoDownloadEndsWithinTheShot();
     void stoppedShotDoesNotWaitForTheDownload();
+    void eventsRunWhileTheShotWaitsForTheDownload_data();
+    void eventsRunWhileTheShotWaitsForTheDownload();
 
 private:
     enum class Form { Plain, Checked };
@@ -95,6 +101,8 @@ constexpr int ViewHeight = 900;
 constexpr int Header = 30; // the stamp band above every image
 const QString Host = QStringLiteral("pageshot.localhost");
 const QString BeforeShotTitle = QStringLiteral("before shot");
+
+const QString PushState = QStringLiteral("history.pushState({}, '', '/pushed');");
 
 // The domain's before-page-shot script marks the page's title.
 const QByteArray DomainSettingsFile = R"({"domains":[{"pageshot.localhost":
@@ -130,8 +138,8 @@ int a4PagesFor(const QList<CaptureHarness::Image> &images)
     return int(std::ceil(pages));
 }
 
-// A server on a thread of its own: it answers while the engine's thread is
-// blocked (yt-dlp's stages run inside the page shot without an event loop).
+// A server on a thread of its own: it answers yt-dlp whatever the engine's
+// thread is doing.
 class ServerThread
 {
 public:
@@ -160,6 +168,24 @@ private:
     QThread m_thread;
     LocalHttpServer *m_server = new LocalHttpServer;
 };
+
+// The A4 PDF's writer ends the file only once the shot waits for it, right
+// before the shot waits for yt-dlp.
+bool pdfFinished(const QString &path)
+{
+    return readFile(path).trimmed().endsWith("%%EOF");
+}
+
+// The attempts of the folder's one yt-dlp status record; empty without one.
+QJsonArray statusAttempts(const QString &folder)
+{
+    const QStringList records = fileNames(folder).filter(QStringLiteral(".yt-dlp-status.json"));
+    if (records.size() != 1)
+        return {};
+    const QJsonDocument status =
+        QJsonDocument::fromJson(readFile(QDir(folder).filePath(records.constFirst())));
+    return status.object().value(QStringLiteral("Attempts")).toArray();
+}
 
 } // namespace
 
@@ -569,7 +595,7 @@ void tst_PageShot::stopDuringSettleTimeSkipsEveryStep()
     QVERIFY(openRows(600));
     QQuickWebEngineView *view = m_harness->left();
     QTimer::singleShot(300, view, [view] {
-        view->runJavaScript(QStringLiteral("history.pushState({}, '', '/pushed');"));
+        view->runJavaScript(PushState);
     });
     QElapsedTimer clock;
     clock.start();
@@ -682,7 +708,7 @@ void tst_PageShot::stoppedShotDoesNotWaitForTheDownload()
     QList<qint64> runningBeforeStop;
     QTimer::singleShot(1000, view, [&world, &runningBeforeStop, view] {
         runningBeforeStop = processesMentioning(world.root());
-        view->runJavaScript(QStringLiteral("history.pushState({}, '', '/pushed');"));
+        view->runJavaScript(PushState);
     });
     QElapsedTimer clock;
     clock.start();
@@ -695,6 +721,81 @@ void tst_PageShot::stoppedShotDoesNotWaitForTheDownload()
     QVERIFY(m_harness->images.isEmpty());
     QVERIFY(processesMentioning(world.root()).isEmpty());
     QVERIFY(fileNames(Video::cookieFileFolder()).isEmpty());
+}
+
+// yt-dlp's stand-in holds its download at ".../gate" until a file beside it
+// lets it go. A timer of the GUI thread does that, or navigates the page, once
+// the screens' PDF is finished, that is while the shot waits for yt-dlp: the
+// final image comes only after the download and its records, and a page that
+// navigated meanwhile ends the download and delivers nothing.
+void tst_PageShot::eventsRunWhileTheShotWaitsForTheDownload_data()
+{
+    QTest::addColumn<bool>("navigate");
+
+    QTest::newRow("download let go") << false;
+    QTest::newRow("page navigates") << true;
+}
+
+void tst_PageShot::eventsRunWhileTheShotWaitsForTheDownload()
+{
+    QFETCH(bool, navigate);
+    VideoTestWorld world(readFile(QStringLiteral(VIDEO_TESTDATA_DIR "/yt-dlp-standin.sh")));
+    QVERIFY2(world.isValid(), qPrintable(world.error()));
+    RowPage::Options options;
+    options.height = 600;
+    m_server.setResponse("/gate", 200, RowPage::html(options), Html);
+    QVERIFY(open(QUrl(m_server.url(QStringLiteral("/gate"), Host))));
+    const std::unique_ptr<CookieExporter> exporter(
+        newTestExporter(world.path(QStringLiteral("profile"))));
+    const QString release =
+        QFileInfo(Video::ytDlpProgramPath()).dir().filePath(QStringLiteral("release"));
+    const QString pdf = pdfPath(evidenceFolder());
+    const QString videoFolder = m_storage->VideoDirectory();
+    QQuickWebEngineView *view = m_harness->left();
+    bool ranDuringDownload = false;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (ranDuringDownload || !pdfFinished(pdf))
+            return;
+        ranDuringDownload = !processesMentioning(world.root()).isEmpty();
+        if (navigate)
+            view->runJavaScript(PushState);
+        else
+            QFile(release).open(QIODevice::WriteOnly);
+    });
+    bool downloadEndedFirst = false;
+    QJsonArray attemptsAtFinal;
+    m_harness->afterImage = [&] {
+        downloadEndedFirst = processesMentioning(world.root()).isEmpty();
+        attemptsAtFinal = statusAttempts(videoFolder);
+    };
+    timer.start(10);
+    m_harness->engine()->pageshot_v2(m_storage.get(), exporter.get(), m_scrapper.get(), 1, true,
+                                     false, QString());
+    timer.stop();
+
+    QVERIFY(ranDuringDownload);
+    QVERIFY(processesMentioning(world.root()).isEmpty());
+    QVERIFY(fileNames(Video::cookieFileFolder()).isEmpty());
+    if (navigate) {
+        QCOMPARE(m_harness->engine()->endStatus(), Vevovovir::CaptureStopped);
+        QVERIFY(m_harness->images.isEmpty());
+        QVERIFY(fileNames(videoFolder).filter(QStringLiteral(".mp4")).isEmpty());
+        return;
+    }
+    QCOMPARE(m_harness->images.size(), 1);
+    QVERIFY(m_harness->images.constFirst().last);
+    QVERIFY(downloadEndedFirst);
+    // The video stage and the five metadata stages, in their order, before the image.
+    QCOMPARE(attemptsAtFinal.size(), 6);
+    const QJsonObject video = attemptsAtFinal.first().toObject();
+    QCOMPARE(video.value(QStringLiteral("Stage")).toString(), QStringLiteral("video"));
+    QVERIFY(video.value(QStringLiteral("Completed successfully")).toBool());
+    QCOMPARE(attemptsAtFinal.at(1).toObject().value(QStringLiteral("Stage")).toString(),
+             QStringLiteral("--dump-json"));
+    const QStringList clips = fileNames(videoFolder).filter(QStringLiteral(".mp4"));
+    QCOMPARE(clips.size(), 1);
+    QCOMPARE(QFileInfo(QDir(videoFolder).filePath(clips.constFirst())).size(), 65536);
 }
 
 ENGINE_TEST_MAIN(tst_PageShot)
