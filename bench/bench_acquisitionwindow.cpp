@@ -91,13 +91,15 @@ QString serveSite(ThreadedHttpServer &site)
 // find it on the page; it leaves a mark that it ran.
 QByteArray standInYtDlp(const QString &clipUrl, const QString &mark)
 {
-    return "#!/bin/sh\n"
-           "case \"$*\" in *--skip-download*) exit 0 ;; esac\n"
-           "out=\"\"; prev=\"\"\n"
-           "for a; do [ \"$prev\" = \"-o\" ] && out=\"$a\"; prev=\"$a\"; done\n"
-           "touch '" + mark.toUtf8() + "'\n"
-           "curl -s --noproxy '*' -o \"${out%.%(ext)s}.mp4\" '" + clipUrl.toUtf8() + "' || exit 1\n"
-           "printf '[download] 100%% of 64.00MiB\\n'\n";
+    return QStringLiteral("#!/bin/sh\n"
+                          "case \"$*\" in *--skip-download*) exit 0 ;; esac\n"
+                          "out=\"\"; prev=\"\"\n"
+                          "for a; do [ \"$prev\" = \"-o\" ] && out=\"$a\"; prev=\"$a\"; done\n"
+                          "touch '%1'\n"
+                          "curl -s --noproxy '*' -o \"${out%.%(ext)s}.mp4\" '%2' || exit 1\n"
+                          "printf '[download] 100%% of 64.00MiB\\n'\n")
+        .arg(mark, clipUrl)
+        .toUtf8();
 }
 
 struct Phase
@@ -110,10 +112,7 @@ struct Phase
     TickGapWatch::Gap outsideStalls;
 
     // The stall the window is answerable for.
-    qint64 stallMs() const
-    {
-        return referenceMs >= longestMs ? outsideStalls.length : longestMs;
-    }
+    qint64 stallMs() const { return referenceMs >= longestMs ? outsideStalls.length : longestMs; }
 };
 
 // Runs the phase with a watch of its own on the GUI thread.
@@ -138,7 +137,9 @@ class WindowRun
 {
 public:
     WindowRun(WebContentSession &content, const QString &base, const QString &ytDlpMark)
-        : m_content(content), m_base(base), m_ytDlpMark(ytDlpMark)
+        : m_content(content)
+        , m_base(base)
+        , m_ytDlpMark(ytDlpMark)
     {
     }
 
@@ -229,12 +230,12 @@ void report(const QList<Phase> &phases)
         out() << "| " << phase.name << " | " << phase.elapsedMs << " ms | " << phase.longestMs
               << " ms | " << phase.referenceMs << " ms | " << phase.outsideStalls.length
               << " ms | " << phase.stallMs() << " ms |\n";
-    const auto longest = std::max_element(
-        phases.cbegin(), phases.cend(),
-        [](const Phase &a, const Phase &b) { return a.stallMs() < b.stallMs(); });
+    const auto longest =
+        std::max_element(phases.cbegin(), phases.cend(),
+                         [](const Phase &a, const Phase &b) { return a.stallMs() < b.stallMs(); });
     if (longest != phases.cend())
-        out() << "overall longest stall: " << longest->stallMs() << " ms, in \""
-              << longest->name << "\" (target under " << TargetMs << " ms)\n";
+        out() << "overall longest stall: " << longest->stallMs() << " ms, in \"" << longest->name
+              << "\" (target under " << TargetMs << " ms)\n";
 }
 
 } // namespace
@@ -291,9 +292,8 @@ int main(int argc, char *argv[])
         }
     }
     report(phases);
-    const bool met = std::all_of(phases.cbegin(), phases.cend(), [](const Phase &phase) {
-        return phase.stallMs() < TargetMs;
-    });
+    const bool met = std::all_of(phases.cbegin(), phases.cend(),
+                                 [](const Phase &phase) { return phase.stallMs() < TargetMs; });
     out() << (met ? "target met" : "target NOT met") << '\n';
     return met ? 0 : 1;
 }

@@ -15,7 +15,8 @@ constexpr qint64 MaxRedirectIndex = 3;
 } // namespace
 
 CompleteBodies::CompleteBodies(AcquisitionDatabase &database, qint64 minimumBytes)
-    : m_store(database.getTableRequestResponse()->bodyStore()), m_minimumBytes(minimumBytes)
+    : m_store(database.getTableRequestResponse()->bodyStore())
+    , m_minimumBytes(minimumBytes)
 {
 }
 
@@ -50,11 +51,9 @@ void CompleteBodies::ask()
         int complete = 0;
         for (quint64 id = 1; id <= last; ++id) {
             for (qint64 hop = 0; hop <= MaxRedirectIndex; ++hop) {
-                const Store::BodyKey key{QString::number(id), Store::Direction::Response, hop,
-                                         0};
+                const Store::BodyKey key{QString::number(id), Store::Direction::Response, hop, 0};
                 const Store::BodyInfo info = store->bodyInfo(key).info;
-                complete += info.state == Store::State::Complete
-                            && info.capturedSize >= minimum;
+                complete += info.state == Store::State::Complete && info.capturedSize >= minimum;
             }
         }
         return complete;
