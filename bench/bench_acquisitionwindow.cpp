@@ -38,6 +38,7 @@
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -258,8 +259,9 @@ int main(int argc, char *argv[])
     QTemporaryDir folder;
     ThreadedHttpServer site;
     const QString base = serveSite(site);
-    if (!folder.isValid() || base.isEmpty()) {
-        out() << "no folder or the page server did not listen\n";
+    if (!folder.isValid() || base.isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty()) {
+        out() << "no folder, no curl for the stand-in yt-dlp or the page server did not listen\n";
         return 2;
     }
     const QString ytDlpMark = folder.filePath(QStringLiteral("yt-dlp-ran"));
