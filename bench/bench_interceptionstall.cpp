@@ -8,12 +8,12 @@
 // Exit code 0 when the page was captured and the target is met.
 
 #include "benchtools.h"
+#include "completebodies.h"
 
 #include "traffic/interception/weburlrequestinterceptor.h"
 #include "process/startup/configuration.h"
 
 #include "database/acquisitiondatabase.h"
-#include "database/capturedtraffic/tablerequestresponse.h"
 #include "firebird/firebirdruntime.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
@@ -29,76 +29,13 @@
 
 #include <QDir>
 
-#include <chrono>
-#include <future>
-
 #include <sys/resource.h>
 
 namespace {
 
-using Store = RequestResponseBodyStore;
-
 constexpr qint64 TargetMs = 100;
 constexpr qint64 LargeBytes = 64LL * 1024 * 1024;
 constexpr int SlowMs = 180000;
-
-// How many response bodies are complete in the store, asked off the GUI thread
-// (any thread may ask the store): each question waits for the store's work in
-// progress, and the exchange rows cannot be read without asking it too.
-class CompleteBodies
-{
-public:
-    explicit CompleteBodies(AcquisitionDatabase &database)
-        : m_store(database.getTableRequestResponse()->bodyStore())
-    {
-    }
-
-    // Blocks until the count is known.
-    int now()
-    {
-        ask();
-        m_known = m_answer.get();
-        return m_known;
-    }
-
-    // Without blocking: whether the last answer that came says at least
-    // expected; else the next question goes out.
-    bool atLeast(int expected)
-    {
-        if (m_answer.valid()
-            && m_answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-            m_known = m_answer.get();
-        if (m_known >= expected)
-            return true;
-        if (!m_answer.valid())
-            ask();
-        return false;
-    }
-
-private:
-    // The page's redirects are at most this many hops long.
-    static constexpr qint64 MaxRedirectIndex = 3;
-
-    void ask()
-    {
-        m_answer = std::async(std::launch::async, [store = m_store] {
-            const quint64 last = store->lastCaptureId().captureId;
-            int complete = 0;
-            for (quint64 id = 1; id <= last; ++id) {
-                for (qint64 hop = 0; hop <= MaxRedirectIndex; ++hop) {
-                    const Store::BodyKey key{QString::number(id), Store::Direction::Response,
-                                             hop, 0};
-                    complete += store->bodyInfo(key).info.state == Store::State::Complete;
-                }
-            }
-            return complete;
-        });
-    }
-
-    RequestResponseBodyStore *m_store;
-    std::future<int> m_answer;
-    int m_known = -1;
-};
 
 // The page with its large body made LargeBytes long; its title when done.
 QString serveSite(LocalHttpServer &page, LocalHttpServer &cross)

@@ -101,6 +101,11 @@ TickGapWatch::Gap TickGapWatch::longestGapNotDuringStall() const
     return longestGap(stalls);
 }
 
+TickGapWatch::Gap TickGapWatch::referenceLongestGap() const
+{
+    return m_reference ? m_reference->longestGap({}) : Gap();
+}
+
 void TickGapWatch::noteProgress(const QString &text)
 {
     m_progress.insert(elapsedMs(), text);

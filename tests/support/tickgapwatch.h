@@ -44,6 +44,8 @@ public:
     // The longest gap that no stall of the reference thread overlaps; the
     // plain longest gap without a reference.
     Gap longestGapNotDuringStall() const;
+    // The reference thread's longest gap; none without a reference.
+    Gap referenceLongestGap() const;
 
     // The progress text shown from now on, to name the stage of a gap.
     void noteProgress(const QString &text);
