@@ -44,6 +44,7 @@ class Event;
 class EventModel;
 class EvidenceBaseline;
 struct BaselineSide;
+class EncodedScreenshot;
 class EvidenceBaselinePreparation;
 class EvidenceFile;
 class EvidenceReviewModel;
@@ -492,7 +493,9 @@ private:
     BaselineSide baselineSide(QQuickWebEngineView *view, const QString &side,
                               const QString &userAgent) const;
     std::function<bool()> consentReadiness(const EvidenceBaseline &request) const;
-    bool persistBaselineImage(QImage &image, const EvidenceBaseline &baseline);
+    // The baseline image is encoded on a worker that touches nothing of the
+    // controller; its files and records are written here, on the GUI thread.
+    bool persistBaselineImage(const EncodedScreenshot &image, const EvidenceBaseline &baseline);
     void completeEvidenceBaseline(const QString &evidenceId, qint64 generation,
                                   const QSharedPointer<const EvidenceBaseline> &baseline,
                                   const QString &reason, const std::function<void(bool)> &done,

@@ -11,6 +11,7 @@
 
 #include "capture/cookieconsent/cookieconsentcontroller.h"
 #include "evidence/recorder/acquisitionevidence.h"
+#include "evidence/recorder/encodedscreenshot.h"
 #include "traffic/interception/weburlrequestinterceptor.h"
 #include "capture/preparation/evidencebaseline.h"
 #include "capture/preparation/evidencebaselinepreparation.h"
@@ -262,6 +263,7 @@ void Quillon::prepareEvidenceBaseline(QQuickItem *item, QQuickWebEngineView *lef
 
     const QString evidenceId = request.evidenceId;
     const qint64 generation = qint64(request.generation);
+    const Enums::EvidenceType imageType = request.evidenceType;
     WebUrlRequestInterceptor *interceptor = m_interceptor;
     auto readerFactory = [interceptor]() -> SocialMetadataReader {
         if (interceptor)
@@ -273,9 +275,14 @@ void Quillon::prepareEvidenceBaseline(QQuickItem *item, QQuickWebEngineView *lef
     EvidenceBaselinePreparation *preparation = EvidenceBaselinePreparation::start(
         this, std::move(request), item, region, grabSize, readerFactory,
         [this, evidenceId, generation] { return isCaptureCurrent(evidenceId, generation); },
-        [this, evidenceId, generation](QImage &image, const EvidenceBaseline &baseline) {
-            return isCaptureCurrent(evidenceId, generation)
-                   && persistBaselineImage(image, baseline);
+        // Encoded on a worker; only its files are written on this thread.
+        [this, evidenceId, generation, imageType](const QImage &image) {
+            const auto encoded =
+                std::make_shared<const EncodedScreenshot>(EncodedScreenshot::encode(image, imageType));
+            return [this, evidenceId, generation, encoded](const EvidenceBaseline &baseline) {
+                return isCaptureCurrent(evidenceId, generation)
+                       && persistBaselineImage(*encoded, baseline);
+            };
         },
         [this, evidenceId, generation, done, resetUiOnFailure, crawlerConsent,
          completed](QSharedPointer<const EvidenceBaseline> baseline, const QString &reason) {
@@ -362,12 +369,13 @@ std::function<bool()> Quillon::consentReadiness(const EvidenceBaseline &request)
     };
 }
 
-bool Quillon::persistBaselineImage(QImage &image, const EvidenceBaseline &baseline)
+bool Quillon::persistBaselineImage(const EncodedScreenshot &image,
+                                   const EvidenceBaseline &baseline)
 {
     // The side gives the evidence file its "-Left" or "-Right" suffix.
     m_forensics->_currentSide = baseline.currentSide;
     return m_acquisitionEvidence
-           && m_acquisitionEvidence->SaveScreenshot(
+           && m_acquisitionEvidence->SaveEncodedScreenshot(
                image, baseline.urlFor(LeftSide), baseline.urlFor(RightSide),
                baseline.userAgentFor(LeftSide), baseline.userAgentFor(RightSide),
                baseline.titleFor(LeftSide), baseline.titleFor(RightSide), baseline.evidenceType,

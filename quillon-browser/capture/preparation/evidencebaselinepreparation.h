@@ -27,7 +27,8 @@ class QFutureWatcher;
 // cookie consent) to settle, checks that the recorded pages are still shown,
 // grabs the capture item for the caller to persist and evaluates the social
 // posts on a worker meanwhile. Reports the baseline, or null with a reason,
-// once, then deletes itself. GUI thread only.
+// once, then deletes itself. GUI thread only, but for the first part of the
+// caller's image store, which runs on a worker.
 class EvidenceBaselinePreparation : public QObject
 {
     Q_OBJECT
@@ -35,7 +36,12 @@ class EvidenceBaselinePreparation : public QObject
 public:
     using SocialReaderFactory = std::function<SocialMetadataReader()>;
     using CurrencyTest = std::function<bool()>;
-    using ImageStore = std::function<bool(QImage &image, const EvidenceBaseline &baseline)>;
+    // The second part of an image store, run on the GUI thread once the first
+    // is done: stores what the first made for the baseline; false when it could not.
+    using StoreStep = std::function<bool(const EvidenceBaseline &baseline)>;
+    // The first part, run on a worker with its own copy of the grabbed image
+    // (the encoding, most of a save's time); touches nothing but the image.
+    using ImageStore = std::function<StoreStep(const QImage &image)>;
     using ResultCallback = std::function<void(QSharedPointer<const EvidenceBaseline> baseline,
                                               const QString &reason)>;
     using ConsentReadiness = std::function<bool()>;
@@ -75,7 +81,9 @@ private:
     void captureCurrentItem();
     void startGrab(QQuickItem *captureItem, const QSize &targetSize);
     void imageReady();
-    bool persist(QImage &image);
+    void startImageStore(const QImage &image);
+    void imageStoreReady();
+    bool persist(const StoreStep &store);
 
     // Social records.
     QList<SocialPostCapture::SideTicket> socialTickets();
@@ -113,4 +121,7 @@ private:
     ConsentReadiness m_consentReady;
     QTimer *m_consentTimer = nullptr;
     QFutureWatcher<QList<SocialPostCapture::Evaluation>> *m_socialWatcher = nullptr;
+    QFutureWatcher<StoreStep> *m_storeWatcher = nullptr;
+    // The grab has delivered its image; the store may still be running.
+    bool m_imageGrabbed = false;
 };

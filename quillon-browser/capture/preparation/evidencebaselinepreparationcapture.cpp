@@ -3,10 +3,14 @@
 #include "evidencebaselinepreparation.h"
 #include "capture/preparation/preparationlog.h"
 
+#include <QFutureWatcher>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
 
 namespace {
 constexpr int ImageTimeoutMs = 5000;
@@ -41,7 +45,7 @@ void EvidenceBaselinePreparation::capture(QQuickItem *captureItem, const QRect &
     m_region = region;
     startSocialEvaluation(socialReaderFactory ? socialReaderFactory() : SocialMetadataReader());
     QTimer::singleShot(ImageTimeoutMs, this, [this] {
-        if (!m_baseline.imageCaptured)
+        if (!m_imageGrabbed)
             cancel(QStringLiteral("image_timeout"));
     });
     QTimer::singleShot(SocialFreezeTimeoutMs, this, [this] {
@@ -71,8 +75,6 @@ void EvidenceBaselinePreparation::imageReady()
         cancel(QStringLiteral("evidence_replaced"));
         return;
     }
-    if (m_navigatedAfterCapture)
-        refreshSides();
     QImage image = m_grabResult->image();
     if (!m_region.isNull()) {
         if (!image.rect().contains(m_region)) {
@@ -81,9 +83,46 @@ void EvidenceBaselinePreparation::imageReady()
         }
         image = image.copy(m_region);
     }
+    if (image.isNull()) {
+        cancel(QStringLiteral("image_persistence_failed"));
+        return;
+    }
+    m_imageGrabbed = true;
+    startImageStore(image);
+}
+
+// The store's first part runs on the pool; the GUI thread goes on meanwhile.
+// A failure there surfaces in the step, which persist runs on this thread.
+void EvidenceBaselinePreparation::startImageStore(const QImage &image)
+{
+    m_storeWatcher = new QFutureWatcher<StoreStep>(this);
+    connect(m_storeWatcher, &QFutureWatcherBase::finished, this,
+            &EvidenceBaselinePreparation::imageStoreReady);
+    m_storeWatcher->setFuture(QtConcurrent::run([store = m_persistImage, image]() -> StoreStep {
+        try {
+            return store(image);
+        } catch (...) {
+            return [error = std::current_exception()](const EvidenceBaseline &) -> bool {
+                std::rethrow_exception(error);
+            };
+        }
+    }));
+}
+
+void EvidenceBaselinePreparation::imageStoreReady()
+{
+    if (m_ended)
+        return;
+    if (!m_isCurrent()) {
+        cancel(QStringLiteral("evidence_replaced"));
+        return;
+    }
+    // A batch page that moved on meanwhile is recorded as it is now.
+    if (m_navigatedAfterCapture)
+        refreshSides();
     // The store may turn the event loop, in which this preparation can end.
     const QPointer<EvidenceBaselinePreparation> alive(this);
-    const bool persisted = persist(image);
+    const bool persisted = persist(m_storeWatcher->result());
     if (!alive || m_ended)
         return;
     if (!persisted) {
@@ -98,12 +137,12 @@ void EvidenceBaselinePreparation::imageReady()
 
 // The caller's store may fail in any way; none of them may escape into the
 // event loop.
-bool EvidenceBaselinePreparation::persist(QImage &image)
+bool EvidenceBaselinePreparation::persist(const StoreStep &store)
 {
-    if (image.isNull())
+    if (!store)
         return false;
     try {
-        return m_persistImage(image, m_baseline);
+        return store(m_baseline);
     } catch (const std::exception &error) {
         qCWarning(lcPreparation).noquote() << "Evidence baseline" << m_baseline.evidenceId
                                            << "image_store_failed:" << error.what();

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class EncodedScreenshot;
 class Event;
 class EvidenceController;
 class MailMessage;
@@ -31,11 +32,19 @@ public:
     ~AcquisitionEvidence();
     Q_DISABLE_COPY_MOVE(AcquisitionEvidence)
 
-    // Writes the image as PNG evidence of the current evidence id.
+    // Writes the image as PNG evidence of the current evidence id, encoding it
+    // on the calling thread.
     bool SaveScreenshot(QImage &image, const QString &url, const QString &splitUrl,
                         const QString &userAgent, const QString &splitUserAgent,
                         const QString &title, const QString &splitTitle,
                         const Enums::EvidenceType &type, const int &index, const bool &finalize);
+    // The same save of an image encoded beforehand, on any thread: only the
+    // writing of its bytes and their records run here.
+    bool SaveEncodedScreenshot(const EncodedScreenshot &encoded, const QString &url,
+                               const QString &splitUrl, const QString &userAgent,
+                               const QString &splitUserAgent, const QString &title,
+                               const QString &splitTitle, const Enums::EvidenceType &type,
+                               const int &index, const bool &finalize);
     // Registers a mail the mail controller has written; always finalises.
     bool SaveMail(const QString &mailPath, const QString &summaryBase, MailMessage *message);
     // An Exception row of the chain of custody: listed at once and stored with

@@ -1,5 +1,5 @@
 #include "acquisitionevidence.h"
-#include "screenshotpdf.h"
+#include "encodedscreenshot.h"
 
 #include "evidence/recorder/evidencecontexttexts.h"
 #include "evidence/recorder/evidencecontroller.h"
@@ -101,6 +101,12 @@ bool registerCapture(EvidenceController *controller, const CaptureRegistration &
                            tr("Evidence summary saved (JSON)"), record);
 }
 
+// Writes the bytes whole to the device writeNewFile opened.
+std::function<bool(QIODevice *)> bytesWriter(const QByteArray &bytes)
+{
+    return [&bytes](QIODevice *device) { return device->write(bytes) == bytes.size(); };
+}
+
 bool isBaselineImage(const Enums::EvidenceType &type, const int &index)
 {
     return index == 0
@@ -125,15 +131,12 @@ bool screenshotOutputsFree(const QString &pngPath, const QString &pdfPath,
     return false;
 }
 
-// The A4 page of a screenshot, from the PNG as it was written. Not evidence:
-// a failure is logged and the screenshot stands.
-void writeA4Rendering(const QString &pngPath, const QString &pdfPath)
+// The A4 page of a screenshot, rendered from its PNG. Not evidence: a failure
+// is logged and the screenshot stands.
+void writeA4Rendering(const EncodedScreenshot &encoded, const QString &pdfPath)
 {
-    const QImage written(pngPath);
-    QString error;
-    if (!writeNewFile(
-            pdfPath, [&written](QIODevice *device) { return writeScreenshotPdf(written, device); },
-            &error))
+    QString error = QStringLiteral("the page could not be painted");
+    if (encoded.pdf().isEmpty() || !writeNewFile(pdfPath, bytesWriter(encoded.pdf()), &error))
         qCritical().noquote() << "AcquisitionEvidence failed to write the screenshot PDF"
                               << pdfPath << error;
 }
@@ -221,6 +224,18 @@ bool AcquisitionEvidence::SaveScreenshot(QImage &image, const QString &url,
                                          const Enums::EvidenceType &type, const int &index,
                                          const bool &finalize)
 {
+    return SaveEncodedScreenshot(EncodedScreenshot::encode(image, type), url, splitUrl, userAgent,
+                                 splitUserAgent, title, splitTitle, type, index, finalize);
+}
+
+bool AcquisitionEvidence::SaveEncodedScreenshot(const EncodedScreenshot &encoded,
+                                                const QString &url, const QString &splitUrl,
+                                                const QString &userAgent,
+                                                const QString &splitUserAgent,
+                                                const QString &title, const QString &splitTitle,
+                                                const Enums::EvidenceType &type, const int &index,
+                                                const bool &finalize)
+{
     if (!hasSession(m_controller))
         return false;
     const QString evidencePath = m_controller->storage()->EvidencePath(
@@ -229,9 +244,8 @@ bool AcquisitionEvidence::SaveScreenshot(QImage &image, const QString &url,
     const QString pdfPath = pngPath + QStringLiteral(".pdf");
     if (!screenshotOutputsFree(pngPath, pdfPath, type, index))
         return false;
-    QString error;
-    if (!writeNewFile(
-            pngPath, [&image](QIODevice *device) { return image.save(device, "PNG"); }, &error)) {
+    QString error = QStringLiteral("the image could not be encoded");
+    if (!encoded.hasPng() || !writeNewFile(pngPath, bytesWriter(encoded.png()), &error)) {
         qCritical().noquote() << "AcquisitionEvidence failed to save screenshot" << pngPath
                               << error;
         return false;
@@ -250,8 +264,8 @@ bool AcquisitionEvidence::SaveScreenshot(QImage &image, const QString &url,
     const auto record = [this](Event *event) { return addToChainOfCustody(event, false); };
     if (!registerCapture(m_controller, capture, record))
         return false;
-    if (type == Enums::EvidenceType::Screenshot)
-        writeA4Rendering(pngPath, pdfPath);
+    if (encoded.wantsPdf())
+        writeA4Rendering(encoded, pdfPath);
     return !finalize || finalizeCapture(this, m_controller, capture.context);
 }
 

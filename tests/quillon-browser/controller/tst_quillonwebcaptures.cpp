@@ -245,6 +245,8 @@ void TestQuillonWebCaptures::screenshotOfTheGrid()
     const QString png = fileEndingWith(unpacked, QStringLiteral(".png"));
     QVERIFY2(!png.isEmpty(), qPrintable(CaptureSession::filesBelow(unpacked).join(u' ')));
     QVERIFY(QFileInfo::exists(png.chopped(4) + QStringLiteral("-summary.json")));
+    // The first capture of the session has its A4 page too.
+    QVERIFY(readFile(png + QStringLiteral(".pdf")).startsWith("%PDF-"));
     const QImage shot = QImage(png).convertToFormat(QImage::Format_RGB32);
     const QRect grid = scene.session.grid()->mapRectToScene(scene.session.grid()->boundingRect())
                            .toRect();

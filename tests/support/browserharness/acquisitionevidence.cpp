@@ -22,18 +22,36 @@ bool AcquisitionEvidence::FinalizeEvidence(const QString &urlLeft, const QString
     return harness.finalizeEvidenceResult;
 }
 
-// Page-shot images: recorded with their page, type, index and whether they
-// finish the evidence; always taken.
-bool AcquisitionEvidence::SaveScreenshot(QImage &, const QString &url, const QString &,
-                                         const QString &, const QString &, const QString &,
-                                         const QString &, const Enums::EvidenceType &type,
-                                         const int &index, const bool &finalize)
+namespace {
+
+// Page-shot images, encoded or not, are one save to the tests: recorded with
+// their page, type, index and whether they finish the evidence; always taken.
+bool recordScreenshot(const QString &url, Enums::EvidenceType type, int index, bool finalize)
 {
     BrowserHarness::instance().record(
         QStringLiteral("AcquisitionEvidence::SaveScreenshot"),
         {url, QString::number(int(type)), QString::number(index),
          finalize ? QStringLiteral("finalize") : QString()});
     return true;
+}
+
+} // namespace
+
+bool AcquisitionEvidence::SaveScreenshot(QImage &, const QString &url, const QString &,
+                                         const QString &, const QString &, const QString &,
+                                         const QString &, const Enums::EvidenceType &type,
+                                         const int &index, const bool &finalize)
+{
+    return recordScreenshot(url, type, index, finalize);
+}
+
+bool AcquisitionEvidence::SaveEncodedScreenshot(const EncodedScreenshot &, const QString &url,
+                                                const QString &, const QString &,
+                                                const QString &, const QString &,
+                                                const QString &, const Enums::EvidenceType &type,
+                                                const int &index, const bool &finalize)
+{
+    return recordScreenshot(url, type, index, finalize);
 }
 
 bool AcquisitionEvidence::SaveMailScreenshot(const QString &summaryBase, const QString &imagePath,

@@ -8,14 +8,18 @@
 #include "signalwait.h"
 #include "socialmetadata/socialpostmetadata.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <stdexcept>
@@ -47,8 +51,23 @@ private slots:
     void unusableRulesGiveRecordsWithTheirStatus();
     void failedEvaluationGivesFallbackRecords();
     void baselineWithoutSides();
+    void navigationWhileTheImageIsEncoded_data();
+    void navigationWhileTheImageIsEncoded();
 
 private:
+    // Holds the store's first part on its worker until the test lets it end.
+    struct EncodingGate
+    {
+        QSemaphore started;
+        QSemaphore mayEnd;
+
+        void hold()
+        {
+            started.release();
+            mayEnd.acquire();
+        }
+    };
+
     // One preparation: what it is given (defaults a test changes) and what it did.
     struct Run
     {
@@ -67,10 +86,14 @@ private:
         std::function<void()> onReaderRequested;
         std::function<bool()> store; // replaces the PNG store when set
         std::function<void()> onFinished; // runs after each report
+        std::shared_ptr<EncodingGate> gate; // holds the store's first part when set
 
         QPointer<EvidenceBaselinePreparation> preparation;
         QList<QPair<QSharedPointer<const EvidenceBaseline>, QString>> outcomes;
         QList<EvidenceBaseline> persisted;
+        // The threads of the store's two parts, once the second has run.
+        QThread *encodedOn = nullptr;
+        QThread *storedOn = nullptr;
         int currencyChecks = 0;
         int readerRequests = 0;
         // What the social reader was asked; shared with the pool's worker,
@@ -206,11 +229,18 @@ EvidenceBaselinePreparation *tst_EvidenceBaselinePreparation::start(Run &run)
             ++run.currencyChecks;
             return run.isCurrent();
         },
-        [&run, folder](QImage &image, const EvidenceBaseline &baseline) {
-            run.persisted << baseline;
-            if (run.store)
-                return run.store();
-            return image.save(folder + QLatin1Char('/') + baseline.evidenceId + ".png", "PNG");
+        [&run, folder, gate = run.gate](const QImage &image) -> EvidenceBaselinePreparation::StoreStep {
+            QThread *encodedOn = QThread::currentThread();
+            if (gate)
+                gate->hold();
+            return [&run, folder, image, encodedOn](const EvidenceBaseline &baseline) {
+                run.encodedOn = encodedOn;
+                run.storedOn = QThread::currentThread();
+                run.persisted << baseline;
+                if (run.store)
+                    return run.store();
+                return image.save(folder + QLatin1Char('/') + baseline.evidenceId + ".png", "PNG");
+            };
         },
         [&run](QSharedPointer<const EvidenceBaseline> baseline, const QString &reason) {
             run.outcomes.append({baseline, reason});
@@ -308,6 +338,8 @@ void tst_EvidenceBaselinePreparation::settledPagesGiveTheirBaseline()
 
     QCOMPARE(run.persisted.size(), 1);
     QCOMPARE(run.persisted.first().urlFor("right"), plainUrl().toString());
+    QVERIFY(run.encodedOn && run.encodedOn != QThread::currentThread());
+    QCOMPARE(run.storedOn, QThread::currentThread());
     const QImage stored(imagePath(EvidenceId));
     QCOMPARE(stored.size(), left.item()->size().toSize());
     QVERIFY(isPlainColour(stored));
@@ -719,6 +751,52 @@ void tst_EvidenceBaselinePreparation::baselineWithoutSides()
     QCOMPARE(baseline->urlFor("right"), QString());
     QVERIFY(baseline->socialRecords.isEmpty());
     QVERIFY(QFileInfo(imagePath(EvidenceId)).isFile());
+}
+
+void tst_EvidenceBaselinePreparation::navigationWhileTheImageIsEncoded_data()
+{
+    QTest::addColumn<bool>("batch");
+    QTest::newRow("single page: the capture ends") << false;
+    QTest::newRow("batch: the page as it is now") << true;
+}
+
+// The GUI thread serves its events while the image is encoded: a navigation
+// meanwhile ends the capture before anything is stored, or in a batch is what
+// the stored baseline records.
+void tst_EvidenceBaselinePreparation::navigationWhileTheImageIsEncoded()
+{
+    QFETCH(bool, batch);
+    EngineTestSupport::View view;
+    QVERIFY(loadPainted(view, postUrl()));
+    Run run(view);
+    run.baseline.batchMode = batch;
+    run.baseline.socialRules = m_rules;
+    run.gate = std::make_shared<EncodingGate>();
+    const auto release = qScopeGuard([gate = run.gate] { gate->mayEnd.release(); });
+    if (batch)
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(logLine("social_omitted_after_batch_navigation")));
+    start(run);
+    QVERIFY(SignalWait::polling(
+        [&run] { return !run.outcomes.isEmpty() || run.gate->started.available() > 0; }, 30000, 20));
+    QVERIFY2(run.outcomes.isEmpty(),
+             qPrintable(run.outcomes.isEmpty() ? QString() : run.outcomes.first().second));
+    moveWithinThePage(view.item());
+    run.gate->mayEnd.release();
+    QVERIFY(endsOnce(run));
+    const QSharedPointer<const EvidenceBaseline> baseline = run.outcomes.first().first;
+    if (!batch) {
+        QVERIFY(!baseline);
+        QCOMPARE(run.outcomes.first().second, QStringLiteral("document_changed"));
+        QVERIFY(run.persisted.isEmpty());
+        QVERIFY(!QFileInfo::exists(imagePath(EvidenceId)));
+        return;
+    }
+    QVERIFY(baseline);
+    const QString moved = PlatformHosts::url("www.tiktok.com", "/moved").toString();
+    QCOMPARE(baseline->urlFor("left"), moved);
+    QCOMPARE(run.persisted.size(), 1);
+    QCOMPARE(run.persisted.first().urlFor("left"), moved);
 }
 
 PLATFORM_ENGINE_TEST_MAIN(tst_EvidenceBaselinePreparation)
