@@ -132,6 +132,20 @@ Store::Result AcquisitionDatabase::finishRequestResponseBody(const Store::BodyKe
     });
 }
 
+QList<Store::Result>
+AcquisitionDatabase::storeRequestResponseBodies(const QList<Store::WholeBody> &bodies)
+{
+    QList<Store::Result> results;
+    if (withTrafficTable([&](TableRequestResponse &table) {
+            results = table.storeRequestResponseBodies(bodies);
+        }))
+        return results;
+    Store::Result unavailable;
+    unavailable.code = Store::ErrorCode::Unavailable;
+    unavailable.message = QStringLiteral("acquisition RR body store is unavailable");
+    return QList<Store::Result>(bodies.size(), unavailable);
+}
+
 Store::Result AcquisitionDatabase::flushRequestResponseBodies()
 {
     return forwardToBodyStore<Store::Result>(

@@ -50,7 +50,7 @@ void BodyFetcher::drain()
 
 void BodyFetcher::reportDelivered(quint64 captureId, quint64 redirectIndex, bool response)
 {
-    m_handOff->post([this, captureId, redirectIndex, response] {
+    m_handOff->postSettled([this, captureId, redirectIndex, response] {
         QMetaObject::invokeMethod(
             this, [this, captureId, redirectIndex, response] {
                 emit bodyDelivered(captureId, redirectIndex, response);
@@ -60,6 +60,11 @@ void BodyFetcher::reportDelivered(quint64 captureId, quint64 redirectIndex, bool
 }
 
 void BodyFetcher::setSinkFactory(SinkFactory factory) { m_factory = std::move(factory); }
+
+void BodyFetcher::setSinkSettle(std::function<void()> settle)
+{
+    m_handOff->setSettle(std::move(settle));
+}
 
 void BodyFetcher::setCaptureLimit(qint64 bytes)
 {

@@ -48,6 +48,10 @@ public:
     ~BodyFetcher() override;
 
     void setSinkFactory(SinkFactory factory);
+    // Run on the sinks' worker after each burst of their calls and before a body
+    // is reported delivered: sinks that hold ended bodies back for one commit
+    // finish them there. It must not need the GUI thread.
+    void setSinkSettle(std::function<void()> settle);
     // Clamped to 1 .. kMaximumLimit.
     void setCaptureLimit(qint64 bytes);
     qint64 captureLimit() const;
@@ -80,8 +84,8 @@ public:
                         bool finished, const QString &errorText);
 
 signals:
-    // A body finished on its sink, after the sink's end ran (tests and the
-    // benchmark wait for it).
+    // A body finished on its sink, after the sink's end and the settle after it
+    // ran (tests and the benchmark wait for it).
     void bodyDelivered(quint64 captureId, quint64 redirectIndex, bool response);
 
 private:

@@ -29,6 +29,32 @@ void BodyHandOff::post(Task task, qsizetype bytes)
     m_wake.notify_one();
 }
 
+void BodyHandOff::postSettled(Task task)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_tasks.push_back({std::move(task), 0, true});
+    }
+    m_wake.notify_one();
+}
+
+void BodyHandOff::settle()
+{
+    Task settle;
+    {
+        std::lock_guard lock(m_mutex);
+        settle = m_settle;
+    }
+    if (settle)
+        settle();
+}
+
+void BodyHandOff::setSettle(Task settle)
+{
+    std::lock_guard lock(m_mutex);
+    m_settle = std::move(settle);
+}
+
 void BodyHandOff::drain()
 {
     std::unique_lock lock(m_mutex);
@@ -52,10 +78,17 @@ void BodyHandOff::run()
         m_tasks.pop_front();
         m_running = true;
         lock.unlock();
+        if (next.settled)
+            settle();
         next.task();
         // The task's captures go before the worker counts it as done.
         next.task = nullptr;
         lock.lock();
+        if (m_tasks.empty()) {
+            lock.unlock();
+            settle();
+            lock.lock();
+        }
         m_running = false;
         m_queuedBytes -= next.bytes;
         if (m_tasks.empty())

@@ -467,6 +467,13 @@ Store::Result TableRequestResponse::finishRequestResponseBody(const Store::BodyK
                : unavailable<Store::Result>();
 }
 
+QList<Store::Result>
+TableRequestResponse::storeRequestResponseBodies(const QList<Store::WholeBody> &bodies)
+{
+    return m_bodyStore ? m_bodyStore->storeBodies(bodies)
+                       : QList<Store::Result>(bodies.size(), unavailable<Store::Result>());
+}
+
 Store::Result TableRequestResponse::flushRequestResponseBodies()
 {
     return m_bodyStore ? m_bodyStore->flush() : unavailable<Store::Result>();
