@@ -467,6 +467,14 @@ Store::Result TableRequestResponse::finishRequestResponseBody(const Store::BodyK
                : unavailable<Store::Result>();
 }
 
+QList<Store::BodyInfoResult>
+TableRequestResponse::requestResponseBodyInfos(const QList<Store::BodyKey> &keys)
+{
+    return m_bodyStore ? m_bodyStore->bodyInfos(keys)
+                       : QList<Store::BodyInfoResult>(
+                             keys.size(), unavailable<Store::BodyInfoResult>());
+}
+
 QList<Store::Result>
 TableRequestResponse::storeRequestResponseBodies(const QList<Store::WholeBody> &bodies)
 {

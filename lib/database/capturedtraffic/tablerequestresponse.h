@@ -153,6 +153,8 @@ public:
     RequestResponseBodyStore::Result finishRequestResponseBody(
         const RequestResponseBodyStore::BodyKey &key, RequestResponseBodyStore::State state,
         qint64 expectedSize, const QByteArray &expectedSha256, const QString &errorText);
+    QList<RequestResponseBodyStore::BodyInfoResult> requestResponseBodyInfos(
+        const QList<RequestResponseBodyStore::BodyKey> &keys);
     QList<RequestResponseBodyStore::Result> storeRequestResponseBodies(
         const QList<RequestResponseBodyStore::WholeBody> &bodies);
     RequestResponseBodyStore::Result flushRequestResponseBodies();

@@ -46,10 +46,9 @@ Store::State finalStateOf(const ActiveBodyCapture &record, BodyCaptureEndReason 
     return Store::State::Complete;
 }
 
-// What the store recorded of a body after its finish; a failed finish turns
-// the body into a storage error with the store's reason.
-std::optional<Store::BodyInfo> describeStored(AcquisitionDatabase &database,
-                                              const Store::BodyKey &key,
+// What the store recorded of a body after its finish, as read back; a failed
+// finish turns the body into a storage error with the store's reason.
+std::optional<Store::BodyInfo> describeStored(const Store::BodyInfoResult &info,
                                               const Store::Result &finish, Store::State *state,
                                               QString *message)
 {
@@ -60,7 +59,6 @@ std::optional<Store::BodyInfo> describeStored(AcquisitionDatabase &database,
                                         ? QStringLiteral("unable to finish captured body storage")
                                         : finish.message);
     }
-    const Store::BodyInfoResult info = database.requestResponseBodyInfo(key);
     if (!isOk(info)) {
         if (message->isEmpty())
             *message = info.message;
@@ -81,7 +79,7 @@ std::optional<Store::BodyInfo> closeInStore(AcquisitionDatabase &database,
 {
     const Store::Result finish =
         database.finishRequestResponseBody(record.key, *state, totalSize, QByteArray(), *message);
-    return describeStored(database, record.key, finish, state, message);
+    return describeStored(database.requestResponseBodyInfo(record.key), finish, state, message);
 }
 
 quint32 harStateOf(Store::State state)
@@ -239,13 +237,20 @@ void WebUrlRequestInterceptor::CaptureState::commitGroup()
                        Store::State::Complete, QByteArray(), end.message});
     const QList<Store::Result> results = database ? database->storeRequestResponseBodies(bodies)
                                                   : QList<Store::Result>();
-    for (qsizetype i = 0; i < ends.size(); ++i) {
+    QList<Store::BodyKey> written;
+    for (qsizetype i = 0; i < results.size(); ++i)
+        if (results.at(i).committed)
+            written.append(ends.at(i).record.key);
+    const QList<Store::BodyInfoResult> infos =
+        written.isEmpty() ? QList<Store::BodyInfoResult>()
+                          : database->requestResponseBodyInfos(written);
+    for (qsizetype i = 0, read = 0; i < ends.size(); ++i) {
         const GroupedEnd &end = ends.at(i);
         if (i < results.size() && results.at(i).committed) {
             Store::State state = Store::State::Complete;
             QString text = end.message;
             const std::optional<Store::BodyInfo> stored =
-                describeStored(*database, end.record.key, results.at(i), &state, &text);
+                describeStored(infos.value(read++), results.at(i), &state, &text);
             reportEnd(end.record, end.reason, state, end.totalSize, text, stored);
             continue;
         }
