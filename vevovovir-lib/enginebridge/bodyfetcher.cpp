@@ -57,6 +57,17 @@ void BodyFetcher::reportDelivered(quint64 captureId, quint64 redirectIndex, bool
             },
             Qt::QueuedConnection);
     });
+    // The bodies handed over before the GUI thread goes back to its events make
+    // one burst.
+    if (m_burstEndQueued)
+        return;
+    m_burstEndQueued = true;
+    QMetaObject::invokeMethod(
+        this, [this] {
+            m_burstEndQueued = false;
+            m_handOff->endBurst();
+        },
+        Qt::QueuedConnection);
 }
 
 void BodyFetcher::setSinkFactory(SinkFactory factory) { m_factory = std::move(factory); }

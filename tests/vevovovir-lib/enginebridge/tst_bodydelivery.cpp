@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 // The delivery contract every sink relies on: one start, chunks of at most
 // 65536 bytes in order with running sequence and offset, one end.
@@ -82,7 +81,7 @@ private slots:
     void queuedSinkSeesWhatADirectOneSees_data();
     void queuedSinkSeesWhatADirectOneSees();
     void fetcherSinksRunOffTheGuiThread();
-    void settleRunsAfterEachBurstAndBeforeAReport();
+    void settleRunsAtTheEndOfEachBurst();
     void textTypes_data();
     void textTypes();
     void pendingFetchEndsWhenTheCaptureStops();
@@ -222,55 +221,47 @@ void tst_BodyDelivery::fetcherSinksRunOffTheGuiThread()
     QVERIFY(!sink->threads.contains(QThread::currentThread()));
 }
 
-// The settle runs on the worker once its queue has run empty and before a
-// settled task, never before the tasks posted ahead of it; drain waits for it.
-// The fetcher's delivered report is such a task.
-void tst_BodyDelivery::settleRunsAfterEachBurstAndBeforeAReport()
+// The settle runs on the worker at the end of a burst, after every task posted
+// before, and the burst's settled tasks only after it; drain ends the burst.
+// The fetcher's delivered reports are such tasks, its burst ending once the GUI
+// thread is back at its events.
+void tst_BodyDelivery::settleRunsAtTheEndOfEachBurst()
 {
     QStringList events; // worker only until drained
     BodyHandOff handOff;
     handOff.setSettle([&] { events << QStringLiteral("settle"); });
-    handOff.drain();
     handOff.post([&] { events << QStringLiteral("a"); });
+    handOff.postSettled([&] { events << QStringLiteral("report a"); });
     handOff.post([&] { events << QStringLiteral("b"); });
+    handOff.postSettled([&] { events << QStringLiteral("report b"); });
+    handOff.endBurst();
+    handOff.post([&] { events << QStringLiteral("c"); });
+    handOff.postSettled([&] { events << QStringLiteral("report c"); });
     handOff.drain();
-    QCOMPARE(events.count(QStringLiteral("settle")), 1);
-    QCOMPARE(events.last(), QStringLiteral("settle"));
-    QVERIFY(events.indexOf(QStringLiteral("b")) < events.indexOf(QStringLiteral("settle")));
-
-    events.clear();
-    // The worker is held inside the first task until the rest are queued, so
-    // that the queue does not run empty between them.
-    std::mutex gate;
-    std::unique_lock hold(gate);
-    handOff.post([&] {
-        std::lock_guard wait(gate);
-        events << QStringLiteral("c");
-    });
-    handOff.postSettled([&] { events << QStringLiteral("report"); });
-    handOff.post([&] { events << QStringLiteral("d"); });
-    hold.unlock();
-    handOff.drain();
-    QCOMPARE(events, QStringList({QStringLiteral("c"), QStringLiteral("settle"),
-                                  QStringLiteral("report"), QStringLiteral("d"),
-                                  QStringLiteral("settle")}));
+    QCOMPARE(events, QStringList({QStringLiteral("a"), QStringLiteral("b"),
+                                  QStringLiteral("settle"), QStringLiteral("report a"),
+                                  QStringLiteral("report b"), QStringLiteral("c"),
+                                  QStringLiteral("settle"), QStringLiteral("report c")}));
 
     BodyFetcher fetcher(DevToolsClient::instance());
     auto sink = std::make_shared<RecordingSink>();
     fetcher.setSinkFactory([sink](quint64, qint64, const QUrl &) { return sink; });
     std::atomic<int> settles{0};
     fetcher.setSinkSettle([&] { ++settles; });
-    int settlesWhenReported = -1;
+    QList<int> settlesWhenReported;
     connect(&fetcher, &BodyFetcher::bodyDelivered, this,
-            [&] { settlesWhenReported = settles; });
+            [&] { settlesWhenReported << settles; });
     QSignalSpy delivered(&fetcher, &BodyFetcher::bodyDelivered);
     ExtendedRequestInfo::Data request;
-    request.captureId = 4;
-    request.requestId = 4;
     request.requestUrl = QUrl(QStringLiteral("http://127.0.0.1/upload"));
-    fetcher.captureUpload(request, pattern(1000), true);
-    QVERIFY(delivered.wait());
-    QVERIFY(settlesWhenReported >= 1);
+    for (quint64 id = 4; id < 7; ++id) {
+        request.captureId = id;
+        request.requestId = qint64(id);
+        fetcher.captureUpload(request, pattern(1000), true);
+    }
+    QTRY_COMPARE(delivered.size(), 3);
+    // The three bodies came in one pass of the GUI thread: one settle for them.
+    QCOMPARE(settlesWhenReported, QList<int>({1, 1, 1}));
 }
 
 void tst_BodyDelivery::textTypes_data()
