@@ -17,13 +17,23 @@
 // Firebird runtime (embedded, "ServerMode = SuperClassic").
 // Usage: bench_bodystore [--forced-writes] [work folder]
 
+#include "traffic/interception/acquisitionbodycapturesink.h"
+#include "traffic/interception/capturestate.h"
+
+#include "database/acquisitiondatabase.h"
 #include "database/bodystore/requestresponsebodystore.h"
+#include "enginebridge/bodyfetcher.h"
 #include "firebird/firebirdruntime.h"
+
+#include "bodycapturedriver.h"
+#include "bodystoredatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -252,6 +262,52 @@ double storeOneCallAtATime(Store &store, int firstIndex, const QByteArray &pool)
     return timer.nsecsElapsed() / 1e6 / count;
 }
 
+// 5,000 2 KB uploads through the capture path in bursts of 100, each burst timed until its
+// last body is reported delivered; grouped as the interceptor runs them, or each body's store
+// calls on their own. The time a body in ms.
+double captureBursts(const QByteArray &pool, bool grouped)
+{
+    const int bursts = 50, burstBodies = 100;
+    BodyStoreDatabase database;
+    QString error;
+    if (!database.open(&error)) {
+        std::fprintf(stderr, "no acquisition database: %s\n", qPrintable(error));
+        return -1;
+    }
+    const BodyCaptureDriver::State state = BodyCaptureDriver::stateOver(database.database());
+    state->groupsWholeBodies = grouped;
+    BodyFetcher fetcher(nullptr);
+    fetcher.setSinkFactory([state](quint64 captureId, qint64 requestId, const QUrl &) {
+        return std::make_shared<AcquisitionBodyCaptureSink>(state, captureId, requestId);
+    });
+    fetcher.setSinkSettle([state] { state->settle(); });
+    QEventLoop loop;
+    int delivered = 0;
+    QObject::connect(&fetcher, &BodyFetcher::bodyDelivered, &loop, [&] {
+        if (++delivered % burstBodies == 0)
+            loop.quit();
+    });
+    ExtendedRequestInfo::Data upload;
+    QElapsedTimer timer;
+    timer.start();
+    for (int b = 0; b < bursts; ++b) {
+        for (int i = 0; i < burstBodies; ++i) {
+            upload.captureId = quint64(b * burstBodies + i + 1);
+            upload.requestId = qint64(upload.captureId);
+            upload.requestUrl = QUrl(QStringLiteral("https://bench.test/%1").arg(upload.captureId));
+            const Body body{2048, qint64(upload.captureId * 104729LL) % (PoolBytes - 2048)};
+            fetcher.captureUpload(upload, slice(pool, body, 0, body.size), true);
+        }
+        loop.exec();
+    }
+    const double ms = timer.nsecsElapsed() / 1e6 / (bursts * burstBodies);
+    const Store::BodyKey last{QString::number(bursts * burstBodies), Store::Direction::Request,
+                              0, 0};
+    const bool stored = database.database()->requestResponseBodyInfo(last).info.state
+                        == Store::State::Complete;
+    return stored ? ms : -1;
+}
+
 // The store checks every chunk digest, the body size and the body digest itself. Bodies of
 // one size are exported together, so that each size's time can be told.
 bool exportBodies(Store &store, const QList<Body> &bodies, const QString &folder,
@@ -351,6 +407,8 @@ struct Timings
     qint64 plainReadMs = 0;
     qint64 plainAtomicReadMs = 0;
     double oneCallMs = 0;
+    double captureGroupedMs = 0;
+    double captureOneAtATimeMs = 0;
 };
 
 bool runStore(const QString &dbPath, const QString &root, const QList<Body> &bodies,
@@ -415,6 +473,9 @@ void report(qint64 total, const Timings &t, long storeRss, bool forcedWrites)
     const double atomicRead = mibPerSecond(total, t.plainAtomicReadMs);
     std::printf("store, 2048-byte bodies one call at a time (as captured): %.3f ms a body\n",
                 t.oneCallMs);
+    std::printf("capture path, 2048-byte bodies in bursts of 100, grouped: %.3f ms a body; "
+                "one at a time: %.3f ms a body\n",
+                t.captureGroupedMs, t.captureOneAtATimeMs);
     std::printf("store (forced writes %s):  %8lld ms %8.1f MiB/s\n", forcedWrites ? "on" : "off",
                 t.storeMs, storeRate);
     std::printf("export (synced, renamed, folder synced per batch): %8lld ms %8.1f MiB/s\n",
@@ -472,6 +533,12 @@ int main(int argc, char **argv)
         return 1;
     const long storeRss = peakRssKiB();
     if (!runPlain(root, bodies, pool, forcedWrites, &timings))
+        return 1;
+    // The sinks log each body's end; the bench's output keeps the figures only.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+    timings.captureOneAtATimeMs = captureBursts(pool, false);
+    timings.captureGroupedMs = captureBursts(pool, true);
+    if (timings.captureOneAtATimeMs < 0 || timings.captureGroupedMs < 0)
         return 1;
     report(total, timings, storeRss, forcedWrites);
     return 0;

@@ -125,6 +125,12 @@ public:
     RequestResponseBodyStore::Result finishRequestResponseBody(
         const RequestResponseBodyStore::BodyKey &key, RequestResponseBodyStore::State state,
         qint64 expectedSize, const QByteArray &expectedSha256, const QString &errorText);
+    // One result per key, in order; see RequestResponseBodyStore::bodyInfos.
+    QList<RequestResponseBodyStore::BodyInfoResult> requestResponseBodyInfos(
+        const QList<RequestResponseBodyStore::BodyKey> &keys);
+    // One result per body, in order; see RequestResponseBodyStore::storeBodies.
+    QList<RequestResponseBodyStore::Result> storeRequestResponseBodies(
+        const QList<RequestResponseBodyStore::WholeBody> &bodies);
     RequestResponseBodyStore::Result flushRequestResponseBodies();
     RequestResponseBodyStore::Result linkRequestResponseBody(
         qint64 rowId, const RequestResponseBodyStore::BodyKey &key);
@@ -178,6 +184,9 @@ private:
     bool withTrafficTable(Call &&call);
     template <typename R, typename Call>
     R forwardToBodyStore(Call &&call);
+    // The same for a call with one result per item; count results when closed.
+    template <typename R, typename Call>
+    QList<R> forwardListToBodyStore(qsizetype count, Call &&call);
     void handOverExchange(RequestResponse *exchange);
 
     QString m_path;

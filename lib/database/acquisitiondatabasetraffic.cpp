@@ -132,6 +132,34 @@ Store::Result AcquisitionDatabase::finishRequestResponseBody(const Store::BodyKe
     });
 }
 
+template <typename R, typename Call>
+QList<R> AcquisitionDatabase::forwardListToBodyStore(qsizetype count, Call &&call)
+{
+    QList<R> results;
+    if (withTrafficTable([&](TableRequestResponse &table) { results = call(table); }))
+        return results;
+    R unavailable;
+    unavailable.code = Store::ErrorCode::Unavailable;
+    unavailable.message = QStringLiteral("acquisition RR body store is unavailable");
+    return QList<R>(count, unavailable);
+}
+
+QList<Store::BodyInfoResult>
+AcquisitionDatabase::requestResponseBodyInfos(const QList<Store::BodyKey> &keys)
+{
+    return forwardListToBodyStore<Store::BodyInfoResult>(
+        keys.size(),
+        [&](TableRequestResponse &table) { return table.requestResponseBodyInfos(keys); });
+}
+
+QList<Store::Result>
+AcquisitionDatabase::storeRequestResponseBodies(const QList<Store::WholeBody> &bodies)
+{
+    return forwardListToBodyStore<Store::Result>(
+        bodies.size(),
+        [&](TableRequestResponse &table) { return table.storeRequestResponseBodies(bodies); });
+}
+
 Store::Result AcquisitionDatabase::flushRequestResponseBodies()
 {
     return forwardToBodyStore<Store::Result>(

@@ -50,16 +50,32 @@ void BodyFetcher::drain()
 
 void BodyFetcher::reportDelivered(quint64 captureId, quint64 redirectIndex, bool response)
 {
-    m_handOff->post([this, captureId, redirectIndex, response] {
+    m_handOff->postSettled([this, captureId, redirectIndex, response] {
         QMetaObject::invokeMethod(
             this, [this, captureId, redirectIndex, response] {
                 emit bodyDelivered(captureId, redirectIndex, response);
             },
             Qt::QueuedConnection);
     });
+    // The bodies handed over before the GUI thread goes back to its events make
+    // one burst.
+    if (m_burstEndQueued)
+        return;
+    m_burstEndQueued = true;
+    QMetaObject::invokeMethod(
+        this, [this] {
+            m_burstEndQueued = false;
+            m_handOff->endBurst();
+        },
+        Qt::QueuedConnection);
 }
 
 void BodyFetcher::setSinkFactory(SinkFactory factory) { m_factory = std::move(factory); }
+
+void BodyFetcher::setSinkSettle(std::function<void()> settle)
+{
+    m_handOff->setSettle(std::move(settle));
+}
 
 void BodyFetcher::setCaptureLimit(qint64 bytes)
 {

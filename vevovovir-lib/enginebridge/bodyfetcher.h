@@ -48,6 +48,10 @@ public:
     ~BodyFetcher() override;
 
     void setSinkFactory(SinkFactory factory);
+    // Run on the sinks' worker at the end of each burst of bodies, before any of
+    // them is reported delivered: sinks that hold ended bodies back for one
+    // commit finish them there. It must not need the GUI thread.
+    void setSinkSettle(std::function<void()> settle);
     // Clamped to 1 .. kMaximumLimit.
     void setCaptureLimit(qint64 bytes);
     qint64 captureLimit() const;
@@ -80,8 +84,8 @@ public:
                         bool finished, const QString &errorText);
 
 signals:
-    // A body finished on its sink, after the sink's end ran (tests and the
-    // benchmark wait for it).
+    // A body finished on its sink, after the sink's end and the settle after it
+    // ran (tests and the benchmark wait for it).
     void bodyDelivered(quint64 captureId, quint64 redirectIndex, bool response);
 
 private:
@@ -106,13 +110,16 @@ private:
     static QString heldKey(const QString &sessionId, const QString &networkId);
     // Returns once the sinks have run everything handed over so far.
     void drain();
-    // bodyDelivered, once the sinks have run what was handed over before.
+    // bodyDelivered, once the sinks have run what was handed over before and
+    // the burst it came in is settled; the burst ends when the GUI thread is
+    // back at its events.
     void reportDelivered(quint64 captureId, quint64 redirectIndex, bool response);
 
     DevToolsClient *m_client;
     // Shared with the sinks handed out: a reply's chunks may still come after
     // the fetcher has gone.
     std::shared_ptr<BodyHandOff> m_handOff;
+    bool m_burstEndQueued = false;
     SinkFactory m_factory;
     qint64 m_limit = 64 * 1024 * 1024;
     QHash<QString, Held> m_held;          // text bodies read while paused

@@ -18,19 +18,57 @@ BodyHandOff::~BodyHandOff()
     m_worker.join();
 }
 
-void BodyHandOff::post(Task task, qsizetype bytes)
+void BodyHandOff::enqueue(Queued queued)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_tasks.push_back({std::move(task), bytes});
-        m_queuedBytes += bytes;
+        m_queuedBytes += queued.bytes;
         m_peakBytes = std::max(m_peakBytes, m_queuedBytes);
+        m_tasks.push_back(std::move(queued));
     }
     m_wake.notify_one();
 }
 
+void BodyHandOff::post(Task task, qsizetype bytes)
+{
+    enqueue({std::move(task), bytes, Kind::Task});
+}
+
+void BodyHandOff::postSettled(Task task)
+{
+    enqueue({std::move(task), 0, Kind::Settled});
+}
+
+void BodyHandOff::endBurst()
+{
+    enqueue({nullptr, 0, Kind::BurstEnd});
+}
+
+void BodyHandOff::setSettle(Task settle)
+{
+    std::lock_guard lock(m_mutex);
+    m_settle = std::move(settle);
+}
+
+void BodyHandOff::settleBurst()
+{
+    Task settle;
+    {
+        std::lock_guard lock(m_mutex);
+        settle = m_settle;
+    }
+    if (settle)
+        settle();
+    while (!m_settledTasks.empty()) {
+        const Task task = std::move(m_settledTasks.front());
+        m_settledTasks.pop_front();
+        task();
+    }
+}
+
 void BodyHandOff::drain()
 {
+    endBurst();
     std::unique_lock lock(m_mutex);
     m_idle.wait(lock, [this] { return m_tasks.empty() && !m_running; });
 }
@@ -46,13 +84,21 @@ void BodyHandOff::run()
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
-        if (m_tasks.empty())
-            return; // stopping, and nothing is left to run
+        if (m_tasks.empty()) {
+            lock.unlock();
+            settleBurst(); // a burst that was never ended
+            return;        // stopping, and nothing is left to run
+        }
         Queued next = std::move(m_tasks.front());
         m_tasks.pop_front();
         m_running = true;
         lock.unlock();
-        next.task();
+        if (next.kind == Kind::Settled)
+            m_settledTasks.push_back(std::move(next.task));
+        else if (next.kind == Kind::BurstEnd)
+            settleBurst();
+        else
+            next.task();
         // The task's captures go before the worker counts it as done.
         next.task = nullptr;
         lock.lock();

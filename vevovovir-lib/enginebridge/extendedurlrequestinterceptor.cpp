@@ -141,6 +141,11 @@ void ExtendedUrlRequestInterceptor::setBodyCaptureLimit(qint64 bytes)
     m_fetcher->setCaptureLimit(bytes);
 }
 
+void ExtendedUrlRequestInterceptor::setBodyCaptureSettle(std::function<void()> settle)
+{
+    m_fetcher->setSinkSettle(std::move(settle));
+}
+
 void ExtendedUrlRequestInterceptor::setBodyCaptureEnabled(bool enabled) { m_bodyCapture = enabled; }
 
 void ExtendedUrlRequestInterceptor::numberCapturesAfter(quint64 captureId)

@@ -43,6 +43,8 @@ public:
     // 75,000,000 bytes: a DevTools message above 100 MiB drops the connection).
     void setBodyCaptureLimit(qint64 bytes);
     // Off: no body is read and responses are never paused.
+    // Run on the sinks' worker after each burst of their calls; see BodyFetcher.
+    void setBodyCaptureSettle(std::function<void()> settle);
     void setBodyCaptureEnabled(bool enabled);
     // Requests that start from now on get capture ids above the given one (the
     // highest one an earlier run stored).

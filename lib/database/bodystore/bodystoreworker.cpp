@@ -460,6 +460,20 @@ Store::BodyInfoResult BodyStoreWorker::bodyInfo(const Store::BodyKey &key)
     });
 }
 
+QList<Store::BodyInfoResult> BodyStoreWorker::bodyInfos(const QList<Store::BodyKey> &keys)
+{
+    // The open batch goes first, so that the reads below share one transaction.
+    const Store::Result prepared = prepareOperation();
+    const bool shared = isOk(prepared) && m_fb.begin();
+    QList<Store::BodyInfoResult> infos;
+    infos.reserve(keys.size());
+    for (const Store::BodyKey &key : keys)
+        infos.append(bodyInfo(key));
+    if (shared && !m_fb.commit())
+        m_fb.rollback();
+    return infos;
+}
+
 template <typename Read>
 Store::ReadChunkResult BodyStoreWorker::offsetRead(const Store::BodyKey &key, qint64 offset,
                                                    qint64 maxBytes, Read &&read)

@@ -44,6 +44,7 @@ public:
     QList<Store::Result> storeBodies(const QList<Store::WholeBody> &bodies);
 
     Store::BodyInfoResult bodyInfo(const Store::BodyKey &key);
+    QList<Store::BodyInfoResult> bodyInfos(const QList<Store::BodyKey> &keys);
     Store::ReadChunkResult readChunk(const Store::BodyKey &key, qint64 offset, qint64 maxBytes);
     Store::ReadChunkResult readRange(const Store::BodyKey &key, qint64 offset, qint64 maxBytes);
     Store::PreviewResult previewBody(const Store::BodyKey &key, qint64 limit);

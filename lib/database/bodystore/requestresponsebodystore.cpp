@@ -36,11 +36,12 @@ R invokeFailure()
 }
 
 // A list call that could not be handed over answers every item with the failure.
-QList<Store::Result> oneEach(QList<Store::Result> results, qsizetype count)
+template <typename R>
+QList<R> oneEach(QList<R> results, qsizetype count)
 {
     if (results.size() == count)
         return results;
-    results = QList<Store::Result>(count, invokeFailure<Store::Result>());
+    results = QList<R>(count, invokeFailure<R>());
     return results;
 }
 
@@ -174,6 +175,13 @@ QList<Store::Result> RequestResponseBodyStore::storeBodies(const QList<WholeBody
 Store::BodyInfoResult RequestResponseBodyStore::bodyInfo(const BodyKey &key)
 {
     return deliver<BodyInfoResult>([&](BodyStoreWorker *w) { return w->bodyInfo(key); });
+}
+
+QList<Store::BodyInfoResult> RequestResponseBodyStore::bodyInfos(const QList<BodyKey> &keys)
+{
+    return oneEach(
+        deliver<QList<BodyInfoResult>>([&](BodyStoreWorker *w) { return w->bodyInfos(keys); }),
+        keys.size());
 }
 
 Store::ReadChunkResult RequestResponseBodyStore::readChunk(const BodyKey &key, qint64 offset,

@@ -171,6 +171,9 @@ public:
     QList<Result> storeBodies(const QList<WholeBody> &bodies);
 
     BodyInfoResult bodyInfo(const BodyKey &key);
+    // bodyInfo of each key, in order, read in one transaction: a commit a read
+    // costs a sync of the file where writes are forced.
+    QList<BodyInfoResult> bodyInfos(const QList<BodyKey> &keys);
     // One verified part of one chunk; never crosses a chunk end.
     ReadChunkResult readChunk(const BodyKey &key, qint64 offset, qint64 maxBytes);
     // The verified bytes of the consecutive chunks from the offset on, cut at

@@ -467,6 +467,21 @@ Store::Result TableRequestResponse::finishRequestResponseBody(const Store::BodyK
                : unavailable<Store::Result>();
 }
 
+QList<Store::BodyInfoResult>
+TableRequestResponse::requestResponseBodyInfos(const QList<Store::BodyKey> &keys)
+{
+    return m_bodyStore ? m_bodyStore->bodyInfos(keys)
+                       : QList<Store::BodyInfoResult>(
+                             keys.size(), unavailable<Store::BodyInfoResult>());
+}
+
+QList<Store::Result>
+TableRequestResponse::storeRequestResponseBodies(const QList<Store::WholeBody> &bodies)
+{
+    return m_bodyStore ? m_bodyStore->storeBodies(bodies)
+                       : QList<Store::Result>(bodies.size(), unavailable<Store::Result>());
+}
+
 Store::Result TableRequestResponse::flushRequestResponseBodies()
 {
     return m_bodyStore ? m_bodyStore->flush() : unavailable<Store::Result>();

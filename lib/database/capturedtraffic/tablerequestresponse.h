@@ -153,6 +153,10 @@ public:
     RequestResponseBodyStore::Result finishRequestResponseBody(
         const RequestResponseBodyStore::BodyKey &key, RequestResponseBodyStore::State state,
         qint64 expectedSize, const QByteArray &expectedSha256, const QString &errorText);
+    QList<RequestResponseBodyStore::BodyInfoResult> requestResponseBodyInfos(
+        const QList<RequestResponseBodyStore::BodyKey> &keys);
+    QList<RequestResponseBodyStore::Result> storeRequestResponseBodies(
+        const QList<RequestResponseBodyStore::WholeBody> &bodies);
     RequestResponseBodyStore::Result flushRequestResponseBodies();
     RequestResponseBodyStore::Result linkRequestResponseBody(
         qint64 rowId, const RequestResponseBodyStore::BodyKey &key);

@@ -69,6 +69,13 @@ bool AcquisitionBodyCaptureSink::captureStarted(const BodyCaptureInfo &info)
     record.receivedSize = info.receivedSize;
     record.decoded = info.fidelity.contains(EngineFidelity::BodyDecoded);
     record.delivery = bodyCaptureDeliveryText(info.delivery);
+    if (m_state->groupsWholeBodies) {
+        // Begun in the store with its group, or with its second chunk.
+        record.deferred = true;
+        record.storageOpen = true;
+        m_state->activeCaptures.insert(captureKey, record);
+        return true;
+    }
     const Store::Result begun =
         m_state->database->beginRequestResponseBody(key, -1, record.delivery);
     record.storageOpen = isOk(begun);
@@ -94,9 +101,15 @@ bool AcquisitionBodyCaptureSink::chunkCaptured(const BodyCaptureInfo &info,
     QSharedPointer<AcquisitionDatabase> database;
     {
         QMutexLocker locker(&m_state->lock);
-        const auto found = m_state->activeCaptures.constFind(captureKey);
-        if (!m_state->accepting || found == m_state->activeCaptures.cend() || !found->storageOpen
+        const auto found = m_state->activeCaptures.find(captureKey);
+        if (!m_state->accepting || found == m_state->activeCaptures.end() || !found->storageOpen
             || found->failed || !m_state->database)
+            return false;
+        if (found->deferred && info.sequence == 0 && info.offset == 0 && found->held.isEmpty()) {
+            found->held = bytes;
+            return true;
+        }
+        if (found->deferred && !m_state->openDeferred(*found))
             return false;
         database = m_state->database;
     }

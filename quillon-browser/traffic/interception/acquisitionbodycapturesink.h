@@ -12,6 +12,9 @@
 // on its body hand-off worker, one call at a time. The capture state it shares
 // with the interceptor is touched under the state's lock only; the store's
 // append runs outside it, so that the GUI thread never waits for a commit there.
+// Where the state groups whole bodies, a body's start and first chunk are held
+// in the state: a body that ends after them is stored with its group on the
+// same worker, one that goes on is begun in the store at its second chunk.
 class AcquisitionBodyCaptureSink : public BodyCaptureSink
 {
 public:

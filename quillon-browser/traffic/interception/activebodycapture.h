@@ -2,6 +2,7 @@
 
 #include "database/bodystore/requestresponsebodystore.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -21,4 +22,7 @@ struct ActiveBodyCapture
     bool failed = false;
     QString error; // the first failure's message
     qint64 committedSize = 0;
+    // Not yet begun in the store: the body's one chunk is held for a group commit.
+    bool deferred = false;
+    QByteArray held;
 };

@@ -10,6 +10,7 @@
 #include <QMutexLocker>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -23,6 +24,11 @@ bool endsAsDelivered(BodyCaptureEndReason reason)
 bool isOk(const Store::Result &result)
 {
     return result.code == Store::ErrorCode::Ok;
+}
+
+QString failureText(const Store::Result &result, const char *fallback)
+{
+    return result.message.isEmpty() ? QString::fromLatin1(fallback) : result.message;
 }
 
 QString joined(const QString &message, const QString &addition)
@@ -40,14 +46,12 @@ Store::State finalStateOf(const ActiveBodyCapture &record, BodyCaptureEndReason 
     return Store::State::Complete;
 }
 
-// Closes the body in the store and reads back what the store recorded; a
-// failed finish turns the body into a storage error with the store's reason.
-std::optional<Store::BodyInfo> closeInStore(AcquisitionDatabase &database,
-                                            const ActiveBodyCapture &record, Store::State *state,
-                                            qint64 totalSize, QString *message)
+// What the store recorded of a body after its finish, as read back; a failed
+// finish turns the body into a storage error with the store's reason.
+std::optional<Store::BodyInfo> describeStored(const Store::BodyInfoResult &info,
+                                              const Store::Result &finish, Store::State *state,
+                                              QString *message)
 {
-    const Store::Result finish =
-        database.finishRequestResponseBody(record.key, *state, totalSize, QByteArray(), *message);
     const bool finishFailed = !isOk(finish);
     if (finishFailed) {
         *state = Store::State::StorageError;
@@ -55,7 +59,6 @@ std::optional<Store::BodyInfo> closeInStore(AcquisitionDatabase &database,
                                         ? QStringLiteral("unable to finish captured body storage")
                                         : finish.message);
     }
-    const Store::BodyInfoResult info = database.requestResponseBodyInfo(record.key);
     if (!isOk(info)) {
         if (message->isEmpty())
             *message = info.message;
@@ -67,6 +70,16 @@ std::optional<Store::BodyInfo> closeInStore(AcquisitionDatabase &database,
         stored.errorText = *message;
     }
     return stored;
+}
+
+// Closes the body in the store and reads back what the store recorded.
+std::optional<Store::BodyInfo> closeInStore(AcquisitionDatabase &database,
+                                            const ActiveBodyCapture &record, Store::State *state,
+                                            qint64 totalSize, QString *message)
+{
+    const Store::Result finish =
+        database.finishRequestResponseBody(record.key, *state, totalSize, QByteArray(), *message);
+    return describeStored(database.requestResponseBodyInfo(record.key), finish, state, message);
 }
 
 quint32 harStateOf(Store::State state)
@@ -155,7 +168,7 @@ void WebUrlRequestInterceptor::CaptureState::finishCapture(const QString &captur
     const auto found = activeCaptures.find(captureKey);
     if (found == activeCaptures.end())
         return;
-    const ActiveBodyCapture record = found.value();
+    ActiveBodyCapture record = found.value();
     activeCaptures.erase(found);
 
     QString text = record.error.isEmpty() ? message : record.error;
@@ -164,12 +177,41 @@ void WebUrlRequestInterceptor::CaptureState::finishCapture(const QString &captur
                    .arg(bodyCaptureEndReasonText(reason))
                    .arg(netError);
     Store::State state = finalStateOf(record, reason, totalSize, finished);
+    if (record.deferred && state == Store::State::Complete) {
+        group.append({record, reason, totalSize, text});
+        if (group.size() >= MaxGroupBodies)
+            commitGroup();
+        return;
+    }
+    // Ends are reported in the order they came: the held bodies first.
+    commitGroup();
+    storeEnd(record, reason, state, totalSize, text);
+}
+
+void WebUrlRequestInterceptor::CaptureState::storeEnd(ActiveBodyCapture record,
+                                                      BodyCaptureEndReason reason,
+                                                      Store::State state, qint64 totalSize,
+                                                      QString text)
+{
+    if (record.deferred && !openDeferred(record)) {
+        text = record.error;
+        state = Store::State::StorageError;
+    }
     std::optional<Store::BodyInfo> stored;
     if (database && record.storageOpen)
         stored = closeInStore(*database, record, &state, totalSize, &text);
+    reportEnd(record, reason, state, totalSize, text, stored);
+}
+
+void WebUrlRequestInterceptor::CaptureState::reportEnd(const ActiveBodyCapture &record,
+                                                       BodyCaptureEndReason reason,
+                                                       Store::State state, qint64 totalSize,
+                                                       const QString &message,
+                                                       const std::optional<Store::BodyInfo> &stored)
+{
     if (harRecorder)
         reportToHar(*harRecorder, record,
-                    harReferenceOf(record, state, totalSize, text, stored));
+                    harReferenceOf(record, state, totalSize, message, stored));
     const bool completeResponse = reason == BodyCaptureEndReason::Complete
                                   && state == Store::State::Complete && stored
                                   && stored->state == Store::State::Complete
@@ -183,6 +225,74 @@ void WebUrlRequestInterceptor::CaptureState::finishCapture(const QString &captur
         images->admit(record.requestId, record.key, stored->capturedSize);
 }
 
+void WebUrlRequestInterceptor::CaptureState::commitGroup()
+{
+    if (group.isEmpty())
+        return;
+    const QList<GroupedEnd> ends = std::exchange(group, {});
+    QList<Store::WholeBody> bodies;
+    bodies.reserve(ends.size());
+    for (const GroupedEnd &end : ends)
+        bodies.append({end.record.key, end.totalSize, end.record.delivery, end.record.held,
+                       Store::State::Complete, QByteArray(), end.message});
+    const QList<Store::Result> results = database ? database->storeRequestResponseBodies(bodies)
+                                                  : QList<Store::Result>();
+    QList<Store::BodyKey> written;
+    for (qsizetype i = 0; i < results.size(); ++i)
+        if (results.at(i).committed)
+            written.append(ends.at(i).record.key);
+    const QList<Store::BodyInfoResult> infos =
+        written.isEmpty() ? QList<Store::BodyInfoResult>()
+                          : database->requestResponseBodyInfos(written);
+    for (qsizetype i = 0, read = 0; i < ends.size(); ++i) {
+        const GroupedEnd &end = ends.at(i);
+        if (i < results.size() && results.at(i).committed) {
+            Store::State state = Store::State::Complete;
+            QString text = end.message;
+            const std::optional<Store::BodyInfo> stored =
+                describeStored(infos.value(read++), results.at(i), &state, &text);
+            reportEnd(end.record, end.reason, state, end.totalSize, text, stored);
+            continue;
+        }
+        // Nothing of the body was written: stored on its own, it ends as it would
+        // have without the group.
+        storeEnd(end.record, end.reason, Store::State::Complete, end.totalSize, end.message);
+    }
+}
+
+void WebUrlRequestInterceptor::CaptureState::settle()
+{
+    QMutexLocker locker(&lock);
+    commitGroup();
+}
+
+bool WebUrlRequestInterceptor::CaptureState::openDeferred(ActiveBodyCapture &record)
+{
+    commitGroup();
+    record.deferred = false;
+    const Store::Result begun =
+        database ? database->beginRequestResponseBody(record.key, -1, record.delivery)
+                 : Store::Result{Store::ErrorCode::Unavailable, {}, -1, 0, 0, 0, false};
+    record.storageOpen = isOk(begun);
+    record.committedSize = record.storageOpen ? begun.committedSize : 0;
+    if (!record.storageOpen) {
+        record.failed = true;
+        record.error = failureText(begun, "unable to begin captured body storage");
+        return false;
+    }
+    const QByteArray held = std::exchange(record.held, {});
+    if (held.isEmpty())
+        return true;
+    const Store::Result appended =
+        database->appendRequestResponseBodyChunk(record.key, 0, 0, held);
+    record.committedSize = appended.committedSize;
+    if (isOk(appended))
+        return true;
+    record.failed = true;
+    record.error = failureText(appended, "unable to append captured body chunk");
+    return false;
+}
+
 void WebUrlRequestInterceptor::CaptureState::noteTakesBodies()
 {
     takesBodies = accepting && database && (deepCollection || harRecorder);
@@ -191,6 +301,7 @@ void WebUrlRequestInterceptor::CaptureState::noteTakesBodies()
 void WebUrlRequestInterceptor::CaptureState::stopAllCaptures()
 {
     QMutexLocker locker(&lock);
+    commitGroup();
     if (!accepting && activeCaptures.isEmpty()) {
         if (database)
             database->flushRequestResponseBodies();

@@ -91,6 +91,9 @@ WebUrlRequestInterceptor::WebUrlRequestInterceptor(Configuration *configuration,
 {
     m_captureState->deepCollection = m_deepCollection;
     m_captureState->noteTakesBodies();
+    // The sinks' worker commits the whole bodies of each burst together.
+    m_captureState->groupsWholeBodies = true;
+    setBodyCaptureSettle([state = m_captureState] { state->settle(); });
     if (m_dumpImages)
         m_captureState->images = m_images;
     if (!configuration)

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 // The delivery contract every sink relies on: one start, chunks of at most
@@ -80,6 +81,7 @@ private slots:
     void queuedSinkSeesWhatADirectOneSees_data();
     void queuedSinkSeesWhatADirectOneSees();
     void fetcherSinksRunOffTheGuiThread();
+    void settleRunsAtTheEndOfEachBurst();
     void textTypes_data();
     void textTypes();
     void pendingFetchEndsWhenTheCaptureStops();
@@ -217,6 +219,49 @@ void tst_BodyDelivery::fetcherSinksRunOffTheGuiThread()
     QCOMPARE(sink->reason, BodyCaptureEndReason::Complete);
     QCOMPARE(sink->threads.size(), 1);
     QVERIFY(!sink->threads.contains(QThread::currentThread()));
+}
+
+// The settle runs on the worker at the end of a burst, after every task posted
+// before, and the burst's settled tasks only after it; drain ends the burst.
+// The fetcher's delivered reports are such tasks, its burst ending once the GUI
+// thread is back at its events.
+void tst_BodyDelivery::settleRunsAtTheEndOfEachBurst()
+{
+    QStringList events; // worker only until drained
+    BodyHandOff handOff;
+    handOff.setSettle([&] { events << QStringLiteral("settle"); });
+    handOff.post([&] { events << QStringLiteral("a"); });
+    handOff.postSettled([&] { events << QStringLiteral("report a"); });
+    handOff.post([&] { events << QStringLiteral("b"); });
+    handOff.postSettled([&] { events << QStringLiteral("report b"); });
+    handOff.endBurst();
+    handOff.post([&] { events << QStringLiteral("c"); });
+    handOff.postSettled([&] { events << QStringLiteral("report c"); });
+    handOff.drain();
+    QCOMPARE(events, QStringList({QStringLiteral("a"), QStringLiteral("b"),
+                                  QStringLiteral("settle"), QStringLiteral("report a"),
+                                  QStringLiteral("report b"), QStringLiteral("c"),
+                                  QStringLiteral("settle"), QStringLiteral("report c")}));
+
+    BodyFetcher fetcher(DevToolsClient::instance());
+    auto sink = std::make_shared<RecordingSink>();
+    fetcher.setSinkFactory([sink](quint64, qint64, const QUrl &) { return sink; });
+    std::atomic<int> settles{0};
+    fetcher.setSinkSettle([&] { ++settles; });
+    QList<int> settlesWhenReported;
+    connect(&fetcher, &BodyFetcher::bodyDelivered, this,
+            [&] { settlesWhenReported << settles; });
+    QSignalSpy delivered(&fetcher, &BodyFetcher::bodyDelivered);
+    ExtendedRequestInfo::Data request;
+    request.requestUrl = QUrl(QStringLiteral("http://127.0.0.1/upload"));
+    for (quint64 id = 4; id < 7; ++id) {
+        request.captureId = id;
+        request.requestId = qint64(id);
+        fetcher.captureUpload(request, pattern(1000), true);
+    }
+    QTRY_COMPARE(delivered.size(), 3);
+    // The three bodies came in one pass of the GUI thread: one settle for them.
+    QCOMPARE(settlesWhenReported, QList<int>({1, 1, 1}));
 }
 
 void tst_BodyDelivery::textTypes_data()

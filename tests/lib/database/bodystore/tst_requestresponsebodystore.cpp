@@ -201,6 +201,7 @@ private slots:
     void invalidOptions();
     void storeAndReadBack();
     void readChunkAndPreview();
+    void bodyInfosAnswerEachKeyInOrder();
     void appendRejections_data();
     void appendRejections();
     void finishMismatchIsStoredAsStorageError();
@@ -1190,6 +1191,36 @@ void tst_RequestResponseBodyStore::killedGroupWriterLeavesNoHalfBody()
                           }).code,
                      Code::Ok);
     }
+}
+
+// One read for many keys answers as bodyInfo answers each, in order, also
+// while a body's chunks wait in the open batch.
+void tst_RequestResponseBodyStore::bodyInfosAnswerEachKeyInOrder()
+{
+    const QString path = newDatabase(true);
+    Store store(path, QStringLiteral("SYSDBA"), QString());
+    QVERIFY(store.isReady());
+    const QByteArray body = pattern(70000, 5);
+    QCOMPARE(storeBody(store, key(QStringLiteral("infos-a")), body).code, Code::Ok);
+    QCOMPARE(store.beginBody(key(QStringLiteral("infos-open")), -1, QString()).code, Code::Ok);
+    QCOMPARE(store.appendChunk(key(QStringLiteral("infos-open")), 0, 0, pattern(10, 6)).code,
+             Code::Ok);
+    const QList<Store::BodyKey> keys = {key(QStringLiteral("infos-open")),
+                                        key(QStringLiteral("infos-missing")),
+                                        key(QStringLiteral("infos-a"))};
+    const QList<Store::BodyInfoResult> infos = store.bodyInfos(keys);
+    QCOMPARE(infos.size(), keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const Store::BodyInfoResult one = store.bodyInfo(keys.at(i));
+        QCOMPARE(infos.at(i).code, one.code);
+        QCOMPARE(infos.at(i).info.captureId, one.info.captureId);
+        QCOMPARE(infos.at(i).info.state, one.info.state);
+        QCOMPARE(infos.at(i).info.capturedSize, one.info.capturedSize);
+        QCOMPARE(infos.at(i).info.sha256, one.info.sha256);
+    }
+    QCOMPARE(infos.at(0).info.capturedSize, 10);
+    QCOMPARE(infos.at(1).code, Code::NotFound);
+    QCOMPARE(infos.at(2).info.sha256, sha256(body));
 }
 
 int main(int argc, char **argv)

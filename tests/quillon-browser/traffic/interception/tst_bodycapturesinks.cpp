@@ -62,6 +62,9 @@ private slots:
 
     void bodyEndsInItsState_data();
     void bodyEndsInItsState();
+    void groupedBodyEndsInItsState_data();
+    void groupedBodyEndsInItsState();
+    void groupHoldsWholeBodiesUntilItsCommit();
     void guardRefusesWithoutTouchingTheStore_data();
     void guardRefusesWithoutTouchingTheStore();
     void refusedChunkLeavesTheCaptureUntouched_data();
@@ -85,6 +88,9 @@ private:
     QJsonObject harBody(quint64 captureId, bool response, QString *problem);
     void checkHarBody(quint64 captureId, bool response, const QByteArray &bytes,
                       const QString &state, const QString &error);
+    // The rows of bodyEndsInItsState_data, each body's end settled as the sinks'
+    // worker settles it when the state groups whole bodies.
+    void checkBodyEnd(bool grouped);
 
     BodyStoreDatabase m_store;
     QSharedPointer<AcquisitionDatabase> m_database;
@@ -222,7 +228,7 @@ void tst_BodyCaptureSinks::bodyEndsInItsState_data()
         << "cut" << "incomplete" << "cut; " + tooLarge;
 }
 
-void tst_BodyCaptureSinks::bodyEndsInItsState()
+void tst_BodyCaptureSinks::checkBodyEnd(bool grouped)
 {
     QFETCH(bool, response);
     QFETCH(int, size);
@@ -237,9 +243,17 @@ void tst_BodyCaptureSinks::bodyEndsInItsState()
     const quint64 captureId = newExchange();
     const QByteArray bytes = TestBodies::pattern(size);
     const BodyCaptureInfo info = infoOf(captureId, response);
+    m_state->groupsWholeBodies = grouped;
     AcquisitionBodyCaptureSink sink(m_state, captureId, qint64(captureId));
     QVERIFY(Driver::deliver(sink, info, bytes));
     sink.captureFinished(info, reason, netError, total, finished, engineText);
+    if (grouped) {
+        // A held body is not in the store before its group's commit.
+        if (!m_state->group.isEmpty())
+            QCOMPARE(stored(captureId, response).id, qint64(-1));
+        m_state->settle();
+        QVERIFY(m_state->group.isEmpty());
+    }
 
     QVERIFY(m_state->activeCaptures.isEmpty());
     const Store::BodyInfo body = stored(captureId, response);
@@ -249,6 +263,74 @@ void tst_BodyCaptureSinks::bodyEndsInItsState()
     QCOMPARE(body.delivery, response ? QStringLiteral("client") : QStringLiteral("upload"));
     QCOMPARE(body.errorText, error);
     checkHarBody(captureId, response, bytes, state, error);
+}
+
+void tst_BodyCaptureSinks::bodyEndsInItsState()
+{
+    checkBodyEnd(false);
+}
+
+void tst_BodyCaptureSinks::groupedBodyEndsInItsState_data()
+{
+    bodyEndsInItsState_data();
+}
+
+void tst_BodyCaptureSinks::groupedBodyEndsInItsState()
+{
+    checkBodyEnd(true);
+}
+
+// Whole bodies wait for one commit; a body that goes on past its first chunk,
+// an end that is not complete and the capture's stop each commit the held ones
+// first, so that the ends reach the HAR in the order they came.
+void tst_BodyCaptureSinks::groupHoldsWholeBodiesUntilItsCommit()
+{
+    m_state->groupsWholeBodies = true;
+    const QList<int> sizes = {2048, 0, 65536, 150000, 3000, 700};
+    QList<quint64> captures;
+    for (int i = 0; i < sizes.size(); ++i)
+        captures << newExchange();
+    const auto whole = [&](int i) {
+        QVERIFY(Driver::captureComplete(m_state, infoOf(captures.at(i)),
+                                        TestBodies::pattern(sizes.at(i))));
+    };
+    whole(0);
+    whole(1);
+    whole(2);
+    QCOMPARE(m_state->group.size(), 3);
+    QCOMPARE(stored(captures.at(0), true).id, qint64(-1));
+
+    // The large body's second chunk commits the three before it begins.
+    AcquisitionBodyCaptureSink large(m_state, captures.at(3), qint64(captures.at(3)));
+    const QByteArray largeBytes = TestBodies::pattern(sizes.at(3));
+    QVERIFY(Driver::deliver(large, infoOf(captures.at(3)), largeBytes));
+    QVERIFY(m_state->group.isEmpty());
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(stored(captures.at(i), true).state, Store::State::Complete);
+    large.captureFinished(infoOf(captures.at(3)), BodyCaptureEndReason::Complete, 0,
+                          quint64(largeBytes.size()), true, QString());
+
+    whole(4);
+    QCOMPARE(m_state->group.size(), 1);
+    // A body still held when the capture stops ends as stopped, after the group.
+    AcquisitionBodyCaptureSink open(m_state, captures.at(5), qint64(captures.at(5)));
+    QVERIFY(Driver::deliver(open, infoOf(captures.at(5)), TestBodies::pattern(sizes.at(5))));
+    m_state->stopAllCaptures();
+    QVERIFY(m_state->group.isEmpty());
+    QVERIFY(m_state->activeCaptures.isEmpty());
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray bytes = TestBodies::pattern(sizes.at(i));
+        const Store::BodyInfo body = stored(captures.at(i), true);
+        QCOMPARE(body.state, Store::State::Complete);
+        QCOMPARE(body.capturedSize, bytes.size());
+        QCOMPARE(body.sha256, TestBodies::sha256(bytes).toHex());
+    }
+    QCOMPARE(stored(captures.at(5), true).state, Store::State::Incomplete);
+    QCOMPARE(stored(captures.at(5), true).errorText, Stopped);
+    for (int i = 0; i < 5; ++i)
+        checkHarBody(captures.at(i), true, TestBodies::pattern(sizes.at(i)), "complete",
+                     QString());
+    checkHarBody(captures.at(5), true, TestBodies::pattern(sizes.at(5)), "incomplete", Stopped);
 }
 
 void tst_BodyCaptureSinks::guardRefusesWithoutTouchingTheStore_data()
