@@ -9,11 +9,14 @@
 #include "sqlite3program.h"
 #include "process/startup/configuration.h"
 
+#include "foundation/filedigests.h"
 #include "foundation/timestamp.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 
 #include <QFile>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QScopeGuard>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -73,6 +76,7 @@ private slots:
     void secondStopWritesOnlyItsAuditLine();
     void requestsWhileSealingKeepTheOrder_data();
     void requestsWhileSealingKeepTheOrder();
+    void artifactDigestLeavesTheEventLoopRunning();
     void dnsOverHttpsOutcomeIsRecorded_data();
     void dnsOverHttpsOutcomeIsRecorded();
     void signalEndNamesTheSignal_data();
@@ -317,6 +321,75 @@ void TestQuillonEndSession::requestsWhileSealingKeepTheOrder()
              expected.mid(0, sealing + 1));
     QCOMPARE(auditLines(log, QStringLiteral("\"alreadyEnding\":true")), request == -2 ? 0 : 1);
     QCOMPARE(log.messagesContaining(QStringLiteral("Authentication shutdown drained")).size(), 1);
+}
+
+// The sealed cookie database is digested on the pool: with every pool thread
+// held, the event loop goes on (a Stop is handled and finds the session
+// ending) while nothing after the digest has run; once the pool is free the
+// records follow in order with the file's digests.
+void TestQuillonEndSession::artifactDigestLeavesTheEventLoopRunning()
+{
+    QuillonFixture fixture;
+    QVERIFY(fixture.isValid());
+    fixture.configuration()->applicationNetworkHar = false;
+    fixture.configuration()->isVideoEnabled = false;
+    fixture.configuration()->deepCookiesCollectionEnabled = true;
+    fixture.configuration()->certificatesCollectionEnabled = true;
+    Quillon *quillon = fixture.open();
+    BrowserHarness &harness = BrowserHarness::instance();
+    LogCapture log;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore started;
+    QSemaphore release;
+    QStringList rowsWhileHeld;
+    qsizetype sealingsWhileHeld = -1;
+    const auto holdPool = [pool, &started, &release] {
+        for (int i = 0; i < pool->maxThreadCount(); ++i) {
+            pool->start([&started, &release] {
+                started.release();
+                release.acquire();
+            });
+        }
+        started.acquire(pool->maxThreadCount());
+    };
+    // Queued behind the cookie sealing's report, so it runs once the digest
+    // was asked for.
+    const auto whileDigestHeld = [&, quillon] {
+        rowsWhileHeld = custodyRows(fixture);
+        sealingsWhileHeld = harness.recorderFinalizes.size();
+        quillon->endSession(0);
+        release.release(pool->maxThreadCount());
+    };
+    harness.whileSealing = [holdPool, whileDigestHeld, quillon] {
+        holdPool();
+        QMetaObject::invokeMethod(quillon, whileDigestHeld, Qt::QueuedConnection);
+    };
+
+    quillon->endSession(0);
+    QCOMPARE(runSessionLoop(30000), 0);
+
+    QCOMPARE(sealingsWhileHeld, 1);
+    QCOMPARE(rowsFrom(rowsWhileHeld, QStringLiteral("System|") + OperatorEnd),
+             QStringList{QStringLiteral("System|") + OperatorEnd + '|'});
+    QCOMPARE(auditLines(log, QStringLiteral("\"alreadyEnding\":true")), 1);
+    QCOMPARE(harness.recorderFinalizes.size(), 2);
+    QStringList expected{OperatorEnd + QStringLiteral("||")};
+    const QStringList texts{QStringLiteral("Browser cookie database finalized (SQLite)"),
+                            QStringLiteral("Browser TLS certificate database finalized (SQLite)")};
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString path = harness.recorderFinalizes.at(i).path;
+        const FileDigests::Result digests = FileDigests::ofFile(path);
+        QVERIFY(digests.ok);
+        expected << texts.at(i) + '|'
+                        + QDir::fromNativeSeparators(path).remove(fixture.acquisitionFolder())
+                        + '|' + digests.sha2_256;
+    }
+    expected << QStringLiteral("Session Closed||");
+    const QStringList rows = runSqlite3(
+        fixture.databasePath(),
+        QStringLiteral("SELECT Event_Description || '|' || ifnull(Evidence_Filename, '') || '|' "
+                       "|| ifnull(Evidence_Hash_SHA2_256, '') FROM ChainOfCustody ORDER BY ID"));
+    QCOMPARE(rowsFrom(rows, OperatorEnd), expected);
 }
 
 void TestQuillonEndSession::signalEndNamesTheSignal_data()
