@@ -57,6 +57,18 @@ QStringList rowsFrom(const QStringList &rows, const QString &start)
     return {};
 }
 
+// What the user or a timer asks for while the end waits: an end with that
+// reason, -1 for SIGTERM, -2 for a screenshot.
+void askDuringTheEnd(Quillon *quillon, int request)
+{
+    if (request == -1)
+        quillon->endSessionOnSignal(SIGTERM);
+    else if (request == -2)
+        quillon->screenshotScreen(false);
+    else
+        quillon->endSession(request);
+}
+
 int auditLines(const LogCapture &log, const QString &fragment)
 {
     return log.messagesContaining(QStringLiteral("acquisition_end_requested"))
@@ -76,6 +88,7 @@ private slots:
     void secondStopWritesOnlyItsAuditLine();
     void requestsWhileSealingKeepTheOrder_data();
     void requestsWhileSealingKeepTheOrder();
+    void artifactDigestLeavesTheEventLoopRunning_data();
     void artifactDigestLeavesTheEventLoopRunning();
     void dnsOverHttpsOutcomeIsRecorded_data();
     void dnsOverHttpsOutcomeIsRecorded();
@@ -289,12 +302,7 @@ void TestQuillonEndSession::requestsWhileSealingKeepTheOrder()
     const auto asked = [&, quillon, request] {
         sealedBefore = int(harness.recorderFinalizes.size());
         rowsBefore = custodyRows(fixture);
-        if (request == -1)
-            quillon->endSessionOnSignal(SIGTERM);
-        else if (request == -2)
-            quillon->screenshotScreen(false);
-        else
-            quillon->endSession(request);
+        askDuringTheEnd(quillon, request);
     };
     if (sealing == 0)
         harness.whileSealing = asked;
@@ -323,12 +331,23 @@ void TestQuillonEndSession::requestsWhileSealingKeepTheOrder()
     QCOMPARE(log.messagesContaining(QStringLiteral("Authentication shutdown drained")).size(), 1);
 }
 
+void TestQuillonEndSession::artifactDigestLeavesTheEventLoopRunning_data()
+{
+    QTest::addColumn<int>("request"); // as askDuringTheEnd takes it
+
+    QTest::newRow("Stop") << 0;
+    QTest::newRow("automatic end") << 1;
+    QTest::newRow("signal") << -1;
+    QTest::newRow("screenshot") << -2;
+}
+
 // The sealed cookie database is digested on the pool: with every pool thread
-// held, the event loop goes on (a Stop is handled and finds the session
-// ending) while nothing after the digest has run; once the pool is free the
-// records follow in order with the file's digests.
+// held, the event loop goes on (what is asked for is handled and finds the
+// session ending) while nothing after the digest has run; once the pool is
+// free the records follow in order with the file's digests.
 void TestQuillonEndSession::artifactDigestLeavesTheEventLoopRunning()
 {
+    QFETCH(int, request);
     QuillonFixture fixture;
     QVERIFY(fixture.isValid());
     fixture.configuration()->applicationNetworkHar = false;
@@ -354,10 +373,10 @@ void TestQuillonEndSession::artifactDigestLeavesTheEventLoopRunning()
     };
     // Queued behind the cookie sealing's report, so it runs once the digest
     // was asked for.
-    const auto whileDigestHeld = [&, quillon] {
+    const auto whileDigestHeld = [&, quillon, request] {
         rowsWhileHeld = custodyRows(fixture);
         sealingsWhileHeld = harness.recorderFinalizes.size();
-        quillon->endSession(0);
+        askDuringTheEnd(quillon, request);
         release.release(pool->maxThreadCount());
     };
     harness.whileSealing = [holdPool, whileDigestHeld, quillon] {
@@ -371,7 +390,7 @@ void TestQuillonEndSession::artifactDigestLeavesTheEventLoopRunning()
     QCOMPARE(sealingsWhileHeld, 1);
     QCOMPARE(rowsFrom(rowsWhileHeld, QStringLiteral("System|") + OperatorEnd),
              QStringList{QStringLiteral("System|") + OperatorEnd + '|'});
-    QCOMPARE(auditLines(log, QStringLiteral("\"alreadyEnding\":true")), 1);
+    QCOMPARE(auditLines(log, QStringLiteral("\"alreadyEnding\":true")), request == -2 ? 0 : 1);
     QCOMPARE(harness.recorderFinalizes.size(), 2);
     QStringList expected{OperatorEnd + QStringLiteral("||")};
     const QStringList texts{QStringLiteral("Browser cookie database finalized (SQLite)"),
