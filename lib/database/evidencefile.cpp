@@ -3,9 +3,17 @@
 #include "database/evidence.h"
 #include "foundation/uniquestamp.h"
 #include "session/fileinfo.h"
+#include "session/hashinfo.h"
 
 EvidenceFile::EvidenceFile(const QString &path, const QString &root,
                            const Enums::EvidenceType &type, const QString &id, QObject *parent)
+    : EvidenceFile(path, root, type, id, FileDigests::ofFile(path), parent)
+{
+}
+
+EvidenceFile::EvidenceFile(const QString &path, const QString &root,
+                           const Enums::EvidenceType &type, const QString &id,
+                           const FileDigests::Result &digests, QObject *parent)
     : QObject(parent)
     , evidenceId(id.isEmpty() ? UniqueStamp::ForFileName(Evidence::Prefix) : id)
     , evidenceType(type)
@@ -13,7 +21,8 @@ EvidenceFile::EvidenceFile(const QString &path, const QString &root,
     , m_relativePath(QString(path).remove(root))
     , m_fileSystemInfo(path)
 {
-    m_fileInfo = new FileInfo(m_fileSystemInfo, this, false);
+    m_fileInfo = new FileInfo(m_fileSystemInfo, this, true);
+    m_fileInfo->hashInfo()->load(digests);
 }
 
 QString EvidenceFile::Path() const

@@ -2,6 +2,7 @@
 
 #include "norvalib_global.h"
 #include "foundation/enums.h"
+#include "foundation/filedigests.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -25,6 +26,10 @@ public:
     // path to give the relative path. Reads the whole file once for its digests.
     EvidenceFile(const QString &path, const QString &root, const Enums::EvidenceType &type,
                  const QString &id, QObject *parent = nullptr);
+    // With digests taken before (on a worker): the file is not read.
+    EvidenceFile(const QString &path, const QString &root, const Enums::EvidenceType &type,
+                 const QString &id, const FileDigests::Result &digests,
+                 QObject *parent = nullptr);
 
     QString Path() const;
     QString RelativePath() const;

@@ -7,6 +7,7 @@
 #include "systemguard/acquisitionsystemguard.h"
 
 #include "enginebridge/dnsmode.h"
+#include "foundation/digestedfiles.h"
 #include "foundation/enums.h"
 
 #include <QJSValue>
@@ -282,8 +283,10 @@ public:
                                QQuickWebEngineProfile *profile, QQuickItem *item,
                                const bool &asPartOfEvidence, const bool &split);
     // Packages the files of the session evidence's video folder (quillonvideo.cpp);
-    // noVideo, when given, tells whether no video was kept.
-    bool addDownloadedVideos(bool required, bool *noVideo = nullptr);
+    // noVideo, when given, tells whether no video was kept. The files digested
+    // ahead are not read again.
+    bool addDownloadedVideos(bool required, bool *noVideo = nullptr,
+                             const DigestedFiles &digested = DigestedFiles());
 
     // Evidence baseline tests (quillonbaseline.cpp).
     bool isBaselineStillValid(const QSharedPointer<const EvidenceBaseline> &baseline) const;
@@ -306,7 +309,7 @@ public:
     QSharedPointer<AcquisitionDatabase> acquisitionDatabase() const override;
     Telemetry *telemetry() const override;
     QList<ImageResource> imageResources() const override;
-    bool importDownloadedVideos() override;
+    bool importDownloadedVideos(const DigestedFiles &digested) override;
 
 public slots:
     // Window (quillon.cpp).
@@ -565,15 +568,18 @@ private:
     void startVideoDownload(const QSharedPointer<const EvidenceBaseline> &baseline,
                             const std::shared_ptr<VideoEvidenceScope> &scope);
     void videoDownloadEnded(const QSharedPointer<const EvidenceBaseline> &baseline,
-                            const std::shared_ptr<VideoEvidenceScope> &scope);
-    void packageVideoEvidence(const EvidenceBaseline &baseline);
+                            const std::shared_ptr<VideoEvidenceScope> &scope,
+                            const DigestedFiles &digested);
+    void packageVideoEvidence(const EvidenceBaseline &baseline, const DigestedFiles &digested);
     void recordVideoEvidenceFailure(const EvidenceBaseline &baseline, const QString &text);
     // Sets the cancellation flag, audited once; later requests do nothing.
     void requestVideoCancellation();
     // Packaging of one downloaded video (quillonvideopackaging.cpp).
     bool packageDownloadedVideo(const YtDlpOutputFile &video, const QStringList &candidates,
-                                const QString &sourceUrl, YtDlpEmbeddedResults *embedded);
-    EvidenceFile *adoptVideoEvidenceFile(const QString &path, Enums::EvidenceType type);
+                                const QString &sourceUrl, const DigestedFiles &digested,
+                                YtDlpEmbeddedResults *embedded);
+    EvidenceFile *adoptVideoEvidenceFile(const QString &path, Enums::EvidenceType type,
+                                         const DigestedFiles &digested);
     Event *videoEvidenceEvent(const QString &description, EvidenceFile *file) const;
 
     // The autoscroll trace (quillontrace.cpp): the rate-limited sink and the

@@ -7,6 +7,7 @@
 
 #include "evidence/recorder/acquisitionevidence.h"
 #include "capture/preparation/evidencebaseline.h"
+#include "evidence/videoresults/ytdlpoutput.h"
 #include "process/startup/configuration.h"
 
 #include "capture/vevovovir.h"
@@ -139,28 +140,33 @@ void Quillon::startVideoDownload(const QSharedPointer<const EvidenceBaseline> &b
     const QString folder = m_storage->VideoDirectory();
     m_runningVideo.setDownloading(true);
     emit videoDownloadStateChanged();
-    auto *watcher = new QFutureWatcher<void>(this);
+    auto *watcher = new QFutureWatcher<DigestedFiles>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, video, baseline, scope] {
         watcher->deleteLater();
         delete video;
-        videoDownloadEnded(baseline, scope);
+        videoDownloadEnded(baseline, scope, watcher->result());
     });
     CookieExporter *exporter = m_webProfiles->cookieExporter();
-    watcher->setFuture(QtConcurrent::run([video, exporter, url, folder] {
+    // The finished outputs are digested here too, so that their packaging on
+    // this thread does not read them.
+    watcher->setFuture(QtConcurrent::run([video, exporter, url, folder, flag] {
         video->ytdDownload(exporter, url, folder);
         video->ytdFinish();
+        return flag->load() ? DigestedFiles()
+                            : DigestedFiles::ofFiles(ytDlpOutputCandidates(folder));
     }));
 }
 
 void Quillon::videoDownloadEnded(const QSharedPointer<const EvidenceBaseline> &baseline,
-                                 const std::shared_ptr<VideoEvidenceScope> &scope)
+                                 const std::shared_ptr<VideoEvidenceScope> &scope,
+                                 const DigestedFiles &digested)
 {
     removeCookieFiles(QDir(m_storage->EvidenceRootDirectory())
                           .filePath(baseline->evidenceId + QStringLiteral("/video")));
     if (!scope->cancelled()) {
         m_runningVideo.setDownloading(false);
         emit videoDownloadStateChanged();
-        packageVideoEvidence(*baseline);
+        packageVideoEvidence(*baseline, digested);
     }
     scope->finish();
 }
@@ -168,12 +174,13 @@ void Quillon::videoDownloadEnded(const QSharedPointer<const EvidenceBaseline> &b
 // A video that was downloaded but could not be packaged or finalised is
 // reported like a missing one, with its own text: the investigator must not
 // take it for evidence. Its files stay.
-void Quillon::packageVideoEvidence(const EvidenceBaseline &baseline)
+void Quillon::packageVideoEvidence(const EvidenceBaseline &baseline,
+                                   const DigestedFiles &digested)
 {
     bool noVideo = false;
     bool finalized = false;
     if (isBaselineCurrent(baseline)) {
-        finalized = addDownloadedVideos(true, &noVideo) && finalizeCurrentEvidence();
+        finalized = addDownloadedVideos(true, &noVideo, digested) && finalizeCurrentEvidence();
         if (finalized)
             storeEvidenceComment();
     }

@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 
@@ -29,22 +28,6 @@ namespace {
 
 const char *const EvidenceContext = "AcquisitionEvidence";
 const char *const NoVideoPersisted = "No non-empty downloaded video artifact was persisted";
-
-// The yt-dlp outputs below the folder, sorted. Links are left out: only files
-// the downloader wrote belong to the evidence.
-QStringList videoOutputCandidates(const QString &folder)
-{
-    QStringList candidates;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        if (!classifyVideoDirectoryFile(path))
-            candidates.append(path);
-    }
-    candidates.sort();
-    return candidates;
-}
 
 QString readSourceUrl(const QString &path)
 {
@@ -106,12 +89,12 @@ void nameVideoSummary(const QString &summary, const QString &videoPath, const QJ
 
 } // namespace
 
-bool Quillon::addDownloadedVideos(bool required, bool *noVideo)
+bool Quillon::addDownloadedVideos(bool required, bool *noVideo, const DigestedFiles &digested)
 {
     if (noVideo)
         *noVideo = false;
     const QString folder = m_storage->VideoDirectory();
-    const QStringList candidates = videoOutputCandidates(folder);
+    const QStringList candidates = ytDlpOutputCandidates(folder);
     const QJsonObject info = loadYtDlpInfoJson(candidates);
     QList<YtDlpOutputFile> videos;
     bool videoSeen = false;
@@ -135,7 +118,7 @@ bool Quillon::addDownloadedVideos(bool required, bool *noVideo)
     const QString sourceUrl = readSourceUrl(urlFile);
     YtDlpEmbeddedResults embedded;
     for (const YtDlpOutputFile &video : std::as_const(videos)) {
-        if (!packageDownloadedVideo(video, candidates, sourceUrl, &embedded))
+        if (!packageDownloadedVideo(video, candidates, sourceUrl, digested, &embedded))
             return false;
     }
     QString error;
@@ -148,21 +131,22 @@ bool Quillon::addDownloadedVideos(bool required, bool *noVideo)
 
 // A finalisation imports what was downloaded during the capture; a capture
 // without a video is no failure.
-bool Quillon::importDownloadedVideos()
+bool Quillon::importDownloadedVideos(const DigestedFiles &digested)
 {
-    return addDownloadedVideos(false);
+    return addDownloadedVideos(false, nullptr, digested);
 }
 
 // The video and its summary as evidence; the sidecars join embedded only when
 // their content reached the summary whole.
 bool Quillon::packageDownloadedVideo(const YtDlpOutputFile &video, const QStringList &candidates,
-                                     const QString &sourceUrl, YtDlpEmbeddedResults *embedded)
+                                     const QString &sourceUrl, const DigestedFiles &digested,
+                                     YtDlpEmbeddedResults *embedded)
 {
     const Sidecars sidecars = sidecarsOf(video, candidates);
     QJsonArray items;
     bool keepSidecars = !embedSidecars(sidecars, &items);
-    EvidenceFile *file =
-        adoptVideoEvidenceFile(video.path, Enums::EvidenceType::FileDownloadAsPartOfEvidence);
+    EvidenceFile *file = adoptVideoEvidenceFile(
+        video.path, Enums::EvidenceType::FileDownloadAsPartOfEvidence, digested);
     Event *event = videoEvidenceEvent(
         QCoreApplication::translate(EvidenceContext, "Video downloaded"), file);
     const QString domain = event->domain;
@@ -179,7 +163,8 @@ bool Quillon::packageDownloadedVideo(const YtDlpOutputFile &video, const QString
                      m_forensics->_currentSide == Enums::SideTypes::Right
                          ? m_forensics->pageTitleRight()
                          : m_forensics->pageTitleLeft());
-    EvidenceFile *summaryFile = adoptVideoEvidenceFile(summary, Enums::EvidenceType::Summary);
+    EvidenceFile *summaryFile =
+        adoptVideoEvidenceFile(summary, Enums::EvidenceType::Summary, DigestedFiles());
     if (!recordEvent(videoEvidenceEvent(
             QCoreApplication::translate(EvidenceContext, "Evidence summary saved (JSON)"),
             summaryFile)))
@@ -190,10 +175,11 @@ bool Quillon::packageDownloadedVideo(const YtDlpOutputFile &video, const QString
 }
 
 // Evidence files belong to the controller's thread, whichever thread packages.
-EvidenceFile *Quillon::adoptVideoEvidenceFile(const QString &path, Enums::EvidenceType type)
+EvidenceFile *Quillon::adoptVideoEvidenceFile(const QString &path, Enums::EvidenceType type,
+                                              const DigestedFiles &digested)
 {
     auto *file = new EvidenceFile(path, m_storage->AcquisitionDirecotry(), type,
-                                  m_session->evidenceId(), nullptr);
+                                  m_session->evidenceId(), digested.of(path), nullptr);
     file->moveToThread(thread());
     file->setParent(this);
     return file;

@@ -19,12 +19,14 @@
 #include "traffic/timelines/tlscertificatetimelinerecorder.h"
 
 #include "osint/scrapper.h"
+#include "review/acquisitioninfo/backgroundresult.h"
 
 #include "systemguard/terminationsignals.h"
 
 #include "database/acquisitiondatabase.h"
 #include "database/event.h"
 #include "database/evidencefile.h"
+#include "foundation/filedigests.h"
 #include "foundation/timestamp.h"
 #include "session/actionaudit.h"
 #include "session/sessioninfo.h"
@@ -34,7 +36,9 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -188,8 +192,7 @@ void Quillon::SessionEnd::recordClose()
     m_controller.m_database->AddVideoDuration(m_controller.m_session, duration);
     // The metadata row exists from here on.
     m_controller.recordDnsOverHttpsOutcome();
-    recordHarOutcome();
-    sealCookieTimeline();
+    recordHarOutcome([this] { sealCookieTimeline(); });
 }
 
 // The timelines are sealed on their writers' threads, one after the other; the event loop
@@ -207,8 +210,8 @@ void Quillon::SessionEnd::sealCookieTimeline()
                               Quillon::tr("Browser cookie database finalized (SQLite)"),
                               Quillon::tr("Browser cookie %1 finalization failed: %2")
                                   .arg(Quillon::tr("database (SQLite)"),
-                                       failureReason(cookies->sqliteFinalizationError())));
-        sealTlsTimeline();
+                                       failureReason(cookies->sqliteFinalizationError())),
+                              [this] { sealTlsTimeline(); });
     });
 }
 
@@ -224,8 +227,8 @@ void Quillon::SessionEnd::sealTlsTimeline()
                               Quillon::tr("Browser TLS certificate database finalized (SQLite)"),
                               Quillon::tr("Browser TLS certificate %1 finalization failed: %2")
                                   .arg(Quillon::tr("database (SQLite)"),
-                                       failureReason(certificates->sqliteLastError())));
-        recordSessionClosed();
+                                       failureReason(certificates->sqliteLastError())),
+                              [this] { recordSessionClosed(); });
     });
 }
 
@@ -243,35 +246,48 @@ void Quillon::SessionEnd::recordSessionClosed()
     finishBrowserShutdown(&m_controller, m_controller.m_session->acquisitionId());
 }
 
-void Quillon::SessionEnd::recordHarOutcome()
+void Quillon::SessionEnd::recordHarOutcome(const std::function<void()> &next)
 {
     WebUrlRequestInterceptor *interceptor = m_controller.m_interceptor;
-    if (!m_controller.m_configuration->applicationNetworkHar || !interceptor)
+    if (!m_controller.m_configuration->applicationNetworkHar || !interceptor) {
+        next();
         return;
+    }
     const HarRecorder::Result har = interceptor->finalizeHarCapture();
     recordArtifactOutcome(
         har.ok, har.path,
         Quillon::tr("Application network acquisition finalized (HAR 1.2): %1 entries")
             .arg(har.statistics.entriesWritten),
         Quillon::tr("Application network acquisition (HAR) finalization failed: %1")
-            .arg(failureReason(har.error)));
+            .arg(failureReason(har.error)),
+        next);
 }
 
 // An artifact is evidence only when its component vouches for it and the file
-// is there; otherwise the chain of custody records why it is missing.
+// is there; otherwise the chain of custody records why it is missing. The file
+// is digested on the pool; its record, then next, follow here once that is in.
 void Quillon::SessionEnd::recordArtifactOutcome(bool finalized, const QString &path,
                                                 const QString &finalizedText,
-                                                const QString &failureText)
+                                                const QString &failureText,
+                                                const std::function<void()> &next)
 {
-    if (finalized && !path.isEmpty() && QFileInfo(path).isFile()) {
-        auto *file = new EvidenceFile(path, m_controller.m_storage->AcquisitionDirecotry(),
-                                      Enums::EvidenceType::Log,
-                                      m_controller.m_session->acquisitionId(), &m_controller);
-        m_controller.recordEvent(
-            new Event(Enums::EventType::System, finalizedText, file, Enums::EvidenceType::Log));
+    if (!finalized || path.isEmpty() || !QFileInfo(path).isFile()) {
+        m_controller.recordEvent(Enums::EventType::Exception, failureText);
+        next();
         return;
     }
-    m_controller.recordEvent(Enums::EventType::Exception, failureText);
+    const auto recordFile = [this, path, finalizedText, next](const FileDigests::Result &digests,
+                                                              bool) {
+        auto *file = new EvidenceFile(path, m_controller.m_storage->AcquisitionDirecotry(),
+                                      Enums::EvidenceType::Log,
+                                      m_controller.m_session->acquisitionId(), digests,
+                                      &m_controller);
+        m_controller.recordEvent(
+            new Event(Enums::EventType::System, finalizedText, file, Enums::EvidenceType::Log));
+        next();
+    };
+    whenReady(&m_controller, QtConcurrent::run([path] { return FileDigests::ofFile(path); }),
+              recordFile);
 }
 
 void Quillon::SessionEnd::saveSocialWarning()

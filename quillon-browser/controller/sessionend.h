@@ -4,12 +4,15 @@
 
 #include <QString>
 
+#include <functional>
+
 // The end of the session: once asked, the running work stops and a review
 // closes, or an acquisition records its closing events, its artifacts'
 // outcomes and the session's end before the browser shuts down. A running
 // video evidence holds the end back until it has ended. The timelines are
-// sealed on their writers' threads while the event loop goes on; each step
-// after a sealing waits for its report. GUI thread.
+// sealed on their writers' threads and the artifacts digested on the pool
+// while the event loop goes on; each step waits for the report of the one
+// before, so the records keep their order. GUI thread.
 class Quillon::SessionEnd
 {
 public:
@@ -32,12 +35,12 @@ private:
     void endAcquisition(int reason);
     QString endDescription(int reason) const;
     void recordClose();
-    void recordHarOutcome();
+    void recordHarOutcome(const std::function<void()> &next);
     void sealCookieTimeline();
     void sealTlsTimeline();
     void recordSessionClosed();
     void recordArtifactOutcome(bool finalized, const QString &path, const QString &finalizedText,
-                               const QString &failureText);
+                               const QString &failureText, const std::function<void()> &next);
     void saveSocialWarning();
 
     Quillon &m_controller;

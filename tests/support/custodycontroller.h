@@ -42,7 +42,7 @@ public:
     void setBusyText(const QString &) override {}
     void showMessage(QString) override {}
     QList<ImageResource> imageResources() const override { return {}; }
-    bool importDownloadedVideos() override { return true; }
+    bool importDownloadedVideos(const DigestedFiles &) override { return true; }
 
 private:
     QuillonFixture &m_fixture;

@@ -73,10 +73,11 @@ QList<ImageResource> ScriptedEvidenceController::imageResources() const
     return m_images ? *m_images : m_controller->imageResources();
 }
 
-bool ScriptedEvidenceController::importDownloadedVideos()
+bool ScriptedEvidenceController::importDownloadedVideos(const DigestedFiles &digested)
 {
     ++m_videoImports;
-    return m_videoImportResult ? *m_videoImportResult : m_controller->importDownloadedVideos();
+    return m_videoImportResult ? *m_videoImportResult
+                               : m_controller->importDownloadedVideos(digested);
 }
 
 void ScriptedEvidenceController::setImageResources(const QList<ImageResource> &images)

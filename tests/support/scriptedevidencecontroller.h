@@ -30,7 +30,7 @@ public:
     void setBusyText(const QString &text) override;
     void showMessage(QString message) override;
     QList<ImageResource> imageResources() const override;
-    bool importDownloadedVideos() override;
+    bool importDownloadedVideos(const DigestedFiles &digested) override;
 
     // From now on the recorder gets these images.
     void setImageResources(const QList<ImageResource> &images);

@@ -2,6 +2,8 @@
 
 #include "evidence/recorder/imageresource.h"
 
+#include "foundation/digestedfiles.h"
+
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
@@ -45,8 +47,9 @@ public:
     // call: later responses are not in it. Empty without an interceptor.
     virtual QList<ImageResource> imageResources() const = 0;
     // Turns the files of the session's video folder into evidence, none
-    // required; false when a downloaded video could not be packaged.
-    virtual bool importDownloadedVideos() = 0;
+    // required; false when a downloaded video could not be packaged. The files
+    // digested ahead (on the finalisation's thread) are not read again.
+    virtual bool importDownloadedVideos(const DigestedFiles &digested) = 0;
 
 protected:
     ~EvidenceController() = default;

@@ -7,6 +7,7 @@
 #include "evidence/downloadsummaries/downloadsummary.h"
 #include "evidence/downloadsummaries/timestampstem.h"
 #include "evidence/output/evidenceoutputchecks.h"
+#include "evidence/videoresults/ytdlpoutput.h"
 #include "process/startup/configuration.h"
 
 #include "capture/vevovovir.h"
@@ -63,6 +64,14 @@ QList<ImageResource> distinctByUrl(const QList<ImageResource> &images)
         distinct.append(image);
     }
     return distinct;
+}
+
+// The video folder of the run's evidence, which the controller imports while
+// the run holds its session.
+QString videoFolder(const FinalizationRun &run)
+{
+    return run.storage()->EvidenceRootDirectory() + QLatin1Char('/') + run.context().evidenceId
+           + QStringLiteral("/video");
 }
 
 QString imageFolder(const FinalizationRun &run)
@@ -162,12 +171,16 @@ bool collectDownloadedVideos(FinalizationRun &run)
     if (run.context().captureStopped || !run.configuration()->dumpVideo)
         return true;
     run.setBusyText(tr("Dump\nVideo/..."));
+    // Digested here so that the controller's thread does not read the videos;
+    // a file changed since is read again there.
+    const DigestedFiles digested =
+        DigestedFiles::ofFiles(ytDlpOutputCandidates(videoFolder(run)));
     bool held = true;
     bool imported = false;
-    const bool dispatched = run.runOnControllerThread([&run, &held, &imported] {
+    const bool dispatched = run.runOnControllerThread([&run, &held, &imported, &digested] {
         // The controller imports the video folder of its current evidence.
         held = run.holdsControllerSession();
-        imported = held && run.controller()->importDownloadedVideos();
+        imported = held && run.controller()->importDownloadedVideos(digested);
     });
     if (dispatched && !held) {
         run.fail(QStringLiteral("Evidence finalization stopped because a newer capture took the "

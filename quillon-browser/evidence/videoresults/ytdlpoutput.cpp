@@ -2,6 +2,8 @@
 
 #include "evidence/videoresults/ytdlpsubtitles.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -44,6 +46,20 @@ YtDlpOutputFile subtitleOutput(const QString &path, const QJsonObject &info)
 bool classifyVideoDirectoryFile(const QString &path)
 {
     return isIgnoredName(QFileInfo(path).fileName().toLower());
+}
+
+QStringList ytDlpOutputCandidates(const QString &folder)
+{
+    QStringList candidates;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (!classifyVideoDirectoryFile(path))
+            candidates.append(path);
+    }
+    candidates.sort();
+    return candidates;
 }
 
 bool isYtDlpInfoJsonName(const QString &lowerName)

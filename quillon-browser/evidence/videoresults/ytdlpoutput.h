@@ -23,6 +23,10 @@ inline const QString YtDlpCollectionStatusType = QStringLiteral("yt-dlp collecti
 // ignored.
 bool classifyVideoDirectoryFile(const QString &path);
 
+// The yt-dlp outputs below the folder, sorted. Links are left out: only files
+// the downloader wrote belong to the evidence. Any thread.
+QStringList ytDlpOutputCandidates(const QString &folder);
+
 // The names, in lower case, of the information JSON and the metadata dump.
 bool isYtDlpInfoJsonName(const QString &lowerName);
 bool isYtDlpDumpName(const QString &lowerName);

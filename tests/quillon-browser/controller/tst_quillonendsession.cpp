@@ -9,11 +9,14 @@
 #include "sqlite3program.h"
 #include "process/startup/configuration.h"
 
+#include "foundation/filedigests.h"
 #include "foundation/timestamp.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 
 #include <QFile>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QScopeGuard>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -54,6 +57,18 @@ QStringList rowsFrom(const QStringList &rows, const QString &start)
     return {};
 }
 
+// What the user or a timer asks for while the end waits: an end with that
+// reason, -1 for SIGTERM, -2 for a screenshot.
+void askDuringTheEnd(Quillon *quillon, int request)
+{
+    if (request == -1)
+        quillon->endSessionOnSignal(SIGTERM);
+    else if (request == -2)
+        quillon->screenshotScreen(false);
+    else
+        quillon->endSession(request);
+}
+
 int auditLines(const LogCapture &log, const QString &fragment)
 {
     return log.messagesContaining(QStringLiteral("acquisition_end_requested"))
@@ -73,6 +88,8 @@ private slots:
     void secondStopWritesOnlyItsAuditLine();
     void requestsWhileSealingKeepTheOrder_data();
     void requestsWhileSealingKeepTheOrder();
+    void artifactDigestLeavesTheEventLoopRunning_data();
+    void artifactDigestLeavesTheEventLoopRunning();
     void dnsOverHttpsOutcomeIsRecorded_data();
     void dnsOverHttpsOutcomeIsRecorded();
     void signalEndNamesTheSignal_data();
@@ -285,12 +302,7 @@ void TestQuillonEndSession::requestsWhileSealingKeepTheOrder()
     const auto asked = [&, quillon, request] {
         sealedBefore = int(harness.recorderFinalizes.size());
         rowsBefore = custodyRows(fixture);
-        if (request == -1)
-            quillon->endSessionOnSignal(SIGTERM);
-        else if (request == -2)
-            quillon->screenshotScreen(false);
-        else
-            quillon->endSession(request);
+        askDuringTheEnd(quillon, request);
     };
     if (sealing == 0)
         harness.whileSealing = asked;
@@ -317,6 +329,86 @@ void TestQuillonEndSession::requestsWhileSealingKeepTheOrder()
              expected.mid(0, sealing + 1));
     QCOMPARE(auditLines(log, QStringLiteral("\"alreadyEnding\":true")), request == -2 ? 0 : 1);
     QCOMPARE(log.messagesContaining(QStringLiteral("Authentication shutdown drained")).size(), 1);
+}
+
+void TestQuillonEndSession::artifactDigestLeavesTheEventLoopRunning_data()
+{
+    QTest::addColumn<int>("request"); // as askDuringTheEnd takes it
+
+    QTest::newRow("Stop") << 0;
+    QTest::newRow("automatic end") << 1;
+    QTest::newRow("signal") << -1;
+    QTest::newRow("screenshot") << -2;
+}
+
+// The sealed cookie database is digested on the pool: with every pool thread
+// held, the event loop goes on (what is asked for is handled and finds the
+// session ending) while nothing after the digest has run; once the pool is
+// free the records follow in order with the file's digests.
+void TestQuillonEndSession::artifactDigestLeavesTheEventLoopRunning()
+{
+    QFETCH(int, request);
+    QuillonFixture fixture;
+    QVERIFY(fixture.isValid());
+    fixture.configuration()->applicationNetworkHar = false;
+    fixture.configuration()->isVideoEnabled = false;
+    fixture.configuration()->deepCookiesCollectionEnabled = true;
+    fixture.configuration()->certificatesCollectionEnabled = true;
+    Quillon *quillon = fixture.open();
+    BrowserHarness &harness = BrowserHarness::instance();
+    LogCapture log;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore started;
+    QSemaphore release;
+    QStringList rowsWhileHeld;
+    qsizetype sealingsWhileHeld = -1;
+    const auto holdPool = [pool, &started, &release] {
+        for (int i = 0; i < pool->maxThreadCount(); ++i) {
+            pool->start([&started, &release] {
+                started.release();
+                release.acquire();
+            });
+        }
+        started.acquire(pool->maxThreadCount());
+    };
+    // Queued behind the cookie sealing's report, so it runs once the digest
+    // was asked for.
+    const auto whileDigestHeld = [&, quillon, request] {
+        rowsWhileHeld = custodyRows(fixture);
+        sealingsWhileHeld = harness.recorderFinalizes.size();
+        askDuringTheEnd(quillon, request);
+        release.release(pool->maxThreadCount());
+    };
+    harness.whileSealing = [holdPool, whileDigestHeld, quillon] {
+        holdPool();
+        QMetaObject::invokeMethod(quillon, whileDigestHeld, Qt::QueuedConnection);
+    };
+
+    quillon->endSession(0);
+    QCOMPARE(runSessionLoop(30000), 0);
+
+    QCOMPARE(sealingsWhileHeld, 1);
+    QCOMPARE(rowsFrom(rowsWhileHeld, QStringLiteral("System|") + OperatorEnd),
+             QStringList{QStringLiteral("System|") + OperatorEnd + '|'});
+    QCOMPARE(auditLines(log, QStringLiteral("\"alreadyEnding\":true")), request == -2 ? 0 : 1);
+    QCOMPARE(harness.recorderFinalizes.size(), 2);
+    QStringList expected{OperatorEnd + QStringLiteral("||")};
+    const QStringList texts{QStringLiteral("Browser cookie database finalized (SQLite)"),
+                            QStringLiteral("Browser TLS certificate database finalized (SQLite)")};
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString path = harness.recorderFinalizes.at(i).path;
+        const FileDigests::Result digests = FileDigests::ofFile(path);
+        QVERIFY(digests.ok);
+        expected << texts.at(i) + '|'
+                        + QDir::fromNativeSeparators(path).remove(fixture.acquisitionFolder())
+                        + '|' + digests.sha2_256;
+    }
+    expected << QStringLiteral("Session Closed||");
+    const QStringList rows = runSqlite3(
+        fixture.databasePath(),
+        QStringLiteral("SELECT Event_Description || '|' || ifnull(Evidence_Filename, '') || '|' "
+                       "|| ifnull(Evidence_Hash_SHA2_256, '') FROM ChainOfCustody ORDER BY ID"));
+    QCOMPARE(rowsFrom(rows, OperatorEnd), expected);
 }
 
 void TestQuillonEndSession::signalEndNamesTheSignal_data()

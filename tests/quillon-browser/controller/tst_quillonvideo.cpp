@@ -13,14 +13,21 @@
 
 #include "database/event.h"
 #include "database/evidencefile.h"
+#include "evidence/videoresults/ytdlpoutput.h"
+#include "foundation/digestedfiles.h"
 #include "foundation/timestamp.h"
+#include "session/fileinfo.h"
+#include "session/hashinfo.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 #include "capture/vevovovir.h"
 #include "video/cookieexporter.h"
 #include "video/video.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFutureWatcher>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -31,6 +38,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -251,6 +259,7 @@ private slots:
     void packagingWithoutVideo_data();
     void packagingWithoutVideo();
     void packagingTwoVideos();
+    void packagingRecordsTheDigestsTakenAhead();
 };
 
 void TestQuillonVideo::initTestCase()
@@ -692,6 +701,54 @@ void TestQuillonVideo::packagingWithoutVideo()
     QCOMPARE(fileNames(folder), before);
     // Without the out-parameter, as the finalisation asks.
     QCOMPARE(scene.quillon()->addDownloadedVideos(required), result);
+}
+
+// The video is digested on a worker while the event loop runs; packaging then
+// records those digests without reading the file again: a rewrite that keeps
+// its size and time is not seen.
+void TestQuillonVideo::packagingRecordsTheDigestsTakenAhead()
+{
+    VideoScene scene;
+    QVERIFY(scene.load(QStringLiteral("/plain.html")));
+    SessionInfo *session = scene.session().fixture().session().data();
+    session->setEvidenceId(TimeStamp::ForFileName(QStringLiteral("E-")));
+    session->setEvidenceType(Enums::EvidenceType::Video);
+    scene.quillon()->vevovovir()->setWebViews(objectOf(scene.session().left()), QVariant());
+    const QString folder = scene.session().fixture().storage()->VideoDirectory();
+    const QString video = folder + QStringLiteral("/20261218-101500123UTC.mp4");
+    const QByteArray taken(9 * 1048576 + 5, 'a');
+    QVERIFY(putFile(video, taken));
+    const QDateTime modified = QFileInfo(video).lastModified();
+
+    QFutureWatcher<DigestedFiles> watcher;
+    QSignalSpy finished(&watcher, &QFutureWatcherBase::finished);
+    watcher.setFuture(QtConcurrent::run(
+        [folder] { return DigestedFiles::ofFiles(ytDlpOutputCandidates(folder)); }));
+    QVERIFY(finished.wait(30000));
+    const FileDigests::Result ahead = FileDigests::ofFile(video);
+    QVERIFY(putFile(video, QByteArray(taken.size(), 'b')));
+    QFile rewritten(video);
+    QVERIFY(rewritten.open(QIODevice::ReadWrite));
+    QVERIFY(rewritten.setFileTime(modified, QFileDevice::FileModificationTime));
+    rewritten.close();
+
+    bool noVideo = true;
+    QVERIFY(scene.quillon()->addDownloadedVideos(true, &noVideo, watcher.result()));
+    QVERIFY(!noVideo);
+    const EventModel *model = scene.quillon()->eventModel();
+    QStringList recorded;
+    for (int row = model->rowCount() - 1; row >= 0; --row) {
+        const Event *event = model->eventAt(row);
+        if (!event->evidenceFile)
+            continue;
+        const HashInfo *hashes = event->evidenceFile->fileInfo()->hashInfo();
+        recorded << event->evidenceFile->FileName() + ' ' + hashes->sha2_256() + ' '
+                        + hashes->md5() + ' ' + hashes->sha3_256();
+    }
+    QCOMPARE(recorded.size(), 2);
+    QCOMPARE(recorded.first(), QFileInfo(video).fileName() + ' ' + ahead.sha2_256 + ' '
+                                   + ahead.md5 + ' ' + ahead.sha3_256);
+    QVERIFY(recorded.last().startsWith(QFileInfo(video).fileName() + "-summary.json "));
 }
 
 void TestQuillonVideo::packagingTwoVideos()

@@ -162,7 +162,10 @@ public:
     {
         return m_controller->imageResources();
     }
-    bool importDownloadedVideos() override { return m_controller->importDownloadedVideos(); }
+    bool importDownloadedVideos(const DigestedFiles &digested) override
+    {
+        return m_controller->importDownloadedVideos(digested);
+    }
 
 private:
     Quillon *m_controller;
