@@ -1,5 +1,6 @@
 #include "devtoolsclient.h"
 
+#include "base64chunkdecoder.h"
 #include "devtoolsendpoint.h"
 #include "devtoolsportwatcher.h"
 #include "devtoolstransport.h"
@@ -65,14 +66,6 @@ DevToolsClient *DevToolsClient::instance()
 
 DevToolsClient::DevToolsClient()
     : m_network(new QNetworkAccessManager(this))
-    , m_stream(kChunkSize, kMaxAssembledMessage,
-               {[this](qint64 id) {
-                    const auto it = m_pending.constFind(id);
-                    return it != m_pending.cend() && it->chunk;
-                },
-                [this](qint64 id, const QByteArray &chunk) { bodyChunk(id, chunk); },
-                [this](const QJsonObject &message) { messageReceived(message); },
-                [this](qint64 id, const QString &error) { messageUnreadable(id, error); }})
     , m_reconnectTimer(new QTimer(this))
     , m_timeoutTimer(new QTimer(this))
 {
@@ -130,7 +123,7 @@ void DevToolsClient::enqueue(const QString &method, const QJsonObject &params,
         message.insert(QStringLiteral("sessionId"), sessionId);
     pending.message = QJsonDocument(message).toJson(QJsonDocument::Compact);
     if (m_available) {
-        m_transport->sendText(pending.message);
+        m_transport->sendText(pending.message, pending.chunk ? id : 0);
         pending.message.clear();
     }
     // While connecting, the command waits for the connection (or its time-out).
@@ -199,13 +192,15 @@ void DevToolsClient::discoveryFinished(const QByteArray &body, const QString &er
         return;
     }
     if (!m_transport) {
-        m_transport = new DevToolsTransport(this);
+        m_transport = new DevToolsTransport(kChunkSize, kMaxAssembledMessage, this);
         connect(m_transport, &DevToolsTransport::opened, this, &DevToolsClient::socketConnected);
         connect(m_transport, &DevToolsTransport::closed, this, &DevToolsClient::socketClosed);
-        connect(m_transport, &DevToolsTransport::pieceReceived, this,
-                [this](const QByteArray &piece, bool end) { m_stream.feed(piece, end); });
+        connect(m_transport, &DevToolsTransport::bodyChunk, this, &DevToolsClient::bodyChunk);
+        connect(m_transport, &DevToolsTransport::messageReceived, this,
+                &DevToolsClient::messageReceived);
+        connect(m_transport, &DevToolsTransport::messageUnreadable, this,
+                &DevToolsClient::messageUnreadable);
     }
-    m_stream.reset();
     m_transport->open(quint16(url.port()), url.path(QUrl::FullyEncoded).toLatin1());
 }
 
@@ -227,7 +222,7 @@ void DevToolsClient::socketConnected()
     m_failedAttempts = 0;
     for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
         if (!it->message.isEmpty()) {
-            m_transport->sendText(it->message);
+            m_transport->sendText(it->message, it->chunk ? it.key() : 0);
             it->message.clear();
         }
     }
@@ -236,8 +231,8 @@ void DevToolsClient::socketConnected()
 
 void DevToolsClient::socketClosed(const QString &reason)
 {
-    // A message cut off with the connection is dropped; its command fails below.
-    m_stream.reset();
+    // A message cut off with the connection was dropped with it; its command
+    // fails below.
     if (!m_available) {
         // The connection never opened.
         attemptFailed(reason);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "enginebridge/devtoolsmessagestream.h"
 #include "vevovovirlib_global.h"
 
 #include <QByteArray>
@@ -20,7 +19,8 @@ class QTimer;
 // and events of the browser and of every flattened session. Messages are read in
 // pieces (DevToolsTransport), so that the body of a body command is decoded as it
 // comes and never held whole (DevToolsMessageStream).
-// Thread: GUI thread only; every reply and signal runs there.
+// Thread: GUI thread only; every reply and signal runs there. The reading,
+// parsing and decoding of messages runs on the transport's own thread.
 class VEVOVOVIRLIB_EXPORT DevToolsClient : public QObject
 {
     Q_OBJECT
@@ -105,7 +105,6 @@ private:
 
     QNetworkAccessManager *m_network = nullptr;
     DevToolsTransport *m_transport = nullptr;
-    DevToolsMessageStream m_stream;
     QTimer *m_reconnectTimer = nullptr;
     QTimer *m_timeoutTimer = nullptr;
     QHash<qint64, Pending> m_pending;

@@ -18,6 +18,8 @@
 // then the body string is base64-decoded as it arrives and handed on in chunks,
 // and the rest of the message is parsed with the body left empty. A reply of
 // another layout is assembled whole like any message.
+// Thread: not thread-safe; one thread feeds it and its handlers run there (the
+// DevTools transport's io thread).
 class VEVOVOVIRLIB_EXPORT DevToolsMessageStream
 {
 public:

@@ -1,5 +1,7 @@
 #include "devtoolstransport.h"
 
+#include "devtoolsmessagestream.h"
+
 #include <QElapsedTimer>
 
 #include <QMetaObject>
@@ -17,8 +19,10 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -38,11 +42,15 @@ constexpr auto kHandshakeTimeout = std::chrono::seconds(5);
 
 struct Item
 {
-    enum Kind { Opened, Piece, Closed };
-    Kind kind = Piece;
+    enum Kind { Opened, Chunk, Message, Unreadable, Closed };
+    Kind kind = Message;
+    qint64 id = 0;
     QByteArray bytes;
-    bool messageEnd = false;
-    QString reason;
+    QJsonObject message;
+    QString text; // an unreadable message's error, or the close's reason
+    // The bytes read from the connection since the item before: what the
+    // backlog counts.
+    qsizetype weight = 0;
 };
 
 } // namespace
@@ -52,10 +60,12 @@ struct Item
 class DevToolsTransport::Connection
 {
 public:
-    Connection(DevToolsTransport *owner, quint16 port, const QByteArray &path)
+    Connection(DevToolsTransport *owner, quint16 port, const QByteArray &path,
+               qsizetype chunkSize, qsizetype maxAssembled)
         : m_owner(owner)
         , m_port(port)
         , m_path(path.toStdString())
+        , m_stream(chunkSize, maxAssembled, streamHandler())
     {
         asio::post(m_io, [this] { connect(); });
         m_thread = std::thread([this] { m_io.run(); });
@@ -69,9 +79,12 @@ public:
             m_thread.join();
     }
 
-    void send(const QByteArray &message)
+    void send(const QByteArray &message, qint64 bodyId)
     {
-        asio::post(m_io, [this, text = message.toStdString()]() mutable {
+        asio::post(m_io, [this, bodyId, text = message.toStdString()]() mutable {
+            // Known before the reply can come.
+            if (bodyId)
+                m_bodyIds.insert(bodyId);
             m_writes.push_back(std::move(text));
             if (m_writes.size() == 1 && m_handshaken)
                 writeNext();
@@ -98,7 +111,7 @@ public:
             return std::nullopt;
         Item item = std::move(m_items.front());
         m_items.pop_front();
-        m_queuedBytes -= item.bytes.size();
+        m_queuedBytes -= item.weight;
         if (m_readPaused && m_queuedBytes <= kBacklogBytes / 2) {
             m_readPaused = false;
             asio::post(m_io, [this] { readNext(); });
@@ -107,6 +120,25 @@ public:
     }
 
 private:
+    DevToolsMessageStream::Handler streamHandler()
+    {
+        return {[this](qint64 id) { return m_bodyIds.count(id) > 0; },
+                [this](qint64 id, const QByteArray &chunk) {
+                    queue({Item::Chunk, id, chunk, {}, {}, fedWeight()});
+                },
+                [this](const QJsonObject &message) {
+                    const qint64 id = message.value(QStringLiteral("id")).toInteger();
+                    m_bodyIds.erase(id);
+                    queue({Item::Message, id, {}, message, {}, fedWeight()});
+                },
+                [this](qint64 id, const QString &error) {
+                    m_bodyIds.erase(id);
+                    queue({Item::Unreadable, id, {}, {}, error, fedWeight()});
+                }};
+    }
+
+    qsizetype fedWeight() { return std::exchange(m_fed, 0); }
+
     void connect()
     {
         // Close-on-exec from its creation: a child process started meanwhile
@@ -146,7 +178,7 @@ private:
                                  if (error)
                                      return closed(QString::fromStdString(error.message()));
                                  m_handshaken = true;
-                                 queue({Item::Opened, {}, false, {}});
+                                 queue({Item::Opened, 0, {}, {}, {}, 0});
                                  if (!m_writes.empty())
                                      writeNext();
                                  readNext();
@@ -162,8 +194,9 @@ private:
                                  const bool end = m_ws.is_message_done();
                                  if (size == 0 && !end)
                                      return readNext();
-                                 if (queue({Item::Piece, QByteArray(m_buffer.data(), qsizetype(size)),
-                                            end, {}}))
+                                 m_fed += qsizetype(size);
+                                 m_stream.feed(QByteArray(m_buffer.data(), qsizetype(size)), end);
+                                 if (!pauseWhenFull())
                                      readNext();
                              });
     }
@@ -207,29 +240,31 @@ private:
         if (m_closedQueued)
             return;
         m_closedQueued = true;
-        queue({Item::Closed, {}, false, m_closeReason.isEmpty() ? reason : m_closeReason});
+        queue({Item::Closed, 0, {}, {}, m_closeReason.isEmpty() ? reason : m_closeReason, 0});
     }
 
-    // False when the backlog is full: reading waits until the owner takes.
-    bool queue(Item item)
+    void queue(Item item)
     {
         bool wake = false;
-        bool more = true;
         {
             std::lock_guard lock(m_mutex);
             wake = m_items.empty();
-            m_queuedBytes += item.bytes.size();
+            m_queuedBytes += item.weight;
             m_items.push_back(std::move(item));
-            if (m_queuedBytes > kBacklogBytes) {
-                m_readPaused = true;
-                more = false;
-            }
         }
         // The owner outlives the io thread: it joins it before it goes.
         if (wake)
             QMetaObject::invokeMethod(m_owner, &DevToolsTransport::deliverPass,
                                       Qt::QueuedConnection);
-        return more;
+    }
+
+    // Once per read, after what it gave is queued: true when the backlog is
+    // full, and reading waits until the owner takes.
+    bool pauseWhenFull()
+    {
+        std::lock_guard lock(m_mutex);
+        m_readPaused = m_queuedBytes > kBacklogBytes;
+        return m_readPaused;
     }
 
     DevToolsTransport *const m_owner;
@@ -239,6 +274,9 @@ private:
     asio::executor_work_guard<asio::io_context::executor_type> m_guard{m_io.get_executor()};
     websocket::stream<tcp::socket> m_ws{m_io};
     std::array<char, kReadBytes> m_buffer{};
+    DevToolsMessageStream m_stream;
+    std::set<qint64> m_bodyIds; // commands sent whose reply streams its body
+    qsizetype m_fed = 0;        // read, not yet counted in an item
     std::deque<std::string> m_writes;
     bool m_handshaken = false;
     bool m_closedQueued = false;
@@ -253,8 +291,10 @@ private:
     std::thread m_thread;
 };
 
-DevToolsTransport::DevToolsTransport(QObject *parent)
+DevToolsTransport::DevToolsTransport(qsizetype chunkSize, qsizetype maxAssembled, QObject *parent)
     : QObject(parent)
+    , m_chunkSize(chunkSize)
+    , m_maxAssembled(maxAssembled)
 {
 }
 
@@ -266,7 +306,7 @@ DevToolsTransport::~DevToolsTransport()
 void DevToolsTransport::open(quint16 port, const QByteArray &path)
 {
     finishConnection();
-    m_connection = std::make_shared<Connection>(this, port, path);
+    m_connection = std::make_shared<Connection>(this, port, path, m_chunkSize, m_maxAssembled);
 }
 
 bool DevToolsTransport::isOpen() const
@@ -274,10 +314,10 @@ bool DevToolsTransport::isOpen() const
     return m_open;
 }
 
-void DevToolsTransport::sendText(const QByteArray &message)
+void DevToolsTransport::sendText(const QByteArray &message, qint64 bodyId)
 {
     if (m_connection)
-        m_connection->send(message);
+        m_connection->send(message, bodyId);
 }
 
 void DevToolsTransport::abort()
@@ -345,12 +385,18 @@ bool DevToolsTransport::deliverOne(const std::shared_ptr<Connection> &connection
         m_open = true;
         emit opened();
         break;
-    case Item::Piece:
-        emit pieceReceived(item->bytes, item->messageEnd);
+    case Item::Chunk:
+        emit bodyChunk(item->id, item->bytes);
+        break;
+    case Item::Message:
+        emit messageReceived(item->message);
+        break;
+    case Item::Unreadable:
+        emit messageUnreadable(item->id, item->text);
         break;
     case Item::Closed:
         finishConnection();
-        emit closed(item->reason);
+        emit closed(item->text);
         return false;
     }
     return true;

@@ -3,21 +3,26 @@
 #include "vevovovirlib_global.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
-// The WebSocket under the DevTools connection, handing every incoming message
-// over in pieces as they arrive, so that a reply of many megabytes (a body,
-// base64-encoded) never has to be held whole. QWebSocket cannot do that: it
-// always assembles a whole message first. Boost.Beast (packaged, header-only)
+// The WebSocket under the DevTools connection, reading every incoming message
+// in pieces as they arrive (DevToolsMessageStream), so that a reply of many
+// megabytes (a body, base64-encoded) never has to be held whole. QWebSocket
+// cannot do that: it always assembles a whole message first. Boost.Beast (packaged, header-only)
 // can read part of a message, and does the protocol itself: the handshake and its
 // accept check, masking, continuation frames, ping/pong and close.
-// Beast runs on an io_context thread of each connection; what it reads crosses to
-// the thread owning this object through a queue of bounded size (reading pauses
-// while the queue is full, so a stalled GUI thread never piles up a reply), and
-// every signal is emitted on that thread. Loopback only.
+// Threads: Beast, the message stream and its base64 decoding run on an
+// io_context thread of each connection, which alone touches them (decoding a
+// body of many megabytes would hold the owner's thread for a while). What they
+// give (messages parsed, body chunks decoded, in the order of the connection)
+// crosses to the thread owning this object through a queue of bounded size
+// (reading pauses while it is full, so a stalled GUI thread never piles up a
+// reply); every call and signal of this object belongs to that thread.
+// Loopback only.
 class VEVOVOVIRLIB_EXPORT DevToolsTransport : public QObject
 {
     Q_OBJECT
@@ -29,15 +34,18 @@ public:
     // waits for the next pass, after the thread's other events.
     static constexpr int kPassMs = 10;
 
-    explicit DevToolsTransport(QObject *parent = nullptr);
+    // Body chunks of at most chunkSize; a message read whole of at most
+    // maxAssembled bytes (DevToolsMessageStream).
+    DevToolsTransport(qsizetype chunkSize, qsizetype maxAssembled, QObject *parent = nullptr);
     ~DevToolsTransport() override;
 
     // ws://127.0.0.1:port + path, replacing any earlier connection; opened() or
     // closed() follows.
     void open(quint16 port, const QByteArray &path);
     bool isOpen() const;
-    // Sent as one text message, in order.
-    void sendText(const QByteArray &message);
+    // Sent as one text message, in order. The reply with id bodyId (0: none)
+    // has its body streamed: bodyChunk() before its messageReceived().
+    void sendText(const QByteArray &message, qint64 bodyId = 0);
     // Drops the connection at once; closed() follows.
     void abort();
     // The local port of the open connection (0 when none).
@@ -49,8 +57,10 @@ public:
 
 signals:
     void opened();
-    // A piece of the current message; messageEnd on its last piece.
-    void pieceReceived(const QByteArray &piece, bool messageEnd);
+    // As DevToolsMessageStream::Handler, in the order of the connection.
+    void bodyChunk(qint64 id, const QByteArray &chunk);
+    void messageReceived(const QJsonObject &message);
+    void messageUnreadable(qint64 id, const QString &error);
     void closed(const QString &reason);
 
 private:
@@ -64,6 +74,8 @@ private:
     bool deliverOne(const std::shared_ptr<Connection> &connection, bool *taken);
     void finishConnection();
 
+    const qsizetype m_chunkSize;
+    const qsizetype m_maxAssembled;
     std::shared_ptr<Connection> m_connection;
     bool m_open = false;
     bool m_passQueued = false;

@@ -99,12 +99,12 @@ private slots:
         auto *transport = client->findChild<DevToolsTransport *>();
         QVERIFY(transport);
         // Dropped once the body's reply is well under way.
-        qint64 messageBytes = 0;
+        qint64 bodyBytes = 0;
         bool dropped = false;
-        const auto watch = connect(transport, &DevToolsTransport::pieceReceived, this,
-                                   [&](const QByteArray &piece, bool end) {
-                                       messageBytes = end ? 0 : messageBytes + piece.size();
-                                       if (!dropped && messageBytes > 2 * 1024 * 1024) {
+        const auto watch = connect(transport, &DevToolsTransport::bodyChunk, this,
+                                   [&](qint64, const QByteArray &chunk) {
+                                       bodyBytes += chunk.size();
+                                       if (!dropped && bodyBytes > 1536 * 1024) {
                                            dropped = true;
                                            transport->abort();
                                        }

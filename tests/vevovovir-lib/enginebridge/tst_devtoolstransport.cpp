@@ -1,4 +1,3 @@
-#include "enginebridge/devtoolsmessagestream.h"
 #include "enginebridge/devtoolstransport.h"
 
 #include <QCryptographicHash>
@@ -6,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 namespace {
@@ -129,28 +129,25 @@ private:
     QTcpServer m_server;
 };
 
-// The pieces of the transport, through the message stream, as the client reads them.
+constexpr qsizetype kChunkSize = 65536;
+constexpr qsizetype kMaxAssembled = 1 << 28;
+
+// What the transport hands over, as the client reads it.
 struct Reader
 {
     QByteArray body;
     QList<QJsonObject> messages;
-    int pieces = 0;
-    int ends = 0;
-    DevToolsMessageStream stream{65536,
-                                 1 << 28,
-                                 {[](qint64 id) { return id == 3; },
-                                  [this](qint64, const QByteArray &chunk) { body += chunk; },
-                                  [this](const QJsonObject &message) { messages.append(message); },
-                                  [](qint64, const QString &) {}}};
+    int chunks = 0;
 
     explicit Reader(DevToolsTransport &transport)
     {
-        QObject::connect(&transport, &DevToolsTransport::pieceReceived, &transport,
-                         [this](const QByteArray &piece, bool end) {
-                             ++pieces;
-                             ends += end ? 1 : 0;
-                             stream.feed(piece, end);
+        QObject::connect(&transport, &DevToolsTransport::bodyChunk, &transport,
+                         [this](qint64, const QByteArray &chunk) {
+                             ++chunks;
+                             body += chunk;
                          });
+        QObject::connect(&transport, &DevToolsTransport::messageReceived, &transport,
+                         [this](const QJsonObject &message) { messages.append(message); });
     }
 };
 
@@ -167,7 +164,7 @@ private slots:
     void bodyAcrossFramesAndReadsArrivesExactly()
     {
         FakeEndpoint endpoint;
-        DevToolsTransport transport;
+        DevToolsTransport transport(kChunkSize, kMaxAssembled);
         QSignalSpy opened(&transport, &DevToolsTransport::opened);
         Reader reader(transport);
         transport.open(endpoint.port(), "/devtools/browser/abc");
@@ -175,7 +172,7 @@ private slots:
         QVERIFY(endpoint.request.startsWith("GET /devtools/browser/abc HTTP/1.1\r\n"));
         QVERIFY(transport.localPort() != 0);
 
-        transport.sendText("{\"id\":3,\"method\":\"Network.getResponseBody\"}");
+        transport.sendText("{\"id\":3,\"method\":\"Network.getResponseBody\"}", 3);
         QTRY_COMPARE(endpoint.clientFrames().size(), 1);
         QVERIFY(endpoint.clientFrames().first().masked);
         QCOMPARE(endpoint.clientFrames().first().opcode, 1);
@@ -188,7 +185,8 @@ private slots:
         const qsizetype first = 1000;
         endpoint.write(frame(1, message.left(first), false));
         endpoint.write(frame(9, "are you there"));
-        QTRY_VERIFY(reader.pieces > 0);
+        // The pong: the first frame was read before the rest is written.
+        QTRY_COMPARE(endpoint.clientFrames().size(), 2);
         for (qsizetype at = first; at < message.size(); at += 9973) {
             const bool last = at + 9973 >= message.size();
             const QByteArray part = frame(0, message.mid(at, 9973), last);
@@ -198,14 +196,70 @@ private slots:
             endpoint.write(part.mid(3));
         }
         QTRY_COMPARE_WITH_TIMEOUT(reader.messages.size(), 1, 10000);
-        QCOMPARE(reader.ends, 1);
-        QVERIFY(reader.pieces > 10);
+        QCOMPARE(reader.chunks, 11);
         QCOMPARE(reader.body.size(), bytes.size());
         QVERIFY(reader.body == bytes);
         QCOMPARE(reader.messages.first().value("sessionId").toString(), QStringLiteral("AB12"));
-        QTRY_COMPARE(endpoint.clientFrames().size(), 2);
         QCOMPARE(endpoint.clientFrames().at(1).opcode, 10);
         QCOMPARE(endpoint.clientFrames().at(1).payload, QByteArray("are you there"));
+    }
+
+    // A body larger than the backlog, its second half written only once a timer
+    // of this thread ran while its chunks came, comes out byte for byte, and the
+    // messages around it keep their order: an event before, the body's chunks,
+    // its reply, a reply to a later command, an event after.
+    void largeBodyKeepsOrderWhileTheThreadRuns()
+    {
+        FakeEndpoint endpoint;
+        DevToolsTransport transport(kChunkSize, kMaxAssembled);
+        QSignalSpy opened(&transport, &DevToolsTransport::opened);
+        QStringList order;
+        QByteArray body;
+        int chunks = 0;
+        connect(&transport, &DevToolsTransport::bodyChunk, this,
+                [&](qint64 id, const QByteArray &chunk) {
+                    if (order.isEmpty() || order.last() != QStringLiteral("chunks %1").arg(id))
+                        order << QStringLiteral("chunks %1").arg(id);
+                    ++chunks;
+                    body += chunk;
+                });
+        connect(&transport, &DevToolsTransport::messageReceived, this,
+                [&](const QJsonObject &message) {
+                    order << (message.contains("id")
+                                  ? QStringLiteral("reply %1").arg(message.value("id").toInteger())
+                                  : message.value("method").toString());
+                });
+        transport.open(endpoint.port(), "/x");
+        QVERIFY(opened.wait(5000));
+        transport.sendText("{\"id\":3,\"method\":\"Network.getResponseBody\"}", 3);
+        transport.sendText("{\"id\":4,\"method\":\"Browser.getVersion\"}");
+        QTRY_COMPARE(endpoint.clientFrames().size(), 2);
+
+        const QByteArray bytes = pattern(9 * 1024 * 1024 + 5);
+        const QByteArray reply = "{\"id\":3,\"result\":{\"body\":\"" + bytes.toBase64()
+                                 + "\",\"base64Encoded\":true}}";
+        const qsizetype half = reply.size() / 2;
+        endpoint.write(frame(1, "{\"method\":\"Network.dataReceived\",\"params\":{}}"));
+        endpoint.write(frame(1, reply.left(half), false));
+        bool restWritten = false;
+        QTimer tick;
+        tick.setInterval(0);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            if (restWritten || chunks == 0)
+                return;
+            restWritten = true;
+            for (qsizetype at = half; at < reply.size(); at += 100000)
+                endpoint.write(frame(0, reply.mid(at, 100000), at + 100000 >= reply.size()));
+            endpoint.write(frame(1, "{\"id\":4,\"result\":{\"product\":\"x\"}}"));
+            endpoint.write(frame(1, "{\"method\":\"Network.loadingFinished\",\"params\":{}}"));
+        });
+        tick.start();
+        QTRY_COMPARE_WITH_TIMEOUT(order.size(), 5, 60000);
+        QCOMPARE(order, (QStringList{"Network.dataReceived", "chunks 3", "reply 3", "reply 4",
+                                     "Network.loadingFinished"}));
+        QCOMPARE(body.size(), bytes.size());
+        QVERIFY(body == bytes);
+        QCOMPARE(chunks, (bytes.size() + kChunkSize - 1) / kChunkSize);
     }
 
     // An endpoint that fails the accept check is never taken as open.
@@ -213,7 +267,7 @@ private slots:
     {
         FakeEndpoint endpoint;
         endpoint.wrongAccept = true;
-        DevToolsTransport transport;
+        DevToolsTransport transport(kChunkSize, kMaxAssembled);
         QSignalSpy opened(&transport, &DevToolsTransport::opened);
         QSignalSpy closed(&transport, &DevToolsTransport::closed);
         transport.open(endpoint.port(), "/devtools/browser/abc");
@@ -237,26 +291,29 @@ private slots:
         QFETCH(bool, cut);
         QFETCH(QString, reason);
         FakeEndpoint endpoint;
-        DevToolsTransport transport;
+        DevToolsTransport transport(kChunkSize, kMaxAssembled);
         QSignalSpy opened(&transport, &DevToolsTransport::opened);
         QSignalSpy closed(&transport, &DevToolsTransport::closed);
         Reader reader(transport);
         transport.open(endpoint.port(), "/x");
         QVERIFY(opened.wait(5000));
+        transport.sendText("{\"id\":3,\"method\":\"Network.getResponseBody\"}", 3);
+        QTRY_COMPARE(endpoint.clientFrames().size(), 1);
         endpoint.write(frame(1, "{\"id\":3,\"result\":{\"body\":\"" + pattern(300000).toBase64(),
                              false));
-        QTRY_VERIFY(reader.pieces > 0);
+        QTRY_VERIFY(reader.chunks > 0);
         if (cut) {
             endpoint.socket->abort();
         } else {
             // The client answers the close, then the endpoint hangs up.
             endpoint.write(frame(8, QByteArray("\x03\xe9", 2) + reason.toUtf8()));
-            QTRY_VERIFY(!endpoint.clientFrames().isEmpty());
+            // After the command, its answer.
+            QTRY_COMPARE(endpoint.clientFrames().size(), 2);
             QCOMPARE(endpoint.clientFrames().last().opcode, 8);
             endpoint.socket->disconnectFromHost();
         }
         QVERIFY(closed.wait(5000));
-        QCOMPARE(reader.ends, 0);
+        QVERIFY(reader.messages.isEmpty());
         QVERIFY(!transport.isOpen());
         QCOMPARE(transport.localPort(), quint16(0));
         const QString text = closed.first().first().toString();
