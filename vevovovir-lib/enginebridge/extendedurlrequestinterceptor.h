@@ -42,9 +42,9 @@ public:
     // Bodies above the limit are reported incomplete, not fetched (at most
     // 75,000,000 bytes: a DevTools message above 100 MiB drops the connection).
     void setBodyCaptureLimit(qint64 bytes);
-    // Off: no body is read and responses are never paused.
     // Run on the sinks' worker after each burst of their calls; see BodyFetcher.
     void setBodyCaptureSettle(std::function<void()> settle);
+    // Off: no body is read and responses are never paused.
     void setBodyCaptureEnabled(bool enabled);
     // Requests that start from now on get capture ids above the given one (the
     // highest one an earlier run stored).

@@ -57,6 +57,17 @@ QStringList rowsFrom(const QStringList &rows, const QString &start)
     return {};
 }
 
+// The fixture's session with the closing artifacts chosen: the HAR, the screen
+// video and both timelines (cookies and certificates).
+Quillon *openWithArtifacts(QuillonFixture &fixture, bool har, bool video, bool timelines)
+{
+    fixture.configuration()->applicationNetworkHar = har;
+    fixture.configuration()->isVideoEnabled = video;
+    fixture.configuration()->deepCookiesCollectionEnabled = timelines;
+    fixture.configuration()->certificatesCollectionEnabled = timelines;
+    return fixture.open();
+}
+
 // What the user or a timer asks for while the end waits: an end with that
 // reason, -1 for SIGTERM, -2 for a screenshot.
 void askDuringTheEnd(Quillon *quillon, int request)
@@ -130,11 +141,7 @@ void TestQuillonEndSession::endsWithTheRowsInOrder()
     QFETCH(bool, timelines);
     QuillonFixture fixture;
     QVERIFY(fixture.isValid());
-    fixture.configuration()->applicationNetworkHar = har;
-    fixture.configuration()->isVideoEnabled = video;
-    fixture.configuration()->deepCookiesCollectionEnabled = timelines;
-    fixture.configuration()->certificatesCollectionEnabled = timelines;
-    Quillon *quillon = fixture.open();
+    Quillon *quillon = openWithArtifacts(fixture, har, video, timelines);
     BrowserHarness &harness = BrowserHarness::instance();
     harness.recorderFinalizeSucceeds = recordersSucceed;
     QSignalSpy busy(quillon, &Quillon::isBusyChanged);
@@ -290,11 +297,7 @@ void TestQuillonEndSession::requestsWhileSealingKeepTheOrder()
     QFETCH(int, request);
     QuillonFixture fixture;
     QVERIFY(fixture.isValid());
-    fixture.configuration()->applicationNetworkHar = false;
-    fixture.configuration()->isVideoEnabled = false;
-    fixture.configuration()->deepCookiesCollectionEnabled = true;
-    fixture.configuration()->certificatesCollectionEnabled = true;
-    Quillon *quillon = fixture.open();
+    Quillon *quillon = openWithArtifacts(fixture, false, false, true);
     BrowserHarness &harness = BrowserHarness::instance();
     LogCapture log;
     int sealedBefore = -1;
@@ -350,11 +353,7 @@ void TestQuillonEndSession::artifactDigestLeavesTheEventLoopRunning()
     QFETCH(int, request);
     QuillonFixture fixture;
     QVERIFY(fixture.isValid());
-    fixture.configuration()->applicationNetworkHar = false;
-    fixture.configuration()->isVideoEnabled = false;
-    fixture.configuration()->deepCookiesCollectionEnabled = true;
-    fixture.configuration()->certificatesCollectionEnabled = true;
-    Quillon *quillon = fixture.open();
+    Quillon *quillon = openWithArtifacts(fixture, false, false, true);
     BrowserHarness &harness = BrowserHarness::instance();
     LogCapture log;
     QThreadPool *pool = QThreadPool::globalInstance();

@@ -146,6 +146,15 @@ public:
         return evidenceId();
     }
 
+    // A video evidence of the session's own, as a capture opens one; its video folder.
+    QString openVideoEvidence()
+    {
+        SessionInfo *session = m_session.fixture().session().data();
+        session->setEvidenceId(TimeStamp::ForFileName(QStringLiteral("E-")));
+        session->setEvidenceType(Enums::EvidenceType::Video);
+        return m_session.fixture().storage()->VideoDirectory();
+    }
+
     QString videoFolder(const QString &evidenceId) const
     {
         return m_session.evidenceDirectory() + QLatin1Char('/') + evidenceId
@@ -676,10 +685,7 @@ void TestQuillonVideo::packagingWithoutVideo()
     QFETCH(QString, message);
     VideoScene scene;
     QVERIFY(scene.load(QStringLiteral("/plain.html")));
-    SessionInfo *session = scene.session().fixture().session().data();
-    session->setEvidenceId(TimeStamp::ForFileName(QStringLiteral("E-")));
-    session->setEvidenceType(Enums::EvidenceType::Video);
-    const QString folder = scene.session().fixture().storage()->VideoDirectory();
+    const QString folder = scene.openVideoEvidence();
     const QString stem = TimeStamp::ForFileName(QString());
     for (const QString &file : files) {
         QString name = file.section(u'=', 0, 0);
@@ -710,11 +716,8 @@ void TestQuillonVideo::packagingRecordsTheDigestsTakenAhead()
 {
     VideoScene scene;
     QVERIFY(scene.load(QStringLiteral("/plain.html")));
-    SessionInfo *session = scene.session().fixture().session().data();
-    session->setEvidenceId(TimeStamp::ForFileName(QStringLiteral("E-")));
-    session->setEvidenceType(Enums::EvidenceType::Video);
+    const QString folder = scene.openVideoEvidence();
     scene.quillon()->vevovovir()->setWebViews(objectOf(scene.session().left()), QVariant());
-    const QString folder = scene.session().fixture().storage()->VideoDirectory();
     const QString video = folder + QStringLiteral("/20261218-101500123UTC.mp4");
     const QByteArray taken(9 * 1048576 + 5, 'a');
     QVERIFY(putFile(video, taken));
@@ -755,11 +758,8 @@ void TestQuillonVideo::packagingTwoVideos()
 {
     VideoScene scene;
     QVERIFY(scene.load(QStringLiteral("/plain.html")));
-    SessionInfo *session = scene.session().fixture().session().data();
-    session->setEvidenceId(TimeStamp::ForFileName(QStringLiteral("E-")));
-    session->setEvidenceType(Enums::EvidenceType::Video);
+    const QString folder = scene.openVideoEvidence();
     scene.quillon()->vevovovir()->setWebViews(objectOf(scene.session().left()), QVariant());
-    const QString folder = scene.session().fixture().storage()->VideoDirectory();
     const QString first = QStringLiteral("20261218-101500123UTC");
     const QString second = QStringLiteral("20261218-101500456UTC");
     const QMap<QString, QByteArray> files{
