@@ -206,7 +206,8 @@ void tst_TlsCertificateReviewModel::filters_data()
         << QStringList{b, sub};
     QTest::newRow("host in other letter case") << QStringList{"", "", "", "A.LocalHost"}
         << QStringList{fresh, again, a};
-    QTest::newRow("search of a port") << QStringList{"8443", "", "", ""} << QStringList{b};
+    // With the colon: digits alone can turn up in the random hashes of another row.
+    QTest::newRow("search of a port") << QStringList{":8443", "", "", ""} << QStringList{b};
     QTest::newRow("nothing matches") << QStringList{"no such text", "", "", ""} << QStringList{};
 }
 
