@@ -33,6 +33,11 @@ void FileDialogAnswer::answer()
     m_nameFilters = dialog->nameFilters();
     if (m_shown)
         m_shown(dialog);
+    // A dialog opened again keeps the row chosen last time, and the field only
+    // unselects it while it has the focus, which the window manager may not have
+    // given yet: the dialog would answer with both files.
+    for (QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>())
+        view->clearSelection();
     // The dialog's own listing, coming in late under load, rewrites a field
     // typed key by key: the text goes in whole, its completion closed.
     name->setText(m_path);
