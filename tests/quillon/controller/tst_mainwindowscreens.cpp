@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -55,6 +56,9 @@ private:
         return window()->findChild<QObject *>(QStringLiteral("screenRemaximizeRequest"));
     }
     bool fills(const QRect &monitor) const;
+    bool remaximising() const { return window()->property("screenRemaximizeInProgress").toBool(); }
+    void moveMaximisedToTheRight();
+    QByteArray state() const;
 
     std::unique_ptr<CaseManagerHarness> m_harness;
     QScreen *m_left = nullptr;
@@ -82,7 +86,9 @@ void TestMainWindowScreens::cleanupTestCase()
 // Each case starts from a normal window on the left monitor.
 void TestMainWindowScreens::init()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!window()->property("screenRemaximizeInProgress").toBool(),
+    // A re-maximise the last case asked for may still be due: it would maximise this one.
+    QTRY_VERIFY_WITH_TIMEOUT(!remaximizeRequest()->property("running").toBool()
+                                 && !remaximising(),
                              WindowManagerMs);
     window()->showNormal();
     QTRY_COMPARE_WITH_TIMEOUT(window()->visibility(), QWindow::Windowed, WindowManagerMs);
@@ -98,13 +104,40 @@ bool TestMainWindowScreens::fills(const QRect &monitor) const
     return window()->visibility() == QWindow::Maximized && window()->geometry() == monitor;
 }
 
+QByteArray TestMainWindowScreens::state() const
+{
+    return QDebug::toString(window()->visibility()).toUtf8() + ' '
+           + QDebug::toString(window()->geometry()).toUtf8() + " on "
+           + window()->screen()->name().toUtf8() + ", re-maximise "
+           + (remaximising() ? "in progress" : "idle")
+           + (remaximizeRequest()->property("running").toBool() ? ", requested" : "");
+}
+
+// The window system moves the maximised window to the right monitor. A configure event of
+// the earlier maximise, coming in late, gives the window its left monitor back, as the
+// window's geometry says; the move is then made again, until the window re-maximises.
+void TestMainWindowScreens::moveMaximisedToTheRight()
+{
+    const auto again = connect(window(), &QWindow::screenChanged, this, [this](QScreen *screen) {
+        if (screen != m_right)
+            QTimer::singleShot(0, this, [this] {
+                if (!remaximising())
+                    window()->setScreen(m_right);
+            });
+    });
+    window()->setScreen(m_right);
+    QTRY_VERIFY2_WITH_TIMEOUT(remaximising(), state().constData(), WindowManagerMs);
+    disconnect(again);
+}
+
 void TestMainWindowScreens::maximisedWindowFillsTheNewMonitor()
 {
     window()->showMaximized();
-    QTRY_VERIFY_WITH_TIMEOUT(fills(LeftMonitor), WindowManagerMs);
-    // The window system moves the maximised window to the other monitor.
-    window()->setScreen(m_right);
-    QTRY_VERIFY_WITH_TIMEOUT(fills(RightMonitor), WindowManagerMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(fills(LeftMonitor), state().constData(), WindowManagerMs);
+    moveMaximisedToTheRight();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY2_WITH_TIMEOUT(fills(RightMonitor), state().constData(), WindowManagerMs);
     QCOMPARE(window()->screen(), m_right);
     QVERIFY(!grabScreenTo(QStringLiteral(TEST_ARTIFACTS), "window-remaximised-right",
                          int(QGuiApplication::screens().indexOf(m_right)))
@@ -116,7 +149,7 @@ void TestMainWindowScreens::normalWindowStaysAsItIs()
     const QRect before = window()->geometry();
     window()->setScreen(m_right);
     QCOMPARE(remaximizeRequest()->property("running").toBool(), false);
-    QVERIFY(!window()->property("screenRemaximizeInProgress").toBool());
+    QVERIFY(!remaximising());
     QCOMPARE(window()->visibility(), QWindow::Windowed);
     QCOMPARE(window()->geometry(), before);
 }
@@ -124,16 +157,17 @@ void TestMainWindowScreens::normalWindowStaysAsItIs()
 void TestMainWindowScreens::moveDuringRemaximiseIgnored()
 {
     window()->showMaximized();
-    QTRY_VERIFY_WITH_TIMEOUT(fills(LeftMonitor), WindowManagerMs);
-    window()->setScreen(m_right);
-    QTRY_VERIFY(window()->property("screenRemaximizeInProgress").toBool());
+    QTRY_VERIFY2_WITH_TIMEOUT(fills(LeftMonitor), state().constData(), WindowManagerMs);
+    moveMaximisedToTheRight();
+    if (QTest::currentTestFailed())
+        return;
     window()->setScreen(m_left);
     QCOMPARE(remaximizeRequest()->property("running").toBool(), false);
     // The move that started it wins.
-    QTRY_VERIFY_WITH_TIMEOUT(fills(RightMonitor)
-                                 && !window()->property("screenRemaximizeInProgress").toBool()
-                                 && !remaximizeRequest()->property("running").toBool(),
-                             WindowManagerMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(fills(RightMonitor)
+                                  && !remaximising()
+                                  && !remaximizeRequest()->property("running").toBool(),
+                              state().constData(), WindowManagerMs);
     QCOMPARE(window()->screen(), m_right);
 }
 
