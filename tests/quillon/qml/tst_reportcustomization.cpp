@@ -137,6 +137,35 @@ QString previewPath(const QString &url)
 
 } // namespace
 
+// Asks the viewer to save and print the moment its load has started, before the file is
+// shown. A poll of the loading state can miss a load that starts and ends between two looks.
+class RequestsWhileLoading : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RequestsWhileLoading(QObject *view)
+        : m_view(view)
+    {
+        connect(view, SIGNAL(loadingChanged(QWebEngineLoadingInfo)), this, SLOT(request()));
+    }
+    bool made() const { return m_made; }
+
+private slots:
+    void request()
+    {
+        if (m_made || !m_view->property("loading").toBool())
+            return;
+        m_made = true;
+        QMetaObject::invokeMethod(m_view, "requestDownload");
+        QMetaObject::invokeMethod(m_view, "requestPrint");
+    }
+
+private:
+    QObject *m_view;
+    bool m_made = false;
+};
+
 // The report page over the real configuration and controller, in a window of
 // the test's own on a display of its own: previews rendered by the controller,
 // shown by the engine's PDF viewer and read back; the viewer alone over files
@@ -676,12 +705,11 @@ void TestReportCustomization::viewerRefusesWhatItDoesNotShow()
     QSignalSpy downloads(view, SIGNAL(downloadRequested(QString)));
     QSignalSpy prints(view, SIGNAL(openPdfRequested(QString)));
     QSignalSpy loading(view, SIGNAL(loadingChanged(QWebEngineLoadingInfo)));
+    std::unique_ptr<RequestsWhileLoading> requests;
+    if (whileLoading)
+        requests = std::make_unique<RequestsWhileLoading>(view);
     view->setProperty("sourceUrl", QUrl(source));
-    if (whileLoading) {
-        QTRY_VERIFY(view->property("loading").toBool());
-        call(view, "requestDownload");
-        call(view, "requestPrint");
-    }
+    QTRY_VERIFY(!requests || requests->made());
     QTRY_COMPARE(view->property("url").toUrl().toString(), shownUrl);
     QTRY_VERIFY(!view->property("loading").toBool() && loading.size() >= 2);
     QTRY_COMPARE(failed.size(), failures);
