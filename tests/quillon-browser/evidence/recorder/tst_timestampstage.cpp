@@ -21,12 +21,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 #include <tuple>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +61,56 @@ struct StagePaths
     QString tsr;
     QString tsqValidate;
     QString receipt;
+};
+
+// Removes a file each time a reader of it has closed it. The service reads its receipt
+// back once it has written it: removed then, the receipt was written well and is gone before
+// the stage looks.
+class RemovedAfterReadBack : public QObject
+{
+public:
+    explicit RemovedAfterReadBack(const QString &path)
+        : m_path(path)
+        , m_name(QFile::encodeName(QFileInfo(path).fileName()))
+        , m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        if (m_fd < 0 || inotify_add_watch(m_fd, folder.constData(), IN_CLOSE_NOWRITE) < 0)
+            return;
+        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        connect(m_notifier.get(), &QSocketNotifier::activated, this,
+                &RemovedAfterReadBack::readEvents);
+    }
+    ~RemovedAfterReadBack() override
+    {
+        m_notifier.reset();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    bool watching() const { return m_notifier != nullptr; }
+    int removed() const { return m_removed; }
+
+private:
+    void readEvents()
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t length = 0;
+        while ((length = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (const char *at = buffer; at < buffer + length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (event->len > 0 && m_name == event->name && QFile::remove(m_path))
+                    ++m_removed;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+    }
+
+    QString m_path;
+    QByteArray m_name;
+    int m_fd;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    int m_removed = 0;
 };
 
 // One evidence whose archive summary exists, in a session of the given kind,
@@ -413,19 +466,13 @@ void TestTimestampStage::reportedSuccessWithoutReceipt()
     StageSession session(Kind::Screen, true);
     QVERIFY(session.open(Enums::EvidenceType::Screenshot));
     const StagePaths paths = session.paths();
-    QTimer remover;
-    int removed = 0;
-    connect(&remover, &QTimer::timeout, this, [&] {
-        if (QFile::remove(paths.receipt))
-            ++removed;
-    });
-    remover.start(5);
+    RemovedAfterReadBack remover(paths.receipt);
+    QVERIFY(remover.watching());
     LogCapture log;
 
     const TimestampStageOutcome outcome = session.runStage();
-    remover.stop();
 
-    QCOMPARE(removed, 1);
+    QCOMPARE(remover.removed(), 1);
     QCOMPARE(outcome.services.blockchain.timing.outcome, QStringLiteral("success"));
     QCOMPARE(outcome.blockchainStatus, QStringLiteral("artifact_missing"));
     QVERIFY(!outcome.blockchainJoined);
