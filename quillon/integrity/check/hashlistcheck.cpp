@@ -178,7 +178,9 @@ void HashListWalk::checkLooseCopy(const QString &path, const QString &sealed, qi
 {
     const QString loose = QDir(m_mode.looseFolder).filePath(path);
     const QFileInfo info(loose);
-    if ((!info.exists() && !info.isSymLink()) || info == QFileInfo(sealed))
+    if ((!info.exists() && !info.isSymLink())
+        || QDir::cleanPath(info.absoluteFilePath())
+               == QDir::cleanPath(QFileInfo(sealed).absoluteFilePath()))
         return;
     checkFile(loose, size, recorded, m_record, m_cancel, m_progress,
               QDir(m_mode.looseFolder).dirName() + QLatin1Char('/') + path);
