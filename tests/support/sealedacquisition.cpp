@@ -130,12 +130,14 @@ bool SealedAcquisition::package(Acquisition::ArchiveValidationToken *token,
     return watcher.result();
 }
 
-bool SealedAcquisition::seal()
+bool SealedAcquisition::seal(const QString &packagingWarning)
 {
     const std::unique_ptr<Acquisition> loaded =
         CaseManagerPackaging::load(*fixture.storage, fixture.acquisition.uid());
     Acquisition::ArchiveValidationToken token;
-    return loaded && package(&token, Acquisition::ArchiveProgress())
-           && CaseManagerPackaging::finalize(fixture.session, *fixture.storage, *loaded, true,
-                                             &token);
+    if (!loaded || !package(&token, Acquisition::ArchiveProgress()))
+        return false;
+    token.packagingWarning = packagingWarning;
+    return CaseManagerPackaging::finalize(fixture.session, *fixture.storage, *loaded, true,
+                                          &token);
 }

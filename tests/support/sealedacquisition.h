@@ -37,8 +37,10 @@ public:
     // mainThreadTicks when given.
     bool package(Acquisition::ArchiveValidationToken *token,
                  const Acquisition::ArchiveProgress &progress, int *mainThreadTicks = nullptr);
-    // Packaged, then finalised and stamped as the case manager loads it.
-    bool seal();
+    // Packaged, then finalised and stamped as the case manager loads it; a
+    // packaging warning keeps every source in the folder, as a packaging that
+    // met issues leaves it.
+    bool seal(const QString &packagingWarning = QString());
 
     AcquisitionFixture fixture;
 

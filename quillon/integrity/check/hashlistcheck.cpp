@@ -93,6 +93,8 @@ private:
         m_record.addIssue(level, QStringLiteral("invalid-manifest"), m_name, rowPath);
     }
     bool indexBareNames();
+    void checkLooseCopy(const QString &path, const QString &sealed, qint64 size,
+                        const Digests &recorded);
 
     QString m_root;
     QString m_name;
@@ -164,7 +166,24 @@ bool HashListWalk::checkRow(const QStringList &fields, const Columns &columns)
                               ? m_prefix + QLatin1Char('/') + QDir(m_root).relativeFilePath(file)
                               : path;
     checkFile(file, size, recorded, m_record, m_cancel, m_progress, label);
+    if (!m_mode.looseFolder.isEmpty())
+        checkLooseCopy(path, file, size, recorded);
     return true;
+}
+
+// A file kept beside the archive and already checked as the row's own is not
+// checked twice.
+void HashListWalk::checkLooseCopy(const QString &path, const QString &sealed, qint64 size,
+                                  const Digests &recorded)
+{
+    const QString loose = QDir(m_mode.looseFolder).filePath(path);
+    const QFileInfo info(loose);
+    if ((!info.exists() && !info.isSymLink())
+        || QDir::cleanPath(info.absoluteFilePath())
+               == QDir::cleanPath(QFileInfo(sealed).absoluteFilePath()))
+        return;
+    checkFile(loose, size, recorded, m_record, m_cancel, m_progress,
+              QDir(m_mode.looseFolder).dirName() + QLatin1Char('/') + path);
 }
 
 void HashListWalk::reportUnrecorded()

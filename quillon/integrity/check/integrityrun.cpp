@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace IntegrityCheck {
@@ -101,6 +102,21 @@ EvidenceFiles keptEvidenceFiles(const QString &acquisitionFolder)
     return kept;
 }
 
+// The list the source folder keeps must be the one sealed in the archive; one
+// the packaging removed, or a sealed one missing (already a finding), is left.
+void checkLooseHashList(const QString &sealed, const QString &acquisitionFolder, Record &record,
+                        const CancelFlag &cancel, const ProgressCallback &progress)
+{
+    const QString name = QFileInfo(sealed).fileName();
+    const QFileInfo loose(QDir(acquisitionFolder).filePath(name));
+    if ((!loose.exists() && !loose.isSymLink()) || !QFileInfo(sealed).isFile())
+        return;
+    const std::optional<Digests> digests = computeDigests(sealed, record, cancel, progress);
+    if (digests)
+        checkFile(loose.filePath(), QFileInfo(sealed).size(), *digests, record, cancel, progress,
+                  QDir(acquisitionFolder).dirName() + QLatin1Char('/') + name);
+}
+
 bool checkCasePackage(Run &run, Record &caseRecord, QString *packagesFolder)
 {
     const Request &request = run.request;
@@ -150,11 +166,10 @@ void checkAcquisitions(Run &run, const QString &packagesFolder,
         if (acquisitionProgress)
             acquisitionProgress({expected.id, i, count, completed});
         Record record(expected.id, run.log);
-        const EvidenceFiles kept =
-            keptEvidenceFiles(QDir(run.request.caseDirectory).filePath(expected.id));
         checkAcquisitionPackage(run.program,
                                 QDir(packagesFolder).filePath(expected.id + ArchiveSuffix),
-                                expected, run.folder, record, run.cancel, run.progress, kept);
+                                expected, run.folder, record, run.cancel, run.progress,
+                                QDir(run.request.caseDirectory).filePath(expected.id));
         checkAcquisitionSummary(run, packagesFolder, expected.id, record);
         if (run.sink.publish(record)) {
             completed = i;
@@ -196,14 +211,15 @@ void publishCaseFinding(RecordSink &sink, const Request &request, const LogCallb
 void checkAcquisitionPackage(const QString &program, const QString &archive,
                              const PackageRecord &expected, const QString &temporaryFolder,
                              Record &record, const CancelFlag &cancel,
-                             const ProgressCallback &progress, const EvidenceFiles &kept)
+                             const ProgressCallback &progress, const QString &acquisitionFolder)
 {
     checkFile(archive, expected.size, expected.hashes, record, cancel, progress);
     const QString root = uniqueSubfolder(temporaryFolder);
     if (!extract(program, archive, root, {}, record, cancel, progress))
         return;
     // A bundle's own copy replaces the one kept beside the archive.
-    EvidenceFiles evidenceFiles = kept;
+    EvidenceFiles evidenceFiles =
+        acquisitionFolder.isEmpty() ? EvidenceFiles() : keptEvidenceFiles(acquisitionFolder);
     const QFileInfoList packages = QDir(QDir(root).filePath(QStringLiteral("Evidences")))
                                        .entryInfoList({QStringLiteral("E-*.zip")},
                                                       QDir::Files | QDir::Hidden | QDir::System,
@@ -216,8 +232,11 @@ void checkAcquisitionPackage(const QString &program, const QString &archive,
     }
     HashListMode acquisition;
     acquisition.reportUnrecorded = true;
-    checkHashList(root, expected.id + HashListSuffix, acquisition, record, cancel, progress,
-                  evidenceFiles);
+    acquisition.looseFolder = acquisitionFolder;
+    const QString list = expected.id + HashListSuffix;
+    checkHashList(root, list, acquisition, record, cancel, progress, evidenceFiles);
+    if (!acquisitionFolder.isEmpty())
+        checkLooseHashList(QDir(root).filePath(list), acquisitionFolder, record, cancel, progress);
 }
 
 Result run(const Request &request, const CancelFlag &cancel, const ProgressCallback &progress,

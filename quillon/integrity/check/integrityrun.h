@@ -15,10 +15,13 @@ Result run(const Request &request, const CancelFlag &cancel, const ProgressCallb
 
 // One acquisition archive and everything inside it; program is the run's 7-Zip.
 // Rows of its list naming "Evidences/" files it does not hold are looked up
-// in the evidence bundles, then in kept.
+// in the evidence bundles, then among the files the acquisition folder keeps;
+// every copy that folder still has of a sealed file, its list among them,
+// must equal the sealed one.
 void checkAcquisitionPackage(const QString &program, const QString &archive,
                              const PackageRecord &expected, const QString &temporaryFolder,
                              Record &record, const CancelFlag &cancel,
-                             const ProgressCallback &progress, const EvidenceFiles &kept = {});
+                             const ProgressCallback &progress,
+                             const QString &acquisitionFolder = QString());
 
 } // namespace IntegrityCheck

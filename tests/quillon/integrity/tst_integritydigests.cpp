@@ -69,6 +69,8 @@ private slots:
     void rows();
     void cancelledWithinAList();
     void listThatIsNoFile();
+    void looseCopies_data();
+    void looseCopies();
 
 private:
     QString put(const QString &name, const QByteArray &bytes)
@@ -354,6 +356,60 @@ void TestIntegrityDigests::listThatIsNoFile()
     QCOMPARE(codes(), (QStringList{"invalid-manifest A-1-hashlist.txt ",
                                    "missing-manifest A-2-hashlist.txt "}));
     QCOMPARE(m_record.state, int(Altered));
+}
+
+void TestIntegrityDigests::looseCopies_data()
+{
+    // The folder's Report.pdf: "same", "other", "link", "folder" or "" for none.
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<QStringList>("findings");
+    QTest::newRow("none kept") << "" << QStringList();
+    QTest::newRow("the sealed bytes") << "same" << QStringList();
+    QTest::newRow("other bytes") << "other"
+                                 << QStringList{
+                                        "hash-mismatch LOOSE/Report.pdf MD5: "
+                                            + hex("pdf", QCryptographicHash::Md5) + " / "
+                                            + hex("PDF", QCryptographicHash::Md5),
+                                        "hash-mismatch LOOSE/Report.pdf SHA2-256: "
+                                            + hex("pdf", QCryptographicHash::Sha256) + " / "
+                                            + hex("PDF", QCryptographicHash::Sha256),
+                                        "hash-mismatch LOOSE/Report.pdf SHA3-256: "
+                                            + hex("pdf", QCryptographicHash::Sha3_256) + " / "
+                                            + hex("PDF", QCryptographicHash::Sha3_256)};
+    QTest::newRow("a link to the sealed bytes")
+        << "link" << QStringList{"missing-file LOOSE/Report.pdf "};
+    QTest::newRow("a folder") << "folder" << QStringList{"missing-file LOOSE/Report.pdf "};
+}
+
+// A copy the source folder keeps of a listed file is checked as the sealed
+// one; the evidence file kept there, already the row's own, only once.
+void TestIntegrityDigests::looseCopies()
+{
+    QFETCH(QString, copy);
+    const QString root = m_dir->filePath("root");
+    const QString loose = m_dir->filePath("A-1");
+    put("root/Report.pdf", "pdf");
+    put("A-1/Evidences/E-1-summary.json", "{}");
+    put("root/A-1-hashlist.txt",
+        (QStringList{Header, row("Report.pdf", "pdf"), row("Evidences/E-1-summary.json", "{}")})
+            .join('\n')
+            .toUtf8());
+    if (copy == "same" || copy == "other")
+        put("A-1/Report.pdf", copy == "same" ? "pdf" : "PDF");
+    else if (copy == "link")
+        QVERIFY(QFile::link(root + "/Report.pdf", loose + "/Report.pdf"));
+    else if (copy == "folder")
+        QVERIFY(QDir().mkpath(loose + "/Report.pdf"));
+    HashListMode mode;
+    mode.looseFolder = loose;
+    checkHashList(root, "A-1-hashlist.txt", mode, m_record, m_cancel, m_progress,
+                  {{"Evidences/E-1-summary.json", loose + "/Evidences/E-1-summary.json"}});
+    QFETCH(QStringList, findings);
+    QCOMPARE(codes().replaceInStrings(loose, "LOOSE"), findings);
+    QCOMPARE(m_record.state, findings.isEmpty() ? int(Verified) : int(Altered));
+    QCOMPARE(m_logged.count("checking-hash A-1/Evidences/E-1-summary.json")
+                 + m_logged.count("checking-hash Evidences/E-1-summary.json"),
+             1);
 }
 
 QTEST_GUILESS_MAIN(TestIntegrityDigests)

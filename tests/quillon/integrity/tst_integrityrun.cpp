@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 #include <sys/mount.h>
@@ -567,41 +568,100 @@ void TestIntegrityRun::closedCaseReceipt()
 void TestIntegrityRun::sealedByThePackaging_data()
 {
     QTest::addColumn<bool>("closed"); // the case closed into its package first
+    QTest::addColumn<bool>("kept");   // the packaging kept every source in the folder
     QTest::addColumn<QString>("altered"); // below the case folder; "" for none
+    QTest::addColumn<QString>("change");  // "byte", "hash" (one recorded digest) or "remove"
     QTest::addColumn<QString>("finding"); // code and file name
-    const QString keptStamp =
-        "A-20261216-101600000UTC/Evidences/E-20261216-101800000UTC-summary.json.tsr";
+    const QString folder = "A-20261216-101600000UTC/";
+    const QString keptStamp = folder + "Evidences/E-20261216-101800000UTC-summary.json.tsr";
+    const QString report = "Evidences/E-20261216-101700000UTC-Evidence-Report.pdf";
+    const QString list = "A-20261216-101600000UTC-hashlist.txt";
     for (const bool closed : {false, true}) {
         const QString state = closed ? "closed, " : "open, ";
-        QTest::newRow(qPrintable(state + "intact")) << closed << ""
+        QTest::newRow(qPrintable(state + "intact")) << closed << false << ""
+                                                    << ""
                                                     << "";
         // The second package holds only its required members: its stamps
         // are kept beside it, named by the acquisition's list, and stay in
         // the folder of a closed case.
         QTest::newRow(qPrintable(state + "a kept stamp of an evidence"))
-            << closed << keptStamp << "hash-mismatch E-20261216-101800000UTC-summary.json.tsr";
+            << closed << false << keptStamp << "byte"
+            << "hash-mismatch E-20261216-101800000UTC-summary.json.tsr";
+        // Sources kept beside the archive are copies of what it sealed.
+        QTest::newRow(qPrintable(state + "sources kept, intact")) << closed << true << ""
+                                                                  << ""
+                                                                  << "";
+        QTest::newRow(qPrintable(state + "sources kept, a byte of an evidence report"))
+            << closed << true << folder + report << "byte"
+            << "hash-mismatch " + QFileInfo(report).fileName();
+        QTest::newRow(qPrintable(state + "sources kept, a hash of the list"))
+            << closed << true << folder + list << "hash"
+            << "hash-mismatch " + list;
+        QTest::newRow(qPrintable(state + "sources kept, an evidence report removed"))
+            << closed << true << folder + report << "remove"
+            << "";
+        QTest::newRow(qPrintable(state + "sources kept, the list removed"))
+            << closed << true << folder + list << "remove"
+            << "";
     }
     QTest::newRow("open, a byte of the archive")
-        << false << "A-20261216-101600000UTC-archive.zip"
+        << false << false << "A-20261216-101600000UTC-archive.zip"
+        << "byte"
         << "hash-mismatch A-20261216-101600000UTC-archive.zip";
 }
 
+namespace {
+
+// One recorded digest of a hash list's second line turned to zeros.
+QByteArray withOneHashEdited(const QByteArray &list)
+{
+    QList<QByteArray> lines = list.split('\n');
+    if (lines.size() < 2)
+        return {};
+    QList<QByteArray> fields = lines[1].split('\t');
+    if (fields.size() < 6 || fields[5].size() != 64)
+        return {};
+    fields[5] = QByteArray(64, '0');
+    lines[1] = fields.join('\t');
+    return lines.join('\n');
+}
+
+bool changeFile(const QString &path, const QString &change)
+{
+    if (change == "remove")
+        return QFile::remove(path);
+    QByteArray bytes = readFile(path);
+    if (bytes.isEmpty())
+        return false;
+    if (change == "hash")
+        bytes = withOneHashEdited(bytes);
+    else
+        bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 1);
+    return !bytes.isEmpty() && writeFile(path, bytes);
+}
+
+} // namespace
+
 // An acquisition with its evidence packages and receipt, packaged, sealed
 // and stamped by the landed packaging, verifies clean; a changed byte of what
-// it sealed reads altered.
+// it sealed, or of a copy of it the acquisition folder keeps, reads altered
+// and names that file; a copy the folder does not keep is no finding.
 void TestIntegrityRun::sealedByThePackaging()
 {
     QFETCH(bool, closed);
+    QFETCH(bool, kept);
     QFETCH(QString, altered);
+    QFETCH(QString, change);
     QFETCH(QString, finding);
     SealedAcquisition sealed;
     QVERIFY2(sealed.failure().isEmpty(), qPrintable(sealed.failure()));
-    QVERIFY(sealed.seal());
+    QVERIFY(sealed.seal(kept ? "a source could not be read" : QString()));
     const QString caseFolder = sealed.fixture.storage->CaseDirecotry();
     const QString id = sealed.fixture.acquisition.uid();
     const QString archive = QDir(caseFolder).filePath(id + "-archive.zip");
     QVERIFY2(QFileInfo::exists(archive), qPrintable(QDir(caseFolder).entryList().join(", ")));
     QVERIFY(QFileInfo(sealed.fixture.folder() + BlockChain::RawFileSuffix).size() > 0);
+    QCOMPARE(QFileInfo::exists(QDir(caseFolder).filePath(id + "/" + id + "-hashlist.txt")), kept);
     const SealedPackages::ArchiveIdentity identity = SealedPackages::identity(archive);
     Request sealedRequest = request({{id, identity.size, identity.digests}});
     sealedRequest.caseId = AcquisitionFixture::CaseId;
@@ -619,13 +679,8 @@ void TestIntegrityRun::sealedByThePackaging()
         sealedRequest.casePackage = {AcquisitionFixture::CaseId, casePackage.size,
                                      casePackage.digests};
     }
-    if (!altered.isEmpty()) {
-        const QString path = QDir(caseFolder).filePath(altered);
-        QByteArray bytes = readFile(path);
-        QVERIFY(!bytes.isEmpty());
-        bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 1);
-        QVERIFY(writeFile(path, bytes));
-    }
+    if (!altered.isEmpty())
+        QVERIFY(changeFile(QDir(caseFolder).filePath(altered), change));
     const Result result = run(sealedRequest, m_cancel, {}, {}, {}, {});
     // A closed case's own record comes first.
     QCOMPARE(result.records.size(), closed ? 2 : 1);
@@ -637,6 +692,13 @@ void TestIntegrityRun::sealedByThePackaging()
         found << detail.code + " " + QFileInfo(detail.path).fileName();
     QVERIFY2(finding.isEmpty() ? found.isEmpty() : found.contains(finding),
              qPrintable(found.join("; ")));
+    // A copy in the folder is named where it lies.
+    if (!finding.isEmpty())
+        QVERIFY2(std::any_of(acquisitionRecord.details.cbegin(), acquisitionRecord.details.cend(),
+                             [&](const Detail &detail) {
+                                 return detail.path == QDir(caseFolder).filePath(altered);
+                             }),
+                 qPrintable(found.join("; ")));
     QCOMPARE(acquisitionRecord.state, finding.isEmpty() ? int(Verified) : int(Altered));
 }
 

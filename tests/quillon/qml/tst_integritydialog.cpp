@@ -13,6 +13,7 @@
 #include "testfiles.h"
 #include "threadpoolhold.h"
 
+#include "archive/bit7zwrapper.h"
 #include "casefiles/casefilesmodel.h"
 #include "database/case.h"
 #include "foundation/systemvars.h"
@@ -30,6 +31,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -125,12 +127,16 @@ private:
     bool buildCases();
     bool addLargeFile();
     bool changeFile(const QString &path, const QByteArray &bytes);
+    // The sealed hash list put back beside the archive, as a packaging that
+    // met issues keeps it; removed again at cleanup.
+    QString keepSealedList(const QString &uid);
     QString firstAcquisition() const;
 
     std::unique_ptr<FinalizationServices> m_servers;
     std::unique_ptr<CaseManagerHarness> m_harness;
     std::unique_ptr<CaseManagerPageDriver> m_page;
     QHash<QString, QByteArray> m_originals;
+    QStringList m_created;
     // The second of the main case in the case's order: large enough that a
     // cancel sent when its check is reported reaches the check while it runs.
     QString m_large;
@@ -301,6 +307,9 @@ void TestIntegrityDialog::cleanup()
     for (auto it = m_originals.cbegin(); it != m_originals.cend(); ++it)
         QVERIFY(writeFile(it.key(), it.value()));
     m_originals.clear();
+    for (const QString &path : std::as_const(m_created))
+        QVERIFY(QFile::remove(path));
+    m_created.clear();
 }
 
 bool TestIntegrityDialog::changeFile(const QString &path, const QByteArray &bytes)
@@ -308,6 +317,21 @@ bool TestIntegrityDialog::changeFile(const QString &path, const QByteArray &byte
     if (!m_originals.contains(path))
         m_originals.insert(path, readFile(path));
     return !m_originals.value(path).isEmpty() && writeFile(path, bytes);
+}
+
+QString TestIntegrityDialog::keepSealedList(const QString &uid)
+{
+    const QString caseFolder = folder()->caseFolder(MainCase);
+    const QString acquisitionFolder = caseFolder + "/" + uid;
+    const QString list = acquisitionFolder + "/" + uid + "-hashlist.txt";
+    Bit7zWrapper archives(QString(), nullptr);
+    if (QFileInfo::exists(list) || !QDir().mkpath(acquisitionFolder)
+        || !archives.extractFile(caseFolder + "/" + uid + "-archive.zip", uid + "-hashlist.txt",
+                                 acquisitionFolder, QString(), {})
+        || !QFileInfo::exists(list))
+        return QString();
+    m_created << list;
+    return list;
 }
 
 void TestIntegrityDialog::stateTable_data()
@@ -600,22 +624,32 @@ void TestIntegrityDialog::alteredCopy_data()
     QTest::newRow("time-stamp reply") << "-summary.json.tsr"
                                       << "byte";
     QTest::newRow("receipt") << BlockChain::RawFileSuffix << "hash";
+    QTest::newRow("kept hash list") << "-hashlist.txt"
+                                    << "kept digest";
 }
 
-// One acquisition with one of its sealed files changed: the outcome and the
-// result list tell "Altered" with the verifier's finding.
+// One acquisition with one of its sealed files, or a copy its folder keeps,
+// changed: the outcome and the result list tell "Altered" with the
+// verifier's finding, which names the changed file.
 void TestIntegrityDialog::alteredCopy()
 {
     QFETCH(QString, suffix);
     QFETCH(QString, change);
     QVERIFY(m_page->select(MainCase));
     const QString uid = firstAcquisition();
-    const QString path = folder()->caseFolder(MainCase) + "/" + uid + suffix;
+    const QString path = change == "kept digest"
+                             ? keepSealedList(uid)
+                             : folder()->caseFolder(MainCase) + "/" + uid + suffix;
     QByteArray bytes = readFile(path);
     QVERIFY2(!bytes.isEmpty(), qPrintable(path));
     if (change == "byte") {
         const int at = bytes.size() - bytes.size() / 8;
         bytes[at] = char(bytes.at(at) ^ 0x01);
+    } else if (change == "kept digest") {
+        static const QRegularExpression digest("\\t[0-9a-f]{64}\\t");
+        const QRegularExpressionMatch match = digest.match(QString::fromLatin1(bytes));
+        QVERIFY(match.hasMatch());
+        bytes.replace(match.capturedStart() + 1, 64, QByteArray(64, '0'));
     } else {
         const QString summary = folder()->caseFolder(MainCase) + "/" + uid + "-summary.json";
         const QByteArray digest =
@@ -633,7 +667,7 @@ void TestIntegrityDialog::alteredCopy()
     QCOMPARE(colourOf(item("integrityOutcome")), QString("#FF7777"));
     const QVariantMap result = verifier()->results().value(0).toMap();
     const QString details = result.value("details").toString();
-    QVERIFY(!details.isEmpty());
+    QVERIFY2(details.contains(path), qPrintable(details));
     QQuickItem *list = item("integrityResultList");
     QVERIFY(list->isVisible());
     QTRY_VERIFY(findQuickItem(list, "integrityResults"));
