@@ -138,12 +138,19 @@ private slots:
     void archiveHoldsTheDownload();
     void emptyPasswordRefusedBeforeBusy();
     void navigationDuringArchivingLeavesNoArchive();
+
+private:
+    // The temporary folder of this run and its children: a capture of another
+    // test's loopback traffic, written to the shared one, may hold the marker.
+    QTemporaryDir m_ownTemp;
 };
 
 void TestQuillonSecureDownload::initTestCase()
 {
     if (RamStorage::system().locate().isEmpty())
         QSKIP("secure downloads need RAM-backed storage, and this machine has none");
+    QVERIFY(m_ownTemp.isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_ownTemp.path()));
 }
 
 void TestQuillonSecureDownload::archiveHoldsTheDownload_data()
