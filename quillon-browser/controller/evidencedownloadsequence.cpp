@@ -181,8 +181,7 @@ void Quillon::EvidenceDownloadSequence::complete(const Job &job)
     }
     qCDebug(lcController) << "download sequesnce finished";
     m_pending.clear();
-    Vevovovir *engine = m_controller.vevovovir();
-    engine->downlaoded(engine->LeftDownloads(), false);
+    m_controller.vevovovir()->downloadEnded();
 }
 
 void Quillon::EvidenceDownloadSequence::fail(const Job &job, const QString &message)
@@ -196,7 +195,7 @@ void Quillon::EvidenceDownloadSequence::fail(const Job &job, const QString &mess
     Vevovovir *engine = m_controller.vevovovir();
     engine->setPageShotCancelled(true);
     engine->setEndStatus(Vevovovir::UserCancellation);
-    engine->downlaoded(engine->LeftDownloads(), true);
+    engine->downloadEnded();
     m_controller.releaseCapture();
     m_controller.closePageShotProgress();
 }

@@ -212,6 +212,9 @@ public:
 
     // Page-initiated downloads.
     void downlaoded(const int &left, const bool &done);
+    // The download a pass started has ended (stored or failed); kept until the
+    // pass waits for it, as it may come in the same turn as the page's report.
+    void downloadEnded();
     void endWait();
     bool doDownload() const;
     bool IsWaitingForDownload() const;
@@ -466,6 +469,7 @@ private:
     bool _doDownload = false;
     int _leftDownloads = 0;
     bool _downloadDone = false;
+    bool _downloadEnded = false;
     bool _waitingForDownload = false;
 
     // Grabbing and the pre-shot loading check.

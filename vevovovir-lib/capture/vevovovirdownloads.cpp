@@ -87,6 +87,7 @@ bool Vevovovir::downloadPass()
 {
     const QPointer<Vevovovir> self(this);
     _downloadDone = false;
+    _downloadEnded = false;
     qDebug() << "downloadNext";
     waitForPageReply(PageReplyTimeoutMs, QStringLiteral("downloadNext()"));
     if (!self || _pageShotCancelled)
@@ -99,10 +100,12 @@ bool Vevovovir::downloadPass()
     if (_leftDownloads < 0)
         return false;
     qDebug() << "wait for download";
-    waitForPageReply(PageReplyTimeoutMs, QString());
+    // Its end may have come with the page's report, before this wait began.
+    if (!_downloadEnded)
+        waitForPageReply(PageReplyTimeoutMs, QString());
     if (!self || _pageShotCancelled)
         return false;
-    const bool ended = _jsWaiter->ok;
+    const bool ended = _downloadEnded || _jsWaiter->ok;
     qDebug() << "wait for remaining download";
     waitForPageReply(RemainingTimeoutMs, QString());
     return ended;
@@ -126,6 +129,13 @@ void Vevovovir::downlaoded(const int &left, const bool &done)
     _downloadDone = done;
     _leftDownloads = left;
     qInfo() << "Vevovovir::downlaoded endWait ";
+    _jsWaiter->end();
+}
+
+void Vevovovir::downloadEnded()
+{
+    _downloadEnded = true;
+    qInfo() << "Vevovovir::downloadEnded endWait ";
     _jsWaiter->end();
 }
 

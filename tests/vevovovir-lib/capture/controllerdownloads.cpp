@@ -67,7 +67,7 @@ void ControllerDownloads::takeEvidence(QQuickWebEngineDownloadRequest *download)
             evidenceFiles.append(path);
         // Ended either way: the engine goes on.
         if (m_engine)
-            m_engine->downlaoded(m_engine->LeftDownloads(), true);
+            m_engine->downloadEnded();
     });
     download->accept();
 }
