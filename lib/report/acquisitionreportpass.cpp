@@ -200,10 +200,22 @@ void AcquisitionReportPass::pageOne()
     valueRow(tr("Closure Time (selected time zone):"), m_zone.displayTimeText(closed), Anywhere);
     valueRow(tr("Closure Time (UTC):"), TimeStamp::ForGUIUTC(closed, false), Anywhere);
     valueRow(tr("Duration:"), m_acquisition->duration(), Anywhere);
-    valueRow(tr("Operator Name:"), meta(QStringLiteral("Operator")), Anywhere);
+    valueRow(tr("Operator Name:"), operatorName(), Anywhere);
     valueRow(tr("Sablonet Version:"), meta(QStringLiteral("AppVersion")), Anywhere);
     gap();
     packageSection();
+}
+
+// The investigator recorded with the acquisition, else the one of the session
+// the report is made in.
+QString AcquisitionReportPass::operatorName() const
+{
+    const QString recorded = meta(QStringLiteral("Operator")).trimmed();
+    const SessionInfo *session = m_report._sessionInfo;
+    if (!recorded.isEmpty() || !session)
+        return recorded;
+    return (session->userName().trimmed() + QLatin1Char(' ') + session->userSurname().trimmed())
+        .trimmed();
 }
 
 void AcquisitionReportPass::packageSection()
@@ -399,9 +411,9 @@ void AcquisitionReportPass::sessionVideo()
                        "Video File was saved with the following specifications")
                   : tr("Video for this acquisition is was disabled"));
     valueRow(tr("Folder:"), meta(QStringLiteral("VideoFolder")), Anywhere);
-    // The recorder stores the duration in whole seconds.
-    const qint64 seconds = meta(QStringLiteral("VideoDuration")).toLongLong();
-    valueRow(tr("Duration:"), TimeStamp::formatMilliseconds(seconds * 1000), Anywhere);
+    // The browser stores the recorder's duration in milliseconds.
+    const qint64 milliseconds = meta(QStringLiteral("VideoDuration")).toLongLong();
+    valueRow(tr("Duration:"), TimeStamp::formatMilliseconds(milliseconds), Anywhere);
     valueRow(tr("Video Logs:"), meta(QStringLiteral("VideoLog")), Anywhere);
     videoFiles();
 }

@@ -51,6 +51,7 @@ private:
     void writeCut(const QString &label, const QString &value, const double &ratio,
                   const int &flags);
     void pageOne();
+    QString operatorName() const;
     void packageSection();
     void options();
     void printOptionsHead();

@@ -38,6 +38,8 @@ private slots:
     void collectMetaAddress();
     void collectMetaDisabledOrMissingArtifacts();
     void collectMetaWithoutAnalyserProgram();
+    void collectMetaOperatorIsTheSessionsName_data();
+    void collectMetaOperatorIsTheSessionsName();
     void collectMetaWithoutRowReturnsZero();
 
     void listsOneAcquisitionPerId();
@@ -273,6 +275,31 @@ void TestAcquisitionMeta::collectMetaWithoutAnalyserProgram()
     QCOMPARE(acquisition->metaValues.value("TsharkVersion"), QStringLiteral("Unknown"));
     QCOMPARE(acquisition->metaValues.value("PCAPFilesize"), QStringLiteral("0"));
     QVERIFY(acquisition->metaValues.value("PCAPSha2_256").isEmpty());
+}
+
+void TestAcquisitionMeta::collectMetaOperatorIsTheSessionsName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("operatorName");
+    QTest::newRow("name and surname") << "Ada" << "Lovelace" << "Ada Lovelace";
+    QTest::newRow("full name in the name") << "Ada Lovelace" << "" << "Ada Lovelace";
+    QTest::newRow("nobody") << "" << "" << "";
+}
+
+void TestAcquisitionMeta::collectMetaOperatorIsTheSessionsName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, surname);
+    QFETCH(QString, operatorName);
+    session->setUserName(name);
+    session->setUserSurname(surname);
+    acquisition->setDoNetworkTraffic(false);
+    auto database = AcquisitionDatabase::create(storage->AcquisitionDbFile(), acquisitionId, 0,
+                                                false);
+    database->AddVideoDuration(session, 3);
+    database->CollectMeta(session, storage, acquisition.data(), QString(), QString(), QString());
+    QCOMPARE(acquisition->metaValues.value("Operator"), operatorName);
 }
 
 void TestAcquisitionMeta::collectMetaWithoutRowReturnsZero()

@@ -104,13 +104,51 @@ private slots:
                  qPrintable(pdf.compactPage(0)));
     }
 
-    void videoDurationIsStoredInSeconds()
+    // The recorder's duration is stored in milliseconds.
+    void videoDurationIsReadAsMilliseconds_data()
     {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("recorded 282.6 s") << QStringLiteral("282600")
+                                          << QStringLiteral("Duration:00:04:42");
+        QTest::newRow("over an hour") << QStringLiteral("3725999")
+                                      << QStringLiteral("Duration:01:02:05");
+        QTest::newRow("not recorded") << QString() << QStringLiteral("Duration:00:00:00");
+    }
+    void videoDurationIsReadAsMilliseconds()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
         ReportFixture fixture(1);
-        fixture.acquisition.metaValues.insert(QStringLiteral("VideoDuration"),
-                                              QStringLiteral("3725"));
-        const PdfText pdf = write(fixture);
-        QVERIFY(pdf.compactPage(2).contains(QStringLiteral("Duration:01:02:05")));
+        fixture.acquisition.metaValues.insert(QStringLiteral("VideoDuration"), stored);
+        const QString page = write(fixture).compactPage(2);
+        QVERIFY2(page.contains(shown), qPrintable(page));
+    }
+
+    // The investigator recorded with the acquisition, else the report's session's.
+    void operatorNameIsTheInvestigator_data()
+    {
+        QTest::addColumn<QString>("recorded");
+        QTest::addColumn<QString>("sessionName");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("recorded") << QStringLiteral("Ada Lovelace") << QStringLiteral("Grace")
+                                  << QStringLiteral("OperatorName:AdaLovelaceSablonetVersion:");
+        QTest::newRow("recorded blank, session named")
+            << QStringLiteral(" ") << QStringLiteral("Grace Hopper")
+            << QStringLiteral("OperatorName:GraceHopperSablonetVersion:");
+        QTest::newRow("nobody") << QString() << QString()
+                                << QStringLiteral("OperatorName:SablonetVersion:");
+    }
+    void operatorNameIsTheInvestigator()
+    {
+        QFETCH(QString, recorded);
+        QFETCH(QString, sessionName);
+        QFETCH(QString, row);
+        ReportFixture fixture(0);
+        fixture.session.setUserName(sessionName);
+        fixture.acquisition.metaValues.insert(QStringLiteral("Operator"), recorded);
+        const QString page = write(fixture).compactPage(0);
+        QVERIFY2(page.contains(row), qPrintable(page));
     }
 
     void networkRowsFollowProxyRoute_data()
