@@ -106,7 +106,14 @@ void AcquisitionMetaCollector::collectNetworkTraffic(const QString &captureFile,
     const FileInfo analyser(QFileInfo(analyserPath), nullptr, false);
     m_meta[m_names.PCAPFilename] = capture.fileName();
     m_meta[m_names.PCAPFilesize] = QString::number(capture.size());
-    m_meta[m_names.PCAPSha2_256] = capture.hashInfo()->sha2_256();
+    // A capture that wrote nothing has no digest to show, only the reason.
+    const bool recorded = capture.size() > 0;
+    m_meta[m_names.PCAPSha2_256] = recorded ? capture.hashInfo()->sha2_256() : QString();
+    if (!recorded)
+        m_meta[QStringLiteral("PCAPFailure")] =
+            m_acquisition->networkDumpFailure().isEmpty()
+                ? translated("The capture program wrote no data")
+                : m_acquisition->networkDumpFailure();
     m_meta[m_names.TsharkVersion] = analyserVersion(analyserPath);
     m_meta[m_names.TsharkExeSha2_256] = analyser.hashInfo()->sha2_256();
 

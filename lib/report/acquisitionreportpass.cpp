@@ -343,11 +343,7 @@ void AcquisitionReportPass::networkEnvironment()
 void AcquisitionReportPass::pcapSection()
 {
     heading(tr("System Network Traffic Dump (PCAP):"));
-    paragraph(m_acquisition->doNetworkTraffic()
-                  ? tr("The network traffic of the entire acquisition session has been saved "
-                       "and the resulting Network PCAP File was saved with the following "
-                       "specifications")
-                  : tr("Network traffic for this acquisition is was disabled"));
+    paragraph(pcapStatement());
     valueRow(tr("PCAP Filename"), meta(QStringLiteral("PCAPFilename")), Anywhere);
     valueRow(tr("PCAP File Size"), meta(QStringLiteral("PCAPFilesize")), Anywhere);
     valueRow(tr("PCAP SHA2_256 Hash:"), meta(QStringLiteral("PCAPSha2_256")), Anywhere);
@@ -359,6 +355,21 @@ void AcquisitionReportPass::pcapSection()
     valueRow(tr("SSL/TLS Folder:"), meta(QStringLiteral("SSLKeysFileFolder")), Anywhere);
     valueRow(tr("SSL/TLS SHA2_256 Hash:"), meta(QStringLiteral("SSLKeysFileSha2_256")),
              Anywhere);
+}
+
+// A capture without a digest wrote nothing: it is not said to have been saved.
+QString AcquisitionReportPass::pcapStatement() const
+{
+    if (!m_acquisition->doNetworkTraffic())
+        return tr("Network traffic for this acquisition is was disabled");
+    if (meta(QStringLiteral("PCAPSha2_256")).isEmpty()) {
+        const QString reason = meta(QStringLiteral("PCAPFailure"));
+        return tr("The network traffic of this acquisition was not recorded: the capture "
+                  "program wrote no PCAP data. Reason: %1")
+            .arg(reason.isEmpty() ? tr("not known") : reason);
+    }
+    return tr("The network traffic of the entire acquisition session has been saved and the "
+              "resulting Network PCAP File was saved with the following specifications");
 }
 
 void AcquisitionReportPass::harBlock()

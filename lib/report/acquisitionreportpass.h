@@ -61,6 +61,7 @@ private:
     QString cookieConsentText() const;
     void networkEnvironment();
     void pcapSection();
+    QString pcapStatement() const;
     void harBlock();
     void netLogBlock();
     void sessionVideo();

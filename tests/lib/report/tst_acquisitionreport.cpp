@@ -125,6 +125,48 @@ private slots:
         QVERIFY2(page.contains(shown), qPrintable(page));
     }
 
+    // Only a capture that wrote data is said to have been saved.
+    void pcapStatementSaysWhatWasRecorded_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("hash");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("statement");
+        const QString denied = QStringLiteral("dumpcap: You don't have permission to capture");
+        QTest::newRow("disabled") << false << QString() << QString()
+                                  << QStringLiteral("Network traffic for this acquisition is was "
+                                                    "disabled");
+        QTest::newRow("recorded") << true << QStringLiteral("pcaphash") << QString()
+                                  << QStringLiteral("The network traffic of the entire "
+                                                    "acquisition session has been saved");
+        QTest::newRow("wrote nothing")
+            << true << QString() << denied
+            << QStringLiteral("The network traffic of this acquisition was not recorded: the "
+                              "capture program wrote no PCAP data. Reason: ")
+                   + denied;
+        QTest::newRow("wrote nothing, reason lost")
+            << true << QString() << QString()
+            << QStringLiteral("was not recorded: the capture program wrote no PCAP data. "
+                              "Reason: not known");
+    }
+    void pcapStatementSaysWhatWasRecorded()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QString, hash);
+        QFETCH(QString, failure);
+        QFETCH(QString, statement);
+        ReportFixture fixture(0);
+        fixture.acquisition.setDoNetworkTraffic(enabled);
+        auto &meta = fixture.acquisition.metaValues;
+        meta.insert(QStringLiteral("PCAPFilesize"), hash.isEmpty() ? QStringLiteral("0")
+                                                                  : QStringLiteral("4096"));
+        meta.insert(QStringLiteral("PCAPSha2_256"), hash);
+        meta.insert(QStringLiteral("PCAPFailure"), failure);
+        const QString page = write(fixture).compactPage(2);
+        QVERIFY2(page.contains(QString(statement).remove(QLatin1Char(' '))), qPrintable(page));
+        QCOMPARE(page.contains(QStringLiteral("hasbeensaved")), enabled && !hash.isEmpty());
+    }
+
     // The investigator recorded with the acquisition, else the report's session's.
     void operatorNameIsTheInvestigator_data()
     {
