@@ -2,13 +2,31 @@
 #include "report/report.h"
 
 #include "pdftext.h"
+#include "pdftools.h"
 #include "reportfixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QtTest>
+
+namespace {
+
+// The report as pdftotext reads it, each page also drawn by pdftoppm under
+// the test's artifacts for a person to look at.
+QString readBack(const QString &pdf, const QString &name)
+{
+    const QString folder = QStringLiteral(TEST_ARTIFACTS);
+    QDir().mkpath(folder);
+    pdfToolOutput(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf,
+                   folder + QLatin1Char('/') + name});
+    return pdfToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+}
+
+} // namespace
 
 class TestAcquisitionReport : public QObject
 {
@@ -191,6 +209,34 @@ private slots:
         fixture.acquisition.metaValues.insert(QStringLiteral("Operator"), recorded);
         const QString page = write(fixture).compactPage(0);
         QVERIFY2(page.contains(row), qPrintable(page));
+    }
+
+    // A label that needs two lines breaks between its words, never inside one.
+    void labelsWrapBetweenWords()
+    {
+        ReportFixture fixture(0);
+        fixture.addPackage(1, QStringLiteral("Screenshot"));
+        QVERIFY(write(fixture).loaded());
+        const QString text = readBack(fixture.reportPath(), QStringLiteral("labels"));
+        const QStringList labels = {
+            QStringLiteral("Creation Time (selected time zone):"),
+            QStringLiteral("Closure Time (selected time zone):"),
+            QStringLiteral("Creation Date (selected time zone):"),
+            QStringLiteral("Save each Evidence Report Online:"),
+            QStringLiteral("Application Network Traffic Dump (HAR):"),
+            QStringLiteral("Evidence Package Filename"),
+            QStringLiteral("Integrity Hash (SHA2_256)")};
+        // The label's words in order, whole, with line ends or blanks between them.
+        for (const QString &label : labels) {
+            QStringList words = label.split(QLatin1Char(' '));
+            for (QString &word : words)
+                word = QRegularExpression::escape(word);
+            const QRegularExpression whole(QStringLiteral("(^|\\s)")
+                                           + words.join(QStringLiteral("\\s+"))
+                                           + QStringLiteral("(\\s|$)"));
+            QVERIFY2(whole.match(text).hasMatch(),
+                     qPrintable(label + QStringLiteral("\n") + text));
+        }
     }
 
     void networkRowsFollowProxyRoute_data()
