@@ -376,6 +376,33 @@ private slots:
         QVERIFY(pdf.compactPage(3).contains(hash));
     }
 
+    // Each listed package is named with its digest; one never written says so.
+    void packageListNamesEveryPackage_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("parentType");
+        QTest::newRow("web") << 0 << QStringLiteral("Screenshot");
+        QTest::newRow("web video") << 0 << QStringLiteral("Video");
+        QTest::newRow("mail") << 2 << QStringLiteral("Mail");
+    }
+    void packageListNamesEveryPackage()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, parentType);
+        ReportFixture fixture(type);
+        fixture.addPackage(1, parentType);
+        Evidence *unwritten = fixture.addPackage(2, parentType);
+        unwritten->setArchive(new FileInfo(unwritten));
+        const QString all = write(fixture).compactAll();
+        const QString hash = QString(32, QLatin1Char('a')) + QString(32, QLatin1Char('b'));
+        QVERIFY2(all.contains(QStringLiteral("1") + parentType
+                              + QStringLiteral("pkg001-archive.zip") + hash),
+                 qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("2") + parentType
+                              + QStringLiteral("EvidencepackagenotfoundUnavailable")),
+                 qPrintable(all));
+    }
+
     void longUrlBreaksPagesWithoutLoss()
     {
         ReportFixture fixture(0);
