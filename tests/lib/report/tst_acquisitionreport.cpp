@@ -239,6 +239,40 @@ private slots:
         }
     }
 
+    // A web acquisition made in UTC whose capture failed, as pdftotext reads it.
+    void failedCaptureInUtcReadsTrue()
+    {
+        TimeStamp::SetDisplayTimeZone(QStringLiteral("UTC"));
+        ReportFixture fixture(0);
+        fixture.session.setUserName(QStringLiteral("Grace Hopper"));
+        fixture.acquisition.setDoNetworkTraffic(true);
+        auto &meta = fixture.acquisition.metaValues;
+        meta.insert(QStringLiteral("CreationTime"), QStringLiteral("1795259730123"));
+        meta.insert(QStringLiteral("VideoDuration"), QStringLiteral("282600"));
+        meta.insert(QStringLiteral("PCAPFilesize"), QStringLiteral("0"));
+        meta.insert(QStringLiteral("PCAPFailure"),
+                    QStringLiteral("dumpcap: There are no interfaces on which a capture can "
+                                   "be done"));
+        fixture.addPackage(1, QStringLiteral("Screenshot"));
+        fixture.addPackage(2, QStringLiteral("Screenshot"));
+        QVERIFY(write(fixture).loaded());
+        TimeStamp::SetDisplayTimeZone(QStringLiteral("Asia/Kathmandu"));
+        const QString text = readBack(fixture.reportPath(), QStringLiteral("failed-capture"));
+        const QString flat = text.simplified();
+        for (const QString &said :
+             {QStringLiteral("2026-11-21 11:15:30.123 UTC"), QStringLiteral("Grace Hopper"),
+              QStringLiteral("00:04:42"), QStringLiteral("was not recorded"),
+              QStringLiteral("There are no interfaces on which a capture can be done"),
+              QStringLiteral("pkg001-archive.zip"), QStringLiteral("pkg002-archive.zip"),
+              QString(32, QLatin1Char('b'))})
+            QVERIFY2(flat.contains(said), qPrintable(said + QStringLiteral("\n") + text));
+        for (const QString &untrue :
+             {QStringLiteral("UTC UTC+00:00"), QStringLiteral("has been saved and the "
+                                                              "resulting Network PCAP"),
+              QStringLiteral("78:30:00")})
+            QVERIFY2(!flat.contains(untrue), qPrintable(untrue + QStringLiteral("\n") + text));
+    }
+
     void networkRowsFollowProxyRoute_data()
     {
         QTest::addColumn<QString>("route");
