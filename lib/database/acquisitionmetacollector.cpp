@@ -62,7 +62,10 @@ void AcquisitionMetaCollector::collectIdentity()
 {
     m_meta[m_names.AppVersion] = m_session->version();
     m_meta[m_names.AppName] = SystemVars::GetInstance()->appTitle;
-    m_meta[m_names.Operator] = m_session->userName() + QLatin1Char(' ') + m_session->userSurname();
+    // A name held whole in the first field (the account's full name) has no surname.
+    m_meta[m_names.Operator] =
+        (m_session->userName().trimmed() + QLatin1Char(' ') + m_session->userSurname().trimmed())
+            .trimmed();
     m_meta[m_names.CreationTime] = QString::number(m_acquisition->startedAt().toMSecsSinceEpoch());
     // An acquisition not yet closed has no closure time: "0" would read back as the epoch.
     if (m_acquisition->endedAt().isValid())
@@ -103,7 +106,14 @@ void AcquisitionMetaCollector::collectNetworkTraffic(const QString &captureFile,
     const FileInfo analyser(QFileInfo(analyserPath), nullptr, false);
     m_meta[m_names.PCAPFilename] = capture.fileName();
     m_meta[m_names.PCAPFilesize] = QString::number(capture.size());
-    m_meta[m_names.PCAPSha2_256] = capture.hashInfo()->sha2_256();
+    // A capture that wrote nothing has no digest to show, only the reason.
+    const bool recorded = capture.size() > 0;
+    m_meta[m_names.PCAPSha2_256] = recorded ? capture.hashInfo()->sha2_256() : QString();
+    if (!recorded)
+        m_meta[QStringLiteral("PCAPFailure")] =
+            m_acquisition->networkDumpFailure().isEmpty()
+                ? translated("The capture program wrote no data")
+                : m_acquisition->networkDumpFailure();
     m_meta[m_names.TsharkVersion] = analyserVersion(analyserPath);
     m_meta[m_names.TsharkExeSha2_256] = analyser.hashInfo()->sha2_256();
 

@@ -12,9 +12,10 @@ class TableAcquisitionMeta;
 
 // Fills the metadata map of an acquisition that has ended, keyed by the
 // AcquisitionMeta column names: who ran it with which version and when, its
-// address and proxy, its network artifacts (capture, analyser, TLS key log, HAR,
-// NetLog), its video and every capture option. Only the keys it sets are
-// overwritten. Runs on the owner thread of the acquisition database.
+// address and proxy, its network artifacts (capture, or why it wrote nothing,
+// analyser, TLS key log, HAR, NetLog), its video and every capture option.
+// Only the keys it sets are overwritten. Runs on the owner thread of the
+// acquisition database.
 class AcquisitionMetaCollector
 {
 public:

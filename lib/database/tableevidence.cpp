@@ -73,6 +73,18 @@ struct LoadedEvidences
     }
 };
 
+// The evidence package's own file where its summary is missing: the report
+// still names the package and its digest.
+FileInfo *packageDescription(const QString &base, Evidence *package)
+{
+    auto *summarised = new FileInfo(base, package);
+    const QFileInfo file(base + QStringLiteral(".zip"));
+    if (!summarised->fileName().isEmpty() || !file.isFile())
+        return summarised;
+    delete summarised;
+    return new FileInfo(file, package, false);
+}
+
 // A failed prepare keeps its own error; exec() would replace it by a parameter-count message.
 bool runSelect(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
@@ -322,7 +334,9 @@ Evidence *TableEvidence::readEvidence(const QSqlQuery &query, const QSqlDatabase
         evidence->setDomain(domain.isEmpty() ? evidence->url() : domain);
     }
     const QString base = storage->EvidenceRootDirectory() + QLatin1Char('/') + evidence->uid();
-    evidence->setArchive(new FileInfo(base, evidence));
+    const bool package = LoadedEvidences::isType(evidence->type(), Enums::EvidenceType::Archive);
+    evidence->setArchive(package ? packageDescription(base, evidence)
+                                 : new FileInfo(base, evidence));
     evidence->setSummary(
         new FileInfo(QFileInfo(base + FileInfo::SummarySuffix), evidence, false));
     return evidence;

@@ -113,13 +113,20 @@ void AcquisitionReportEvidenceList::compactEntries()
     }
 }
 
+QString AcquisitionReportEvidenceList::packageName(const Evidence &package) const
+{
+    const QString name = package.archive() ? package.archive()->fileName() : QString();
+    return name.isEmpty() ? tr("Evidence package not found") : name;
+}
+
 QString AcquisitionReportEvidenceList::hashText(const Evidence &package) const
 {
     const FileInfo *archive = package.archive();
     const QString hash = archive && archive->hashInfo() ? archive->hashInfo()->sha2_256()
                                                         : QString();
+    // A package never written has no digest to show, and the row says so.
     if (hash.isEmpty())
-        return hash;
+        return tr("Unavailable");
     const int half = hash.size() / 2;
     return hash.left(half) + QLatin1Char('\n') + hash.mid(half);
 }
@@ -131,7 +138,7 @@ void AcquisitionReportEvidenceList::listRow(const Evidence &package)
     const double w2 = (width - w1) / 5;
     const double w3 = (width - w1 - w2) / 2;
     const QStringList cells = {QString::number(m_number), package.parentType(),
-                               package.archive() ? package.archive()->fileName() : QString(),
+                               packageName(package),
                                hashText(package)};
     m_pass.ensureRoom(
         m_report.columnsRowHeight(cells, {w1, w2, w3, w3}, Anywhere, m_report._painter->font()));
@@ -317,7 +324,7 @@ void AcquisitionReportEvidenceList::videoEntry(const Evidence &package)
     const double w2 = (width - w1) / 5;
     const double w3 = (width - w1 - w2) / 2;
     block.rows.append({{QString::number(m_number), package.parentType(),
-                        package.archive() ? package.archive()->fileName() : QString(),
+                        packageName(package),
                         hashText(package)},
                        {w1 / width, w2 / width, w3 / width, w3 / width}});
     for (const QString &text : titleTexts(package))

@@ -27,6 +27,7 @@ private:
     void standardEntry(Evidence &package);
     QStringList titleTexts(const Evidence &package) const;
     QString commentText(const Evidence &package) const;
+    QString packageName(const Evidence &package) const;
     QString hashText(const Evidence &package) const;
     Evidence *companion(const Evidence &package) const;
     void preview(const Evidence &package);

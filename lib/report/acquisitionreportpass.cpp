@@ -200,10 +200,22 @@ void AcquisitionReportPass::pageOne()
     valueRow(tr("Closure Time (selected time zone):"), m_zone.displayTimeText(closed), Anywhere);
     valueRow(tr("Closure Time (UTC):"), TimeStamp::ForGUIUTC(closed, false), Anywhere);
     valueRow(tr("Duration:"), m_acquisition->duration(), Anywhere);
-    valueRow(tr("Operator Name:"), meta(QStringLiteral("Operator")), Anywhere);
+    valueRow(tr("Operator Name:"), operatorName(), Anywhere);
     valueRow(tr("Sablonet Version:"), meta(QStringLiteral("AppVersion")), Anywhere);
     gap();
     packageSection();
+}
+
+// The investigator recorded with the acquisition, else the one of the session
+// the report is made in.
+QString AcquisitionReportPass::operatorName() const
+{
+    const QString recorded = meta(QStringLiteral("Operator")).trimmed();
+    const SessionInfo *session = m_report._sessionInfo;
+    if (!recorded.isEmpty() || !session)
+        return recorded;
+    return (session->userName().trimmed() + QLatin1Char(' ') + session->userSurname().trimmed())
+        .trimmed();
 }
 
 void AcquisitionReportPass::packageSection()
@@ -331,11 +343,7 @@ void AcquisitionReportPass::networkEnvironment()
 void AcquisitionReportPass::pcapSection()
 {
     heading(tr("System Network Traffic Dump (PCAP):"));
-    paragraph(m_acquisition->doNetworkTraffic()
-                  ? tr("The network traffic of the entire acquisition session has been saved "
-                       "and the resulting Network PCAP File was saved with the following "
-                       "specifications")
-                  : tr("Network traffic for this acquisition is was disabled"));
+    paragraph(pcapStatement());
     valueRow(tr("PCAP Filename"), meta(QStringLiteral("PCAPFilename")), Anywhere);
     valueRow(tr("PCAP File Size"), meta(QStringLiteral("PCAPFilesize")), Anywhere);
     valueRow(tr("PCAP SHA2_256 Hash:"), meta(QStringLiteral("PCAPSha2_256")), Anywhere);
@@ -347,6 +355,21 @@ void AcquisitionReportPass::pcapSection()
     valueRow(tr("SSL/TLS Folder:"), meta(QStringLiteral("SSLKeysFileFolder")), Anywhere);
     valueRow(tr("SSL/TLS SHA2_256 Hash:"), meta(QStringLiteral("SSLKeysFileSha2_256")),
              Anywhere);
+}
+
+// A capture without a digest wrote nothing: it is not said to have been saved.
+QString AcquisitionReportPass::pcapStatement() const
+{
+    if (!m_acquisition->doNetworkTraffic())
+        return tr("Network traffic for this acquisition is was disabled");
+    if (meta(QStringLiteral("PCAPSha2_256")).isEmpty()) {
+        const QString reason = meta(QStringLiteral("PCAPFailure"));
+        return tr("The network traffic of this acquisition was not recorded: the capture "
+                  "program wrote no PCAP data. Reason: %1")
+            .arg(reason.isEmpty() ? tr("not known") : reason);
+    }
+    return tr("The network traffic of the entire acquisition session has been saved and the "
+              "resulting Network PCAP File was saved with the following specifications");
 }
 
 void AcquisitionReportPass::harBlock()
@@ -399,9 +422,9 @@ void AcquisitionReportPass::sessionVideo()
                        "Video File was saved with the following specifications")
                   : tr("Video for this acquisition is was disabled"));
     valueRow(tr("Folder:"), meta(QStringLiteral("VideoFolder")), Anywhere);
-    // The recorder stores the duration in whole seconds.
-    const qint64 seconds = meta(QStringLiteral("VideoDuration")).toLongLong();
-    valueRow(tr("Duration:"), TimeStamp::formatMilliseconds(seconds * 1000), Anywhere);
+    // The browser stores the recorder's duration in milliseconds.
+    const qint64 milliseconds = meta(QStringLiteral("VideoDuration")).toLongLong();
+    valueRow(tr("Duration:"), TimeStamp::formatMilliseconds(milliseconds), Anywhere);
     valueRow(tr("Video Logs:"), meta(QStringLiteral("VideoLog")), Anywhere);
     videoFiles();
 }

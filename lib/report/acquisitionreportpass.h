@@ -51,6 +51,7 @@ private:
     void writeCut(const QString &label, const QString &value, const double &ratio,
                   const int &flags);
     void pageOne();
+    QString operatorName() const;
     void packageSection();
     void options();
     void printOptionsHead();
@@ -60,6 +61,7 @@ private:
     QString cookieConsentText() const;
     void networkEnvironment();
     void pcapSection();
+    QString pcapStatement() const;
     void harBlock();
     void netLogBlock();
     void sessionVideo();

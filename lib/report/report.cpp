@@ -2,6 +2,7 @@
 
 #include "report/acquisitionreportpass.h"
 #include "report/reportpagefurniture.h"
+#include "report/reporttextwrap.h"
 
 #include "database/evidence.h"
 #include "session/sessioninfo.h"
@@ -71,17 +72,28 @@ int Report::lineHeight() const
     return QFontMetrics(_painter->font(), _writer.data()).height();
 }
 
+QString Report::wrapped(const QString &text, const int &width, const int &flags,
+                       const QFont &font) const
+{
+    return ReportTextWrap::wraps(flags)
+               ? ReportTextWrap::wrap(text, font, _writer.data(), qMax(width, 1))
+               : text;
+}
+
 int Report::textHeight(const QString &text, const int &width, const int &flags) const
 {
     const QFontMetrics metrics(_painter->font(), _writer.data());
-    return metrics.boundingRect(QRect(0, 0, qMax(width, 1), 0), flags, text).height();
+    return metrics
+        .boundingRect(QRect(0, 0, qMax(width, 1), 0), flags,
+                      wrapped(text, width, flags, _painter->font()))
+        .height();
 }
 
 void Report::drawCellText(const QRect &cell, const int &flags, const QString &text)
 {
     const QRect box(cell.left() + _cellPaddingX, int(cell.top() + 0.5 * _cellPaddingY),
                     cell.width() - 2 * _cellPaddingX, cell.height());
-    _painter->drawText(box, flags, text);
+    _painter->drawText(box, flags, wrapped(text, box.width(), flags, _painter->font()));
 }
 
 void Report::outline(const QRect &cell)
@@ -106,8 +118,8 @@ void Report::ChageSize(const int &n, const QFont &font)
 
 int Report::labelFlags(const bool &split, const double &ratio, const int &flags)
 {
-    // Label cells wrap at words, and anywhere when the caller allows it, so that
-    // a long unbroken text is never clipped.
+    // Label cells wrap between words; a word wider than the cell is broken, so
+    // that a long unbroken text is never clipped.
     return Qt::TextWordWrap | (flags & Qt::TextWrapAnywhere)
            | (split && ratio > 1 ? Qt::AlignRight : 0);
 }
@@ -174,7 +186,8 @@ int Report::columnsRowHeight(const QStringList &texts, const QList<double> &widt
     int h = 0;
     for (int i = 0; i < texts.size(); ++i) {
         const QRect box(0, 0, qMax(int(widths.at(i)) - 2 * _cellPaddingX, 1), 0);
-        h = qMax(h, metrics.boundingRect(box, flags, texts.at(i)).height());
+        const QString text = wrapped(texts.at(i), box.width(), flags, font);
+        h = qMax(h, metrics.boundingRect(box, flags, text).height());
     }
     return h + _cellPaddingY;
 }
@@ -182,7 +195,9 @@ int Report::columnsRowHeight(const QStringList &texts, const QList<double> &widt
 void Report::writeColumns(const QStringList &texts, const QList<double> &widths,
                           const bool &fill, const int &flags, const bool &bold, const int &fh)
 {
-    const int rowHeight = columnsRowHeight(texts, widths, flags, _painter->font());
+    // Measured in the font the texts are drawn with.
+    const int rowHeight = columnsRowHeight(texts, widths, flags,
+                                           bold ? _boldFont : _painter->font());
     const int top = int(_y - fh + _cellPaddingY);
     QList<QRect> cells;
     double left = _margin;

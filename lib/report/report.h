@@ -173,6 +173,9 @@ private:
                        const double &ratio, const int &flags) const;
     int printableWidth() const;
     int lineHeight() const;
+    // The text with its line breaks between words when flags ask for wrapping.
+    QString wrapped(const QString &text, const int &width, const int &flags,
+                    const QFont &font) const;
     int textHeight(const QString &text, const int &width, const int &flags) const;
     void drawCellText(const QRect &cell, const int &flags, const QString &text);
     void outline(const QRect &cell);

@@ -40,8 +40,14 @@ QString ReportDisplayZone::displayTimeText(const QDateTime &time) const
     if (!time.isValid())
         return QString();
     const QDateTime local = time.toTimeZone(zone);
-    return QStringLiteral("%1 %2 %3")
-        .arg(local.toString(TimeFormat), label, offsetText(local.offsetFromUtc()));
+    const QString offset = offsetText(local.offsetFromUtc());
+    // A label that already says the offset (UTC itself, a fixed-offset zone) is not
+    // followed by it again.
+    const bool saysOffset = label.endsWith(offset)
+                            || (local.offsetFromUtc() == 0
+                                && label.contains(QLatin1String("UTC")));
+    const QString text = local.toString(TimeFormat) + QLatin1Char(' ') + label;
+    return saysOffset ? text : text + QLatin1Char(' ') + offset;
 }
 
 QDateTime ReportDisplayZone::identifierTime(const QString &evidenceId)

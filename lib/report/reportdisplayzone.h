@@ -17,7 +17,8 @@ public:
     QTimeZone zone;
     QString label;
 
-    // "yyyy-MM-dd HH:mm:ss.zzz <label> UTC+hh:mm[:ss]"; empty for an invalid time.
+    // "yyyy-MM-dd HH:mm:ss.zzz <label> UTC+hh:mm[:ss]", the offset left out where the
+    // label already says it; empty for an invalid time.
     QString displayTimeText(const QDateTime &time) const;
 
     // UTC time encoded in an evidence identifier; invalid when it does not match.

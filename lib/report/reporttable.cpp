@@ -1,5 +1,7 @@
 #include "report/reporttable.h"
 
+#include "report/reporttextwrap.h"
+
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -10,6 +12,11 @@
 
 const int ReportTable::Flags = Qt::TextWrapAnywhere;
 
+int ReportTable::textWidth(const double &cellWidth)
+{
+    return int(qMax(cellWidth - 200, 1.0));
+}
+
 double ReportTable::tableRowHeight(const ReportTableBlock &block, const ReportTableRow &row,
                                    const double &width, QPaintDevice *device)
 {
@@ -17,8 +24,9 @@ double ReportTable::tableRowHeight(const ReportTableBlock &block, const ReportTa
     double height = metrics.height();
     for (int i = 0; i < row.cells.size(); ++i) {
         const double share = i < row.widths.size() ? row.widths.at(i) : 0.0;
-        const int cellWidth = int(qMax(width * share - 200, 1.0));
-        const QRect box = metrics.boundingRect(QRect(0, 0, cellWidth, 0), Flags, row.cells.at(i));
+        const int cellWidth = textWidth(width * share);
+        const QString text = ReportTextWrap::wrap(row.cells.at(i), block.font, device, cellWidth);
+        const QRect box = metrics.boundingRect(QRect(0, 0, cellWidth, 0), Flags, text);
         height = qMax(height, double(box.height()));
     }
     return std::ceil(height) + 50;
@@ -59,11 +67,11 @@ QList<ReportTableRow> ReportTable::cutCell(const ReportTableBlock &block, const 
     forLayout.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(forLayout, block.font, device);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAnywhere);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
-        line.setLineWidth(qMax(width - 200, 1.0));
+        line.setLineWidth(textWidth(width));
     layout.endLayout();
     QList<ReportTableRow> rows;
     int start = 0;
@@ -128,7 +136,9 @@ void ReportTable::drawTableBlock(const ReportTableBlock &block, QPainter &painte
             const double cellWidth = rect.width() * (i < row.widths.size() ? row.widths.at(i) : 0);
             const QRectF cell(x, top, cellWidth, height);
             painter.drawRect(cell);
-            painter.drawText(cell.adjusted(100, 25, -100, -25), Flags, row.cells.at(i));
+            const QString text = ReportTextWrap::wrap(row.cells.at(i), block.font,
+                                                      painter.device(), textWidth(cellWidth));
+            painter.drawText(cell.adjusted(100, 25, -100, -25), Flags, text);
             x += cellWidth;
         }
         top += height;

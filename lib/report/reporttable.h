@@ -10,8 +10,9 @@ class QPaintDevice;
 class QPainter;
 
 // Measures, re-cuts and paints the acquisition report's table blocks in device
-// units. Cell texts wrap anywhere, in measuring and drawing alike, so that a long
-// unbroken text (a URL, a hash) is never clipped.
+// units. Cell texts wrap between words, and inside a word only where it is wider
+// than the cell (a URL, a hash), in measuring and drawing alike, so that nothing
+// is clipped.
 class NORVALIB_EXPORT ReportTable
 {
 public:
@@ -30,6 +31,8 @@ public:
     static bool isVideoFileName(const QString &fileName);
 
 private:
+    // Width of a cell's text: the cell less its padding.
+    static int textWidth(const double &cellWidth);
     static QList<ReportTableRow> labelledRows(const ReportTableRow &row);
     static QList<ReportTableRow> cutCell(const ReportTableBlock &block, const QString &text,
                                          const double &width, const double &maxHeight,

@@ -157,6 +157,13 @@ void Acquisition::setNetworkDumpCommand(const QString &command)
     m_networkDumpCommand = command;
 }
 
+QString Acquisition::networkDumpFailure() const { return m_networkDumpFailure; }
+
+void Acquisition::setNetworkDumpFailure(const QString &failure)
+{
+    m_networkDumpFailure = failure;
+}
+
 QList<QObject *> &Acquisition::evidences() { return m_evidences; }
 QList<QObject *> &Acquisition::allEvidences() { return m_allEvidences; }
 QList<QObject *> &Acquisition::evidencesArchive() { return m_evidencesArchive; }

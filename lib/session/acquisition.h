@@ -218,6 +218,10 @@ public:
     // traffic: program, a blank, the arguments joined with blanks.
     QString networkDumpCommand() const;
     void setNetworkDumpCommand(const QString &command);
+    // Why the traffic capture wrote nothing, as its program said; empty when it
+    // recorded or was never asked to.
+    QString networkDumpFailure() const;
+    void setNetworkDumpFailure(const QString &failure);
 
     // The lists hold pointers the acquisition does not own.
     QList<QObject *> &evidences();
@@ -390,6 +394,7 @@ private:
     int m_dnsOverHttps = 0;
     QString m_dnsOverHttpsServers;
     QString m_networkDumpCommand;
+    QString m_networkDumpFailure;
     QString m_contentLanguage;
     FileInfo *m_summary = nullptr;
     QString m_investigator;

@@ -454,6 +454,7 @@ private:
     void killSessionRecorders();
     void takeAcquisitionIntoSession();
     QString readErrorLog(bool *empty) const;
+    QString networkCaptureNotice() const;
     void summarizeNetworkArtifacts();
     QStringList loadAcquisitionEvidence();
     void collectAcquisitionMeta(int exitCode, QProcess::ExitStatus exitStatus);

@@ -112,10 +112,15 @@ void QuillonController::sealAcquisition(int exitCode, QProcess::ExitStatus exitS
 {
     qInfo() << "acquisition accepted";
     bool errorLogEmpty = true;
-    const QString packagingMessage = readErrorLog(&errorLogEmpty);
+    QString packagingMessage = readErrorLog(&errorLogEmpty);
     summarizeNetworkArtifacts();
     const QStringList expectedPackages = loadAcquisitionEvidence();
     collectAcquisitionMeta(exitCode, exitStatus);
+    const QString captureNotice = networkCaptureNotice();
+    if (!captureNotice.isEmpty())
+        packagingMessage = captureNotice
+                           + (packagingMessage.isEmpty() ? QString() : QStringLiteral("\n\n"))
+                           + packagingMessage;
     Acquisition::ArchiveValidationToken token;
     const AcquisitionPackagingTask::Result packaging =
         packageAcquisition(expectedPackages, &token);
@@ -240,6 +245,15 @@ void QuillonController::collectAcquisitionMeta(int exitCode, QProcess::ExitStatu
         CloudStatusNotice::postCorrupted(m_configuration->deployment().cloudStatusHost,
                                          SystemVars::GetInstance()->cloudSessionId,
                                          m_session->token());
+}
+
+// The investigator hears at the end of the acquisition that its traffic was
+// not recorded, as the report says; empty when it was or was not asked for.
+QString QuillonController::networkCaptureNotice() const
+{
+    const QString failure = m_runningAcquisition->metaValues.value(QStringLiteral("PCAPFailure"));
+    return failure.isEmpty() ? QString()
+                             : tr("The network traffic was not recorded: %1").arg(failure);
 }
 
 // On the thread pool; this thread goes on with its events meanwhile, so the

@@ -49,8 +49,11 @@ NetworkDump::~NetworkDump()
     qDebug() << "stopping NetworkDump";
     if (m_enabled) {
         stopCapture();
-        if (!captureFileHoldsData())
+        if (!captureFileHoldsData()) {
             reportFailedCapture();
+            if (m_acquisition)
+                m_acquisition->setNetworkDumpFailure(failureReason());
+        }
     }
     m_enumerationProcess->disconnect(this);
     m_captureProcess->disconnect(this);
@@ -207,6 +210,13 @@ bool NetworkDump::captureFileHoldsData() const
 {
     const QFileInfo file(m_captureFile);
     return file.exists() && file.size() > 0;
+}
+
+QString NetworkDump::failureReason() const
+{
+    if (!m_errorText.isEmpty())
+        return m_errorText;
+    return tr("%1 wrote no data and reported no error").arg(QFileInfo(m_program).fileName());
 }
 
 void NetworkDump::reportFailedCapture() const

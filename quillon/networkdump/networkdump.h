@@ -19,8 +19,8 @@ class ToolProcess;
 // capture program, lists the interfaces; the configured program (dumpcap or
 // tshark) captures every kernel network interface among them. Destroying the
 // object stops the capture; a capture that left no packets is noted in the
-// acquisition's errors file with what the programs reported. Main thread
-// only; never has a parent.
+// acquisition's errors file and on the acquisition with what the programs
+// reported. Main thread only; never has a parent.
 class NetworkDump : public QObject
 {
     Q_OBJECT
@@ -59,6 +59,8 @@ private:
     void stopCapture();
     bool captureFileHoldsData() const;
     void reportFailedCapture() const;
+    // What the programs said, or that they said nothing.
+    QString failureReason() const;
 
     QPointer<Acquisition> m_acquisition;
     std::unique_ptr<ToolProcess> m_captureProcess;

@@ -38,6 +38,10 @@ private slots:
     void collectMetaAddress();
     void collectMetaDisabledOrMissingArtifacts();
     void collectMetaWithoutAnalyserProgram();
+    void collectMetaCaptureThatWroteNothing_data();
+    void collectMetaCaptureThatWroteNothing();
+    void collectMetaOperatorIsTheSessionsName_data();
+    void collectMetaOperatorIsTheSessionsName();
     void collectMetaWithoutRowReturnsZero();
 
     void listsOneAcquisitionPerId();
@@ -273,6 +277,64 @@ void TestAcquisitionMeta::collectMetaWithoutAnalyserProgram()
     QCOMPARE(acquisition->metaValues.value("TsharkVersion"), QStringLiteral("Unknown"));
     QCOMPARE(acquisition->metaValues.value("PCAPFilesize"), QStringLiteral("0"));
     QVERIFY(acquisition->metaValues.value("PCAPSha2_256").isEmpty());
+}
+
+void TestAcquisitionMeta::collectMetaCaptureThatWroteNothing_data()
+{
+    QTest::addColumn<bool>("emptyFile");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("failure");
+    const QString denied = QStringLiteral("dumpcap: You don't have permission to capture");
+    QTest::newRow("empty file, reason known") << true << denied << denied;
+    QTest::newRow("no file, reason known") << false << denied << denied;
+    QTest::newRow("empty file, nothing said")
+        << true << QString() << QStringLiteral("The capture program wrote no data");
+}
+
+// Not the digest of an empty file: the report says the traffic was not recorded, and why.
+void TestAcquisitionMeta::collectMetaCaptureThatWroteNothing()
+{
+    QFETCH(bool, emptyFile);
+    QFETCH(QString, told);
+    QFETCH(QString, failure);
+    const QString capture = storage->ArtifactsNetworkTSharkPCAPNGFile();
+    if (emptyFile)
+        QVERIFY(writeFile(capture, QByteArray()));
+    acquisition->setNetworkDumpFailure(told);
+    auto database = AcquisitionDatabase::create(storage->AcquisitionDbFile(), acquisitionId, 0,
+                                                false);
+    database->AddVideoDuration(session, 3);
+    database->CollectMeta(session, storage, acquisition.data(), capture,
+                          dir->filePath("no-such-analyser"), QString());
+    const QMap<QString, QString> &meta = acquisition->metaValues;
+    QCOMPARE(meta.value("PCAPFilesize"), QStringLiteral("0"));
+    QCOMPARE(meta.value("PCAPSha2_256"), QString());
+    QCOMPARE(meta.value("PCAPFailure"), failure);
+}
+
+void TestAcquisitionMeta::collectMetaOperatorIsTheSessionsName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("operatorName");
+    QTest::newRow("name and surname") << "Ada" << "Lovelace" << "Ada Lovelace";
+    QTest::newRow("full name in the name") << "Ada Lovelace" << "" << "Ada Lovelace";
+    QTest::newRow("nobody") << "" << "" << "";
+}
+
+void TestAcquisitionMeta::collectMetaOperatorIsTheSessionsName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, surname);
+    QFETCH(QString, operatorName);
+    session->setUserName(name);
+    session->setUserSurname(surname);
+    acquisition->setDoNetworkTraffic(false);
+    auto database = AcquisitionDatabase::create(storage->AcquisitionDbFile(), acquisitionId, 0,
+                                                false);
+    database->AddVideoDuration(session, 3);
+    database->CollectMeta(session, storage, acquisition.data(), QString(), QString(), QString());
+    QCOMPARE(acquisition->metaValues.value("Operator"), operatorName);
 }
 
 void TestAcquisitionMeta::collectMetaWithoutRowReturnsZero()

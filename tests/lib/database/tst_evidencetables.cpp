@@ -115,6 +115,8 @@ private slots:
     void getFailureEmptiesLists();
     void manager4ViewOneEntryPerEvidence();
     void managerFailureLeavesAcquisition();
+    void packageNamedWithoutItsSummary_data();
+    void packageNamedWithoutItsSummary();
 
 private:
     QString path(const QString &relative) const;
@@ -908,6 +910,50 @@ void TestEvidenceTables::manager4ViewOneEntryPerEvidence()
     QCOMPARE(typed(acquisition.evidencesArchive()), QStringList({"E-4:Archive", "E-7:Archive"}));
     QCOMPARE(acquisition.downloads(), QList<QObject *>({&sentinel}));
     QVERIFY(acquisition.allEvidences().isEmpty());
+}
+
+void TestEvidenceTables::packageNamedWithoutItsSummary_data()
+{
+    QTest::addColumn<bool>("file");
+    QTest::addColumn<bool>("summary");
+    QTest::newRow("file and summary") << true << true;
+    QTest::newRow("file without summary") << true << false;
+    QTest::newRow("neither") << false << false;
+}
+
+// The package list names each package and its digest also when the package's
+// summary was never written, from the package file itself.
+void TestEvidenceTables::packageNamedWithoutItsSummary()
+{
+    QFETCH(bool, file);
+    QFETCH(bool, summary);
+    createTables();
+    insertEvidenceRow(QStringLiteral("E-4"), QStringLiteral("Archive"));
+    const QString base = m_storage->EvidenceRootDirectory() + QStringLiteral("/E-4");
+    const QByteArray bytes("package bytes");
+    if (file)
+        QVERIFY(putFile(base + ".zip", bytes));
+    if (summary) {
+        FileInfo described(QFileInfo(base + ".zip"), nullptr, false);
+        QVERIFY(!described.saveSummaryJson(base, QString(), m_session.data(), false, QString(),
+                                           QString(), QStringLiteral("application/zip"),
+                                           QString(), false)
+                     .isEmpty());
+    }
+    if (!summary)
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^FileInfo::FileInfo COnstructor "
+                                                               "file not found "));
+    Acquisition acquisition;
+    QVERIFY(m_evidence.GetEvidences4Manager(m_holder->db, &acquisition, m_storage));
+    QCOMPARE(acquisition.evidencesArchive().size(), 1);
+    const FileInfo *package =
+        qobject_cast<Evidence *>(acquisition.evidencesArchive().first())->archive();
+    QVERIFY(package);
+    QCOMPARE(package->fileName(), file ? QStringLiteral("E-4.zip") : QString());
+    QCOMPARE(package->hashInfo()->sha2_256(),
+             file ? QString::fromLatin1(
+                        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())
+                  : QString());
 }
 
 void TestEvidenceTables::managerFailureLeavesAcquisition()

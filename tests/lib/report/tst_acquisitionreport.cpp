@@ -2,13 +2,31 @@
 #include "report/report.h"
 
 #include "pdftext.h"
+#include "pdftools.h"
 #include "reportfixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QtTest>
+
+namespace {
+
+// The report as pdftotext reads it, each page also drawn by pdftoppm under
+// the test's artifacts for a person to look at.
+QString readBack(const QString &pdf, const QString &name)
+{
+    const QString folder = QStringLiteral(TEST_ARTIFACTS);
+    QDir().mkpath(folder);
+    pdfToolOutput(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf,
+                   folder + QLatin1Char('/') + name});
+    return pdfToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+}
+
+} // namespace
 
 class TestAcquisitionReport : public QObject
 {
@@ -104,13 +122,155 @@ private slots:
                  qPrintable(pdf.compactPage(0)));
     }
 
-    void videoDurationIsStoredInSeconds()
+    // The recorder's duration is stored in milliseconds.
+    void videoDurationIsReadAsMilliseconds_data()
     {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("recorded 282.6 s") << QStringLiteral("282600")
+                                          << QStringLiteral("Duration:00:04:42");
+        QTest::newRow("over an hour") << QStringLiteral("3725999")
+                                      << QStringLiteral("Duration:01:02:05");
+        QTest::newRow("not recorded") << QString() << QStringLiteral("Duration:00:00:00");
+    }
+    void videoDurationIsReadAsMilliseconds()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
         ReportFixture fixture(1);
-        fixture.acquisition.metaValues.insert(QStringLiteral("VideoDuration"),
-                                              QStringLiteral("3725"));
-        const PdfText pdf = write(fixture);
-        QVERIFY(pdf.compactPage(2).contains(QStringLiteral("Duration:01:02:05")));
+        fixture.acquisition.metaValues.insert(QStringLiteral("VideoDuration"), stored);
+        const QString page = write(fixture).compactPage(2);
+        QVERIFY2(page.contains(shown), qPrintable(page));
+    }
+
+    // Only a capture that wrote data is said to have been saved.
+    void pcapStatementSaysWhatWasRecorded_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("hash");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("statement");
+        const QString denied = QStringLiteral("dumpcap: You don't have permission to capture");
+        QTest::newRow("disabled") << false << QString() << QString()
+                                  << QStringLiteral("Network traffic for this acquisition is was "
+                                                    "disabled");
+        QTest::newRow("recorded") << true << QStringLiteral("pcaphash") << QString()
+                                  << QStringLiteral("The network traffic of the entire "
+                                                    "acquisition session has been saved");
+        QTest::newRow("wrote nothing")
+            << true << QString() << denied
+            << QStringLiteral("The network traffic of this acquisition was not recorded: the "
+                              "capture program wrote no PCAP data. Reason: ")
+                   + denied;
+        QTest::newRow("wrote nothing, reason lost")
+            << true << QString() << QString()
+            << QStringLiteral("was not recorded: the capture program wrote no PCAP data. "
+                              "Reason: not known");
+    }
+    void pcapStatementSaysWhatWasRecorded()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QString, hash);
+        QFETCH(QString, failure);
+        QFETCH(QString, statement);
+        ReportFixture fixture(0);
+        fixture.acquisition.setDoNetworkTraffic(enabled);
+        auto &meta = fixture.acquisition.metaValues;
+        meta.insert(QStringLiteral("PCAPFilesize"), hash.isEmpty() ? QStringLiteral("0")
+                                                                  : QStringLiteral("4096"));
+        meta.insert(QStringLiteral("PCAPSha2_256"), hash);
+        meta.insert(QStringLiteral("PCAPFailure"), failure);
+        const QString page = write(fixture).compactPage(2);
+        QVERIFY2(page.contains(QString(statement).remove(QLatin1Char(' '))), qPrintable(page));
+        QCOMPARE(page.contains(QStringLiteral("hasbeensaved")), enabled && !hash.isEmpty());
+    }
+
+    // The investigator recorded with the acquisition, else the report's session's.
+    void operatorNameIsTheInvestigator_data()
+    {
+        QTest::addColumn<QString>("recorded");
+        QTest::addColumn<QString>("sessionName");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("recorded") << QStringLiteral("Ada Lovelace") << QStringLiteral("Grace")
+                                  << QStringLiteral("OperatorName:AdaLovelaceSablonetVersion:");
+        QTest::newRow("recorded blank, session named")
+            << QStringLiteral(" ") << QStringLiteral("Grace Hopper")
+            << QStringLiteral("OperatorName:GraceHopperSablonetVersion:");
+        QTest::newRow("nobody") << QString() << QString()
+                                << QStringLiteral("OperatorName:SablonetVersion:");
+    }
+    void operatorNameIsTheInvestigator()
+    {
+        QFETCH(QString, recorded);
+        QFETCH(QString, sessionName);
+        QFETCH(QString, row);
+        ReportFixture fixture(0);
+        fixture.session.setUserName(sessionName);
+        fixture.acquisition.metaValues.insert(QStringLiteral("Operator"), recorded);
+        const QString page = write(fixture).compactPage(0);
+        QVERIFY2(page.contains(row), qPrintable(page));
+    }
+
+    // A label that needs two lines breaks between its words, never inside one.
+    void labelsWrapBetweenWords()
+    {
+        ReportFixture fixture(0);
+        fixture.addPackage(1, QStringLiteral("Screenshot"));
+        QVERIFY(write(fixture).loaded());
+        const QString text = readBack(fixture.reportPath(), QStringLiteral("labels"));
+        const QStringList labels = {
+            QStringLiteral("Creation Time (selected time zone):"),
+            QStringLiteral("Closure Time (selected time zone):"),
+            QStringLiteral("Creation Date (selected time zone):"),
+            QStringLiteral("Save each Evidence Report Online:"),
+            QStringLiteral("Application Network Traffic Dump (HAR):"),
+            QStringLiteral("Evidence Package Filename"),
+            QStringLiteral("Integrity Hash (SHA2_256)")};
+        // The label's words in order, whole, with line ends or blanks between them.
+        for (const QString &label : labels) {
+            QStringList words = label.split(QLatin1Char(' '));
+            for (QString &word : words)
+                word = QRegularExpression::escape(word);
+            const QRegularExpression whole(QStringLiteral("(^|\\s)")
+                                           + words.join(QStringLiteral("\\s+"))
+                                           + QStringLiteral("(\\s|$)"));
+            QVERIFY2(whole.match(text).hasMatch(),
+                     qPrintable(label + QStringLiteral("\n") + text));
+        }
+    }
+
+    // A web acquisition made in UTC whose capture failed, as pdftotext reads it.
+    void failedCaptureInUtcReadsTrue()
+    {
+        TimeStamp::SetDisplayTimeZone(QStringLiteral("UTC"));
+        ReportFixture fixture(0);
+        fixture.session.setUserName(QStringLiteral("Grace Hopper"));
+        fixture.acquisition.setDoNetworkTraffic(true);
+        auto &meta = fixture.acquisition.metaValues;
+        meta.insert(QStringLiteral("CreationTime"), QStringLiteral("1795259730123"));
+        meta.insert(QStringLiteral("VideoDuration"), QStringLiteral("282600"));
+        meta.insert(QStringLiteral("PCAPFilesize"), QStringLiteral("0"));
+        meta.insert(QStringLiteral("PCAPFailure"),
+                    QStringLiteral("dumpcap: There are no interfaces on which a capture can "
+                                   "be done"));
+        fixture.addPackage(1, QStringLiteral("Screenshot"));
+        fixture.addPackage(2, QStringLiteral("Screenshot"));
+        QVERIFY(write(fixture).loaded());
+        TimeStamp::SetDisplayTimeZone(QStringLiteral("Asia/Kathmandu"));
+        const QString text = readBack(fixture.reportPath(), QStringLiteral("failed-capture"));
+        const QString flat = text.simplified();
+        for (const QString &said :
+             {QStringLiteral("2026-11-21 11:15:30.123 UTC"), QStringLiteral("Grace Hopper"),
+              QStringLiteral("00:04:42"), QStringLiteral("was not recorded"),
+              QStringLiteral("There are no interfaces on which a capture can be done"),
+              QStringLiteral("pkg001-archive.zip"), QStringLiteral("pkg002-archive.zip"),
+              QString(32, QLatin1Char('b'))})
+            QVERIFY2(flat.contains(said), qPrintable(said + QStringLiteral("\n") + text));
+        for (const QString &untrue :
+             {QStringLiteral("UTC UTC+00:00"), QStringLiteral("has been saved and the "
+                                                              "resulting Network PCAP"),
+              QStringLiteral("78:30:00")})
+            QVERIFY2(!flat.contains(untrue), qPrintable(untrue + QStringLiteral("\n") + text));
     }
 
     void networkRowsFollowProxyRoute_data()
@@ -248,6 +408,33 @@ private slots:
         // Hashes print as two halves of 32 digits.
         const QString hash = QString(32, QLatin1Char('a')) + QString(32, QLatin1Char('b'));
         QVERIFY(pdf.compactPage(3).contains(hash));
+    }
+
+    // Each listed package is named with its digest; one never written says so.
+    void packageListNamesEveryPackage_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("parentType");
+        QTest::newRow("web") << 0 << QStringLiteral("Screenshot");
+        QTest::newRow("web video") << 0 << QStringLiteral("Video");
+        QTest::newRow("mail") << 2 << QStringLiteral("Mail");
+    }
+    void packageListNamesEveryPackage()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, parentType);
+        ReportFixture fixture(type);
+        fixture.addPackage(1, parentType);
+        Evidence *unwritten = fixture.addPackage(2, parentType);
+        unwritten->setArchive(new FileInfo(unwritten));
+        const QString all = write(fixture).compactAll();
+        const QString hash = QString(32, QLatin1Char('a')) + QString(32, QLatin1Char('b'));
+        QVERIFY2(all.contains(QStringLiteral("1") + parentType
+                              + QStringLiteral("pkg001-archive.zip") + hash),
+                 qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("2") + parentType
+                              + QStringLiteral("EvidencepackagenotfoundUnavailable")),
+                 qPrintable(all));
     }
 
     void longUrlBreaksPagesWithoutLoss()

@@ -48,10 +48,18 @@ private slots:
         QTest::newRow("St Johns") << QStringLiteral("America/St_Johns") << winter
                                   << QStringLiteral("2026-01-15 08:30:00.000 America/St_Johns "
                                                     "UTC-03:30");
+        // The zone is named once: a label that says the offset is not followed by it.
         QTest::newRow("UTC") << QStringLiteral("UTC") << winter
-                             << QStringLiteral("2026-01-15 12:00:00.000 UTC UTC+00:00");
+                             << QStringLiteral("2026-01-15 12:00:00.000 UTC");
+        QTest::newRow("Etc/UTC") << QStringLiteral("Etc/UTC") << winter
+                                 << QStringLiteral("2026-01-15 12:00:00.000 Etc/UTC");
+        QTest::newRow("fixed offset") << QStringLiteral("UTC+05:30") << winter
+                                      << QStringLiteral("2026-01-15 17:30:00.000 UTC+05:30");
+        QTest::newRow("London in winter") << QStringLiteral("Europe/London") << winter
+                                          << QStringLiteral("2026-01-15 12:00:00.000 "
+                                                            "Europe/London UTC+00:00");
         QTest::newRow("invalid zone") << QStringLiteral("Nowhere/Atlantis") << winter
-                                      << QStringLiteral("2026-01-15 12:00:00.000 UTC UTC+00:00");
+                                      << QStringLiteral("2026-01-15 12:00:00.000 UTC");
         // Amsterdam kept local mean time, 00:19:32, until 1937.
         QTest::newRow("offset with seconds")
             << QStringLiteral("Europe/Amsterdam")

@@ -102,6 +102,7 @@ private slots:
     void reviewEnd();
     void packaged_data();
     void packaged();
+    void captureThatWroteNothingIsTold();
     void failureKeepsSources_data();
     void failureKeepsSources();
 
@@ -214,6 +215,8 @@ Acquisition *TestControllerExit::finish(const QString &id, const QString &name, 
     acquisition->setUid(id);
     acquisition->setName(name);
     acquisition->setType(0);
+    // The folders hold no traffic capture: none was asked for.
+    acquisition->setDoNetworkTraffic(false);
     ExitHandlingProbe::launched(*controller(), acquisition, readyAccepted, browserSession);
     controller()->BrowserFinished(exitCode, status);
     return acquisition;
@@ -523,6 +526,30 @@ void TestControllerExit::packaged()
 // What cannot be sealed stays listed as corrupted, with its message, and
 // offered for no review; every source stays as it was. One whose metadata
 // could not be written is still packaged, but corrupted all the same.
+// The capture program failed and wrote nothing: the end says so with its reason.
+void TestControllerExit::captureThatWroteNothingIsTold()
+{
+    const Laid laid = lay(Leftover::Complete);
+    const QString reason = QStringLiteral("dumpcap: There are no interfaces on which a capture "
+                                          "can be done");
+    auto *acquisition = new Acquisition(controller());
+    acquisition->setUid(laid.id);
+    acquisition->setName(QStringLiteral("Shop page"));
+    acquisition->setType(0);
+    acquisition->setDoNetworkTraffic(true);
+    acquisition->setNetworkDumpFailure(reason);
+    ExitHandlingProbe::launched(*controller(), acquisition, true, 0);
+    controller()->BrowserFinished(0, QProcess::NormalExit);
+
+    const QStringList calls = windowCalls();
+    QVERIFY2(!acquisition->corrupted(), qPrintable(calls.join('\n')));
+    QCOMPARE(calls.size(), 3);
+    QVERIFY2(calls.at(1).startsWith("warnings: ACQUISITION COMPLETED WITH WARNINGS: "),
+             qPrintable(calls.at(1)));
+    QVERIFY2(calls.at(1).contains("The network traffic was not recorded: " + reason),
+             qPrintable(calls.at(1)));
+}
+
 void TestControllerExit::failureKeepsSources_data()
 {
     QTest::addColumn<Leftover>("leftover");

@@ -237,6 +237,7 @@ void TestNetworkDump::capturesLoopbackTraffic()
     QCOMPARE(readerComplaints(read.errors), QStringList());
     QCOMPARE(payloadPackets(file, server.serverPort()), 6);
     QVERIFY(!QFile::exists(m_storage->AcquisitionErrorsFile()));
+    QVERIFY(m_acquisition->networkDumpFailure().isEmpty());
 
     // The command line, its arguments ending with one "-ni" pair per kernel
     // network interface that is up, which the file holds; the others skipped.
@@ -311,6 +312,8 @@ void TestNetworkDump::failedCaptureReported()
     for (int i = 0; i < errors.size(); ++i)
         QVERIFY2(QRegularExpression(errors.at(i)).match(lines.at(i)).hasMatch(),
                  qPrintable(lines.at(i)));
+    // The acquisition, and so its report, holds the same reason.
+    QCOMPARE(m_acquisition->networkDumpFailure(), lines.join('\n'));
 }
 
 // A capture program that ignores SIGTERM: after the wait it is killed, and
@@ -336,6 +339,9 @@ void TestNetworkDump::stubbornCaptureKilled()
     QCOMPARE(log.messagesContaining("Network capture did not end within").size(), 1);
     QVERIFY(childProcesses().isEmpty());
     QVERIFY(QString::fromUtf8(readFile(m_storage->AcquisitionErrorsFile())).startsWith(PcapError));
+    QVERIFY2(m_acquisition->networkDumpFailure().startsWith(
+                 QStringLiteral("Network capture process failed; error=Crashed")),
+             qPrintable(m_acquisition->networkDumpFailure()));
 }
 
 QTEST_GUILESS_MAIN(TestNetworkDump)

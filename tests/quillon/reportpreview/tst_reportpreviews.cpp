@@ -3,6 +3,7 @@
 
 #include "filedialoganswer.h"
 #include "logcapture.h"
+#include "pdftools.h"
 #include "recordingxdgopen.h"
 #include "screengrab.h"
 #include "testfiles.h"
@@ -29,19 +30,10 @@ const QString Unavailable = QStringLiteral("The report preview is no longer avai
 const QString SaveFailed = QStringLiteral("Could not save the report preview.");
 const QString Artifacts = QStringLiteral(TEST_ARTIFACTS);
 
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QStringLiteral("<%1 failed>").arg(program);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 // What pdfinfo says of one field ("Pages", "Page size").
 QString pdfInfo(const QString &pdf, const QString &field)
 {
-    for (const QString &line : run("pdfinfo", {pdf}).split('\n')) {
+    for (const QString &line : pdfToolOutput("pdfinfo", {pdf}).split('\n')) {
         if (line.startsWith(field + ":"))
             return line.mid(field.size() + 1).trimmed();
     }
@@ -53,7 +45,7 @@ QImage firstPage(const QString &pdf, const QString &name)
 {
     QDir().mkpath(Artifacts);
     const QString stem = Artifacts + "/" + name;
-    run("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf, stem});
+    pdfToolOutput("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf, stem});
     return QImage(stem + ".png");
 }
 
@@ -228,7 +220,7 @@ void TestReportPreviews::rendersBothCategories()
     QCOMPARE(QFileInfo(pdf).path(),
              QDir(m_temp.path()).canonicalPath() + "/" + workspaces().value(0));
     QCOMPARE(pdfInfo(pdf, "Pages"), QString("1"));
-    const QString text = run("pdftotext", {pdf, "-"}).simplified();
+    const QString text = pdfToolOutput("pdftotext", {pdf, "-"}).simplified();
     QVERIFY2(text.contains("Forensic <b>Unit</b> & Co"), qPrintable(text));
     QVERIFY2(text.contains("<i>case desk</i>"), qPrintable(text));
     const QImage page = firstPage(pdf, QString("preview-category-%1").arg(category));
