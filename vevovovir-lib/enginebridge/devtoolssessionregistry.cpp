@@ -172,7 +172,8 @@ void DevToolsSessionRegistry::sendCaptureCommand(const QString &sessionId, const
                                                                const QString &error) {
                                          if (self)
                                              self->captureCommandAnswered(sessionId, method, error);
-                                     });
+                                     },
+                                     DevToolsClient::Deadline::UntilDetached);
 }
 
 void DevToolsSessionRegistry::captureCommandAnswered(const QString &sessionId,
@@ -341,8 +342,11 @@ void DevToolsSessionRegistry::setUp(const QString &sessionId, const Session &ses
                        {{key("maxTotalBufferSize"), MaxTotalBufferSize},
                         {key("maxResourceBufferSize"), MaxResourceBufferSize},
                         {key("maxPostDataSize"), MaxPostDataSize}});
+    // Like Network.enable, answered only by the page's renderer, which a page not yet
+    // navigated has not: no time-out.
     if (session.type == PageType && session.parentId.isEmpty())
-        client->send(QStringLiteral("Runtime.enable"), {}, sessionId);
+        client->send(QStringLiteral("Runtime.enable"), {}, sessionId, {},
+                     DevToolsClient::Deadline::UntilDetached);
     // Frames in other processes and workers of the page, in the same way.
     client->send(QStringLiteral("Target.setAutoAttach"),
                  {{key("autoAttach"), true}, {key("waitForDebuggerOnStart"), true},
@@ -355,7 +359,8 @@ void DevToolsSessionRegistry::setUp(const QString &sessionId, const Session &ses
     if (observed || session.pending)
         sendSetup(sessionId);
     if (waiting)
-        client->send(QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, sessionId);
+        client->send(QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, sessionId, {},
+                     DevToolsClient::Deadline::UntilDetached);
 }
 
 void DevToolsSessionRegistry::sendSetup(const QString &sessionId)

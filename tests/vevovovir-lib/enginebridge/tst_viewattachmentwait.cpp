@@ -39,6 +39,9 @@ private slots:
     // earlier load; never answered, the wait fails and says why.
     void firstLoadFollowsTheAcknowledgement_data();
     void firstLoadFollowsTheAcknowledgement();
+    // A view whose page was attached before it had a renderer, and first loads after a
+    // command's time-out: its set-up, which only a renderer answers, has waited for it.
+    void viewFirstLoadedLateIsCaptured();
 
 private:
     struct Capture
@@ -240,7 +243,6 @@ void TestViewAttachmentWait::firstLoadFollowsTheAcknowledgement_data()
 {
     QTest::addColumn<bool>("released");
     QTest::newRow("held, then released") << true;
-    // The command times out, and the wait fails with it.
     QTest::newRow("never answered") << false;
 }
 
@@ -252,10 +254,8 @@ void TestViewAttachmentWait::firstLoadFollowsTheAcknowledgement()
     if (QTest::currentTestFailed())
         return;
     m_relay->holdReplies(QStringLiteral("Network.enable"));
-    if (!released)
-        DevToolsClient::instance()->setCommandTimeout(5000);
     EngineTestSupport::View view(&capture.profile);
-    ViewAttachmentWait wait(view.item(), &capture.interceptor, 60000);
+    ViewAttachmentWait wait(view.item(), &capture.interceptor, released ? 60000 : 5000);
     QSignalSpy attached(&wait, &ViewAttachmentWait::attached);
     QSignalSpy failed(&wait, &ViewAttachmentWait::failed);
     wait.start();
@@ -270,7 +270,7 @@ void TestViewAttachmentWait::firstLoadFollowsTheAcknowledgement()
         QVERIFY(attached.isEmpty());
         QCOMPARE(failed.size(), 1);
         const QString reason = failed.constFirst().constFirst().toString();
-        QVERIFY2(reason.contains(QLatin1String("Network.enable: timeout")), qPrintable(reason));
+        QVERIFY2(reason.contains(QLatin1String("not acknowledged")), qPrintable(reason));
         return;
     }
     QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
@@ -284,6 +284,53 @@ void TestViewAttachmentWait::firstLoadFollowsTheAcknowledgement()
     QVERIFY2(body->reason == BodyCaptureEndReason::Complete, qPrintable(body->errorText));
     QCOMPARE(body->bytes, QByteArray("<html><body>/first</body></html>"));
     QCOMPARE(capture.interceptor.recordedFor(first).size(), 1);
+}
+
+void TestViewAttachmentWait::viewFirstLoadedLateIsCaptured()
+{
+    Capture capture;
+    setUp(capture, QStringLiteral("first-loaded-late"));
+    if (QTest::currentTestFailed())
+        return;
+    auto *registry = DevToolsSessionRegistry::instance();
+    auto *client = DevToolsClient::instance();
+    // With the profile observed already, a new page is attached as it is made, held
+    // before its renderer exists.
+    EngineTestSupport::View earlier(&capture.profile);
+    QVERIFY(attach(earlier, capture).isEmpty());
+    QSignalSpy observed(registry, &DevToolsSessionRegistry::sessionAttached);
+    client->setCommandTimeout(1000);
+    EngineTestSupport::View view(&capture.profile);
+    QString sessionId;
+    QVERIFY(SignalWait::polling(
+        [&] {
+            for (const QList<QVariant> &session : std::as_const(observed)) {
+                if (session.value(2).value<QObject *>() == &capture.profile)
+                    sessionId = session.value(0).toString();
+            }
+            return !sessionId.isEmpty();
+        },
+        40000, 20));
+    QVERIFY(!registry->isCaptureAcknowledged(sessionId));
+    // A command sent after the set-up, with the time-out, has timed out: the set-up
+    // has waited longer.
+    const auto expiry = std::make_shared<QString>();
+    client->send(QStringLiteral("Runtime.evaluate"),
+                 {{QStringLiteral("expression"), QStringLiteral("1")}}, sessionId, [expiry](const QJsonObject &, const QString &error) {
+                     *expiry = error.isEmpty() ? QStringLiteral("answered") : error;
+                 });
+    QVERIFY(SignalWait::polling([&] { return !expiry->isEmpty(); }, 30000, 20));
+    QCOMPARE(*expiry, QStringLiteral("timeout"));
+    client->setCommandTimeout(30000);
+
+    const QString reason = attach(view, capture);
+    QVERIFY2(reason.isEmpty(), qPrintable(reason));
+    const QUrl url(capture.site.url(QStringLiteral("/later")));
+    QVERIFY(view.load(url));
+    QVERIFY(SignalWait::polling(
+        [&] { return !capture.interceptor.bodiesFor(url, true).isEmpty(); }, 30000, 20));
+    QCOMPARE(capture.interceptor.bodiesFor(url, true).constFirst()->bytes,
+             QByteArray("<html><body>/later</body></html>"));
 }
 
 int main(int argc, char *argv[])
