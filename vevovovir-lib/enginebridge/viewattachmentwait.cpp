@@ -81,8 +81,8 @@ QString ViewAttachmentWait::missing() const
     if (!m_interceptor || !m_interceptor->observes(sessionId))
         return QStringLiteral("the request interceptor is not bound to the view's page");
     if (!registry->isCaptureAcknowledged(sessionId))
-        return QStringLiteral("the engine has not acknowledged the capture of the view's page "
-                              "(Network.enable, Fetch.enable)");
+        return QStringLiteral("the engine has not acknowledged Network.enable and Fetch.enable "
+                              "for the view's page");
     return {};
 }
 
