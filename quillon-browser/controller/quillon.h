@@ -422,6 +422,8 @@ signals:
     void videoDownloadStateChanged();
     void rendererCrashMessageRequested(QString message);
     void pageCapturePreparationFailed(QString message);
+    // A view's first load was not started: its traffic could not be captured.
+    void pageLoadRefused(QVariant view, QString message);
     void videoEvidenceFailed(QString message);
     void screenSnapshotCapturing(bool active);
     void screenSnapshotReady(QUrl url);

@@ -46,16 +46,20 @@ void Quillon::loadWhenObserved(QVariant view, QString url)
         logBrowserStartup(variantOf(target), QStringLiteral("view-attached"), url);
         target->setUrl(QUrl(url));
     });
-    connect(wait, &ViewAttachmentWait::failed, this, [this, wait, url](const QString &reason) {
-        wait->deleteLater();
-        qCWarning(lcController).noquote() << "A view loads nothing: its page is not observed:"
-                                          << reason;
-        recordEvent(new Event(Enums::EventType::System,
-                              tr("Page not loaded: its traffic could not be captured (%1)")
-                                  .arg(reason),
-                              url, QString(), QString(), QString(), QString(), QString(),
-                              Enums::EvidenceType::Unknown));
-    });
+    connect(wait, &ViewAttachmentWait::failed, this,
+            [this, target, wait, url](const QString &reason) {
+                wait->deleteLater();
+                qCWarning(lcController).noquote()
+                    << "A view loads nothing: its page is not observed:" << reason;
+                const QString message =
+                    tr("Page not loaded: its traffic could not be captured (%1)").arg(reason);
+                recordEvent(new Event(Enums::EventType::System, message, url, QString(),
+                                      QString(), QString(), QString(), QString(),
+                                      Enums::EvidenceType::Unknown));
+                // The investigator sees why the page stays empty.
+                if (target)
+                    emit pageLoadRefused(variantOf(target), message);
+            });
     wait->start();
 }
 

@@ -18,12 +18,16 @@
 #include <QUrl>
 #include <QWebEngineProfile>
 
+#include <limits>
+
 #include <unistd.h>
 
 namespace {
 
 const QString ConnectionLost = QStringLiteral("devtools connection lost");
 const QString Unavailable = QStringLiteral("devtools unavailable");
+const QString SessionDetached = QStringLiteral("devtools session detached");
+constexpr qint64 NoDeadline = std::numeric_limits<qint64>::max();
 constexpr int FirstRetryMs = 200;
 constexpr int DiscoveryTimeoutMs = 5000;
 constexpr int ExpiryIntervalMs = 250;
@@ -92,9 +96,11 @@ bool DevToolsClient::isAvailable() const
 }
 
 void DevToolsClient::send(const QString &method, const QJsonObject &params,
-                          const QString &sessionId, Reply reply)
+                          const QString &sessionId, Reply reply, Deadline deadline)
 {
-    enqueue(method, params, sessionId, Pending{std::move(reply), method, 0, {}, {}});
+    // The deadline is set on enqueue unless there is none.
+    const qint64 none = deadline == Deadline::UntilDetached ? NoDeadline : 0;
+    enqueue(method, params, Pending{std::move(reply), method, none, {}, {}, sessionId});
 }
 
 void DevToolsClient::sendForBody(const QString &method, const QJsonObject &params,
@@ -103,12 +109,10 @@ void DevToolsClient::sendForBody(const QString &method, const QJsonObject &param
     // Chunks are asked for even when the caller ignores them: that is what
     // streams the reply.
     auto chunk = reply.chunk ? std::move(reply.chunk) : [](const QByteArray &) {};
-    enqueue(method, params, sessionId,
-            Pending{std::move(reply.done), method, 0, {}, std::move(chunk)});
+    enqueue(method, params, Pending{std::move(reply.done), method, 0, {}, std::move(chunk), sessionId});
 }
 
-void DevToolsClient::enqueue(const QString &method, const QJsonObject &params,
-                             const QString &sessionId, Pending pending)
+void DevToolsClient::enqueue(const QString &method, const QJsonObject &params, Pending pending)
 {
     if (m_givenUp) {
         if (pending.reply)
@@ -116,11 +120,12 @@ void DevToolsClient::enqueue(const QString &method, const QJsonObject &params,
         return;
     }
     const qint64 id = m_nextId++;
-    pending.deadline = QDateTime::currentMSecsSinceEpoch() + m_commandTimeout;
+    if (pending.deadline != NoDeadline)
+        pending.deadline = QDateTime::currentMSecsSinceEpoch() + m_commandTimeout;
     QJsonObject message{{QStringLiteral("id"), id}, {QStringLiteral("method"), method},
                         {QStringLiteral("params"), params}};
-    if (!sessionId.isEmpty())
-        message.insert(QStringLiteral("sessionId"), sessionId);
+    if (!pending.sessionId.isEmpty())
+        message.insert(QStringLiteral("sessionId"), pending.sessionId);
     pending.message = QJsonDocument(message).toJson(QJsonDocument::Compact);
     if (m_available) {
         m_transport->sendText(pending.message, pending.chunk ? id : 0);
@@ -254,9 +259,13 @@ void DevToolsClient::messageReceived(const QJsonObject &message)
         return;
     }
     const QString method = message.value(QStringLiteral("method")).toString();
-    if (!method.isEmpty())
-        emit eventReceived(message.value(QStringLiteral("sessionId")).toString(), method,
-                           message.value(QStringLiteral("params")).toObject());
+    if (method.isEmpty())
+        return;
+    const QJsonObject params = message.value(QStringLiteral("params")).toObject();
+    emit eventReceived(message.value(QStringLiteral("sessionId")).toString(), method, params);
+    // The engine answers nothing more on a detached session.
+    if (method == QLatin1String("Target.detachedFromTarget"))
+        failSession(params.value(QStringLiteral("sessionId")).toString());
 }
 
 void DevToolsClient::messageUnreadable(qint64 id, const QString &error)
@@ -324,6 +333,33 @@ void DevToolsClient::failPending(const QString &error)
     }
 }
 
+void DevToolsClient::failSession(const QString &sessionId)
+{
+    if (sessionId.isEmpty())
+        return;
+    const QList<Pending> failed =
+        takePending([&sessionId](const Pending &command) { return command.sessionId == sessionId; });
+    for (const Pending &command : failed) {
+        if (command.reply)
+            command.reply({}, SessionDetached);
+    }
+}
+
+QList<DevToolsClient::Pending>
+DevToolsClient::takePending(const std::function<bool(const Pending &)> &taken)
+{
+    QList<Pending> commands;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (!taken(*it)) {
+            ++it;
+            continue;
+        }
+        commands.append(*it);
+        it = m_pending.erase(it);
+    }
+    return commands;
+}
+
 void DevToolsClient::expireCommands()
 {
     // A reply may have come while this thread was held up: read it first.
@@ -337,18 +373,13 @@ void DevToolsClient::expireCommands()
         // before: more of it may still wait in the connection. The hold-up does
         // not count (the engine itself answers nothing meanwhile: its browser
         // side runs on this thread).
-        for (Pending &command : m_pending)
-            command.deadline += late;
-    }
-    QList<Pending> expired;
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (it->deadline > now) {
-            ++it;
-            continue;
+        for (Pending &command : m_pending) {
+            if (command.deadline != NoDeadline)
+                command.deadline += late;
         }
-        expired.append(*it);
-        it = m_pending.erase(it);
     }
+    const QList<Pending> expired =
+        takePending([now](const Pending &command) { return command.deadline <= now; });
     for (const Pending &command : expired) {
         qWarning().noquote() << "DevTools command timed out:" << command.method;
         if (command.reply)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -48,13 +49,20 @@ public:
     static DevToolsClient *instance();
     ~DevToolsClient() override;
 
+    // How long a command waits for its reply. A page attached before it has a renderer
+    // (not yet navigated) answers what its renderer handles (Network.enable,
+    // Runtime.enable) only once it navigates, perhaps long after: such a command waits
+    // until its session detaches or the connection is lost.
+    enum class Deadline { CommandTimeout, UntilDetached };
+
     // Connected.
     bool isAvailable() const;
     // sessionId empty = browser target. The reply runs on the GUI thread exactly once:
     // result, or error text ("devtools connection lost", protocol error message,
-    // "timeout", "devtools unavailable").
+    // "timeout", "devtools session detached", "devtools unavailable"). A command of a
+    // session that detaches fails then, without waiting out its time-out.
     void send(const QString &method, const QJsonObject &params, const QString &sessionId = {},
-              Reply reply = {});
+              Reply reply = {}, Deadline deadline = Deadline::CommandTimeout);
     // As send, for a body command.
     void sendForBody(const QString &method, const QJsonObject &params, const QString &sessionId,
                      BodyReply reply);
@@ -84,11 +92,11 @@ private:
         qint64 deadline = 0;
         QByteArray message; // not yet sent: waits for the connection
         std::function<void(const QByteArray &chunk)> chunk; // a body command
+        QString sessionId;
     };
 
     DevToolsClient();
-    void enqueue(const QString &method, const QJsonObject &params, const QString &sessionId,
-                 Pending pending);
+    void enqueue(const QString &method, const QJsonObject &params, Pending pending);
     void connectToEngine();
     void discoveryFinished(const QByteArray &body, const QString &error);
     void attemptFailed(const QString &reason);
@@ -100,6 +108,8 @@ private:
     void dispatchReply(qint64 id, const QJsonObject &message);
     void finishBodyReply(const Pending &pending, QJsonObject result);
     void failPending(const QString &error);
+    void failSession(const QString &sessionId);
+    QList<Pending> takePending(const std::function<bool(const Pending &)> &taken);
     void expireCommands();
     void setAvailable(bool available);
 

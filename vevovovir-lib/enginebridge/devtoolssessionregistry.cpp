@@ -140,13 +140,55 @@ bool DevToolsSessionRegistry::isReady() const
     return m_ready;
 }
 
+bool DevToolsSessionRegistry::isCaptureAcknowledged(const QString &sessionId) const
+{
+    const auto it = m_sessions.constFind(sessionId);
+    return it != m_sessions.cend() && it->unanswered == 0 && it->refusal.isEmpty();
+}
+
+QString DevToolsSessionRegistry::captureRefusal(const QString &sessionId) const
+{
+    return m_sessions.value(sessionId).refusal;
+}
+
 void DevToolsSessionRegistry::addSessionSetup(const QString &method, const QJsonObject &params)
 {
     m_setup.append({method, params});
-    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
-        if (it->profile || it->pending)
-            DevToolsClient::instance()->send(method, params, it.key());
+    const QStringList sessions = m_sessions.keys();
+    for (const QString &sessionId : sessions) {
+        const Session &session = m_sessions[sessionId];
+        if (session.profile || session.pending)
+            sendCaptureCommand(sessionId, method, params);
     }
+}
+
+void DevToolsSessionRegistry::sendCaptureCommand(const QString &sessionId, const QString &method,
+                                                 const QJsonObject &params)
+{
+    ++m_sessions[sessionId].unanswered;
+    QPointer<DevToolsSessionRegistry> self(this);
+    DevToolsClient::instance()->send(method, params, sessionId,
+                                     [self, sessionId, method](const QJsonObject &,
+                                                               const QString &error) {
+                                         if (self)
+                                             self->captureCommandAnswered(sessionId, method, error);
+                                     },
+                                     DevToolsClient::Deadline::UntilDetached);
+}
+
+void DevToolsSessionRegistry::captureCommandAnswered(const QString &sessionId,
+                                                     const QString &method, const QString &error)
+{
+    // A session gone meanwhile (detached, connection lost) has nothing to record.
+    const auto it = m_sessions.find(sessionId);
+    if (it == m_sessions.end())
+        return;
+    --it->unanswered;
+    if (!error.isEmpty() && it->refusal.isEmpty()) {
+        it->refusal = QStringLiteral("%1: %2").arg(method, error);
+        qWarning().noquote() << "DevTools capture set-up not taken by the engine:" << it->refusal;
+    }
+    emit captureAnswered(sessionId);
 }
 
 void DevToolsSessionRegistry::start()
@@ -296,13 +338,15 @@ void DevToolsSessionRegistry::setUp(const QString &sessionId, const Session &ses
                                     bool observed)
 {
     auto *client = DevToolsClient::instance();
-    client->send(QStringLiteral("Network.enable"),
-                 {{key("maxTotalBufferSize"), MaxTotalBufferSize},
-                  {key("maxResourceBufferSize"), MaxResourceBufferSize},
-                  {key("maxPostDataSize"), MaxPostDataSize}},
-                 sessionId);
+    sendCaptureCommand(sessionId, QStringLiteral("Network.enable"),
+                       {{key("maxTotalBufferSize"), MaxTotalBufferSize},
+                        {key("maxResourceBufferSize"), MaxResourceBufferSize},
+                        {key("maxPostDataSize"), MaxPostDataSize}});
+    // Like Network.enable, answered only by the page's renderer, which a page not yet
+    // navigated has not: no time-out.
     if (session.type == PageType && session.parentId.isEmpty())
-        client->send(QStringLiteral("Runtime.enable"), {}, sessionId);
+        client->send(QStringLiteral("Runtime.enable"), {}, sessionId, {},
+                     DevToolsClient::Deadline::UntilDetached);
     // Frames in other processes and workers of the page, in the same way.
     client->send(QStringLiteral("Target.setAutoAttach"),
                  {{key("autoAttach"), true}, {key("waitForDebuggerOnStart"), true},
@@ -315,13 +359,14 @@ void DevToolsSessionRegistry::setUp(const QString &sessionId, const Session &ses
     if (observed || session.pending)
         sendSetup(sessionId);
     if (waiting)
-        client->send(QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, sessionId);
+        client->send(QStringLiteral("Runtime.runIfWaitingForDebugger"), {}, sessionId, {},
+                     DevToolsClient::Deadline::UntilDetached);
 }
 
-void DevToolsSessionRegistry::sendSetup(const QString &sessionId) const
+void DevToolsSessionRegistry::sendSetup(const QString &sessionId)
 {
     for (const auto &command : std::as_const(m_setup))
-        DevToolsClient::instance()->send(command.first, command.second, sessionId);
+        sendCaptureCommand(sessionId, command.first, command.second);
 }
 
 void DevToolsSessionRegistry::resumeAndDetach(const QString &sessionId, bool waiting)

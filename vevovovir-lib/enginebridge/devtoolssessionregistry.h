@@ -63,6 +63,13 @@ public:
     QString targetForSession(const QString &sessionId) const;
     // Auto-attach is in force on the current connection.
     bool isReady() const;
+    // The engine has answered the session's capture set-up (Network.enable and every
+    // command of addSessionSetup, Fetch.enable among them) without error: until then
+    // a request of its page may go unseen.
+    bool isCaptureAcknowledged(const QString &sessionId) const;
+    // Why the engine did not take the session's set-up (its error, "timeout", ...);
+    // empty while no command of it failed.
+    QString captureRefusal(const QString &sessionId) const;
     // A command every observed session gets before it resumes (after Network.enable),
     // e.g. a domain a consumer needs from the first request. Sessions already
     // observed get it at once.
@@ -79,6 +86,8 @@ signals:
     void sessionDetached(const QString &sessionId, const QString &reason);
     void viewSessionKnown(QObject *view, const QString &sessionId);
     void readyChanged(bool ready);
+    // The engine answered a command of the session's capture set-up.
+    void captureAnswered(const QString &sessionId);
     // The events of observed sessions only, in order; held events of a session come
     // once its profile is known, before its later events. Browser-level target events
     // of an observed target (Target.targetCrashed, Target.targetInfoChanged, ...) come
@@ -109,6 +118,8 @@ private:
         qint64 heldBytes = 0;
         int dropped = 0; // held events that found no room
         QSet<int> isolatedContexts;
+        int unanswered = 0; // commands of the capture set-up without a reply yet
+        QString refusal;
     };
     struct Profile
     {
@@ -131,7 +142,11 @@ private:
     void attached(const QString &parentId, const QJsonObject &params);
     QObject *decide(const QString &parentId, const QJsonObject &targetInfo, bool *pending) const;
     void setUp(const QString &sessionId, const Session &session, bool waiting, bool observed);
-    void sendSetup(const QString &sessionId) const;
+    void sendSetup(const QString &sessionId);
+    void sendCaptureCommand(const QString &sessionId, const QString &method,
+                            const QJsonObject &params);
+    void captureCommandAnswered(const QString &sessionId, const QString &method,
+                                const QString &error);
     void resumeAndDetach(const QString &sessionId, bool waiting);
     void observe(const QString &sessionId, QObject *profile);
     void removeSession(const QString &sessionId, const QString &reason);

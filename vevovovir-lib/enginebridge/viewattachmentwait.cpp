@@ -33,6 +33,7 @@ void ViewAttachmentWait::start()
     const auto recheck = [this] { check(); };
     connect(registry, &DevToolsSessionRegistry::viewSessionKnown, this, recheck);
     connect(registry, &DevToolsSessionRegistry::sessionAttached, this, recheck);
+    connect(registry, &DevToolsSessionRegistry::captureAnswered, this, recheck);
     connect(m_view, &QObject::destroyed, this, [this] { finish(false, missing()); });
     registry->registerView(m_view, ObservedProfile::ofView(m_view));
     giveRenderer();
@@ -56,7 +57,14 @@ void ViewAttachmentWait::giveRenderer()
 
 void ViewAttachmentWait::check()
 {
-    if (missing().isEmpty())
+    auto *registry = DevToolsSessionRegistry::instance();
+    const QString refusal = m_view ? registry->captureRefusal(registry->sessionForView(m_view))
+                                   : QString();
+    // A set-up the engine refused will not be taken later: no need to wait longer.
+    if (!refusal.isEmpty())
+        finish(false, QStringLiteral("the engine did not take the capture of the view's page (%1)")
+                          .arg(refusal));
+    else if (missing().isEmpty())
         finish(true);
 }
 
@@ -72,6 +80,9 @@ QString ViewAttachmentWait::missing() const
         return QStringLiteral("the view's page is not attached");
     if (!m_interceptor || !m_interceptor->observes(sessionId))
         return QStringLiteral("the request interceptor is not bound to the view's page");
+    if (!registry->isCaptureAcknowledged(sessionId))
+        return QStringLiteral("the engine has not acknowledged Network.enable and Fetch.enable "
+                              "for the view's page");
     return {};
 }
 

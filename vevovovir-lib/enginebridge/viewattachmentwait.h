@@ -10,8 +10,10 @@ class ExtendedUrlRequestInterceptor;
 class QTimer;
 
 // Waits until a view's page is observed before anything loads in it: the session
-// registry knows the view's DevTools session, its profile is observed, and the
-// interceptor captures that session (its Fetch and Network set-up is in force). A page
+// registry knows the view's DevTools session, its profile is observed, the
+// interceptor captures that session, and the engine has answered its Network and
+// Fetch set-up (sent is not yet in force: a command still on its way lets the
+// first document pass unseen). A set-up the engine refused fails at once. A page
 // loaded earlier would be seen from its first requests on only if the engine's
 // endpoint, auto-attach and the profile's probe all happened to be quicker.
 // A view that never navigated is first given "about:blank": a page attached as it is

@@ -46,12 +46,14 @@ StackLayout {
         quillon.loadWhenObserved(view, initialUrl)
     }
 
-    function showRefusal() {
-        const notice = refusalNotice.createObject(window, {
-            message: qsTr("Telegram K is not supported by this version of Sablonet, please use Telegram A")
-        })
+    function showNotice(text) {
+        const notice = refusalNotice.createObject(window, { message: text })
         notice.closed.connect(notice.destroy)
         notice.open()
+    }
+
+    function showRefusal() {
+        showNotice(qsTr("Telegram K is not supported by this version of Sablonet, please use Telegram A"))
     }
 
     function handleNavigationRequest(request) {
@@ -139,6 +141,15 @@ StackLayout {
         id: refusalNotice
         Message {
             objectName: "refusalNotice"
+        }
+    }
+
+    // A start page whose traffic cannot be captured is not loaded: the tab says why.
+    Connections {
+        target: quillon
+        function onPageLoadRefused(refusedView, message) {
+            if (refusedView === view)
+                showNotice(message)
         }
     }
 

@@ -158,6 +158,28 @@ private slots:
         QCOMPARE(answer.calls, 1);
     }
 
+    // The engine answers nothing more on a detached session: a command still waiting
+    // there fails then, not after its time-out.
+    void detachedSessionFailsItsCommands()
+    {
+        QWebEnginePage page(m_profile.get());
+        QVERIFY(EngineTestSupport::loadPage(page, m_server.url()));
+        const QString session = attachToPage(m_server.url());
+        QVERIFY(!session.isEmpty());
+        auto waiting = std::make_shared<Answer>();
+        DevToolsClient::instance()->send(
+            "Runtime.evaluate", {{"expression", "new Promise(() => {})"}, {"awaitPromise", true}},
+            session, [waiting](const QJsonObject &, const QString &error) {
+                waiting->done = true;
+                ++waiting->calls;
+                waiting->error = error;
+            });
+        QCOMPARE(command("Target.detachFromTarget", {{"sessionId", session}}).error, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(waiting->done, SlowMs);
+        QCOMPARE(waiting->error, QStringLiteral("devtools session detached"));
+        QCOMPARE(waiting->calls, 1);
+    }
+
     // A long blocking call in a reply handler, then an event loop: the next reply,
     // written by the engine before the hold-up, is read and delivered, not timed
     // out. (The engine answers nothing during the hold-up itself: its browser

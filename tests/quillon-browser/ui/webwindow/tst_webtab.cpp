@@ -1,5 +1,6 @@
 #include "controller/quillon.h"
 
+#include "devtoolsrelay.h"
 #include "enginexvfbtestmain.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
@@ -165,6 +166,9 @@ private slots:
     void cleanupTestCase();
 
     void startsOnItsProfileThenLoadsTheStartPage();
+    // A start page whose traffic the engine does not take to capture is not loaded,
+    // and the tab says why.
+    void uncapturableStartPageIsNotLoaded();
     void addressesAndLoadsReachTheChainOfCustody();
     void titles_data();
     void titles();
@@ -213,10 +217,14 @@ private:
     Quillon *m_quillon = nullptr;
     std::shared_ptr<ScriptedReviewDialogs::Script> m_script;
     std::unique_ptr<QQuickWindow> m_window;
+    // Between the bridge and the engine, from before the bridge connects.
+    std::unique_ptr<DevToolsRelay> m_relay;
 };
 
 void TestWebTab::initTestCase()
 {
+    m_relay = std::make_unique<DevToolsRelay>();
+    QVERIFY(m_relay->isListening());
     QVERIFY(m_server.listen());
     const QList<QPair<QByteArray, QByteArray>> html{{"Content-Type", "text/html"}};
     m_server.setResponse("/", 200, page("Start"), html);
@@ -291,6 +299,7 @@ void TestWebTab::init()
 
 void TestWebTab::cleanup()
 {
+    m_relay->release();
     m_window.reset();
     m_quillon->setCanNavigate(true);
 }
@@ -425,6 +434,36 @@ void TestWebTab::startsOnItsProfileThenLoadsTheStartPage()
     QCOMPARE(requests.first().target, QByteArray("/"));
     QCOMPARE(QString::fromUtf8(requests.first().header("User-Agent")), MainAgent);
     grab(QStringLiteral("webtab-start-page"));
+}
+
+void TestWebTab::uncapturableStartPageIsNotLoaded()
+{
+    m_relay->holdReplies(QStringLiteral("Network.enable"));
+    const QString start = m_server.url("/uncaptured");
+    QObject *tab = openTab(false, {{"initialUrl", start}});
+    QVERIFY(tab);
+    QObject *notice = nullptr;
+    QVERIFY(SignalWait::polling([&] { return (notice = contentChild("refusalNotice")); },
+                                90000, 50));
+    const QString message = notice->property("message").toString();
+    QVERIFY2(message.startsWith(
+                 QLatin1String("Page not loaded: its traffic could not be captured (the engine "
+                               "has not acknowledged Network.enable")),
+             qPrintable(message));
+    QVERIFY(notice->property("opened").toBool() || notice->property("visible").toBool());
+    grab(QStringLiteral("webtab-uncapturable-start-page"));
+    // The chain of custody says so too, in the recorder's time.
+    QVERIFY(SignalWait::polling(
+        [&] {
+            return custodyRows(QStringLiteral("Page not loaded: its traffic could not be "
+                                              "captured%"))
+                .contains(start);
+        },
+        10000, 50));
+    for (const LocalHttpServer::Request &request : m_server.requests())
+        QVERIFY(request.target != "/uncaptured");
+    QCOMPARE(tab->property("url").toUrl(), QUrl(QStringLiteral("about:blank")));
+    QMetaObject::invokeMethod(notice, "close");
 }
 
 void TestWebTab::addressesAndLoadsReachTheChainOfCustody()
@@ -1015,7 +1054,8 @@ void TestWebTab::addressChangeResetsTheMainSidesVideoCheck()
 
 int main(int argc, char **argv)
 {
-    return runEngineTestOnOwnXvfb<TestWebTab>(argc, argv, &Video::registerQmlType);
+    return runEngineTestOnOwnXvfb<TestWebTab>(argc, argv, &Video::registerQmlType,
+                                              QSize(1024, 768), &DevToolsRelay::divertEngine);
 }
 
 #include "tst_webtab.moc"
