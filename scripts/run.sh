@@ -3,4 +3,4 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/build.sh"
-exec "${BUILD_DIR:-$top/build}/bin/sablonet" "$@"
+exec "$top/scripts/start-manager.sh" "$@"

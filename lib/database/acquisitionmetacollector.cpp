@@ -62,10 +62,7 @@ void AcquisitionMetaCollector::collectIdentity()
 {
     m_meta[m_names.AppVersion] = m_session->version();
     m_meta[m_names.AppName] = SystemVars::GetInstance()->appTitle;
-    // A name held whole in the first field (the account's full name) has no surname.
-    m_meta[m_names.Operator] =
-        (m_session->userName().trimmed() + QLatin1Char(' ') + m_session->userSurname().trimmed())
-            .trimmed();
+    m_meta[m_names.Operator] = m_session->investigatorName();
     m_meta[m_names.CreationTime] = QString::number(m_acquisition->startedAt().toMSecsSinceEpoch());
     // An acquisition not yet closed has no closure time: "0" would read back as the epoch.
     if (m_acquisition->endedAt().isValid())

@@ -3,6 +3,7 @@
 #include "foundation/filesystemutil.h"
 #include "foundation/hash.h"
 #include "foundation/timestamp.h"
+#include "session/accountname.h"
 #include "session/identifiers.h"
 #include "foundation/systemvars.h"
 
@@ -66,8 +67,15 @@ SessionInfo::SessionInfo(const QString &version, const QString &releaseDate, QOb
     , m_acquisitionId(QLatin1String(DefaultAcquisitionId))
     , m_sessionStart(TimeStamp::RawUTC())
 {
-    if (SystemVars::GetInstance()->cloudSession)
+    if (SystemVars::GetInstance()->cloudSession) {
         readFromKasm();
+        return;
+    }
+    // No account service names the investigator here: the system account
+    // does, until the case manager's hand-off says otherwise.
+    const QString account = AccountName::ofCurrentUser();
+    m_userName = AccountName::firstNames(account);
+    m_userSurname = AccountName::surname(account);
 }
 
 SessionInfo::SessionInfo(const SessionInfo &other, QObject *parent)
@@ -110,6 +118,11 @@ QString SessionInfo::versionText(const QString &programVersion)
 
 QString SessionInfo::userName() const { return m_userName; }
 QString SessionInfo::userSurname() const { return m_userSurname; }
+
+QString SessionInfo::investigatorName() const
+{
+    return (m_userName.trimmed() + QLatin1Char(' ') + m_userSurname.trimmed()).trimmed();
+}
 QString SessionInfo::userEmail() const { return m_userEmail; }
 QString SessionInfo::version() const { return m_version; }
 QString SessionInfo::releaseDate() const { return m_releaseDate; }

@@ -69,6 +69,8 @@ public:
 
     QString userName() const;
     QString userSurname() const;
+    // First names and surname with one blank between; no blank at the ends.
+    QString investigatorName() const;
     QString userEmail() const;
     QString version() const;
     QString releaseDate() const;

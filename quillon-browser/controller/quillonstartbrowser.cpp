@@ -161,7 +161,7 @@ void Quillon::startAcquisition()
 void Quillon::recordOpeningEvents()
 {
     recordEvent(Enums::EventType::System,
-                tr("Welcome %1 %2!").arg(m_session->userName(), m_session->userSurname()));
+                tr("Welcome %1!").arg(m_session->investigatorName()));
     recordEvent(Enums::EventType::System,
                 tr("Sablonet Version: %1").arg(QString::fromLatin1(BrowserStartup::Version)));
     qDebug() << "exitNodeAcquired";

@@ -352,8 +352,8 @@ private:
     // none or its id may not name a new case folder.
     Case *newCaseOf(const QVariant &object) const;
     // Its folder, its database and its row there; the session's case id is
-    // put back.
-    void storeNewCase(Case *item);
+    // put back. Empty when stored; else the message, and nothing is left.
+    QString storeNewCase(Case *item);
     // The case's database, open on this thread; false, logged, when its file
     // is missing.
     bool openCaseDatabase(Case *item);
@@ -482,6 +482,9 @@ private:
     bool tryStartBrowser(Acquisition *item, bool review, QString *failure);
     // Refuses, with its warning, a launch that may not start now.
     bool refusesLaunch(const Acquisition *acquisition);
+    // True, with the message shown (a pending screen start's form shows the
+    // failure itself), when the selected case's folder takes no file.
+    bool refusesUnwritableCaseFolder(const Acquisition *acquisition, QString *failure);
     // The browser's environment for the launch; the acquisition becomes the
     // running one, a child of the selected case.
     QProcessEnvironment launchEnvironment(Acquisition *acquisition, bool review,

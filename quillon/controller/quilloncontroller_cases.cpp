@@ -3,6 +3,7 @@
 #include "database/case.h"
 #include "database/casedatabase.h"
 #include "foundation/enums.h"
+#include "foundation/folderwritecheck.h"
 #include "foundation/telemetry.h"
 #include "session/identifiers.h"
 #include "session/sessioninfo.h"
@@ -47,7 +48,10 @@ void QuillonController::addCase(QVariant object)
     Case *item = newCaseOf(object);
     if (!item)
         return;
-    storeNewCase(item);
+    if (const QString failure = storeNewCase(item); !failure.isEmpty()) {
+        callWindow("showMessage", {tr("ERROR"), failure});
+        return;
+    }
     m_caseModel->addItem(item);
     // Through -1: the window selects row 0 again even when it shows it.
     setSelectedCaseRow(-1);
@@ -82,15 +86,30 @@ Case *QuillonController::newCaseOf(const QVariant &object) const
     return item;
 }
 
-void QuillonController::storeNewCase(Case *item)
+QString QuillonController::storeNewCase(Case *item)
 {
-    asSessionCase(*m_session, item->internalId(), [this, item] {
+    const QString userFolder = m_storage->UserDirecotry();
+    if (const QString problem = FolderWriteCheck::problem(userFolder); !problem.isEmpty()) {
+        qCritical().noquote() << "addCase: the data folder cannot be written" << userFolder
+                              << problem;
+        return FolderWriteCheck::message(userFolder, problem);
+    }
+    bool stored = false;
+    asSessionCase(*m_session, item->internalId(), [this, item, &stored] {
         m_storage->CreateCaseFolder();
-        item->setParent(this);
         item->CreateDatabase(m_storage);
         item->setLastEdit(QDateTime::currentDateTimeUtc());
-        item->addToDb(m_session.data());
+        stored = item->addToDb(m_session.data());
     });
+    if (stored) {
+        item->setParent(this);
+        return QString();
+    }
+    // The folder was made for this case just now: nothing half-written stays.
+    item->setCaseDatabase({});
+    const QString folder = QDir(userFolder).filePath(item->internalId());
+    QDir(folder).removeRecursively();
+    return FolderWriteCheck::message(folder, tr("the case database could not be created"));
 }
 
 // Opened anew on this thread; a database that has gone is not made again.

@@ -123,8 +123,7 @@ void QuillonController::updateCaseFilesContext()
     if (m_selectedCase && m_storage && m_session) {
         context.caseId = m_selectedCase->internalId();
         context.caseDirectory = caseFolder(*m_storage, context.caseId);
-        context.investigator =
-            (m_session->userName() + QLatin1Char(' ') + m_session->userSurname()).trimmed();
+        context.investigator = m_session->investigatorName();
         context.submitBlockchain = &QuillonController::caseFileReceiptCallback;
         allowed = m_selectedCase->state() != QLatin1String("Closed")
                   && !(m_integrity && m_integrity->busy()) && !m_reviewCleanupInProgress

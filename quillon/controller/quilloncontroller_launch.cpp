@@ -5,11 +5,13 @@
 #include "settings/configuration.h"
 
 #include "database/case.h"
+#include "foundation/folderwritecheck.h"
 #include "foundation/proxy.h"
 #include "foundation/systemvars.h"
 #include "foundation/telemetry.h"
 #include "foundation/torsettings.h"
 #include "session/acquisition.h"
+#include "session/storage.h"
 
 #include <QDebug>
 #include <QDir>
@@ -39,7 +41,7 @@ void QuillonController::startBrowser(QVariant acquisition, bool review)
 
 bool QuillonController::tryStartBrowser(Acquisition *item, bool review, QString *failure)
 {
-    if (refusesLaunch(item))
+    if (refusesLaunch(item) || (!review && refusesUnwritableCaseFolder(item, failure)))
         return false;
     ScreenCaptureSelection target;
     if (!review && item->type() == ScreenKind) {
@@ -83,6 +85,25 @@ bool QuillonController::refusesLaunch(const Acquisition *acquisition)
         return true;
     }
     return false;
+}
+
+// Before the browser starts: a session that cannot write its folder would end
+// without its database, and be listed as a corrupted acquisition.
+bool QuillonController::refusesUnwritableCaseFolder(const Acquisition *acquisition,
+                                                    QString *failure)
+{
+    const QString folder =
+        QDir(m_storage->UserDirecotry()).filePath(m_selectedCase->internalId());
+    const QString problem = FolderWriteCheck::problem(folder);
+    if (problem.isEmpty())
+        return false;
+    qCritical().noquote() << "Browser launch refused: the case folder cannot be written"
+                          << folder << problem;
+    *failure = FolderWriteCheck::message(folder, problem);
+    callWindow("closeSpinner");
+    if (acquisition != m_pendingScreenAcquisition)
+        callWindow("showMessage", {tr("ERROR"), *failure});
+    return true;
 }
 
 // Also brings the session's acquisition and capture details up to date, and

@@ -7,11 +7,13 @@
 #include "database/case.h"
 #include "database/evidence.h"
 #include "database/tableacquisitionmeta.h"
+#include "foundation/folderwritecheck.h"
 #include "session/acquisition.h"
 #include "session/storage.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -277,10 +279,20 @@ void QuillonController::updateStorage()
 bool QuillonController::check()
 {
     const QString folder = m_configuration->dataFolder();
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        QString text = tr("Data folder does not exist! Please check settings.");
+        if (!folder.isEmpty())
+            text += QLatin1Char('\n') + QDir::toNativeSeparators(folder);
+        callWindow("showMessage", {tr("ERROR"), text});
+        return false;
+    }
+    // The cases lie in the user's folder of the data folder.
+    const QString userFolder = m_storage->UserDirecotry();
+    const QString problem = FolderWriteCheck::problem(userFolder);
+    if (problem.isEmpty())
         return true;
-    callWindow("showMessage",
-               {tr("ERROR"), tr("Data folder does not exist! Please check settings.")});
+    qCritical().noquote() << "The data folder cannot be written" << userFolder << problem;
+    callWindow("showMessage", {tr("ERROR"), FolderWriteCheck::message(userFolder, problem)});
     return false;
 }
 

@@ -51,8 +51,9 @@ Item {
     Layout.fillWidth: true
     Layout.fillHeight: true
 
+    // A one-word account name has no surname: no blank after it.
     function investigatorName() {
-        return session.userName + " " + session.userSurname
+        return (session.userName + " " + session.userSurname).trim()
     }
 
     // The acquisition forms' common road: the investigator on the form's

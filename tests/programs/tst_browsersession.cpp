@@ -12,6 +12,8 @@
 #include "testfiles.h"
 #include "tlspanelhost.h"
 
+#include "session/accountname.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -492,7 +494,10 @@ void TestBrowserSession::mailAcquisitionOpensTheMailWindow()
     QVERIFY(!launch.output().contains(password.toUtf8()));
     const QStringList rows = launch.custodyRows();
     QVERIFY2(rows.size() >= 3, qPrintable(rows.join('\n')));
-    QVERIFY(rows.constFirst().startsWith(QLatin1String("System|Welcome ")));
+    // No name in the hand-off: the system account's.
+    QVERIFY(!AccountName::ofCurrentUser().isEmpty());
+    QCOMPARE(rows.constFirst(),
+             QStringLiteral("System|Welcome %1!|").arg(AccountName::ofCurrentUser()));
     QCOMPARE(rows.constLast(), QStringLiteral("System|Session Closed|"));
 }
 

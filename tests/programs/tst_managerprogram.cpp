@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 const QString domain = QStringLiteral("sablonet.example");
@@ -74,6 +76,7 @@ private slots:
     void onlineTelemetry();
     void monitorSwitchDoesNothingElse();
     void windowListsTheDataFolder();
+    void startScriptOpensTheWindow();
 
 private:
     // The first window found once one shows; 0 when none did. Untitled
@@ -408,6 +411,32 @@ void TestManagerProgram::windowListsTheDataFolder()
     const QString log = run.log();
     const QStringList audit = log.split('\n').filter("ActionAudit");
     QVERIFY2(!audit.filter("\"action\":\"endSession\"").isEmpty(), qPrintable(log.right(2000)));
+}
+
+// Started as scripts/run.sh starts it once built, without the sandbox switch
+// the test command sets: as root the script turns the engine's sandbox off,
+// says so in one line, and the window shows.
+void TestManagerProgram::startScriptOpensTheWindow()
+{
+    SablonetRun run(QStringLiteral(SABLONET_START_SCRIPT), QStringLiteral(SABLONET_DATA_DIR),
+                    m_home->path());
+    run.setVariable("BUILD_DIR", QStringLiteral(SABLONET_BUILD_DIR));
+    run.removeVariable("QTWEBENGINE_DISABLE_SANDBOX");
+    // A capture program where the seed names none, so that no box asks for one.
+    QJsonObject configuration = QJsonDocument::fromJson(
+        readFile(QStringLiteral(SABLONET_DATA_DIR "/config.json"))).object().value("configuration").toObject();
+    configuration.insert("network.tshark", QJsonObject{{"win32", "/bin/sh"}});
+    run.writeSettings({{"configuration", configuration}});
+    run.start({"SKIP_HDD_CHECK"});
+    const quint32 window = waitForTitle(welcomeTitle);
+    if (!window)
+        QFAIL(qPrintable(run.output() + run.log()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.isViewable(window), startMs);
+    QVERIFY(m_server.requestClose(window));
+    QVERIFY(run.ended());
+    QCOMPARE(run.exitCode(), 0);
+    const QStringList said = run.output().split('\n').filter("the web engine's sandbox is off");
+    QCOMPARE(said.size(), geteuid() == 0 ? 1 : 0);
 }
 
 int main(int argc, char *argv[])

@@ -52,6 +52,20 @@ QString SablonetRun::configPath() const
     return m_home + "/" + domain + "/config/config.json";
 }
 
+void SablonetRun::setVariable(const QString &name, const QString &value)
+{
+    QProcessEnvironment environment = m_process.processEnvironment();
+    environment.insert(name, value);
+    m_process.setProcessEnvironment(environment);
+}
+
+void SablonetRun::removeVariable(const QString &name)
+{
+    QProcessEnvironment environment = m_process.processEnvironment();
+    environment.remove(name);
+    m_process.setProcessEnvironment(environment);
+}
+
 void SablonetRun::writeSettings(const QJsonObject &root) const
 {
     QJsonObject merged = QJsonDocument::fromJson(readFile(m_dataDir + "/config.json")).object();

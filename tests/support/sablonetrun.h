@@ -19,6 +19,9 @@ public:
     ~SablonetRun();
 
     QString configPath() const;
+    // A variable of the run's environment, set or removed before it starts.
+    void setVariable(const QString &name, const QString &value);
+    void removeVariable(const QString &name);
     // The seed's root with these members replaced.
     void writeSettings(const QJsonObject &root) const;
     void start(const QStringList &arguments = {});

@@ -24,7 +24,7 @@ std::optional<QString> investigatorOf(const SessionInfo &session)
 {
     if (session.isAcquisitionReview())
         return std::nullopt;
-    return (session.userName() + QLatin1Char(' ') + session.userSurname()).trimmed();
+    return session.investigatorName();
 }
 
 bool rightViewBound(const EvidenceBaseline *baseline, const Vevovovir *engine)

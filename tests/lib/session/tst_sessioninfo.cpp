@@ -1,5 +1,6 @@
 #include "foundation/hash.h"
 #include "foundation/timestamp.h"
+#include "session/accountname.h"
 #include "session/identifiers.h"
 #include "session/sessioninfo.h"
 #include "foundation/systemvars.h"
@@ -196,6 +197,12 @@ void TestSessionInfo::noEnvironment()
     QVERIFY(session->screenCaptureMonitorResolution().isEmpty());
     QVERIFY(session->screenCaptureDescription().isEmpty());
     QVERIFY(session->token().isEmpty());
+    // Outside a hosted session the system account names the investigator.
+    QVERIFY(!session->investigatorName().isEmpty());
+    QCOMPARE(session->investigatorName(), AccountName::ofCurrentUser());
+    QCOMPARE(session->userName() + ' ' + session->userSurname(),
+             AccountName::firstNames(AccountName::ofCurrentUser()) + ' '
+                 + AccountName::surname(AccountName::ofCurrentUser()));
     QCOMPARE(session->version(), QStringLiteral("D6.4.6110.4"));
     QCOMPARE(session->releaseDate(), QStringLiteral("2026.11.21"));
     QVERIFY(TimeStamp::FromRawUTC(session->sessionStart()).isValid());

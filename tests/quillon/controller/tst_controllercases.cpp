@@ -5,8 +5,10 @@
 
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
+#include "fullfilesystem.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
+#include "quickitemsearch.h"
 #include "sqlite3program.h"
 #include "windowgrab.h"
 #include "xvfbtestmain.h"
@@ -14,6 +16,7 @@
 #include "database/case.h"
 #include "foundation/systemvars.h"
 #include "foundation/telemetry.h"
+#include "session/acquisition.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 
@@ -35,6 +38,8 @@
 
 #include <memory>
 #include <optional>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -68,6 +73,52 @@ QString statusAndClosure(const QString &database, const QString &caseId)
                             .arg(caseId));
 }
 
+// Entered before any thread starts: the folders are made unwritable by
+// mounts of the test's own, which stop root as well.
+FullFileSystem *mountNamespace = nullptr;
+
+// The folder made unwritable as the row names it, undone at the end:
+// "read-only" binds it on itself read-only, "full" and "one page left" bind
+// the small tmpfs over it, filled but for no or one page.
+class UnwritableFolder
+{
+public:
+    UnwritableFolder(const QString &folder, const QString &how) : m_folder(QFile::encodeName(folder))
+    {
+        const QByteArray tmpfs = QFile::encodeName(QFileInfo(mountNamespace->filePath("x")).path());
+        const bool readOnly = how == QLatin1String("read-only");
+        m_mounted = mount(readOnly ? m_folder.constData() : tmpfs.constData(), m_folder.constData(),
+                          nullptr, MS_BIND, nullptr)
+                    == 0;
+        if (readOnly)
+            m_ready = m_mounted
+                      && mount(nullptr, m_folder.constData(), nullptr,
+                               MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr)
+                             == 0;
+        else
+            m_ready = m_mounted && mountNamespace->fill(how == QLatin1String("full") ? 0 : 4096);
+    }
+    ~UnwritableFolder()
+    {
+        if (m_mounted)
+            umount2(m_folder.constData(), MNT_DETACH);
+        mountNamespace->empty();
+    }
+    bool isReady() const { return m_ready; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+    bool m_ready = false;
+};
+
+QString unwritableText(const QString &folder, const QString &cause)
+{
+    return QStringLiteral("The folder %1 cannot be written: %2. Please check the folder, or "
+                          "choose another data folder in the settings.")
+        .arg(folder, cause);
+}
+
 } // namespace
 
 // Case creation and editing through the real controller over a data folder
@@ -87,6 +138,9 @@ private slots:
     void addCaseRefusesIds();
     void updateCaseWritesEdit_data();
     void updateCaseWritesEdit();
+    void unwritableDataFolder_data();
+    void unwritableDataFolder();
+    void unwritableCaseFolderStartsNoAcquisition();
 
     void persistCaseState_data();
     void persistCaseState();
@@ -97,6 +151,9 @@ private:
     Case *caseFromQml();
     QString caseDatabase(const QString &caseId) const;
     QStringList caseIds() const;
+    // The text of the message box the window shows now; empty when none.
+    QString shownMessage() const;
+    void closeMessages();
 
     // The telemetry service, on 127.0.0.1.
     LocalHttpServer m_telemetryService;
@@ -148,6 +205,20 @@ QStringList TestControllerCases::caseIds() const
     for (QObject *row : std::as_const(m_controller->caseModel()->tableModel()->rows))
         ids << qobject_cast<Case *>(row)->internalId();
     return ids;
+}
+
+QString TestControllerCases::shownMessage() const
+{
+    QObject *message = openPopup(m_harness->mainWindow(), QStringLiteral("messagePopup"));
+    return message ? message->property("errorDescription").toString() : QString();
+}
+
+void TestControllerCases::closeMessages()
+{
+    for (QObject *message :
+         m_harness->mainWindow()->findChildren<QObject *>(QStringLiteral("messagePopup")))
+        QMetaObject::invokeMethod(message, "close");
+    QTRY_VERIFY(shownMessage().isEmpty());
 }
 
 // The row selected before the call: the table is told -1 first whenever a
@@ -306,6 +377,83 @@ void TestControllerCases::updateCaseWritesEdit()
 
 // Each row: the table as the sqlite3 program writes it (empty: no file),
 // the call, and the row and error text after it.
+// A data folder that takes no file: the check before the case form says so,
+// and a case made anyway leaves neither row nor folder. With one page left
+// the folder passes the check, the case database does not fit.
+void TestControllerCases::unwritableDataFolder_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("read-only") << "read-only" << false << "Read-only file system";
+    QTest::newRow("full") << "full" << false << "No space left on device";
+    QTest::newRow("one page left") << "one page left" << true
+                                   << "the case database could not be created";
+}
+
+void TestControllerCases::unwritableDataFolder()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, checked);
+    QFETCH(QString, cause);
+    if (!mountNamespace->available())
+        QSKIP(qPrintable(mountNamespace->reason()));
+    const QString user = m_harness->folder()->userFolder();
+    const QStringList rows = caseIds();
+    const QString sessionBefore = m_harness->session()->caseId();
+    Case *item = caseFromQml();
+    QVERIFY(item);
+    const QString id = item->internalId();
+    const QString named = checked ? QDir(user).filePath(id) : user;
+    UnwritableFolder unwritable(user, how);
+    QVERIFY(unwritable.isReady());
+
+    QCOMPARE(m_controller->check(), checked);
+    if (!checked) {
+        QTRY_COMPARE(shownMessage(), unwritableText(user, cause));
+        closeMessages();
+    }
+    m_controller->addCase(QVariant::fromValue<QObject *>(item));
+
+    QTRY_COMPARE(shownMessage(), unwritableText(named, cause));
+    QVERIFY(saveWindowGrab(m_harness->mainWindow(), TEST_ARTIFACTS,
+                           "unwritable-" + QString(how).replace(' ', '-')));
+    closeMessages();
+    QCOMPARE(caseIds(), rows);
+    QVERIFY(!QFileInfo::exists(QDir(user).filePath(id)));
+    QCOMPARE(m_harness->session()->caseId(), sessionBefore);
+    QVERIFY(item->parent() != m_controller);
+    delete item;
+}
+
+// A case folder gone read-only: the launch stops at the message naming it,
+// no browser starts, the case lists no acquisition for it.
+void TestControllerCases::unwritableCaseFolderStartsNoAcquisition()
+{
+    if (!mountNamespace->available())
+        QSKIP(qPrintable(mountNamespace->reason()));
+    m_controller->caseChanged(int(caseIds().indexOf(Existing)));
+    QTRY_COMPARE(m_controller->selectedCase()->internalId(), Existing);
+    const QString folder = m_harness->folder()->caseFolder(Existing);
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const int listed = m_controller->acquisitionCount();
+    auto *acquisition = new Acquisition(m_controller);
+    acquisition->setName(QStringLiteral("Read-only case"));
+    UnwritableFolder unwritable(folder, QStringLiteral("read-only"));
+    QVERIFY(unwritable.isReady());
+    LogCapture log;
+
+    m_controller->startBrowser(QVariant::fromValue<QObject *>(acquisition), false);
+
+    QTRY_COMPARE(shownMessage(), unwritableText(folder, "Read-only file system"));
+    closeMessages();
+    QVERIFY(log.messagesContaining("starting Browser").isEmpty());
+    QVERIFY(!m_controller->selectedCase()->acquisitions().contains(acquisition));
+    QCOMPARE(m_controller->acquisitionCount(), listed);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), entries);
+    delete acquisition;
+}
+
 void TestControllerCases::persistCaseState_data()
 {
     QTest::addColumn<QString>("setup");
@@ -420,6 +568,8 @@ void TestControllerCases::persistCaseStateFromTwoThreads()
 
 int main(int argc, char *argv[])
 {
+    FullFileSystem mounts;
+    mountNamespace = &mounts;
     return runOnOwnXvfb<TestControllerCases, QApplication>(argc, argv, QSize(1280, 1024));
 }
 

@@ -600,7 +600,8 @@ void TestControllerSelection::checkNamesMissingFolder()
     QCOMPARE(found, exists);
     QCOMPARE(windowCalls(), exists ? QStringList()
                                    : QStringList{"showMessage: ERROR: Data folder does not exist! "
-                                                 "Please check settings."});
+                                                 "Please check settings.\n"
+                                                 + path});
 }
 
 void TestControllerSelection::sortTakesOnlyTables()

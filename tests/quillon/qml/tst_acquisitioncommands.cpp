@@ -16,6 +16,7 @@
 #include "database/evidence.h"
 #include "devices/devicemanager.h"
 #include "session/acquisition.h"
+#include "session/sessioninfo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -502,12 +503,13 @@ void TestAcquisitionCommands::formsOpenFromTheirButtons_data()
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("cancel");
     QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("surname"); // empty: an account name of one word
     QTest::newRow("mobile") << "newMobileAcqButton" << "mobileAcquisitionForm"
-                            << "screenCancelButton" << 1;
+                            << "screenCancelButton" << 1 << "Lovelace";
     QTest::newRow("screen") << "newScreenAcqButton" << "screenAcquisitionForm"
-                            << "screenCancelButton" << 3;
+                            << "screenCancelButton" << 3 << "";
     QTest::newRow("mail") << "newMailAcqButton" << "mailAcquisitionForm" << "mailFormCancel"
-                          << 2;
+                          << 2 << "Lovelace";
 }
 
 // Each button opens its own form on an acquisition of its kind, with the
@@ -518,6 +520,11 @@ void TestAcquisitionCommands::formsOpenFromTheirButtons()
     QFETCH(QString, form);
     QFETCH(QString, cancel);
     QFETCH(int, type);
+    QFETCH(QString, surname);
+    const QSharedPointer<SessionInfo> session = m_harness->session();
+    const QString surnameBefore = session->userSurname();
+    session->setUserSurname(surname);
+    const auto restore = qScopeGuard([&] { session->setUserSurname(surnameBefore); });
     QVERIFY(m_page->select(OpenCase));
     const QString status = controller()->status();
     QVERIFY(m_page->click(m_page->item(button)));
@@ -529,7 +536,7 @@ void TestAcquisitionCommands::formsOpenFromTheirButtons()
     QVERIFY(acquisition);
     QCOMPARE(acquisition->property("type").toInt(), type);
     QCOMPARE(acquisition->property("investigator").toString(),
-             m_harness->session()->userName() + " " + m_harness->session()->userSurname());
+             surname.isEmpty() ? session->userName() : session->userName() + " " + surname);
     QVERIFY(m_page->grab("acquisition-" + QString(QTest::currentDataTag()) + "-form"));
     // Ticked by default: the tick is drawn, not only set.
     QQuickItem *tick = findQuickItem(m_page->item("realtimeTimestampOption"), "checkTick");

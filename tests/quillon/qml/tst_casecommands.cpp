@@ -456,7 +456,7 @@ void TestCaseCommands::failedCheckOpensNoForm()
     QTRY_VERIFY((message = m_page->popup("messagePopup")));
     QCOMPARE(message->property("errorTitle").toString(), QString("ERROR"));
     QCOMPARE(message->property("errorDescription").toString(),
-             QString("Data folder does not exist! Please check settings."));
+             QString("Data folder does not exist! Please check settings.\n") + data);
     QVERIFY(!m_page->popup(form));
     const QString tag = QString(QTest::currentDataTag()).replace(' ', '-');
     QVERIFY(m_page->grab("case-no-data-folder-" + tag));
