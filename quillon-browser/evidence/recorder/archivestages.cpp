@@ -5,6 +5,7 @@
 
 #include "evidence/output/evidencearchivepublication.h"
 #include "evidence/output/evidenceoutputchecks.h"
+#include "custody/chain/eventhandover.h"
 #include "process/startup/configuration.h"
 
 #include "archive/bit7zwrapper.h"
@@ -16,6 +17,9 @@
 #include "session/storage.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -132,17 +136,39 @@ bool writeLocalReport(FinalizationRun &run)
         {QStringLiteral("local PDF report"), QStringLiteral("local JSON report")});
 }
 
+// A request text without its report would pass for half a report.
+void discardUnansweredRequest(const QString &json)
+{
+    if (QFileInfo::exists(json) && !QFile::remove(json))
+        qWarning().noquote() << "Redacted evidence report request could not be removed" << json;
+}
+
+// The redacted report is optional: a service that is not configured,
+// refuses or fails leaves the evidence sealed without it, and the custody
+// says why.
+bool skipServiceReport(FinalizationRun &run, const QString &json, const QString &reason)
+{
+    discardUnansweredRequest(json);
+    const QString description =
+        tr("Redacted evidence report not made: %1").arg(reason.trimmed());
+    qWarning().noquote() << description;
+    Event *event = moveEventToModelThread(run.eventModel(), run.newEvent(description, nullptr));
+    return run.persistFinalizationEvent(event, QStringLiteral("redacted evidence report skipped"));
+}
+
 // The service's answer is judged by the files alone; both are checked so
 // that both failures are logged.
 bool writeServiceReport(FinalizationRun &run)
 {
     const QString pdf = run.storage()->EvidenceReportFullFilePath(Pdf);
     const QString json = run.storage()->EvidenceReportFullFilePath(Json);
-    run.report()->CreateCloudEvidenceReport(pdf, json, run.context().type,
-                                            run.archiveInfo.get(),
-                                            run.configuration()->saveEachEvidenceReportOnline,
-                                            run.context().comment);
+    QString reason;
+    const bool made = run.report()->CreateCloudEvidenceReport(
+        pdf, json, run.context().type, run.archiveInfo.get(),
+        run.configuration()->saveEachEvidenceReportOnline, run.context().comment, &reason);
     run.logStageTime(QStringLiteral("CreateLocal/CloudEvidenceReport Time "));
+    if (!made)
+        return skipServiceReport(run, json, reason);
     const bool pdfWritten = requireCreatedEvidenceFile(pdf, QStringLiteral("evidence PDF report"));
     const bool jsonWritten =
         requireCreatedEvidenceFile(json, QStringLiteral("evidence JSON report"));
@@ -150,28 +176,33 @@ bool writeServiceReport(FinalizationRun &run)
         run.stopFinalization(QStringLiteral("evidence report files"));
         return false;
     }
+    run.serviceReportMade = true;
     return recordReportPair(run, {pdf, json},
                             {tr("Evidence report saved (PDF)"), tr("Evidence report saved (JSON)")},
                             {QStringLiteral("PDF report"), QStringLiteral("JSON report")});
 }
 
+// The summary names the redacted report when there is one, else the local one.
 bool writeArchiveSummary(FinalizationRun &run)
 {
+    const Storage &storage = *run.storage();
+    const QStringList serviceReport = {storage.EvidenceReportFullFilePath(Pdf),
+                                       storage.EvidenceReportFullFilePath(Json)};
+    const QString report = run.serviceReportMade ? serviceReport.first()
+                                                 : storage.LocalEvidenceReportFullFilePath(Pdf);
     const QString summary = run.archiveInfo->saveSummaryJson(
-        run.storage()->EvidenceDirectory(), run.storage()->EvidenceReportFullFilePath(Pdf),
-        run.session().data(), false, QString(), QString(), QString(), QString(), false);
+        storage.EvidenceDirectory(), report, run.session().data(), false, QString(), QString(),
+        QString(), QString(), false);
     if (!requireCreatedEvidenceFile(summary, QStringLiteral("evidence archive summary"))) {
         run.stopFinalization(QStringLiteral("evidence archive summary"));
         return false;
     }
     run.archiveSummaryPath = summary;
-    const Storage &storage = *run.storage();
-    run.requiredMembers = {storage.EvidenceArchive(),
-                           storage.EvidenceReportFullFilePath(Pdf),
-                           storage.EvidenceReportFullFilePath(Json),
-                           storage.LocalEvidenceReportFullFilePath(Pdf),
-                           storage.LocalEvidenceReportFullFilePath(Json),
-                           summary};
+    run.requiredMembers = {storage.EvidenceArchive()};
+    if (run.serviceReportMade)
+        run.requiredMembers << serviceReport;
+    run.requiredMembers << storage.LocalEvidenceReportFullFilePath(Pdf)
+                        << storage.LocalEvidenceReportFullFilePath(Json) << summary;
     return true;
 }
 
