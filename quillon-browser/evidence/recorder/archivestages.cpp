@@ -10,6 +10,7 @@
 
 #include "archive/bit7zwrapper.h"
 #include "database/evidencefile.h"
+#include "evidencereport/localevidencereport.h"
 #include "report/report.h"
 #include "session/fileinfo.h"
 #include "session/hashinfo.h"
@@ -104,20 +105,49 @@ bool recordReportPair(FinalizationRun &run, const QStringList &paths,
     return true;
 }
 
+// A request text without its report would pass for half a report.
+void discardUnansweredRequest(const QString &json)
+{
+    if (QFileInfo::exists(json) && !QFile::remove(json))
+        qWarning().noquote() << "Redacted evidence report request could not be removed" << json;
+}
+
+// The redacted report is optional: a service that is not configured,
+// refuses or fails leaves the evidence sealed without it. It is asked for
+// before the local report is made, so that the local report says so.
+void requestServiceReport(FinalizationRun &run)
+{
+    const QString pdf = run.storage()->EvidenceReportFullFilePath(Pdf);
+    const QString json = run.storage()->EvidenceReportFullFilePath(Json);
+    QString reason;
+    run.serviceReportMade = run.report()->CreateCloudEvidenceReport(
+        pdf, json, run.context().type, run.archiveInfo.get(),
+        run.configuration()->saveEachEvidenceReportOnline, run.context().comment, &reason);
+    run.logStageTime(QStringLiteral("CreateLocal/CloudEvidenceReport Time "));
+    if (run.serviceReportMade)
+        return;
+    discardUnansweredRequest(json);
+    run.serviceReportNote = tr("Redacted evidence report not made: %1").arg(reason.trimmed());
+    qWarning().noquote() << run.serviceReportNote;
+}
+
 bool createLocalReport(FinalizationRun &run, const QString &pdf, const QString &json)
 {
     const FinalizationContext &context = run.context();
     const Configuration &configuration = *run.configuration();
-    const bool online = configuration.saveEachEvidenceReportOnline;
+    LocalEvidenceReport::Input input;
+    input.type = context.type;
+    input.archive = run.archiveInfo.get();
+    input.saveInCloud = configuration.saveEachEvidenceReportOnline;
+    input.socialMetadata = run.socialRecords;
+    input.comment = context.comment;
+    if (context.investigator)
+        input.investigator = *context.investigator;
+    if (!run.serviceReportNote.isEmpty())
+        input.notes << run.serviceReportNote;
     const bool created =
-        context.investigator
-            ? run.report()->CreateLocalEvidenceReport(
-                pdf, json, context.type, context.texts.url, run.archiveInfo.get(), online,
-                run.socialRecords, context.comment, configuration.evidenceReportCustomization,
-                *context.investigator)
-            : run.report()->CreateLocalEvidenceReport(
-                pdf, json, context.type, context.texts.url, run.archiveInfo.get(), online,
-                run.socialRecords, context.comment, configuration.evidenceReportCustomization);
+        LocalEvidenceReport(*run.report(), run.storage().data(), run.session().data())
+            .create(pdf, json, input, configuration.evidenceReportCustomization);
     return created && requireCreatedEvidenceFile(pdf, QStringLiteral("local evidence PDF report"))
            && requireCreatedEvidenceFile(json, QStringLiteral("local evidence JSON report"));
 }
@@ -136,39 +166,22 @@ bool writeLocalReport(FinalizationRun &run)
         {QStringLiteral("local PDF report"), QStringLiteral("local JSON report")});
 }
 
-// A request text without its report would pass for half a report.
-void discardUnansweredRequest(const QString &json)
+// A skipped redacted report is a custody event of its own.
+bool recordSkippedServiceReport(FinalizationRun &run)
 {
-    if (QFileInfo::exists(json) && !QFile::remove(json))
-        qWarning().noquote() << "Redacted evidence report request could not be removed" << json;
-}
-
-// The redacted report is optional: a service that is not configured,
-// refuses or fails leaves the evidence sealed without it, and the custody
-// says why.
-bool skipServiceReport(FinalizationRun &run, const QString &json, const QString &reason)
-{
-    discardUnansweredRequest(json);
-    const QString description =
-        tr("Redacted evidence report not made: %1").arg(reason.trimmed());
-    qWarning().noquote() << description;
-    Event *event = moveEventToModelThread(run.eventModel(), run.newEvent(description, nullptr));
+    Event *event =
+        moveEventToModelThread(run.eventModel(), run.newEvent(run.serviceReportNote, nullptr));
     return run.persistFinalizationEvent(event, QStringLiteral("redacted evidence report skipped"));
 }
 
 // The service's answer is judged by the files alone; both are checked so
 // that both failures are logged.
-bool writeServiceReport(FinalizationRun &run)
+bool recordServiceReport(FinalizationRun &run)
 {
+    if (!run.serviceReportMade)
+        return recordSkippedServiceReport(run);
     const QString pdf = run.storage()->EvidenceReportFullFilePath(Pdf);
     const QString json = run.storage()->EvidenceReportFullFilePath(Json);
-    QString reason;
-    const bool made = run.report()->CreateCloudEvidenceReport(
-        pdf, json, run.context().type, run.archiveInfo.get(),
-        run.configuration()->saveEachEvidenceReportOnline, run.context().comment, &reason);
-    run.logStageTime(QStringLiteral("CreateLocal/CloudEvidenceReport Time "));
-    if (!made)
-        return skipServiceReport(run, json, reason);
     const bool pdfWritten = requireCreatedEvidenceFile(pdf, QStringLiteral("evidence PDF report"));
     const bool jsonWritten =
         requireCreatedEvidenceFile(json, QStringLiteral("evidence JSON report"));
@@ -176,10 +189,15 @@ bool writeServiceReport(FinalizationRun &run)
         run.stopFinalization(QStringLiteral("evidence report files"));
         return false;
     }
-    run.serviceReportMade = true;
     return recordReportPair(run, {pdf, json},
                             {tr("Evidence report saved (PDF)"), tr("Evidence report saved (JSON)")},
                             {QStringLiteral("PDF report"), QStringLiteral("JSON report")});
+}
+
+bool writeReports(FinalizationRun &run)
+{
+    requestServiceReport(run);
+    return writeLocalReport(run) && recordServiceReport(run);
 }
 
 // The summary names the redacted report when there is one, else the local one.
@@ -211,5 +229,5 @@ bool writeArchiveSummary(FinalizationRun &run)
 bool runArchiveAndReportStages(FinalizationRun &run)
 {
     return writeHashList(run) && compressEvidenceDirectory(run) && recordArchive(run)
-           && writeLocalReport(run) && writeServiceReport(run) && writeArchiveSummary(run);
+           && writeReports(run) && writeArchiveSummary(run);
 }

@@ -25,6 +25,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -346,6 +347,23 @@ void tst_EvidenceFinalization::sealsWithoutServiceReport()
     QCOMPARE(members, QStringList({EvidenceId + "-Evidence-Report.json",
                                    EvidenceId + "-Evidence-Report.pdf",
                                    EvidenceId + "-archive.zip", EvidenceId + "-summary.json"}));
+    // The local report says so too, in its data and on its page.
+    const QJsonObject local =
+        readJson(storage.LocalEvidenceReportFullFilePath(QStringLiteral("json")));
+    QCOMPARE(local.value(QStringLiteral("evidenceSummary"))
+                 .toObject()
+                 .value(QStringLiteral("notes"))
+                 .toArray(),
+             QJsonArray({skipped}));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-raw"),
+                storage.LocalEvidenceReportFullFilePath(QStringLiteral("pdf")),
+                QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    QVERIFY(QString::fromUtf8(text.readAllStandardOutput())
+                .simplified()
+                .contains(QStringLiteral("Redacted evidence report not made:")));
     // The summary then names the local report.
     const QJsonObject summary = readJson(storage.EvidenceDirectory() + "-summary.json");
     QCOMPARE(summary.value(QStringLiteral("Report information"))
