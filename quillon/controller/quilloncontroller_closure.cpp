@@ -21,6 +21,7 @@
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 #include "timestamping/blockchain.h"
+#include "timestamping/timestamprequestoptions.h"
 #include "timestamping/ts.h"
 
 #include <QCoreApplication>
@@ -95,6 +96,13 @@ void noteSkippedStep(SealedFiles *sealed, const QString &step, const QString &no
     sealed->notes << note;
 }
 
+QString timestampGap()
+{
+    return TimestampRequestOptions::DefaultUrl.trimmed().isEmpty()
+               ? QStringLiteral("no authority configured")
+               : QStringLiteral("the time-stamp authority gave no valid time-stamp");
+}
+
 // The case report is an optional online step: offline, refused or failing,
 // the case is sealed without it and without its unanswered request.
 void makeCaseReport(Case *item, Storage *storage, SessionInfo *session, SealedFiles *sealed)
@@ -129,8 +137,7 @@ SealedFiles sealCase(Case *item, FileInfo *archive, const QString &innerArchive,
                          && TS::doTS(sealed.summary, sealed.tsq, sealed.tsr);
     if (!sealed.summary.isEmpty() && !sealed.timestamped)
         noteSkippedStep(&sealed, QStringLiteral("case_timestamp"),
-                        QStringLiteral("Case summary not time-stamped: the time-stamp authority "
-                                       "gave no valid time-stamp"));
+                        QStringLiteral("Case summary not time-stamped: %1").arg(timestampGap()));
     return sealed;
 }
 

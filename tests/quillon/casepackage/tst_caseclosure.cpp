@@ -42,6 +42,7 @@ const QString PackageBlockedCase = QStringLiteral("C-20240313-100000000UTC");
 const QString HashListBlockedCase = QStringLiteral("C-20240314-100000000UTC");
 const QString RoomCase = QStringLiteral("C-20240315-100000000UTC");
 const QString OfflineCase = QStringLiteral("C-20240316-100000000UTC");
+const QString NoAuthorityCase = QStringLiteral("C-20240317-100000000UTC");
 const QString First = QStringLiteral("A-20240310-110000000UTC");
 const QString Second = QStringLiteral("A-20240310-120000000UTC");
 
@@ -67,6 +68,7 @@ private slots:
     void cleanupTestCase();
 
     void closesCaseIntoPackage();
+    void closesCaseWithoutOnlineServices_data();
     void closesCaseWithoutOnlineServices();
     void refusedClosures_data();
     void refusedClosures();
@@ -107,8 +109,10 @@ void TestCaseClosure::initTestCase()
     QVERIFY(folder()->addAcquisition(ClosingCase, {First, "First", 0, 2, 1000}));
     QVERIFY(folder()->addAcquisition(ClosingCase, {Second, "Second", 0, 1, 1000}));
     QVERIFY(folder()->addAcquisition(HeldCase, {First, "Held", 0, 1, 1000}));
-    QVERIFY(folder()->addCase({OfflineCase, "EXT", "Open", "offline", {}}));
-    QVERIFY(folder()->addAcquisition(OfflineCase, {First, "Offline", 0, 1, 1000}));
+    for (const QString &id : {OfflineCase, NoAuthorityCase}) {
+        QVERIFY(folder()->addCase({id, "EXT", "Open", "offline", {}}));
+        QVERIFY(folder()->addAcquisition(id, {First, "Offline", 0, 1, 1000}));
+    }
     for (const QString &id : {PackageBlockedCase, HashListBlockedCase}) {
         QVERIFY(folder()->addCase({id, "EXT", "Open", "failing", {}}));
         QVERIFY(folder()->addAcquisition(id, {First, "Failing", 0, 1, 1000}));
@@ -237,34 +241,49 @@ void TestCaseClosure::closesCaseIntoPackage()
 // reached. The case is sealed without both, the package says so, passes the
 // archive test and imports into another data folder; nothing of the
 // skipped steps is left beside the case folder.
+void TestCaseClosure::closesCaseWithoutOnlineServices_data()
+{
+    QTest::addColumn<QString>("caseId");
+    QTest::addColumn<QString>("authority");
+    QTest::addColumn<QString>("timestampNote");
+    QTest::newRow("authority unreachable")
+        << OfflineCase
+        << QStringLiteral("http://127.0.0.1:%1/tsa").arg(LocalHttpServer::unusedPort())
+        << "the time-stamp authority gave no valid time-stamp";
+    QTest::newRow("no authority configured")
+        << NoAuthorityCase << QString() << "no authority configured";
+}
+
 void TestCaseClosure::closesCaseWithoutOnlineServices()
 {
-    select(OfflineCase);
+    QFETCH(QString, caseId);
+    QFETCH(QString, authority);
+    QFETCH(QString, timestampNote);
+    select(caseId);
     QVERIFY(controller()->canCloseCase());
-    const QString caseFolder = folder()->caseFolder(OfflineCase);
+    const QString caseFolder = folder()->caseFolder(caseId);
     const QString package = caseFolder + ".zip";
     const QString service = SystemVars::GetInstance()->caseReportCreation;
-    const QString authority = TimestampRequestOptions::DefaultUrl;
+    const QString builtIn = TimestampRequestOptions::DefaultUrl;
     SystemVars::GetInstance()->caseReportCreation.clear();
-    TimestampRequestOptions::DefaultUrl =
-        QStringLiteral("http://127.0.0.1:%1/tsa").arg(LocalHttpServer::unusedPort());
+    TimestampRequestOptions::DefaultUrl = authority;
     RecordingWindow::clear(*m_harness);
     controller()->closeCase(QStringLiteral("pw"), false);
     SystemVars::GetInstance()->caseReportCreation = service;
-    TimestampRequestOptions::DefaultUrl = authority;
+    TimestampRequestOptions::DefaultUrl = builtIn;
 
     QCOMPARE(RecordingWindow::calls(*m_harness).filter("showMessage"), QStringList());
-    QVERIFY2(state(OfflineCase).startsWith("Closed|"), qPrintable(state(OfflineCase)));
+    QVERIFY2(state(caseId).startsWith("Closed|"), qPrintable(state(caseId)));
     QCOMPARE(QProcess::execute("unzip", {"-tqq", "-P", "pw", package}), 0);
-    const QString out = m_work.filePath("offline");
+    const QString out = m_work.filePath(caseId);
     QCOMPARE(sevenZip({"x", "-ppw", "-o" + out, package}), 0);
-    const QString id = OfflineCase;
+    const QString id = caseId;
     QCOMPARE(QDir(out).entryList(QDir::Files),
              QStringList({id + "-archive.zip", id + "-summary-json-timestamp.json",
                           id + "-summary.json"}));
     const QStringList comment = QString::fromUtf8(output("unzip", {"-z", package})).split('\n');
     QVERIFY(comment.contains("Note: Case report not made: no report service configured"));
-    QCOMPARE(comment.filter("Note: Case summary not time-stamped: ").size(), 1);
+    QVERIFY(comment.contains("Note: Case summary not time-stamped: " + timestampNote));
 
     QStringList beside = QDir(QFileInfo(caseFolder).path()).entryList({id + "*"});
     beside.sort();
