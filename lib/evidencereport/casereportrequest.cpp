@@ -18,12 +18,14 @@ CaseReportRequest::CaseReportRequest(const SessionInfo *session, const int deadl
 }
 
 bool CaseReportRequest::create(const QString &reportPath, const QString &requestPath,
-                               Case *reportCase) const
+                               Case *reportCase, QString *reason) const
 {
     const QJsonObject data = request(reportCase, m_session);
     if (data.isEmpty()) {
         qWarning().noquote() << "CaseReportRequest: the case has no package; no case report"
                              << reportPath;
+        if (reason)
+            *reason = QStringLiteral("the case has no package");
         return false;
     }
     const QByteArray bytes = QJsonDocument(data).toJson(QJsonDocument::Indented);
@@ -33,6 +35,8 @@ bool CaseReportRequest::create(const QString &reportPath, const QString &request
     if (!result.ok)
         qWarning().noquote() << "CaseReportRequest: no case report for"
                              << reportCase->internalId() << result.error;
+    if (reason)
+        *reason = result.error;
     return result.ok;
 }
 

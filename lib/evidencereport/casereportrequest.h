@@ -22,8 +22,10 @@ public:
 
     // The case must have its package with loaded hashes; without one nothing
     // is sent and the result is false. False (logged) also when the service
-    // gave no report; reportPath then keeps what it held.
-    bool create(const QString &reportPath, const QString &requestPath, Case *reportCase) const;
+    // gave no report; reportPath then keeps what it held. The reason of a
+    // false result goes to `reason` when that is not null.
+    bool create(const QString &reportPath, const QString &requestPath, Case *reportCase,
+                QString *reason = nullptr) const;
 
     // The request document; empty when the case or its package is missing.
     static QJsonObject request(Case *reportCase, const SessionInfo *session);

@@ -13,7 +13,8 @@ CloudEvidenceReport::CloudEvidenceReport(const SessionInfo *session, const int d
 
 bool CloudEvidenceReport::create(const QString &reportPath, const QString &requestPath,
                                  const Enums::EvidenceType type, const FileInfo *package,
-                                 const bool saveInCloud, const QString &comment) const
+                                 const bool saveInCloud, const QString &comment,
+                                 QString *reason) const
 {
     const QJsonObject data = request(m_session, type, package, saveInCloud, comment);
     const QByteArray bytes = QJsonDocument(data).toJson(QJsonDocument::Indented);
@@ -24,6 +25,8 @@ bool CloudEvidenceReport::create(const QString &reportPath, const QString &reque
     if (!result.ok)
         qWarning().noquote() << "CloudEvidenceReport: no redacted evidence report for"
                              << reportPath << result.error;
+    if (reason)
+        *reason = result.error;
     return result.ok;
 }
 

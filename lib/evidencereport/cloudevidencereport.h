@@ -18,11 +18,13 @@ public:
     explicit CloudEvidenceReport(const SessionInfo *session,
                                  const int deadlineMs = CloudReportRequest::DefaultDeadlineMs);
 
-    // False (logged) when the service gave no report; reportPath then keeps
-    // what it held. The request is written to requestPath either way.
+    // False (logged, the reason in `reason` when not null) when the service
+    // gave no report; reportPath then keeps what it held. The request is
+    // written to requestPath when it was sent.
     bool create(const QString &reportPath, const QString &requestPath,
                 const Enums::EvidenceType type, const FileInfo *package,
-                const bool saveInCloud, const QString &comment = QString()) const;
+                const bool saveInCloud, const QString &comment = QString(),
+                QString *reason = nullptr) const;
 
     static QJsonObject request(const SessionInfo *session, const Enums::EvidenceType type,
                                const FileInfo *package, const bool saveInCloud,

@@ -12,6 +12,14 @@
 #include <QUrl>
 
 const QString CloudReportRequest::DeadlineLabel = QStringLiteral("Cloud report");
+const QString CloudReportRequest::NotConfigured = QStringLiteral("no report service configured");
+
+// Offline the start-up document names no report service: an optional step
+// that is skipped, not a failure.
+QString CloudReportRequest::unavailableReason(const QString &endpoint)
+{
+    return endpoint.trimmed().isEmpty() ? NotConfigured : QString();
+}
 
 CloudReportRequest::CloudReportRequest(const SessionInfo *session, const int deadlineMs)
     : m_session(session), m_deadlineMs(deadlineMs)
@@ -23,6 +31,11 @@ CloudReportRequest::Result CloudReportRequest::send(const QString &reportPath,
                                                     const QString &endpoint,
                                                     const QByteArray &request) const
 {
+    const QString unavailable = unavailableReason(endpoint);
+    if (!unavailable.isEmpty()) {
+        qInfo().noquote() << "report not requested:" << unavailable;
+        return {false, unavailable};
+    }
     QByteArray answer;
     Result result = exchange(endpoint, request, &answer);
     if (result.ok && !FileSystemUtil::writeToBinFile(reportPath, answer)) {

@@ -17,11 +17,16 @@ public:
     static constexpr int DefaultDeadlineMs = 120000;
     static const QString DeadlineLabel;
 
+    static const QString NotConfigured;
+
     struct Result
     {
         bool ok = false;
         QString error; // why no report was stored; empty on success
     };
+
+    // Why a request to endpoint is not to be sent at all; empty when it may go.
+    static QString unavailableReason(const QString &endpoint);
 
     // The session is borrowed and may be null (no token is sent then).
     explicit CloudReportRequest(const SessionInfo *session,
@@ -29,7 +34,8 @@ public:
 
     // On success the answer (a PDF) replaces reportPath as a whole. On failure
     // reportPath is left as it was: an error text is never stored as a report.
-    // The request text goes to requestPath in both cases.
+    // The request text goes to requestPath in both cases; without a configured
+    // service nothing is sent and nothing written.
     Result send(const QString &reportPath, const QString &requestPath,
                 const QString &endpoint, const QByteArray &request) const;
 

@@ -116,6 +116,8 @@ QJsonObject LocalEvidenceReport::data(const Input &input, PersistedEvidence *det
         details->details.insert(QStringLiteral("comment"), *input.comment);
     summary.insert(QStringLiteral("comment"), textOf(details->details, "comment"));
     insertNonEmpty(&summary, QStringLiteral("investigator"), details->investigator);
+    if (!input.notes.isEmpty())
+        summary.insert(QStringLiteral("notes"), QJsonArray::fromStringList(input.notes));
     data.insert(QStringLiteral("evidenceSummary"), summary);
     data.insert(QStringLiteral("packageDetail"), package);
     if (!details->details.isEmpty())
@@ -193,6 +195,8 @@ void LocalEvidenceReport::insertSummarySections(LocalEvidenceDocument *document,
         rows.append({tr("Quillon Version"), textOf(summary, "quillonVersion")});
     rows.append({tr("Type"), textOf(summary, "type")});
     rows.append({tr("Description"), textOf(summary, "description")});
+    for (const QJsonValue &note : summary.value(QStringLiteral("notes")).toArray())
+        rows.append({tr("Note"), note.toString()});
     document->insertSectionTable(tr("EVIDENCE SUMMARY"), rows, QString(), QImage());
 }
 

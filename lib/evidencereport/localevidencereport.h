@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -37,6 +38,7 @@ public:
         std::optional<QString> comment;
         std::optional<QString> investigator;
         const EvidenceReportContext *context = nullptr;
+        QStringList notes; // optional steps of the finalisation skipped, and why
     };
 
     // All three are borrowed; storage and session may be null.

@@ -102,9 +102,15 @@ void Telemetry::send(const Enums::TelemetryActionTypes &action, const QString &d
 {
     if (!m_enabled)
         return;
+    // Offline the start-up document names no telemetry service.
+    const QString address = SystemVars::GetInstance()->telemetry;
+    if (address.trimmed().isEmpty()) {
+        qDebug().noquote() << "Telemetry not sent: no telemetry service configured";
+        return;
+    }
     // The address comes from the downloaded start-up document; the key must not
     // travel in the clear.
-    const QUrl endpoint(SystemVars::GetInstance()->telemetry);
+    const QUrl endpoint(address);
     if (!NetworkUtil::isCredentialSafeUrl(endpoint)) {
         qCritical().noquote() << "Telemetry refused to send the API key to an insecure address"
                               << endpoint.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);

@@ -89,16 +89,17 @@ public:
         const QString &typeB);
 
     // Reports made by the report service and the local evidence report; defined in
-    // lib/reportcatalogue, above the reports they make.
+    // lib/reportcatalogue, above the reports they make. A service report that was
+    // not made gives false with the reason in `reason` when that is not null.
     bool CreateCaseReport(const QString &reportPath, const QString &requestPath,
-                          Case *caseObject);
+                          Case *caseObject, QString *reason = nullptr);
     bool CreateEvidenceReport(const QString &reportPath, const QString &requestPath,
                               const Enums::EvidenceType &evidenceType, FileInfo *fileInfo,
                               const bool &saveInCloud, const QString &comment);
     bool CreateCloudEvidenceReport(const QString &reportPath, const QString &requestPath,
                                    const Enums::EvidenceType &evidenceType,
                                    FileInfo *fileInfo, const bool &saveInCloud,
-                                   const QString &comment);
+                                   const QString &comment, QString *reason = nullptr);
     bool CreateCloudEvidenceReport(const QString &reportPath, const QString &requestPath,
                                    const Enums::EvidenceType &evidenceType,
                                    FileInfo *fileInfo, const bool &saveInCloud);

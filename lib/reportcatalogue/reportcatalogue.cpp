@@ -25,9 +25,9 @@ LocalEvidenceReport::Input localInput(const Enums::EvidenceType &type, FileInfo 
 } // namespace
 
 bool Report::CreateCaseReport(const QString &reportPath, const QString &requestPath,
-                              Case *caseObject)
+                              Case *caseObject, QString *reason)
 {
-    return CaseReportRequest(_sessionInfo).create(reportPath, requestPath, caseObject);
+    return CaseReportRequest(_sessionInfo).create(reportPath, requestPath, caseObject, reason);
 }
 
 bool Report::CreateEvidenceReport(const QString &reportPath, const QString &requestPath,
@@ -41,10 +41,10 @@ bool Report::CreateEvidenceReport(const QString &reportPath, const QString &requ
 bool Report::CreateCloudEvidenceReport(const QString &reportPath, const QString &requestPath,
                                        const Enums::EvidenceType &evidenceType,
                                        FileInfo *fileInfo, const bool &saveInCloud,
-                                       const QString &comment)
+                                       const QString &comment, QString *reason)
 {
     return CloudEvidenceReport(_sessionInfo)
-        .create(reportPath, requestPath, evidenceType, fileInfo, saveInCloud, comment);
+        .create(reportPath, requestPath, evidenceType, fileInfo, saveInCloud, comment, reason);
 }
 
 bool Report::CreateCloudEvidenceReport(const QString &reportPath, const QString &requestPath,

@@ -30,8 +30,8 @@ bool checkHash(const QString &summary, const QString &report, const QString &arc
                const QString &tsq, const QString &tsr)
 {
     qDebug().noquote() << "checkHash" << summary;
-    if (!isFilled(summary) || !isFilled(report) || !isFilled(archive)) {
-        qCritical().noquote() << "checkHash required file missing" << summary << report << archive;
+    if (!isFilled(summary) || !isFilled(archive)) {
+        qCritical().noquote() << "checkHash required file missing" << summary << archive;
         return false;
     }
     QJsonParseError parse;
@@ -45,15 +45,15 @@ bool checkHash(const QString &summary, const QString &report, const QString &arc
         document.object().value(QStringLiteral("File information")).toObject();
     const QJsonObject reportInformation =
         document.object().value(QStringLiteral("Report information")).toObject();
-    if (fileInformation.isEmpty() || reportInformation.isEmpty()) {
-        qCritical().noquote() << "checkHash missing file or report information";
+    if (fileInformation.isEmpty() || reportInformation.isEmpty() != !QFileInfo::exists(report)) {
+        qCritical().noquote() << "checkHash missing file or report information" << report;
         return false;
     }
     if (!md5Matches(archive, fileInformation)) {
         qCritical().noquote() << "archive MD5 HASH not match";
         return false;
     }
-    if (!md5Matches(report, reportInformation)) {
+    if (!reportInformation.isEmpty() && !md5Matches(report, reportInformation)) {
         qCritical().noquote() << "report MD5 HASH not match";
         return false;
     }

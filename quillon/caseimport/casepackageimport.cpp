@@ -127,15 +127,15 @@ bool CasePackageImport::isPresent() const
 
 QStringList CasePackageImport::requiredEntries() const
 {
-    return {m_caseId + FileInfo::SummarySuffix,
-            m_caseId + Storage::reportSuffix + QStringLiteral("pdf"),
-            m_caseId + Storage::archiveSuffix};
+    return {m_caseId + FileInfo::SummarySuffix, m_caseId + Storage::archiveSuffix};
 }
 
+// The case report is optional: a case closed offline has none.
 QStringList CasePackageImport::optionalEntries() const
 {
     const QString summary = m_caseId + FileInfo::SummarySuffix;
-    return {summary + QStringLiteral(".tsq"), summary + QStringLiteral(".tsr")};
+    return {m_caseId + Storage::reportSuffix + QStringLiteral("pdf"),
+            summary + QStringLiteral(".tsq"), summary + QStringLiteral(".tsr")};
 }
 
 QString CasePackageImport::tempEntry(const QString &name) const

@@ -50,10 +50,18 @@ bool CasePackageAssembly::fail(const char *log, const QString &path, const QStri
     return false;
 }
 
+// The case report is required only when the closure made one.
+QStringList CasePackageAssembly::requiredInputs() const
+{
+    QStringList inputs{m_request.innerArchive, m_request.summary};
+    if (!m_request.reportPdf.isEmpty())
+        inputs << m_request.reportPdf << m_request.reportJson;
+    return inputs;
+}
+
 bool CasePackageAssembly::requiredInputsPresent()
 {
-    for (const QString &path : {m_request.innerArchive, m_request.summary, m_request.reportPdf,
-                                m_request.reportJson}) {
+    for (const QString &path : requiredInputs()) {
         if (!isFilledFile(path))
             return fail("Case package creation stopped because a required file is missing", path,
                         tr("Case package creation failed. Source files were preserved."));
@@ -63,8 +71,7 @@ bool CasePackageAssembly::requiredInputsPresent()
 
 QStringList CasePackageAssembly::packageInputs() const
 {
-    QStringList inputs{m_request.innerArchive, m_request.summary, m_request.reportPdf,
-                       m_request.reportJson};
+    QStringList inputs = requiredInputs();
     QStringList optional;
     if (m_request.timestamped
         && TS::timestampArtifactPairState(m_request.tsq, m_request.tsr)

@@ -16,7 +16,7 @@ struct CasePackageRequest
     QString stagingName;   // the session's case identifier
     QString innerArchive;  // <working folder>/<case id>-archive.zip
     QString summary;
-    QString reportPdf;
+    QString reportPdf;     // empty: the optional case report was not made
     QString reportJson;
     bool timestamped = false;
     QString tsq;
@@ -53,6 +53,7 @@ public:
     static bool copyCaseArchive(const QString &source, const QString &destination);
 
 private:
+    QStringList requiredInputs() const;
     bool requiredInputsPresent();
     QStringList packageInputs() const;
     bool prepareStaging();

@@ -1,7 +1,5 @@
 #include "casepackage/casezipcommenttext.h"
 
-#include <QStringList>
-
 namespace {
 
 QString countText(qint64 count)
@@ -48,7 +46,7 @@ QString utcIsoText(const QDateTime &dateTime)
 QByteArray caseZipCommentText(const CaseZipCommentInfo &info)
 {
     const QString hash = escapeReadmeValue(info.payloadSha256);
-    const QStringList lines{
+    QStringList lines{
         QStringLiteral("Sablonet Version: ") + escapeReadmeValue(info.version),
         QStringLiteral("Case id: ") + escapeReadmeValue(info.caseId),
         QStringLiteral("Case creation date: ") + utcIsoText(info.creationDate),
@@ -61,5 +59,7 @@ QByteArray caseZipCommentText(const CaseZipCommentInfo &info)
         QStringLiteral("Acquisitions count: ") + countText(info.acquisitionCount),
         QStringLiteral("Evidence count: ") + countText(info.evidenceCount),
     };
+    for (const QString &note : info.notes)
+        lines << QStringLiteral("Note: ") + escapeReadmeValue(note);
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }

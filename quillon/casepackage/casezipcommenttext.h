@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // The values a case package's ZIP comment states about what it seals.
 struct CaseZipCommentInfo
@@ -16,9 +17,11 @@ struct CaseZipCommentInfo
     QString payloadSha256;
     qint64 acquisitionCount = -1; // negative: unknown
     qint64 evidenceCount = -1;    // negative: unknown
+    QStringList notes;            // optional steps of the closure that were skipped, and why
 };
 
-// The eleven "Key: value" lines, each ended by a line feed, in UTF-8.
+// The eleven "Key: value" lines, then one "Note: " line per note, each ended
+// by a line feed, in UTF-8.
 QByteArray caseZipCommentText(const CaseZipCommentInfo &info);
 
 // One line's worth of text: backslash, line breaks, tab, control and format

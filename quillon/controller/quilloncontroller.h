@@ -435,6 +435,7 @@ private:
     bool closureHasRoom(const QString &caseFolder);
     // From the remembered state on; every stop rolls the state back.
     void closeCaseSteps(Case *item, const QString &password, bool addViewer);
+    void showClosureFailure();
     // Seal and package tasks; true when the package is published and validated.
     bool packageClosedCase(Case *item, const QString &innerArchive, const QString &password,
                            bool addViewer, const QString &workingFolder, QString *warning);

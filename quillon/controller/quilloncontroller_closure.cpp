@@ -15,11 +15,13 @@
 #include "foundation/filesystemutil.h"
 #include "foundation/systemvars.h"
 #include "report/report.h"
+#include "session/actionaudit.h"
 #include "session/fileinfo.h"
 #include "session/hashinfo.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 #include "timestamping/blockchain.h"
+#include "timestamping/timestamprequestoptions.h"
 #include "timestamping/ts.h"
 
 #include <QCoreApplication>
@@ -65,16 +67,58 @@ struct ClosureRollback
     }
 };
 
+const QString Origin = QStringLiteral("program");
+
 // What the seal task writes for the closure.
 struct SealedFiles
 {
-    QString reportPdf;
+    QString reportPdf; // empty when the case report was not made
     QString reportJson;
     QString summary;
     QString tsq;
     QString tsr;
     bool timestamped = false;
+    QStringList notes; // the optional steps that were skipped, and why
 };
+
+void removeIfPresent(const QString &path, const QString &reason)
+{
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        removeStorageArtifact(path, reason, false, Origin);
+}
+
+// The skipped step goes to the log and the audit as well as to the package.
+void noteSkippedStep(SealedFiles *sealed, const QString &step, const QString &note)
+{
+    qWarning().noquote() << note;
+    writeActionAudit(QStringLiteral("case_closure_step_skipped"),
+                     {{QStringLiteral("step"), step}, {QStringLiteral("reason"), note}});
+    sealed->notes << note;
+}
+
+QString timestampGap()
+{
+    return TimestampRequestOptions::DefaultUrl.trimmed().isEmpty()
+               ? QStringLiteral("no authority configured")
+               : QStringLiteral("the time-stamp authority gave no valid time-stamp");
+}
+
+// The case report is an optional online step: offline, refused or failing,
+// the case is sealed without it and without its unanswered request.
+void makeCaseReport(Case *item, Storage *storage, SessionInfo *session, SealedFiles *sealed)
+{
+    const QString pdf = storage->CaseReport(QStringLiteral("pdf"));
+    const QString json = storage->CaseReport(QStringLiteral("json"));
+    QString reason;
+    if (Report(storage, session).CreateCaseReport(pdf, json, item, &reason)) {
+        sealed->reportPdf = pdf;
+        sealed->reportJson = json;
+        return;
+    }
+    removeIfPresent(json, QStringLiteral("closeCase_unanswered_report_request"));
+    noteSkippedStep(sealed, QStringLiteral("case_report"),
+                    QStringLiteral("Case report not made: %1").arg(reason.trimmed()));
+}
 
 SealedFiles sealCase(Case *item, FileInfo *archive, const QString &innerArchive, Storage *storage,
                      SessionInfo *session, const CaseArchiveTask::StatusSink &status)
@@ -83,9 +127,7 @@ SealedFiles sealCase(Case *item, FileInfo *archive, const QString &innerArchive,
     status(QCoreApplication::translate("QuillonController", "Calculating Archive\nHash..."));
     archive->loadHashInfo(QFileInfo(innerArchive));
     status(QCoreApplication::translate("QuillonController", "Creating Report..."));
-    sealed.reportPdf = storage->CaseReport(QStringLiteral("pdf"));
-    sealed.reportJson = storage->CaseReport(QStringLiteral("json"));
-    Report(storage, session).CreateCaseReport(sealed.reportPdf, sealed.reportJson, item);
+    makeCaseReport(item, storage, session, &sealed);
     sealed.summary = archive->saveSummaryJson(storage->CaseDirecotry(), sealed.reportPdf, session,
                                               false, {}, {}, {}, {}, false);
     status(QCoreApplication::translate("QuillonController", "Timestamping..."));
@@ -93,7 +135,21 @@ SealedFiles sealCase(Case *item, FileInfo *archive, const QString &innerArchive,
     sealed.tsr = sealed.summary + QStringLiteral(".tsr");
     sealed.timestamped = !sealed.summary.isEmpty()
                          && TS::doTS(sealed.summary, sealed.tsq, sealed.tsr);
+    if (!sealed.summary.isEmpty() && !sealed.timestamped)
+        noteSkippedStep(&sealed, QStringLiteral("case_timestamp"),
+                        QStringLiteral("Case summary not time-stamped: %1").arg(timestampGap()));
     return sealed;
+}
+
+// A closure that stopped leaves nothing of its seal beside the case folder:
+// the next attempt writes it all again.
+void discardSeal(const SealedFiles &sealed, const QString &caseFolder)
+{
+    const QString reason = QStringLiteral("closeCase_stopped_seal_cleanup");
+    for (const QString &path :
+         {sealed.reportPdf, sealed.reportJson, sealed.tsq, sealed.tsq + QStringLiteral("_text"),
+          sealed.tsr, sealed.summary, caseFolder + BlockChain::RawFileSuffix})
+        removeIfPresent(path, reason);
 }
 
 // Everything but the password, the comment and the viewer choice.
@@ -132,7 +188,7 @@ bool payloadKnown(const CaseZipCommentInfo &info)
 // The comment's bytes; empty, with the reason in warning, when the inner
 // archive's record is incomplete.
 QByteArray packageComment(Case *item, const FileInfo &archive, const QString &version,
-                          QString *warning)
+                          const QStringList &notes, QString *warning)
 {
     const CaseClosureCounts counts = CaseClosureCounts::of(item);
     CaseZipCommentInfo comment;
@@ -145,6 +201,7 @@ QByteArray packageComment(Case *item, const FileInfo &archive, const QString &ve
     comment.payloadName = archive.fileName();
     comment.payloadSize = archive.size();
     comment.payloadSha256 = archive.hashInfo()->sha2_256();
+    comment.notes = notes;
     if (payloadKnown(comment))
         return caseZipCommentText(comment);
     *warning = QCoreApplication::translate(
@@ -212,7 +269,8 @@ bool QuillonController::packageClosedCase(Case *item, const QString &innerArchiv
                                             QStringLiteral("caseID %1").arg(m_session->caseId()),
                                             true, QString());
 
-    const QByteArray commentBytes = packageComment(item, *archive, m_session->version(), warning);
+    const QByteArray commentBytes =
+        packageComment(item, *archive, m_session->version(), sealed.notes, warning);
     CasePackageRequest request = packageRequest(*m_storage, *m_session, *m_configuration, sealed,
                                                 innerArchive, workingFolder);
     request.password = password;
@@ -235,6 +293,7 @@ bool QuillonController::packageClosedCase(Case *item, const QString &innerArchiv
     item->setSummary(earlierSummary);
     archive->deleteLater();
     summary->deleteLater();
+    discardSeal(sealed, m_storage->CaseDirecotry());
     return false;
 }
 
@@ -282,7 +341,8 @@ void QuillonController::closeCase(QString password, bool addViewer)
     if (!loadPendingCaseEvidence(item, storage, session)) {
         qWarning().noquote()
             << "Case closing stopped because evidence metadata could not be loaded";
-        callWindow("closeSpinner");
+        setStatus(tr("The case's evidence records could not be read."));
+        showClosureFailure();
         return;
     }
     const QString caseFolder = storage->CaseDirecotry();
@@ -301,6 +361,18 @@ void QuillonController::closeCase(QString password, bool addViewer)
     closeCaseSteps(item, password, addViewer);
 }
 
+// The status line alone vanishes with the spinner: the person is told.
+void QuillonController::showClosureFailure()
+{
+    // Texts the pool tasks handed over may still wait in the queue.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    callWindow("closeSpinner");
+    callWindow("showMessage",
+               {tr("CASE NOT CLOSED"),
+                tr("%1\nThe case is still open; the log names the file concerned.")
+                    .arg(status())});
+}
+
 void QuillonController::closeCaseSteps(Case *item, const QString &password, bool addViewer)
 {
     const QString temp = m_storage->TempDirectory();
@@ -308,14 +380,14 @@ void QuillonController::closeCaseSteps(Case *item, const QString &password, bool
     if (!QDir().mkpath(temp)) {
         qCritical().noquote() << "Case archive temporary root could not be created" << temp;
         setStatus(failed);
-        callWindow("closeSpinner");
+        showClosureFailure();
         return;
     }
     QTemporaryDir working(temp + QStringLiteral("/case-archive-XXXXXX"));
     if (!working.isValid()) {
         qCritical().noquote() << "Case archive working directory could not be created" << temp;
         setStatus(failed);
-        callWindow("closeSpinner");
+        showClosureFailure();
         return;
     }
     const QString innerArchive = working.path() + QLatin1Char('/')
@@ -329,7 +401,7 @@ void QuillonController::closeCaseSteps(Case *item, const QString &password, bool
     if (!rollback.persisted) {
         qCritical().noquote() << "Case closure could not be persisted before packaging" << error;
         setStatus(failed);
-        callWindow("closeSpinner");
+        showClosureFailure();
         return;
     }
     bool archived = false;
@@ -340,7 +412,7 @@ void QuillonController::closeCaseSteps(Case *item, const QString &password, bool
                                         [this](const QString &text) { setStatusLater(text); });
     });
     if (!archived) {
-        callWindow("closeSpinner");
+        showClosureFailure();
         return;
     }
     QString warning;
@@ -349,5 +421,5 @@ void QuillonController::closeCaseSteps(Case *item, const QString &password, bool
     if (rollback.closed)
         finishClosedCase(warning);
     else
-        callWindow("closeSpinner");
+        showClosureFailure();
 }

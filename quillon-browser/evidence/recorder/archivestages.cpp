@@ -5,10 +5,12 @@
 
 #include "evidence/output/evidencearchivepublication.h"
 #include "evidence/output/evidenceoutputchecks.h"
+#include "custody/chain/eventhandover.h"
 #include "process/startup/configuration.h"
 
 #include "archive/bit7zwrapper.h"
 #include "database/evidencefile.h"
+#include "evidencereport/localevidencereport.h"
 #include "report/report.h"
 #include "session/fileinfo.h"
 #include "session/hashinfo.h"
@@ -16,6 +18,9 @@
 #include "session/storage.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -100,20 +105,49 @@ bool recordReportPair(FinalizationRun &run, const QStringList &paths,
     return true;
 }
 
+// A request text without its report would pass for half a report.
+void discardUnansweredRequest(const QString &json)
+{
+    if (QFileInfo::exists(json) && !QFile::remove(json))
+        qWarning().noquote() << "Redacted evidence report request could not be removed" << json;
+}
+
+// The redacted report is optional: a service that is not configured,
+// refuses or fails leaves the evidence sealed without it. It is asked for
+// before the local report is made, so that the local report says so.
+void requestServiceReport(FinalizationRun &run)
+{
+    const QString pdf = run.storage()->EvidenceReportFullFilePath(Pdf);
+    const QString json = run.storage()->EvidenceReportFullFilePath(Json);
+    QString reason;
+    run.serviceReportMade = run.report()->CreateCloudEvidenceReport(
+        pdf, json, run.context().type, run.archiveInfo.get(),
+        run.configuration()->saveEachEvidenceReportOnline, run.context().comment, &reason);
+    run.logStageTime(QStringLiteral("CreateLocal/CloudEvidenceReport Time "));
+    if (run.serviceReportMade)
+        return;
+    discardUnansweredRequest(json);
+    run.serviceReportNote = tr("Redacted evidence report not made: %1").arg(reason.trimmed());
+    qWarning().noquote() << run.serviceReportNote;
+}
+
 bool createLocalReport(FinalizationRun &run, const QString &pdf, const QString &json)
 {
     const FinalizationContext &context = run.context();
     const Configuration &configuration = *run.configuration();
-    const bool online = configuration.saveEachEvidenceReportOnline;
+    LocalEvidenceReport::Input input;
+    input.type = context.type;
+    input.archive = run.archiveInfo.get();
+    input.saveInCloud = configuration.saveEachEvidenceReportOnline;
+    input.socialMetadata = run.socialRecords;
+    input.comment = context.comment;
+    if (context.investigator)
+        input.investigator = *context.investigator;
+    if (!run.serviceReportNote.isEmpty())
+        input.notes << run.serviceReportNote;
     const bool created =
-        context.investigator
-            ? run.report()->CreateLocalEvidenceReport(
-                pdf, json, context.type, context.texts.url, run.archiveInfo.get(), online,
-                run.socialRecords, context.comment, configuration.evidenceReportCustomization,
-                *context.investigator)
-            : run.report()->CreateLocalEvidenceReport(
-                pdf, json, context.type, context.texts.url, run.archiveInfo.get(), online,
-                run.socialRecords, context.comment, configuration.evidenceReportCustomization);
+        LocalEvidenceReport(*run.report(), run.storage().data(), run.session().data())
+            .create(pdf, json, input, configuration.evidenceReportCustomization);
     return created && requireCreatedEvidenceFile(pdf, QStringLiteral("local evidence PDF report"))
            && requireCreatedEvidenceFile(json, QStringLiteral("local evidence JSON report"));
 }
@@ -132,17 +166,22 @@ bool writeLocalReport(FinalizationRun &run)
         {QStringLiteral("local PDF report"), QStringLiteral("local JSON report")});
 }
 
+// A skipped redacted report is a custody event of its own.
+bool recordSkippedServiceReport(FinalizationRun &run)
+{
+    Event *event =
+        moveEventToModelThread(run.eventModel(), run.newEvent(run.serviceReportNote, nullptr));
+    return run.persistFinalizationEvent(event, QStringLiteral("redacted evidence report skipped"));
+}
+
 // The service's answer is judged by the files alone; both are checked so
 // that both failures are logged.
-bool writeServiceReport(FinalizationRun &run)
+bool recordServiceReport(FinalizationRun &run)
 {
+    if (!run.serviceReportMade)
+        return recordSkippedServiceReport(run);
     const QString pdf = run.storage()->EvidenceReportFullFilePath(Pdf);
     const QString json = run.storage()->EvidenceReportFullFilePath(Json);
-    run.report()->CreateCloudEvidenceReport(pdf, json, run.context().type,
-                                            run.archiveInfo.get(),
-                                            run.configuration()->saveEachEvidenceReportOnline,
-                                            run.context().comment);
-    run.logStageTime(QStringLiteral("CreateLocal/CloudEvidenceReport Time "));
     const bool pdfWritten = requireCreatedEvidenceFile(pdf, QStringLiteral("evidence PDF report"));
     const bool jsonWritten =
         requireCreatedEvidenceFile(json, QStringLiteral("evidence JSON report"));
@@ -155,23 +194,33 @@ bool writeServiceReport(FinalizationRun &run)
                             {QStringLiteral("PDF report"), QStringLiteral("JSON report")});
 }
 
+bool writeReports(FinalizationRun &run)
+{
+    requestServiceReport(run);
+    return writeLocalReport(run) && recordServiceReport(run);
+}
+
+// The summary names the redacted report when there is one, else the local one.
 bool writeArchiveSummary(FinalizationRun &run)
 {
+    const Storage &storage = *run.storage();
+    const QStringList serviceReport = {storage.EvidenceReportFullFilePath(Pdf),
+                                       storage.EvidenceReportFullFilePath(Json)};
+    const QString report = run.serviceReportMade ? serviceReport.first()
+                                                 : storage.LocalEvidenceReportFullFilePath(Pdf);
     const QString summary = run.archiveInfo->saveSummaryJson(
-        run.storage()->EvidenceDirectory(), run.storage()->EvidenceReportFullFilePath(Pdf),
-        run.session().data(), false, QString(), QString(), QString(), QString(), false);
+        storage.EvidenceDirectory(), report, run.session().data(), false, QString(), QString(),
+        QString(), QString(), false);
     if (!requireCreatedEvidenceFile(summary, QStringLiteral("evidence archive summary"))) {
         run.stopFinalization(QStringLiteral("evidence archive summary"));
         return false;
     }
     run.archiveSummaryPath = summary;
-    const Storage &storage = *run.storage();
-    run.requiredMembers = {storage.EvidenceArchive(),
-                           storage.EvidenceReportFullFilePath(Pdf),
-                           storage.EvidenceReportFullFilePath(Json),
-                           storage.LocalEvidenceReportFullFilePath(Pdf),
-                           storage.LocalEvidenceReportFullFilePath(Json),
-                           summary};
+    run.requiredMembers = {storage.EvidenceArchive()};
+    if (run.serviceReportMade)
+        run.requiredMembers << serviceReport;
+    run.requiredMembers << storage.LocalEvidenceReportFullFilePath(Pdf)
+                        << storage.LocalEvidenceReportFullFilePath(Json) << summary;
     return true;
 }
 
@@ -180,5 +229,5 @@ bool writeArchiveSummary(FinalizationRun &run)
 bool runArchiveAndReportStages(FinalizationRun &run)
 {
     return writeHashList(run) && compressEvidenceDirectory(run) && recordArchive(run)
-           && writeLocalReport(run) && writeServiceReport(run) && writeArchiveSummary(run);
+           && writeReports(run) && writeArchiveSummary(run);
 }

@@ -103,6 +103,8 @@ public:
 
     // Handed from stage to stage.
     QJsonArray socialRecords;   // stage 9
+    bool serviceReportMade = false; // stage 12: the optional redacted report
+    QString serviceReportNote;      // stage 12: why it was not made
     QStringList requiredMembers; // stage 12, in package order
     QString archiveSummaryPath;  // stage 12
     std::unique_ptr<Bit7zWrapper> archiver;  // stage 11 on

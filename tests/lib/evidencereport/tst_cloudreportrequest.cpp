@@ -29,6 +29,8 @@ private slots:
     void failedRequestKeepsEarlierReport_data();
     void failedRequestKeepsEarlierReport();
     void refusedConnectionFails();
+    void unconfiguredServiceSendsNothing_data();
+    void unconfiguredServiceSendsNothing();
     void cloudEvidenceReportSendsComment();
 
 private:
@@ -120,6 +122,27 @@ void TestCloudReportRequest::refusedConnectionFails()
         CloudReportRequest(&m_session).send(path("report.pdf"), path("report.json"), url, "{}");
     QVERIFY(!result.ok);
     QCOMPARE(FileSystemUtil::readFile(path("report.pdf")), OldReport);
+}
+
+void TestCloudReportRequest::unconfiguredServiceSendsNothing_data()
+{
+    QTest::addColumn<QString>("endpoint");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blank") << QStringLiteral("  ");
+}
+
+// Offline the start-up document names no report service: the step is
+// skipped with its reason, and no request file is left behind.
+void TestCloudReportRequest::unconfiguredServiceSendsNothing()
+{
+    QFETCH(QString, endpoint);
+    const auto result = CloudReportRequest(&m_session).send(path("report.pdf"),
+                                                            path("unsent.json"), endpoint, "{}");
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, QStringLiteral("no report service configured"));
+    QCOMPARE(FileSystemUtil::readFile(path("report.pdf")), OldReport);
+    QVERIFY(!QFileInfo::exists(path("unsent.json")));
+    QCOMPARE(m_server.requests().size(), 0);
 }
 
 void TestCloudReportRequest::cloudEvidenceReportSendsComment()

@@ -7,6 +7,7 @@
 #include "timestamping/blockchainsubmissiontiming.h"
 
 #include "localhttpserver.h"
+#include "logcapture.h"
 #include "testfiles.h"
 
 #include <QFileInfo>
@@ -39,6 +40,8 @@ private slots:
     void isCredentialSafeUrl();
     void credentialGate_data();
     void credentialGate();
+    void unconfiguredServiceSendsNothing_data();
+    void unconfiguredServiceSendsNothing();
 
 private:
     // Sends one request of the service to url; false when the service refused it.
@@ -156,6 +159,26 @@ void TestCredentialSafety::credentialGate()
     QCOMPARE(requests.first().target, target);
     if (!credential.isEmpty())
         QVERIFY(!requests.first().header(credential).isEmpty());
+}
+
+void TestCredentialSafety::unconfiguredServiceSendsNothing_data()
+{
+    QTest::addColumn<Service>("service");
+    QTest::newRow("telemetry") << Service::Telemetry;
+    QTest::newRow("cloud report") << Service::CloudReport;
+}
+
+// Offline no address is configured: nothing is attempted, and that is not
+// logged as a refused insecure address.
+void TestCredentialSafety::unconfiguredServiceSendsNothing()
+{
+    QFETCH(Service, service);
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_server.port()));
+    LogCapture log;
+    attempt(service, QString());
+    QVERIFY(m_server.requests().isEmpty());
+    QCOMPARE(log.messagesContaining(QStringLiteral("refuse")), QStringList());
 }
 
 bool TestCredentialSafety::attempt(Service service, const QString &url)

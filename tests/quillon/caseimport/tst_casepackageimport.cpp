@@ -36,6 +36,11 @@ Member acquisitionArchive(const QString &name, const Members &members)
     return Member::file(name, TestArchive::zip(members));
 }
 
+bool persistClosed(const QString &database, const QString &caseId, QString *error)
+{
+    return persistCaseState(database, caseId, QStringLiteral("Closed"), std::nullopt, error);
+}
+
 Member evidenceArchive(const Members &members)
 {
     return acquisitionArchive("Evidences/" + EvidenceId + "-archive.zip", members);
@@ -54,9 +59,12 @@ private slots:
     void initTestCase();
     void importsNestedArchives_data();
     void importsNestedArchives();
+    void reportIsOptional_data();
+    void reportIsOptional();
 
 private:
-    QString package(const QTemporaryDir &dir, const Members &inner) const;
+    QString package(const QTemporaryDir &dir, const Members &inner, bool namesReport = true,
+                    bool holdsReport = true) const;
 
     CaseDataFolder m_source;
     QByteArray m_caseDatabase;
@@ -73,20 +81,24 @@ void TestCasePackageImport::initTestCase()
 }
 
 // "<id>.zip" holding the inner archive, a report and a summary with their
-// right MD5 values.
-QString TestCasePackageImport::package(const QTemporaryDir &dir, const Members &inner) const
+// right MD5 values; a case closed without its report has neither the report
+// nor its block in the summary.
+QString TestCasePackageImport::package(const QTemporaryDir &dir, const Members &inner,
+                                       bool namesReport, bool holdsReport) const
 {
     const QByteArray archive =
         TestArchive::zip(Members{Member::file(CaseId + "-DB.sqlite", m_caseDatabase)} + inner);
     const QByteArray report("%PDF-1.4 report");
-    const QJsonObject summary{{"File information", QJsonObject{{"MD5 HASH", md5(archive)}}},
-                              {"Report information", QJsonObject{{"MD5 HASH", md5(report)}}}};
+    QJsonObject summary{{"File information", QJsonObject{{"MD5 HASH", md5(archive)}}}};
+    if (namesReport)
+        summary.insert("Report information", QJsonObject{{"MD5 HASH", md5(report)}});
+    Members members{Member::file(CaseId + "-summary.json", QJsonDocument(summary).toJson()),
+                    Member::file(CaseId + "-archive.zip", archive),
+                    Member::file("notes.txt", "left beside the case")};
+    if (holdsReport)
+        members << Member::file(CaseId + "-report.pdf", report);
     const QString path = dir.filePath("packages/" + CaseId + ".zip");
-    putFile(path, TestArchive::zip({Member::file(CaseId + "-summary.json",
-                                                 QJsonDocument(summary).toJson()),
-                                    Member::file(CaseId + "-report.pdf", report),
-                                    Member::file(CaseId + "-archive.zip", archive),
-                                    Member::file("notes.txt", "left beside the case")}));
+    putFile(path, TestArchive::zip(members));
     return path;
 }
 
@@ -151,10 +163,7 @@ void TestCasePackageImport::importsNestedArchives()
     const CasePackageImport import(package(dir, inner), userFolder, dir.filePath("Temp"));
     import.prepareTempFolder();
     QCOMPARE(import.extract(QString(), {}), CasePackageImport::Extraction::Extracted);
-    const auto persist = [](const QString &database, const QString &caseId, QString *error) {
-        return persistCaseState(database, caseId, QStringLiteral("Closed"), std::nullopt, error);
-    };
-    const CasePackageImport::Outcome outcome = import.run(QString(), {}, persist);
+    const CasePackageImport::Outcome outcome = import.run(QString(), {}, persistClosed);
     QCOMPARE(outcome.imported, imported);
     QVERIFY(outcome.hashesIntact);
     QCOMPARE(outcome.error, imported ? QString() : QStringLiteral("Invalid Case Archive"));
@@ -173,6 +182,38 @@ void TestCasePackageImport::importsNestedArchives()
     QCOMPARE(QDir(userFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({CaseId, CaseId + "-summary.json", CaseId + ".zip", "notes.txt"}));
     QVERIFY(!QFileInfo::exists(import.tempFolder()));
+}
+
+void TestCasePackageImport::reportIsOptional_data()
+{
+    QTest::addColumn<bool>("namesReport");
+    QTest::addColumn<bool>("holdsReport");
+    QTest::addColumn<bool>("intact");
+    QTest::newRow("with its report") << true << true << true;
+    QTest::newRow("closed without a report") << false << false << true;
+    QTest::newRow("named report missing") << true << false << false;
+    QTest::newRow("report the summary does not name") << false << true << false;
+}
+
+// A case closed offline has no report: it imports with its hashes intact,
+// while a report that went missing or came in unnamed is an integrity error.
+void TestCasePackageImport::reportIsOptional()
+{
+    QFETCH(bool, namesReport);
+    QFETCH(bool, holdsReport);
+    QFETCH(bool, intact);
+    QTemporaryDir dir;
+    const QString userFolder = dir.filePath("user");
+    QVERIFY(QDir().mkpath(userFolder));
+    const Members inner{Member::file(AcquisitionId + "/" + AcquisitionId + "-DB.sqlite",
+                                     m_acquisitionDatabase)};
+    const CasePackageImport import(package(dir, inner, namesReport, holdsReport), userFolder,
+                                   dir.filePath("Temp"));
+    import.prepareTempFolder();
+    QCOMPARE(import.extract(QString(), {}), CasePackageImport::Extraction::Extracted);
+    const CasePackageImport::Outcome outcome = import.run(QString(), {}, persistClosed);
+    QVERIFY(outcome.imported);
+    QCOMPARE(outcome.hashesIntact, intact);
 }
 
 QTEST_GUILESS_MAIN(TestCasePackageImport)

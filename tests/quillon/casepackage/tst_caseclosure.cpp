@@ -13,9 +13,13 @@
 #include "testfiles.h"
 #include "finalizationservices.h"
 
+#include "caseimport/casepackageimport.h"
+#include "controller/persistcasestate.h"
+
 #include "foundation/systemvars.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
+#include "timestamping/timestamprequestoptions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,6 +41,8 @@ const QString ClosedCase = QStringLiteral("C-20240312-100000000UTC");
 const QString PackageBlockedCase = QStringLiteral("C-20240313-100000000UTC");
 const QString HashListBlockedCase = QStringLiteral("C-20240314-100000000UTC");
 const QString RoomCase = QStringLiteral("C-20240315-100000000UTC");
+const QString OfflineCase = QStringLiteral("C-20240316-100000000UTC");
+const QString NoAuthorityCase = QStringLiteral("C-20240317-100000000UTC");
 const QString First = QStringLiteral("A-20240310-110000000UTC");
 const QString Second = QStringLiteral("A-20240310-120000000UTC");
 
@@ -62,6 +68,8 @@ private slots:
     void cleanupTestCase();
 
     void closesCaseIntoPackage();
+    void closesCaseWithoutOnlineServices_data();
+    void closesCaseWithoutOnlineServices();
     void refusedClosures_data();
     void refusedClosures();
     void failedClosuresRollBack_data();
@@ -101,6 +109,10 @@ void TestCaseClosure::initTestCase()
     QVERIFY(folder()->addAcquisition(ClosingCase, {First, "First", 0, 2, 1000}));
     QVERIFY(folder()->addAcquisition(ClosingCase, {Second, "Second", 0, 1, 1000}));
     QVERIFY(folder()->addAcquisition(HeldCase, {First, "Held", 0, 1, 1000}));
+    for (const QString &id : {OfflineCase, NoAuthorityCase}) {
+        QVERIFY(folder()->addCase({id, "EXT", "Open", "offline", {}}));
+        QVERIFY(folder()->addAcquisition(id, {First, "Offline", 0, 1, 1000}));
+    }
     for (const QString &id : {PackageBlockedCase, HashListBlockedCase}) {
         QVERIFY(folder()->addCase({id, "EXT", "Open", "failing", {}}));
         QVERIFY(folder()->addAcquisition(id, {First, "Failing", 0, 1, 1000}));
@@ -225,6 +237,75 @@ void TestCaseClosure::closesCaseIntoPackage()
     QVERIFY(!controller()->canCloseCase());
 }
 
+// Offline: no report service and a time-stamp authority that cannot be
+// reached. The case is sealed without both, the package says so, passes the
+// archive test and imports into another data folder; nothing of the
+// skipped steps is left beside the case folder.
+void TestCaseClosure::closesCaseWithoutOnlineServices_data()
+{
+    QTest::addColumn<QString>("caseId");
+    QTest::addColumn<QString>("authority");
+    QTest::addColumn<QString>("timestampNote");
+    QTest::newRow("authority unreachable")
+        << OfflineCase
+        << QStringLiteral("http://127.0.0.1:%1/tsa").arg(LocalHttpServer::unusedPort())
+        << "the time-stamp authority gave no valid time-stamp";
+    QTest::newRow("no authority configured")
+        << NoAuthorityCase << QString() << "no authority configured";
+}
+
+void TestCaseClosure::closesCaseWithoutOnlineServices()
+{
+    QFETCH(QString, caseId);
+    QFETCH(QString, authority);
+    QFETCH(QString, timestampNote);
+    select(caseId);
+    QVERIFY(controller()->canCloseCase());
+    const QString caseFolder = folder()->caseFolder(caseId);
+    const QString package = caseFolder + ".zip";
+    const QString service = SystemVars::GetInstance()->caseReportCreation;
+    const QString builtIn = TimestampRequestOptions::DefaultUrl;
+    SystemVars::GetInstance()->caseReportCreation.clear();
+    TimestampRequestOptions::DefaultUrl = authority;
+    RecordingWindow::clear(*m_harness);
+    controller()->closeCase(QStringLiteral("pw"), false);
+    SystemVars::GetInstance()->caseReportCreation = service;
+    TimestampRequestOptions::DefaultUrl = builtIn;
+
+    QCOMPARE(RecordingWindow::calls(*m_harness).filter("showMessage"), QStringList());
+    QVERIFY2(state(caseId).startsWith("Closed|"), qPrintable(state(caseId)));
+    QCOMPARE(QProcess::execute("unzip", {"-tqq", "-P", "pw", package}), 0);
+    const QString out = m_work.filePath(caseId);
+    QCOMPARE(sevenZip({"x", "-ppw", "-o" + out, package}), 0);
+    const QString id = caseId;
+    QCOMPARE(QDir(out).entryList(QDir::Files),
+             QStringList({id + "-archive.zip", id + "-summary-json-timestamp.json",
+                          id + "-summary.json"}));
+    const QStringList comment = QString::fromUtf8(output("unzip", {"-z", package})).split('\n');
+    QVERIFY(comment.contains("Note: Case report not made: no report service configured"));
+    QVERIFY(comment.contains("Note: Case summary not time-stamped: " + timestampNote));
+
+    QStringList beside = QDir(QFileInfo(caseFolder).path()).entryList({id + "*"});
+    beside.sort();
+    QCOMPARE(beside, QStringList({id, id + "-summary-json-timestamp.json", id + "-summary.json",
+                                  id + ".zip"}));
+
+    QTemporaryDir second;
+    QVERIFY(second.isValid());
+    const QString userFolder = second.filePath("user");
+    QVERIFY(QDir().mkpath(userFolder));
+    const CasePackageImport import(package, userFolder, second.filePath("Temp"));
+    import.prepareTempFolder();
+    QCOMPARE(import.extract(QStringLiteral("pw"), {}), CasePackageImport::Extraction::Extracted);
+    const auto persist = [](const QString &database, const QString &caseId, QString *error) {
+        return persistCaseState(database, caseId, QStringLiteral("Closed"), std::nullopt, error);
+    };
+    const CasePackageImport::Outcome imported = import.run(QStringLiteral("pw"), {}, persist);
+    QVERIFY2(imported.imported, qPrintable(imported.error));
+    QVERIFY(imported.hashesIntact);
+    QVERIFY(QFileInfo(userFolder + "/" + id + "/" + id + "-DB.sqlite").isFile());
+}
+
 void TestCaseClosure::refusedClosures_data()
 {
     QTest::addColumn<QString>("caseId");
@@ -283,8 +364,17 @@ void TestCaseClosure::failedClosuresRollBack()
     RecordingWindow::clear(*m_harness);
     controller()->closeCase(QStringLiteral("pw"), false);
     QTRY_COMPARE(controller()->status(), status);
-    QCOMPARE(RecordingWindow::calls(*m_harness), QStringList({"closeSpinner"}));
+    QCOMPARE(RecordingWindow::calls(*m_harness),
+             QStringList({"closeSpinner",
+                          "showMessage: CASE NOT CLOSED: " + status
+                              + "\nThe case is still open; the log names the file concerned."}));
     const QMap<QString, QByteArray> after = filesBelow(userFolder);
+    // Nothing of the stopped seal is left beside the case folder (the hash
+    // list inside it is written again by the next attempt).
+    QStringList added = after.keys().filter(QRegularExpression(QStringLiteral("^[^/]+$")));
+    for (const QString &name : before.keys())
+        added.removeAll(name);
+    QVERIFY2(added.isEmpty(), qPrintable(added.join(' ')));
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         if (!it.key().endsWith("-DB.sqlite")) // written twice; its row is read below
             QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));

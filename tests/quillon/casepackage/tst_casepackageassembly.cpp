@@ -111,6 +111,7 @@ private slots:
     void init();
     void sealsCaseIntoPackage();
     void closesWithoutCommentWhenRestored();
+    void sealsWithoutSkippedReport();
     void keepsSourcesWhenItFails_data();
     void keepsSourcesWhenItFails();
     void makesAdditionalCopy_data();
@@ -190,6 +191,27 @@ void tst_CasePackageAssembly::closesWithoutCommentWhenRestored()
     QCOMPARE(warning, QStringLiteral("ZIP comment exceeds the 65,535-byte limit."));
     QCOMPARE(readFile(m_case->package()).right(2), QByteArray(2, '\0'));
     QCOMPARE(sevenZip({QStringLiteral("t"), QStringLiteral("-psecret"), m_case->package()}), 0);
+}
+
+// The closure made no case report: the package is sealed without one and
+// asks for none.
+void tst_CasePackageAssembly::sealsWithoutSkippedReport()
+{
+    CasePackageRequest request = m_case->request();
+    QVERIFY(QFile::remove(request.reportPdf));
+    QVERIFY(QFile::remove(request.reportJson));
+    request.reportPdf.clear();
+    request.reportJson.clear();
+    QVERIFY(run(request));
+    const QString id = CaseId;
+    QCOMPARE(packageEntries(m_case->package(), QStringLiteral("secret")),
+             QStringList({id + "-archive.zip", id + "-summary-json-timestamp.json",
+                          id + "-summary.json", id + "-summary.json.tsq",
+                          id + "-summary.json.tsq_text", id + "-summary.json.tsr"}));
+    QCOMPARE(sevenZip({QStringLiteral("t"), QStringLiteral("-psecret"), m_case->package()}), 0);
+    QCOMPARE(QDir(m_case->userFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList({id, id + "-summary-json-timestamp.json", id + "-summary.json",
+                          id + ".zip"}));
 }
 
 void tst_CasePackageAssembly::keepsSourcesWhenItFails_data()

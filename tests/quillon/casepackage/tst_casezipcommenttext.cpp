@@ -14,6 +14,7 @@ private slots:
     void writesUtcDates();
     void writesElevenLines();
     void marksUnknownValues();
+    void appendsNotes();
 };
 
 void tst_CaseZipCommentText::escapesOneLine_data()
@@ -99,6 +100,19 @@ void tst_CaseZipCommentText::marksUnknownValues()
     QCOMPARE(lines.at(3), QByteArray("Case closure date: Unknown"));
     QCOMPARE(lines.at(9), QByteArray("Acquisitions count: Unknown"));
     QCOMPARE(lines.at(10), QByteArray("Evidence count: Unknown"));
+}
+
+// Each skipped step of the closure adds one escaped note after the eleven.
+void tst_CaseZipCommentText::appendsNotes()
+{
+    CaseZipCommentInfo info;
+    info.notes = {QStringLiteral("Case report not made: no report service configured"),
+                  QStringLiteral("Case summary not time-stamped:\nrefused")};
+    const QList<QByteArray> lines = caseZipCommentText(info).split('\n');
+    QCOMPARE(lines.mid(11), QList<QByteArray>({"Note: Case report not made: no report service "
+                                               "configured",
+                                               "Note: Case summary not time-stamped:\\nrefused",
+                                               QByteArray()}));
 }
 
 QTEST_GUILESS_MAIN(tst_CaseZipCommentText)

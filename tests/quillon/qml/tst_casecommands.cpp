@@ -20,6 +20,7 @@
 #include "integrity/integrityverifier.h"
 #include "tables/tableviewmodel.h"
 #include "session/sessioninfo.h"
+#include "timestamping/timestamprequestoptions.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -44,6 +45,7 @@ const QString LockedCase = QStringLiteral("C-20240201-100000000UTC");
 const QString KeptCase = QStringLiteral("C-20240101-100000000UTC");
 const QString EditedCase = QStringLiteral("C-20231201-100000000UTC");
 const QString BulkCase = QStringLiteral("C-20231101-100000000UTC");
+const QString BlockedCase = QStringLiteral("C-20231001-100000000UTC");
 
 // The menu's entries in their order, and the details header's buttons of
 // the same commands.
@@ -90,6 +92,7 @@ private slots:
     void failedCheckOpensNoForm();
     void menuDismissedBeforeCommand();
     void closeOpensClosureForm();
+    void failedClosureTellsWhy();
     void importAsksForArchive();
 
     // The commands with the real case form and the web form they open.
@@ -148,6 +151,9 @@ void TestCaseCommands::initTestCase()
     QVERIFY(folder()->addCase({KeptCase, "EXT-KEPT", "Open", "kept", {}}));
     QVERIFY(folder()->addCase({EditedCase, "EXT-EDIT", "Open", "to edit", {}}));
     QVERIFY(folder()->addCase({BulkCase, "EXT-BULK", "Open", "bulk", {}}));
+    QVERIFY(folder()->addCase({BlockedCase, "EXT-BLOCKED", "Open", "blocked", {}}));
+    // A folder where the package would go.
+    QVERIFY(putFile(folder()->caseFolder(BlockedCase) + ".zip/inside.txt", "kept"));
     QVERIFY(m_harness->start());
     m_page = std::make_unique<CaseManagerPageDriver>(*m_harness);
     QTRY_VERIFY(m_page->window() && m_page->window()->isExposed());
@@ -496,6 +502,29 @@ void TestCaseCommands::closeOpensClosureForm()
     QVERIFY(m_page->grab("case-close-form"));
     QMetaObject::invokeMethod(form, "close");
     QTRY_VERIFY(!m_page->popup("caseClosure"));
+    QCOMPARE(controller()->selectedCase()->state(), QString("Open"));
+}
+
+// Confirmed but the package cannot be made: the person is told why, and the
+// case stays open. No report or time-stamp service is configured.
+void TestCaseCommands::failedClosureTellsWhy()
+{
+    const QString authority = TimestampRequestOptions::DefaultUrl;
+    TimestampRequestOptions::DefaultUrl.clear();
+    const auto restore = qScopeGuard([&] { TimestampRequestOptions::DefaultUrl = authority; });
+    QVERIFY(m_page->select(BlockedCase));
+    QVERIFY(clickDetailsButton("caseCloseButton"));
+    QTRY_VERIFY(m_page->popup("caseClosure"));
+    QVERIFY(m_page->clickWhenShown("closureConfirm"));
+    QObject *message = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((message = m_page->popup("messagePopup")), 120000);
+    QCOMPARE(message->property("errorTitle").toString(), QStringLiteral("CASE NOT CLOSED"));
+    QCOMPARE(message->property("errorDescription").toString(),
+             QStringLiteral("Case package creation failed. Source files were preserved.\nThe "
+                            "case is still open; the log names the file concerned."));
+    QVERIFY(m_page->grab("case-not-closed"));
+    QMetaObject::invokeMethod(message, "close");
+    QTRY_VERIFY(!m_page->popup("messagePopup"));
     QCOMPARE(controller()->selectedCase()->state(), QString("Open"));
 }
 

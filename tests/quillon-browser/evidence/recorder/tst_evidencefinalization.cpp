@@ -25,6 +25,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -56,7 +57,8 @@ private slots:
     void refusesExistingOutputs_data();
     void refusesExistingOutputs();
     void refusesSecondFinalization();
-    void stopsWithoutServiceReport();
+    void sealsWithoutServiceReport_data();
+    void sealsWithoutServiceReport();
     void stopsWhenDatabaseTurnsReadOnly_data();
     void stopsWhenDatabaseTurnsReadOnly();
     void failedHashListKeepsEvidence();
@@ -293,33 +295,83 @@ void tst_EvidenceFinalization::refusesSecondFinalization()
     QCOMPARE(file.readAll(), sealed);
 }
 
-// The report service answers nothing: the local report and its events stand,
-// the working archive stays, and the evidence folder is kept.
-void tst_EvidenceFinalization::stopsWithoutServiceReport()
+void tst_EvidenceFinalization::sealsWithoutServiceReport_data()
 {
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no report service configured") << QString() << "no report service configured";
+    QTest::newRow("insecure address refused")
+        << "http://reports.invalid/evidence" << "insecure report service address refused";
+    QTest::newRow("service unreachable")
+        << QStringLiteral("http://127.0.0.1:%1/evidence").arg(LocalHttpServer::unusedPort())
+        << "Connection refused";
+    QTest::newRow("service answers an error") << "/unavailable" << "service unavailable";
+}
+
+// The redacted report is optional: without it the evidence is sealed with
+// the local report, and the custody says which step was skipped and why.
+void tst_EvidenceFinalization::sealsWithoutServiceReport()
+{
+    QFETCH(QString, endpoint);
+    QFETCH(QString, reason);
+    m_reportService.setResponse("/unavailable", 503, "service unavailable");
     SystemVars::GetInstance()->evidenceReportCreation =
-        QStringLiteral("http://127.0.0.1:%1/evidence").arg(LocalHttpServer::unusedPort());
+        endpoint.startsWith('/') ? m_reportService.url(endpoint) : endpoint;
     Finalisation finalisation(Kind::Mail);
     QVERIFY(finalisation.open(Enums::EvidenceType::Mail));
     const QStringList before = finalisation.custodyRows();
     const Storage &storage = finalisation.storage();
-    LogCapture log;
 
-    QVERIFY(!finalisation.finalize(Enums::EvidenceType::Mail));
+    QVERIFY(finalisation.finalize(Enums::EvidenceType::Mail));
 
-    QCOMPARE(descriptionsOf(addedRows(before, finalisation.custodyRows())),
-             ReportEvents.mid(0, 3));
-    QVERIFY(!log.messagesContaining(
-                     finalizationStopText(QStringLiteral("evidence report files")))
-                 .isEmpty());
-    QVERIFY(!log.messagesContaining(QStringLiteral("AcquisitionEvidence::FinalizeEvidence"))
-                 .isEmpty());
-    QCOMPARE(finalisation.busyTexts().last(), DatabaseFailed);
+    const QStringList added = descriptionsOf(addedRows(before, finalisation.custodyRows()));
+    QCOMPARE(added.mid(0, 3), ReportEvents.mid(0, 3));
+    const QString skipped = added.value(3);
+    QVERIFY2(skipped.startsWith(QStringLiteral("Redacted evidence report not made: ")),
+             qPrintable(skipped));
+    QVERIFY2(skipped.contains(reason), qPrintable(skipped));
+    QVERIFY(!added.contains(ReportEvents.value(3)));
+    const QString package = storage.EvidenceFinalArchive();
+    QVERIFY(sevenZipTests(package));
     QVERIFY(sevenZipTests(storage.EvidenceArchive()));
-    QVERIFY(QFileInfo(storage.LocalEvidenceReportFullFilePath(QStringLiteral("pdf"))).size() > 0);
-    QVERIFY(!QFileInfo::exists(storage.EvidenceReportFullFilePath(QStringLiteral("pdf"))));
-    QVERIFY(!QFileInfo::exists(storage.EvidenceFinalArchive()));
-    QVERIFY(QFileInfo::exists(storage.EvidenceDirectory() + QStringLiteral("/capture.png")));
+    for (const QString &ext : {QStringLiteral("pdf"), QStringLiteral("json")}) {
+        QVERIFY(QFileInfo(storage.LocalEvidenceReportFullFilePath(ext)).size() > 0);
+        QVERIFY(!QFileInfo::exists(storage.EvidenceReportFullFilePath(ext)));
+    }
+    QProcess list;
+    list.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), package});
+    QVERIFY(list.waitForFinished(60000));
+    QStringList members = QString::fromUtf8(list.readAllStandardOutput()).split('\n');
+    members.removeAll(QString());
+    members.sort();
+    QCOMPARE(members, QStringList({EvidenceId + "-Evidence-Report.json",
+                                   EvidenceId + "-Evidence-Report.pdf",
+                                   EvidenceId + "-archive.zip", EvidenceId + "-summary.json"}));
+    // The local report says so too, in its data and on its page.
+    const QJsonObject local =
+        readJson(storage.LocalEvidenceReportFullFilePath(QStringLiteral("json")));
+    QCOMPARE(local.value(QStringLiteral("evidenceSummary"))
+                 .toObject()
+                 .value(QStringLiteral("notes"))
+                 .toArray(),
+             QJsonArray({skipped}));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-raw"),
+                storage.LocalEvidenceReportFullFilePath(QStringLiteral("pdf")),
+                QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    QVERIFY(QString::fromUtf8(text.readAllStandardOutput())
+                .simplified()
+                .contains(QStringLiteral("Redacted evidence report not made:")));
+    // The summary then names the local report.
+    const QJsonObject summary = readJson(storage.EvidenceDirectory() + "-summary.json");
+    QCOMPARE(summary.value(QStringLiteral("Report information"))
+                 .toObject()
+                 .value(QStringLiteral("SHA2_256 HASH"))
+                 .toString(),
+             sha256sum(storage.LocalEvidenceReportFullFilePath(QStringLiteral("pdf"))));
+    QVERIFY(!QFileInfo::exists(storage.EvidenceDirectory()));
 }
 
 void tst_EvidenceFinalization::stopsWhenDatabaseTurnsReadOnly_data()

@@ -146,6 +146,15 @@ struct EvidencePaths
         return names;
     }
 
+    // Without the optional redacted report.
+    QStringList localNames() const
+    {
+        QStringList names = requiredNames();
+        names.removeAll(QFileInfo(servicePdf).fileName());
+        names.removeAll(QFileInfo(serviceJson).fileName());
+        return names;
+    }
+
     QString id;
     QString directory;
     QString archive;
@@ -220,7 +229,7 @@ private slots:
     void failingAuthorityLeavesNoTimestamp_data();
     void failingAuthorityLeavesNoTimestamp();
     void fileChangedAfterAcquisitionReadsMismatch();
-    void reportServiceDownStopsAndKeepsFiles();
+    void reportServiceDownSealsWithoutIt();
     void secondFinalisationIsRefused();
 
 private:
@@ -580,9 +589,9 @@ void TestEvidencePackageEndToEnd::fileChangedAfterAcquisitionReadsMismatch()
     reviewHashList(paths, {saved.file, saved.summary}, {QFileInfo(saved.file).fileName()});
 }
 
-// The report service down: finalisation stops naming the service report
-// files, and everything written so far stays; no package is made.
-void TestEvidencePackageEndToEnd::reportServiceDownStopsAndKeepsFiles()
+// The report service down: the evidence is sealed without the redacted
+// report, and the custody says that it was skipped and why.
+void TestEvidencePackageEndToEnd::reportServiceDownSealsWithoutIt()
 {
     const Kind kind = Kind::ScreenCapture;
     Session session(kind, false);
@@ -591,24 +600,22 @@ void TestEvidencePackageEndToEnd::reportServiceDownStopsAndKeepsFiles()
                                    QStringLiteral("E-20261217-101000000UTC"), kind);
     const EvidencePaths paths(session.storage());
     m_services.setReportsFailing(true);
-    LogCapture log;
 
     const EvidenceCapture::Saved saved =
         EvidenceCapture::save(*session.evidence, session.storage(), kind, true);
     m_services.setReportsFailing(false);
 
-    QVERIFY(!saved.saved);
-    QVERIFY(!log.messagesContaining(QStringLiteral("Evidence finalization stopped because the "
-                                                   "evidence report files event could not be "
-                                                   "persisted"))
-                 .isEmpty());
-    for (const QString &kept : {saved.file, saved.summary, paths.archive, paths.localPdf,
-                                paths.localJson})
-        QVERIFY2(QFileInfo(kept).size() > 0, qPrintable(kept));
-    QVERIFY(QFileInfo(paths.directory).isDir());
-    QVERIFY(!QFileInfo::exists(paths.finalArchive));
+    QVERIFY(saved.saved);
+    QVERIFY(!QFileInfo::exists(paths.servicePdf));
+    QVERIFY(!QFileInfo::exists(paths.serviceJson));
+    QStringList expected = paths.localNames();
+    expected.sort();
+    QCOMPARE(archiveMembers(paths.finalArchive), expected);
+    QCOMPARE(sevenZip({QStringLiteral("t"), paths.finalArchive}), 0);
     const QStringList stored = storedDescriptions(session.fixture.databasePath());
     QVERIFY(stored.contains(QStringLiteral("Local evidence report saved (JSON)")));
+    QVERIFY(stored.contains(
+        QStringLiteral("Redacted evidence report not made: service unavailable")));
     QVERIFY(!stored.contains(QStringLiteral("Evidence report saved (PDF)")));
     QCOMPARE(listedDescriptions(session.controller->eventModel()), reversed(stored));
 }
