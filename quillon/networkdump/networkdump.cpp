@@ -33,8 +33,14 @@ NetworkDump::NetworkDump(Storage *storage, Configuration *settings, SessionInfo 
       m_enumerationProcess(std::make_unique<ToolProcess>()), m_enabled(settings->tsharkEnabled),
       m_program(settings->tsharkPath)
 {
-    if (!m_enabled)
+    if (!m_enabled) {
+        // Asked for by the acquisition, switched off for the machine: the
+        // report and the acquisition's end say which.
+        if (m_acquisition)
+            m_acquisition->setNetworkDumpFailure(
+                tr("the network capture is turned off in the settings (network.tshark)"));
         return;
+    }
     QDir().mkpath(storage->ArtifactsNetworkTSharkDirecotry());
     m_captureFile = storage->ArtifactsNetworkTSharkPCAPNGFile();
     m_captureLog = storage->ArtifactsNetworkTSharkLogFile();

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlApplicationEngine>
@@ -83,15 +84,26 @@ bool CaseManagerHarness::prepare()
     return true;
 }
 
-// A capture program that exists, so that no box asks for it.
+// A capture program that exists, so that no box asks for it, and that writes
+// a capture's first block, so that an acquisition's traffic counts as recorded
+// without capturing every test's loopback traffic (or needing the rights to).
 bool CaseManagerHarness::writeSeed()
 {
     const QString captureProgram = m_dir.filePath(QStringLiteral("dumpcap"));
-    if (!writeFile(captureProgram, QByteArray()))
+    const QByteArray script =
+        "#!/bin/sh\n"
+        "[ \"$1\" = -D ] && { echo '1. lo (Loopback)'; exit 0; }\n"
+        "while [ $# -gt 0 ]; do [ \"$1\" = -w ] && out=\"$2\"; shift; done\n"
+        "printf '\\012\\015\\015\\012\\034\\000\\000\\000\\115\\074\\053\\032"
+        "\\001\\000\\000\\000\\377\\377\\377\\377\\377\\377\\377\\377"
+        "\\034\\000\\000\\000' > \"$out\"\n"
+        "exec sleep 3600\n";
+    if (!writeFile(captureProgram, script)
+        || !QFile::setPermissions(captureProgram, QFile::ReadOwner | QFile::ExeOwner))
         return false;
     QJsonObject configuration{
         {"general", QJsonObject{{"datafolder", dataFolder()}}},
-        {"network.tshark", QJsonObject{{"win32", captureProgram}}}};
+        {"network.tshark", QJsonObject{{"enabled", true}, {"win32", captureProgram}}}};
     for (auto it = m_options.configuration.constBegin(); it != m_options.configuration.constEnd();
          ++it)
         configuration.insert(it.key(), it.value());

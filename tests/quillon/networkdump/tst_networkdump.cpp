@@ -210,6 +210,9 @@ void TestNetworkDump::disabledDoesNothing()
     QCOMPARE(log.messages(), QStringList{"stopping NetworkDump"});
     QVERIFY(QDir(m_storage->AcquisitionDirecotry()).isEmpty(QDir::NoDotAndDotDot | QDir::AllEntries));
     QVERIFY(m_acquisition->networkDumpCommand().isEmpty());
+    // The acquisition asked for its traffic: it hears why there is none.
+    QCOMPARE(m_acquisition->networkDumpFailure(),
+             QString("the network capture is turned off in the settings (network.tshark)"));
 }
 
 void TestNetworkDump::capturesLoopbackTraffic()
