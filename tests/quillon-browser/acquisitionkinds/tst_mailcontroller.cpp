@@ -10,6 +10,7 @@
 
 #include "custodyrows.h"
 #include "dovecotserver.h"
+#include "droppingrelay.h"
 #include "filesizelimit.h"
 #include "heldport.h"
 #include "localhttpserver.h"
@@ -34,6 +35,11 @@ const QString Imap = QStringLiteral("IMAP");
 const QString Pop3 = QStringLiteral("POP3");
 const QString Archive = QStringLiteral("Archive");
 const QString LargeMail = QStringLiteral("Large");
+// Reached through a relay that drops the connection inside the big message.
+const QString Relayed = QStringLiteral("Relayed");
+const QStringList RelayedSubjects = {QStringLiteral("Before"), QStringLiteral("Big"),
+                                     QStringLiteral("After")};
+constexpr qint64 DropAfterBytes = 1000000;
 
 QDateTime utc(int day, int hour = 12)
 {
@@ -87,6 +93,16 @@ QByteArray largeImage()
                 "--inner\nContent-Type: image/png\nContent-Transfer-Encoding: 8bit\n"
                 "Content-ID: <photo@example.org>\n\n"
                 + picture + "--inner--\n");
+}
+
+// A plain message of about size bytes.
+QByteArray sized(const QByteArray &subject, const QDateTime &date, int size)
+{
+    QByteArray body;
+    for (int line = 0; body.size() < size; ++line)
+        body += QByteArray(76, char('a' + line % 26)) + '\n';
+    return crlf("From: someone@example.org\nTo: bob@example.org\nSubject: " + subject + "\n"
+                + dated(date) + "MIME-Version: 1.0\nContent-Type: text/plain\n\n" + body);
 }
 
 // What the investigator's mail window offers the controller: the progress popup.
@@ -211,11 +227,19 @@ private slots:
     void stopEndsDownloadAfterMessageInHand();
     void mailGoneFromServerIsRecorded();
     void failedHtmlWriteIsCritical();
+    void droppedConnectionIsOpenedAgain_data();
+    void droppedConnectionIsOpenedAgain();
+    void refusedCredentialsAreNotOfferedAgain();
     void accountLeftAsItWas();
     void passwordInNoLog();
 
 private:
     std::unique_ptr<MailSession> loggedIn(const QString &protocol);
+    // Logged in through the relay, the relayed folder listed and all of it marked.
+    std::unique_ptr<MailSession> relayedAndMarked(const DroppingRelay &relay,
+                                                  const QString &caFile);
+    // How many times the clients have fetched a whole message so far.
+    int wholeMessageFetches() const;
     QStringList allFilesWith(const QString &folder, const QByteArray &text) const;
 
     std::unique_ptr<LogCapture> m_log;
@@ -251,6 +275,10 @@ void TestMailController::initTestCase()
         {QStringLiteral("Undated"), QString(), plain("Undated", QByteArray()), utc(5, 14), "S"},
         {QStringLiteral("Late"), QString(), plain("Late", dated(utc(6))), utc(6), ""},
         {QStringLiteral("Large"), LargeMail, largeImage(), utc(2), "S"},
+        {QStringLiteral("Before"), Relayed, plain("Before", dated(utc(8, 9))), utc(8, 9), "S"},
+        {QStringLiteral("Big"), Relayed, sized("Big", utc(8, 10), 5 * 1024 * 1024), utc(8, 10),
+         "S"},
+        {QStringLiteral("After"), Relayed, plain("After", dated(utc(8, 11))), utc(8, 11), "S"},
     };
     for (const auto &[subject, folder, bytes, received, flags] : mail) {
         const QString path = maildir.add(folder, bytes, received, flags.isEmpty(), flags);
@@ -549,6 +577,142 @@ void TestMailController::failedHtmlWriteIsCritical()
                  && htmlPath.endsWith(QStringLiteral("-Mail.html")),
              qPrintable(htmlPath));
     QVERIFY(QFileInfo(htmlPath).size() < 1200000);
+}
+
+std::unique_ptr<MailSession> TestMailController::relayedAndMarked(const DroppingRelay &relay,
+                                                                  const QString &caFile)
+{
+    auto session = std::make_unique<MailSession>(*m_server, Imap, m_server->password());
+    session->configuration().mailPort = relay.port();
+    if (!session->open(caFile))
+        return nullptr;
+    session->login();
+    session->list(utc(8), utc(8));
+    for (const QString &subject : RelayedSubjects)
+        session->mark(subject);
+    return session;
+}
+
+int TestMailController::wholeMessageFetches() const
+{
+    int fetches = 0;
+    for (const QString &commands : m_server->clientCommands(QStringLiteral("imap")))
+        fetches += int(commands.count(QLatin1String("BODY.PEEK[]")));
+    return fetches;
+}
+
+void TestMailController::droppedConnectionIsOpenedAgain_data()
+{
+    QTest::addColumn<bool>("everyConnection");
+    // The drop once: the message in flight comes on the next connection.
+    QTest::newRow("dropped once") << false;
+    // Every connection drops inside the big message: it fails after the last
+    // retry, the small ones still come.
+    QTest::newRow("dropped every time") << true;
+}
+
+// The relay hangs up inside the big message, after the server has sent a
+// million bytes on the connection.
+void TestMailController::droppedConnectionIsOpenedAgain()
+{
+    QFETCH(bool, everyConnection);
+    DroppingRelay relay(m_server->imapsPort(), DropAfterBytes,
+                        everyConnection ? DroppingRelay::Drops::Every
+                                        : DroppingRelay::Drops::Once);
+    QVERIFY(relay.listen());
+    const std::unique_ptr<MailSession> session = relayedAndMarked(relay, m_server->caFile());
+    QVERIFY(session);
+    QCOMPARE(session->controller()->selected(), QStringLiteral("3"));
+    const int fetchesBefore = wholeMessageFetches();
+
+    QVERIFY(session->download());
+
+    QVERIFY(relay.dropCount() > 0);
+    const QStringList lost = session->custodyRowsContaining(QStringLiteral("|Mail connection lost"));
+    const QStringList retries = session->custodyRowsContaining(
+        QStringLiteral("|Mail fetched again on a new connection (folder \"Relayed\""));
+    const QStringList failed = session->custodyRowsContaining(QStringLiteral("|Mail not downloaded"));
+    QList<QByteArray> stored;
+    for (const QString &subject : RelayedSubjects) {
+        if (!everyConnection || subject != QLatin1String("Big"))
+            stored << readFile(m_paths.value(subject));
+    }
+    QList<QByteArray> saved = session->evidenceFiles(QStringLiteral(".eml"));
+    std::sort(stored.begin(), stored.end());
+    std::sort(saved.begin(), saved.end());
+    QCOMPARE(saved, stored);
+    QCOMPARE(session->custodyRowsContaining(QStringLiteral("|Mail downloaded|")).size(),
+             stored.size());
+    if (!everyConnection) {
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(retries.size(), 1);
+        QVERIFY2(retries.first().contains(QLatin1String("), retry 1 of 3: downloaded|")),
+                 qPrintable(retries.first()));
+        QVERIFY(failed.isEmpty());
+        // Only the message in flight came twice: nothing sealed was fetched again.
+        QCOMPARE(wholeMessageFetches() - fetchesBefore, RelayedSubjects.size() + 1);
+        return;
+    }
+    QCOMPARE(failed.size(), 1);
+    const QString bigId = failed.first().section(QLatin1String("server id "), 1).section(')', 0, 0);
+    const QString bigRows = QStringLiteral("(folder \"Relayed\", server id %1)").arg(bigId);
+    QCOMPARE(lost.filter(bigRows).size(), 1);
+    const QStringList bigRetries = retries.filter(bigRows);
+    QCOMPARE(bigRetries.size(), 3);
+    for (int retry = 1; retry <= 3; ++retry) {
+        const QString row = bigRetries.at(retry - 1);
+        QVERIFY2(row.contains(QStringLiteral("retry %1 of 3: ").arg(retry))
+                     && !row.contains(QLatin1String(": downloaded|")),
+                 qPrintable(row));
+    }
+    QVERIFY2(failed.first().contains(QLatin1String("message fetch failed")),
+             qPrintable(failed.first()));
+    // The window's chain-of-custody table lists it as well, and the count at the end.
+    const QStringList listed = listedDescriptions(*session->quillon()->eventModel());
+    QCOMPARE(listed.filter(QStringLiteral("Mail not downloaded ") + bigRows).size(), 1);
+    QCOMPARE(listed.filter(QStringLiteral("Mail download ended: 1 of 3 marked mails not "
+                                          "downloaded"))
+                 .size(),
+             1);
+    QVERIFY(!session->quillon()->isBusy());
+}
+
+// After the drop the relay leads to a server that refuses the account: the
+// credentials are refused once and never offered again, by no retry and no
+// later message.
+void TestMailController::refusedCredentialsAreNotOfferedAgain()
+{
+    DovecotServer refusing;
+    QVERIFY2(refusing.start(), qPrintable(refusing.errorString()));
+    QTemporaryDir roots;
+    QVERIFY(roots.isValid());
+    const QString caFile = roots.filePath(QStringLiteral("roots.pem"));
+    QVERIFY(writeFile(caFile, readFile(m_server->caFile()) + readFile(refusing.caFile())));
+    DroppingRelay relay(m_server->imapsPort(), DropAfterBytes, DroppingRelay::Drops::Once);
+    QVERIFY(relay.listen());
+    connect(&relay, &DroppingRelay::dropped, &relay,
+            [&] { relay.setServerPort(refusing.imapsPort()); });
+    const std::unique_ptr<MailSession> session = relayedAndMarked(relay, caFile);
+    QVERIFY(session);
+    QCOMPARE(session->controller()->selected(), QStringLiteral("3"));
+
+    QVERIFY(session->download());
+
+    QCOMPARE(relay.dropCount(), 1);
+    const QStringList retries =
+        session->custodyRowsContaining(QStringLiteral("|Mail fetched again on a new connection"));
+    QCOMPARE(retries.size(), 1);
+    QVERIFY2(retries.first().contains(QLatin1String("retry 1 of 3: connect failed: "
+                                                    "Authentication error")),
+             qPrintable(retries.first()));
+    const QStringList failed = session->custodyRowsContaining(QStringLiteral("|Mail not downloaded"));
+    const QStringList notOffered = failed.filter(QLatin1String("they are not offered again"));
+    const int sealed =
+        int(session->custodyRowsContaining(QStringLiteral("|Mail downloaded|")).size());
+    QCOMPARE(failed.size() + sealed, 3);
+    QCOMPARE(notOffered.size(), failed.size() - 1);
+    QTRY_VERIFY(refusing.log().contains(QLatin1String("auth failed")));
+    QCOMPARE(refusing.log().count(QLatin1String("auth failed")), 1);
 }
 
 void TestMailController::accountLeftAsItWas()
