@@ -7,6 +7,8 @@
 #include <vmime/exception.hpp>
 #include <vmime/utility/url.hpp>
 
+#include <cstring>
+
 MailStoreConnection::~MailStoreConnection()
 {
     close();
@@ -46,6 +48,12 @@ bool MailStoreConnection::configure(const char *scheme, int defaultPort,
         m_store = m_session->getStore(url);
         m_store->setProperty("auth.username", account.user.toStdString());
         m_store->setProperty("auth.password", account.password.toStdString());
+        // VMime tries each SASL mechanism, then LOGIN: a refused password would
+        // be offered two or three times per connection (where an account
+        // locks after a few failures, each counts). LOGIN alone, over TLS,
+        // offers it once and gives the server's answer.
+        if (std::strcmp(scheme, "imaps") == 0)
+            m_store->setProperty("options.sasl", false);
         m_store->setCertificateVerifier(verifier);
         m_store->setTimeoutHandlerFactory(std::make_shared<MailTimeout::Factory>());
     });

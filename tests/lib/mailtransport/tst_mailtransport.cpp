@@ -271,6 +271,11 @@ void MailTransportTest::signsIn()
     else if (change == QLatin1String("recent: user"))
         signIn.user = QStringLiteral("recent:") + signIn.user;
 
+    const auto refusedImapLogins = [this] {
+        return m_server->log().split(QLatin1Char('\n')).filter(QLatin1String("imap-login")).filter(
+            QLatin1String("auth failed"));
+    };
+    const QStringList refusedBefore = refusedImapLogins();
     ImapMailbox imap;
     Pop3Mailbox pop;
     const bool connected = pop3 ? pop.connect(signIn) : imap.connect(signIn);
@@ -280,6 +285,12 @@ void MailTransportTest::signsIn()
     QCOMPARE(pop3 ? pop.isConnected() : imap.isConnected(), succeeds);
     QVERIFY2(error.contains(errorPart) && error.isEmpty() == succeeds, qPrintable(error));
     QCOMPARE(int(pop3 ? pop.lastFailure() : imap.lastFailure()), failure);
+    // A refused password is offered once, not once per mechanism and again by LOGIN.
+    if (!pop3 && failure == int(MailFailure::Authentication)) {
+        QTRY_COMPARE(refusedImapLogins().size(), refusedBefore.size() + 1);
+        QVERIFY2(refusedImapLogins().last().contains(QLatin1String("auth failed, 1 attempts")),
+                 qPrintable(refusedImapLogins().last()));
+    }
     // The user name reaches the server as given.
     if (succeeds)
         QTRY_VERIFY(m_server->log().contains(QStringLiteral("Login: user=<%1>").arg(signIn.user)));

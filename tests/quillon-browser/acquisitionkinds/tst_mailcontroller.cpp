@@ -713,6 +713,8 @@ void TestMailController::refusedCredentialsAreNotOfferedAgain()
     QCOMPARE(notOffered.size(), failed.size() - 1);
     QTRY_VERIFY(refusing.log().contains(QLatin1String("auth failed")));
     QCOMPARE(refusing.log().count(QLatin1String("auth failed")), 1);
+    QVERIFY2(refusing.log().contains(QLatin1String("auth failed, 1 attempts")),
+             qPrintable(refusing.log()));
 }
 
 void TestMailController::accountLeftAsItWas()
