@@ -35,10 +35,12 @@ const QString Imap = QStringLiteral("IMAP");
 const QString Pop3 = QStringLiteral("POP3");
 const QString Archive = QStringLiteral("Archive");
 const QString LargeMail = QStringLiteral("Large");
-// Reached through a relay that drops the connection inside the big message.
+// Reached through a relay that drops the connection inside the big message:
+// over IMAP in a folder of their own, over POP3 in the inbox on a later day.
 const QString Relayed = QStringLiteral("Relayed");
 const QStringList RelayedSubjects = {QStringLiteral("Before"), QStringLiteral("Big"),
                                      QStringLiteral("After")};
+const QString Pop3Suffix = QStringLiteral(" by POP3");
 constexpr qint64 DropAfterBytes = 1000000;
 
 QDateTime utc(int day, int hour = 12)
@@ -236,10 +238,11 @@ private slots:
 private:
     std::unique_ptr<MailSession> loggedIn(const QString &protocol);
     // Logged in through the relay, the relayed folder listed and all of it marked.
-    std::unique_ptr<MailSession> relayedAndMarked(const DroppingRelay &relay,
+    std::unique_ptr<MailSession> relayedAndMarked(const QString &protocol,
+                                                  const DroppingRelay &relay,
                                                   const QString &caFile);
     // How many times the clients have fetched a whole message so far.
-    int wholeMessageFetches() const;
+    int wholeMessageFetches(const QString &protocol) const;
     QStringList allFilesWith(const QString &folder, const QByteArray &text) const;
 
     std::unique_ptr<LogCapture> m_log;
@@ -279,6 +282,12 @@ void TestMailController::initTestCase()
         {QStringLiteral("Big"), Relayed, sized("Big", utc(8, 10), 5 * 1024 * 1024), utc(8, 10),
          "S"},
         {QStringLiteral("After"), Relayed, plain("After", dated(utc(8, 11))), utc(8, 11), "S"},
+        {QStringLiteral("Before by POP3"), QString(), plain("Before by POP3", dated(utc(20, 9))),
+         utc(20, 9), "S"},
+        {QStringLiteral("Big by POP3"), QString(),
+         sized("Big by POP3", utc(20, 10), 5 * 1024 * 1024), utc(20, 10), "S"},
+        {QStringLiteral("After by POP3"), QString(), plain("After by POP3", dated(utc(20, 11))),
+         utc(20, 11), "S"},
     };
     for (const auto &[subject, folder, bytes, received, flags] : mail) {
         const QString path = maildir.add(folder, bytes, received, flags.isEmpty(), flags);
@@ -579,63 +588,81 @@ void TestMailController::failedHtmlWriteIsCritical()
     QVERIFY(QFileInfo(htmlPath).size() < 1200000);
 }
 
-std::unique_ptr<MailSession> TestMailController::relayedAndMarked(const DroppingRelay &relay,
+std::unique_ptr<MailSession> TestMailController::relayedAndMarked(const QString &protocol,
+                                                                  const DroppingRelay &relay,
                                                                   const QString &caFile)
 {
-    auto session = std::make_unique<MailSession>(*m_server, Imap, m_server->password());
+    const bool pop3 = protocol == Pop3;
+    auto session = std::make_unique<MailSession>(*m_server, protocol, m_server->password());
     session->configuration().mailPort = relay.port();
     if (!session->open(caFile))
         return nullptr;
     session->login();
-    session->list(utc(8), utc(8));
+    if (pop3)
+        session->list(utc(20, 0), utc(21, 0));
+    else
+        session->list(utc(8), utc(8));
     for (const QString &subject : RelayedSubjects)
-        session->mark(subject);
+        session->mark(pop3 ? subject + Pop3Suffix : subject);
     return session;
 }
 
-int TestMailController::wholeMessageFetches() const
+int TestMailController::wholeMessageFetches(const QString &protocol) const
 {
+    const bool pop3 = protocol == Pop3;
     int fetches = 0;
-    for (const QString &commands : m_server->clientCommands(QStringLiteral("imap")))
-        fetches += int(commands.count(QLatin1String("BODY.PEEK[]")));
+    for (const QString &commands : m_server->clientCommands(pop3 ? QStringLiteral("pop3")
+                                                                 : QStringLiteral("imap")))
+        fetches += int(commands.count(pop3 ? QLatin1String("RETR ") : QLatin1String("BODY.PEEK[]")));
     return fetches;
 }
 
 void TestMailController::droppedConnectionIsOpenedAgain_data()
 {
+    QTest::addColumn<QString>("protocol");
     QTest::addColumn<bool>("everyConnection");
-    // The drop once: the message in flight comes on the next connection.
-    QTest::newRow("dropped once") << false;
-    // Every connection drops inside the big message: it fails after the last
-    // retry, the small ones still come.
-    QTest::newRow("dropped every time") << true;
+    for (const QString &protocol : {Imap, Pop3}) {
+        // The drop once: the message in flight comes on the next connection.
+        QTest::addRow("%s, dropped once", qPrintable(protocol)) << protocol << false;
+        // Every connection drops inside the big message: it fails after the
+        // last retry, the small ones still come.
+        QTest::addRow("%s, dropped every time", qPrintable(protocol)) << protocol << true;
+    }
 }
 
 // The relay hangs up inside the big message, after the server has sent a
 // million bytes on the connection.
 void TestMailController::droppedConnectionIsOpenedAgain()
 {
+    QFETCH(QString, protocol);
     QFETCH(bool, everyConnection);
-    DroppingRelay relay(m_server->imapsPort(), DropAfterBytes,
+    const bool pop3 = protocol == Pop3;
+    // The relay goes first: the session's last words to the server would wait
+    // for a relay that this thread, blocked in them, no longer serves.
+    std::unique_ptr<MailSession> session;
+    DroppingRelay relay(pop3 ? m_server->pop3sPort() : m_server->imapsPort(), DropAfterBytes,
                         everyConnection ? DroppingRelay::Drops::Every
                                         : DroppingRelay::Drops::Once);
     QVERIFY(relay.listen());
-    const std::unique_ptr<MailSession> session = relayedAndMarked(relay, m_server->caFile());
+    session = relayedAndMarked(protocol, relay, m_server->caFile());
     QVERIFY(session);
     QCOMPARE(session->controller()->selected(), QStringLiteral("3"));
-    const int fetchesBefore = wholeMessageFetches();
+    const int fetchesBefore = wholeMessageFetches(protocol);
+    const QString folder = pop3 ? QString() : Relayed;
+    const QString big = pop3 ? QStringLiteral("Big") + Pop3Suffix : QStringLiteral("Big");
 
     QVERIFY(session->download());
 
     QVERIFY(relay.dropCount() > 0);
     const QStringList lost = session->custodyRowsContaining(QStringLiteral("|Mail connection lost"));
     const QStringList retries = session->custodyRowsContaining(
-        QStringLiteral("|Mail fetched again on a new connection (folder \"Relayed\""));
+        QStringLiteral("|Mail fetched again on a new connection (folder \"%1\"").arg(folder));
     const QStringList failed = session->custodyRowsContaining(QStringLiteral("|Mail not downloaded"));
     QList<QByteArray> stored;
     for (const QString &subject : RelayedSubjects) {
-        if (!everyConnection || subject != QLatin1String("Big"))
-            stored << readFile(m_paths.value(subject));
+        const QString listed = pop3 ? subject + Pop3Suffix : subject;
+        if (!everyConnection || listed != big)
+            stored << readFile(m_paths.value(listed));
     }
     QList<QByteArray> saved = session->evidenceFiles(QStringLiteral(".eml"));
     std::sort(stored.begin(), stored.end());
@@ -650,12 +677,12 @@ void TestMailController::droppedConnectionIsOpenedAgain()
                  qPrintable(retries.first()));
         QVERIFY(failed.isEmpty());
         // Only the message in flight came twice: nothing sealed was fetched again.
-        QCOMPARE(wholeMessageFetches() - fetchesBefore, RelayedSubjects.size() + 1);
+        QCOMPARE(wholeMessageFetches(protocol) - fetchesBefore, RelayedSubjects.size() + 1);
         return;
     }
     QCOMPARE(failed.size(), 1);
     const QString bigId = failed.first().section(QLatin1String("server id "), 1).section(')', 0, 0);
-    const QString bigRows = QStringLiteral("(folder \"Relayed\", server id %1)").arg(bigId);
+    const QString bigRows = QStringLiteral("(folder \"%1\", server id %2)").arg(folder, bigId);
     QCOMPARE(lost.filter(bigRows).size(), 1);
     const QStringList bigRetries = retries.filter(bigRows);
     QCOMPARE(bigRetries.size(), 3);
@@ -688,11 +715,12 @@ void TestMailController::refusedCredentialsAreNotOfferedAgain()
     QVERIFY(roots.isValid());
     const QString caFile = roots.filePath(QStringLiteral("roots.pem"));
     QVERIFY(writeFile(caFile, readFile(m_server->caFile()) + readFile(refusing.caFile())));
+    std::unique_ptr<MailSession> session;
     DroppingRelay relay(m_server->imapsPort(), DropAfterBytes, DroppingRelay::Drops::Once);
     QVERIFY(relay.listen());
     connect(&relay, &DroppingRelay::dropped, &relay,
             [&] { relay.setServerPort(refusing.imapsPort()); });
-    const std::unique_ptr<MailSession> session = relayedAndMarked(relay, caFile);
+    session = relayedAndMarked(Imap, relay, caFile);
     QVERIFY(session);
     QCOMPARE(session->controller()->selected(), QStringLiteral("3"));
 
