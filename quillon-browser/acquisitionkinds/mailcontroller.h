@@ -26,11 +26,11 @@ class TableViewModel;
 // evidence. Nothing on the server changes.
 //
 // Threads: QML, login(), search(), take(), requestStop(), selectAll() and the
-// whole download run on the main thread. The login and the header listing
-// each run one task on the global thread pool while the main thread serves
-// its events; the task alone uses the mailboxes, the message list and
-// totalCount until it ends, and hands its progress texts and signals to the
-// main thread. canStop and stopRequested are atomic because the listing task
+// download run on the main thread. The login, the header listing and each
+// fetch or new connection of the download run one task on the global thread
+// pool while the main thread serves its events; the task alone uses the
+// mailboxes, the message list and totalCount until it ends, and hands its
+// progress texts and signals to the main thread. canStop and stopRequested are atomic because the listing task
 // reads stopRequested while the main thread sets it.
 class MailController : public QObject
 {

@@ -648,6 +648,11 @@ void TestMailController::droppedConnectionIsOpenedAgain()
     QVERIFY(session);
     QCOMPARE(session->controller()->selected(), QStringLiteral("3"));
     const int fetchesBefore = wholeMessageFetches(protocol);
+    // What the window's progress popup showed.
+    QStringList shown;
+    MailController *controller = session->controller();
+    connect(controller, &MailController::progressChanged, controller,
+            [&shown, controller] { shown << controller->progress(); });
     const QString folder = pop3 ? QString() : Relayed;
     const QString big = pop3 ? QStringLiteral("Big") + Pop3Suffix : QStringLiteral("Big");
 
@@ -670,6 +675,8 @@ void TestMailController::droppedConnectionIsOpenedAgain()
     QCOMPARE(saved, stored);
     QCOMPARE(session->custodyRowsContaining(QStringLiteral("|Mail downloaded|")).size(),
              stored.size());
+    QVERIFY2(shown.contains(QLatin1String("Mail connection lost, trying again in 1 s (1 of 3)")),
+             qPrintable(shown.join(QLatin1Char('\n'))));
     if (!everyConnection) {
         QCOMPARE(lost.size(), 1);
         QCOMPARE(retries.size(), 1);
@@ -692,6 +699,7 @@ void TestMailController::droppedConnectionIsOpenedAgain()
                      && !row.contains(QLatin1String(": downloaded|")),
                  qPrintable(row));
     }
+    QVERIFY(shown.contains(QLatin1String("Mail connection lost, trying again in 4 s (3 of 3)")));
     QVERIFY2(failed.first().contains(QLatin1String("message fetch failed")),
              qPrintable(failed.first()));
     // The window's chain-of-custody table lists it as well, and the count at the end.
