@@ -232,6 +232,7 @@ private slots:
     void droppedConnectionIsOpenedAgain_data();
     void droppedConnectionIsOpenedAgain();
     void refusedCredentialsAreNotOfferedAgain();
+    void stopDuringRetryPause();
     void accountLeftAsItWas();
     void passwordInNoLog();
 
@@ -751,6 +752,33 @@ void TestMailController::refusedCredentialsAreNotOfferedAgain()
     QCOMPARE(refusing.log().count(QLatin1String("auth failed")), 1);
     QVERIFY2(refusing.log().contains(QLatin1String("auth failed, 1 attempts")),
              qPrintable(refusing.log()));
+}
+
+// Stop pressed while a retry is waited for: the wait ends, the message is
+// recorded as not downloaded, and the download ends there.
+void TestMailController::stopDuringRetryPause()
+{
+    std::unique_ptr<MailSession> session;
+    DroppingRelay relay(m_server->imapsPort(), DropAfterBytes, DroppingRelay::Drops::Every);
+    QVERIFY(relay.listen());
+    session = relayedAndMarked(Imap, relay, m_server->caFile());
+    QVERIFY(session);
+    MailController *controller = session->controller();
+    connect(controller, &MailController::progressChanged, controller, [controller] {
+        if (controller->progress().startsWith(QLatin1String("Mail connection lost")))
+            controller->requestStop();
+    });
+
+    QVERIFY(session->download());
+
+    QCOMPARE(relay.dropCount(), 1);
+    const QStringList failed = session->custodyRowsContaining(QStringLiteral("|Mail not downloaded"));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed.first().contains(QLatin1String("): stopped before it was fetched again|")),
+             qPrintable(failed.first()));
+    QVERIFY(session->custodyRowsContaining(QStringLiteral("|Mail fetched again")).isEmpty());
+    QVERIFY(!controller->canStop());
+    QVERIFY(!session->quillon()->isBusy());
 }
 
 void TestMailController::accountLeftAsItWas()
