@@ -8,10 +8,13 @@
 
 #include <vmime/net/folder.hpp>
 #include <vmime/net/imap/IMAPConnection.hpp>
+#include <vmime/net/imap/IMAPFolder.hpp>
 #include <vmime/net/imap/IMAPStore.hpp>
 #include <vmime/net/message.hpp>
 
 #include <QDebug>
+
+#include <utility>
 
 namespace {
 
@@ -49,7 +52,10 @@ bool ImapMailbox::connect(const MailAccount &account)
 void ImapMailbox::disconnect()
 {
     closeOpenFolder();
-    m_folders.clear();
+    // VMime's store keeps plain pointers to its folders, and a folder that
+    // could not close (its connection broken) stays on that list when it goes:
+    // the folders go after the store.
+    const QHash<QString, Folder> folders = std::exchange(m_folders, {});
     m_folderOrder.clear();
     m_connection->close();
 }
@@ -67,6 +73,11 @@ QString ImapMailbox::lastError() const
 QString ImapMailbox::lastErrorReport() const
 {
     return m_connection->lastErrorReport();
+}
+
+MailFailure ImapMailbox::lastFailure() const
+{
+    return m_connection->lastFailure();
 }
 
 QString ImapMailbox::searchCriteria(QDate firstDay, QDate lastDay)
@@ -120,7 +131,7 @@ bool ImapMailbox::fetchHeader(const QString &folder, quint32 uid, MailHeader *he
     const Folder found = findFolder(folder);
     if (!found || !openReadOnly(found))
         return false;
-    return m_connection->attempt("header fetch", [&] {
+    return attemptOnOpenFolder("header fetch", [&] {
         std::vector<std::shared_ptr<vmime::net::message>> messages{onlyMessage(*found, uid)};
         found->fetchMessages(messages, vmime::net::fetchAttributes::FULL_HEADER);
         *header = MimeHeaderReader::read(*messages.front()->getHeader());
@@ -132,7 +143,7 @@ bool ImapMailbox::fetchMessage(const QString &folder, quint32 uid, QByteArray *b
     const Folder found = findFolder(folder);
     if (!found || !openReadOnly(found))
         return false;
-    return m_connection->attempt("message fetch", [&] {
+    return attemptOnOpenFolder("message fetch", [&] {
         bytes->clear();
         ByteArrayOutputStream out(*bytes);
         onlyMessage(*found, uid)->extract(out, nullptr, 0, static_cast<size_t>(-1), true);
@@ -145,7 +156,7 @@ bool ImapMailbox::readFolders()
     m_folders.clear();
     m_folderOrder.clear();
     if (!isConnected()) {
-        m_connection->setLastError(QStringLiteral("Not connected"));
+        m_connection->setLastError(QStringLiteral("Not connected"), MailFailure::Connection);
         return false;
     }
     return m_connection->attempt("folder listing", [this] {
@@ -191,6 +202,29 @@ bool ImapMailbox::openReadOnly(const Folder &folder)
         return false;
     m_openFolder = folder;
     return true;
+}
+
+bool ImapMailbox::attemptOnOpenFolder(const char *what, const std::function<void()> &step)
+{
+    if (m_connection->attempt(what, step))
+        return true;
+    checkFolderConnection();
+    return false;
+}
+
+void ImapMailbox::checkFolderConnection()
+{
+    // An open folder has a connection of its own, which may break while the
+    // store's stays up, and VMime's TLS layer rethrows a socket error as its
+    // base exception: a folder that no longer answers a NOOP has lost it.
+    const auto folder = std::dynamic_pointer_cast<vmime::net::imap::IMAPFolder>(m_openFolder);
+    if (m_connection->lastFailure() != MailFailure::Other || !folder)
+        return;
+    try {
+        folder->noop();
+    } catch (const std::exception &) {
+        m_connection->setConnectionBroken();
+    }
 }
 
 void ImapMailbox::closeOpenFolder()

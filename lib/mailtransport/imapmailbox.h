@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mailaccount.h"
+#include "mailfailure.h"
 #include "mailfolder.h"
 #include "mailheader.h"
 
@@ -10,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class MailStoreConnection;
@@ -50,6 +52,8 @@ public:
     QString lastError() const;
     // What the investigator may see of the last failure (MailErrorReport).
     QString lastErrorReport() const;
+    // Whether a new connection could help after the last failure.
+    MailFailure lastFailure() const;
 
     // The search criteria text that search() sends for the range.
     static QString searchCriteria(QDate firstDay, QDate lastDay);
@@ -63,6 +67,10 @@ private:
     char separator() const;
     Folder findFolder(const QString &name);
     bool openReadOnly(const Folder &folder);
+    // A step over the open folder's connection; a failure after which that
+    // connection no longer answers counts as a broken connection.
+    bool attemptOnOpenFolder(const char *what, const std::function<void()> &step);
+    void checkFolderConnection();
     void closeOpenFolder();
 
     std::unique_ptr<MailStoreConnection> m_connection;

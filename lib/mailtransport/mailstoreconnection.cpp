@@ -7,6 +7,8 @@
 #include <vmime/exception.hpp>
 #include <vmime/utility/url.hpp>
 
+#include <cstring>
+
 MailStoreConnection::~MailStoreConnection()
 {
     close();
@@ -46,6 +48,12 @@ bool MailStoreConnection::configure(const char *scheme, int defaultPort,
         m_store = m_session->getStore(url);
         m_store->setProperty("auth.username", account.user.toStdString());
         m_store->setProperty("auth.password", account.password.toStdString());
+        // VMime tries each SASL mechanism, then LOGIN: a refused password would
+        // be offered two or three times per connection (where an account
+        // locks after a few failures, each counts). LOGIN alone, over TLS,
+        // offers it once and gives the server's answer.
+        if (std::strcmp(scheme, "imaps") == 0)
+            m_store->setProperty("options.sasl", false);
         m_store->setCertificateVerifier(verifier);
         m_store->setTimeoutHandlerFactory(std::make_shared<MailTimeout::Factory>());
     });
@@ -66,18 +74,19 @@ bool MailStoreConnection::isOpen() const
 
 bool MailStoreConnection::attempt(const char *what, const std::function<void()> &step)
 {
+    const bool wasOpen = isOpen();
     try {
         step();
         return true;
     } catch (const vmime::exception &error) {
-        fail(what, error);
+        fail(what, error, wasOpen);
     } catch (const std::exception &error) {
-        fail(what, error);
+        fail(what, error, wasOpen);
     }
     return false;
 }
 
-void MailStoreConnection::fail(const char *what, const std::exception &error)
+void MailStoreConnection::fail(const char *what, const std::exception &error, bool wasOpen)
 {
     const auto *mailError = dynamic_cast<const vmime::exception *>(&error);
     QString text = QString::fromUtf8(error.what()).trimmed();
@@ -85,10 +94,26 @@ void MailStoreConnection::fail(const char *what, const std::exception &error)
         text = QString::fromUtf8(mailError->name());
     m_lastError = QStringLiteral("%1 failed: %2").arg(QString::fromLatin1(what), text);
     m_lastErrorReport = MailErrorReport::of(error, m_scheme);
+    m_lastFailure = kindOf(error, wasOpen);
 }
 
-void MailStoreConnection::setLastError(const QString &text)
+MailFailure MailStoreConnection::kindOf(const std::exception &error, bool wasOpen) const
 {
+    using namespace vmime::exceptions;
+    if (dynamic_cast<const authentication_error *>(&error)
+        || dynamic_cast<const authentication_exception *>(&error))
+        return MailFailure::Authentication;
+    if (dynamic_cast<const socket_exception *>(&error) || dynamic_cast<const tls_exception *>(&error)
+        || dynamic_cast<const not_connected *>(&error)
+        || dynamic_cast<const operation_timed_out *>(&error))
+        return MailFailure::Connection;
+    // The connection ended under the step, whatever VMime then threw.
+    return wasOpen && !isOpen() ? MailFailure::Connection : MailFailure::Other;
+}
+
+void MailStoreConnection::setLastError(const QString &text, MailFailure failure)
+{
+    m_lastFailure = failure;
     m_lastError = text;
     m_lastErrorReport = MailErrorReport::plain(text);
 }

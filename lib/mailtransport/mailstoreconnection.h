@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mailaccount.h"
+#include "mailfailure.h"
 
 #include <vmime/net/session.hpp>
 #include <vmime/net/store.hpp>
@@ -35,16 +36,22 @@ public:
     QString lastError() const { return m_lastError; }
     // The failure as the investigator may see it (MailErrorReport).
     QString lastErrorReport() const { return m_lastErrorReport; }
+    MailFailure lastFailure() const { return m_lastFailure; }
+    // The last failure came from a connection found broken afterwards.
+    void setConnectionBroken() { m_lastFailure = MailFailure::Connection; }
     // A failure the layer finds itself, before or without the server.
-    void setLastError(const QString &text);
+    void setLastError(const QString &text, MailFailure failure = MailFailure::Other);
 
 private:
     bool configure(const char *scheme, int defaultPort, const MailAccount &account);
-    void fail(const char *what, const std::exception &error);
+    // wasOpen: the store was connected when the failed step began.
+    void fail(const char *what, const std::exception &error, bool wasOpen);
+    MailFailure kindOf(const std::exception &error, bool wasOpen) const;
 
     std::shared_ptr<vmime::net::session> m_session;
     std::shared_ptr<vmime::net::store> m_store;
     const char *m_scheme = "imaps";
     QString m_lastError;
     QString m_lastErrorReport;
+    MailFailure m_lastFailure = MailFailure::None;
 };

@@ -7,6 +7,8 @@
 #include <vmime/net/folder.hpp>
 #include <vmime/net/message.hpp>
 
+#include <utility>
+
 Pop3Mailbox::Pop3Mailbox()
     : m_connection(std::make_unique<MailStoreConnection>())
 {
@@ -28,7 +30,8 @@ void Pop3Mailbox::disconnect()
     m_messages.clear();
     if (m_inbox && m_inbox->isOpen())
         m_connection->attempt("folder close", [this] { m_inbox->close(false); });
-    m_inbox.reset();
+    // As for IMAP: the store keeps a plain pointer to a folder that could not close.
+    const auto inbox = std::exchange(m_inbox, nullptr);
     m_connection->close();
 }
 
@@ -51,6 +54,11 @@ QString Pop3Mailbox::lastError() const
 QString Pop3Mailbox::lastErrorReport() const
 {
     return m_connection->lastErrorReport();
+}
+
+MailFailure Pop3Mailbox::lastFailure() const
+{
+    return m_connection->lastFailure();
 }
 
 bool Pop3Mailbox::messageCount(int *count)
@@ -101,7 +109,7 @@ bool Pop3Mailbox::fetchMessage(const QString &uidl, QByteArray *bytes)
 bool Pop3Mailbox::openInbox()
 {
     if (!isConnected()) {
-        m_connection->setLastError(QStringLiteral("Not connected"));
+        m_connection->setLastError(QStringLiteral("Not connected"), MailFailure::Connection);
         return false;
     }
     if (m_inbox && m_inbox->isOpen())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mailaccount.h"
+#include "mailfailure.h"
 #include "mailheader.h"
 
 #include <QByteArray>
@@ -47,6 +48,8 @@ public:
     QString lastError() const;
     // What the investigator may see of the last failure (MailErrorReport).
     QString lastErrorReport() const;
+    // Whether a new connection could help after the last failure.
+    MailFailure lastFailure() const;
 
 private:
     using Message = std::shared_ptr<vmime::net::message>;

@@ -26,11 +26,11 @@ class TableViewModel;
 // evidence. Nothing on the server changes.
 //
 // Threads: QML, login(), search(), take(), requestStop(), selectAll() and the
-// whole download run on the main thread. The login and the header listing
-// each run one task on the global thread pool while the main thread serves
-// its events; the task alone uses the mailboxes, the message list and
-// totalCount until it ends, and hands its progress texts and signals to the
-// main thread. canStop and stopRequested are atomic because the listing task
+// download run on the main thread. The login, the header listing and each
+// fetch or new connection of the download run one task on the global thread
+// pool while the main thread serves its events; the task alone uses the
+// mailboxes, the message list and totalCount until it ends, and hands its
+// progress texts and signals to the main thread. canStop and stopRequested are atomic because the listing task
 // reads stopRequested while the main thread sets it.
 class MailController : public QObject
 {
@@ -131,16 +131,30 @@ private:
 
     // The download, on the main thread.
     void downloadMarked(const QVariant &window);
-    // The message's bytes; false with the reason when it cannot be had.
+    // The message's bytes, fetched again from its start on a new connection
+    // after a broken one, a few times with growing pauses; false with the
+    // reason when it cannot be had.
     bool fetchMessage(const MailMessage &message, QByteArray *bytes, QString *reason);
+    // One try, on the pool: the kind of its failure (None: the bytes came).
+    MailFailure fetchOnce(const QString &folder, const QString &id, QByteArray *bytes,
+                          QString *reason);
+    // A new connection in place of a broken one, on the pool.
+    MailFailure reconnect(QString *reason);
+    // The pause before the retry while the events are served; false when a
+    // stop was asked for meanwhile.
+    bool pauseBeforeRetry(int retry);
     // False when the download must end after this message.
     bool saveMessage(MailMessage *message, const QByteArray &bytes);
     // The chain of custody keeps every marked mail that was not downloaded.
     void recordSkipped(const MailMessage &message, const QString &reason) const;
+    // An Exception row of the chain of custody.
+    void recordException(const QString &text) const;
     void endDownload(const QVariant &window);
     int markedCount() const;
 
     bool m_loggedIn = false;
+    // The server refused the account on a new connection: never offered again.
+    bool m_credentialsRefused = false;
     std::atomic_bool m_canStop = false;
     std::atomic_bool m_stopRequested = false;
     bool m_cancelMode = false;

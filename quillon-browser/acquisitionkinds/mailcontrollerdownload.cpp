@@ -56,6 +56,7 @@ void MailController::take(QVariant window)
 void MailController::downloadMarked(const QVariant &window)
 {
     int count = 0;
+    int failed = 0;
     for (int i = 0; i < m_messages.size(); ++i) {
         QCoreApplication::processEvents();
         if (m_stopRequested)
@@ -70,6 +71,7 @@ void MailController::downloadMarked(const QVariant &window)
         QString reason;
         if (!fetchMessage(*message, &bytes, &reason)) {
             recordSkipped(*message, reason);
+            ++failed;
             continue;
         }
         if (!saveMessage(message, bytes))
@@ -78,6 +80,9 @@ void MailController::downloadMarked(const QVariant &window)
                         .arg(QString::number(count), QString::number(markedCount())));
         QCoreApplication::processEvents();
     }
+    if (failed > 0)
+        recordException(tr("Mail download ended: %1 of %2 marked mails not downloaded")
+                            .arg(QString::number(failed), QString::number(count)));
     endDownload(window);
 }
 
@@ -88,35 +93,6 @@ void MailController::endDownload(const QVariant &window)
     setCancelMode(false);
     setBusy(false);
     callWindow(window, "closeMailProgress");
-}
-
-bool MailController::fetchMessage(const MailMessage &message, QByteArray *bytes, QString *reason)
-{
-    bool fetched = false;
-    if (isPop3()) {
-        fetched = m_pop3.fetchMessage(message.id, bytes);
-        if (!fetched) {
-            *reason = m_pop3.lastError();
-            qWarning().noquote() << "POP3 message download failed";
-        }
-    } else {
-        bool isNumber = false;
-        const quint32 uid = message.id.toUInt(&isNumber);
-        fetched = isNumber && m_imap.fetchMessage(message.folder, uid, bytes);
-        if (!fetched) {
-            *reason = m_imap.lastError();
-            qWarning().noquote() << "IMAP message download failed";
-        }
-    }
-    // A message removed meanwhile may come back as nothing at all.
-    if (fetched && bytes->isEmpty()) {
-        *reason = QStringLiteral("the server sent no message");
-        qWarning().noquote() << "Mail download gave no message";
-        fetched = false;
-    }
-    if (!fetched)
-        qDebug().noquote() << *reason + QStringLiteral("\r\n");
-    return fetched;
 }
 
 bool MailController::saveMessage(MailMessage *message, const QByteArray &bytes)
@@ -138,8 +114,12 @@ bool MailController::saveMessage(MailMessage *message, const QByteArray &bytes)
 
 void MailController::recordSkipped(const MailMessage &message, const QString &reason) const
 {
-    const QString text = tr("Mail not downloaded (folder \"%1\", server id %2): %3")
-                             .arg(message.folder, message.id, reason);
+    recordException(tr("Mail not downloaded (folder \"%1\", server id %2): %3")
+                        .arg(message.folder, message.id, reason));
+}
+
+void MailController::recordException(const QString &text) const
+{
     if (!m_evidence->RecordException(text))
         qCritical().noquote() << "The chain of custody did not keep:" << text;
 }

@@ -3,6 +3,7 @@
 #include "mailtransport/pop3mailbox.h"
 
 #include "dovecotserver.h"
+#include "droppingrelay.h"
 #include "heldport.h"
 #include "logcapture.h"
 #include "otherthread.h"
@@ -24,6 +25,9 @@ const QString OldMail = QStringLiteral("Old Mail");
 const QString Archive = QStringLiteral("Archive");
 const QString Archive2024 = QStringLiteral("Archive.2024");
 const QString Locked = QStringLiteral("Locked");
+// Holds one message far larger than what the relay lets through on a connection.
+const QString Dropped = QStringLiteral("Dropped");
+constexpr qint64 DropAfterBytes = 1000000;
 const QByteArray Logo = QByteArray("\x89PNG\r\n\x1a\n fixture image bytes \x00\xff", 32);
 
 QDateTime noonUtc(int day)
@@ -34,6 +38,17 @@ QDateTime noonUtc(int day)
 QByteArray crlf(QByteArray text)
 {
     return text.replace("\n", "\r\n");
+}
+
+// A plain message of five MiB.
+QByteArray big()
+{
+    QByteArray body;
+    for (int line = 0; body.size() < 5 * 1024 * 1024; ++line)
+        body += QByteArray(76, char('a' + line % 26)) + "\r\n";
+    return crlf("From: someone@example.org\nTo: bob@example.org\nSubject: Big\n"
+                "Date: Sat, 09 Mar 2024 12:00:00 +0000\nMIME-Version: 1.0\n\n")
+           + body;
 }
 
 QByteArray plainMessage(const QByteArray &headers, const QByteArray &body)
@@ -121,6 +136,7 @@ private slots:
     void readsHtmlBody_data();
     void readsHtmlBody();
     void mailboxesChangeThreadBetweenCalls();
+    void droppedConnectionIsOpenedAgain();
     void imapSessionsStayReadOnly();
     void pop3SessionsDeleteNothing();
     void passwordInNoLog();
@@ -161,6 +177,7 @@ void MailTransportTest::initTestCase()
          maildir.add(OldMail, simple("Old", 5), noonUtc(5), false, QStringLiteral("RS"))},
         {QStringLiteral("archived"),
          maildir.add(Archive2024, simple("Archived", 4), noonUtc(4), true)},
+        {QStringLiteral("big"), maildir.add(Dropped, big(), noonUtc(9), false)},
     };
     // Names no command could carry back: skipped by the listing.
     QVERIFY(maildir.addFolder(QStringLiteral("Line\nBreak")));
@@ -206,21 +223,25 @@ void MailTransportTest::signsIn_data()
     QTest::addColumn<QString>("change");
     // What the error text names, so that each row fails for its own reason.
     QTest::addColumn<QString>("errorPart");
-    const QList<std::tuple<const char *, const char *>> changes = {
-        {"none", ""},
-        {"host by name", ""},
-        {"wrong password", "Authentication error"},
-        {"server down", "connecting socket"},
-        {"unknown CA", "Cannot verify certificate"},
-        {"system roots only", "Cannot verify certificate"},
-        {"host not in certificate", "Server identity"},
-        {"unreadable CA file", "No certificate could be read from the CA file"},
-        {"recent: user", ""},
+    // Whether a new connection could help: only where none could be made.
+    QTest::addColumn<int>("failure");
+    using F = MailFailure;
+    const QList<std::tuple<const char *, const char *, MailFailure>> changes = {
+        {"none", "", F::None},
+        {"host by name", "", F::None},
+        {"wrong password", "Authentication error", F::Authentication},
+        {"server down", "connecting socket", F::Connection},
+        {"unknown CA", "Cannot verify certificate", F::Other},
+        {"system roots only", "Cannot verify certificate", F::Other},
+        {"host not in certificate", "Server identity", F::Other},
+        {"unreadable CA file", "No certificate could be read from the CA file", F::Other},
+        {"recent: user", "", F::None},
     };
     for (const bool pop3 : {false, true}) {
-        for (const auto &[change, errorPart] : changes)
+        for (const auto &[change, errorPart, failure] : changes)
             QTest::addRow("%s, %s", pop3 ? "POP3" : "IMAP", change)
-                << pop3 << QString::fromLatin1(change) << QString::fromLatin1(errorPart);
+                << pop3 << QString::fromLatin1(change) << QString::fromLatin1(errorPart)
+                << int(failure);
     }
 }
 
@@ -229,6 +250,7 @@ void MailTransportTest::signsIn()
     QFETCH(bool, pop3);
     QFETCH(QString, change);
     QFETCH(QString, errorPart);
+    QFETCH(int, failure);
     const bool succeeds = errorPart.isEmpty();
     HeldPort closedPort;
     MailAccount signIn = account(pop3 ? m_server->pop3sPort() : m_server->imapsPort());
@@ -249,6 +271,11 @@ void MailTransportTest::signsIn()
     else if (change == QLatin1String("recent: user"))
         signIn.user = QStringLiteral("recent:") + signIn.user;
 
+    const auto refusedImapLogins = [this] {
+        return m_server->log().split(QLatin1Char('\n')).filter(QLatin1String("imap-login")).filter(
+            QLatin1String("auth failed"));
+    };
+    const QStringList refusedBefore = refusedImapLogins();
     ImapMailbox imap;
     Pop3Mailbox pop;
     const bool connected = pop3 ? pop.connect(signIn) : imap.connect(signIn);
@@ -257,6 +284,13 @@ void MailTransportTest::signsIn()
     QCOMPARE(connected, succeeds);
     QCOMPARE(pop3 ? pop.isConnected() : imap.isConnected(), succeeds);
     QVERIFY2(error.contains(errorPart) && error.isEmpty() == succeeds, qPrintable(error));
+    QCOMPARE(int(pop3 ? pop.lastFailure() : imap.lastFailure()), failure);
+    // A refused password is offered once, not once per mechanism and again by LOGIN.
+    if (!pop3 && failure == int(MailFailure::Authentication)) {
+        QTRY_COMPARE(refusedImapLogins().size(), refusedBefore.size() + 1);
+        QVERIFY2(refusedImapLogins().last().contains(QLatin1String("auth failed, 1 attempts")),
+                 qPrintable(refusedImapLogins().last()));
+    }
     // The user name reaches the server as given.
     if (succeeds)
         QTRY_VERIFY(m_server->log().contains(QStringLiteral("Login: user=<%1>").arg(signIn.user)));
@@ -279,6 +313,7 @@ void MailTransportTest::listsFoldersWithCounts()
     const QMap<QString, QPair<bool, int>> expected = {
         {Inbox, {true, 4}},    {Drafts, {true, 1}},      {OldMail, {true, 1}},
         {Archive, {false, 0}}, {Archive2024, {true, 1}}, {Locked, {true, -1}},
+        {Dropped, {true, 1}},
     };
     QCOMPARE(listed, expected);
     QCOMPARE(warnings("Left out an IMAP folder"), leftOut + 2);
@@ -644,6 +679,40 @@ void MailTransportTest::mailboxesChangeThreadBetweenCalls()
 
 // A whole session changes no flag in the file names, \Recent included, and
 // every session of the tests sent the read-only commands only.
+// The relay hangs up inside the message: the failure says the connection is
+// gone, and a new one brings the whole message.
+void MailTransportTest::droppedConnectionIsOpenedAgain()
+{
+    DroppingRelay relay(m_server->imapsPort(), DropAfterBytes, DroppingRelay::Drops::Once);
+    QVERIFY(relay.listen());
+    ImapMailbox imap;
+    QList<quint32> uids;
+    QByteArray bytes;
+    bool listed = false;
+    bool fetchedOnDroppedConnection = true;
+    bool fetchedAgain = false;
+    MailFailure failure = MailFailure::None;
+    QVERIFY(runOnOtherThread(
+        [&] {
+            listed = imap.connect(account(relay.port()))
+                     && imap.search(Dropped, noonUtc(9).date(), noonUtc(9).date(), &uids)
+                     && uids.size() == 1;
+            if (!listed)
+                return;
+            fetchedOnDroppedConnection = imap.fetchMessage(Dropped, uids.first(), &bytes);
+            failure = imap.lastFailure();
+            fetchedAgain = imap.connect(account(relay.port()))
+                           && imap.fetchMessage(Dropped, uids.first(), &bytes);
+        },
+        120000));
+    QVERIFY2(listed, qPrintable(imap.lastError()));
+    QCOMPARE(relay.dropCount(), 1);
+    QVERIFY(!fetchedOnDroppedConnection);
+    QCOMPARE(int(failure), int(MailFailure::Connection));
+    QVERIFY2(fetchedAgain, qPrintable(imap.lastError()));
+    QVERIFY(bytes == m_messages.value(QStringLiteral("big")));
+}
+
 void MailTransportTest::imapSessionsStayReadOnly()
 {
     const QMap<QString, QString> before = m_server->maildir().flagState();

@@ -10,6 +10,7 @@
 
 #include "custodyrows.h"
 #include "dovecotserver.h"
+#include "droppingrelay.h"
 #include "filesizelimit.h"
 #include "heldport.h"
 #include "localhttpserver.h"
@@ -34,6 +35,13 @@ const QString Imap = QStringLiteral("IMAP");
 const QString Pop3 = QStringLiteral("POP3");
 const QString Archive = QStringLiteral("Archive");
 const QString LargeMail = QStringLiteral("Large");
+// Reached through a relay that drops the connection inside the big message:
+// over IMAP in a folder of their own, over POP3 in the inbox on a later day.
+const QString Relayed = QStringLiteral("Relayed");
+const QStringList RelayedSubjects = {QStringLiteral("Before"), QStringLiteral("Big"),
+                                     QStringLiteral("After")};
+const QString Pop3Suffix = QStringLiteral(" by POP3");
+constexpr qint64 DropAfterBytes = 1000000;
 
 QDateTime utc(int day, int hour = 12)
 {
@@ -87,6 +95,16 @@ QByteArray largeImage()
                 "--inner\nContent-Type: image/png\nContent-Transfer-Encoding: 8bit\n"
                 "Content-ID: <photo@example.org>\n\n"
                 + picture + "--inner--\n");
+}
+
+// A plain message of about size bytes.
+QByteArray sized(const QByteArray &subject, const QDateTime &date, int size)
+{
+    QByteArray body;
+    for (int line = 0; body.size() < size; ++line)
+        body += QByteArray(76, char('a' + line % 26)) + '\n';
+    return crlf("From: someone@example.org\nTo: bob@example.org\nSubject: " + subject + "\n"
+                + dated(date) + "MIME-Version: 1.0\nContent-Type: text/plain\n\n" + body);
 }
 
 // What the investigator's mail window offers the controller: the progress popup.
@@ -211,11 +229,21 @@ private slots:
     void stopEndsDownloadAfterMessageInHand();
     void mailGoneFromServerIsRecorded();
     void failedHtmlWriteIsCritical();
+    void droppedConnectionIsOpenedAgain_data();
+    void droppedConnectionIsOpenedAgain();
+    void refusedCredentialsAreNotOfferedAgain();
+    void stopDuringRetryPause();
     void accountLeftAsItWas();
     void passwordInNoLog();
 
 private:
     std::unique_ptr<MailSession> loggedIn(const QString &protocol);
+    // Logged in through the relay, the relayed folder listed and all of it marked.
+    std::unique_ptr<MailSession> relayedAndMarked(const QString &protocol,
+                                                  const DroppingRelay &relay,
+                                                  const QString &caFile);
+    // How many times the clients have fetched a whole message so far.
+    int wholeMessageFetches(const QString &protocol) const;
     QStringList allFilesWith(const QString &folder, const QByteArray &text) const;
 
     std::unique_ptr<LogCapture> m_log;
@@ -251,6 +279,16 @@ void TestMailController::initTestCase()
         {QStringLiteral("Undated"), QString(), plain("Undated", QByteArray()), utc(5, 14), "S"},
         {QStringLiteral("Late"), QString(), plain("Late", dated(utc(6))), utc(6), ""},
         {QStringLiteral("Large"), LargeMail, largeImage(), utc(2), "S"},
+        {QStringLiteral("Before"), Relayed, plain("Before", dated(utc(8, 9))), utc(8, 9), "S"},
+        {QStringLiteral("Big"), Relayed, sized("Big", utc(8, 10), 5 * 1024 * 1024), utc(8, 10),
+         "S"},
+        {QStringLiteral("After"), Relayed, plain("After", dated(utc(8, 11))), utc(8, 11), "S"},
+        {QStringLiteral("Before by POP3"), QString(), plain("Before by POP3", dated(utc(20, 9))),
+         utc(20, 9), "S"},
+        {QStringLiteral("Big by POP3"), QString(),
+         sized("Big by POP3", utc(20, 10), 5 * 1024 * 1024), utc(20, 10), "S"},
+        {QStringLiteral("After by POP3"), QString(), plain("After by POP3", dated(utc(20, 11))),
+         utc(20, 11), "S"},
     };
     for (const auto &[subject, folder, bytes, received, flags] : mail) {
         const QString path = maildir.add(folder, bytes, received, flags.isEmpty(), flags);
@@ -549,6 +587,198 @@ void TestMailController::failedHtmlWriteIsCritical()
                  && htmlPath.endsWith(QStringLiteral("-Mail.html")),
              qPrintable(htmlPath));
     QVERIFY(QFileInfo(htmlPath).size() < 1200000);
+}
+
+std::unique_ptr<MailSession> TestMailController::relayedAndMarked(const QString &protocol,
+                                                                  const DroppingRelay &relay,
+                                                                  const QString &caFile)
+{
+    const bool pop3 = protocol == Pop3;
+    auto session = std::make_unique<MailSession>(*m_server, protocol, m_server->password());
+    session->configuration().mailPort = relay.port();
+    if (!session->open(caFile))
+        return nullptr;
+    session->login();
+    if (pop3)
+        session->list(utc(20, 0), utc(21, 0));
+    else
+        session->list(utc(8), utc(8));
+    for (const QString &subject : RelayedSubjects)
+        session->mark(pop3 ? subject + Pop3Suffix : subject);
+    return session;
+}
+
+int TestMailController::wholeMessageFetches(const QString &protocol) const
+{
+    const bool pop3 = protocol == Pop3;
+    int fetches = 0;
+    for (const QString &commands : m_server->clientCommands(pop3 ? QStringLiteral("pop3")
+                                                                 : QStringLiteral("imap")))
+        fetches += int(commands.count(pop3 ? QLatin1String("RETR ") : QLatin1String("BODY.PEEK[]")));
+    return fetches;
+}
+
+void TestMailController::droppedConnectionIsOpenedAgain_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<bool>("everyConnection");
+    for (const QString &protocol : {Imap, Pop3}) {
+        // The drop once: the message in flight comes on the next connection.
+        QTest::addRow("%s, dropped once", qPrintable(protocol)) << protocol << false;
+        // Every connection drops inside the big message: it fails after the
+        // last retry, the small ones still come.
+        QTest::addRow("%s, dropped every time", qPrintable(protocol)) << protocol << true;
+    }
+}
+
+// The relay hangs up inside the big message, after the server has sent a
+// million bytes on the connection.
+void TestMailController::droppedConnectionIsOpenedAgain()
+{
+    QFETCH(QString, protocol);
+    QFETCH(bool, everyConnection);
+    const bool pop3 = protocol == Pop3;
+    // The relay goes first: the session's last words to the server would wait
+    // for a relay that this thread, blocked in them, no longer serves.
+    std::unique_ptr<MailSession> session;
+    DroppingRelay relay(pop3 ? m_server->pop3sPort() : m_server->imapsPort(), DropAfterBytes,
+                        everyConnection ? DroppingRelay::Drops::Every
+                                        : DroppingRelay::Drops::Once);
+    QVERIFY(relay.listen());
+    session = relayedAndMarked(protocol, relay, m_server->caFile());
+    QVERIFY(session);
+    QCOMPARE(session->controller()->selected(), QStringLiteral("3"));
+    const int fetchesBefore = wholeMessageFetches(protocol);
+    // What the window's progress popup showed.
+    QStringList shown;
+    MailController *controller = session->controller();
+    connect(controller, &MailController::progressChanged, controller,
+            [&shown, controller] { shown << controller->progress(); });
+    const QString folder = pop3 ? QString() : Relayed;
+    const QString big = pop3 ? QStringLiteral("Big") + Pop3Suffix : QStringLiteral("Big");
+
+    QVERIFY(session->download());
+
+    QVERIFY(relay.dropCount() > 0);
+    const QStringList lost = session->custodyRowsContaining(QStringLiteral("|Mail connection lost"));
+    const QStringList retries = session->custodyRowsContaining(
+        QStringLiteral("|Mail fetched again on a new connection (folder \"%1\"").arg(folder));
+    const QStringList failed = session->custodyRowsContaining(QStringLiteral("|Mail not downloaded"));
+    QList<QByteArray> stored;
+    for (const QString &subject : RelayedSubjects) {
+        const QString listed = pop3 ? subject + Pop3Suffix : subject;
+        if (!everyConnection || listed != big)
+            stored << readFile(m_paths.value(listed));
+    }
+    QList<QByteArray> saved = session->evidenceFiles(QStringLiteral(".eml"));
+    std::sort(stored.begin(), stored.end());
+    std::sort(saved.begin(), saved.end());
+    QCOMPARE(saved, stored);
+    QCOMPARE(session->custodyRowsContaining(QStringLiteral("|Mail downloaded|")).size(),
+             stored.size());
+    QVERIFY2(shown.contains(QLatin1String("Mail connection lost, trying again in 1 s (1 of 3)")),
+             qPrintable(shown.join(QLatin1Char('\n'))));
+    if (!everyConnection) {
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(retries.size(), 1);
+        QVERIFY2(retries.first().contains(QLatin1String("), retry 1 of 3: downloaded|")),
+                 qPrintable(retries.first()));
+        QVERIFY(failed.isEmpty());
+        // Only the message in flight came twice: nothing sealed was fetched again.
+        QCOMPARE(wholeMessageFetches(protocol) - fetchesBefore, RelayedSubjects.size() + 1);
+        return;
+    }
+    QCOMPARE(failed.size(), 1);
+    const QString bigId = failed.first().section(QLatin1String("server id "), 1).section(')', 0, 0);
+    const QString bigRows = QStringLiteral("(folder \"%1\", server id %2)").arg(folder, bigId);
+    QCOMPARE(lost.filter(bigRows).size(), 1);
+    const QStringList bigRetries = retries.filter(bigRows);
+    QCOMPARE(bigRetries.size(), 3);
+    for (int retry = 1; retry <= 3; ++retry) {
+        const QString row = bigRetries.at(retry - 1);
+        QVERIFY2(row.contains(QStringLiteral("retry %1 of 3: ").arg(retry))
+                     && !row.contains(QLatin1String(": downloaded|")),
+                 qPrintable(row));
+    }
+    QVERIFY(shown.contains(QLatin1String("Mail connection lost, trying again in 4 s (3 of 3)")));
+    QVERIFY2(failed.first().contains(QLatin1String("message fetch failed")),
+             qPrintable(failed.first()));
+    // The window's chain-of-custody table lists it as well, and the count at the end.
+    const QStringList listed = listedDescriptions(*session->quillon()->eventModel());
+    QCOMPARE(listed.filter(QStringLiteral("Mail not downloaded ") + bigRows).size(), 1);
+    QCOMPARE(listed.filter(QStringLiteral("Mail download ended: 1 of 3 marked mails not "
+                                          "downloaded"))
+                 .size(),
+             1);
+    QVERIFY(!session->quillon()->isBusy());
+}
+
+// After the drop the relay leads to a server that refuses the account: the
+// credentials are refused once and never offered again, by no retry and no
+// later message.
+void TestMailController::refusedCredentialsAreNotOfferedAgain()
+{
+    DovecotServer refusing;
+    QVERIFY2(refusing.start(), qPrintable(refusing.errorString()));
+    QTemporaryDir roots;
+    QVERIFY(roots.isValid());
+    const QString caFile = roots.filePath(QStringLiteral("roots.pem"));
+    QVERIFY(writeFile(caFile, readFile(m_server->caFile()) + readFile(refusing.caFile())));
+    std::unique_ptr<MailSession> session;
+    DroppingRelay relay(m_server->imapsPort(), DropAfterBytes, DroppingRelay::Drops::Once);
+    QVERIFY(relay.listen());
+    connect(&relay, &DroppingRelay::dropped, &relay,
+            [&] { relay.setServerPort(refusing.imapsPort()); });
+    session = relayedAndMarked(Imap, relay, caFile);
+    QVERIFY(session);
+    QCOMPARE(session->controller()->selected(), QStringLiteral("3"));
+
+    QVERIFY(session->download());
+
+    QCOMPARE(relay.dropCount(), 1);
+    const QStringList retries =
+        session->custodyRowsContaining(QStringLiteral("|Mail fetched again on a new connection"));
+    QCOMPARE(retries.size(), 1);
+    QVERIFY2(retries.first().contains(QLatin1String("retry 1 of 3: connect failed: "
+                                                    "Authentication error")),
+             qPrintable(retries.first()));
+    const QStringList failed = session->custodyRowsContaining(QStringLiteral("|Mail not downloaded"));
+    const QStringList notOffered = failed.filter(QLatin1String("they are not offered again"));
+    const int sealed =
+        int(session->custodyRowsContaining(QStringLiteral("|Mail downloaded|")).size());
+    QCOMPARE(failed.size() + sealed, 3);
+    QCOMPARE(notOffered.size(), failed.size() - 1);
+    QTRY_VERIFY(refusing.log().contains(QLatin1String("auth failed")));
+    QCOMPARE(refusing.log().count(QLatin1String("auth failed")), 1);
+    QVERIFY2(refusing.log().contains(QLatin1String("auth failed, 1 attempts")),
+             qPrintable(refusing.log()));
+}
+
+// Stop pressed while a retry is waited for: the wait ends, the message is
+// recorded as not downloaded, and the download ends there.
+void TestMailController::stopDuringRetryPause()
+{
+    std::unique_ptr<MailSession> session;
+    DroppingRelay relay(m_server->imapsPort(), DropAfterBytes, DroppingRelay::Drops::Every);
+    QVERIFY(relay.listen());
+    session = relayedAndMarked(Imap, relay, m_server->caFile());
+    QVERIFY(session);
+    MailController *controller = session->controller();
+    connect(controller, &MailController::progressChanged, controller, [controller] {
+        if (controller->progress().startsWith(QLatin1String("Mail connection lost")))
+            controller->requestStop();
+    });
+
+    QVERIFY(session->download());
+
+    QCOMPARE(relay.dropCount(), 1);
+    const QStringList failed = session->custodyRowsContaining(QStringLiteral("|Mail not downloaded"));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed.first().contains(QLatin1String("): stopped before it was fetched again|")),
+             qPrintable(failed.first()));
+    QVERIFY(session->custodyRowsContaining(QStringLiteral("|Mail fetched again")).isEmpty());
+    QVERIFY(!controller->canStop());
+    QVERIFY(!session->quillon()->isBusy());
 }
 
 void TestMailController::accountLeftAsItWas()
