@@ -1,6 +1,7 @@
 #include "controller/quilloncontroller.h"
 
 #include "launch/browserenvironment.h"
+#include "launch/startupdocumenthandoff.h"
 #include "launch/torrunner.h"
 #include "settings/configuration.h"
 
@@ -122,7 +123,8 @@ QProcessEnvironment QuillonController::launchEnvironment(Acquisition *acquisitio
 
 bool QuillonController::launchBrowser(QProcessEnvironment environment, bool review)
 {
-    if (!review && !prepareAcquisitionStartup(environment)) {
+    if (!handOffStartupDocument(environment)
+        || (!review && !prepareAcquisitionStartup(environment))) {
         // The screen form tells of a pending screen start's failure itself.
         const bool screen = m_runningAcquisition
                             && m_runningAcquisition == m_pendingScreenAcquisition;
@@ -146,6 +148,15 @@ bool QuillonController::launchBrowser(QProcessEnvironment environment, bool revi
     m_browserProcess.start(QDir::currentPath() + QStringLiteral("/sablonet-browser"), {},
                            QIODevice::ReadWrite);
     return true;
+}
+
+// The browser takes the document this side took instead of fetching its own:
+// offline it sends no request of its own to the deployment's services.
+bool QuillonController::handOffStartupDocument(QProcessEnvironment &environment)
+{
+    m_startupDocument = std::make_unique<StartupDocumentHandOff>();
+    return m_startupDocument->prepare(StartupDocumentHandOff::managerDocumentPath(),
+                                      m_configuration->deployment().online, environment);
 }
 
 void QuillonController::startTor()

@@ -13,6 +13,7 @@
 #include "screenstartupprobe.h"
 
 #include "database/case.h"
+#include "foundation/filesystemutil.h"
 #include "foundation/proxy.h"
 #include "foundation/systemvars.h"
 #include "foundation/telemetry.h"
@@ -417,6 +418,16 @@ void TestControllerLaunch::environmentAtReady()
              launch.review);
     QCOMPARE(environment.value("NORVA_CASEID"), CaseId);
     QCOMPARE(environment.value("NORVA_ACQID"), acquisition->uid());
+    // The start-up document the manager took (offline: the seed), for this
+    // account alone, and the manager's mode.
+    const QString handed = environment.value("SABLONET_STARTUP_DOCUMENT");
+    QVERIFY2(QFileInfo(handed).isFile(), qPrintable(handed));
+    QCOMPARE(QFile(handed).permissions()
+                 & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+             QFileDevice::Permissions());
+    QCOMPARE(readFile(handed),
+             readFile(QDir(FileSystemUtil::UserDataDir).filePath(FileSystemUtil::DomainInfoFileName)));
+    QCOMPARE(environment.value("SABLONET_ONLINE"), QStringLiteral("0"));
     QCOMPARE(acquisition->metaValues.value("ProxyRoute", Absent), route);
     QCOMPARE(acquisition->parent(), m_controller->selectedCase());
     QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath(),
