@@ -136,6 +136,18 @@ quint32 ControllerBrowserBed::browserWindow() const
         .value(0);
 }
 
+quint32 ControllerBrowserBed::awaitBrowserWindow() const
+{
+    quint32 window = 0;
+    SignalWait::polling(
+        [&] {
+            window = browserWindow();
+            return window != 0;
+        },
+        120000, 250);
+    return window;
+}
+
 qint64 ControllerBrowserBed::windowProcess(quint32 window) const
 {
     return m_server.property(window, "_NET_WM_PID").value(0);

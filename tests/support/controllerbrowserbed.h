@@ -54,6 +54,8 @@ public:
     QList<LocalHttpServer::Request> telemetryEvents(const QByteArray &actionType) const;
     // The browser's shown acquisition window (title "SABLONET"); 0 when none.
     quint32 browserWindow() const;
+    // Waits for that window (two minutes at most); 0 when none showed.
+    quint32 awaitBrowserWindow() const;
     // The process owning the window, as the window says.
     qint64 windowProcess(quint32 window) const;
     // What a reviewer finds wrong with the package of the selected case's
