@@ -497,6 +497,7 @@ private:
     // Listens for this launch's start-up messages and names the server in the
     // environment; false when it cannot listen.
     bool prepareAcquisitionStartup(QProcessEnvironment &environment);
+    bool prepareBrowserHandOff(QProcessEnvironment &environment, bool review);
     bool handOffStartupDocument(QProcessEnvironment &environment);
     // The launch's server is closed; whatever it still receives is ignored.
     void closeStartupServer();

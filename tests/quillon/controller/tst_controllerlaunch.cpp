@@ -92,6 +92,7 @@ private slots:
     void readyAsTheControllerTakesIt_data();
     void readyAsTheControllerTakesIt();
     void noChannelShowsItsBoxOnce();
+    void noStartupDocumentStartsNoBrowser();
     void screenLaunch_data();
     void screenLaunch();
     void screenWithoutRecordingEnds();
@@ -566,6 +567,29 @@ void TestControllerLaunch::noChannelShowsItsBoxOnce()
     QCOMPARE(auditRecords(log.messages(), "manager_command", "cancelAcquisitionStartup").size(),
              1);
     QCOMPARE(m_controller->status(), QStringLiteral("Acquisition cancelled"));
+    QVERIFY(report().isEmpty());
+    QTRY_VERIFY(acquisition.isNull());
+}
+
+// Without the document its start-up took the manager starts no browser,
+// which would fetch one of its own.
+void TestControllerLaunch::noStartupDocumentStartsNoBrowser()
+{
+    const QString document =
+        QDir(FileSystemUtil::UserDataDir).filePath(FileSystemUtil::DomainInfoFileName);
+    QVERIFY(QFile::rename(document, document + ".away"));
+    const auto restore = qScopeGuard([&document] { QFile::rename(document + ".away", document); });
+    MessageBoxAnswerer answerer({MessageBoxAnswerer::press(QMessageBox::Ok)});
+    const QPointer<Acquisition> acquisition = formAcquisition(Launch{});
+    LogCapture log;
+
+    m_controller->startBrowser(QVariant::fromValue<QObject *>(acquisition.data()), false);
+
+    QCOMPARE(answerer.shown().size(), 1);
+    QCOMPARE(answerer.shown().first().title, QStringLiteral("Acquisition could not start"));
+    const QStringList failure = log.messagesContaining("No start-up document to hand to the browser");
+    QCOMPARE(failure.size(), 1);
+    QVERIFY2(failure.first().contains(document), qPrintable(failure.first()));
     QVERIFY(report().isEmpty());
     QTRY_VERIFY(acquisition.isNull());
 }
