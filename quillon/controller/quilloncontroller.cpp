@@ -2,6 +2,7 @@
 
 #include "casefiles/casefilesmodel.h"
 #include "integrity/integrityverifier.h"
+#include "launch/startupdocumenthandoff.h"
 #include "networkdump/networkdump.h"
 #include "settings/configuration.h"
 #include "tables/acquisitiontablemodel.h"

@@ -40,6 +40,7 @@
 #include <memory>
 
 class AcquisitionStartupServer;
+class StartupDocumentHandOff;
 class BlockChainInfo;
 class CasePackageImport;
 class Configuration;
@@ -501,6 +502,8 @@ private:
     // Listens for this launch's start-up messages and names the server in the
     // environment; false when it cannot listen.
     bool prepareAcquisitionStartup(QProcessEnvironment &environment);
+    bool prepareBrowserHandOff(QProcessEnvironment &environment, bool review);
+    bool handOffStartupDocument(QProcessEnvironment &environment);
     // The launch's server is closed; whatever it still receives is ignored.
     void closeStartupServer();
     // Abandons a launch that never became an acquisition; once per launch.
@@ -518,6 +521,8 @@ private:
     void forgetRunningAcquisition();
     TorRunner *m_torRunner = nullptr;
     AcquisitionStartupServer *m_startupServer = nullptr;
+    // The start-up document of the latest launch, kept while its browser may read it.
+    std::unique_ptr<StartupDocumentHandOff> m_startupDocument;
     // Goes up with every launch and every end of a start-up: a connection,
     // message or timer of another serial does nothing.
     qint64 m_startupLaunchSerial = 0;

@@ -1,6 +1,7 @@
 #include "controller/quilloncontroller.h"
 
 #include "launch/browserenvironment.h"
+#include "launch/startupdocumenthandoff.h"
 #include "launch/torrunner.h"
 #include "settings/configuration.h"
 
@@ -143,19 +144,8 @@ QProcessEnvironment QuillonController::launchEnvironment(Acquisition *acquisitio
 
 bool QuillonController::launchBrowser(QProcessEnvironment environment, bool review)
 {
-    if (!review && !prepareAcquisitionStartup(environment)) {
-        // The screen form tells of a pending screen start's failure itself.
-        const bool screen = m_runningAcquisition
-                            && m_runningAcquisition == m_pendingScreenAcquisition;
-        cancelAcquisitionStartup();
-        if (screen)
-            return false;
-        QMessageBox::warning(nullptr, tr("Acquisition could not start"),
-                             tr("The acquisition startup connection could not be created. "
-                                "Please try starting the acquisition again."),
-                             QMessageBox::Ok);
+    if (!prepareBrowserHandOff(environment, review))
         return false;
-    }
     qDebug().noquote() << "starting Browser";
     // A review gets its close channel; any other launch none.
     reviewControl()->prepareLaunch(environment, review);
@@ -167,6 +157,39 @@ bool QuillonController::launchBrowser(QProcessEnvironment environment, bool revi
     m_browserProcess.start(QDir::currentPath() + QStringLiteral("/sablonet-browser"), {},
                            QIODevice::ReadWrite);
     return true;
+}
+
+// The start-up document and, for an acquisition, its start-up channel; a
+// launch that cannot have them ends as one whose browser did not start.
+bool QuillonController::prepareBrowserHandOff(QProcessEnvironment &environment, bool review)
+{
+    if (review) {
+        if (handOffStartupDocument(environment))
+            return true;
+        cleanUpAfterReview();
+        callWindow("closeSpinner");
+        return false;
+    }
+    if (handOffStartupDocument(environment) && prepareAcquisitionStartup(environment))
+        return true;
+    // The screen form tells of a pending screen start's failure itself.
+    const bool screen = m_runningAcquisition && m_runningAcquisition == m_pendingScreenAcquisition;
+    cancelAcquisitionStartup();
+    if (!screen)
+        QMessageBox::warning(nullptr, tr("Acquisition could not start"),
+                             tr("The acquisition startup connection could not be created. "
+                                "Please try starting the acquisition again."),
+                             QMessageBox::Ok);
+    return false;
+}
+
+// The browser takes the document this side took instead of fetching its own:
+// offline it sends no request of its own to the deployment's services.
+bool QuillonController::handOffStartupDocument(QProcessEnvironment &environment)
+{
+    m_startupDocument = std::make_unique<StartupDocumentHandOff>();
+    return m_startupDocument->prepare(StartupDocumentHandOff::managerDocumentPath(),
+                                      m_configuration->deployment().online, environment);
 }
 
 void QuillonController::startTor()

@@ -1,6 +1,7 @@
 #include "startup/managerstartup.h"
 
 #include "controller/quilloncontroller.h"
+#include "launch/startupdocumenthandoff.h"
 #include "packageupdate/cookieconsentupdater.h"
 #include "packageupdate/socialmetadataupdater.h"
 #include "settings/configuration.h"
@@ -216,8 +217,7 @@ bool ManagerStartup::loadDomainData()
     const bool online = m_deployment.online;
     const QString domain = m_deployment.domain;
     if (!online) {
-        const QString local =
-            QDir(FileSystemUtil::UserDataDir).filePath(FileSystemUtil::DomainInfoFileName);
+        const QString local = StartupDocumentHandOff::managerDocumentPath();
         FileSystemUtil::writeToBinFile(
             local, FileSystemUtil::readFile(QDir(FileSystemUtil::InstallDataDir)
                                                 .filePath(FileSystemUtil::DomainInfoFileName)));

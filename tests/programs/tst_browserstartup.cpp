@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkProxy>
@@ -64,6 +65,8 @@ private slots:
     void refusedReadinessCreatesNothing_data();
     void refusedReadinessCreatesNothing();
     void ipServiceThroughConfiguredProxy();
+    void takesTheManagersDocument_data();
+    void takesTheManagersDocument();
     void reviewLoadsDocumentAndKeepsNoKeys();
     void terminationSignalCancelsTheStartup_data();
     void terminationSignalCancelsTheStartup();
@@ -290,6 +293,51 @@ void TestBrowserStartup::ipServiceThroughConfiguredProxy()
     QCOMPARE(services.targets(), QList<QByteArray>{StartupServices::documentTarget()});
     QCOMPARE(launch.startupRecord().value(QLatin1String("proxy_type")).toInt(),
              int(QNetworkProxy::HttpProxy));
+}
+
+void TestBrowserStartup::takesTheManagersDocument_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<bool>("review");
+    QTest::addColumn<QByteArray>("ready");
+    QTest::addColumn<QList<QByteArray>>("targets");
+    const QByteArray notLookedUp = "READY {\"ciso2\":\"Unknown\",\"ip\":\"Not reachable\"}\n";
+    QTest::newRow("offline") << false << false << notLookedUp << QList<QByteArray>();
+    QTest::newRow("online: the IP service only")
+        << true << false << QByteArray("READY {\"ciso2\":\"DE\",\"ip\":\"198.51.100.7\"}\n")
+        << QList<QByteArray>{"/ip"};
+    QTest::newRow("offline review") << false << true << QByteArray() << QList<QByteArray>();
+}
+
+// Handed the case manager's start-up document, the browser fetches none of
+// its own (the services serve none); offline it asks no IP service either.
+void TestBrowserStartup::takesTheManagersDocument()
+{
+    QFETCH(bool, online);
+    QFETCH(bool, review);
+    QFETCH(QByteArray, ready);
+    QFETCH(QList<QByteArray>, targets);
+    StartupServices services;
+    services.withdrawDocument();
+    ProgramLaunch launch;
+    QVERIFY(launch.prepare(services));
+    const QJsonObject seed{{"app_title", "Handed title"}, {"ip", QJsonArray()}};
+    const QString handed = launch.home() + QStringLiteral("/handed-domain_info.json");
+    QVERIFY(putFile(handed, QJsonDocument(online ? services.document() : seed).toJson()));
+    launch.set(QStringLiteral("SABLONET_STARTUP_DOCUMENT"), handed);
+    launch.set(QStringLiteral("SABLONET_ONLINE"), online ? QStringLiteral("1") : QStringLiteral("0"));
+    if (review)
+        launch.set(QStringLiteral("NORVA_ISREVIEW"), QStringLiteral("1"));
+    VERIFY_LAUNCH((review ? launch.run() : launch.runPastHandOver()) == (review ? failure : ended),
+                  launch);
+    QCOMPARE(services.received(), ready);
+    QCOMPARE(services.targets(), targets);
+    // The local copy is the handed document.
+    const QJsonObject local =
+        QJsonDocument::fromJson(readFile(launch.home() + QStringLiteral("/domain_info.json")))
+            .object();
+    QCOMPARE(local.value(QLatin1String("app_title")).toString(),
+             online ? QString() : QStringLiteral("Handed title"));
 }
 
 // A review fetches the start-up document itself, asks no IP service, sends

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlApplicationEngine>
@@ -86,7 +87,8 @@ bool CaseManagerHarness::prepare()
 
 // A capture program that exists, so that no box asks for it, and that writes
 // a capture's first block, so that an acquisition's traffic counts as recorded
-// without capturing every test's loopback traffic (or needing the rights to).
+// without capturing every test's loopback traffic (or needing the rights to);
+// the start-up documents, the seed and the one the start-up took.
 bool CaseManagerHarness::writeSeed()
 {
     const QString captureProgram = m_dir.filePath(QStringLiteral("dumpcap"));
@@ -109,8 +111,15 @@ bool CaseManagerHarness::writeSeed()
         configuration.insert(it.key(), it.value());
     QJsonObject seed = m_options.root;
     seed.insert(QStringLiteral("configuration"), configuration);
+    const QJsonObject seedDocument{{"app_title", "Sablonet"}, {"ip", QJsonArray()}};
+    const QJsonObject taken =
+        m_options.startupDocument.isEmpty() ? seedDocument : m_options.startupDocument;
     return putFile(QDir(FileSystemUtil::InstallDataDir).filePath(QStringLiteral("config.json")),
-                   QJsonDocument(seed).toJson());
+                   QJsonDocument(seed).toJson())
+           && putFile(QDir(FileSystemUtil::InstallDataDir).filePath(FileSystemUtil::DomainInfoFileName),
+                      QJsonDocument(seedDocument).toJson())
+           && putFile(QDir(FileSystemUtil::UserDataDir).filePath(FileSystemUtil::DomainInfoFileName),
+                      QJsonDocument(taken).toJson());
 }
 
 bool CaseManagerHarness::start()

@@ -36,6 +36,9 @@ public:
         QJsonObject configuration;
         // Merged into the seed's root: the deployment's settings ("online" ...).
         QJsonObject root;
+        // The start-up document the start-up took, which the controller hands
+        // to the browser: empty, the seed's (no service addresses), as offline.
+        QJsonObject startupDocument;
         // The command line's automate value.
         QString automate;
         // Documents loaded in place of the program's own (such as

@@ -45,7 +45,7 @@ ControllerBrowserBed::~ControllerBrowserBed()
     stop();
 }
 
-bool ControllerBrowserBed::start(const QString &caseId, const QJsonObject &browser)
+bool ControllerBrowserBed::start(const QString &caseId, const QJsonObject &browser, bool online)
 {
     // The program folder, which the case manager's start-up makes the working
     // folder; its "ts" holds the time-stamp authority's tools.
@@ -63,6 +63,12 @@ bool ControllerBrowserBed::start(const QString &caseId, const QJsonObject &brows
                                               "hardware", "telemetry-session");
     CaseManagerHarness::Options options;
     options.telemetry = m_telemetry.get();
+    if (online) {
+        options.root = QJsonObject{{"online", true}};
+        options.startupDocument = m_services.document();
+    } else {
+        m_services.withdrawDocument();
+    }
     m_harness = std::make_unique<CaseManagerHarness>(options);
     if (!m_harness->prepare()
         || (!caseId.isEmpty()
@@ -130,6 +136,18 @@ quint32 ControllerBrowserBed::browserWindow() const
         .value(0);
 }
 
+quint32 ControllerBrowserBed::awaitBrowserWindow() const
+{
+    quint32 window = 0;
+    SignalWait::polling(
+        [&] {
+            window = browserWindow();
+            return window != 0;
+        },
+        120000, 250);
+    return window;
+}
+
 qint64 ControllerBrowserBed::windowProcess(quint32 window) const
 {
     return m_server.property(window, "_NET_WM_PID").value(0);
@@ -152,10 +170,10 @@ QObject *ControllerBrowserBed::reviewOffer() const
     return openPopup(m_harness->mainWindow(), QStringLiteral("reviewOffer"));
 }
 
-bool ControllerBrowserBed::reviewLater()
+bool ControllerBrowserBed::answerReviewOffer(const QString &text)
 {
     QObject *offer = reviewOffer();
-    QQuickItem *button = popupButton(offer, QStringLiteral("Review Later"));
+    QQuickItem *button = popupButton(offer, text);
     if (!button)
         return false;
     const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));

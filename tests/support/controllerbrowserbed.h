@@ -35,9 +35,10 @@ public:
     ~ControllerBrowserBed();
 
     // browser: the "browser" object of the browser's config.json. An empty
-    // caseId: no case, the data folder is empty. False, with a warning, when a
-    // part did not come up.
-    bool start(const QString &caseId, const QJsonObject &browser = {});
+    // caseId: no case, the data folder is empty. Online the case manager took
+    // the services' start-up document; offline the seed, and the services
+    // serve none. False, with a warning, when a part did not come up.
+    bool start(const QString &caseId, const QJsonObject &browser = {}, bool online = true);
     void stop();
 
     // Points HOME and the XDG folders at the browser's home again, after a
@@ -47,11 +48,14 @@ public:
     QuillonController *controller() const;
     CaseManagerHarness &harness() const { return *m_harness; }
     QString home() const { return m_home.path(); }
+    const StartupServices &services() const { return m_services; }
 
     // The telemetry requests of that action type ("NewAcquisition"), in order.
     QList<LocalHttpServer::Request> telemetryEvents(const QByteArray &actionType) const;
     // The browser's shown acquisition window (title "SABLONET"); 0 when none.
     quint32 browserWindow() const;
+    // Waits for that window (two minutes at most); 0 when none showed.
+    quint32 awaitBrowserWindow() const;
     // The process owning the window, as the window says.
     qint64 windowProcess(quint32 window) const;
     // What a reviewer finds wrong with the package of the selected case's
@@ -59,14 +63,17 @@ public:
     QStringList packageFaults(const QString &acquisitionId) const;
     // The review offer the main window shows once the acquisition is packaged.
     QObject *reviewOffer() const;
-    // Clicks the offer's "Review Later" as a person does; false when it shows none.
-    bool reviewLater();
+    // Clicks the offer's "Review Later" (or "Review Now") as a person does;
+    // false when it shows none.
+    bool reviewLater() { return answerReviewOffer(QStringLiteral("Review Later")); }
+    bool reviewNow() { return answerReviewOffer(QStringLiteral("Review Now")); }
     // Kills a browser a failed case left, and waits for the controller to
     // take it back, so the next case starts alone; clears the telemetry.
     void endLeftBrowser();
 
 private:
     bool prepareBrowserHome(const QJsonObject &browser);
+    bool answerReviewOffer(const QString &button);
 
     XvfbServer &m_server;
     const QString m_programFolderParent;

@@ -9,8 +9,7 @@
 StartupServices::StartupServices()
 {
     m_ready = m_services.listen() && m_manager.listen(m_folder.filePath("startup"));
-    m_services.setResponse(documentTarget(), 200,
-                           QJsonDocument(QJsonObject{{"ip", QJsonArray{ipServiceUrl()}}}).toJson());
+    m_services.setResponse(documentTarget(), 200, QJsonDocument(document()).toJson());
     m_services.setResponse("/ip", 200, "{\"ip\": \"198.51.100.7\", \"ciso2\": \"DE\"}");
     QObject::connect(&m_manager, &QLocalServer::newConnection, &m_manager, [this] { accept(); });
 }
@@ -40,6 +39,16 @@ QByteArray StartupServices::documentTarget()
 QString StartupServices::ipServiceUrl() const
 {
     return m_services.url(QStringLiteral("/ip"));
+}
+
+QJsonObject StartupServices::document() const
+{
+    return QJsonObject{{"ip", QJsonArray{ipServiceUrl()}}};
+}
+
+void StartupServices::withdrawDocument()
+{
+    m_services.setResponse(documentTarget(), 404, QByteArray());
 }
 
 QString StartupServices::documentUrlTemplate() const

@@ -3,6 +3,7 @@
 #include "localhttpserver.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QLocalServer>
 #include <QString>
@@ -21,6 +22,10 @@ public:
     bool isReady() const;
     static QByteArray documentTarget();
     QString ipServiceUrl() const;
+    // The start-up document served: the IP service its only address.
+    QJsonObject document() const;
+    // From now on the start-up document's address answers 404.
+    void withdrawDocument();
     // The start-up document's address with "%1" for the domain.
     QString documentUrlTemplate() const;
     // The start-up server's socket, for SABLONET_ACQUISITION_STARTUP_SERVER.

@@ -57,6 +57,7 @@ void BrowserStartup::prepareProcess()
     SystemVars::GetInstance();
     m_domain = m_environment.value(SystemVars::GetInstance()->domainNameEnv,
                                    QString::fromLatin1(DefaultDomain));
+    m_handed = HandedStartupDocument::read(m_environment);
 }
 
 int BrowserStartup::guardedStart()
@@ -86,7 +87,7 @@ int BrowserStartup::start()
     loadTranslators();
     readDeploymentSettings();
     if (m_review)
-        SystemVars::GetInstance()->Load(m_domain, Enums::AppTypes::Sablonet, false);
+        loadReviewDocument();
     chooseRoute();
     if (const Stop stop = checkStartupServices())
         return *stop;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "process/startup/browserhandover.h"
+#include "process/startup/handedstartupdocument.h"
 #include "process/startup/proxyroute.h"
 #include "process/startup/startuprecord.h"
 
@@ -71,6 +72,7 @@ private:
     void readSettings();
     Stop checkI2pAllowed() const;
     Stop readConfigDocument();
+    void loadReviewDocument();
     // Engine and capture files (browserstartupengine.cpp).
     void createApplication();
     void loadTranslators();
@@ -95,6 +97,7 @@ private:
     QProcessEnvironment m_environment;
     QElapsedTimer m_clock;
     QString m_domain;
+    HandedStartupDocument m_handed;
     QJsonObject m_configDocument;
     bool m_review = false;
     bool m_netLog = false;

@@ -103,7 +103,8 @@ void BrowserStartup::prepareDatabaseAndTelemetry()
     prepareFirebirdRuntime(FileSystemUtil::AppDataDir, QCoreApplication::applicationDirPath());
     // The library's telemetry takes three identifying texts before the version
     // and ends with the session id; all three stay empty here.
-    m_telemetry.reset(new Telemetry(true, QString(), QString(), QString(), m_session->version(),
+    m_telemetry.reset(new Telemetry(m_handed.allowsRequests(), QString(), QString(), QString(),
+                                    m_session->version(),
                                     QString::fromLatin1(QSysInfo::machineUniqueId()),
                                     m_session->telemetrySessionId()));
 }

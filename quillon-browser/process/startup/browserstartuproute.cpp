@@ -71,7 +71,7 @@ BrowserStartup::Stop BrowserStartup::checkStartupServices()
             return ExitCancelled;
     }
     const StartupAttempt attempt(window, &cancellation, m_domain, Enums::AppTypes::Sablonet,
-                                 m_i2p.get());
+                                 m_i2p.get(), &m_handed);
     const std::optional<StartupEndpointCheck::Result> result =
         StartupEndpointCheck::runWithRetry(attempt, StartupFailureHandler(window, &cancellation));
     if (!result || cancellation.isCancelled()) {
@@ -106,7 +106,9 @@ BrowserStartup::Stop BrowserStartup::reportReadiness(
     proxy->setPublicIP(location.value(QLatin1String("ip")).toString());
     proxy->setCountry(location.value(QLatin1String("ciso2")).toString());
     // The check went through the route: its answer is the exit node's.
-    proxy->markExitNodeAcquired();
+    // Offline none was asked.
+    if (StartupEndpointCheck::isLocationData(location))
+        proxy->markExitNodeAcquired();
     QString error;
     if (!ReadinessHandshake::reportStartupReadiness(
             m_environment.value(QString::fromLatin1(ReadinessHandshake::ChannelEnv)),

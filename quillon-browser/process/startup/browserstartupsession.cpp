@@ -4,6 +4,7 @@
 
 #include "process/startup/browserlog.h"
 #include "process/startup/configuration.h"
+#include "process/startup/startupattempt.h"
 #include "process/startup/startuplog.h"
 
 #include "foundation/filesystemutil.h"
@@ -80,6 +81,21 @@ BrowserStartup::Stop BrowserStartup::checkI2pAllowed() const
         return ExitFailure;
     }
     return std::nullopt;
+}
+
+// A review checks no route: it takes the handed document, else fetches its own.
+void BrowserStartup::loadReviewDocument()
+{
+    if (!m_handed.handed) {
+        SystemVars::GetInstance()->Load(m_domain, Enums::AppTypes::Sablonet, false);
+        return;
+    }
+    const QString error = m_handed.error.isEmpty()
+                              ? StartupAttempt::adoptConfiguration(m_handed.document, m_domain,
+                                                                   Enums::AppTypes::Sablonet)
+                              : m_handed.error;
+    if (!error.isEmpty())
+        qCWarning(lcStartup).noquote() << "Review without the startup configuration:" << error;
 }
 
 // A missing config.json is a failed start-up, not a finished run: the case

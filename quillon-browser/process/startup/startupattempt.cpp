@@ -1,5 +1,7 @@
 #include "startupattempt.h"
 
+#include "process/startup/handedstartupdocument.h"
+
 #include "process/i2p/i2psession.h"
 
 #include "enginebridge/isolatedproxy.h"
@@ -17,12 +19,13 @@
 StartupAttempt::StartupAttempt(QObject *window,
                                StartupEndpointCheck::Cancellation *cancellation,
                                const QString &domain, Enums::AppTypes appType,
-                               I2pSession *i2pSession)
+                               I2pSession *i2pSession, const HandedStartupDocument *handed)
     : m_window(window)
     , m_cancellation(cancellation)
     , m_domain(domain)
     , m_appType(appType)
     , m_i2p(i2pSession)
+    , m_handed(handed && handed->handed ? handed : nullptr)
 {
 }
 
@@ -37,11 +40,13 @@ StartupEndpointCheck::Result StartupAttempt::operator()() const
         stopped.error = m_i2p->statusText;
         return stopped;
     }
+    const QNetworkProxy route = i2p ? m_i2p->proxy() : QNetworkProxy::applicationProxy();
+    const int timeoutMs = i2p ? I2pTotalTimeoutMs : TotalTimeoutMs;
     // Without a window nothing can cancel a request in flight.
-    Result result = checkEndpoints(configurationUrl(m_domain),
-                                   i2p ? m_i2p->proxy() : QNetworkProxy::applicationProxy(),
-                                   i2p ? I2pTotalTimeoutMs : TotalTimeoutMs, i2p,
-                                   m_window ? m_cancellation.data() : nullptr);
+    Cancellation *cancellation = m_window ? m_cancellation.data() : nullptr;
+    Result result = m_handed ? checkHandedDocument(*m_handed, route, timeoutMs, i2p, cancellation)
+                             : checkEndpoints(configurationUrl(m_domain), route, timeoutMs, i2p,
+                                              cancellation);
     if (!result.succeeded() || isCancelled())
         return result;
     if (i2p)

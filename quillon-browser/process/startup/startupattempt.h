@@ -8,6 +8,7 @@
 #include <QString>
 
 class I2pSession;
+struct HandedStartupDocument;
 class QObject;
 
 // One run of the start-up check as main drives it: on the I2P route the
@@ -20,9 +21,12 @@ class StartupAttempt
 public:
     // window: the start-up window or none; with a window the check can be
     // cancelled mid-request. i2pSession: the I2P route's session, or none.
+    // handed: the case manager's document, checked in place of a fetched one;
+    // none (or one not handed) fetches the domain's document.
     StartupAttempt(QObject *window, StartupEndpointCheck::Cancellation *cancellation,
                    const QString &domain, Enums::AppTypes appType,
-                   I2pSession *i2pSession = nullptr);
+                   I2pSession *i2pSession = nullptr,
+                   const HandedStartupDocument *handed = nullptr);
 
     StartupEndpointCheck::Result operator()() const;
 
@@ -43,4 +47,5 @@ private:
     QString m_domain;
     Enums::AppTypes m_appType;
     QPointer<I2pSession> m_i2p;
+    const HandedStartupDocument *m_handed;
 };

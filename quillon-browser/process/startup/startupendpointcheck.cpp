@@ -1,5 +1,7 @@
 #include "startupendpointcheck.h"
 
+#include "process/startup/handedstartupdocument.h"
+
 #include "foundation/systemvars.h"
 
 #include <QCoreApplication>
@@ -118,6 +120,28 @@ Result checkEndpoints(const QUrl &configurationUrl, const QNetworkProxy &routePr
         return result;
     }
     const QList<QUrl> urls = ipServiceUrls(result.configuration.object(), result.error);
+    if (!urls.isEmpty())
+        askIpServices(urls, routeProxy, budget, cancellation, result);
+    return result;
+}
+
+Result checkHandedDocument(const HandedStartupDocument &handed, const QNetworkProxy &routeProxy,
+                           int totalTimeoutMs, bool i2p, Cancellation *cancellation)
+{
+    Result result;
+    result.error = handed.error;
+    if (!result.error.isEmpty())
+        return result;
+    result.configuration = handed.document;
+    if (!handed.online) {
+        // The texts of an exit-node lookup without any service to ask.
+        result.location = {{QStringLiteral("ip"), QCoreApplication::translate("Proxy", "Not reachable")},
+                           {QStringLiteral("ciso2"), QCoreApplication::translate("Proxy", "Unknown")}};
+        result.ok = true;
+        return result;
+    }
+    const Budget budget(totalTimeoutMs, i2p);
+    const QList<QUrl> urls = ipServiceUrls(handed.document.object(), result.error);
     if (!urls.isEmpty())
         askIpServices(urls, routeProxy, budget, cancellation, result);
     return result;

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+struct HandedStartupDocument;
+
 // Before an acquisition starts the browser proves that the start-up
 // configuration service of its domain and at least one IP service answer,
 // the latter through the route the acquisition will use. Every request is
@@ -42,6 +44,12 @@ FetchResult fetchBounded(const QUrl &url, const QNetworkProxy &proxy, int timeou
 // IP services it names, in turn, through the route.
 Result checkEndpoints(const QUrl &configurationUrl, const QNetworkProxy &routeProxy,
                       int totalTimeoutMs, bool i2p, Cancellation *cancellation);
+
+// The document the case manager handed over in place of the fetched one;
+// online, then the IP services it names, in turn, through the route. Offline
+// none is asked: the location says that the exit node was not looked up.
+Result checkHandedDocument(const HandedStartupDocument &handed, const QNetworkProxy &routeProxy,
+                           int totalTimeoutMs, bool i2p, Cancellation *cancellation);
 
 // Valid, with a host, and scheme exactly "https" or "http".
 bool isServiceUrl(const QUrl &url);

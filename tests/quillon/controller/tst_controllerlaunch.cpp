@@ -13,6 +13,7 @@
 #include "screenstartupprobe.h"
 
 #include "database/case.h"
+#include "foundation/filesystemutil.h"
 #include "foundation/proxy.h"
 #include "foundation/systemvars.h"
 #include "foundation/telemetry.h"
@@ -91,6 +92,7 @@ private slots:
     void readyAsTheControllerTakesIt_data();
     void readyAsTheControllerTakesIt();
     void noChannelShowsItsBoxOnce();
+    void noStartupDocumentStartsNoBrowser();
     void screenLaunch_data();
     void screenLaunch();
     void screenWithoutRecordingEnds();
@@ -417,6 +419,16 @@ void TestControllerLaunch::environmentAtReady()
              launch.review);
     QCOMPARE(environment.value("NORVA_CASEID"), CaseId);
     QCOMPARE(environment.value("NORVA_ACQID"), acquisition->uid());
+    // The start-up document the manager took (offline: the seed), for this
+    // account alone, and the manager's mode.
+    const QString handed = environment.value("SABLONET_STARTUP_DOCUMENT");
+    QVERIFY2(QFileInfo(handed).isFile(), qPrintable(handed));
+    QCOMPARE(QFile(handed).permissions()
+                 & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+             QFileDevice::Permissions());
+    QCOMPARE(readFile(handed),
+             readFile(QDir(FileSystemUtil::UserDataDir).filePath(FileSystemUtil::DomainInfoFileName)));
+    QCOMPARE(environment.value("SABLONET_ONLINE"), QStringLiteral("0"));
     QCOMPARE(acquisition->metaValues.value("ProxyRoute", Absent), route);
     QCOMPARE(acquisition->parent(), m_controller->selectedCase());
     QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath(),
@@ -555,6 +567,29 @@ void TestControllerLaunch::noChannelShowsItsBoxOnce()
     QCOMPARE(auditRecords(log.messages(), "manager_command", "cancelAcquisitionStartup").size(),
              1);
     QCOMPARE(m_controller->status(), QStringLiteral("Acquisition cancelled"));
+    QVERIFY(report().isEmpty());
+    QTRY_VERIFY(acquisition.isNull());
+}
+
+// Without the document its start-up took the manager starts no browser,
+// which would fetch one of its own.
+void TestControllerLaunch::noStartupDocumentStartsNoBrowser()
+{
+    const QString document =
+        QDir(FileSystemUtil::UserDataDir).filePath(FileSystemUtil::DomainInfoFileName);
+    QVERIFY(QFile::rename(document, document + ".away"));
+    const auto restore = qScopeGuard([&document] { QFile::rename(document + ".away", document); });
+    MessageBoxAnswerer answerer({MessageBoxAnswerer::press(QMessageBox::Ok)});
+    const QPointer<Acquisition> acquisition = formAcquisition(Launch{});
+    LogCapture log;
+
+    m_controller->startBrowser(QVariant::fromValue<QObject *>(acquisition.data()), false);
+
+    QCOMPARE(answerer.shown().size(), 1);
+    QCOMPARE(answerer.shown().first().title, QStringLiteral("Acquisition could not start"));
+    const QStringList failure = log.messagesContaining("No start-up document to hand to the browser");
+    QCOMPARE(failure.size(), 1);
+    QVERIFY2(failure.first().contains(document), qPrintable(failure.first()));
     QVERIFY(report().isEmpty());
     QTRY_VERIFY(acquisition.isNull());
 }

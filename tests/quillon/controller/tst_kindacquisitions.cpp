@@ -244,13 +244,8 @@ void TestKindAcquisitions::acquiredAndPackaged()
     QVERIFY(m_bed.telemetryEvents("NewAcquisition").constFirst().body.contains(
         QStringLiteral("caseID %1 acquisitionID %2").arg(CaseId, acquisition->uid()).toUtf8()));
     // After CONTINUE the kind's window shows and does its work.
-    quint32 window = 0;
-    QVERIFY(SignalWait::polling(
-        [&] {
-            window = m_bed.browserWindow();
-            return window != 0;
-        },
-        120000, 250));
+    const quint32 window = m_bed.awaitBrowserWindow();
+    QVERIFY(window != 0);
     if (kind == ScreenKind) {
         // The recording's first frame, told on the channel, ends the start.
         QTRY_COMPARE_WITH_TIMEOUT(screenStarted.size(), 1, 90000);

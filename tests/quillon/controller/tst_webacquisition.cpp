@@ -111,13 +111,8 @@ void TestWebAcquisition::acquiredAndPackaged()
     QVERIFY(sent.body.contains(
         QStringLiteral("caseID %1 acquisitionID %2").arg(CaseId, acquisition->uid()).toUtf8()));
     // After CONTINUE the case page shows in the browser's window.
-    quint32 window = 0;
-    QVERIFY(SignalWait::polling(
-        [&] {
-            window = m_bed.browserWindow();
-            return window != 0;
-        },
-        120000, 250));
+    const quint32 window = m_bed.awaitBrowserWindow();
+    QVERIFY(window != 0);
     const QString grab = killed ? QStringLiteral("web-acquisition-before-kill")
                                 : QStringLiteral("web-acquisition");
     QVERIFY(SignalWait::polling(

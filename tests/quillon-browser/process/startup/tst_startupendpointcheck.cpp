@@ -1,6 +1,9 @@
 #include "process/startup/startupendpointcheck.h"
 
+#include "process/startup/handedstartupdocument.h"
+
 #include "localhttpserver.h"
+#include "testfiles.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -8,6 +11,7 @@
 #include <QJsonObject>
 #include <QNetworkProxy>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -67,6 +71,9 @@ private slots:
     void exhaustedBudgetTimesOut();
 
     void retryRunsUntilSuccessOrRefusal();
+
+    void handedDocument_data();
+    void handedDocument();
 
 private:
     QUrl documentUrl() const { return QUrl(m_document.url(QString::fromLatin1(DocumentTarget))); }
@@ -418,6 +425,60 @@ void TestStartupEndpointCheck::retryRunsUntilSuccessOrRefusal()
         [&attempts](const QString &) { return attempts < 3; });
     QVERIFY(!abandoned);
     QCOMPARE(attempts, 3);
+}
+
+// The case manager's document is judged as a fetched one; only online are
+// its IP services asked, and nothing else is fetched.
+void TestStartupEndpointCheck::handedDocument_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("online");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("ip");
+    const QByteArray seed = R"({"app_title": "Sablonet", "ip": []})";
+    const QString invalid = QStringLiteral("The case manager's startup configuration is invalid JSON.");
+    QTest::newRow("offline seed") << seed << "0" << QString() << "Not reachable";
+    QTest::newRow("offline with an IP service") << QByteArray("named") << "" << QString()
+                                                << "Not reachable";
+    QTest::newRow("online") << QByteArray("named") << "1" << QString() << "198.51.100.7";
+    QTest::newRow("online without IP services")
+        << seed << "1" << "The startup configuration has no IP service addresses." << "";
+    QTest::newRow("not JSON") << QByteArray("{\"ip\": [") << "0" << invalid << "";
+    QTest::newRow("an array") << QByteArray("[]") << "1" << invalid << "";
+    QTest::newRow("beyond the size limit")
+        << QByteArray("{\"app_title\": \"") + QByteArray(ResponseSizeLimit, 'a') + "\"}" << "0"
+        << invalid << "";
+    QTest::newRow("missing file") << QByteArray() << "0"
+                                  << "The case manager's startup configuration cannot be read: "
+                                     "No such file or directory"
+                                  << "";
+}
+
+void TestStartupEndpointCheck::handedDocument()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, online);
+    QFETCH(QString, error);
+    QFETCH(QString, ip);
+    m_ipService.setResponse("/ip", 200, Berlin);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("domain_info.json"));
+    if (!content.isEmpty())
+        QVERIFY(putFile(path, content == "named" ? documentNaming({m_ipService.url("/ip")}) : content));
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("SABLONET_STARTUP_DOCUMENT"), path);
+    environment.insert(QStringLiteral("SABLONET_ONLINE"), online);
+    const HandedStartupDocument handed = HandedStartupDocument::read(environment);
+    QVERIFY(handed.handed);
+    QCOMPARE(handed.allowsRequests(), online == QLatin1String("1"));
+
+    const Result result = checkHandedDocument(handed, QNetworkProxy::NoProxy, TotalTimeoutMs,
+                                              false, nullptr);
+    QCOMPARE(result.error, error);
+    QCOMPARE(result.succeeded(), error.isEmpty());
+    QCOMPARE(result.location.value("ip").toString(), ip);
+    QCOMPARE(m_ipService.requests().size(), ip == QLatin1String("198.51.100.7") ? 1 : 0);
+    QCOMPARE(m_document.requests().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestStartupEndpointCheck)
