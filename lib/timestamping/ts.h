@@ -6,6 +6,7 @@
 #include "timestamping/timestamprequesttiming.h"
 
 #include <QString>
+#include <QStringList>
 
 // How far the query and response of one time-stamp are present.
 enum class TimestampArtifactPairState : int {
@@ -60,6 +61,9 @@ public:
                                                                  const QString &response);
 
 private:
+    static QStringList verifyArguments(const QString &query, const QString &response,
+                                       const QString &folder,
+                                       const TimestampRequestOptions &options);
     static bool verify(const QString &data, const QString &query, const QString &response,
                        const QString &scratch, const TimestampRequestOptions &options);
 };

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "norvalib_global.h"
+
+#include "timestamping/timestamprequesttiming.h"
+
+#include <QString>
+
+class QJsonObject;
+
+// The RFC 3161 authority the investigator names in the case manager's
+// settings: its address and the CA file that verifies its signature, kept as
+// "timestampAuthorityUrl" and "timestampAuthorityCaFile" of the "general"
+// member of config.json's "configuration" object, which both programs read.
+// Empty by default: then nothing is time-stamped and nothing is sent.
+class NORVALIB_EXPORT TimestampAuthority
+{
+public:
+    static const QString UrlKey;
+    static const QString CaFileKey;
+
+    static TimestampAuthority fromConfiguration(const QJsonObject &configuration);
+
+    // A named authority becomes the process's default; none leaves the
+    // default as it is (a deployment's or a test's own).
+    void applyWhenNamed() const;
+    // The process's default, named or not.
+    void apply() const;
+    bool isNamed() const { return !url.isEmpty(); }
+
+    // Why the text cannot name an authority (an http or https address with a
+    // host) or a CA file (an existing file); empty when it can or is empty.
+    static QString urlProblem(const QString &url);
+    static QString caFileProblem(const QString &path);
+
+    // "not time-stamped: " and why, for the chain of custody, the reports and
+    // the verification.
+    static QString notStampedText(const QString &reason);
+    static QString notStampedText(const TimestampRequestTiming &timing);
+    // "not time-stamped: no authority configured".
+    static QString noAuthorityText();
+    // Whether the process's default names an authority.
+    static bool defaultNamed();
+
+    QString url;
+    QString caFile;
+};
