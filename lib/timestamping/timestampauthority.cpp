@@ -9,6 +9,7 @@
 
 const QString TimestampAuthority::UrlKey = QStringLiteral("timestampAuthorityUrl");
 const QString TimestampAuthority::CaFileKey = QStringLiteral("timestampAuthorityCaFile");
+const QString TimestampAuthority::SummaryNoteKey = QStringLiteral("RFC 3161 Time-stamp");
 
 TimestampAuthority TimestampAuthority::fromConfiguration(const QJsonObject &configuration)
 {

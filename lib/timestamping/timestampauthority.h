@@ -18,6 +18,9 @@ class NORVALIB_EXPORT TimestampAuthority
 public:
     static const QString UrlKey;
     static const QString CaFileKey;
+    // The member of a summary sealed while no authority was named, holding
+    // noAuthorityText(): verification reads it where no stamp lies beside.
+    static const QString SummaryNoteKey;
 
     static TimestampAuthority fromConfiguration(const QJsonObject &configuration);
 

@@ -42,21 +42,25 @@ TimestampRequestTiming TS::doTSWithTiming(const QString &data, const QString &qu
 }
 
 bool TS::doTS(const QString &data, const QString &query, const QString &response,
-              const TimestampRequestOptions &options)
+              const TimestampRequestOptions &options, QString *reason)
 {
     const TimestampRequestTiming timing = doTSWithTiming(data, query, response, options);
-    if (timing.queryCreated && timing.httpSucceeded && timing.responseWritten
-        && timestampArtifactPairState(query, response) == TimestampArtifactPairState::Complete
-        && validateTS(data, query, response, options))
+    const bool answered =
+        timing.queryCreated && timing.httpSucceeded && timing.responseWritten
+        && timestampArtifactPairState(query, response) == TimestampArtifactPairState::Complete;
+    if (answered && validateTS(data, query, response, options))
         return true;
     if (!discardTimestampArtifacts(query, response))
         qWarning() << "Could not discard incomplete timestamp artifacts" << query << response;
+    if (reason)
+        *reason = !answered ? timing.reason : QStringLiteral("the authority's answer did not verify");
     return false;
 }
 
-bool TS::doTS(const QString &data, const QString &query, const QString &response)
+bool TS::doTS(const QString &data, const QString &query, const QString &response,
+              QString *reason)
 {
-    return doTS(data, query, response, TimestampRequestOptions());
+    return doTS(data, query, response, TimestampRequestOptions(), reason);
 }
 
 bool TS::validateTS(const QString &data, const QString &query, const QString &response,

@@ -37,10 +37,12 @@ public:
     static TimestampRequestTiming doTSWithTiming(const QString &data, const QString &query,
                                                  const QString &response);
 
-    // doTSWithTiming, then validation; any failure leaves no artifacts.
+    // doTSWithTiming, then validation; any failure leaves no artifacts and,
+    // with reason, says why in plain words.
     static bool doTS(const QString &data, const QString &query, const QString &response,
-                     const TimestampRequestOptions &options);
-    static bool doTS(const QString &data, const QString &query, const QString &response);
+                     const TimestampRequestOptions &options, QString *reason = nullptr);
+    static bool doTS(const QString &data, const QString &query, const QString &response,
+                     QString *reason = nullptr);
 
     // The authority's signature over the query verifies and the query
     // belongs to the data file. Never removes the pair.

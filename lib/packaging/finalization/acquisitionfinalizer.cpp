@@ -4,6 +4,7 @@
 #include "database/evidence.h"
 #include "report/report.h"
 #include "foundation/filedigests.h"
+#include "foundation/filesystemutil.h"
 #include "packaging/finalization/acquisitioncleanup.h"
 #include "packaging/finalization/finalizationstaging.h"
 #include "packaging/finalization/reportedpackages.h"
@@ -17,12 +18,14 @@
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 #include "timestamping/blockchain.h"
+#include "timestamping/timestampauthority.h"
 #include "timestamping/ts.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QSet>
@@ -247,6 +250,27 @@ FileInfo *recordArchive(const FinalizeContext &context,
     return archive;
 }
 
+// A summary sealed while no authority is named says so: verification then
+// tells "not time-stamped" from a stamp that went missing.
+bool noteUnstamped(const QString &summary)
+{
+    if (TimestampAuthority::defaultNamed() || summary.isEmpty())
+        return true;
+    QJsonObject document = QJsonDocument::fromJson(FileSystemUtil::readFile(summary)).object();
+    document.insert(TimestampAuthority::SummaryNoteKey, TimestampAuthority::noAuthorityText());
+    return FileSystemUtil::writeToFile(summary, QString::fromUtf8(QJsonDocument(document).toJson()));
+}
+
+// Nothing is sent without a named authority; why the summary stays unstamped
+// goes to the log.
+void stampSummary(const QString &summary)
+{
+    QString reason;
+    if (!TS::doTS(summary, summary + ".tsq", summary + ".tsr", &reason))
+        qWarning().noquote() << "Acquisition summary" << summary
+                             << TimestampAuthority::notStampedText(reason);
+}
+
 bool stageOutputs(const FinalizeContext &context, const QString &stagingPath,
                   const ReportLook &look, FileInfo *archive, StagedOutputs *staged)
 {
@@ -260,7 +284,8 @@ bool stageOutputs(const FinalizeContext &context, const QString &stagingPath,
     staged->summary = archive->saveSummaryJson(summaryBase, staged->report, context.session,
                                                false, QString(), QString(), QString(),
                                                QString(), false);
-    if (reportWritten && isNonEmptyFile(staged->report) && isNonEmptyFile(staged->summary))
+    if (reportWritten && isNonEmptyFile(staged->report) && isNonEmptyFile(staged->summary)
+        && noteUnstamped(staged->summary))
         return true;
     qCritical() << "Acquisition::Finalize preserved source files because report or summary "
                    "creation failed"
@@ -394,7 +419,7 @@ bool completeFinal(const FinalizeContext &context, Telemetry *telemetry, const b
     removeSources(context, packagingWarning);
     const QString summary = publishedSummary(context);
     if (timestamp && !QFileInfo::exists(summary + ".tsr"))
-        TS::doTS(summary, summary + ".tsq", summary + ".tsr");
+        stampSummary(summary);
     context.acquisition->setSummary(new FileInfo(QFileInfo(summary), context.acquisition, false));
     if (!QFileInfo::exists(context.folder + BlockChain::RawFileSuffix))
         submitSummary(context, archive, telemetry, timestamp, blockchainNote);
@@ -535,7 +560,7 @@ bool AcquisitionFinalizer::finalize(Acquisition *acquisition, SessionInfo *sessi
     removeSources(context, record.packagingWarning);
     const QString summary = publishedSummary(context);
     if (timestamp)
-        TS::doTS(summary, summary + ".tsq", summary + ".tsr");
+        stampSummary(summary);
     acquisition->setSummary(new FileInfo(QFileInfo(summary), acquisition, false));
     submitSummary(context, archive, telemetry, timestamp, blockchainNote);
     return true;
