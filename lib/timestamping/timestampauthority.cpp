@@ -1,9 +1,11 @@
 #include "timestampauthority.h"
 
+#include "foundation/filesystemutil.h"
 #include "timestamping/timestamprequestoptions.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
 
@@ -73,4 +75,15 @@ QString TimestampAuthority::noAuthorityText()
 bool TimestampAuthority::defaultNamed()
 {
     return !TimestampRequestOptions::DefaultUrl.trimmed().isEmpty();
+}
+
+bool TimestampAuthority::noteInSummaryWhenNone(const QString &summary)
+{
+    if (defaultNamed())
+        return true;
+    QJsonObject document = QJsonDocument::fromJson(FileSystemUtil::readFile(summary)).object();
+    document.insert(SummaryNoteKey, noAuthorityText());
+    return !summary.isEmpty()
+           && FileSystemUtil::writeToFile(summary,
+                                          QString::fromUtf8(QJsonDocument(document).toJson()));
 }

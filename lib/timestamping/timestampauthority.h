@@ -44,6 +44,9 @@ public:
     static QString noAuthorityText();
     // Whether the process's default names an authority.
     static bool defaultNamed();
+    // While none is named, writes the SummaryNoteKey member into the summary
+    // JSON about to be sealed; false when that write failed.
+    static bool noteInSummaryWhenNone(const QString &summary);
 
     QString url;
     QString caFile;

@@ -4,7 +4,6 @@
 #include "database/evidence.h"
 #include "report/report.h"
 #include "foundation/filedigests.h"
-#include "foundation/filesystemutil.h"
 #include "packaging/finalization/acquisitioncleanup.h"
 #include "packaging/finalization/finalizationstaging.h"
 #include "packaging/finalization/reportedpackages.h"
@@ -25,7 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QSet>
@@ -250,17 +248,6 @@ FileInfo *recordArchive(const FinalizeContext &context,
     return archive;
 }
 
-// A summary sealed while no authority is named says so: verification then
-// tells "not time-stamped" from a stamp that went missing.
-bool noteUnstamped(const QString &summary)
-{
-    if (TimestampAuthority::defaultNamed() || summary.isEmpty())
-        return true;
-    QJsonObject document = QJsonDocument::fromJson(FileSystemUtil::readFile(summary)).object();
-    document.insert(TimestampAuthority::SummaryNoteKey, TimestampAuthority::noAuthorityText());
-    return FileSystemUtil::writeToFile(summary, QString::fromUtf8(QJsonDocument(document).toJson()));
-}
-
 // Nothing is sent without a named authority; why the summary stays unstamped
 // goes to the log.
 void stampSummary(const QString &summary)
@@ -285,7 +272,7 @@ bool stageOutputs(const FinalizeContext &context, const QString &stagingPath,
                                                false, QString(), QString(), QString(),
                                                QString(), false);
     if (reportWritten && isNonEmptyFile(staged->report) && isNonEmptyFile(staged->summary)
-        && noteUnstamped(staged->summary))
+        && TimestampAuthority::noteInSummaryWhenNone(staged->summary))
         return true;
     qCritical() << "Acquisition::Finalize preserved source files because report or summary "
                    "creation failed"
