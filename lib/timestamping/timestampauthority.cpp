@@ -4,6 +4,7 @@
 #include "timestamping/timestamprequestoptions.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,12 @@ TimestampAuthority TimestampAuthority::fromConfiguration(const QJsonObject &conf
     TimestampAuthority authority;
     authority.url = general.value(UrlKey).toString().trimmed();
     authority.caFile = general.value(CaFileKey).toString().trimmed();
+    // An address the settings window would refuse names none.
+    if (!urlProblem(authority.url).isEmpty()) {
+        qWarning().noquote() << "Ignoring the time-stamp authority setting" << authority.url
+                             << "(not an http or https address); none is named";
+        authority.url.clear();
+    }
     return authority;
 }
 

@@ -22,6 +22,7 @@ public:
     // noAuthorityText(): verification reads it where no stamp lies beside.
     static const QString SummaryNoteKey;
 
+    // An address that is no http or https address names none, with a warning.
     static TimestampAuthority fromConfiguration(const QJsonObject &configuration);
 
     // A named authority becomes the process's default; none leaves the

@@ -34,6 +34,9 @@ void TestTimestampAuthority::fromConfiguration_data()
     QTest::newRow("blanks around") << QJsonObject{{"timestampAuthorityUrl", "  http://t/tsr "}}
                                    << "http://t/tsr" << "";
     QTest::newRow("not a text") << QJsonObject{{"timestampAuthorityUrl", 3}} << "" << "";
+    QTest::newRow("a file address names none")
+        << QJsonObject{{"timestampAuthorityUrl", "file:///etc/passwd"}} << "" << "";
+    QTest::newRow("no host") << QJsonObject{{"timestampAuthorityUrl", "http:///tsr"}} << "" << "";
 }
 
 void TestTimestampAuthority::fromConfiguration()
