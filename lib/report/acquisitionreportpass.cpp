@@ -1,6 +1,8 @@
 #include "report/acquisitionreportpass.h"
 
 #include "foundation/timestamp.h"
+#include "timestamping/timestampauthority.h"
+#include "timestamping/timestamprequestoptions.h"
 #include "report/acquisitionreportevidencelist.h"
 #include "report/report.h"
 #include "report/reporttable.h"
@@ -294,6 +296,10 @@ void AcquisitionReportPass::options()
     writeOptionRow(tr("Save each Evidence Report Online:"), enabledText(a->doOnlineReports()));
     writeOptionRow(tr("Realtime Evidence Timestamp:"),
                    enabledText(a->doRealtimeEvidenceTimestamp()));
+    // The package is stamped, if at all, by the authority in force now.
+    writeOptionRow(tr("RFC 3161 Time-stamp Authority:"),
+                   TimestampAuthority::defaultNamed() ? TimestampRequestOptions::DefaultUrl
+                                                      : TimestampAuthority::noAuthorityText());
     if (a->type() != 0)
         return;
     writeOptionRow(tr("System Network Traffic Dump (PCAP):"), enabledText(a->doNetworkTraffic()));

@@ -6,6 +6,7 @@
 #include "foundation/checkedsavefile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -18,6 +19,7 @@ namespace {
 const QString ResponseWritten = QStringLiteral("response_written");
 const QString OutputCleanupFailed = QStringLiteral("output_cleanup_failed");
 const QString Cancelled = QStringLiteral("cancelled");
+const QString NoAuthority = QStringLiteral("no_authority_configured");
 
 } // namespace
 
@@ -36,6 +38,8 @@ TimestampRequest::TimestampRequest(const QString &data, const QString &query,
 TimestampRequestTiming TimestampRequest::run()
 {
     m_service.start();
+    if (m_options.url.isEmpty())
+        return finish(NoAuthority);
     QString outcome = prepare();
     if (outcome.isEmpty())
         outcome = makeQuery();
@@ -129,6 +133,9 @@ QString TimestampRequest::classify(QNetworkReply &reply, bool timedOut)
             return Cancelled;
         if (timedOut || reply.error() == QNetworkReply::TimeoutError)
             return QStringLiteral("timeout");
+        m_networkError = reply.error() != QNetworkReply::NoError
+                             ? reply.errorString()
+                             : QStringLiteral("the authority answered HTTP %1").arg(status);
         return QStringLiteral("http_error");
     }
     const QByteArray body = reply.readAll();
@@ -168,9 +175,35 @@ bool TimestampRequest::cancelled() const
     return m_options.cancelRequested && m_options.cancelRequested();
 }
 
+QString TimestampRequest::reasonOf(const QString &outcome) const
+{
+    static const QHash<QString, QString> reasons{
+        {NoAuthority, QStringLiteral("no authority configured")},
+        {OutputCleanupFailed, QStringLiteral("earlier time-stamp files could not be removed")},
+        {Cancelled, QStringLiteral("cancelled")},
+        {QStringLiteral("query_failed"), QStringLiteral("the time-stamp query could not be made")},
+        {QStringLiteral("query_timeout"),
+         QStringLiteral("the time-stamp query could not be made")},
+        {QStringLiteral("query_open_failed"),
+         QStringLiteral("the time-stamp query could not be read")},
+        {QStringLiteral("empty_response"), QStringLiteral("the authority's answer was empty")},
+        {QStringLiteral("response_write_failed"),
+         QStringLiteral("the authority's answer could not be saved")}};
+    if (outcome == ResponseWritten)
+        return {};
+    if (outcome == QLatin1String("http_error"))
+        return m_networkError;
+    if (outcome == QLatin1String("timeout"))
+        return QStringLiteral("no answer from %1 within %2 s")
+            .arg(m_options.url.toDisplayString())
+            .arg(std::max(1, m_options.timeoutMs) / 1000.0);
+    return reasons.value(outcome, outcome);
+}
+
 TimestampRequestTiming TimestampRequest::finish(const QString &outcome)
 {
     m_timing.outcome = outcome;
+    m_timing.reason = reasonOf(outcome);
     if (outcome != ResponseWritten && m_discardOnFailure
         && !TS::discardTimestampArtifacts(m_query, m_response))
         m_timing.artifactCleanupSucceeded = false;

@@ -12,7 +12,8 @@ class QNetworkRequest;
 
 // One pass of requesting a time-stamp: query, its optional text rendering,
 // the exchange with the authority and the response file. Every failure after
-// the first cleanup takes the artifacts away again.
+// the first cleanup takes the artifacts away again. Without an authority's
+// address nothing is made and nothing is sent.
 class TimestampRequest
 {
 public:
@@ -31,6 +32,7 @@ private:
     bool saveResponse(const QByteArray &body) const;
     QNetworkRequest buildRequest(int timeoutMs) const;
     bool cancelled() const;
+    QString reasonOf(const QString &outcome) const;
     TimestampRequestTiming finish(const QString &outcome);
 
     const QString m_data;
@@ -41,5 +43,6 @@ private:
     const QString m_toolDirectory;
     QElapsedTimer m_service;
     TimestampRequestTiming m_timing;
+    QString m_networkError;
     bool m_discardOnFailure = false;
 };

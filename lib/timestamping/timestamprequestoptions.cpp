@@ -1,6 +1,7 @@
 #include "timestamprequestoptions.h"
 
-QString TimestampRequestOptions::DefaultUrl = QStringLiteral("https://freetsa.org/tsr");
+QString TimestampRequestOptions::DefaultUrl;
+QString TimestampRequestOptions::DefaultCaFile;
 QString TimestampRequestOptions::DefaultToolDirectory;
 
 TimestampRequestOptions::TimestampRequestOptions()

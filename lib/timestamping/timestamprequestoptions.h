@@ -13,9 +13,13 @@
 class NORVALIB_EXPORT TimestampRequestOptions
 {
 public:
-    // Address of the deployment's time-stamp authority; set at start-up,
-    // before worker threads make requests, and only read afterwards.
+    // Address of the time-stamp authority the investigator named; empty: none,
+    // and nothing is sent. Set at start-up (or by the settings window, between
+    // requests), before worker threads make requests.
     static QString DefaultUrl;
+    // The authority's CA certificate file, set like DefaultUrl; empty:
+    // "cacert.pem" of the tool folder.
+    static QString DefaultCaFile;
     // Folder of the deployment's authority tools, set like DefaultUrl; empty:
     // "ts" under the current directory.
     static QString DefaultToolDirectory;
@@ -23,9 +27,12 @@ public:
 
     TimestampRequestOptions();
 
-    // Folder of openssl.cfg, cacert.pem and tsa.crt; empty: "ts" under the
-    // current directory.
+    // Folder of the optional openssl.cfg, cacert.pem and tsa.crt; empty: "ts"
+    // under the current directory.
     QString toolDirectory = DefaultToolDirectory;
+    // The CA file that verifies the authority's signature; empty: the tool
+    // folder's cacert.pem.
+    QString caFile = DefaultCaFile;
     // The default proxy type stands for the application-wide proxy.
     QNetworkProxy proxy;
     QUrl url;

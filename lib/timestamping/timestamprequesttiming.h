@@ -19,4 +19,7 @@ struct TimestampRequestTiming
     bool responseWritten = false;
     // "response_written" is the only success; see TS for the others.
     QString outcome;
+    // Why there is no response, in plain words (the network's own error text
+    // for a failed exchange); empty on success.
+    QString reason;
 };

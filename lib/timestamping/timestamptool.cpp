@@ -50,15 +50,29 @@ QString TimestampTool::directory(const TimestampRequestOptions &options)
 QStringList TimestampTool::queryArguments(const QString &data, const QString &output,
                                           const QString &toolDirectory, bool asText)
 {
-    QStringList arguments{QStringLiteral("ts"),       QStringLiteral("-query"),
-                          QStringLiteral("-data"),    data,
-                          QStringLiteral("-no_nonce"), QStringLiteral("-sha256"),
-                          QStringLiteral("-cert"),    QStringLiteral("-out"),
-                          output,                     QStringLiteral("-config"),
-                          QDir(toolDirectory).absoluteFilePath(QStringLiteral("openssl.cfg"))};
+    QStringList arguments{QStringLiteral("ts"),
+                          QStringLiteral("-query"),
+                          QStringLiteral("-data"),
+                          data,
+                          QStringLiteral("-no_nonce"),
+                          QStringLiteral("-sha256"),
+                          QStringLiteral("-cert"),
+                          QStringLiteral("-out"),
+                          output};
+    arguments += configArguments(toolDirectory);
     if (asText)
         arguments.append(QStringLiteral("-text"));
     return arguments;
+}
+
+// A named authority needs no tool folder: openssl's own configuration then
+// serves.
+QStringList TimestampTool::configArguments(const QString &toolDirectory)
+{
+    const QString config = QDir(toolDirectory).absoluteFilePath(QStringLiteral("openssl.cfg"));
+    if (!QFileInfo::exists(config))
+        return {};
+    return {QStringLiteral("-config"), config};
 }
 
 TimestampTool::Run TimestampTool::run(const QString &program, const QStringList &arguments,

@@ -38,6 +38,8 @@ public:
     // asText its text rendering).
     static QStringList queryArguments(const QString &data, const QString &output,
                                       const QString &toolDirectory, bool asText);
+    // "-config" and the tool folder's openssl.cfg; none when it has none.
+    static QStringList configArguments(const QString &toolDirectory);
 
     // An empty working directory keeps the current one.
     static Run run(const QString &program, const QStringList &arguments,

@@ -5,6 +5,7 @@
 #include "timestamping/timestamptool.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 
 QString TS::OpensslProgram = QStringLiteral("openssl");
@@ -41,21 +42,25 @@ TimestampRequestTiming TS::doTSWithTiming(const QString &data, const QString &qu
 }
 
 bool TS::doTS(const QString &data, const QString &query, const QString &response,
-              const TimestampRequestOptions &options)
+              const TimestampRequestOptions &options, QString *reason)
 {
     const TimestampRequestTiming timing = doTSWithTiming(data, query, response, options);
-    if (timing.queryCreated && timing.httpSucceeded && timing.responseWritten
-        && timestampArtifactPairState(query, response) == TimestampArtifactPairState::Complete
-        && validateTS(data, query, response, options))
+    const bool answered =
+        timing.queryCreated && timing.httpSucceeded && timing.responseWritten
+        && timestampArtifactPairState(query, response) == TimestampArtifactPairState::Complete;
+    if (answered && validateTS(data, query, response, options))
         return true;
     if (!discardTimestampArtifacts(query, response))
         qWarning() << "Could not discard incomplete timestamp artifacts" << query << response;
+    if (reason)
+        *reason = !answered ? timing.reason : QStringLiteral("the authority's answer did not verify");
     return false;
 }
 
-bool TS::doTS(const QString &data, const QString &query, const QString &response)
+bool TS::doTS(const QString &data, const QString &query, const QString &response,
+              QString *reason)
 {
-    return doTS(data, query, response, TimestampRequestOptions());
+    return doTS(data, query, response, TimestampRequestOptions(), reason);
 }
 
 bool TS::validateTS(const QString &data, const QString &query, const QString &response,
@@ -127,6 +132,25 @@ TimestampArtifactPairState TS::timestampArtifactPairState(const QString &query,
     return TimestampArtifactPairState::Inconsistent;
 }
 
+// The CA file the options name, else the tool folder's; the authority's own
+// certificate, which the reply carries, may also lie in the folder.
+QStringList TS::verifyArguments(const QString &query, const QString &response,
+                                const QString &folder, const TimestampRequestOptions &options)
+{
+    const QDir tools(folder);
+    const QString caFile = options.caFile.isEmpty()
+                               ? tools.absoluteFilePath(QStringLiteral("cacert.pem"))
+                               : absolute(options.caFile);
+    QStringList arguments{QStringLiteral("ts"),         QStringLiteral("-verify"),
+                          QStringLiteral("-in"),        absolute(response),
+                          QStringLiteral("-queryfile"), absolute(query),
+                          QStringLiteral("-CAfile"),    caFile};
+    const QString untrusted = tools.absoluteFilePath(QStringLiteral("tsa.crt"));
+    if (QFileInfo::exists(untrusted))
+        arguments << QStringLiteral("-untrusted") << untrusted;
+    return arguments + TimestampTool::configArguments(folder);
+}
+
 // The authority's signature must verify against its certificates, and the
 // stored query must be the very query this data file gives today.
 bool TS::verify(const QString &data, const QString &query, const QString &response,
@@ -134,14 +158,10 @@ bool TS::verify(const QString &data, const QString &query, const QString &respon
 {
     const QString program = TimestampTool::locate(OpensslProgram);
     const QString folder = TimestampTool::directory(options);
-    const QStringList arguments{
-        QStringLiteral("ts"),        QStringLiteral("-verify"),   QStringLiteral("-in"),
-        absolute(response),          QStringLiteral("-queryfile"), absolute(query),
-        QStringLiteral("-CAfile"),   QStringLiteral("cacert.pem"), QStringLiteral("-untrusted"),
-        QStringLiteral("tsa.crt"),   QStringLiteral("-config"),    QStringLiteral("openssl.cfg")};
+    const QStringList arguments = verifyArguments(query, response, folder, options);
     qDebug() << program << arguments;
     const TimestampTool::Run run =
-        TimestampTool::run(program, arguments, folder, options.cancelRequested);
+        TimestampTool::run(program, arguments, QString(), options.cancelRequested);
     const QString output = QString::fromUtf8(run.standardOutput);
     qDebug() << "ts verify" << output << QString::fromUtf8(run.standardError);
     if (!run.waited || !run.normalExit || run.exitCode != 0
@@ -150,7 +170,7 @@ bool TS::verify(const QString &data, const QString &query, const QString &respon
 
     const TimestampTool::Run regenerated = TimestampTool::run(
         program, TimestampTool::queryArguments(absolute(data), absolute(scratch), folder, false),
-        folder, options.cancelRequested);
+        QString(), options.cancelRequested);
     return TimestampTool::succeeded(regenerated, scratch)
            && FileSystemUtil::readFile(query) == FileSystemUtil::readFile(scratch);
 }

@@ -6,6 +6,7 @@
 #include "timestamping/timestamprequesttiming.h"
 
 #include <QString>
+#include <QStringList>
 
 // How far the query and response of one time-stamp are present.
 enum class TimestampArtifactPairState : int {
@@ -36,10 +37,12 @@ public:
     static TimestampRequestTiming doTSWithTiming(const QString &data, const QString &query,
                                                  const QString &response);
 
-    // doTSWithTiming, then validation; any failure leaves no artifacts.
+    // doTSWithTiming, then validation; any failure leaves no artifacts and,
+    // with reason, says why in plain words.
     static bool doTS(const QString &data, const QString &query, const QString &response,
-                     const TimestampRequestOptions &options);
-    static bool doTS(const QString &data, const QString &query, const QString &response);
+                     const TimestampRequestOptions &options, QString *reason = nullptr);
+    static bool doTS(const QString &data, const QString &query, const QString &response,
+                     QString *reason = nullptr);
 
     // The authority's signature over the query verifies and the query
     // belongs to the data file. Never removes the pair.
@@ -60,6 +63,9 @@ public:
                                                                  const QString &response);
 
 private:
+    static QStringList verifyArguments(const QString &query, const QString &response,
+                                       const QString &folder,
+                                       const TimestampRequestOptions &options);
     static bool verify(const QString &data, const QString &query, const QString &response,
                        const QString &scratch, const TimestampRequestOptions &options);
 };

@@ -286,6 +286,7 @@ QString IntegrityVerifier::issueText(const QString &code)
         {"size-mismatch", QT_TR_NOOP("File size mismatch (recorded / actual)")},
         {"hash-mismatch", QT_TR_NOOP("Hash mismatch (recorded / actual)")},
         {"missing-hash", QT_TR_NOOP("Original hash unavailable")},
+        {"not-timestamped", QT_TR_NOOP("Not time-stamped")},
         {"missing-manifest", QT_TR_NOOP("Hash list unavailable")},
         {"invalid-manifest", QT_TR_NOOP("Invalid hash list")},
         {"unrecorded-file", QT_TR_NOOP("File not recorded in the hash list")},

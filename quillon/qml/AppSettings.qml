@@ -117,6 +117,7 @@ Popup {
                 text: qsTr("CLOSE")
                 onClicked: {
                     generalPage.applyDataFolder()
+                    generalPage.applyTimestampAuthority()
                     reportPage.saveDrafts()
                     settingsPopup.visible = false
                     settingsPopup.close()
@@ -125,8 +126,9 @@ Popup {
         }
     }
 
-    // Each setting is written the moment it changes; the data folder when its
-    // editing ends, as every typed prefix would otherwise become a storage.
+    // Each setting is written the moment it changes; the data folder and the
+    // time-stamp authority when their editing ends, as every typed prefix
+    // would otherwise become a storage or an authority.
     component GeneralTab: Item {
         id: general
 
@@ -145,6 +147,14 @@ Popup {
                 return
             configuration.dataFolder = dataFolderField.text
             controller.updateStorage()
+        }
+
+        // A text the settings refuse stays in its field, with its note.
+        function applyTimestampAuthority() {
+            if (!configuration)
+                return
+            configuration.timestampAuthorityUrl = authorityField.text
+            configuration.timestampAuthorityCaFile = caFileField.text
         }
 
         function languageIndex(id) {
@@ -241,6 +251,46 @@ Popup {
                 }
             }
 
+            RowLayout {
+                Layout.margins: 5
+                spacing: 6
+                SettingsLabel { text: qsTr("Time-stamp authority") }
+                QuillonTextField {
+                    id: authorityField
+                    objectName: "settingsTimestampAuthority"
+                    Layout.preferredWidth: 400
+                    Layout.preferredHeight: Style.settingsControlHeight
+                    placeholderText: qsTr("None: evidence is not time-stamped")
+                    text: configuration ? configuration.timestampAuthorityUrl : ""
+                    onEditingFinished: general.applyTimestampAuthority()
+                }
+                SettingsNote {
+                    objectName: "settingsTimestampAuthorityNote"
+                    text: configuration ? configuration.timestampAuthorityUrlProblem(authorityField.text)
+                                        : ""
+                }
+            }
+
+            RowLayout {
+                Layout.margins: 5
+                spacing: 6
+                SettingsLabel { text: qsTr("Authority CA file") }
+                QuillonTextField {
+                    id: caFileField
+                    objectName: "settingsTimestampCaFile"
+                    Layout.preferredWidth: 400
+                    Layout.preferredHeight: Style.settingsControlHeight
+                    placeholderText: qsTr("PEM file that verifies the authority")
+                    text: configuration ? configuration.timestampAuthorityCaFile : ""
+                    onEditingFinished: general.applyTimestampAuthority()
+                }
+                SettingsNote {
+                    objectName: "settingsTimestampCaFileNote"
+                    text: configuration ? configuration.timestampAuthorityCaFileProblem(caFileField.text)
+                                        : ""
+                }
+            }
+
             ColumnLayout {
                 Layout.margins: 5
                 Layout.preferredWidth: 200
@@ -308,6 +358,14 @@ Popup {
 
     component SettingsLabel: QuillonText {
         Layout.preferredWidth: 140
+    }
+
+    // Why the field's text is not taken; red, beside the field.
+    component SettingsNote: QuillonText {
+        Layout.preferredWidth: 260
+        Layout.leftMargin: 8
+        color: "#FF8A80"
+        wrapMode: Text.WordWrap
     }
 
     component SettingsButton: QuillonButton {

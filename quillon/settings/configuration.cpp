@@ -52,6 +52,8 @@ Configuration::Configuration(QObject *parent) : QObject(parent)
     const QJsonObject root = loadDocument();
     m_configuration = root.value(configurationKey).toObject();
     readGeneral(objectAt(m_configuration, generalKey));
+    m_timestampAuthority = TimestampAuthority::fromConfiguration(m_configuration);
+    m_timestampAuthority.applyWhenNamed();
     const QJsonObject browser = objectAt(m_configuration, browserKey);
     m_defaultAgent = browser.value(QLatin1String("defaultagent")).toString();
     const QJsonObject tshark = objectAt(m_configuration, QStringLiteral("network.tshark"));
@@ -272,6 +274,43 @@ void Configuration::setDisplayTimeZone(const QString &value)
     save();
 }
 
+void Configuration::setTimestampAuthorityUrl(const QString &value)
+{
+    TimestampAuthority authority = m_timestampAuthority;
+    authority.url = value.trimmed();
+    if (TimestampAuthority::urlProblem(authority.url).isEmpty())
+        storeTimestampAuthority(authority);
+}
+
+void Configuration::setTimestampAuthorityCaFile(const QString &value)
+{
+    TimestampAuthority authority = m_timestampAuthority;
+    authority.caFile = value.trimmed();
+    if (TimestampAuthority::caFileProblem(authority.caFile).isEmpty())
+        storeTimestampAuthority(authority);
+}
+
+void Configuration::storeTimestampAuthority(const TimestampAuthority &authority)
+{
+    if (authority.url == m_timestampAuthority.url
+        && authority.caFile == m_timestampAuthority.caFile)
+        return;
+    m_timestampAuthority = authority;
+    m_timestampAuthority.apply();
+    save();
+    emit timestampAuthorityChanged();
+}
+
+QString Configuration::timestampAuthorityUrlProblem(const QString &value) const
+{
+    return TimestampAuthority::urlProblem(value);
+}
+
+QString Configuration::timestampAuthorityCaFileProblem(const QString &value) const
+{
+    return TimestampAuthority::caFileProblem(value);
+}
+
 QVariantList Configuration::displayTimeZones() const
 {
     return DisplayTimeZones::build(m_displayTimeZone);
@@ -364,6 +403,8 @@ void Configuration::save()
         general.insert(QStringLiteral("language"), language());
         general.insert(QStringLiteral("displayTimeZone"), m_displayTimeZone);
         general.insert(QStringLiteral("ytdlp"), m_ytdlpPath);
+        general.insert(TimestampAuthority::UrlKey, m_timestampAuthority.url);
+        general.insert(TimestampAuthority::CaFileKey, m_timestampAuthority.caFile);
         QJsonObject browser = configuration.value(browserKey).toObject();
         browser.insert(QStringLiteral("defaultagent"), m_defaultAgent);
         configuration.insert(generalKey, general);

@@ -3,6 +3,7 @@
 #include "settings/deploymentsettings.h"
 
 #include "report/reportcustomization.h"
+#include "timestamping/timestampauthority.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -46,6 +47,10 @@ class Configuration : public QObject
     Q_PROPERTY(QVariantList contentLanguages READ contentLanguages CONSTANT)
     Q_PROPERTY(QString displayTimeZone READ displayTimeZone WRITE setDisplayTimeZone
                    NOTIFY displayTimeZoneChanged)
+    Q_PROPERTY(QString timestampAuthorityUrl READ timestampAuthorityUrl
+                   WRITE setTimestampAuthorityUrl NOTIFY timestampAuthorityChanged)
+    Q_PROPERTY(QString timestampAuthorityCaFile READ timestampAuthorityCaFile
+                   WRITE setTimestampAuthorityCaFile NOTIFY timestampAuthorityChanged)
 
 public:
     explicit Configuration(QObject *parent = nullptr);
@@ -85,6 +90,15 @@ public:
     QVariantList contentLanguages() const;
     QString displayTimeZone() const { return m_displayTimeZone; }
     void setDisplayTimeZone(const QString &value);
+    // The RFC 3161 authority both programs time-stamp with; empty: none. A
+    // change applies to this process's next request at once.
+    QString timestampAuthorityUrl() const { return m_timestampAuthority.url; }
+    void setTimestampAuthorityUrl(const QString &value);
+    QString timestampAuthorityCaFile() const { return m_timestampAuthority.caFile; }
+    void setTimestampAuthorityCaFile(const QString &value);
+    // Why the text is refused; empty when it is taken.
+    Q_INVOKABLE QString timestampAuthorityUrlProblem(const QString &value) const;
+    Q_INVOKABLE QString timestampAuthorityCaFileProblem(const QString &value) const;
 
     Q_INVOKABLE QVariantList displayTimeZones() const;
     Q_INVOKABLE QString formatDisplayTime(const QDateTime &dateTime) const;
@@ -128,6 +142,7 @@ signals:
     void dohTypeChanged();
     void languageChanged();
     void displayTimeZoneChanged();
+    void timestampAuthorityChanged();
     void customReportLogoChanged();
     void customReportSubtitleChanged();
     void customReportTitleChanged();
@@ -139,6 +154,7 @@ private:
     void readGeneral(const QJsonObject &general);
     void readBrowser(const QJsonObject &browser);
     void readResolution();
+    void storeTimestampAuthority(const TimestampAuthority &authority);
     static QString computeYtdlpPath();
     static QString logoOf(const QString &path);
     template <typename T>
@@ -149,6 +165,7 @@ private:
     QSharedPointer<Proxy> m_proxy;
     ReportCustomization m_report;
     ReportCustomization m_evidenceReport;
+    TimestampAuthority m_timestampAuthority;
     QVariantList m_agents;
     QString m_ytdlpPath;
     QString m_dataFolder;

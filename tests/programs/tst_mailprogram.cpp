@@ -199,6 +199,11 @@ void TestMailProgram::acquiresMarkedMailThenStops()
     QCOMPARE(rows.filter(QStringLiteral("|User-Initiated Termination: ")).size(), 1);
     QCOMPARE(rows.constLast(), QStringLiteral("System|Session Closed|"));
     QVERIFY(!launch.log().contains(dovecot.password()));
+    // Stamped by the authority config.json names, verified with its CA file.
+    QVERIFY2(!rows.filter(QStringLiteral("|Evidence timestamped|")).isEmpty(),
+             qPrintable(rows.join('\n')));
+    QVERIFY(rows.filter(QStringLiteral("not time-stamped")).isEmpty());
+    QVERIFY(!finalization.tsa().requests().isEmpty());
 
     // Each message once in the sealed evidence, as the server holds it, with its page.
     QTemporaryDir unpacked;

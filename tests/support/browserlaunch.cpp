@@ -109,10 +109,20 @@ bool BrowserLaunch::finalizeThrough(FinalizationServices &finalization,
     documents.setResponse(StartupServices::documentTarget(), 200, QJsonDocument(document).toJson(),
                           {{"Content-Type", "application/json"}});
     serveStartupDocumentFrom(documents.url(QStringLiteral("/%1/domain_info.json")));
-    setProgramSetting(QStringLiteral("Timestamp/authorityUrl"), finalization.tsa().url());
-    setProgramSetting(QStringLiteral("Timestamp/toolDirectory"),
-                      finalization.tsa().toolDirectory());
-    return true;
+    return nameAuthority(finalization.tsa().url(),
+                         finalization.tsa().toolDirectory() + QStringLiteral("/cacert.pem"));
+}
+
+bool BrowserLaunch::nameAuthority(const QString &url, const QString &caFile) const
+{
+    QJsonObject root = QJsonDocument::fromJson(readFile(configPath())).object();
+    QJsonObject configuration = root.value(QStringLiteral("configuration")).toObject();
+    QJsonObject general = configuration.value(QStringLiteral("general")).toObject();
+    general.insert(QStringLiteral("timestampAuthorityUrl"), url);
+    general.insert(QStringLiteral("timestampAuthorityCaFile"), caFile);
+    configuration.insert(QStringLiteral("general"), general);
+    root.insert(QStringLiteral("configuration"), configuration);
+    return writeConfig(QJsonDocument(root).toJson());
 }
 
 int BrowserLaunch::run(const QStringList &arguments)

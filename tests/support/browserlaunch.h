@@ -57,9 +57,14 @@ public:
     void setProgramSetting(const QString &key, const QVariant &value) const;
     // The evidence's timestamps and reports from the finalisation services (set up), which
     // the start-up document the documents server serves names beside the services' IP
-    // service; false when the server does not listen.
+    // service; the time-stamp authority named as the investigator names it
+    // (nameAuthority). False when the server does not listen.
     bool finalizeThrough(FinalizationServices &finalization, const StartupServices &services,
                          LocalHttpServer &documents) const;
+
+    // The time-stamp authority and its CA file in the user's config.json, as
+    // the case manager's settings window writes them; no tool folder.
+    bool nameAuthority(const QString &url, const QString &caFile) const;
 
     // Runs to the end; the exit code, -1 when it did not end within two
     // minutes (then killed), -2 when it crashed.

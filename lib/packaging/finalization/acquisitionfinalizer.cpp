@@ -17,6 +17,7 @@
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 #include "timestamping/blockchain.h"
+#include "timestamping/timestampauthority.h"
 #include "timestamping/ts.h"
 
 #include <QDebug>
@@ -247,6 +248,16 @@ FileInfo *recordArchive(const FinalizeContext &context,
     return archive;
 }
 
+// Nothing is sent without a named authority; why the summary stays unstamped
+// goes to the log.
+void stampSummary(const QString &summary)
+{
+    QString reason;
+    if (!TS::doTS(summary, summary + ".tsq", summary + ".tsr", &reason))
+        qWarning().noquote() << "Acquisition summary" << summary
+                             << TimestampAuthority::notStampedText(reason);
+}
+
 bool stageOutputs(const FinalizeContext &context, const QString &stagingPath,
                   const ReportLook &look, FileInfo *archive, StagedOutputs *staged)
 {
@@ -260,7 +271,8 @@ bool stageOutputs(const FinalizeContext &context, const QString &stagingPath,
     staged->summary = archive->saveSummaryJson(summaryBase, staged->report, context.session,
                                                false, QString(), QString(), QString(),
                                                QString(), false);
-    if (reportWritten && isNonEmptyFile(staged->report) && isNonEmptyFile(staged->summary))
+    if (reportWritten && isNonEmptyFile(staged->report) && isNonEmptyFile(staged->summary)
+        && TimestampAuthority::noteInSummaryWhenNone(staged->summary))
         return true;
     qCritical() << "Acquisition::Finalize preserved source files because report or summary "
                    "creation failed"
@@ -394,7 +406,7 @@ bool completeFinal(const FinalizeContext &context, Telemetry *telemetry, const b
     removeSources(context, packagingWarning);
     const QString summary = publishedSummary(context);
     if (timestamp && !QFileInfo::exists(summary + ".tsr"))
-        TS::doTS(summary, summary + ".tsq", summary + ".tsr");
+        stampSummary(summary);
     context.acquisition->setSummary(new FileInfo(QFileInfo(summary), context.acquisition, false));
     if (!QFileInfo::exists(context.folder + BlockChain::RawFileSuffix))
         submitSummary(context, archive, telemetry, timestamp, blockchainNote);
@@ -535,7 +547,7 @@ bool AcquisitionFinalizer::finalize(Acquisition *acquisition, SessionInfo *sessi
     removeSources(context, record.packagingWarning);
     const QString summary = publishedSummary(context);
     if (timestamp)
-        TS::doTS(summary, summary + ".tsq", summary + ".tsr");
+        stampSummary(summary);
     acquisition->setSummary(new FileInfo(QFileInfo(summary), acquisition, false));
     submitSummary(context, archive, telemetry, timestamp, blockchainNote);
     return true;

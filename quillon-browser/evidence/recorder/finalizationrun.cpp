@@ -194,6 +194,12 @@ bool FinalizationRun::tryRecordEvidenceFile(const QString &path, Enums::Evidence
         listedFileEvent(*this, path, fileType, description), false);
 }
 
+bool FinalizationRun::tryRecordEvent(const QString &description)
+{
+    return m_context.evidence->addToChainOfCustody(
+        moveEventToModelThread(eventModel(), newEvent(description, nullptr)), false);
+}
+
 void FinalizationRun::logStageTime(const QString &text)
 {
     qDebug().noquote() << text << m_stageTimer.elapsed() << "milliseconds";

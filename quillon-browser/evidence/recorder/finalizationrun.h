@@ -95,6 +95,8 @@ public:
     // The same without stopping: false when not persisted.
     bool tryRecordEvidenceFile(const QString &path, Enums::EvidenceType fileType,
                                const QString &description);
+    // A System event without a file; false when not persisted.
+    bool tryRecordEvent(const QString &description);
 
     // Stage timing: logs "<text><elapsed ms> milliseconds" at debug level and
     // restarts the timer.

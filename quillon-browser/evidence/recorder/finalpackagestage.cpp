@@ -8,6 +8,7 @@
 #include "archive/bit7zwrapper.h"
 #include "foundation/enums.h"
 #include "session/storage.h"
+#include "timestamping/timestampauthority.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,6 +48,30 @@ FreeTsaSettlement recordTimestampEvent(FinalizationRun &run, const QString &tsq)
         qCritical().noquote() << "Evidence timestamp was packaged, but its event could not be "
                                  "persisted; continuing finalization";
     return event;
+}
+
+// Why the evidence carries no RFC 3161 time-stamp, in plain words.
+QString notStampedText(const TimestampStageOutcome &timestamps)
+{
+    const FreeTsaRunResult &run = timestamps.services.freeTsa;
+    if (timestamps.timestampValid)
+        return TimestampAuthority::notStampedText(QCoreApplication::translate(
+            "AcquisitionEvidence", "the time-stamp files could not be packaged"));
+    if (run.validationAttempted)
+        return TimestampAuthority::notStampedText(QCoreApplication::translate(
+            "AcquisitionEvidence", "the authority's answer did not verify"));
+    return TimestampAuthority::notStampedText(run.timing);
+}
+
+// The custody says that, and why, an evidence asked to be time-stamped is
+// not; its failure does not stop the finalisation.
+void recordNotStamped(FinalizationRun &run, const TimestampStageOutcome &timestamps)
+{
+    const QString text = notStampedText(timestamps);
+    qWarning().noquote() << "Evidence" << run.context().evidenceId << text;
+    if (!run.tryRecordEvent(text))
+        qCritical().noquote() << "The evidence's time-stamp event could not be persisted; "
+                                 "continuing finalization";
 }
 
 bool holdsFreeTsaPair(const QStringList &packaged, const TimestampStageOutcome &timestamps)
@@ -129,6 +154,8 @@ bool runFinalPackageStage(FinalizationRun &run, TimestampStageOutcome &timestamp
     FreeTsaSettlement event;
     if (timestamps.timestampValid && freeTsaPackaged)
         event = recordTimestampEvent(run, timestamps.tsq);
+    else if (timestamps.realtime && package.packageOk)
+        recordNotStamped(run, timestamps);
     const FreeTsaSettlement freeTsa =
         settleFreeTsa(timestamps, package.packageOk, freeTsaPackaged, event);
 

@@ -23,6 +23,7 @@
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 #include "systemguard/terminationsignals.h"
+#include "timestamping/timestampauthority.h"
 #include "timestamping/timestamprequestoptions.h"
 #include "video/video.h"
 
@@ -84,7 +85,11 @@ void BrowserStartup::readDeploymentSettings()
         urlTemplate = m_configDocument.value(QLatin1String("domain.info.url")).toString();
     if (!urlTemplate.isEmpty())
         SystemVars::GetInstance()->domainInfoUrlTemplate = urlTemplate;
-    // A deployment's own time-stamp authority in place of the built-in one.
+    // The authority the investigator named in the case manager, else a
+    // deployment's (or a test's) own; none: nothing is time-stamped.
+    TimestampAuthority::fromConfiguration(
+        m_configDocument.value(QLatin1String("configuration")).toObject())
+        .applyWhenNamed();
     const QString authority = settings.value(QStringLiteral("Timestamp/authorityUrl")).toString();
     if (!authority.isEmpty())
         TimestampRequestOptions::DefaultUrl = authority;

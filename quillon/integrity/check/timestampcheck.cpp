@@ -3,6 +3,7 @@
 #include "foundation/filedigests.h"
 #include "rulepackage/packagefiles.h"
 #include "timestamping/blockchainreceipt.h"
+#include "timestamping/timestampauthority.h"
 #include "timestamping/ts.h"
 
 #include <QDir>
@@ -69,6 +70,15 @@ bool copyInto(const QString &source, const QString &target)
     return isStampFile(QFileInfo(source)) && QFile::copy(source, target);
 }
 
+// What a summary sealed while no authority was named says of its stamp;
+// empty for any other summary.
+QString unstampedNote(const QString &summaryPath)
+{
+    const QJsonObject summary =
+        QJsonDocument::fromJson(readBoundedFile(summaryPath, MaximumReceiptBytes)).object();
+    return summary.value(TimestampAuthority::SummaryNoteKey).toString();
+}
+
 } // namespace
 
 QString checkSummaryStamp(const QString &summaryPath, const QString &folder, Record &record)
@@ -78,7 +88,11 @@ QString checkSummaryStamp(const QString &summaryPath, const QString &folder, Rec
     const bool hasQuery = isStampFile(QFileInfo(query));
     const bool hasReply = isStampFile(QFileInfo(reply));
     if (!hasQuery && !hasReply && !QFileInfo::exists(query) && !QFileInfo::exists(reply)) {
-        record.addIssue(Incomplete, QStringLiteral("missing-hash"), summaryPath, StampMessage);
+        const QString note = unstampedNote(summaryPath);
+        if (note.isEmpty())
+            record.addIssue(Incomplete, QStringLiteral("missing-hash"), summaryPath, StampMessage);
+        else
+            record.addIssue(Incomplete, QStringLiteral("not-timestamped"), summaryPath, note);
         return {};
     }
     if (!hasQuery || !hasReply) {

@@ -1,5 +1,6 @@
 #include "foundation/timestamp.h"
 #include "report/report.h"
+#include "timestamping/timestamprequestoptions.h"
 
 #include "pdftext.h"
 #include "pdftools.h"
@@ -324,6 +325,31 @@ private slots:
         fixture.acquisition.setDnsOverHttpsServers(QStringLiteral("https://dns.test/q"));
         const QString page = write(fixture).compactPage(1);
         QVERIFY2(page.contains(QStringLiteral("DNSOverHTTPS:") + row), qPrintable(page));
+    }
+
+    // The package is stamped by the authority in force as it is sealed; with
+    // none named the report says, in plain words, that it is not.
+    void timestampAuthorityRowNamesTheAuthority_data()
+    {
+        QTest::addColumn<QString>("authority");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("none named")
+            << QString() << QStringLiteral("nottime-stamped:noauthorityconfigured");
+        QTest::newRow("named") << QStringLiteral("http://127.0.0.1:8/tsr")
+                               << QStringLiteral("http://127.0.0.1:8/tsr");
+    }
+    void timestampAuthorityRowNamesTheAuthority()
+    {
+        QFETCH(QString, authority);
+        QFETCH(QString, row);
+        ReportFixture fixture(0);
+        const QString previous = TimestampRequestOptions::DefaultUrl;
+        TimestampRequestOptions::DefaultUrl = authority;
+        const PdfText pdf = write(fixture);
+        TimestampRequestOptions::DefaultUrl = previous;
+        const QString all = pdf.compactAll();
+        QVERIFY2(all.contains(QStringLiteral("RFC3161Time-stampAuthority:") + row),
+                 qPrintable(all));
     }
 
     void harAndNetLogBlocks()

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +45,11 @@ private slots:
     void tamperingFailsValidation();
     void failedExchangesLeaveNothing_data();
     void failedExchangesLeaveNothing();
+    void failureReasons_data();
+    void failureReasons();
+    void noAuthorityNothingSent();
+    void namedCaFileVerifies_data();
+    void namedCaFileVerifies();
     void cancelDuringExchange();
     void cancelBeforeQuery();
     void missingProgramFailsQuery();
@@ -270,6 +276,76 @@ void TestTS::failedExchangesLeaveNothing()
         QVERIFY(timing.httpNs >= qint64(qMax(1, timeoutMs)) * 900000 && timing.httpNs < 5e9);
     QVERIFY(!TS::doTS(m_data, m_query, m_response, slow));
     QCOMPARE(artifactsPresent(m_query, m_response), QStringList());
+}
+
+void TestTS::failureReasons_data()
+{
+    QTest::addColumn<TestTsa::Mode>("mode");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("connection refused") << TestTsa::Mode::Sign << true << "Connection refused";
+    QTest::newRow("server error") << TestTsa::Mode::ServerError << false << "Internal Server Error";
+    QTest::newRow("empty body") << TestTsa::Mode::EmptyBody << false << "answer was empty";
+}
+
+// The investigator reads why a stamp is missing in the network's own words.
+void TestTS::failureReasons()
+{
+    QFETCH(TestTsa::Mode, mode);
+    QFETCH(bool, refused);
+    QFETCH(QString, reason);
+    m_tsa.setMode(mode);
+    TimestampRequestOptions failing = options();
+    if (refused) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        failing.url = QUrl(QStringLiteral("http://127.0.0.1:%1/tsr").arg(closed.serverPort()));
+        closed.close();
+    }
+    const TimestampRequestTiming timing = TS::doTSWithTiming(m_data, m_query, m_response, failing);
+    QVERIFY2(timing.reason.contains(reason), qPrintable(timing.reason));
+    QVERIFY(artifactsPresent(m_query, m_response).isEmpty());
+}
+
+// Without a named authority no query is made and nothing leaves the process.
+void TestTS::noAuthorityNothingSent()
+{
+    QVERIFY(TimestampRequestOptions::DefaultUrl.isEmpty());
+    QVERIFY(TimestampRequestOptions().url.isEmpty());
+    TimestampRequestOptions none = options();
+    none.url = QUrl();
+    const int before = int(m_tsa.requests().size());
+    const TimestampRequestTiming timing = TS::doTSWithTiming(m_data, m_query, m_response, none);
+    QCOMPARE(timing.outcome, QString("no_authority_configured"));
+    QCOMPARE(timing.reason, QString("no authority configured"));
+    QVERIFY(!timing.queryCreated && !timing.httpAttempted && !timing.responseWritten);
+    QVERIFY(!TS::doTS(m_data, m_query, m_response));
+    QVERIFY(artifactsPresent(m_query, m_response).isEmpty());
+    QCOMPARE(int(m_tsa.requests().size()), before);
+}
+
+void TestTS::namedCaFileVerifies_data()
+{
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("the authority's CA") << true;
+    QTest::newRow("another authority's CA") << false;
+}
+
+// The authority's address and CA file are all a deployment names: no tool
+// folder beside the program.
+void TestTS::namedCaFileVerifies()
+{
+    QFETCH(bool, trusted);
+    QTemporaryDir empty;
+    const QString caFile = m_work->filePath("named ca.pem");
+    QVERIFY(trusted ? QFile::copy(m_tsa.toolDirectory() + "/cacert.pem", caFile)
+                    : m_tsa.writeForeignCertificate(caFile));
+    TimestampRequestOptions named = options();
+    named.toolDirectory = empty.path();
+    named.caFile = caFile;
+    QCOMPARE(TS::doTSWithTiming(m_data, m_query, m_response, named).outcome,
+             QString("response_written"));
+    QCOMPARE(TS::validateTS(m_data, m_query, m_response, named), trusted);
 }
 
 void TestTS::cancelDuringExchange()

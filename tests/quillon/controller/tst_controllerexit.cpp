@@ -21,6 +21,9 @@
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
+#include "settings/configuration.h"
+#include "timestamping/timestampauthority.h"
+#include "timestamping/timestamprequestoptions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -105,6 +108,8 @@ private slots:
     void captureThatWroteNothingIsTold();
     void failureKeepsSources_data();
     void failureKeepsSources();
+    void stampedByTheNamedAuthorityOnly_data();
+    void stampedByTheNamedAuthorityOnly();
 
 private:
     struct Laid
@@ -592,6 +597,60 @@ void TestControllerExit::failureKeepsSources()
     QCOMPARE(listedIds().count(laid.id), 1);
     if (leftover == Leftover::ArchiveUnwritable)
         QVERIFY(QFileInfo(laid.archive + "/held").isDir());
+}
+
+void TestControllerExit::stampedByTheNamedAuthorityOnly_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::newRow("named in the settings") << true;
+    QTest::newRow("none named") << false;
+}
+
+// The sealed summary is stamped by the authority the settings name, verified
+// with the CA file they name; with none nothing is sent and the summary and
+// the log say it is not time-stamped.
+void TestControllerExit::stampedByTheNamedAuthorityOnly()
+{
+    QFETCH(bool, named);
+    Configuration *settings = m_harness->configuration();
+    const QString testAuthority = TimestampRequestOptions::DefaultUrl;
+    TimestampRequestOptions::DefaultUrl.clear();
+    QTemporaryDir noTools;
+    const QString toolDirectory = TimestampRequestOptions::DefaultToolDirectory;
+    TimestampRequestOptions::DefaultToolDirectory = noTools.path();
+    settings->setTimestampAuthorityUrl(named ? m_timestamps.tsa().url() : QString());
+    settings->setTimestampAuthorityCaFile(
+        named ? m_timestamps.tsa().toolDirectory() + "/cacert.pem" : QString());
+    const int requests = int(m_timestamps.tsa().requests().size());
+    const Laid laid = lay(Leftover::Complete);
+    QStringList stages;
+    bool onGuiThread = false;
+    LogCapture log;
+
+    Acquisition *acquisition =
+        finishRecordingStages(laid.id, QProcess::NormalExit, &stages, &onGuiThread);
+    settings->setTimestampAuthorityUrl(QString());
+    settings->setTimestampAuthorityCaFile(QString());
+    TimestampRequestOptions::DefaultUrl = testAuthority;
+    TimestampRequestOptions::DefaultToolDirectory = toolDirectory;
+
+    QVERIFY(!acquisition->corrupted());
+    const QString summary =
+        m_harness->folder()->caseFolder(CaseId) + '/' + laid.id + "-summary.json";
+    const QJsonObject sealed = QJsonDocument::fromJson(readFile(summary)).object();
+    QCOMPARE(int(m_timestamps.tsa().requests().size()) > requests, named);
+    if (named) {
+        QVERIFY(m_timestamps.verifiedByOpenssl(summary, summary + ".tsr"));
+        QVERIFY(!sealed.contains(TimestampAuthority::SummaryNoteKey));
+        return;
+    }
+    for (const char *suffix : {".tsq", ".tsr"})
+        QVERIFY(!QFileInfo::exists(summary + suffix));
+    QCOMPARE(sealed.value(TimestampAuthority::SummaryNoteKey).toString(),
+             QString("not time-stamped: no authority configured"));
+    QCOMPARE(log.messagesContaining(QStringLiteral("not time-stamped: no authority configured"))
+                 .size(),
+             1);
 }
 
 // The package as a reviewer checks it with the tools of the system: the

@@ -3,6 +3,7 @@
 #include "sevenzip/sevenzipprocess.h"
 #include "timestamping/blockchain.h"
 #include "timestamping/blockchainreceipt.h"
+#include "timestamping/timestampauthority.h"
 
 #include "acquisitionfixture.h"
 #include "fullfilesystem.h"
@@ -48,6 +49,7 @@ enum class Tamper {
     ResealedStampsKept,
     ResealedReplyRemoved,
     ResealedUnstamped,
+    SealedWithoutAuthority, // no stamp, the summary saying no authority was named
     ReceiptOtherDigest
 };
 
@@ -273,6 +275,9 @@ void TestIntegrityRun::openCaseAcquisition_data()
         << Tamper::ResealedReplyRemoved << F{{"missing-file", ".tsr"}} << int(Altered);
     QTest::newRow("re-sealed, both stamp files removed")
         << Tamper::ResealedUnstamped << F{{"missing-hash", "A-1-summary.json"}} << int(Incomplete);
+    QTest::newRow("sealed while no authority was named")
+        << Tamper::SealedWithoutAuthority << F{{"not-timestamped", "A-1-summary.json"}}
+        << int(Incomplete);
     QTest::newRow("a receipt naming another digest")
         << Tamper::ReceiptOtherDigest << F{{"hash-mismatch", "A-1-summary-json-timestamp.json"}}
         << int(Altered);
@@ -366,6 +371,15 @@ void TestIntegrityRun::openCaseAcquisition()
             QVERIFY(writeFile(summary + ".tsr", tsr));
         break;
     }
+    case Tamper::SealedWithoutAuthority: {
+        expected = seal("A-1", files, {}, false);
+        QJsonObject document = QJsonDocument::fromJson(readFile(summary)).object();
+        document.insert(TimestampAuthority::SummaryNoteKey, TimestampAuthority::noAuthorityText());
+        QVERIFY(writeFile(summary, QJsonDocument(document).toJson()));
+        // As sealed: the note is written before the summary goes to the chain.
+        QVERIFY(writeReceipt("A-1", sha256sum(summary)));
+        break;
+    }
     case Tamper::ReceiptOtherDigest:
         QVERIFY(writeReceipt("A-1", QString(64, 'd')));
         break;
@@ -390,6 +404,9 @@ void TestIntegrityRun::openCaseAcquisition()
     }
     QCOMPARE(record.details.isEmpty(), findings.isEmpty());
     QCOMPARE(record.state, state);
+    if (tamper == Tamper::SealedWithoutAuthority)
+        QCOMPARE(record.details.constFirst().message,
+                 QString("not time-stamped: no authority configured"));
     QVERIFY(result.leftoverTemporaryDirectory.isEmpty());
     QVERIFY(!result.cancelled);
     // Nothing of the run stays behind.

@@ -20,6 +20,7 @@
 #include "foundation/systemvars.h"
 #include "settings/configuration.h"
 #include "settings/configurationfile.h"
+#include "timestamping/timestamprequestoptions.h"
 #include "tables/tableviewmodel.h"
 #include "video/ytdlpupdater.h"
 
@@ -103,6 +104,7 @@ private slots:
     void languageShownAndPicked();
     void timeZoneExampleTicksAndFollowsPick();
     void evidenceCommentsBothWays();
+    void timestampAuthorityStoredAndApplied();
     void moduleCheckAndUpdate();
 
 private:
@@ -115,8 +117,9 @@ private:
     QQuickItem *item(const QString &name) const { return m_page->item(name); }
     bool click(const QString &name) const;
     bool closeWindow() const;
-    // Puts the text into the data folder field as typed, after Ctrl+A.
-    bool typeDataFolder(const QString &text) const;
+    // Puts the text into the field as typed, after Ctrl+A.
+    bool typeInto(const QString &field, const QString &text) const;
+    bool typeDataFolder(const QString &text) const { return typeInto("settingsDataFolder", text); }
     QString text(const QString &name) const { return item(name)->property("text").toString(); }
     bool grab(const QString &name) const { return m_page->grab(name); }
     // A case file addition held by a blockchain service that never answers.
@@ -194,14 +197,14 @@ bool TestAppSettings::closeWindow() const
     return click("settingsClose") && QTest::qWaitFor([this] { return !m_settings; });
 }
 
-bool TestAppSettings::typeDataFolder(const QString &text) const
+bool TestAppSettings::typeInto(const QString &field, const QString &text) const
 {
-    if (!click("settingsDataFolder"))
+    if (!click(field))
         return false;
     QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(window(), Qt::Key_Delete);
     m_page->type(text);
-    return item("settingsDataFolder")->property("text").toString() == text;
+    return item(field)->property("text").toString() == text;
 }
 
 bool TestAppSettings::holdCaseFileOperation()
@@ -511,6 +514,55 @@ void TestAppSettings::evidenceCommentsBothWays()
 
 // The button's text and state in each state of the updater, the check of
 // every opening (none while one runs) and the update to the newest fixture.
+// The authority both programs time-stamp with: typed into the General tab,
+// kept in config.json, in force for this process's next request, shown again
+// at the next opening; a text that names none stays in its field, refused.
+void TestAppSettings::timestampAuthorityStoredAndApplied()
+{
+    const QString authority = QStringLiteral("http://127.0.0.1:%1/tsr")
+                                  .arg(LocalHttpServer::unusedPort());
+    const QString caFile = m_work.filePath("authority ca.pem");
+    QVERIFY(putFile(caFile, "-----BEGIN CERTIFICATE-----\n"));
+    QVERIFY(open());
+    QCOMPARE(text("settingsTimestampAuthority"), QString());
+    QSignalSpy changed(configuration(), &Configuration::timestampAuthorityChanged);
+
+    QVERIFY(typeInto("settingsTimestampAuthority", "ftp://127.0.0.1/tsr"));
+    QTest::keyClick(window(), Qt::Key_Return);
+    QCOMPARE(text("settingsTimestampAuthorityNote"), QString("Not an http or https address"));
+    QVERIFY(typeInto("settingsTimestampCaFile", m_work.filePath("missing.pem")));
+    QCOMPARE(text("settingsTimestampCaFileNote"), QString("File not found"));
+    QVERIFY(grab("settings-timestamp-authority-refused"));
+    QTest::keyClick(window(), Qt::Key_Tab);
+    QCOMPARE(changed.size(), 0);
+    QVERIFY(!storedGeneral().contains("timestampAuthorityUrl")
+            || storedGeneral().value("timestampAuthorityUrl").toString().isEmpty());
+
+    QVERIFY(typeInto("settingsTimestampAuthority", authority));
+    QTest::keyClick(window(), Qt::Key_Tab);
+    QVERIFY(typeInto("settingsTimestampCaFile", caFile));
+    QCOMPARE(text("settingsTimestampAuthorityNote"), QString());
+    QCOMPARE(text("settingsTimestampCaFileNote"), QString());
+    QVERIFY(grab("settings-timestamp-authority"));
+    QVERIFY(closeWindow());
+    QCOMPARE(storedGeneral().value("timestampAuthorityUrl").toString(), authority);
+    QCOMPARE(storedGeneral().value("timestampAuthorityCaFile").toString(), caFile);
+    QCOMPARE(TimestampRequestOptions().url, QUrl(authority));
+    QCOMPARE(TimestampRequestOptions().caFile, caFile);
+
+    QVERIFY(open());
+    QCOMPARE(text("settingsTimestampAuthority"), authority);
+    QCOMPARE(text("settingsTimestampCaFile"), caFile);
+    // Emptied: no authority, nothing is sent.
+    QVERIFY(typeInto("settingsTimestampAuthority", QString()));
+    QTest::keyClick(window(), Qt::Key_Return);
+    QVERIFY(typeInto("settingsTimestampCaFile", QString()));
+    QVERIFY(closeWindow());
+    QCOMPARE(storedGeneral().value("timestampAuthorityUrl").toString(), QString());
+    QCOMPARE(storedGeneral().value("timestampAuthorityCaFile").toString(), QString());
+    QVERIFY(TimestampRequestOptions().url.isEmpty());
+}
+
 void TestAppSettings::moduleCheckAndUpdate()
 {
     struct Button

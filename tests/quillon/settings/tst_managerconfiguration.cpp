@@ -11,6 +11,8 @@
 #include "foundation/proxy.h"
 #include "foundation/systemvars.h"
 #include "foundation/timestamp.h"
+#include "timestamping/timestampauthority.h"
+#include "timestamping/timestamprequestoptions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -200,6 +202,30 @@ const QList<SettingsCase> &settingsCases()
              settings.reloadAsk4Comment();
              QVERIFY(!settings.ask4Comment());
              QCOMPARE(changed.count(), 1);
+         }},
+        {"named time-stamp authority in force from the start",
+         withGeneral({{"timestampAuthorityUrl", "http://127.0.0.1:9/tsr"},
+                      {"timestampAuthorityCaFile", "/etc/tsa/ca.pem"}}),
+         [](Configuration &settings, const QString &) {
+             QCOMPARE(settings.timestampAuthorityUrl(), QString("http://127.0.0.1:9/tsr"));
+             QCOMPARE(TimestampRequestOptions().url, QUrl("http://127.0.0.1:9/tsr"));
+             QCOMPARE(TimestampRequestOptions().caFile, QString("/etc/tsa/ca.pem"));
+             TimestampAuthority().apply();
+         }},
+        {"time-stamp authority refused unless an http address, emptied to none",
+         withGeneral({{"timestampAuthorityUrl", "http://127.0.0.1:9/tsr"}}),
+         [](Configuration &settings, const QString &path) {
+             QSignalSpy changed(&settings, &Configuration::timestampAuthorityChanged);
+             settings.setTimestampAuthorityUrl("file:///etc/passwd");
+             settings.setTimestampAuthorityCaFile("/nonexistent/ca.pem");
+             QCOMPARE(changed.count(), 0);
+             QCOMPARE(settings.timestampAuthorityUrl(), QString("http://127.0.0.1:9/tsr"));
+             settings.setTimestampAuthorityUrl(" ");
+             QCOMPARE(changed.count(), 1);
+             QVERIFY(TimestampRequestOptions().url.isEmpty());
+             QCOMPARE(generalOf(QJsonDocument::fromJson(fileBytes(path)).object())
+                          ["timestampAuthorityUrl"],
+                      QJsonValue(""));
          }},
         {"proxy from the settings file",
          QJsonObject{{"configuration",

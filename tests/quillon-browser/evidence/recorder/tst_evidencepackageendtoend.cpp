@@ -9,9 +9,11 @@
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 #include "timestamping/blockchain.h"
+#include "timestamping/timestamprequestoptions.h"
 
 #include "evidencecapture.h"
 #include "finalizationservices.h"
+#include "localhttpserver.h"
 #include "logcapture.h"
 #include "quillonfixture.h"
 #include "sqlite3program.h"
@@ -530,36 +532,63 @@ void TestEvidencePackageEndToEnd::realtimeOffPackagesRequiredFilesOnly()
 
 void TestEvidencePackageEndToEnd::failingAuthorityLeavesNoTimestamp_data()
 {
+    // Of the evidence id, one per row.
+    QTest::addColumn<QString>("seconds");
     QTest::addColumn<TestTsa::Mode>("mode");
-    QTest::newRow("server error") << TestTsa::Mode::ServerError;
-    QTest::newRow("empty answer") << TestTsa::Mode::EmptyBody;
+    // "test": the test's authority; "none": no authority named; "refused": a
+    // port nothing listens on.
+    QTest::addColumn<QString>("authority");
+    // What the chain of custody says instead of the stamp.
+    QTest::addColumn<QString>("custody");
+    QTest::newRow("server error") << "01" << TestTsa::Mode::ServerError << "test"
+                                  << "not time-stamped: Error transferring %1 - server replied: "
+                                     "Internal Server Error";
+    QTest::newRow("empty answer") << "02" << TestTsa::Mode::EmptyBody << "test"
+                                  << "not time-stamped: the authority's answer was empty";
+    QTest::newRow("connection refused")
+        << "03" << TestTsa::Mode::Sign << "refused" << "not time-stamped: Connection refused";
+    QTest::newRow("no authority configured")
+        << "04" << TestTsa::Mode::Sign << "none" << "not time-stamped: no authority configured";
 }
 
-// An authority that fails, or answers what does not validate, leaves no
-// timestamp files beside the summary and a package without them; the
-// evidence is still sealed.
+// An authority that fails, answers what does not validate, or is not named
+// leaves no timestamp files beside the summary and a package without them;
+// the custody says why; the evidence is still sealed. Without an authority
+// nothing is sent.
 void TestEvidencePackageEndToEnd::failingAuthorityLeavesNoTimestamp()
 {
+    QFETCH(QString, seconds);
     QFETCH(TestTsa::Mode, mode);
+    QFETCH(QString, authority);
+    QFETCH(QString, custody);
     const Kind kind = Kind::MobileScreenshot;
     Session session(kind, true);
     QVERIFY(session.isValid());
     EvidenceCapture::beginEvidence(*session.fixture.session(),
-                                   QStringLiteral("E-20261217-0950%1000UTC").arg(int(mode), 2, 10,
-                                                                                QLatin1Char('0')),
-                                   kind);
+                                   QStringLiteral("E-20261217-0950%1000UTC").arg(seconds), kind);
     const EvidencePaths paths(session.storage());
+    const QString testAuthority = TimestampRequestOptions::DefaultUrl;
+    if (authority == "none")
+        TimestampRequestOptions::DefaultUrl.clear();
+    else if (authority == "refused")
+        TimestampRequestOptions::DefaultUrl =
+            QStringLiteral("http://127.0.0.1:%1/tsr").arg(LocalHttpServer::unusedPort());
     m_services.tsa().setMode(mode);
+    const int tsaRequests = int(m_services.tsa().requests().size());
     LogCapture log;
 
     const bool saved = EvidenceCapture::save(*session.evidence, session.storage(), kind, true).saved;
     m_services.tsa().setMode(TestTsa::Mode::Sign);
+    TimestampRequestOptions::DefaultUrl = testAuthority;
 
     QVERIFY(saved);
     reviewPackage(paths, {QFileInfo(paths.blockchainReceipt).fileName()});
     for (const QString &suffix : {QStringLiteral(".tsq"), QStringLiteral(".tsr")})
         QVERIFY2(!QFileInfo::exists(paths.summary + suffix), qPrintable(suffix));
-    QVERIFY(!storedDescriptions(session.fixture.databasePath()).contains(TimestampedEvent));
+    const QStringList stored = storedDescriptions(session.fixture.databasePath());
+    QVERIFY(!stored.contains(TimestampedEvent));
+    QCOMPARE(stored.count(custody.arg(testAuthority)), 1);
+    QCOMPARE(int(m_services.tsa().requests().size()) > tsaRequests, authority == "test");
     const QJsonObject stage = recordOf(timingRecords(log), QStringLiteral("timestamp_stage"));
     QCOMPARE(stage.value(QLatin1String("status")).toString(),
              QStringLiteral("complete_with_failures"));
