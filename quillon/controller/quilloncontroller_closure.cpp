@@ -21,7 +21,7 @@
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 #include "timestamping/blockchain.h"
-#include "timestamping/timestamprequestoptions.h"
+#include "timestamping/timestampauthority.h"
 #include "timestamping/ts.h"
 
 #include <QCoreApplication>
@@ -98,7 +98,7 @@ void noteSkippedStep(SealedFiles *sealed, const QString &step, const QString &no
 
 QString timestampGap()
 {
-    return TimestampRequestOptions::DefaultUrl.trimmed().isEmpty()
+    return !TimestampAuthority::defaultNamed()
                ? QStringLiteral("no authority configured")
                : QStringLiteral("the time-stamp authority gave no valid time-stamp");
 }
@@ -130,6 +130,9 @@ SealedFiles sealCase(Case *item, FileInfo *archive, const QString &innerArchive,
     makeCaseReport(item, storage, session, &sealed);
     sealed.summary = archive->saveSummaryJson(storage->CaseDirecotry(), sealed.reportPdf, session,
                                               false, {}, {}, {}, {}, false);
+    // Verification tells an unstamped case from one whose stamp went missing.
+    if (!sealed.summary.isEmpty() && !TimestampAuthority::noteInSummaryWhenNone(sealed.summary))
+        qWarning() << "Case summary: the note of no time-stamp authority was not written";
     status(QCoreApplication::translate("QuillonController", "Timestamping..."));
     sealed.tsq = sealed.summary + QStringLiteral(".tsq");
     sealed.tsr = sealed.summary + QStringLiteral(".tsr");

@@ -19,11 +19,14 @@
 #include "foundation/systemvars.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
+#include "timestamping/timestampauthority.h"
 #include "timestamping/timestamprequestoptions.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -284,6 +287,12 @@ void TestCaseClosure::closesCaseWithoutOnlineServices()
     const QStringList comment = QString::fromUtf8(output("unzip", {"-z", package})).split('\n');
     QVERIFY(comment.contains("Note: Case report not made: no report service configured"));
     QVERIFY(comment.contains("Note: Case summary not time-stamped: " + timestampNote));
+    // Verification tells a case sealed with no authority by the summary's note.
+    const QJsonObject summary =
+        QJsonDocument::fromJson(readFile(out + '/' + id + "-summary.json")).object();
+    QCOMPARE(summary.value(TimestampAuthority::SummaryNoteKey).toString(),
+             authority.isEmpty() ? QString("not time-stamped: no authority configured")
+                                 : QString());
 
     QStringList beside = QDir(QFileInfo(caseFolder).path()).entryList({id + "*"});
     beside.sort();
