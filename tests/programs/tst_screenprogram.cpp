@@ -11,11 +11,13 @@
 #include "xvfbserver.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRasterWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -119,6 +121,9 @@ private:
     quint32 panelWindow() const;
     QImage grab(const QString &name) const;
     bool waitForEvidence(BrowserLaunch &launch, int count) const;
+    // The evidence file as its sealed package holds it, unpacked with 7-Zip: the
+    // loose file goes once the package is published. Empty when there is none.
+    QString sealedCopy(const QString &file);
     // Points at the icon button there and clicks once it shows the pointer over it: a window
     // just mapped may not yet take a click.
     bool clickWhenHighlighted(DesktopDriver &driver, const QPoint &centre) const;
@@ -127,6 +132,7 @@ private:
                        int coveringBefore, const QString &grabName);
 
     XvfbServer &m_server;
+    QTemporaryDir m_unpacked;
     PulseAudioServer &m_sound;
     std::unique_ptr<PatternWindow> m_target;
 };
@@ -182,6 +188,19 @@ int TestScreenProgram::fullScreenWindows(qint64 pid) const
 QImage TestScreenProgram::grab(const QString &name) const
 {
     return grabScreenTo(QStringLiteral(TEST_ARTIFACTS), name);
+}
+
+QString TestScreenProgram::sealedCopy(const QString &file)
+{
+    const QString package = QFileInfo(file).absolutePath() + QStringLiteral(".zip");
+    if (!SignalWait::polling([&] { return QFileInfo::exists(package); }, 60000, 250))
+        return QString();
+    const QString into = m_unpacked.filePath(QFileInfo(file).completeBaseName());
+    const QString name = QFileInfo(file).fileName();
+    if (!unpackedFiles(QFileInfo(package).absolutePath(), into, name).contains(name))
+        return QString();
+    QDirIterator found(into, {name}, QDir::Files, QDirIterator::Subdirectories);
+    return found.hasNext() ? found.next() : QString();
 }
 
 bool TestScreenProgram::waitForEvidence(BrowserLaunch &launch, int count) const
@@ -330,21 +349,25 @@ void TestScreenProgram::screenshotsThenStop()
     DesktopDriver driver(m_server.displayName());
     QVERIFY2(clickWhenHighlighted(driver, screenshotButton), qPrintable(driver.error()));
     VERIFY_LAUNCH(waitForEvidence(launch, 1), launch);
-    const QString whole = launch.evidenceFiles(QStringLiteral(".png")).at(0);
+    const QString loose = launch.evidenceFiles(QStringLiteral(".png")).at(0);
+    const QString whole = sealedCopy(loose);
+    QVERIFY2(!whole.isEmpty(), qPrintable(loose));
     const QImage shot(whole);
     QCOMPARE(shot.size(), captured.size());
     QVERIFY2(differingShare(shot, PatternWindow::pattern(captured)) < 0.01, qPrintable(whole));
-    QCOMPARE(launch.storedDigests(whole), QStringList{sha256sum(whole)});
+    QCOMPARE(launch.storedDigests(loose), QStringList{sha256sum(whole)});
 
     QVERIFY2(clickWhenHighlighted(driver, regionButton), qPrintable(driver.error()));
     VERIFY_LAUNCH(selectAndTake(driver, drawn, kept, pid, 0,
                                  QStringLiteral("program-%1-selection").arg(mode)), launch);
     VERIFY_LAUNCH(waitForEvidence(launch, 2), launch);
-    const QString part = launch.evidenceFiles(QStringLiteral(".png")).at(1);
+    const QString loosePart = launch.evidenceFiles(QStringLiteral(".png")).at(1);
+    const QString part = sealedCopy(loosePart);
+    QVERIFY2(!part.isEmpty(), qPrintable(loosePart));
     const QImage regionShot(part);
     QCOMPARE(regionShot.size(), kept.size());
     QVERIFY2(differingShare(regionShot, PatternWindow::pattern(kept)) < 0.01, qPrintable(part));
-    QCOMPARE(launch.storedDigests(part), QStringList{sha256sum(part)});
+    QCOMPARE(launch.storedDigests(loosePart), QStringList{sha256sum(part)});
     grab(QStringLiteral("program-%1-after-region").arg(mode));
 
     QVERIFY2(clickWhenHighlighted(driver, stopButton), qPrintable(driver.error()));
