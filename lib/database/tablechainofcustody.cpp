@@ -11,6 +11,7 @@
 #include <QMetaEnum>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariant>
 
 #include <limits>
@@ -162,6 +163,19 @@ bool TableChainOfCustody::executeInsert(Event *event, QSqlQuery &query, QString 
     event->chainOfCustodyId = static_cast<int>(id);
     error->clear();
     return true;
+}
+
+QString TableChainOfCustody::notDownloadedMailUrl(const bool &pop3, const QString &server,
+                                                 const int &port, const QString &folder,
+                                                 const QString &id)
+{
+    QUrl url;
+    url.setScheme(pop3 ? QStringLiteral("pop") : QStringLiteral("imap"));
+    url.setHost(server);
+    url.setPort(port > 0 ? port : -1);
+    url.setPath(pop3 ? QStringLiteral("/;UIDL=") + id
+                     : QLatin1Char('/') + folder + QStringLiteral("/;UID=") + id);
+    return url.toString(QUrl::FullyEncoded);
 }
 
 QDateTime TableChainOfCustody::GetEventTimeStamp(const QString &id, const QSqlDatabase &db) const

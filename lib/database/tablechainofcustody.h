@@ -48,6 +48,12 @@ public:
     bool Insert(Event *event, const QSqlDatabase &db, const QString &source,
                 QString *error) const;
 
+    // The URL of the Exception row that records a marked mail not downloaded:
+    // the message's address on its server, an imap: or pop: URL. The rows are
+    // told apart by it, as their description is translated.
+    static QString notDownloadedMailUrl(const bool &pop3, const QString &server, const int &port,
+                                        const QString &folder, const QString &id);
+
     // TimeStamp_UTC of the row whose ID is id (UTC); invalid when there is none.
     QDateTime GetEventTimeStamp(const QString &id, const QSqlDatabase &db) const;
     // TimeStamp_UTC of the last stored row (UTC); invalid when there is none.
