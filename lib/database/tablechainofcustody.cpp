@@ -178,6 +178,27 @@ QString TableChainOfCustody::notDownloadedMailUrl(const bool &pop3, const QStrin
     return url.toString(QUrl::FullyEncoded);
 }
 
+bool TableChainOfCustody::NotDownloadedMail(const QSqlDatabase &db, QStringList *descriptions,
+                                            QString *error) const
+{
+    QSqlQuery query(db);
+    const bool prepared = query.prepare(
+        QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3` = ? AND (`%4` LIKE 'imap://%' OR `%4` "
+                       "LIKE 'pop://%') ORDER BY `%5`")
+            .arg(Event_Description, TableName, Event_Type, URL, SqlColumns::Id));
+    query.addBindValue(QString::fromLatin1(
+        QMetaEnum::fromType<Enums::EventType>().valueToKey(int(Enums::EventType::Exception))));
+    if (!prepared || !query.exec()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    descriptions->clear();
+    while (query.next())
+        *descriptions << query.value(0).toString();
+    error->clear();
+    return true;
+}
+
 QDateTime TableChainOfCustody::GetEventTimeStamp(const QString &id, const QSqlDatabase &db) const
 {
     QSqlQuery query(db);
