@@ -1,6 +1,7 @@
 #include "database/acquisitionmetacollector.h"
 
 #include "database/tableacquisitionmeta.h"
+#include "database/tablechainofcustody.h"
 #include "session/acquisition.h"
 #include "foundation/childprocessenvironment.h"
 #include "foundation/toolprocess.h"
@@ -47,6 +48,7 @@ void AcquisitionMetaCollector::collect(QSqlDatabase &db, const QString &captureF
 {
     collectIdentity();
     collectVideo(db);
+    collectMailNotDownloaded(db);
     collectAddress();
     m_meta[m_names.ProxyIP] = proxyAddress;
     collectNetworkTraffic(captureFile, analyserPath);
@@ -80,6 +82,25 @@ void AcquisitionMetaCollector::collectVideo(QSqlDatabase &db)
     m_meta[m_names.VideoLog] = QFileInfo(m_storage->VideoLogPath()).fileName();
     m_meta[m_names.VideoDuration] =
         QString::number(m_names.GetVideoDuration(m_acquisition->uid(), db));
+}
+
+// One line for each marked mail that was not downloaded, with its reason, as
+// the chain of custody recorded it; the key is left out when that cannot be read.
+void AcquisitionMetaCollector::collectMailNotDownloaded(QSqlDatabase &db)
+{
+    const QString key = QStringLiteral("MailNotDownloaded");
+    m_meta.remove(key);
+    if (m_acquisition->type() != 2)
+        return;
+    QStringList rows;
+    QString error;
+    if (!TableChainOfCustody().NotDownloadedMail(db, &rows, &error)) {
+        qWarning().noquote() << "The mails not downloaded could not be read:" << error;
+        return;
+    }
+    for (QString &row : rows)
+        row = row.simplified();
+    m_meta[key] = rows.join(QLatin1Char('\n'));
 }
 
 // The address reads "<country> : <public address>"; an IPv6 address after the

@@ -11,6 +11,7 @@
 #include <QMetaEnum>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariant>
 
 #include <limits>
@@ -160,6 +161,40 @@ bool TableChainOfCustody::executeInsert(Event *event, QSqlQuery &query, QString 
         return false;
     }
     event->chainOfCustodyId = static_cast<int>(id);
+    error->clear();
+    return true;
+}
+
+QString TableChainOfCustody::notDownloadedMailUrl(const bool &pop3, const QString &server,
+                                                 const int &port, const QString &folder,
+                                                 const QString &id)
+{
+    QUrl url;
+    url.setScheme(pop3 ? QStringLiteral("pop") : QStringLiteral("imap"));
+    url.setHost(server);
+    url.setPort(port > 0 ? port : -1);
+    url.setPath(pop3 ? QStringLiteral("/;UIDL=") + id
+                     : QLatin1Char('/') + folder + QStringLiteral("/;UID=") + id);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+bool TableChainOfCustody::NotDownloadedMail(const QSqlDatabase &db, QStringList *descriptions,
+                                            QString *error) const
+{
+    QSqlQuery query(db);
+    const bool prepared = query.prepare(
+        QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3` = ? AND (`%4` LIKE 'imap://%' OR `%4` "
+                       "LIKE 'pop://%') ORDER BY `%5`")
+            .arg(Event_Description, TableName, Event_Type, URL, SqlColumns::Id));
+    query.addBindValue(QString::fromLatin1(
+        QMetaEnum::fromType<Enums::EventType>().valueToKey(int(Enums::EventType::Exception))));
+    if (!prepared || !query.exec()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    descriptions->clear();
+    while (query.next())
+        *descriptions << query.value(0).toString();
     error->clear();
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class Event;
@@ -47,6 +48,16 @@ public:
     // transaction is then rolled back puts the previous id back.
     bool Insert(Event *event, const QSqlDatabase &db, const QString &source,
                 QString *error) const;
+
+    // The URL of the Exception row that records a marked mail not downloaded:
+    // the message's address on its server, an imap: or pop: URL. The rows are
+    // told apart by it, as their description is translated.
+    static QString notDownloadedMailUrl(const bool &pop3, const QString &server, const int &port,
+                                        const QString &folder, const QString &id);
+    // The descriptions of those rows, oldest first; false with the error when
+    // the table cannot be read.
+    bool NotDownloadedMail(const QSqlDatabase &db, QStringList *descriptions,
+                           QString *error) const;
 
     // TimeStamp_UTC of the row whose ID is id (UTC); invalid when there is none.
     QDateTime GetEventTimeStamp(const QString &id, const QSqlDatabase &db) const;

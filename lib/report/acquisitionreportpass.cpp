@@ -53,6 +53,8 @@ void AcquisitionReportPass::run()
         networkEnvironment();
     }
     sessionVideo();
+    if (m_acquisition->type() == 2)
+        mailsNotDownloaded();
     AcquisitionReportEvidenceList(*this).run();
 }
 
@@ -474,4 +476,26 @@ void AcquisitionReportPass::videoFiles()
         valueRow(tr("File Size (Bytes):"), QString::number(file.size()), Anywhere);
         valueRow(tr("SHA2_256 Hash:"), hashes.sha2_256(), Qt::TextWordWrap);
     }
+}
+
+// Each marked mail the download could not fetch, with the reason the chain of
+// custody recorded; without the collected value nothing is known of them.
+void AcquisitionReportPass::mailsNotDownloaded()
+{
+    const QString key = QStringLiteral("MailNotDownloaded");
+    gap();
+    heading(tr("MAILS NOT DOWNLOADED:"));
+    if (!m_acquisition->metaValues.contains(key)) {
+        paragraph(tr("Not known: the chain of custody of the mail download was not read"));
+        return;
+    }
+    const QStringList mails = meta(key).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (mails.isEmpty()) {
+        paragraph(tr("None: every mail marked for download was downloaded"));
+        return;
+    }
+    paragraph(tr("These marked mails were not downloaded, each with the reason recorded in "
+                 "the chain of custody:"));
+    for (const QString &mail : mails)
+        paragraph(mail);
 }

@@ -11,7 +11,8 @@ class Report;
 
 // One rendering pass of the acquisition report on the report's running writer
 // and painter: page 1, the options, the network environment, the session video
-// and the evidence list. Every row is checked against the page bottom: a row
+// (for a mail acquisition, then the marked mails not downloaded) and the
+// evidence list. Every row is checked against the page bottom: a row
 // that does not fit goes to a new page of its section, and a row taller than a
 // page is cut at line ends over several pages, so nothing overlaps or is lost.
 class AcquisitionReportPass
@@ -67,6 +68,7 @@ private:
     void netLogBlock();
     void sessionVideo();
     void videoFiles();
+    void mailsNotDownloaded();
 
     Report &m_report;
     Acquisition *m_acquisition = nullptr;

@@ -145,10 +145,11 @@ private:
     bool pauseBeforeRetry(int retry);
     // False when the download must end after this message.
     bool saveMessage(MailMessage *message, const QByteArray &bytes);
-    // The chain of custody keeps every marked mail that was not downloaded.
+    // The chain of custody keeps every marked mail that was not downloaded,
+    // with the message's address, where the acquisition report finds it.
     void recordSkipped(const MailMessage &message, const QString &reason) const;
     // An Exception row of the chain of custody.
-    void recordException(const QString &text) const;
+    void recordException(const QString &text, const QString &url = QString()) const;
     void endDownload(const QVariant &window);
     int markedCount() const;
 

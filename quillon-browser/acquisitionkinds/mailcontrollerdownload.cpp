@@ -3,8 +3,10 @@
 #include "evidence/mailmessage/mailmessage.h"
 #include "evidence/recorder/acquisitionevidence.h"
 #include "mailtransport/mimedocument.h"
+#include "process/startup/configuration.h"
 
 #include "database/evidence.h"
+#include "database/tablechainofcustody.h"
 #include "foundation/filesystemutil.h"
 #include "foundation/timestamp.h"
 #include "session/sessioninfo.h"
@@ -115,11 +117,14 @@ bool MailController::saveMessage(MailMessage *message, const QByteArray &bytes)
 void MailController::recordSkipped(const MailMessage &message, const QString &reason) const
 {
     recordException(tr("Mail not downloaded (folder \"%1\", server id %2): %3")
-                        .arg(message.folder, message.id, reason));
+                        .arg(message.folder, message.id, reason),
+                    TableChainOfCustody::notDownloadedMailUrl(
+                        isPop3(), m_configuration->mailServer, m_configuration->mailPort,
+                        message.folder, message.id));
 }
 
-void MailController::recordException(const QString &text) const
+void MailController::recordException(const QString &text, const QString &url) const
 {
-    if (!m_evidence->RecordException(text))
+    if (!m_evidence->RecordException(text, url))
         qCritical().noquote() << "The chain of custody did not keep:" << text;
 }

@@ -91,12 +91,13 @@ bool AcquisitionEvidence::addToChainOfCustody(Event *event, const bool &addHisto
     return dispatched && persisted;
 }
 
-bool AcquisitionEvidence::RecordException(const QString &description)
+bool AcquisitionEvidence::RecordException(const QString &description, const QString &url)
 {
     if (!m_controller)
         return false;
     auto *event = new Event(Enums::EventType::Exception, description,
                             Enums::EvidenceType::Unknown, nullptr);
+    event->url = url;
     if (!moveEventToModelThread(m_controller->eventModel(), event))
         return false;
     return addToChainOfCustody(event, false);

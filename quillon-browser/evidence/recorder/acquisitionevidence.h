@@ -47,9 +47,10 @@ public:
                                const int &index, const bool &finalize);
     // Registers a mail the mail controller has written; always finalises.
     bool SaveMail(const QString &mailPath, const QString &summaryBase, MailMessage *message);
-    // An Exception row of the chain of custody: listed at once and stored with
-    // the acquisition; false when it was not stored.
-    bool RecordException(const QString &description);
+    // An Exception row of the chain of custody, with the URL it concerns if
+    // any: listed at once and stored with the acquisition; false when it was
+    // not stored.
+    bool RecordException(const QString &description, const QString &url = QString());
     // Register images the mail or mobile window has written; index is not used.
     bool SaveMailScreenshot(const QString &summaryBase, const QString &imagePath,
                             const Enums::EvidenceType &type, const int &index,

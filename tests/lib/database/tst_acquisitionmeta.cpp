@@ -3,6 +3,7 @@
 #include "database/event.h"
 #include "database/evidencefile.h"
 #include "database/tableacquisitionmeta.h"
+#include "database/tablechainofcustody.h"
 #include "foundation/password.h"
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
@@ -43,6 +44,8 @@ private slots:
     void collectMetaOperatorIsTheSessionsName_data();
     void collectMetaOperatorIsTheSessionsName();
     void collectMetaWithoutRowReturnsZero();
+    void collectMetaMailsNotDownloaded_data();
+    void collectMetaMailsNotDownloaded();
 
     void listsOneAcquisitionPerId();
     void loadsAddressByProxyRoute_data();
@@ -346,6 +349,70 @@ void TestAcquisitionMeta::collectMetaWithoutRowReturnsZero()
                                    QString()),
              0);
     QCOMPARE(acquisition->metaValues.value("AcquisitionID"), acquisitionId);
+}
+
+// A mail acquisition's metadata holds one line for each chain-of-custody row
+// of a marked mail not downloaded, found by the message's address in the row;
+// the other rows of the download, and other acquisitions, add nothing.
+void TestAcquisitionMeta::collectMetaMailsNotDownloaded_data()
+{
+    const QString imap = TableChainOfCustody::notDownloadedMailUrl(
+        false, QStringLiteral("127.0.0.1"), 993, QStringLiteral("Archive/2026"),
+        QStringLiteral("12"));
+    const QString pop3 = TableChainOfCustody::notDownloadedMailUrl(
+        true, QStringLiteral("pop.mail.test"), 995, QString(), QStringLiteral("uidl 7/x"));
+    const QStringList retry{QStringLiteral("Mail fetched again on a new connection (folder "
+                                           "\"INBOX\", server id 3), retry 1 of 3: downloaded"),
+                            QString()};
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("mail, two not downloaded")
+        << 2
+        << QList<QStringList>{{QStringLiteral("Mail not downloaded (folder \"Archive/2026\", "
+                                              "server id 12): the server sent no message"),
+                               imap},
+                              retry,
+                              {QStringLiteral("Mail not downloaded (folder \"\", server id "
+                                              "uidl 7/x): message fetch failed:\nENOTCONN"),
+                               pop3}}
+        << QVariant(QStringLiteral("Mail not downloaded (folder \"Archive/2026\", server id "
+                                   "12): the server sent no message\nMail not downloaded "
+                                   "(folder \"\", server id uidl 7/x): message fetch failed: "
+                                   "ENOTCONN"));
+    QTest::newRow("mail, every one downloaded")
+        << 2 << QList<QStringList>{retry} << QVariant(QStringLiteral(""));
+    QTest::newRow("web") << 0 << QList<QStringList>{{QStringLiteral("not a mail"), imap}}
+                         << QVariant();
+}
+
+void TestAcquisitionMeta::collectMetaMailsNotDownloaded()
+{
+    QFETCH(int, type);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QVariant, expected);
+    acquisition->setType(type);
+    acquisition->setDoNetworkTraffic(false);
+    auto database = AcquisitionDatabase::create(storage->AcquisitionDbFile(), acquisitionId, 0,
+                                                false);
+    database->AddVideoDuration(session, 3);
+    for (const QStringList &row : rows) {
+        Event event(Enums::EventType::Exception, row.at(0), Enums::EvidenceType::Unknown);
+        event.url = row.at(1);
+        database->AddChainOfCustody(&event, QStringLiteral("127.0.0.1"));
+        QVERIFY(event.chainOfCustodyId > 0);
+    }
+    Event downloaded(Enums::EventType::User, QStringLiteral("Mail downloaded"),
+                     Enums::EvidenceType::Mail);
+    downloaded.url = QStringLiteral("Email Server ID: 3 Email Timestamp: x");
+    database->AddChainOfCustody(&downloaded, QStringLiteral("127.0.0.1"));
+
+    QCOMPARE(database->CollectMeta(session, storage, acquisition.data(), QString(), QString(),
+                                   QString()),
+             1);
+    const QMap<QString, QString> &meta = acquisition->metaValues;
+    QCOMPARE(meta.contains("MailNotDownloaded"), expected.isValid());
+    QCOMPARE(meta.value("MailNotDownloaded"), expected.toString());
 }
 
 // Every recorded video adds a row of its acquisition; the listing still shows

@@ -29,6 +29,17 @@ QString readBack(const QString &pdf, const QString &name)
     return pdfToolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
 }
 
+// The text's words in order, whole, with line ends or blanks between them.
+bool holdsWhole(const QString &text, const QString &expected)
+{
+    QStringList words = expected.split(QLatin1Char(' '));
+    for (QString &word : words)
+        word = QRegularExpression::escape(word);
+    const QRegularExpression whole(QStringLiteral("(^|\\s)") + words.join(QStringLiteral("\\s+"))
+                                   + QStringLiteral("(\\s|$)"));
+    return whole.match(text).hasMatch();
+}
+
 } // namespace
 
 class TestAcquisitionReport : public QObject
@@ -229,17 +240,63 @@ private slots:
             QStringLiteral("Application Network Traffic Dump (HAR):"),
             QStringLiteral("Evidence Package Filename"),
             QStringLiteral("Integrity Hash (SHA2_256)")};
-        // The label's words in order, whole, with line ends or blanks between them.
-        for (const QString &label : labels) {
-            QStringList words = label.split(QLatin1Char(' '));
-            for (QString &word : words)
-                word = QRegularExpression::escape(word);
-            const QRegularExpression whole(QStringLiteral("(^|\\s)")
-                                           + words.join(QStringLiteral("\\s+"))
-                                           + QStringLiteral("(\\s|$)"));
-            QVERIFY2(whole.match(text).hasMatch(),
-                     qPrintable(label + QStringLiteral("\n") + text));
-        }
+        for (const QString &label : labels)
+            QVERIFY2(holdsWhole(text, label), qPrintable(label + QStringLiteral("\n") + text));
+    }
+
+    // A mail acquisition lists each marked mail not downloaded with its
+    // reason, or says there was none; other acquisitions have no such section.
+    void mailsNotDownloadedSection_data()
+    {
+        const QString first = QStringLiteral(
+            "Mail not downloaded (folder \"INBOX\", server id 7): message fetch failed: "
+            "ENOTCONN: not connected, after the third retry on a new connection");
+        const QString second = QStringLiteral(
+            "Mail not downloaded (folder \"Archive/2026\", server id 12): the server sent no "
+            "message");
+        const QString heading = QStringLiteral("MAILS NOT DOWNLOADED:");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("meta");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("notShown");
+        QTest::newRow("mail, two not downloaded")
+            << 2 << QStringList{first + QLatin1Char('\n') + second}
+            << QStringList{heading, first, second} << QStringList{QStringLiteral("None:")};
+        QTest::newRow("mail, every one downloaded")
+            << 2 << QStringList{QString()}
+            << QStringList{heading,
+                           QStringLiteral("None: every mail marked for download was downloaded")}
+            << QStringList{QStringLiteral("Mail not downloaded")};
+        QTest::newRow("mail, custody not read")
+            << 2 << QStringList()
+            << QStringList{heading, QStringLiteral("Not known: the chain of custody of the mail "
+                                                   "download was not read")}
+            << QStringList{QStringLiteral("None:")};
+        QTest::newRow("web") << 0 << QStringList{first} << QStringList()
+                             << QStringList{heading, QStringLiteral("Mail not downloaded")};
+    }
+    void mailsNotDownloadedSection()
+    {
+        QFETCH(int, type);
+        QFETCH(QStringList, meta);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, notShown);
+        ReportFixture fixture(type);
+        if (!meta.isEmpty())
+            fixture.acquisition.metaValues.insert(QStringLiteral("MailNotDownloaded"),
+                                                  meta.first());
+        QVERIFY(write(fixture).loaded());
+        const QString text =
+            readBack(fixture.reportPath(),
+                     QStringLiteral("mails-not-downloaded-%1")
+                         .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')
+                                  .remove(',')));
+        for (const QString &expected : shown)
+            QVERIFY2(holdsWhole(text, expected),
+                     qPrintable(expected + QStringLiteral("\n") + text));
+        for (const QString &unexpected : notShown)
+            QVERIFY2(!text.contains(unexpected),
+                     qPrintable(unexpected + QStringLiteral("\n") + text));
     }
 
     // A web acquisition made in UTC whose capture failed, as pdftotext reads it.

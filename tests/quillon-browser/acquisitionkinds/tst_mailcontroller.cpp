@@ -4,6 +4,7 @@
 #include "process/startup/configuration.h"
 #include "traffic/interception/tableviewmodel.h"
 
+#include "database/tablechainofcustody.h"
 #include "foundation/systemvars.h"
 #include "session/storage.h"
 #include "sevenzip/sevenzipprocess.h"
@@ -691,6 +692,14 @@ void TestMailController::droppedConnectionIsOpenedAgain()
     QCOMPARE(failed.size(), 1);
     const QString bigId = failed.first().section(QLatin1String("server id "), 1).section(')', 0, 0);
     const QString bigRows = QStringLiteral("(folder \"%1\", server id %2)").arg(folder, bigId);
+    // The row names the message's address, by which the acquisition report
+    // tells it from the rows of the retries, which name none.
+    const QString address = TableChainOfCustody::notDownloadedMailUrl(
+        pop3, session->configuration().mailServer, session->configuration().mailPort, folder,
+        bigId);
+    QVERIFY2(failed.first().endsWith(QLatin1Char('|') + address), qPrintable(failed.first()));
+    for (const QString &row : lost + retries)
+        QVERIFY2(row.endsWith(QLatin1Char('|')), qPrintable(row));
     QCOMPARE(lost.filter(bigRows).size(), 1);
     const QStringList bigRetries = retries.filter(bigRows);
     QCOMPARE(bigRetries.size(), 3);
