@@ -500,6 +500,26 @@ bool AcquisitionDatabase::readEvidenceComment(const QString &evidenceId, QString
     return error->isEmpty();
 }
 
+QStringList AcquisitionDatabase::visitedPages() const
+{
+    EvidenceReadConnection connection(m_path);
+    if (!connection.isOpen()) {
+        qWarning() << "AcquisitionDatabase::visitedPages" << connection.error();
+        return {};
+    }
+    QSqlQuery query(connection.database());
+    if (!query.exec(QStringLiteral("SELECT %1 FROM %2 GROUP BY %1 ORDER BY MIN(%3)")
+                        .arg(m_tableHistory.User_Request_Url, m_tableHistory.TableName,
+                             SqlColumns::Id))) {
+        qWarning() << "AcquisitionDatabase::visitedPages" << query.lastError().text();
+        return {};
+    }
+    QStringList pages;
+    while (query.next())
+        pages << query.value(0).toString();
+    return pages;
+}
+
 QString AcquisitionDatabase::GetEvidenceComment(const QString &evidenceId)
 {
     QString comment;

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QReadWriteLock>
 #include <QThread>
 
@@ -89,6 +90,9 @@ public:
     bool TryGetEvidenceComment(const QString &evidenceId, QString *comment,
                                QString *error) const;
     QString GetEvidenceComment(const QString &evidenceId);
+    // Every address the browser loaded, once each, in the order first
+    // loaded; empty, with a warning, when the file cannot be read.
+    QStringList visitedPages() const;
 
     // Fills the acquisition's metadata map and writes it into its
     // AcquisitionMeta rows; the number of rows updated, 0 when there is none.

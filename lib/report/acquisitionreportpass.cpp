@@ -1,5 +1,6 @@
 #include "report/acquisitionreportpass.h"
 
+#include "database/acquisitiondatabase.h"
 #include "foundation/timestamp.h"
 #include "timestamping/timestampauthority.h"
 #include "timestamping/timestamprequestoptions.h"
@@ -47,8 +48,10 @@ void AcquisitionReportPass::run()
     pageOne();
     options();
     newPage();
-    if (m_acquisition->type() == 0)
+    if (m_acquisition->type() == 0) {
+        pagesVisited();
         networkEnvironment();
+    }
     sessionVideo();
     if (m_acquisition->type() == 2)
         mailsNotDownloaded();
@@ -323,6 +326,21 @@ void AcquisitionReportPass::options()
     if (meta(QStringLiteral("ProxyRoute")).isEmpty())
         writeOptionRow(tr("TOR:"), enabledText(a->isTorEnabled()));
     writeOptionRow(tr("DNS Over HTTPS:"), dnsOverHttpsText());
+}
+
+// Every page the browser loaded, numbered in the order first loaded, so
+// that none visited goes unnamed, the first among them; nothing where the
+// acquisition's database records none.
+void AcquisitionReportPass::pagesVisited()
+{
+    const auto &database = m_acquisition->database;
+    const QStringList pages =
+        database && database->isReady() ? database->visitedPages() : QStringList();
+    if (pages.isEmpty())
+        return;
+    heading(tr("PAGES VISITED"));
+    for (int i = 0; i < pages.size(); ++i)
+        valueRow(QString::number(i + 1) + QLatin1Char('.'), pages.at(i), Anywhere);
 }
 
 void AcquisitionReportPass::networkEnvironment()

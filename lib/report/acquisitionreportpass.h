@@ -60,6 +60,7 @@ private:
     static QString enabledText(const bool &enabled);
     QString dnsOverHttpsText() const;
     QString cookieConsentText() const;
+    void pagesVisited();
     void networkEnvironment();
     void pcapSection();
     QString pcapStatement() const;

@@ -4,9 +4,9 @@
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
 #include "controllerbrowserbed.h"
-#include "desktopdriver.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
+#include "managerwindowdriver.h"
 #include "desktoptestmain.h"
 #include "quickitemsearch.h"
 #include "screengrab.h"
@@ -24,7 +24,6 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -54,8 +53,9 @@ class TestCaseManagerRoad : public QObject
 public:
     explicit TestCaseManagerRoad(XvfbServer &server)
         : m_server(server),
-          m_driver(server.displayName()),
-          m_bed(server, QStringLiteral(PROGRAM_FOLDER_PARENT), QStringLiteral(SABLONET_BROWSER_PATH))
+          m_bed(server, QStringLiteral(PROGRAM_FOLDER_PARENT), QStringLiteral(SABLONET_BROWSER_PATH)),
+          m_hand(server.displayName(), [this] { return window(); },
+                 QStringLiteral(TEST_ARTIFACTS), ScreenSize)
     {
     }
 
@@ -74,20 +74,19 @@ private:
 
     QuillonController *controller() const { return m_bed.controller(); }
     QQuickWindow *window() const { return m_bed.harness().mainWindow(); }
-    QQuickItem *windowItem(const QString &name) const;
-    QQuickItem *popupItem(QObject *popup, const QString &name) const;
-    // Clicks the item's middle with the display's pointer.
-    bool click(QQuickItem *item);
-    // Clicks the field and, once it holds the focus, types the text over what
-    // it held (a new case's name starts as its generated id).
-    bool typeInto(QQuickItem *field, const QString &text);
-    // The screen once the main window has drawn what it holds now.
-    bool grab(const QString &name);
+    QQuickItem *windowItem(const QString &name) const { return m_hand.windowItem(name); }
+    QQuickItem *popupItem(QObject *popup, const QString &name) const
+    {
+        return m_hand.popupItem(popup, name);
+    }
+    bool click(QQuickItem *item) { return m_hand.click(item); }
+    bool typeInto(QQuickItem *field, const QString &text) { return m_hand.typeInto(field, text); }
+    bool grab(const QString &name) { return m_hand.grab(name); }
     QString caseFolder() const;
 
     XvfbServer &m_server;
-    DesktopDriver m_driver;
     ControllerBrowserBed m_bed;
+    ManagerWindowDriver m_hand;
     LocalHttpServer m_site;
     // From the start of the acquisition: the controller's own handler comes
     // with it and would take the place of one installed before.
@@ -113,54 +112,6 @@ void TestCaseManagerRoad::cleanupTestCase()
 {
     m_bed.endLeftBrowser();
     m_bed.stop();
-}
-
-QQuickItem *TestCaseManagerRoad::windowItem(const QString &name) const
-{
-    return findQuickItem(window()->contentItem(), name);
-}
-
-QQuickItem *TestCaseManagerRoad::popupItem(QObject *popup, const QString &name) const
-{
-    auto *content = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
-    return content ? findQuickItem(content->parentItem(), name) : nullptr;
-}
-
-bool TestCaseManagerRoad::click(QQuickItem *item)
-{
-    if (!item || !item->isVisible())
-        return false;
-    const QPointF middle(item->width() / 2, item->height() / 2);
-    if (m_driver.click(item->mapToGlobal(middle).toPoint()))
-        return true;
-    qWarning().noquote() << m_driver.error();
-    return false;
-}
-
-bool TestCaseManagerRoad::typeInto(QQuickItem *field, const QString &text)
-{
-    if (!click(field) || !QTest::qWaitFor([field] { return field->hasActiveFocus(); }, 5000)
-        || !m_driver.keys({QStringLiteral("ctrl+a")}) || !m_driver.type(text))
-        return false;
-    if (QTest::qWaitFor([&] { return field->property("text").toString() == text; }, 10000))
-        return true;
-    qWarning().noquote() << field->objectName() << "holds"
-                         << field->property("text").toString() << "focus"
-                         << field->hasActiveFocus();
-    return false;
-}
-
-bool TestCaseManagerRoad::grab(const QString &name)
-{
-    // The frame swapped first may still be on its way to the X server: the
-    // next one follows it there.
-    for (int frame = 0; frame < 2 && window()->isVisible(); ++frame) {
-        QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-        window()->update();
-        if (!swapped.wait(5000))
-            return false;
-    }
-    return grabScreenTo(QStringLiteral(TEST_ARTIFACTS), name).size() == ScreenSize;
 }
 
 QString TestCaseManagerRoad::caseFolder() const

@@ -17,7 +17,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -294,29 +293,6 @@ QStringList allComments()
 QString digestOf(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
-// Every file below the folder whose name matches, sorted by path.
-QStringList filesBelow(const QString &folder, const QStringList &patterns)
-{
-    QStringList files;
-    QDirIterator it(folder, patterns, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    return files;
-}
-
-// Unpacks the archive and every package inside it, each beside itself in "<name>.d".
-bool unpackAll(const QString &archive, const QString &folder)
-{
-    if (sevenZip({"x", "-p", "-y", "-o" + folder, archive}) != 0)
-        return false;
-    for (const QString &inner : filesBelow(folder, {QStringLiteral("*.zip")})) {
-        if (!unpackAll(inner, inner + QStringLiteral(".d")))
-            return false;
-    }
-    return true;
 }
 
 class ProgramLaunch : public BrowserLaunch
@@ -636,7 +612,7 @@ void TestWebAcquisitionEndToEnd::package()
     QVERIFY(CaseManagerPackaging::packageAndFinalize(
         m_session, *m_storage, QString::fromLatin1(BrowserLaunch::AcquisitionId), true));
     QCOMPARE(sevenZip({"t", "-p", m_storage->AcquisitionArchive()}), 0);
-    QVERIFY(unpackAll(m_storage->AcquisitionArchive(), m_unpacked.path()));
+    QVERIFY(unpackNested(m_storage->AcquisitionArchive(), m_unpacked.path()));
 }
 
 // The evidence packages the archive holds, each tested by 7-Zip, and the hash
@@ -646,7 +622,8 @@ void TestWebAcquisitionEndToEnd::reviewPackages()
     const QStringList ids = evidenceIds();
     QVERIFY2(ids.size() == 4, qPrintable(ids.join(QLatin1Char(','))));
     for (const QString &id : ids) {
-        const QStringList packages = filesBelow(m_unpacked.path(), {id + QStringLiteral(".zip")});
+        const QStringList packages =
+            filesMatchingBelow(m_unpacked.path(), {id + QStringLiteral(".zip")});
         QCOMPARE(packages.size(), 1);
         QCOMPARE(sevenZip({"t", "-p", packages.constFirst()}), 0);
     }
@@ -662,7 +639,7 @@ void TestWebAcquisitionEndToEnd::reviewPackages()
     QVERIFY(m_services.verifiesTimestamp(summary, summary + QStringLiteral(".tsr")));
     for (const QString &id : ids) {
         const QStringList summaries =
-            filesBelow(m_unpacked.path(), {id + QStringLiteral("-summary.json")});
+            filesMatchingBelow(m_unpacked.path(), {id + QStringLiteral("-summary.json")});
         QVERIFY2(!summaries.isEmpty(), qPrintable(id));
         for (const QString &evidenceSummary : summaries)
             QVERIFY2(m_services.verifiesTimestamp(evidenceSummary,
@@ -761,7 +738,7 @@ void TestWebAcquisitionEndToEnd::reviewSessionHeader()
         QVERIFY2(rows.contains(QStringLiteral("System|%1|").arg(row)),
                  qPrintable(row + '\n' + rows.join('\n')));
     for (const QString &name : {QStringLiteral("systeminfo.txt"), QStringLiteral("certificates.txt")}) {
-        const QStringList files = filesBelow(m_unpacked.path(), {name});
+        const QStringList files = filesMatchingBelow(m_unpacked.path(), {name});
         QCOMPARE(files.size(), 1);
         QVERIFY2(QFileInfo(files.constFirst()).size() > 100, qPrintable(name));
     }
@@ -775,7 +752,7 @@ void TestWebAcquisitionEndToEnd::reviewImages()
     const QStringList ids = evidenceIds();
     QVERIFY2(ids.size() == 4, qPrintable(ids.join(QLatin1Char(','))));
     const QStringList screenshots =
-        filesBelow(packageFolder(ids.constFirst()), {QStringLiteral("*-Screenshot-A4.png")});
+        filesMatchingBelow(packageFolder(ids.constFirst()), {QStringLiteral("*-Screenshot-A4.png")});
     QCOMPARE(screenshots.size(), 1);
     const QImage screenshot(screenshots.constFirst());
     QCOMPARE(screenshot.size(), grid.size());
@@ -803,7 +780,7 @@ QList<QImage> TestWebAcquisitionEndToEnd::pageShotImages(const QString &evidence
 {
     QList<QImage> images;
     for (const QString &file :
-         filesBelow(packageFolder(evidenceId), {QStringLiteral("*-Pageshot-*.png")}))
+         filesMatchingBelow(packageFolder(evidenceId), {QStringLiteral("*-Pageshot-*.png")}))
         images << QImage(file);
     return images;
 }
@@ -811,7 +788,7 @@ QList<QImage> TestWebAcquisitionEndToEnd::pageShotImages(const QString &evidence
 // Where the evidence package was unpacked.
 QString TestWebAcquisitionEndToEnd::packageFolder(const QString &evidenceId) const
 {
-    return filesBelow(m_unpacked.path(), {evidenceId + QStringLiteral(".zip")}).value(0)
+    return filesMatchingBelow(m_unpacked.path(), {evidenceId + QStringLiteral(".zip")}).value(0)
            + QStringLiteral(".d");
 }
 

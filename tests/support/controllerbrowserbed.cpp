@@ -15,11 +15,13 @@
 #include "controller/quilloncontroller.h"
 
 #include "database/case.h"
+#include "foundation/filesystemutil.h"
 #include "foundation/systemvars.h"
 #include "foundation/telemetry.h"
 #include "session/storage.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QJsonDocument>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -45,31 +47,31 @@ ControllerBrowserBed::~ControllerBrowserBed()
     stop();
 }
 
-bool ControllerBrowserBed::start(const QString &caseId, const QJsonObject &browser, bool online)
+bool ControllerBrowserBed::start(const QString &caseId, const QJsonObject &browser,
+                                 const Options &options)
 {
+    m_options = options;
     // The program folder, which the case manager's start-up makes the working
     // folder; its "ts" holds the time-stamp authority's tools.
     m_program = std::make_unique<ProgramFolder>(m_programFolderParent, m_browserPath);
-    if (!m_home.isValid() || !m_program->isMade() || !m_timestamps.setUp(m_program->path())
-        || !m_services.isReady() || !m_telemetryService.listen()) {
+    if (!m_home.isValid() || !m_program->isMade() || !m_services.isReady()
+        || !(options.services ? startServices() : startWithoutServices())) {
         qWarning() << "The browser's folders or services did not come up";
         return false;
     }
-    m_telemetryService.setResponse("/telemetry", 200, "{}");
-    SystemVars::GetInstance()->telemetry = m_telemetryService.url("/telemetry");
     // The domain both programs name the application folder by.
     SystemVars::GetInstance()->domainName = QStringLiteral("startup.example");
-    m_telemetry = std::make_unique<Telemetry>(true, "main", "browser", "launcher", "1.0",
-                                              "hardware", "telemetry-session");
-    CaseManagerHarness::Options options;
-    options.telemetry = m_telemetry.get();
-    if (online) {
-        options.root = QJsonObject{{"online", true}};
-        options.startupDocument = m_services.document();
+    m_telemetry = std::make_unique<Telemetry>(options.services, "main", "browser", "launcher",
+                                              "1.0", "hardware", "telemetry-session");
+    CaseManagerHarness::Options harness;
+    harness.telemetry = m_telemetry.get();
+    if (options.online) {
+        harness.root = QJsonObject{{"online", true}};
+        harness.startupDocument = m_services.document();
     } else {
         m_services.withdrawDocument();
     }
-    m_harness = std::make_unique<CaseManagerHarness>(options);
+    m_harness = std::make_unique<CaseManagerHarness>(harness);
     if (!m_harness->prepare()
         || (!caseId.isEmpty()
             && !m_harness->folder()->addCase({caseId, "EXT-1", "Open", "e2e", {}}))
@@ -81,9 +83,27 @@ bool ControllerBrowserBed::start(const QString &caseId, const QJsonObject &brows
     return controller()->selectedCase() != nullptr;
 }
 
+bool ControllerBrowserBed::startServices()
+{
+    if (!m_timestamps.setUp(m_program->path()) || !m_telemetryService.listen())
+        return false;
+    m_telemetryService.setResponse("/telemetry", 200, "{}");
+    SystemVars::GetInstance()->telemetry = m_telemetryService.url("/telemetry");
+    return true;
+}
+
+bool ControllerBrowserBed::startWithoutServices()
+{
+    m_previousFolder = QDir::currentPath();
+    return QDir::setCurrent(m_program->path());
+}
+
 void ControllerBrowserBed::stop()
 {
     m_harness.reset();
+    if (!m_previousFolder.isEmpty())
+        QDir::setCurrent(m_previousFolder);
+    m_previousFolder.clear();
 }
 
 QuillonController *ControllerBrowserBed::controller() const
@@ -105,16 +125,22 @@ bool ControllerBrowserBed::prepareBrowserHome(const QJsonObject &browser)
     qputenv("QT_QPA_PLATFORM", "xcb");
     QSettings settings(m_home.filePath(".config/NORVA/sablonet-browser.conf"),
                        QSettings::IniFormat);
-    settings.setValue(QStringLiteral("Startup/domainInfoUrlTemplate"),
-                      m_services.documentUrlTemplate());
-    settings.setValue(QStringLiteral("Timestamp/authorityUrl"), m_timestamps.tsa().url());
-    settings.setValue(QStringLiteral("Timestamp/toolDirectory"),
-                      m_timestamps.tsa().toolDirectory());
+    if (m_options.services) {
+        settings.setValue(QStringLiteral("Startup/domainInfoUrlTemplate"),
+                          m_services.documentUrlTemplate());
+        settings.setValue(QStringLiteral("Timestamp/authorityUrl"), m_timestamps.tsa().url());
+        settings.setValue(QStringLiteral("Timestamp/toolDirectory"),
+                          m_timestamps.tsa().toolDirectory());
+    }
     settings.sync();
     QJsonObject configuration{
         {"general", QJsonObject{{"logEnabled", true}, {"datafolder", m_harness->dataFolder()}}}};
     if (!browser.isEmpty())
         configuration.insert("browser", browser);
+    // As installed, both programs keep their settings in the one home: what
+    // the settings window stores, the browser reads.
+    if (!m_options.services)
+        FileSystemUtil::AppDataDir = m_home.filePath(QStringLiteral("startup.example"));
     return settings.status() == QSettings::NoError
            && putFile(m_home.filePath("startup.example/config/config.json"),
                       QJsonDocument(QJsonObject{{"configuration", configuration}}).toJson());

@@ -34,11 +34,27 @@ public:
                          const QString &browserPath);
     ~ControllerBrowserBed();
 
+    struct Options
+    {
+        // Online the case manager took the services' start-up document;
+        // offline the seed, and the services serve none.
+        bool online = true;
+        // The deployment's services (start-up document, IP, telemetry,
+        // time-stamp authority) are servers of the test's own, named in the
+        // browser's settings file; without, nothing is named anywhere,
+        // telemetry is off and both programs share the home's config.json, as
+        // on a fresh installation.
+        bool services = true;
+    };
+
     // browser: the "browser" object of the browser's config.json. An empty
-    // caseId: no case, the data folder is empty. Online the case manager took
-    // the services' start-up document; offline the seed, and the services
-    // serve none. False, with a warning, when a part did not come up.
-    bool start(const QString &caseId, const QJsonObject &browser = {}, bool online = true);
+    // caseId: no case, the data folder is empty. False, with a warning, when a
+    // part did not come up.
+    bool start(const QString &caseId, const QJsonObject &browser = {}, bool online = true)
+    {
+        return start(caseId, browser, Options{online, true});
+    }
+    bool start(const QString &caseId, const QJsonObject &browser, const Options &options);
     void stop();
 
     // Points HOME and the XDG folders at the browser's home again, after a
@@ -72,6 +88,9 @@ public:
     void endLeftBrowser();
 
 private:
+    bool startServices();
+    // The program folder the working folder, as the case manager's start-up makes it.
+    bool startWithoutServices();
     bool prepareBrowserHome(const QJsonObject &browser);
     bool answerReviewOffer(const QString &button);
 
@@ -85,4 +104,6 @@ private:
     LocalHttpServer m_telemetryService;
     std::unique_ptr<Telemetry> m_telemetry;
     std::unique_ptr<CaseManagerHarness> m_harness;
+    Options m_options;
+    QString m_previousFolder;
 };

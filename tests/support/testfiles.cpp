@@ -106,3 +106,23 @@ QString sha256sum(const QString &path)
 {
     return toolDigest(QStringLiteral("sha256sum"), {}, path);
 }
+
+QStringList filesMatchingBelow(const QString &folder, const QStringList &patterns)
+{
+    QStringList files;
+    QDirIterator it(folder, patterns, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+bool unpackNested(const QString &archive, const QString &folder)
+{
+    if (sevenZip({"x", "-p", "-y", "-o" + folder, archive}) != 0)
+        return false;
+    for (const QString &inner : filesMatchingBelow(folder, {QStringLiteral("*.zip")}))
+        if (!unpackNested(inner, inner + QStringLiteral(".d")))
+            return false;
+    return true;
+}

@@ -30,6 +30,13 @@ int sevenZip(const QStringList &arguments, QByteArray *output = nullptr);
 QMap<QString, QByteArray> unpackedFiles(const QString &folder, const QString &into,
                                         const QString &pattern);
 
+// Every file below the folder whose name matches one of the patterns, sorted by path.
+QStringList filesMatchingBelow(const QString &folder, const QStringList &patterns);
+
+// Unpacks the archive with the real 7-Zip program (no password), and every ZIP archive in
+// it, each beside itself in "<name>.d"; false when one could not be unpacked.
+bool unpackNested(const QString &archive, const QString &folder);
+
 // Digests by path as a digest tool prints them ("<digest> <path>" or
 // "<digest> *<path>"), e.g. sha256sum, md5sum or "openssl dgst -r": an
 // oracle independent of the library's own hashing.

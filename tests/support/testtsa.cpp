@@ -105,6 +105,15 @@ bool TestTsa::openssl(const QStringList &arguments, const QString &folder, QByte
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+bool TestTsa::verifiedByOpenssl(const QString &data, const QString &reply) const
+{
+    QByteArray output;
+    return openssl({"ts", "-verify", "-data", data, "-in", reply, "-CAfile", "cacert.pem",
+                    "-untrusted", "tsa.crt"},
+                   toolDirectory(), &output)
+           && output.contains("Verification: OK");
+}
+
 bool TestTsa::writeForeignCertificate(const QString &path) const
 {
     return makeCertificate(m_dir.filePath("foreign.key"), path);

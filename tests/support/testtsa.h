@@ -33,6 +33,9 @@ public:
     // Runs openssl with the arguments in the folder; false unless it exits 0.
     static bool openssl(const QStringList &arguments, const QString &folder,
                         QByteArray *output = nullptr);
+    // openssl's own verdict on the reply about the data, with this
+    // authority's CA.
+    bool verifiedByOpenssl(const QString &data, const QString &reply) const;
     // A self-signed certificate of an authority this TSA does not belong to.
     bool writeForeignCertificate(const QString &path) const;
 

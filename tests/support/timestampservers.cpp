@@ -61,11 +61,7 @@ LocalHttpServer &TimestampServers::chain()
 
 bool TimestampServers::verifiedByOpenssl(const QString &data, const QString &reply) const
 {
-    QByteArray output;
-    return TestTsa::openssl({"ts", "-verify", "-data", data, "-in", reply, "-CAfile",
-                             "cacert.pem", "-untrusted", "tsa.crt"},
-                            m_tsa.toolDirectory(), &output)
-           && output.contains("Verification: OK");
+    return m_tsa.verifiedByOpenssl(data, reply);
 }
 
 // Answers the request that just arrived, about the request id and hash it sent.

@@ -1,3 +1,5 @@
+#include "database/acquisitiondatabase.h"
+#include "database/event.h"
 #include "foundation/timestamp.h"
 #include "report/report.h"
 #include "timestamping/timestamprequestoptions.h"
@@ -518,6 +520,30 @@ private slots:
         QVERIFY2(all.contains(QStringLiteral("2") + parentType
                               + QStringLiteral("EvidencepackagenotfoundUnavailable")),
                  qPrintable(all));
+    }
+
+    // Every page the browser loaded, in the order first loaded, each once.
+    void pagesVisitedAreNamedInOrder()
+    {
+        ReportFixture fixture(0);
+        const QString path = fixture.dir.filePath(QStringLiteral("history-DB.sqlite"));
+        fixture.acquisition.database =
+            AcquisitionDatabase::create(path, QString::fromLatin1(ReportFixture::AcquisitionId),
+                                        0, false);
+        QVERIFY(fixture.acquisition.database->isReady());
+        for (const char *url : {"https://site.test/home", "https://site.test/offer",
+                                "https://site.test/home"}) {
+            Event event(Enums::EventType::Browser, QStringLiteral("Page load succeeded"),
+                        Enums::EvidenceType::Unknown);
+            event.url = QString::fromLatin1(url);
+            event.domain = QStringLiteral("site.test");
+            fixture.acquisition.database->AddHistory(&event);
+        }
+        const QString all = write(fixture).compactAll();
+        QVERIFY2(all.contains(QStringLiteral("PAGESVISITED1.https://site.test/home"
+                                             "2.https://site.test/offer")),
+                 qPrintable(all));
+        QVERIFY(!all.contains(QStringLiteral("3.https://site.test")));
     }
 
     void longUrlBreaksPagesWithoutLoss()
