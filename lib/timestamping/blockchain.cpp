@@ -132,6 +132,15 @@ void BlockChain::exchange(const QString &path, const QFileInfo &file, Telemetry 
     // The address comes from the downloaded start-up document; the service key
     // must not travel in the clear.
     const QUrl endpoint(SystemVars::GetInstance()->timestamp, QUrl::TolerantMode);
+    if (endpoint.isEmpty()) {
+        // Offline the start-up document names no service: skipped, and said
+        // in the receipt, as no refusal.
+        const QString message = QStringLiteral("Blockchain time-stamp not requested: "
+                                               "no service configured");
+        qInfo().noquote() << "BlockChain::submitBlockchain" << message;
+        keepFailure(path, QStringLiteral("not_configured"), message, timing);
+        return;
+    }
     if (!NetworkUtil::isCredentialSafeUrl(endpoint)) {
         const QString code = QStringLiteral("insecure_endpoint");
         const QString message = QStringLiteral("Blockchain timestamp API address refused: "
@@ -139,11 +148,7 @@ void BlockChain::exchange(const QString &path, const QFileInfo &file, Telemetry 
         qCritical().noquote() << "BlockChain::submitBlockchain" << message
                               << endpoint.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
         report(telemetry, telemetryContext, message);
-        const QString receipt = BlockChainReceipt::failure(code, message, m_requestId, m_hash);
-        fromRaw(receipt);
-        timing.outcome = saveReceipt(path, receipt, timing)
-                             ? code
-                             : code + QStringLiteral("_artifact_write_failed");
+        keepFailure(path, code, message, timing);
         return;
     }
     QNetworkAccessManager manager;
@@ -160,6 +165,16 @@ void BlockChain::exchange(const QString &path, const QFileInfo &file, Telemetry 
         acceptAnswer(path, *reply, telemetry, telemetryContext, timing);
     else
         recordFailure(path, *reply, timedOut, telemetry, telemetryContext, timeoutMs, timing);
+}
+
+void BlockChain::keepFailure(const QString &path, const QString &code, const QString &message,
+                             BlockchainSubmissionTiming &timing)
+{
+    const QString receipt = BlockChainReceipt::failure(code, message, m_requestId, m_hash);
+    fromRaw(receipt);
+    timing.outcome = saveReceipt(path, receipt, timing)
+                         ? code
+                         : code + QStringLiteral("_artifact_write_failed");
 }
 
 void BlockChain::acceptAnswer(const QString &path, QNetworkReply &reply, Telemetry *telemetry,

@@ -95,6 +95,9 @@ private:
     void recordFailure(const QString &path, QNetworkReply &reply, bool timedOut,
                        Telemetry *telemetry, const QString &telemetryContext, int timeoutMs,
                        BlockchainSubmissionTiming &timing);
+    // Keeps a submission that was not made as its receipt, with the reason.
+    void keepFailure(const QString &path, const QString &code, const QString &message,
+                     BlockchainSubmissionTiming &timing);
     bool saveReceipt(const QString &path, const QString &receipt,
                      BlockchainSubmissionTiming &timing);
     QNetworkRequest buildRequest(const QFileInfo &file, int timeoutMs) const;

@@ -166,6 +166,7 @@ void TestCredentialSafety::unconfiguredServiceSendsNothing_data()
     QTest::addColumn<Service>("service");
     QTest::newRow("telemetry") << Service::Telemetry;
     QTest::newRow("cloud report") << Service::CloudReport;
+    QTest::newRow("blockchain") << Service::Blockchain;
 }
 
 // Offline no address is configured: nothing is attempted, and that is not
