@@ -724,6 +724,9 @@ void TestCaseFilesPanel::headersSort()
         return shown->isVisible() ? shown->property("text").toString() : QString();
     };
     QVERIFY(scrolledDown());
+    // The files came after the form's last frame: their scroll bar narrows
+    // the header row at the next polish.
+    QVERIFY(laidOut());
     QVERIFY(m_page->click(name));
     QCOMPARE(panel()->property("sortColumn").toString(), QString("fileName"));
     QVERIFY(panel()->property("sortAscending").toBool());
@@ -747,6 +750,7 @@ void TestCaseFilesPanel::headersSort()
     QVERIFY(grab("sorted-by-name-descending"));
     QTest::keyClick(window(), Qt::Key_Return);
     QVERIFY(panel()->property("sortAscending").toBool());
+    QVERIFY(laidOut());
     QVERIFY(m_page->click(added));
     QCOMPARE(panel()->property("sortColumn").toString(), QString("addedAt"));
     QVERIFY(panel()->property("sortAscending").toBool());
