@@ -3,6 +3,7 @@
 #include "review/models/reviewjson.h"
 
 #include <QAbstractItemModel>
+#include <QSqlQuery>
 
 ReviewModelCore::ReviewModelCore(QAbstractItemModel *model)
     : m_model(model)

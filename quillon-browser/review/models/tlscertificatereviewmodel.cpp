@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QScopedValueRollback>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
