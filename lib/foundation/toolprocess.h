@@ -20,6 +20,14 @@ public:
     // still sealed after it.
     void setChildSetup(const std::function<void()> &setup);
 
+    // QProcess::startDetached() of the program, arguments, working folder and
+    // environment set, its descriptors sealed as with start(), which Qt's own
+    // detached start does not do: in a session of its own, with this
+    // program's standard channels, no process left to reap; a set-up of
+    // setChildSetup() does not run. False, with the error string set, when
+    // the program could not be run.
+    bool startDetached();
+
     // Marks every descriptor above the standard three close-on-exec, in the
     // child between fork and exec. Async-signal-safe. Marking rather than
     // closing keeps QProcess's own close-on-exec pipe, through which a failed

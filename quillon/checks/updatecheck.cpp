@@ -1,9 +1,11 @@
 #include "checks/updatecheck.h"
 
+#include "foundation/childprocessenvironment.h"
+#include "foundation/toolprocess.h"
+
 #include <QDebug>
 #include <QFileInfo>
 #include <QMetaEnum>
-#include <QProcess>
 #include <QXmlStreamReader>
 
 UpdateCheck::UpdateCheck(const QString &programFolder)
@@ -25,7 +27,8 @@ QString UpdateCheck::offeredVersion(int timeoutMs) const
         qDebug().noquote() << "No maintenance tool at" << toolPath();
         return {};
     }
-    QProcess tool;
+    ToolProcess tool;
+    tool.setProcessEnvironment(ChildProcessEnvironment::sanitized());
     tool.start(toolPath(), arguments);
     const bool finished = tool.waitForStarted(timeoutMs) && tool.waitForFinished(timeoutMs);
     if (!finished || tool.exitStatus() != QProcess::NormalExit) {
@@ -72,5 +75,10 @@ bool UpdateCheck::startUpdater() const
 {
     const QStringList arguments{QStringLiteral("--updater"), QStringLiteral("--script"),
                                 m_programFolder + QStringLiteral("/auto_updater.qs")};
-    return QProcess::startDetached(toolPath(), arguments, m_programFolder);
+    ToolProcess tool;
+    tool.setProgram(toolPath());
+    tool.setArguments(arguments);
+    tool.setWorkingDirectory(m_programFolder);
+    tool.setProcessEnvironment(ChildProcessEnvironment::sanitized());
+    return tool.startDetached();
 }

@@ -4,7 +4,8 @@
 
 // The installer's maintenance tool beside the program, asked whether an
 // update exists and started to install it. A Debian installation has no such
-// tool: then there is no update to offer.
+// tool: then there is no update to offer. The tool holds none of the
+// manager's descriptors and none of the session's secrets.
 class UpdateCheck
 {
 public:

@@ -14,6 +14,7 @@
 #include "database/case.h"
 #include "database/evidence.h"
 #include "foundation/proxy.h"
+#include "foundation/toolprocess.h"
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
 #include "systemguard/acquisitionsystemguard.h"
@@ -635,7 +636,9 @@ private:
     QQmlApplicationEngine *m_engine;
     QSharedPointer<SessionInfo> m_session;
     QPointer<QObject> m_mainWindow;
-    QProcess m_browserProcess;
+    // None of the manager's descriptors reach the browser; its environment is
+    // the launch's own.
+    ToolProcess m_browserProcess;
     QSharedPointer<TableViewModel> m_caseModel;
     QSharedPointer<TableViewModel> m_acquisitionModel;
     QSharedPointer<TableViewModel> m_evidenceModel;

@@ -152,7 +152,7 @@ bool QuillonController::launchBrowser(QProcessEnvironment environment, bool revi
     m_browserProcess.setProcessEnvironment(environment);
     // In a session of its own: what it leaves behind can be found, and a
     // signal to the manager's terminal session does not reach it.
-    m_browserProcess.setChildProcessModifier([] { ::setsid(); });
+    m_browserProcess.setChildSetup([] { ::setsid(); });
     // Not found by a bare name in the program folder: the absolute path.
     m_browserProcess.start(QDir::currentPath() + QStringLiteral("/sablonet-browser"), {},
                            QIODevice::ReadWrite);

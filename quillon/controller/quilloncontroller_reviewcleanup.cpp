@@ -12,7 +12,8 @@ ReviewWindowControl *QuillonController::reviewControl() const
     // constructed after this one.
     if (!m_reviewWindowControl) {
         m_reviewWindowControl = std::make_unique<ReviewWindowControl>(
-            const_cast<QProcess *>(&m_browserProcess), ReviewWindowControl::DefaultCloseTimeoutMs);
+            const_cast<ToolProcess *>(&m_browserProcess),
+            ReviewWindowControl::DefaultCloseTimeoutMs);
     }
     return m_reviewWindowControl.get();
 }

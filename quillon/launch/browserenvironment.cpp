@@ -78,6 +78,16 @@ BrowserEnvironment::withoutStaleVariables(const QProcessEnvironment &environment
         if (name.startsWith(QLatin1String(HandOverPrefix)))
             cleaned.remove(name);
     }
+    // What a launch writes only when it decides so: a stale batch address
+    // would start a batch nobody asked for, a stale mail account sign in to
+    // it. The laboratory's mail root (NORVA_MAIL_CA_FILE) is not the
+    // launch's and passes on.
+    const SystemVars &vars = *SystemVars::GetInstance();
+    for (const QString &name :
+         {vars.batchUrlEnv, vars.dumpImagesEnv, vars.dumpVideoEnv, vars.mailTypeEnv,
+          vars.mailServerEnv, vars.mailPortEnv, vars.mailUserEnv, vars.mailPasswordEnv,
+          vars.mobileEnv, vars.screenEnv, vars.dohServersEnv, vars.dohTypeEnv})
+        cleaned.remove(name);
     // Written only from the checked capture target; never passed on from the
     // manager's own environment.
     ScreenCaptureSettings::clearEnvironment(cleaned);

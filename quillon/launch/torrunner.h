@@ -1,17 +1,18 @@
 #pragma once
 
+#include "foundation/toolprocess.h"
 #include "foundation/torsettings.h"
 
 #include <QNetworkProxy>
 #include <QObject>
-#include <QProcess>
 #include <QString>
 
 // The Tor client of one Tor acquisition: tor runs in a private folder (0700)
 // with the program's own torrc and data directory, its SOCKS listener on
 // 127.0.0.1 at the configured port, and the case manager's own requests go
 // through it while it runs. Start does not wait for Tor to be ready; a Tor
-// that fails or ends early is only logged. Main thread only.
+// that fails or ends early is only logged. Tor holds none of the manager's
+// descriptors and none of the session's secrets. Main thread only.
 class TorRunner : public QObject
 {
     Q_OBJECT
@@ -46,7 +47,7 @@ private:
 
     const TorSettings m_settings;
     const QString m_folder;
-    QProcess m_process;
+    ToolProcess m_process;
     QNetworkProxy m_savedApplicationProxy;
     bool m_started = false;
 };

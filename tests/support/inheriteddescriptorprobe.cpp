@@ -15,15 +15,24 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace {
+
+constexpr char EndLine[] = "listed";
+
+} // namespace
+
 InheritedDescriptorProbe::InheritedDescriptorProbe(const QString &folder)
     : m_folder(folder)
     , m_tool(folder + QStringLiteral("/descriptor-probe.sh"))
     , m_record(folder + QStringLiteral("/descriptors.txt"))
     , m_connection(QUuid::createUuid().toString())
 {
-    // exec leaves the shell's own script descriptor behind (it is close-on-exec).
-    const QByteArray script = "#!/bin/sh\nexec ls -l /proc/self/fd >> '"
-                              + QFile::encodeName(m_record) + "'\n";
+    // The lister leaves the shell's own script descriptor behind (it is
+    // close-on-exec); the last line tells a finished record from one being
+    // written, as a detached tool's is.
+    const QByteArray record = "'" + QFile::encodeName(m_record) + "'";
+    const QByteArray script = "#!/bin/sh\nls -l /proc/self/fd >> " + record + "\necho " + EndLine
+                              + " >> " + record + "\n";
     if (!writeFile(m_tool, script)
         || !QFile::setPermissions(m_tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         m_error = QStringLiteral("cannot write the stand-in tool");
@@ -82,7 +91,7 @@ int InheritedDescriptorProbe::descriptorOf(const QString &path) const
 
 bool InheritedDescriptorProbe::recorded() const
 {
-    return QFile::exists(m_record);
+    return readFile(m_record).endsWith(EndLine + QByteArray("\n"));
 }
 
 QStringList InheritedDescriptorProbe::inherited() const

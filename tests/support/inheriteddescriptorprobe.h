@@ -19,7 +19,7 @@ public:
     QString error() const { return m_error; }
     // A shell script that adds a list of its descriptors to the record, then exits 0.
     QString tool() const { return m_tool; }
-    // Whether a stand-in tool ran since the probe was made.
+    // Whether a stand-in tool ran to its end since the probe was made.
     bool recorded() const;
     // The descriptors above the standard three the stand-in tools were started
     // with, as "<number> -> <target>"; the lister's own is left out.

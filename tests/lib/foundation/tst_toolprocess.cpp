@@ -5,8 +5,11 @@
 #include "timestamping/timestamptool.h"
 
 #include "inheriteddescriptorprobe.h"
+#include "testfiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -25,6 +28,13 @@ void startDirectly(const QString &program)
     ToolProcess process;
     process.start(program, {});
     QVERIFY(process.waitForFinished());
+}
+
+void startDetachedly(const QString &program)
+{
+    ToolProcess process;
+    process.setProgram(program);
+    QVERIFY2(process.startDetached(), qPrintable(process.errorString()));
 }
 
 void startSevenZip(const QString &program)
@@ -71,6 +81,7 @@ private slots:
     void childHoldsOnlyStandardDescriptors_data();
     void childHoldsOnlyStandardDescriptors();
     void missingProgramFailsToStart();
+    void detachedStartTakesWhatWasSet();
     void childSetupRunsBeforeProgram();
 
 private:
@@ -89,6 +100,7 @@ void TestToolProcess::childHoldsOnlyStandardDescriptors_data()
 {
     QTest::addColumn<Start>("start");
     QTest::newRow("tool process") << Start(startDirectly);
+    QTest::newRow("detached tool process") << Start(startDetachedly);
     QTest::newRow("7-Zip") << Start(startSevenZip);
     QTest::newRow("openssl") << Start(startOpenSsl);
     QTest::newRow("exiftool") << Start(startExifTool);
@@ -101,7 +113,8 @@ void TestToolProcess::childHoldsOnlyStandardDescriptors()
     const InheritedDescriptorProbe probe(m_dir.path());
     QVERIFY2(probe.error().isEmpty(), qPrintable(probe.error()));
     start(probe.tool());
-    QVERIFY(probe.recorded());
+    // A detached tool's record is written after the start returned.
+    QTRY_VERIFY(probe.recorded());
     QCOMPARE(probe.inherited(), QStringList());
 }
 
@@ -120,6 +133,41 @@ void TestToolProcess::missingProgramFailsToStart()
     const SevenZipProcess::Result result = SevenZipProcess(missing).run({"l"}, QString());
     QVERIFY(!result.started);
     QVERIFY2(result.error.startsWith(QStringLiteral("Could not start")), qPrintable(result.error));
+}
+
+// Folder, arguments and environment as set, in a session of its own; a
+// program that cannot run is reported.
+void TestToolProcess::detachedStartTakesWhatWasSet()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("detached folder"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString tool = m_dir.filePath(QStringLiteral("detached-tool.sh"));
+    QVERIFY(writeFile(tool, "#!/bin/sh\n"
+                            "{ pwd; echo \"$#:$1|$2\"; echo \"$DETACHED_VALUE\"; "
+                            "cut -d' ' -f6 /proc/$$/stat; } > record.tmp; mv record.tmp record\n"));
+    QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("DETACHED_VALUE"), QStringLiteral("as set"));
+    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    ToolProcess process;
+    process.setProgram(tool);
+    process.setArguments({QStringLiteral("a b"), QStringLiteral("c")});
+    process.setWorkingDirectory(folder);
+    process.setProcessEnvironment(environment);
+
+    QVERIFY2(process.startDetached(), qPrintable(process.errorString()));
+    const QString record = QDir(folder).filePath(QStringLiteral("record"));
+    QTRY_VERIFY(QFile::exists(record));
+    const QList<QByteArray> lines = readFile(record).split('\n');
+    QCOMPARE(lines.value(0), QFile::encodeName(folder));
+    QCOMPARE(lines.value(1), QByteArray("2:a b|c"));
+    QCOMPARE(lines.value(2), QByteArray("as set"));
+    QVERIFY(lines.value(3).toLongLong() != qint64(::getsid(0)));
+
+    process.setProgram(m_dir.filePath(QStringLiteral("no-such-tool")));
+    QVERIFY(!process.startDetached());
+    QVERIFY2(process.errorString().contains(QStringLiteral("No such file")),
+             qPrintable(process.errorString()));
 }
 
 // A set-up of the caller's still runs, and a failing one keeps the program from

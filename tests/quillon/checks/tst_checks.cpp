@@ -1,11 +1,18 @@
 #include "checks/dohtemplatecheck.h"
 #include "checks/updatecheck.h"
 
+#include "inheriteddescriptorprobe.h"
 #include "logcapture.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+
+using ToolStart = std::function<void(const UpdateCheck &)>;
+Q_DECLARE_METATYPE(ToolStart)
 
 // The checks that need no server: DNS-over-HTTPS server templates by the web
 // engine's rule, and the maintenance tool beside the program.
@@ -19,6 +26,8 @@ private slots:
     void offeredUpdate_data();
     void offeredUpdate();
     void updaterStarted();
+    void toolGetsNothingOfTheManager_data();
+    void toolGetsNothingOfTheManager();
 
 private:
     // A maintenance tool in a folder of its own that runs the shell script.
@@ -102,6 +111,41 @@ void TestChecks::updaterStarted()
     QVERIFY(started.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(started.readAll()),
              folder.path() + "\n--updater --script " + folder.path() + "/auto_updater.qs\n");
+}
+
+void TestChecks::toolGetsNothingOfTheManager_data()
+{
+    QTest::addColumn<ToolStart>("start");
+    QTest::newRow("update check")
+        << ToolStart([](const UpdateCheck &check) { QCOMPARE(check.offeredVersion(), QString()); });
+    QTest::newRow("updater")
+        << ToolStart([](const UpdateCheck &check) { QVERIFY(check.startUpdater()); });
+}
+
+// The tool sees none of the manager's sockets and database files, nor the
+// session's secrets.
+void TestChecks::toolGetsNothingOfTheManager()
+{
+    QFETCH(ToolStart, start);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const InheritedDescriptorProbe probe(folder.path());
+    QVERIFY2(probe.error().isEmpty(), qPrintable(probe.error()));
+    const QString environmentFile = folder.filePath(QStringLiteral("environment"));
+    QVERIFY(writeTool(folder, "env > '" + QFile::encodeName(environmentFile) + "'\nexec '"
+                                  + QFile::encodeName(probe.tool()) + "'\n"));
+    qputenv("NORVA_TOKEN", "manager-token");
+    qputenv("NORVA_MAIL_PASSWORD", "mail-secret");
+    start(UpdateCheck(folder.path()));
+    qunsetenv("NORVA_TOKEN");
+    qunsetenv("NORVA_MAIL_PASSWORD");
+
+    QTRY_VERIFY(probe.recorded());
+    QCOMPARE(probe.inherited(), QStringList());
+    const QByteArray environment = readFile(environmentFile);
+    QVERIFY(environment.contains("PATH="));
+    QVERIFY(!environment.contains("manager-token"));
+    QVERIFY(!environment.contains("mail-secret"));
 }
 
 QTEST_GUILESS_MAIN(TestChecks)

@@ -5,6 +5,7 @@
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
 #include "desktoptestmain.h"
+#include "inheriteddescriptorprobe.h"
 #include "localhttpserver.h"
 #include "logcapture.h"
 #include "loopbacknetwork.h"
@@ -120,6 +121,8 @@ private:
     quint16 m_torPort = 0;
     QTemporaryDir m_program;
     QTemporaryDir m_runtime{QStringLiteral("/tmp/rl-XXXXXX")};
+    // Descriptors the manager holds as a library may leave them, open on exec.
+    std::unique_ptr<InheritedDescriptorProbe> m_heldDescriptors;
     std::unique_ptr<LocalHttpServer> m_telemetryService;
     std::unique_ptr<Telemetry> m_telemetry;
     std::unique_ptr<CaseManagerHarness> m_harness;
@@ -158,6 +161,13 @@ void TestControllerLaunch::initTestCase()
     qputenv("NORVA_SCREEN_CAPTURE_MODE", "window");
     qputenv("NORVA_SCREEN_CAPTURE_TARGET", "0x400001");
     qputenv("LAUNCH_TEST_OTHER", "kept as it is");
+    // Left by an earlier batch or mail acquisition of the manager's parent.
+    qputenv("NORVA_BATCH_URL", "http://stale.example");
+    qputenv("NORVA_DUMP_IMAGES", "1");
+    qputenv("NORVA_MAIL_USER", "stale-user");
+    qputenv("NORVA_MAIL_PASSWORD", "stale-pass");
+    m_heldDescriptors = std::make_unique<InheritedDescriptorProbe>(m_program.path());
+    QVERIFY2(m_heldDescriptors->error().isEmpty(), qPrintable(m_heldDescriptors->error()));
 
     m_telemetryService = std::make_unique<LocalHttpServer>();
     QVERIFY(m_telemetryService->listen());
@@ -192,6 +202,7 @@ void TestControllerLaunch::initTestCase()
 void TestControllerLaunch::cleanupTestCase()
 {
     m_harness.reset();
+    m_heldDescriptors.reset();
     QDir::setCurrent(m_previousFolder);
 }
 
@@ -320,7 +331,11 @@ void TestControllerLaunch::environmentAtReady_data()
                                       {"SABLONET_I2P", "0"},
                                       {"NORVA_CAPTURE_INFO_MODE", ""},
                                       {"NORVA_SCREEN", "0"},
-                                      {"NORVA_TELEMETRY_SESSIONID", "telemetry-session"}}
+                                      {"NORVA_TELEMETRY_SESSIONID", "telemetry-session"},
+                                      {"NORVA_BATCH_URL", Absent},
+                                      {"NORVA_DUMP_IMAGES", Absent},
+                                      {"NORVA_MAIL_USER", Absent},
+                                      {"NORVA_MAIL_PASSWORD", Absent}}
                          << "10.0.0.8";
     QTest::newRow("review of a Tor acquisition")
         << Launch{0, true, true}
@@ -414,6 +429,9 @@ void TestControllerLaunch::environmentAtReady()
         QVERIFY2(environment.value(it.key(), Absent) == it.value(),
                  qPrintable(it.key() + ": " + environment.value(it.key(), Absent)));
     QCOMPARE(environment.value("LAUNCH_TEST_OTHER"), QStringLiteral("kept as it is"));
+    // None of the manager's descriptors beyond the standard streams.
+    QVERIFY(QTest::qWaitFor([this] { return !report().filter("inherited").isEmpty(); }, 20000));
+    QCOMPARE(report().filter("inherited"), QStringList{"inherited"});
     // Only a review gets a close channel.
     QCOMPARE(environment.value("SABLONET_REVIEW_CLOSE_SERVER", Absent).startsWith("sablonet-review-"),
              launch.review);

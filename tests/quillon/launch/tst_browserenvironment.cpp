@@ -45,6 +45,13 @@ QProcessEnvironment managerEnvironment()
     environment.insert("SABLONET_I2P", "1");
     for (auto it = ScreenTarget.cbegin(); it != ScreenTarget.cend(); ++it)
         environment.insert(it.key(), "stale");
+    // What only a launch's own decisions write.
+    for (const char *name :
+         {"NORVA_BATCH_URL", "NORVA_DUMP_IMAGES", "NORVA_DUMP_VIDEO", "NORVA_MAIL_TYPE",
+          "NORVA_MAIL_SERVER", "NORVA_MAIL_PORT", "NORVA_MAIL_USER", "NORVA_MAIL_PASSWORD",
+          "NORVA_MOBILE", "NORVA_SCREEN", "NORVA_DOH_SERVERS", "NORVA_DOH_TYPE"})
+        environment.insert(name, "stale");
+    environment.insert("NORVA_MAIL_CA_FILE", "/etc/lab/mail-ca.pem");
     environment.insert("NORVA_USAER_AGENT", "Agent/1.0");
     environment.insert("NORVA_TOR_PORT", "9150");
     environment.insert("NORVA_X", "40");
@@ -53,6 +60,7 @@ QProcessEnvironment managerEnvironment()
 }
 
 const Variables PassedOn{{"NORVA_USAER_AGENT", "Agent/1.0"},
+                         {"NORVA_MAIL_CA_FILE", "/etc/lab/mail-ca.pem"},
                          {"NORVA_TOR_PORT", "9150"},
                          {"NORVA_X", "40"},
                          {"LANG", "C.UTF-8"},

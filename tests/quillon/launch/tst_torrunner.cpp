@@ -1,9 +1,11 @@
 #include "launch/torrunner.h"
 
+#include "inheriteddescriptorprobe.h"
 #include "logcapture.h"
 #include "loopbacknetwork.h"
 #include "testfiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkProxy>
@@ -56,6 +58,7 @@ private slots:
     void initTestCase();
     void init();
     void listensUntilStopped();
+    void holdsOnlyItsStandardStreams();
     void missingProgramIsOnlyLogged();
     void linkedFolderIsRefused();
 
@@ -115,6 +118,21 @@ void TestTorRunner::listensUntilStopped()
     QCOMPARE(logs.messagesContaining("exitCode: 0 exitStatus: NormalExit").size(), 1);
     QVERIFY(logs.messagesContaining("Tor process failed").isEmpty());
     QVERIFY(!socksAnswers(settings.port));
+}
+
+// Tor sees none of the manager's sockets and database files.
+void TestTorRunner::holdsOnlyItsStandardStreams()
+{
+    QVERIFY(QDir().mkpath(m_dir.filePath("probe")));
+    const InheritedDescriptorProbe probe(m_dir.filePath("probe"));
+    QVERIFY2(probe.error().isEmpty(), qPrintable(probe.error()));
+    TorSettings settings;
+    settings.program = probe.tool();
+    settings.port = freePort();
+    TorRunner runner(settings, m_dir.filePath("probe/tor"));
+    QVERIFY(runner.start());
+    QTRY_VERIFY(probe.recorded());
+    QCOMPARE(probe.inherited(), QStringList());
 }
 
 void TestTorRunner::missingProgramIsOnlyLogged()

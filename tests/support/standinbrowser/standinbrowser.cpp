@@ -2,7 +2,9 @@
 // only: it notes its process id in the file STANDIN_BROWSER_REPORT names,
 // plays the browser's side of the start-up channel with the READY message of
 // STANDIN_BROWSER_READY (a default one when unset, none when "none"), notes
-// the answer, and runs until SIGTERM, which ends it with 0. Set, the other
+// the answer, and runs until SIGTERM, which ends it with 0. It also notes
+// the descriptors above the standard three it was started with, as
+// "inherited" and one " <number> -> <target>" each. Set, the other
 // variables make it:
 // - STANDIN_BROWSER_RECORDER: first start the sablonet-recorder of its
 //   working folder, which outlives it, as a recorder left behind would;
@@ -18,7 +20,9 @@
 #include <QFile>
 #include <QLocalSocket>
 
+#include <climits>
 #include <csignal>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +32,27 @@ void note(const QByteArray &line)
     QFile report(qEnvironmentVariable("STANDIN_BROWSER_REPORT"));
     if (report.open(QIODevice::Append))
         report.write(line + '\n');
+}
+
+// Before anything of this program's own is open.
+QByteArray inheritedDescriptors()
+{
+    QByteArray line("inherited");
+    DIR *listing = ::opendir("/proc/self/fd");
+    if (!listing)
+        return line + " unlisted";
+    while (const dirent *entry = ::readdir(listing)) {
+        const int fd = ::atoi(entry->d_name);
+        if (entry->d_name[0] == '.' || fd <= STDERR_FILENO || fd == ::dirfd(listing))
+            continue;
+        char target[PATH_MAX] = {};
+        const QByteArray link = QByteArray("/proc/self/fd/") + entry->d_name;
+        const ssize_t size = ::readlink(link.constData(), target, sizeof(target) - 1);
+        line += ' ' + QByteArray(entry->d_name) + " -> "
+                + QByteArray(target, int(qMax<ssize_t>(size, 0)));
+    }
+    ::closedir(listing);
+    return line;
 }
 
 void startRecorder()
@@ -65,9 +90,11 @@ QByteArray answerText(const QByteArray &answer)
 
 int main(int argc, char **argv)
 {
+    const QByteArray inherited = inheritedDescriptors();
     QCoreApplication application(argc, argv);
     std::signal(SIGTERM, [](int) { ::_exit(0); });
     note("pid " + QByteArray::number(QCoreApplication::applicationPid()));
+    note(inherited);
     if (qEnvironmentVariableIsSet("STANDIN_BROWSER_RECORDER"))
         startRecorder();
     const QString channel = qEnvironmentVariable("SABLONET_ACQUISITION_STARTUP_SERVER");
