@@ -5,6 +5,7 @@
 
 #include "foundation/childprocessenvironment.h"
 #include "foundation/filesystemutil.h"
+#include "foundation/toolprocess.h"
 #include "screencapture/screencapturesettings.h"
 #include "session/localchannelname.h"
 #include "session/recorderchannelvariables.h"
@@ -119,7 +120,8 @@ void GstRecorder::start(Storage *storage, Configuration *configuration, const QS
     }
     qDebug() << "FFmpegRecorder";
 
-    recorderProcess = new QProcess(this);
+    // Handed nothing of the browser's but its standard streams.
+    recorderProcess = new ToolProcess(this);
     recorderProcess->setStandardOutputFile(QProcess::nullDevice(), QIODevice::Truncate);
     recorderProcess->setStandardErrorFile(QProcess::nullDevice(), QIODevice::Truncate);
     connect(recorderProcess, &QProcess::errorOccurred, this,

@@ -1,5 +1,6 @@
 #include "acquisitionkinds/gstrecorder.h"
 
+#include "inheriteddescriptorprobe.h"
 #include "logcapture.h"
 #include "xvfbserver.h"
 
@@ -54,6 +55,7 @@ private slots:
     void argumentsOfCaptureTargets_data();
     void argumentsOfCaptureTargets();
     void environmentWithoutSecrets();
+    void recorderGetsOnlyItsStandardStreams();
     void recordingRoundTrip();
     void failedSnapshots_data();
     void failedSnapshots();
@@ -287,6 +289,20 @@ void TestGstRecorder::environmentWithoutSecrets()
     for (const QByteArray &secret : secrets)
         qunsetenv(secret);
     qunsetenv("NORVA_SCREEN_CAPTURE_PROCESS");
+}
+
+// The browser holds sockets and database files that libraries open without
+// close-on-exec; the recorder is handed none of them.
+void TestGstRecorder::recorderGetsOnlyItsStandardStreams()
+{
+    const InheritedDescriptorProbe probe(m_dir->path());
+    QVERIFY2(probe.error().isEmpty(), qPrintable(probe.error()));
+    startRecorder("");
+    QVERIFY(waitForFirstFrame());
+    const QJsonValue inherited = startRecord().value(QLatin1String("inheritedDescriptors"));
+    QVERIFY(inherited.isArray());
+    QCOMPARE(inherited.toVariant().toStringList(), QStringList());
+    QCOMPARE(m_recorder->stopAndWait(), 4321);
 }
 
 void TestGstRecorder::recordingRoundTrip()

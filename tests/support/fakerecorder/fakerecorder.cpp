@@ -3,9 +3,10 @@
 // first frame (or, in the mode "framewhenasked", once the test asks for it),
 // answers snapshots with a real PNG and a stop with its duration, and ends
 // 1000 ms after exit. FAKE_RECORDER_MODE makes it misbehave; it
-// writes its arguments, environment and every line it reads to
-// FAKE_RECORDER_RECORD.
+// writes its arguments, environment, the descriptors it was started with and
+// every line it reads to FAKE_RECORDER_RECORD.
 
+#include "descriptorlisting.h"
 #include "session/localchannelname.h"
 
 #include <QCoreApplication>
@@ -179,8 +180,12 @@ private:
 };
 
 // The secret only as its digest: a test tells one start's from another's.
-void recordStart(const QString &recordPath, const QByteArray &secret)
+void recordStart(const QString &recordPath, const QByteArray &secret,
+                 const QByteArrayList &inherited)
 {
+    QJsonArray descriptors;
+    for (const QByteArray &descriptor : inherited)
+        descriptors.append(QString::fromLocal8Bit(descriptor));
     QJsonArray arguments;
     for (const QString &argument : QCoreApplication::arguments().mid(1))
         arguments.append(argument);
@@ -194,6 +199,7 @@ void recordStart(const QString &recordPath, const QByteArray &secret)
                 QJsonObject{
                     {QStringLiteral("arguments"), arguments},
                     {QStringLiteral("environment"), environment},
+                    {QStringLiteral("inheritedDescriptors"), descriptors},
                     {QStringLiteral("secretDigest"),
                      QString::fromLatin1(
                          QCryptographicHash::hash(secret, QCryptographicHash::Sha256).toHex())}})
@@ -204,6 +210,7 @@ void recordStart(const QString &recordPath, const QByteArray &secret)
 
 int main(int argc, char *argv[])
 {
+    const QByteArrayList inherited = inheritedDescriptors();
     const QString serverName = qEnvironmentVariable("SABLONET_RECORDER_IPC_SERVER");
     const QByteArray secret = qgetenv("SABLONET_RECORDER_IPC_SECRET");
     qunsetenv("SABLONET_RECORDER_IPC_SERVER");
@@ -212,7 +219,7 @@ int main(int argc, char *argv[])
     const QByteArray mode = qgetenv("FAKE_RECORDER_MODE");
     const QString recordPath = qEnvironmentVariable("FAKE_RECORDER_RECORD");
     if (!recordPath.isEmpty())
-        recordStart(recordPath, secret);
+        recordStart(recordPath, secret, inherited);
     if (mode == "crash")
         std::abort();
     FakeRecorder recorder(mode, recordPath);

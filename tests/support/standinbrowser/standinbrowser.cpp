@@ -13,6 +13,7 @@
 //   answer too;
 // - STANDIN_BROWSER_EXIT: end with that code after the exchange.
 
+#include "descriptorlisting.h"
 #include "session/localchannelname.h"
 
 #include <QCoreApplication>
@@ -20,9 +21,7 @@
 #include <QFile>
 #include <QLocalSocket>
 
-#include <climits>
 #include <csignal>
-#include <dirent.h>
 #include <unistd.h>
 
 namespace {
@@ -32,27 +31,6 @@ void note(const QByteArray &line)
     QFile report(qEnvironmentVariable("STANDIN_BROWSER_REPORT"));
     if (report.open(QIODevice::Append))
         report.write(line + '\n');
-}
-
-// Before anything of this program's own is open.
-QByteArray inheritedDescriptors()
-{
-    QByteArray line("inherited");
-    DIR *listing = ::opendir("/proc/self/fd");
-    if (!listing)
-        return line + " unlisted";
-    while (const dirent *entry = ::readdir(listing)) {
-        const int fd = ::atoi(entry->d_name);
-        if (entry->d_name[0] == '.' || fd <= STDERR_FILENO || fd == ::dirfd(listing))
-            continue;
-        char target[PATH_MAX] = {};
-        const QByteArray link = QByteArray("/proc/self/fd/") + entry->d_name;
-        const ssize_t size = ::readlink(link.constData(), target, sizeof(target) - 1);
-        line += ' ' + QByteArray(entry->d_name) + " -> "
-                + QByteArray(target, int(qMax<ssize_t>(size, 0)));
-    }
-    ::closedir(listing);
-    return line;
 }
 
 void startRecorder()
@@ -90,11 +68,11 @@ QByteArray answerText(const QByteArray &answer)
 
 int main(int argc, char **argv)
 {
-    const QByteArray inherited = inheritedDescriptors();
+    const QByteArrayList inherited = inheritedDescriptors();
     QCoreApplication application(argc, argv);
     std::signal(SIGTERM, [](int) { ::_exit(0); });
     note("pid " + QByteArray::number(QCoreApplication::applicationPid()));
-    note(inherited);
+    note(QByteArray("inherited") + (inherited.isEmpty() ? "" : " ") + inherited.join(' '));
     if (qEnvironmentVariableIsSet("STANDIN_BROWSER_RECORDER"))
         startRecorder();
     const QString channel = qEnvironmentVariable("SABLONET_ACQUISITION_STARTUP_SERVER");
