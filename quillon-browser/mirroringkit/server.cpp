@@ -128,6 +128,8 @@ void Server::startServer()
 {
     m_step = Step::Sockets;
     m_shell = std::make_unique<AdbProcess>();
+    // The shell lasts as long as the connection; the sockets have their own time-out.
+    m_shell->setTimeLimited(false);
     connect(m_shell.get(), &AdbProcess::adbProcessResult, this, &Server::onShellResult);
     m_timeoutTimer.start();
     m_shell->execute(m_params.serial, ServerCommand::shellArguments(m_params));

@@ -8,6 +8,7 @@
 
 #include "logcapture.h"
 #include "mirroringtestbed.h"
+#include "testfiles.h"
 
 #include <QFileInfo>
 #include <QMetaProperty>
@@ -102,6 +103,7 @@ private slots:
     void listsDevices();
     void secondListingWhileAdbRuns();
     void missingAdb();
+    void hangingRemovalFreesTheManager();
     void connections_data();
     void connections();
     void serverCommandLine_data();
@@ -260,6 +262,36 @@ void TestScrcpyManager::missingAdb()
     QVERIFY(!scrcpy->currentlyConnecting());
     QCOMPARE(log.messagesContaining(QStringLiteral("[ScrcpyManager] ADB not found!")).size(), 1);
     QVERIFY(scrcpy->devicesList().isEmpty());
+}
+
+// adb may wait for ever on the audio app's removal, as Debian's does for a
+// serial it does not know: the removal fails at its time-out and the manager
+// lists again.
+void TestScrcpyManager::hangingRemovalFreesTheManager()
+{
+    const QString adb = m_work.filePath(QStringLiteral("adb-hanging-on-uninstall"));
+    QVERIFY(writeFile(adb, "#!/bin/sh\ncase \" $* \" in *\" uninstall \"*) exec sleep 3600 ;; esac\n"
+                           "exec adb \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(adb, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QSettings settings;
+    settings.setValue(qsc::AdbProcess::SettingsGroup + QLatin1Char('/')
+                          + qsc::AdbProcess::ProgramKey, adb);
+    settings.setValue(qsc::AdbProcess::SettingsGroup + QLatin1Char('/')
+                          + qsc::AdbProcess::TimeoutKey, 1000);
+    auto scrcpy = manager(m_bed->serial());
+    LogCapture log;
+
+    scrcpy->disconnectFromDevice(QStringLiteral("no-such-serial"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !log.messagesContaining(QStringLiteral("[ScrcpyManager] ADB command error.")).isEmpty(),
+        WaitMs);
+    QCOMPARE(log.messagesContaining(QStringLiteral("uninstall ") + Package
+                                    + QStringLiteral(" did not end within 1000 ms"))
+                 .size(),
+             1);
+    QVERIFY(list(*scrcpy));
+    QCOMPARE(scrcpy->devicesList(), QStringList{m_bed->serial()});
 }
 
 void TestScrcpyManager::connections_data()
