@@ -274,7 +274,7 @@ void TestAdbProcess::timeoutSetting()
 void TestAdbProcess::hangingCommandEndsAtItsTimeout()
 {
     useProgram(HangingAdb);
-    useTimeout(200);
+    useTimeout(1000);
     QTest::ignoreMessage(QtWarningMsg, timeoutWarning(QStringLiteral("-s R58 uninstall a.b")));
     AdbProcess process;
     QCOMPARE(run(process, QStringLiteral("R58"), {"uninstall", "a.b"}),
@@ -297,7 +297,7 @@ void TestAdbProcess::commandWithoutTimeLimitOutlastsIt()
     useTimeout(50);
     QVERIFY(lasting.execute(QString(), {"shell"}));
 
-    useTimeout(500);
+    useTimeout(1000);
     QTest::ignoreMessage(QtWarningMsg, timeoutWarning(QStringLiteral("uninstall a.b")));
     AdbProcess limited;
     QCOMPARE(run(limited, QString(), {"uninstall", "a.b"}),

@@ -295,7 +295,8 @@ void TestScrcpyManager::missingAdb()
 void TestScrcpyManager::hangingRemovalFreesTheManager()
 {
     const QString adb = m_work.filePath(QStringLiteral("adb-hanging-on-uninstall"));
-    QVERIFY(writeFile(adb, "#!/bin/sh\ncase \" $* \" in *\" uninstall \"*) exec sleep 3600 ;; esac\n"
+    QVERIFY(writeFile(adb, "#!/bin/sh\n"
+                           "case \" $* \" in *\" uninstall \"*) exec sleep 3600 ;; esac\n"
                            "exec adb \"$@\"\n"));
     QVERIFY(QFile::setPermissions(adb, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QSettings settings;

@@ -148,14 +148,15 @@ void TestDeviceManager::getDevicesResetsDevice()
 // A listing that never ends fails at its time-out; the next one is not refused.
 void TestDeviceManager::hangingListingEndsAndTheNextRuns()
 {
-    QSettings().setValue(qsc::AdbProcess::SettingsGroup + "/" + qsc::AdbProcess::TimeoutKey, 200);
+    const QString timeout = qsc::AdbProcess::SettingsGroup + "/" + qsc::AdbProcess::TimeoutKey;
+    QSettings().setValue(timeout, 1000);
     DeviceManager manager;
     QVERIFY(m_adb.hang());
     LogCapture log;
     manager.getDevices();
     QVERIFY(StandInAdb::waitForEnd(manager));
     QCOMPARE(log.messagesContaining("[DeviceManager] ADB command error.").size(), 1);
-    QSettings().remove(qsc::AdbProcess::SettingsGroup + "/" + qsc::AdbProcess::TimeoutKey);
+    QSettings().remove(timeout);
     listOneDevice(manager);
 }
 
