@@ -27,6 +27,7 @@ bool isSerial(const QString &serial)
 
 const QString AdbProcess::SettingsGroup = QStringLiteral("Adb");
 const QString AdbProcess::ProgramKey = QStringLiteral("program");
+const QString AdbProcess::TimeoutKey = QStringLiteral("timeoutMs");
 
 QString AdbProcess::program()
 {
@@ -34,6 +35,15 @@ QString AdbProcess::program()
     settings.beginGroup(SettingsGroup);
     const QString configured = settings.value(ProgramKey).toString().trimmed();
     return configured.isEmpty() ? QStringLiteral("adb") : configured;
+}
+
+int AdbProcess::timeoutMs()
+{
+    QSettings settings;
+    settings.beginGroup(SettingsGroup);
+    bool ok = false;
+    const int configured = settings.value(TimeoutKey).toInt(&ok);
+    return ok && configured > 0 ? configured : DefaultTimeoutMs;
 }
 
 QStringList AdbProcess::parseDeviceSerials(const QByteArray &output)
@@ -64,6 +74,8 @@ AdbProcess::AdbProcess(QObject *parent)
     // Read as it comes, so a chatty command never fills the pipe.
     connect(m_process, &QProcess::readyReadStandardOutput, this, &AdbProcess::collectOutput);
     connect(m_process, &QProcess::readyReadStandardError, this, &AdbProcess::collectOutput);
+    m_timeout.setSingleShot(true);
+    connect(&m_timeout, &QTimer::timeout, this, &AdbProcess::onTimeout);
 }
 
 AdbProcess::~AdbProcess()
@@ -88,6 +100,9 @@ bool AdbProcess::execute(const QString &serial, const QStringList &arguments)
     m_standardOutput.clear();
     m_standardError.clear();
     m_process->setProcessEnvironment(ChildProcessEnvironment::sanitized());
+    // Before the start, which may report a failure at once.
+    if (m_timeLimited)
+        m_timeout.start(timeoutMs());
     m_process->start(program(), m_arguments, QIODevice::ReadOnly);
     return true;
 }
@@ -123,9 +138,22 @@ void AdbProcess::kill()
         m_process->kill();
 }
 
+void AdbProcess::setTimeLimited(bool limited)
+{
+    m_timeLimited = limited;
+}
+
+void AdbProcess::onTimeout()
+{
+    qWarning().noquote() << "AdbProcess: adb" << m_arguments.join(QLatin1Char(' '))
+                         << "did not end within" << m_timeout.interval() << "ms - stopping it";
+    kill();
+}
+
 void AdbProcess::onErrorOccurred(QProcess::ProcessError error)
 {
     if (error == QProcess::FailedToStart) {
+        m_timeout.stop();
         emit adbProcessResult(AdbNotStarted);
         return;
     }
@@ -136,6 +164,7 @@ void AdbProcess::onErrorOccurred(QProcess::ProcessError error)
 
 void AdbProcess::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
+    m_timeout.stop();
     collectOutput();
     const bool succeeded = exitStatus == QProcess::NormalExit && exitCode == 0;
     emit adbProcessResult(succeeded ? AdbSucceeded : AdbFailed);

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class ToolProcess;
 
@@ -15,7 +16,9 @@ namespace qsc {
 // Runs one adb command at a time as a child process, asynchronously, and reports
 // its course through adbProcessResult. Arguments go as a list, never through a
 // shell, so a serial or a device path cannot change what runs. The child gets
-// the program's environment without the session's secrets. Lives on one thread.
+// the program's environment without the session's secrets. adb may wait for
+// ever (for a serial it does not know, among others): a command is killed at
+// its time-out. Lives on one thread.
 class NORVALIB_EXPORT AdbProcess : public QObject
 {
     Q_OBJECT
@@ -32,9 +35,14 @@ public:
 
     static const QString SettingsGroup; // "Adb"
     static const QString ProgramKey;    // "program": a path, or a name looked up in PATH
+    static const QString TimeoutKey;    // "timeoutMs": how long one command may run
+    static constexpr int DefaultTimeoutMs = 120000;
 
     // The adb program from the settings; "adb" when none is set.
     static QString program();
+    // The time-out from the settings; DefaultTimeoutMs when none is set or it
+    // is not a positive number.
+    static int timeoutMs();
 
     // The serials of the devices ready for use in a "devices" listing: the lines
     // (ended by LF or CR LF) of exactly two tab-separated fields whose second is
@@ -64,6 +72,11 @@ public:
     // Ends the running command; it is reported as AdbFailed.
     void kill();
 
+    // From the next command on: whether it is killed at timeoutMs() (the
+    // default) and reported as AdbFailed. Off only for a command meant to
+    // last until its owner ends it, such as a shell kept open.
+    void setTimeLimited(bool limited);
+
 signals:
     void adbProcessResult(qsc::AdbProcess::ADB_EXEC_RESULT result);
 
@@ -71,8 +84,11 @@ private:
     void onErrorOccurred(QProcess::ProcessError error);
     void onFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void collectOutput();
+    void onTimeout();
 
     ToolProcess *m_process;
+    QTimer m_timeout;
+    bool m_timeLimited = true;
     QStringList m_arguments;
     QByteArray m_standardOutput;
     QByteArray m_standardError;

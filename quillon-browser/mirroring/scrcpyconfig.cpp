@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QVariant>
 
 namespace {
@@ -17,6 +18,8 @@ const QString PushFilePathKey = QStringLiteral("PushFilePath");
 const QString RenderExpiredFramesKey = QStringLiteral("RenderExpiredFrames");
 const QString ServerPathKey = QStringLiteral("ServerPath");
 const QString ServerVersionKey = QStringLiteral("ServerVersion");
+const QString LocalPortKey = QStringLiteral("LocalPort");
+const QString AudioPortKey = QStringLiteral("AudioPort");
 
 const QString RecordPathKey = QStringLiteral("RecordPath");
 const QString BitRateKey = QStringLiteral("BitRate");
@@ -47,6 +50,12 @@ quint32 unsignedOr(const QVariant &value, quint32 defaultValue)
     bool ok = false;
     const quint32 number = value.toUInt(&ok);
     return ok ? number : defaultValue;
+}
+
+bool isPort(const QString &value)
+{
+    static const QRegularExpression digits(QStringLiteral("^[1-9][0-9]{0,4}$"));
+    return digits.match(value).hasMatch() && value.toUInt() <= 65535;
 }
 
 std::shared_ptr<QSettings> openIni(const QString &folder, const QString &name)
@@ -82,6 +91,9 @@ bool ScrcpyConfig::hasExpectedForm(DeviceSetting setting, const QString &value)
         return qsc::ShellValueForm::isDevicePath(value);
     case DeviceSetting::ServerVersion:
         return qsc::ShellValueForm::isWord(value);
+    case DeviceSetting::LocalPort:
+    case DeviceSetting::AudioPort:
+        return isPort(value);
     }
     return false;
 }
@@ -150,6 +162,22 @@ QString ScrcpyConfig::serverVersion() const
     return commonValue(ServerVersionKey, QStringLiteral("4.0"));
 }
 
+quint16 ScrcpyConfig::commonPort(const QString &key, quint16 defaultPort) const
+{
+    const QString value = commonValue(key, QString::number(defaultPort));
+    return isPort(value) ? quint16(value.toUInt()) : defaultPort;
+}
+
+quint16 ScrcpyConfig::localPort() const
+{
+    return commonPort(LocalPortKey, DefaultLocalPort);
+}
+
+quint16 ScrcpyConfig::audioPort() const
+{
+    return commonPort(AudioPortKey, DefaultAudioPort);
+}
+
 QStringList ScrcpyConfig::malformedDeviceSettings() const
 {
     const struct
@@ -163,6 +191,10 @@ QStringList ScrcpyConfig::malformedDeviceSettings() const
         {DeviceSetting::PushFilePath, PushFilePathKey, pushFilePath()},
         {DeviceSetting::ServerPath, ServerPathKey, serverPath()},
         {DeviceSetting::ServerVersion, ServerVersionKey, serverVersion()},
+        {DeviceSetting::LocalPort, LocalPortKey,
+         commonValue(LocalPortKey, QString::number(DefaultLocalPort))},
+        {DeviceSetting::AudioPort, AudioPortKey,
+         commonValue(AudioPortKey, QString::number(DefaultAudioPort))},
     };
     QStringList malformed;
     for (const auto &entry : settings) {

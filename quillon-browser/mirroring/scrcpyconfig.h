@@ -19,9 +19,21 @@ class ScrcpyConfig : public QObject
     Q_OBJECT
 
 public:
-    // The settings of "config.ini" that reach the device's shell when a
-    // connection starts the server there.
-    enum class DeviceSetting { CodecName, CodecOptions, PushFilePath, ServerPath, ServerVersion };
+    // The settings of "config.ini" checked before a connection uses them:
+    // those that reach the device's shell when a connection starts the server
+    // there, and the ports of 127.0.0.1 the connection takes.
+    enum class DeviceSetting {
+        CodecName,
+        CodecOptions,
+        PushFilePath,
+        ServerPath,
+        ServerVersion,
+        LocalPort,
+        AudioPort
+    };
+
+    static constexpr quint16 DefaultLocalPort = 27183;
+    static constexpr quint16 DefaultAudioPort = 28200;
 
     // The process's settings, on the folder of the first call.
     static ScrcpyConfig &instance();
@@ -32,7 +44,8 @@ public:
 
     // Whether a value of a device setting has its expected form: a device path,
     // an encoder name, a version, a list of codec options; never something a
-    // shell would read as more than one word or as an operator.
+    // shell would read as more than one word or as an operator; a port is a
+    // number from 1 to 65535 without leading zeros.
     static bool hasExpectedForm(DeviceSetting setting, const QString &value);
 
     // The settings in the folder; instance() is the one the program uses.
@@ -47,6 +60,10 @@ public:
     int renderExpiredFrames() const;
     QString serverPath() const;
     QString serverVersion() const;
+    // The port of the server's sockets and the one the device's sound comes to;
+    // the default for a value that is not a port.
+    quint16 localPort() const;
+    quint16 audioPort() const;
 
     // The keys of "config.ini" whose values do not have their expected form.
     QStringList malformedDeviceSettings() const;
@@ -58,6 +75,7 @@ public:
 private:
     QString commonValue(const QString &key, const QString &defaultValue) const;
     int commonInt(const QString &key) const;
+    quint16 commonPort(const QString &key, quint16 defaultPort) const;
 
     const QString m_folder;
     std::shared_ptr<QSettings> m_common;

@@ -16,7 +16,6 @@ namespace {
 
 const QString Mbps = QStringLiteral("Mbps");
 const QString Kbps = QStringLiteral("Kbps");
-constexpr quint16 LocalPort = 27183;
 constexpr quint32 LastConnectionId = 9999;
 
 // QTSCRCPY_SERVER_PATH when it names a file, else "scrcpy-server" beside the
@@ -172,7 +171,7 @@ void ScrcpyManager::onDeviceConnected(bool success, const QString &serial, const
     }
     emit deviceConnected(serial);
     // Blocks while the forwarding script runs; its failure leaves the mirroring alone.
-    m_audioOutput.start(serial, AudioPort);
+    m_audioOutput.start(serial, ScrcpyConfig::instance().audioPort());
 }
 
 void ScrcpyManager::disconnectFromDevice(QString serial)
@@ -237,7 +236,7 @@ qsc::DeviceParams ScrcpyManager::deviceParams(const QString &serial) const
     params.serial = serial;
     params.serverLocalPath = serverLocalPath();
     params.serverRemotePath = config.serverPath();
-    params.localPort = LocalPort;
+    params.localPort = config.localPort();
     params.maxSize = maxSize();
     params.bitRate = bitRate();
     params.maxFps = quint32(qMax(config.maxFps(), 0));

@@ -61,8 +61,6 @@ class ScrcpyManager : public QObject
     Q_PROPERTY(QStringList availableOrientations READ availableOrientations CONSTANT FINAL)
 
 public:
-    // The device's sound comes to this port of 127.0.0.1.
-    static constexpr int AudioPort = 28200;
     // The audio app the "sndcpy" script installs; removed when a connection ends.
     static const QString AudioPackage;
 

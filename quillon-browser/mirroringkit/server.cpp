@@ -3,11 +3,11 @@
 #include "mirroringkit/servercommand.h"
 
 #include "foundation/childprocessenvironment.h"
+#include "foundation/toolprocess.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -128,6 +128,8 @@ void Server::startServer()
 {
     m_step = Step::Sockets;
     m_shell = std::make_unique<AdbProcess>();
+    // The shell lasts as long as the connection; the sockets have their own time-out.
+    m_shell->setTimeLimited(false);
     connect(m_shell.get(), &AdbProcess::adbProcessResult, this, &Server::onShellResult);
     m_timeoutTimer.start();
     m_shell->execute(m_params.serial, ServerCommand::shellArguments(m_params));
@@ -248,7 +250,8 @@ void Server::removeTunnel()
                               + ServerCommand::socketName(m_params.scid)}
             : QStringList{QStringLiteral("forward"), QStringLiteral("--remove"),
                           QStringLiteral("tcp:%1").arg(m_params.localPort)};
-    QProcess adb;
+    // Blocking: the tunnel is gone when stop() returns.
+    ToolProcess adb;
     adb.setProcessEnvironment(ChildProcessEnvironment::sanitized());
     adb.start(AdbProcess::program(),
               QStringList{QStringLiteral("-s"), m_params.serial} + arguments);

@@ -16,6 +16,7 @@ using Results = QList<AdbProcess::ADB_EXEC_RESULT>;
 namespace {
 
 const QString CannedAdb = QStringLiteral(TESTDATA_DIR "/canned-adb.sh");
+const QString HangingAdb = QStringLiteral(TESTDATA_DIR "/hanging-adb.sh");
 constexpr int CommandTimeoutMs = 30000;
 const Results Succeeded{AdbProcess::AdbStarted, AdbProcess::AdbSucceeded};
 
@@ -34,6 +35,17 @@ bool processRunsWith(const QByteArray &word)
 void useProgram(const QString &program)
 {
     QSettings().setValue(AdbProcess::SettingsGroup + "/" + AdbProcess::ProgramKey, program);
+}
+
+void useTimeout(const QVariant &milliseconds)
+{
+    QSettings().setValue(AdbProcess::SettingsGroup + "/" + AdbProcess::TimeoutKey, milliseconds);
+}
+
+QRegularExpression timeoutWarning(const QString &command)
+{
+    return QRegularExpression(QStringLiteral("^AdbProcess: adb %1 did not end within \\d+ ms")
+                                  .arg(QRegularExpression::escape(command)));
 }
 
 } // namespace
@@ -56,6 +68,10 @@ private slots:
     void serialGoesInFront();
     void busyWhileRunningAndRefusesAnother();
     void destructionEndsTheCommand();
+    void timeoutSetting_data();
+    void timeoutSetting();
+    void hangingCommandEndsAtItsTimeout();
+    void commandWithoutTimeLimitOutlastsIt();
     void deviceSerials_data();
     void deviceSerials();
 
@@ -230,6 +246,63 @@ void TestAdbProcess::destructionEndsTheCommand()
     QVERIFY(!processRunsWith(serial));
     // Nothing is reported by an object being destroyed.
     QCOMPARE(results, Results{AdbProcess::AdbStarted});
+}
+
+void TestAdbProcess::timeoutSetting_data()
+{
+    QTest::addColumn<QVariant>("configured");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("none") << QVariant() << int(AdbProcess::DefaultTimeoutMs);
+    QTest::newRow("a number") << QVariant(1500) << 1500;
+    QTest::newRow("a number as text") << QVariant("2500") << 2500;
+    QTest::newRow("zero") << QVariant(0) << int(AdbProcess::DefaultTimeoutMs);
+    QTest::newRow("negative") << QVariant(-5) << int(AdbProcess::DefaultTimeoutMs);
+    QTest::newRow("not a number") << QVariant("soon") << int(AdbProcess::DefaultTimeoutMs);
+}
+
+void TestAdbProcess::timeoutSetting()
+{
+    QFETCH(QVariant, configured);
+    QFETCH(int, expected);
+    if (configured.isValid())
+        useTimeout(configured);
+    QCOMPARE(AdbProcess::timeoutMs(), expected);
+}
+
+// Reported failed, and the process takes the next command.
+void TestAdbProcess::hangingCommandEndsAtItsTimeout()
+{
+    useProgram(HangingAdb);
+    useTimeout(1000);
+    QTest::ignoreMessage(QtWarningMsg, timeoutWarning(QStringLiteral("-s R58 uninstall a.b")));
+    AdbProcess process;
+    QCOMPARE(run(process, QStringLiteral("R58"), {"uninstall", "a.b"}),
+             (Results{AdbProcess::AdbStarted, AdbProcess::AdbFailed}));
+    QVERIFY(!process.isBusy());
+
+    useProgram(CannedAdb);
+    QVERIFY(writeCannedOutput(QByteArray()));
+    QCOMPARE(run(process, QString(), {"devices"}), Succeeded);
+}
+
+// The lasting command starts with the shorter time-out: had it one, it would
+// have been stopped before the other.
+void TestAdbProcess::commandWithoutTimeLimitOutlastsIt()
+{
+    useProgram(HangingAdb);
+    QTest::failOnWarning(timeoutWarning(QStringLiteral("shell")));
+    AdbProcess lasting;
+    lasting.setTimeLimited(false);
+    useTimeout(50);
+    QVERIFY(lasting.execute(QString(), {"shell"}));
+
+    useTimeout(1000);
+    QTest::ignoreMessage(QtWarningMsg, timeoutWarning(QStringLiteral("uninstall a.b")));
+    AdbProcess limited;
+    QCOMPARE(run(limited, QString(), {"uninstall", "a.b"}),
+             (Results{AdbProcess::AdbStarted, AdbProcess::AdbFailed}));
+    QVERIFY(lasting.isBusy());
 }
 
 void TestAdbProcess::deviceSerials_data()

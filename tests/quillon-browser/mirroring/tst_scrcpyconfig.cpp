@@ -159,6 +159,8 @@ void TestScrcpyConfig::defaults()
     QCOMPARE(config.renderExpiredFrames(), 0);
     QCOMPARE(config.serverPath(), QStringLiteral("/data/local/tmp/scrcpy-server.jar"));
     QCOMPARE(config.serverVersion(), QStringLiteral("4.0"));
+    QCOMPARE(config.localPort(), quint16(27183));
+    QCOMPARE(config.audioPort(), quint16(28200));
 
     const ScrcpyUserOptions options = config.userOptions();
     QCOMPARE(options.bitRate, 2000000u);
@@ -189,6 +191,8 @@ void TestScrcpyConfig::configValues_data()
     const Reader push = [](const ScrcpyConfig &c) { return QVariant(c.pushFilePath()); };
     const Reader server = [](const ScrcpyConfig &c) { return QVariant(c.serverPath()); };
     const Reader version = [](const ScrcpyConfig &c) { return QVariant(c.serverVersion()); };
+    const Reader local = [](const ScrcpyConfig &c) { return QVariant(int(c.localPort())); };
+    const Reader audio = [](const ScrcpyConfig &c) { return QVariant(int(c.audioPort())); };
 
     const QByteArray rates = "[common]\nMaxFps=30\nRenderExpiredFrames=1\n";
     QTest::newRow("frame limit") << rates << maxFps << QVariant(30);
@@ -212,6 +216,16 @@ void TestScrcpyConfig::configValues_data()
                                  << server << QVariant(QStringLiteral("/data/local/tmp/s.jar"));
     QTest::newRow("server version") << QByteArray("[common]\nServerVersion=2.1\n") << version
                                     << QVariant(QStringLiteral("2.1"));
+    const QByteArray ports = "[common]\nLocalPort=40001\nAudioPort=65535\n";
+    QTest::newRow("local port") << ports << local << QVariant(40001);
+    QTest::newRow("audio port") << ports << audio << QVariant(65535);
+    // Not a port: the default, never a number cut to 16 bits.
+    QTest::newRow("local port beyond 65535") << QByteArray("[common]\nLocalPort=65536\n")
+                                             << local << QVariant(27183);
+    QTest::newRow("audio port 0") << QByteArray("[common]\nAudioPort=0\n") << audio
+                                  << QVariant(28200);
+    QTest::newRow("audio port not a number") << QByteArray("[common]\nAudioPort=any\n")
+                                             << audio << QVariant(28200);
 }
 
 void TestScrcpyConfig::configValues()
@@ -351,6 +365,17 @@ void TestScrcpyConfig::expectedForms_data()
         {"server version empty", Setting::ServerVersion, "", false},
         {"server version and", Setting::ServerVersion, "4.0&&reboot", false},
         {"server version option", Setting::ServerVersion, "--help", false},
+        {"local port", Setting::LocalPort, "27183", true},
+        {"local port 1", Setting::LocalPort, "1", true},
+        {"local port 65535", Setting::LocalPort, "65535", true},
+        {"local port 0", Setting::LocalPort, "0", false},
+        {"local port 65536", Setting::LocalPort, "65536", false},
+        {"local port leading zero", Setting::LocalPort, "027183", false},
+        {"local port signed", Setting::LocalPort, "+27183", false},
+        {"audio port", Setting::AudioPort, "28200", true},
+        {"audio port empty", Setting::AudioPort, "", false},
+        {"audio port blank", Setting::AudioPort, "28200 ", false},
+        {"audio port negative", Setting::AudioPort, "-1", false},
     };
     for (const auto &c : cases)
         QTest::newRow(c.name) << c.setting << QString::fromUtf8(c.value) << c.expected;
@@ -383,6 +408,8 @@ void TestScrcpyConfig::malformedDeviceSettings_data()
                       "ServerPath=x\nServerVersion=$(id)\n")
         << QStringList{"CodecName", "CodecOptions", "PushFilePath", "ServerPath",
                        "ServerVersion"};
+    QTest::newRow("ports") << QByteArray("[common]\nLocalPort=99999\nAudioPort=port\n")
+                           << QStringList{"LocalPort", "AudioPort"};
 }
 
 void TestScrcpyConfig::malformedDeviceSettings()

@@ -8,12 +8,14 @@
 
 #include "logcapture.h"
 #include "mirroringtestbed.h"
+#include "testfiles.h"
 
 #include <QFileInfo>
 #include <QMetaProperty>
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +69,21 @@ int connectionsTo(quint16 port)
     return open;
 }
 
+// Ports of 127.0.0.1 that nothing listens on, held at once so that they
+// differ: suites that run side by side each take their own.
+QList<quint16> freePorts(int count)
+{
+    std::vector<std::unique_ptr<QTcpServer>> held;
+    QList<quint16> ports;
+    for (int i = 0; i < count; ++i) {
+        held.push_back(std::make_unique<QTcpServer>());
+        if (!held.back()->listen(QHostAddress::LocalHost))
+            return {};
+        ports.append(held.back()->serverPort());
+    }
+    return ports;
+}
+
 // A value of the same type that differs from the one given.
 QVariant otherValue(const QVariant &value)
 {
@@ -102,6 +119,7 @@ private slots:
     void listsDevices();
     void secondListingWhileAdbRuns();
     void missingAdb();
+    void hangingRemovalFreesTheManager();
     void connections_data();
     void connections();
     void serverCommandLine_data();
@@ -132,6 +150,8 @@ private:
     QTemporaryDir m_settings;
     QTemporaryDir m_work;
     std::unique_ptr<MirroringTestbed> m_bed;
+    quint16 m_localPort = 0;
+    quint16 m_audioPort = 0;
 };
 
 void TestScrcpyManager::initTestCase()
@@ -144,6 +164,10 @@ void TestScrcpyManager::initTestCase()
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
     m_bed = std::make_unique<MirroringTestbed>(QStringLiteral(SNDCPY_FOLDER));
     QVERIFY2(m_bed->isValid(), qPrintable(m_bed->error()));
+    const QList<quint16> ports = freePorts(2);
+    QCOMPARE(ports.size(), 2);
+    m_localPort = ports.at(0);
+    m_audioPort = ports.at(1);
 }
 
 void TestScrcpyManager::init()
@@ -191,10 +215,13 @@ void TestScrcpyManager::setConfig(const QString &key, const QVariant &value)
     config.sync();
 }
 
+// Back to the defaults but for the ports, which are the test's own.
 void TestScrcpyManager::clearConfig()
 {
     QSettings config(m_config.filePath(QStringLiteral("config.ini")), QSettings::IniFormat);
     config.clear();
+    config.setValue(QStringLiteral("common/LocalPort"), m_localPort);
+    config.setValue(QStringLiteral("common/AudioPort"), m_audioPort);
     config.sync();
 }
 
@@ -260,6 +287,37 @@ void TestScrcpyManager::missingAdb()
     QVERIFY(!scrcpy->currentlyConnecting());
     QCOMPARE(log.messagesContaining(QStringLiteral("[ScrcpyManager] ADB not found!")).size(), 1);
     QVERIFY(scrcpy->devicesList().isEmpty());
+}
+
+// adb may wait for ever on the audio app's removal, as Debian's does for a
+// serial it does not know: the removal fails at its time-out and the manager
+// lists again.
+void TestScrcpyManager::hangingRemovalFreesTheManager()
+{
+    const QString adb = m_work.filePath(QStringLiteral("adb-hanging-on-uninstall"));
+    QVERIFY(writeFile(adb, "#!/bin/sh\n"
+                           "case \" $* \" in *\" uninstall \"*) exec sleep 3600 ;; esac\n"
+                           "exec adb \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(adb, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QSettings settings;
+    settings.setValue(qsc::AdbProcess::SettingsGroup + QLatin1Char('/')
+                          + qsc::AdbProcess::ProgramKey, adb);
+    settings.setValue(qsc::AdbProcess::SettingsGroup + QLatin1Char('/')
+                          + qsc::AdbProcess::TimeoutKey, 1000);
+    auto scrcpy = manager(m_bed->serial());
+    LogCapture log;
+
+    scrcpy->disconnectFromDevice(QStringLiteral("no-such-serial"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !log.messagesContaining(QStringLiteral("[ScrcpyManager] ADB command error.")).isEmpty(),
+        WaitMs);
+    QCOMPARE(log.messagesContaining(QStringLiteral("uninstall ") + Package
+                                    + QStringLiteral(" did not end within 1000 ms"))
+                 .size(),
+             1);
+    QVERIFY(list(*scrcpy));
+    QCOMPARE(scrcpy->devicesList(), QStringList{m_bed->serial()});
 }
 
 void TestScrcpyManager::connections_data()
@@ -400,6 +458,11 @@ void TestScrcpyManager::serverCommandLine()
         QVERIFY2(start.option(key).isNull(), qPrintable(key));
     const quint32 id = connectionId(start);
     QVERIFY2(id >= 1 && id <= 9999, qPrintable(start.socketName));
+    // The sockets come to the port of config.ini.
+    if (scrcpy->reverseConnect())
+        QCOMPARE(m_bed->device().reverseForwards().value(QStringLiteral("localabstract:")
+                                                         + start.socketName),
+                 QStringLiteral("tcp:%1").arg(m_localPort));
 }
 
 void TestScrcpyManager::malformedSettingsRefuseTheConnection_data()
@@ -417,6 +480,8 @@ void TestScrcpyManager::malformedSettingsRefuseTheConnection_data()
                                                      << "/sdcard/$(id)/";
     QTest::newRow("version with an operator") << "ServerVersion"
                                               << "4.0&&reboot";
+    QTest::newRow("sound port beyond 65535") << "AudioPort"
+                                             << "70000";
 }
 
 // The current connection stays as it was; nothing reaches the device.
@@ -506,7 +571,7 @@ void TestScrcpyManager::disconnect()
     auto scrcpy = manager(m_bed->serial());
     ScrcpyItem item;
     QVERIFY(connectItem(*scrcpy, item));
-    QTRY_VERIFY_WITH_TIMEOUT(connectionsTo(ScrcpyManager::AudioPort) == 1, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(connectionsTo(m_audioPort) == 1, WaitMs);
     scrcpy->setCurrentlyConnecting(true);
     QSignalSpy connecting(scrcpy.get(), &ScrcpyManager::currentlyConnectingChanged);
     QSignalSpy current(scrcpy.get(), &ScrcpyManager::currentDeviceChanged);
@@ -516,7 +581,7 @@ void TestScrcpyManager::disconnect()
 
     QCOMPARE(connecting.count(), 1);
     QVERIFY(!scrcpy->currentlyConnecting());
-    QCOMPARE(connectionsTo(ScrcpyManager::AudioPort), 0);
+    QCOMPARE(connectionsTo(m_audioPort), 0);
     QCOMPARE(bool(qsc::IDeviceManage::getInstance().getDevice(m_bed->serial())), !known);
     QCOMPARE(current.count(), known ? 1 : 0);
     QCOMPARE(scrcpy->currentDevice(), known ? nullptr : &item);
@@ -535,7 +600,7 @@ void TestScrcpyManager::deviceLeavingGivesDeviceDisconnected()
     auto scrcpy = manager(m_bed->serial());
     ScrcpyItem item;
     QVERIFY(connectItem(*scrcpy, item));
-    QTRY_VERIFY_WITH_TIMEOUT(connectionsTo(ScrcpyManager::AudioPort) == 1, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(connectionsTo(m_audioPort) == 1, WaitMs);
     QSignalSpy disconnected(scrcpy.get(), &ScrcpyManager::deviceDisconnected);
     QSignalSpy current(scrcpy.get(), &ScrcpyManager::currentDeviceChanged);
 
@@ -546,7 +611,7 @@ void TestScrcpyManager::deviceLeavingGivesDeviceDisconnected()
     QCOMPARE(current.count(), 1);
     QVERIFY(!scrcpy->currentDevice());
     // The sound goes on until the connection is ended here.
-    QCOMPARE(connectionsTo(ScrcpyManager::AudioPort), 1);
+    QCOMPARE(connectionsTo(m_audioPort), 1);
 }
 
 // The end of every connection is passed on; only the end of the item's own
@@ -561,6 +626,7 @@ void TestScrcpyManager::deviceDisconnectedForEverySerial()
     params.serial = other->serial();
     params.serverLocalPath = QFile::decodeName(qgetenv("QTSCRCPY_SERVER_PATH"));
     params.scid = 4242;
+    params.localPort = m_localPort;
     QSignalSpy otherConnected(scrcpy.get(), &ScrcpyManager::deviceConnected);
     QVERIFY(qsc::IDeviceManage::getInstance().connectDevice(params));
     QVERIFY(otherConnected.wait(WaitMs));

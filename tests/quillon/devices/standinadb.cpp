@@ -25,11 +25,21 @@ StandInAdb::StandInAdb() : m_program(m_dir.filePath("adb"))
 
 bool StandInAdb::answer(const QByteArray &output, int exitCode)
 {
+    return writeScript("cat <<'LISTING'\n" + output + "\nLISTING\nexit "
+                       + QByteArray::number(exitCode) + "\n");
+}
+
+bool StandInAdb::hang()
+{
+    return writeScript("exec sleep 3600\n");
+}
+
+bool StandInAdb::writeScript(const QByteArray &body)
+{
     QFile script(m_program);
     if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    script.write("#!/bin/sh\ncat <<'LISTING'\n" + output + "\nLISTING\nexit "
-                 + QByteArray::number(exitCode) + "\n");
+    script.write("#!/bin/sh\n" + body);
     script.close();
     return script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

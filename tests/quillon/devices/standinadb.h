@@ -20,6 +20,8 @@ public:
     bool isValid() const { return m_dir.isValid(); }
     // The next runs print the output and end with the exit code.
     bool answer(const QByteArray &output, int exitCode = 0);
+    // The next runs wait for ever, until they are killed.
+    bool hang();
     // The adb layer runs a program that does not exist.
     void remove();
 
@@ -29,6 +31,8 @@ public:
     static bool waitForEnd(const DeviceManager &manager);
 
 private:
+    bool writeScript(const QByteArray &body);
+
     QTemporaryDir m_dir;
     QString m_program;
 };

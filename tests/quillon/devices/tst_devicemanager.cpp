@@ -3,7 +3,10 @@
 #include "logcapture.h"
 #include "standinadb.h"
 
+#include "adb/adbprocess.h"
+
 #include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -33,6 +36,7 @@ private slots:
     void listing();
     void otherCommandLeavesListAlone();
     void getDevicesResetsDevice();
+    void hangingListingEndsAndTheNextRuns();
 
 private:
     // A listing of one device, so that a later listing shows what it empties.
@@ -139,6 +143,21 @@ void TestDeviceManager::getDevicesResetsDevice()
     // The earlier listing's objects are gone once the event loop has turned.
     QTRY_VERIFY(chosen.isNull());
     QCOMPARE(names(manager.devices()), QStringList{"earlier-device"});
+}
+
+// A listing that never ends fails at its time-out; the next one is not refused.
+void TestDeviceManager::hangingListingEndsAndTheNextRuns()
+{
+    const QString timeout = qsc::AdbProcess::SettingsGroup + "/" + qsc::AdbProcess::TimeoutKey;
+    QSettings().setValue(timeout, 1000);
+    DeviceManager manager;
+    QVERIFY(m_adb.hang());
+    LogCapture log;
+    manager.getDevices();
+    QVERIFY(StandInAdb::waitForEnd(manager));
+    QCOMPARE(log.messagesContaining("[DeviceManager] ADB command error.").size(), 1);
+    QSettings().remove(timeout);
+    listOneDevice(manager);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceManager)
