@@ -9,6 +9,7 @@
 #include "database/evidencereadconnection.h"
 #include "database/failedtransferindex.h"
 #include "database/pagesourceindex.h"
+#include "database/unsealedevidenceindex.h"
 #include "database/capturedtraffic/tablerequestresponse.h"
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
@@ -429,17 +430,33 @@ bool AcquisitionDatabase::discardFailedTransfer(const QString &evidenceId,
 
 bool AcquisitionDatabase::DiscardStoppedPageSources(const QString &evidenceId)
 {
+    return discardIndexRows(QStringLiteral("AcquisitionDatabase::DiscardStoppedPageSources"),
+                            evidenceId, "Stopped capture page source index retained",
+                            [&](QSqlDatabase &db, QString *failure) {
+                                return PageSourceIndex(m_tableEvidence, m_acquisitionId)
+                                    .discard(db, evidenceId, failure);
+                            });
+}
+
+bool AcquisitionDatabase::DiscardAbandonedEvidence(const QString &evidenceId)
+{
+    return discardIndexRows(QStringLiteral("AcquisitionDatabase::DiscardAbandonedEvidence"),
+                            evidenceId, "Abandoned evidence index retained",
+                            [&](QSqlDatabase &db, QString *failure) {
+                                return UnsealedEvidenceIndex(m_tableEvidence, m_acquisitionId)
+                                    .discard(db, evidenceId, failure);
+                            });
+}
+
+bool AcquisitionDatabase::discardIndexRows(const QString &context, const QString &evidenceId,
+                                           const char *retained,
+                                           const NorvaQSqlDatabase::Operation &operation)
+{
     QString error;
     const bool discarded = isReady() && !evidenceId.isEmpty()
-                           && m_database.runTransaction(
-                               QStringLiteral("AcquisitionDatabase::DiscardStoppedPageSources"),
-                               [&](QSqlDatabase &db, QString *failure) {
-                                   return PageSourceIndex(m_tableEvidence, m_acquisitionId)
-                                       .discard(db, evidenceId, failure);
-                               },
-                               &error);
+                           && m_database.runTransaction(context, operation, &error);
     if (!discarded)
-        qCritical() << "Stopped capture page source index retained" << evidenceId << error;
+        qCritical() << retained << evidenceId << error;
     return discarded;
 }
 

@@ -82,6 +82,9 @@ public:
     // Remove the index rows of the page sources of a capture that was
     // stopped; the chain of custody stays.
     bool DiscardStoppedPageSources(const QString &evidenceId);
+    // Remove every index row of an evidence given up before it was sealed;
+    // refused for a sealed one. The chain of custody stays.
+    bool DiscardAbandonedEvidence(const QString &evidenceId);
     // A new EvidenceFile owned by the caller, or null.
     EvidenceFile *EvidenceExist(EvidenceFile *file);
     QDateTime GetEventTimeStamp(const QString &chainOfCustodyId);
@@ -179,6 +182,10 @@ private:
     bool connectionOpen() const;
     void setLastError(const QString &text);
     bool discardFailedTransfer(const QString &evidenceId, const Enums::EvidenceType type);
+    // The operation in a transaction; false, with the retained line, when the
+    // database is not ready, the id empty or the operation failed.
+    bool discardIndexRows(const QString &context, const QString &evidenceId, const char *retained,
+                          const NorvaQSqlDatabase::Operation &operation);
     bool readEvidenceComment(const QString &evidenceId, QString *comment,
                              QString *error) const;
     void addCorruptedPlaceholder(Case *owner, const QSharedPointer<Storage> &storage);

@@ -1,9 +1,8 @@
 #include "database/pagesourceindex.h"
 
 #include "database/tableevidence.h"
-#include "foundation/enums.h"
+#include "database/unsealedevidenceindex.h"
 
-#include <QMetaEnum>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -18,7 +17,7 @@ bool PageSourceIndex::discard(QSqlDatabase &db, const QString &evidenceId,
                               QString *error) const
 {
     bool isSealed = false;
-    if (!sealed(db, evidenceId, &isSealed, error))
+    if (!UnsealedEvidenceIndex(m_table, m_acquisitionId).sealed(db, evidenceId, &isSealed, error))
         return false;
     if (isSealed) {
         *error = QStringLiteral("refusing to discard the page sources of a sealed evidence");
@@ -41,25 +40,6 @@ bool PageSourceIndex::discard(QSqlDatabase &db, const QString &evidenceId,
             return true;
     }
     *error = QStringLiteral("page source index cleanup failed: %1").arg(query.lastError().text());
-    return false;
-}
-
-bool PageSourceIndex::sealed(QSqlDatabase &db, const QString &evidenceId, bool *isSealed,
-                             QString *error) const
-{
-    const QString archive = QString::fromLatin1(
-        QMetaEnum::fromType<Enums::EvidenceType>().valueToKey(int(Enums::EvidenceType::Archive)));
-    QSqlQuery query(db);
-    if (query.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ? AND %3 = ?")
-                          .arg(m_table.TableName, m_table.Evidence_ID, m_table.Type))) {
-        query.addBindValue(evidenceId);
-        query.addBindValue(archive);
-        if (query.exec() && query.next()) {
-            *isSealed = query.value(0).toInt() > 0;
-            return true;
-        }
-    }
-    *error = QStringLiteral("page source index lookup failed: %1").arg(query.lastError().text());
     return false;
 }
 

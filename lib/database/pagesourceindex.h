@@ -24,9 +24,6 @@ public:
     static QString fileNameStem(const QString &evidenceId);
 
 private:
-    bool sealed(QSqlDatabase &db, const QString &evidenceId, bool *isSealed,
-                QString *error) const;
-
     const TableEvidence &m_table;
     const QString m_acquisitionId;
 };

@@ -18,6 +18,7 @@ const QString Storage::dbSuffix = QStringLiteral("-DB.sqlite");
 const QString Storage::evidencesDir = QStringLiteral("Evidences");
 const QString Storage::hashListSuffix = QStringLiteral("-hashlist.txt");
 const QString Storage::reportSuffix = QStringLiteral("-report.");
+const QString Storage::timelineExtension = QStringLiteral(".sqlite");
 
 namespace {
 
@@ -143,14 +144,60 @@ QString Storage::AcquisitionTreeFile() const
     return acquisitionFile(hashListSuffix);
 }
 
+QString Storage::cookiesStem() const
+{
+    return sessionInfo->acquisitionId() + QStringLiteral("-Cookies");
+}
+
+QString Storage::certificatesStem() const
+{
+    return sessionInfo->acquisitionId() + QStringLiteral("-Certificates");
+}
+
 QString Storage::AcquisitionCookiesDbFile() const
 {
-    return acquisitionFile(QStringLiteral("-Cookies.sqlite"));
+    return AcquisitionDirecotry() + QLatin1Char('/') + cookiesStem() + timelineExtension;
 }
 
 QString Storage::AcquisitionCertificatesDbFile() const
 {
-    return acquisitionFile(QStringLiteral("-Certificates.sqlite"));
+    return AcquisitionDirecotry() + QLatin1Char('/') + certificatesStem() + timelineExtension;
+}
+
+// As for the HAR: a run appends to no timeline an earlier run has sealed.
+QString Storage::AcquisitionCookiesDbFileOfRun() const
+{
+    return fileOfRun(AcquisitionDirecotry(), cookiesStem(), timelineExtension);
+}
+
+QString Storage::AcquisitionCertificatesDbFileOfRun() const
+{
+    return fileOfRun(AcquisitionDirecotry(), certificatesStem(), timelineExtension);
+}
+
+QString Storage::LatestCookiesDbFile() const
+{
+    return latestRunFile(AcquisitionDirecotry(), cookiesStem(), timelineExtension,
+                         AcquisitionCookiesDbFile());
+}
+
+QString Storage::LatestCertificatesDbFile() const
+{
+    return latestRunFile(AcquisitionDirecotry(), certificatesStem(), timelineExtension,
+                         AcquisitionCertificatesDbFile());
+}
+
+QStringList Storage::TimelineDatabasesOfRuns() const
+{
+    QStringList paths{AcquisitionCookiesDbFile(), AcquisitionCertificatesDbFile()};
+    for (const QString &stem : {cookiesStem(), certificatesStem()}) {
+        for (const QString &name : runFiles(AcquisitionDirecotry(), stem, timelineExtension)) {
+            const QString path = AcquisitionDirecotry() + QLatin1Char('/') + name;
+            if (!paths.contains(path))
+                paths << path;
+        }
+    }
+    return paths;
 }
 
 QString Storage::AcquisitionErrorsFile() const
@@ -252,15 +299,32 @@ QString Storage::LatestBrowserNetLog() const
 QString Storage::latestRunFile(const QString &folder, const QString &stem,
                                const QString &extension, const QString &fallback)
 {
+    const QStringList names = runFiles(folder, stem, extension);
+    return names.isEmpty() ? fallback : folder + QLatin1Char('/') + names.constLast();
+}
+
+// The names of every run's file of one form in folder, earliest first.
+QStringList Storage::runFiles(const QString &folder, const QString &stem, const QString &extension)
+{
     const QRegularExpression runName(QRegularExpression::anchoredPattern(
         QStringLiteral("%1(_\\d{8}-\\d{9}UTC)?%2")
             .arg(QRegularExpression::escape(stem), QRegularExpression::escape(extension))));
     QStringList names = QDir(folder).entryList({stem + QLatin1Char('*') + extension}, QDir::Files);
     names = names.filter(runName);
-    if (names.isEmpty())
-        return fallback;
     std::sort(names.begin(), names.end());
-    return folder + QLatin1Char('/') + names.constLast();
+    return names;
+}
+
+// The first run's name while it is free, else the name with this run's start.
+QString Storage::fileOfRun(const QString &folder, const QString &stem,
+                           const QString &extension) const
+{
+    const QString first = folder + QLatin1Char('/') + stem + extension;
+    if (!QFileInfo::exists(first))
+        return first;
+    return folder + QLatin1Char('/')
+           + TimeStamp::ForFileName(stem + QLatin1Char('_'), sessionInfo->sessionStart())
+           + extension;
 }
 
 QString Storage::ArtifactsBrowserSSLLog() const
@@ -284,13 +348,8 @@ QString Storage::ArtifactsNetworkApplicationHarFile() const
 // custody rows and hashes keep describing what is on disk.
 QString Storage::ArtifactsNetworkApplicationHarFileOfRun() const
 {
-    const QString first = ArtifactsNetworkApplicationHarFile();
-    if (!QFileInfo::exists(first))
-        return first;
-    return ArtifactsNetworkApplicationHarDirecotry() + QLatin1Char('/')
-           + TimeStamp::ForFileName(sessionInfo->acquisitionId() + QLatin1Char('_'),
-                                    sessionInfo->sessionStart())
-           + QStringLiteral(".har");
+    return fileOfRun(ArtifactsNetworkApplicationHarDirecotry(), sessionInfo->acquisitionId(),
+                     QStringLiteral(".har"));
 }
 
 QString Storage::LatestApplicationHar() const

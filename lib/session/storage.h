@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class SessionInfo;
 
@@ -21,6 +22,7 @@ public:
     static const QString evidencesDir;
     static const QString hashListSuffix;
     static const QString reportSuffix;
+    static const QString timelineExtension;
 
     // An empty data folder means the current folder. Creates the user and
     // temporary folders, and the acquisition tree when asked.
@@ -46,8 +48,18 @@ public:
     QString ArtifactsBrowserDirecotry() const;
     QString AcquisitionDbFile() const;
     QString AcquisitionTreeFile() const;
+    // The cookie and TLS certificate timelines, as the first run writes them.
     QString AcquisitionCookiesDbFile() const;
     QString AcquisitionCertificatesDbFile() const;
+    // Where this run writes them: the first run's names, or beside an earlier
+    // run's with this run's start in the name. Asked once, at the start.
+    QString AcquisitionCookiesDbFileOfRun() const;
+    QString AcquisitionCertificatesDbFileOfRun() const;
+    // The timelines of the acquisition's latest run; the first run's names when there is none.
+    QString LatestCookiesDbFile() const;
+    QString LatestCertificatesDbFile() const;
+    // Every run's cookie and certificate timeline, and the first run's names.
+    QStringList TimelineDatabasesOfRuns() const;
     QString AcquisitionErrorsFile() const;
     // The caller appends the extension.
     QString ReportFilePath() const;
@@ -123,6 +135,11 @@ private:
     QString netLogStem() const;
     static QString latestRunFile(const QString &folder, const QString &stem,
                                  const QString &extension, const QString &fallback);
+    static QStringList runFiles(const QString &folder, const QString &stem,
+                                const QString &extension);
+    QString fileOfRun(const QString &folder, const QString &stem, const QString &extension) const;
+    QString cookiesStem() const;
+    QString certificatesStem() const;
     void createAcquisitionTree() const;
 
     QString root;

@@ -58,11 +58,12 @@ bool AcquisitionReview::open(const QSharedPointer<AcquisitionDatabase> &database
     m_evidenceModel = new EvidenceReviewModel(this);
     m_evidenceModel->setAcquisition(folder, m_acquisition->allEvidences(), evidenceComments());
     m_timelineModel = new AcquisitionTimelineModel(this);
-    m_timelineModel->open(m_storage->AcquisitionDbFile(), m_storage->AcquisitionCookiesDbFile(),
-                          m_storage->AcquisitionCertificatesDbFile());
-    m_cookieModel = new CookieReviewModel(m_storage->AcquisitionCookiesDbFile(), this);
-    m_tlsCertificateModel =
-        new TlsCertificateReviewModel(m_storage->AcquisitionCertificatesDbFile(), this);
+    // The latest run's timelines, as for the HAR.
+    const QString cookies = m_storage->LatestCookiesDbFile();
+    const QString certificates = m_storage->LatestCertificatesDbFile();
+    m_timelineModel->open(m_storage->AcquisitionDbFile(), cookies, certificates);
+    m_cookieModel = new CookieReviewModel(cookies, this);
+    m_tlsCertificateModel = new TlsCertificateReviewModel(certificates, this);
     m_allFiles.setRootPath(folder);
     if (withVideos)
         collectVideos(folder);

@@ -1,6 +1,7 @@
 #include "controller/evidenceartifactremoval.h"
 
 #include "database/pagesourceindex.h"
+#include "session/actionaudit.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,9 +29,12 @@ bool belongsToEvidence(const QString &name, const QString &evidenceId)
            || name.startsWith(evidenceId + QLatin1Char('.'));
 }
 
+using Remover = std::function<bool(const QFileInfo &)>;
+
 // Removes the entries directly in the directory whose names are taken.
 bool removeEntries(const QString &directory, const QString &evidenceId,
-                   const std::function<bool(const QString &)> &taken)
+                   const std::function<bool(const QString &)> &taken,
+                   const Remover &remove = removeTreeRefusingLinks)
 {
     if (!isEvidenceId(evidenceId))
         return false;
@@ -45,7 +49,7 @@ bool removeEntries(const QString &directory, const QString &evidenceId,
     for (const QFileInfo &entry : QDir(folderPath).entryInfoList(EveryEntry)) {
         if (!taken(entry.fileName()) || QDir::cleanPath(entry.absolutePath()) != folderPath)
             continue;
-        removedAll = removeTreeRefusingLinks(entry) && removedAll;
+        removedAll = remove(entry) && removedAll;
     }
     return removedAll;
 }
@@ -57,6 +61,20 @@ bool removeEvidenceArtifacts(const QString &directory, const QString &evidenceId
     return removeEntries(directory, evidenceId, [&evidenceId](const QString &name) {
         return belongsToEvidence(name, evidenceId);
     });
+}
+
+bool removeEvidenceArtifactsAudited(const QString &directory, const QString &evidenceId,
+                                    const QString &reason)
+{
+    const auto audited = [&reason](const QFileInfo &entry) {
+        return removeStorageArtifact(entry.absoluteFilePath(), reason,
+                                     entry.isDir() && !entry.isSymLink(),
+                                     QStringLiteral("removeEvidenceArtifactsAudited"));
+    };
+    return removeEntries(
+        directory, evidenceId,
+        [&evidenceId](const QString &name) { return belongsToEvidence(name, evidenceId); },
+        audited);
 }
 
 bool removePageSourceArtifacts(const QString &evidenceFolder, const QString &evidenceId)

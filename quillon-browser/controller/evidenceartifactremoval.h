@@ -10,6 +10,11 @@ class QFileInfo;
 // a link; never follows a link. True when nothing had to stay.
 bool removeEvidenceArtifacts(const QString &directory, const QString &evidenceId);
 
+// The same entries, each through the audited removal with the reason (a
+// folder with its content, a link itself alone).
+bool removeEvidenceArtifactsAudited(const QString &directory, const QString &evidenceId,
+                                    const QString &reason);
+
 // Removes the page sources a stopped capture left in its evidence folder: each
 // entry directly in it whose name begins with the id and "-PageSource". The
 // same refusals as above.

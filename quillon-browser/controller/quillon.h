@@ -508,6 +508,9 @@ private:
     void logSocialCollection(const EvidenceBaseline &baseline);
     void watchCrawlerCancel(EvidenceBaselinePreparation *preparation);
     void abandonAutoscroll(const QString &evidenceId);
+    // A prepared capture given up: its baseline, index rows and files go, the
+    // files through the audited removal; the chain of custody stays.
+    void discardAbandonedCapture(const QString &evidenceId);
     void autoscrollBaselineChecked(const QSharedPointer<const EvidenceBaseline> &baseline,
                                    bool ready, const QJSValue &callback);
     void scrapeForAutoscroll(const QSharedPointer<const EvidenceBaseline> &baseline,

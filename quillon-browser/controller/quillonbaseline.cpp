@@ -209,8 +209,7 @@ bool Quillon::releaseUnstartedCapture()
         return false;
     // The id of a preparation the engine never started names no evidence.
     if (!m_preparedAutoscrollId.isEmpty() && m_session->evidenceId() == m_preparedAutoscrollId) {
-        if (m_acquisitionEvidence)
-            m_acquisitionEvidence->RemoveEvidenceBaseline(m_preparedAutoscrollId);
+        discardAbandonedCapture(m_preparedAutoscrollId);
         m_session->setEvidenceId(QString());
     }
     m_preparedAutoscrollId.clear();
@@ -221,9 +220,8 @@ bool Quillon::releaseUnstartedCapture()
 
 void Quillon::abandonAutoscroll(const QString &evidenceId)
 {
-    if (m_acquisitionEvidence)
-        m_acquisitionEvidence->RemoveEvidenceBaseline(evidenceId);
     m_forensics->setPageShotCancelled(true);
+    discardAbandonedCapture(evidenceId);
     setCanNavigate(true);
     setIsScreenshot(false);
     setIsBusy(false);

@@ -125,6 +125,25 @@ void Quillon::discardStoppedPageSources(const QString &evidenceId)
         qCritical().noquote() << "Stopped capture page source cleanup incomplete" << evidenceId;
 }
 
+void Quillon::discardAbandonedCapture(const QString &evidenceId)
+{
+    if (m_acquisitionEvidence)
+        m_acquisitionEvidence->RemoveEvidenceBaseline(evidenceId);
+    if (evidenceId.isEmpty())
+        return;
+    m_incompleteSocialEvidence.forget(evidenceId);
+    // The files go only with their rows: a sealed evidence keeps both.
+    const bool indexRemoved = m_database && m_database->DiscardAbandonedEvidence(evidenceId);
+    const bool filesRemoved =
+        indexRemoved
+        && removeEvidenceArtifactsAudited(m_storage->EvidenceRootDirectory(), evidenceId,
+                                          QStringLiteral("abandoned_capture"));
+    qInfo().noquote() << "Abandoned capture cleanup" << evidenceId << "indexRemoved"
+                      << indexRemoved << "filesRemoved" << filesRemoved;
+    if (!indexRemoved || !filesRemoved)
+        qCritical().noquote() << "Abandoned capture cleanup incomplete" << evidenceId;
+}
+
 bool Quillon::takePageSources(QQuickWebEngineView *view, const QVariant &left,
                               const QVariant &right, const std::function<bool()> &goOn)
 {

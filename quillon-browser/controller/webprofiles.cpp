@@ -129,11 +129,11 @@ void Quillon::WebProfiles::createTimelines()
     const Configuration &configuration = *m_controller.m_configuration;
     const Storage &storage = *m_controller.m_storage;
     if (configuration.deepCookiesCollectionEnabled)
-        m_cookieTimeline =
-            new CookieTimelineRecorder(storage.AcquisitionCookiesDbFile(), &m_controller, 2000);
+        m_cookieTimeline = new CookieTimelineRecorder(storage.AcquisitionCookiesDbFileOfRun(),
+                                                      &m_controller, 2000);
     if (configuration.certificatesCollectionEnabled)
         m_tlsTimeline = new TlsCertificateTimelineRecorder(
-            storage.AcquisitionCertificatesDbFile(), &m_controller, 2000);
+            storage.AcquisitionCertificatesDbFileOfRun(), &m_controller, 2000);
 }
 
 void Quillon::WebProfiles::attach(const QVariant &view, const QVariant &window, bool isSplit)

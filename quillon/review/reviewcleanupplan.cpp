@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 bool climbs(const QString &path)
@@ -18,29 +21,37 @@ bool climbs(const QString &path)
 bool readPaths(const Storage &storage, ReviewCleanupPlan &plan)
 {
     QString *const fields[] = {
-        &plan.dataDirectory,     &plan.userDirectory,        &plan.caseDirectory,
-        &plan.acquisitionDirectory, &plan.networkDirectory,  &plan.cookiesDatabase,
-        &plan.certificatesDatabase, &plan.caseArchive,       &plan.acquisitionArchive,
-        &plan.acquisitionReport};
+        &plan.dataDirectory,        &plan.userDirectory,    &plan.caseDirectory,
+        &plan.acquisitionDirectory, &plan.networkDirectory, &plan.caseArchive,
+        &plan.acquisitionArchive,   &plan.acquisitionReport};
     const QString paths[] = {storage.DataDirecotry(),
                              storage.UserDirecotry(),
                              storage.CaseDirecotry(),
                              storage.AcquisitionDirecotry(),
                              storage.ArtifactsNetworkDirecotry(),
-                             storage.AcquisitionCookiesDbFile(),
-                             storage.AcquisitionCertificatesDbFile(),
                              storage.CaseArchive(),
                              storage.AcquisitionArchive(),
                              storage.AcquisitionReport(QStringLiteral("pdf"))};
-    for (const QString &path : paths) {
+    const QStringList timelines = storage.TimelineDatabasesOfRuns();
+    for (const QString &path : QStringList(std::begin(paths), std::end(paths)) + timelines) {
         if (climbs(path)) {
             qCritical() << "Refusing acquisition review cleanup path traversal";
             return false;
         }
     }
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 8; ++i)
         *fields[i] = normalizedPath(paths[i]);
+    for (const QString &path : timelines)
+        plan.timelineDatabases << normalizedPath(path);
     return true;
+}
+
+bool timelinesContained(const ReviewCleanupPlan &plan)
+{
+    return std::all_of(plan.timelineDatabases.cbegin(), plan.timelineDatabases.cend(),
+                       [&plan](const QString &path) {
+                           return isPathUnder(path, plan.acquisitionDirectory);
+                       });
 }
 
 bool contained(const ReviewCleanupPlan &plan)
@@ -49,8 +60,7 @@ bool contained(const ReviewCleanupPlan &plan)
         && isPathUnder(plan.caseDirectory, plan.userDirectory)
         && isPathUnder(plan.acquisitionDirectory, plan.caseDirectory)
         && isPathUnder(plan.networkDirectory, plan.acquisitionDirectory)
-        && isPathUnder(plan.cookiesDatabase, plan.acquisitionDirectory)
-        && isPathUnder(plan.certificatesDatabase, plan.acquisitionDirectory)
+        && timelinesContained(plan)
         && isPathUnder(plan.caseArchive, plan.userDirectory)
         && isPathUnder(plan.acquisitionArchive, plan.caseDirectory)
         && isPathUnder(plan.acquisitionReport, plan.caseDirectory);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 class Storage;
 
@@ -20,8 +21,8 @@ struct ReviewCleanupPlan
     QString caseDirectory;
     QString acquisitionDirectory;
     QString networkDirectory;
-    QString cookiesDatabase;
-    QString certificatesDatabase;
+    // Every run's cookie and certificate timeline.
+    QStringList timelineDatabases;
     QString caseArchive;
     QString acquisitionArchive;
     QString acquisitionReport;

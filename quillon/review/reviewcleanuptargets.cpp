@@ -13,6 +13,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString PackagingErrorsFile = QStringLiteral("acquisition-packaging-errors.json");
@@ -55,8 +57,10 @@ bool isKeptFile(const QString &path, const ReviewCleanupPlan &plan)
     return path.endsWith(FileInfo::SummarySuffix, Qt::CaseInsensitive)
         || path.endsWith(Storage::dbSuffix, Qt::CaseInsensitive)
         || path.endsWith(BlockChain::RawFileSuffix, Qt::CaseInsensitive)
-        || isDatabaseOrSidecar(path, plan.cookiesDatabase)
-        || isDatabaseOrSidecar(path, plan.certificatesDatabase);
+        || std::any_of(plan.timelineDatabases.cbegin(), plan.timelineDatabases.cend(),
+                       [&path](const QString &database) {
+                           return isDatabaseOrSidecar(path, database);
+                       });
 }
 
 // False, with the critical line, for an entry that may not be followed.

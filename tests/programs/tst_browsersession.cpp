@@ -332,6 +332,7 @@ private slots:
     void secondTerminationSignalEndsAtOnce();
     void idlePageLoadsLeaveBackgroundCopies();
     void secondRunKeepsEachRunsBodies();
+    void secondRunLeavesEarlierTimelinesAsRecorded();
 
 private:
     // A finished acquisition of the launch's data folder, for a review.
@@ -716,6 +717,58 @@ void TestBrowserSession::secondRunKeepsEachRunsBodies()
         QVERIFY2(linkedWhole > 0, qPrintable(output));
     }
     QCOMPARE(rows.constLast().mid(0, rows.constFirst().size()), rows.constFirst());
+}
+
+// The cookie and certificate timelines the chain of custody names, each with
+// the digests the evidence table holds for it.
+namespace {
+
+QHash<QString, QStringList> recordedTimelines(const ProgramLaunch &launch)
+{
+    QHash<QString, QStringList> recorded;
+    for (const QString &file : launch.evidenceFiles(QStringLiteral(".sqlite"))) {
+        const QString name = QFileInfo(file).fileName();
+        if (name.contains(QLatin1String("-Cookies"))
+            || name.contains(QLatin1String("-Certificates")))
+            recorded.insert(file, launch.storedDigests(file));
+    }
+    return recorded;
+}
+
+} // namespace
+
+// Each run seals timelines of its own: after a second run on the acquisition
+// every timeline file still has the one digest its custody record gives it.
+void TestBrowserSession::secondRunLeavesEarlierTimelinesAsRecorded()
+{
+    StartupServices services;
+    LocalHttpServer site;
+    ProgramLaunch launch;
+    VERIFY_LAUNCH(startOnOwnPage(launch, services, site), launch);
+    launch.terminate();
+    QCOMPARE(launch.finish(), 0);
+    const QHash<QString, QStringList> firstRun = recordedTimelines(launch);
+    QCOMPARE(firstRun.size(), 2);
+    const QString loaded = QStringLiteral("|Page load succeeded|");
+    const qsizetype loads = launch.custodyRows().filter(loaded).size();
+    VERIFY_LAUNCH(launch.start(), launch);
+    VERIFY_LAUNCH(SignalWait::polling(
+                      [&] {
+                          return !launch.isRunning()
+                                 || launch.custodyRows().filter(loaded).size() > loads;
+                      },
+                      120000, 250)
+                      && launch.isRunning(),
+                  launch);
+    launch.terminate();
+    QCOMPARE(launch.finish(), 0);
+    const QHash<QString, QStringList> recorded = recordedTimelines(launch);
+    QCOMPARE(recorded.size(), 4);
+    for (auto file = recorded.cbegin(); file != recorded.cend(); ++file) {
+        QCOMPARE(file.value(), QStringList{sha256sum(file.key())});
+        if (firstRun.contains(file.key()))
+            QCOMPARE(file.value(), firstRun.value(file.key()));
+    }
 }
 
 // The artifacts of a review are written by recorders on web engine profiles.

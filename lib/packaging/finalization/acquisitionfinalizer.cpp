@@ -437,12 +437,11 @@ bool listArchive(const QString &archive, QSet<QString> *entries)
     return !entries->isEmpty();
 }
 
-// The live cookie and certificate databases with their journal companions.
+// Every run's cookie and certificate databases with their journal companions.
 QStringList protectedFiles(const Storage &storage)
 {
     QStringList names;
-    for (const QString &database :
-         {storage.AcquisitionCookiesDbFile(), storage.AcquisitionCertificatesDbFile()}) {
+    for (const QString &database : storage.TimelineDatabasesOfRuns()) {
         const QString path = cleanAbsolute(database);
         names << path << path + "-journal" << path + "-wal" << path + "-shm";
     }

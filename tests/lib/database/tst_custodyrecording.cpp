@@ -40,6 +40,7 @@ private slots:
     void discardFailedTransfer();
     void discardWithoutContextIsRefused();
     void discardStoppedPageSources();
+    void discardAbandonedEvidence();
     void lookupsOfStoredEvents();
 
 private:
@@ -379,6 +380,42 @@ void TestCustodyRecording::discardStoppedPageSources()
                          QRegularExpression("^Stopped capture page source index retained"));
     QVERIFY(!database->DiscardStoppedPageSources(other));
     QCOMPARE(count(QStringLiteral("Evidence WHERE Evidence_ID = '%1'").arg(other)), "2");
+}
+
+// Every row of the unsealed evidence in this acquisition goes; its rows in
+// another acquisition, other evidences and the chain of custody stay, and a
+// sealed evidence keeps every row.
+void TestCustodyRecording::discardAbandonedEvidence()
+{
+    Event event(Enums::EventType::User, QStringLiteral("capture prepared"),
+                Enums::EvidenceType::Unknown);
+    QVERIFY(database->AddEvent(&event, session, QString()));
+    const QString id = QStringLiteral("E-20240105-080000001UTC");
+    const QString sealed = QStringLiteral("E-20240105-080000002UTC");
+    const QStringList rows = {
+        id + "|Screenshot|" + acquisitionId, id + "|Summary|" + acquisitionId,
+        id + "|Screenshot|A-20240105-070000000UTC", sealed + "|Screenshot|" + acquisitionId,
+        sealed + "|Archive|" + acquisitionId};
+    for (const QString &row : rows) {
+        const QStringList fields = row.split('|');
+        QVERIFY(sql(QStringLiteral("INSERT INTO Evidence (Evidence_ID, Event_ID, Type, "
+                                   "Acquisition_ID) VALUES ('%1', 1, '%2', '%3');")
+                        .arg(fields[0], fields[1], fields[2]),
+                    false)
+                    .isEmpty());
+    }
+
+    QVERIFY(database->DiscardAbandonedEvidence(id));
+    QCOMPARE(sql("SELECT Evidence_ID || '|' || Type || '|' || Acquisition_ID FROM Evidence "
+                 "ORDER BY ID;"),
+             rows.mid(2));
+    QCOMPARE(count("ChainOfCustody"), "1");
+    for (const QString &refused : {sealed, QString()}) {
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression("^Abandoned evidence index retained"));
+        QVERIFY(!database->DiscardAbandonedEvidence(refused));
+    }
+    QCOMPARE(sql("SELECT count(*) FROM Evidence;"), QStringList{"3"});
 }
 
 void TestCustodyRecording::lookupsOfStoredEvents()

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QPair>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -226,7 +228,8 @@ private slots:
     void pathsFollowSessionIds();
     void latestRunFile_data();
     void latestRunFile();
-    void harOfRun();
+    void fileOfRun_data();
+    void fileOfRun();
     void caseFolders();
 
     void evidencePath_data();
@@ -338,6 +341,21 @@ void TestStorage::latestRunFile_data()
         << QStringList{"{A}.har", "{A}_20260101-120000000UTC.har.part", "{A}_late.har",
                        "{A}-2_20270101-000000000UTC.har", "{A}.har.creating-x"}
         << "{A}.har";
+    for (const QString &timeline : {QStringLiteral("Cookies"), QStringLiteral("Certificates")}) {
+        const QString only = "{A}-" + timeline + ".sqlite";
+        const QString later = "{A}-" + timeline + "_20260102-080000000UTC.sqlite";
+        QTest::newRow(qPrintable(timeline + ": none yet: the first run's"))
+            << timeline << QStringList() << only;
+        QTest::newRow(qPrintable(timeline + ": later runs"))
+            << timeline
+            << QStringList{later, only, "{A}-" + timeline + "_20260101-120000000UTC.sqlite"}
+            << later;
+        QTest::newRow(qPrintable(timeline + ": journals and other names ignored"))
+            << timeline
+            << QStringList{only, later + "-journal", later + "-wal",
+                           "{A}-" + timeline + "_late.sqlite", "{A}-" + timeline + "-DB.sqlite"}
+            << only;
+    }
 }
 
 // What the acquisition's metadata and review describe once later runs kept
@@ -348,29 +366,56 @@ void TestStorage::latestRunFile()
     QFETCH(QStringList, files);
     QFETCH(QString, expected);
     const Storage storage(session.get(), root(), false);
-    const bool netLog = artifact == QLatin1String("NetLog");
-    const QString folder = netLog ? storage.ArtifactsNetworkDirecotry()
-                                  : storage.ArtifactsNetworkApplicationHarDirecotry();
+    const QHash<QString, QPair<QString, PathOperation>> latest{
+        {"NetLog", {storage.ArtifactsNetworkDirecotry(), &Storage::LatestBrowserNetLog}},
+        {"HAR",
+         {storage.ArtifactsNetworkApplicationHarDirecotry(), &Storage::LatestApplicationHar}},
+        {"Cookies", {storage.AcquisitionDirecotry(), &Storage::LatestCookiesDbFile}},
+        {"Certificates", {storage.AcquisitionDirecotry(), &Storage::LatestCertificatesDbFile}}};
+    const QString folder = latest.value(artifact).first;
     QVERIFY(QDir().mkpath(folder));
     for (const QString &name : std::as_const(files)) {
         QFile file(folder + QLatin1Char('/') + expand(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    QCOMPARE(netLog ? storage.LatestBrowserNetLog() : storage.LatestApplicationHar(),
-             folder + QLatin1Char('/') + expand(expected));
+    QCOMPARE(latest.value(artifact).second(storage), folder + QLatin1Char('/') + expand(expected));
 }
 
-// A later run's HAR goes beside the first run's, never over it.
-void TestStorage::harOfRun()
+void TestStorage::fileOfRun_data()
 {
+    QTest::addColumn<int>("artifact");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("later");
+    QTest::newRow("HAR") << 0 << "{R}/{U}/{C}/{A}/Artifacts-Network/Application-HAR/{A}.har"
+                         << "{R}/{U}/{C}/{A}/Artifacts-Network/Application-HAR/{A}_{S}UTC.har";
+    QTest::newRow("cookies") << 1 << "{R}/{U}/{C}/{A}/{A}-Cookies.sqlite"
+                             << "{R}/{U}/{C}/{A}/{A}-Cookies_{S}UTC.sqlite";
+    QTest::newRow("certificates") << 2 << "{R}/{U}/{C}/{A}/{A}-Certificates.sqlite"
+                                  << "{R}/{U}/{C}/{A}/{A}-Certificates_{S}UTC.sqlite";
+}
+
+// A later run's file goes beside the first run's, never over it, and is
+// among the timelines every run left.
+void TestStorage::fileOfRun()
+{
+    QFETCH(int, artifact);
+    QFETCH(QString, first);
+    QFETCH(QString, later);
+    const PathOperation ofRun[] = {&Storage::ArtifactsNetworkApplicationHarFileOfRun,
+                                   &Storage::AcquisitionCookiesDbFileOfRun,
+                                   &Storage::AcquisitionCertificatesDbFileOfRun};
     const Storage storage(session.get(), root(), false);
-    const QString folder = storage.ArtifactsNetworkApplicationHarDirecotry() + QLatin1Char('/');
-    QCOMPARE(storage.ArtifactsNetworkApplicationHarFileOfRun(), folder + expand("{A}.har"));
-    QVERIFY(QDir().mkpath(folder));
-    QFile first(folder + expand("{A}.har"));
-    QVERIFY(first.open(QIODevice::WriteOnly));
-    QCOMPARE(storage.ArtifactsNetworkApplicationHarFileOfRun(),
-             folder + expand("{A}_{S}UTC.har"));
+    QCOMPARE(ofRun[artifact](storage), expand(first));
+    QVERIFY(QDir().mkpath(QFileInfo(expand(first)).absolutePath()));
+    for (const QString &name : {first, later}) {
+        QFile file(expand(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(ofRun[artifact](storage), expand(later));
+    const QStringList timelines = storage.TimelineDatabasesOfRuns();
+    QCOMPARE(timelines.contains(expand(later)), artifact != 0);
+    QVERIFY(timelines.contains(storage.AcquisitionCookiesDbFile()));
+    QVERIFY(timelines.contains(storage.AcquisitionCertificatesDbFile()));
 }
 
 void TestStorage::emptyDataFolderIsCurrentFolder()

@@ -1,5 +1,6 @@
 #include "controller/evidenceartifactremoval.h"
 
+#include "logcapture.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -65,6 +66,9 @@ void TestEvidenceArtifactRemoval::removesTheEntriesOfTheEvidence_data()
 
     const QString keep = QStringLiteral("keep.txt");
     QTest::newRow("the id itself") << QStringList{Id, keep} << QStringList{keep};
+    QTest::newRow("evidence folder with its files")
+        << QStringList{Id + "/" + Id + "-Screenshot.png", Id + "/" + Id + "-summary.json", keep}
+        << QStringList{keep};
     QTest::newRow("id and hyphen") << QStringList{Id + "-summary.json", keep} << QStringList{keep};
     QTest::newRow("id and dot") << QStringList{Id + ".mp4", Id + ".mp4.part", keep}
                                 << QStringList{keep};
@@ -93,6 +97,17 @@ void TestEvidenceArtifactRemoval::removesTheEntriesOfTheEvidence()
 
     QVERIFY(removeEvidenceArtifacts(dir.path(), Id));
     QCOMPARE(listTree(dir.path()), remaining);
+
+    // The audited removal takes the same entries, each between its two records.
+    QTemporaryDir audited;
+    makeTree(audited.path(), entries);
+    LogCapture log;
+    QVERIFY(removeEvidenceArtifactsAudited(audited.path(), Id, QStringLiteral("test")));
+    QCOMPARE(listTree(audited.path()), remaining);
+    const QStringList finished = log.messagesContaining(QStringLiteral("storage_remove_finished"));
+    QCOMPARE(finished.size(),
+             log.messagesContaining(QStringLiteral("storage_remove_requested")).size());
+    QCOMPARE(finished.filter(QStringLiteral("\"result\":\"removed\"")).size(), finished.size());
 }
 
 // A stopped capture's evidence folder keeps everything but its page sources.
@@ -187,24 +202,32 @@ void TestEvidenceArtifactRemoval::neverFollowsALink_data()
         << Id + ".part" << QStringLiteral("gone") << QStringList{Id + ".part"};
 }
 
+// The audited removal, on the same tree, unlinks a link of the evidence
+// itself; neither removal touches what a link points to.
 void TestEvidenceArtifactRemoval::neverFollowsALink()
 {
     QFETCH(QString, link);
     QFETCH(QString, linkTarget);
     QFETCH(QStringList, remaining);
-    QTemporaryDir root;
-    const QString outside = root.filePath(QStringLiteral("outside"));
-    makeTree(outside, {QStringLiteral("keep.txt"), Id + ".mp4", QStringLiteral("sub/inner.txt")});
-    const QStringList outsideBefore = listTree(outside);
-    const QString evidence = root.filePath(QStringLiteral("evidence"));
-    makeTree(evidence, {Id + "-summary.json"});
-    const QString linkPath = evidence + QLatin1Char('/') + link;
-    QVERIFY(QDir().mkpath(QFileInfo(linkPath).absolutePath()));
-    QVERIFY(QFile::link(linkTarget.isEmpty() ? outside : outside + '/' + linkTarget, linkPath));
+    for (const bool audited : {false, true}) {
+        QTemporaryDir root;
+        const QString outside = root.filePath(QStringLiteral("outside"));
+        makeTree(outside,
+                 {QStringLiteral("keep.txt"), Id + ".mp4", QStringLiteral("sub/inner.txt")});
+        const QStringList outsideBefore = listTree(outside);
+        const QString evidence = root.filePath(QStringLiteral("evidence"));
+        makeTree(evidence, {Id + "-summary.json"});
+        const QString linkPath = evidence + QLatin1Char('/') + link;
+        QVERIFY(QDir().mkpath(QFileInfo(linkPath).absolutePath()));
+        QVERIFY(QFile::link(linkTarget.isEmpty() ? outside : outside + '/' + linkTarget,
+                            linkPath));
 
-    QVERIFY(!removeEvidenceArtifacts(evidence, Id));
-    QCOMPARE(listTree(evidence), remaining);
-    QCOMPARE(listTree(outside), outsideBefore);
+        QCOMPARE(audited ? removeEvidenceArtifactsAudited(evidence, Id, QStringLiteral("test"))
+                         : removeEvidenceArtifacts(evidence, Id),
+                 audited);
+        QCOMPARE(listTree(evidence), audited ? QStringList() : remaining);
+        QCOMPARE(listTree(outside), outsideBefore);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEvidenceArtifactRemoval)

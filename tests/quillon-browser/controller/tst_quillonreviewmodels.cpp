@@ -31,6 +31,7 @@ class TestQuillonReviewModels : public QObject
     Q_OBJECT
 
 private slots:
+    void reviewShowsAndClosesBothModels_data();
     void reviewShowsAndClosesBothModels();
 };
 
@@ -50,10 +51,27 @@ QStringList reviewConnections()
     return QSqlDatabase::connectionNames().filter(QStringLiteral("Review-"));
 }
 
+// The name a later run gives a timeline beside the first run's.
+QString laterRunName(const QString &firstRunName)
+{
+    return QString(firstRunName)
+        .replace(QStringLiteral(".sqlite"), QStringLiteral("_20261217-100000000UTC.sqlite"));
+}
+
 } // namespace
+
+void TestQuillonReviewModels::reviewShowsAndClosesBothModels_data()
+{
+    QTest::addColumn<bool>("laterRun");
+    QTest::newRow("one run") << false;
+    // The first run's names then hold the other kind's artifact, which neither
+    // model can read: the review shows the latest run's.
+    QTest::newRow("after a later run") << true;
+}
 
 void TestQuillonReviewModels::reviewShowsAndClosesBothModels()
 {
+    QFETCH(bool, laterRun);
     CookiePanelHost cookies;
     QVERIFY(cookies.start());
     cookies.reportCookieChange(QStringLiteral("main"), "session", "one",
@@ -72,9 +90,16 @@ void TestQuillonReviewModels::reviewShowsAndClosesBothModels()
     QVERIFY(fixture.isValid());
     QVERIFY(writeReviewableAcquisitionDatabase(
         fixture.databasePath(), {QString::fromLatin1(QuillonFixture::AcquisitionId)}));
-    QVERIFY(QFile::copy(cookies.artifactPath(), fixture.storage()->AcquisitionCookiesDbFile()));
-    QVERIFY(QFile::copy(certificates.artifactPath(),
-                        fixture.storage()->AcquisitionCertificatesDbFile()));
+    const QString cookiesName = fixture.storage()->AcquisitionCookiesDbFile();
+    const QString certificatesName = fixture.storage()->AcquisitionCertificatesDbFile();
+    if (laterRun) {
+        QVERIFY(QFile::copy(cookies.artifactPath(), laterRunName(cookiesName)));
+        QVERIFY(QFile::copy(certificates.artifactPath(), laterRunName(certificatesName)));
+    }
+    QVERIFY(QFile::copy(laterRun ? certificates.artifactPath() : cookies.artifactPath(),
+                        cookiesName));
+    QVERIFY(QFile::copy(laterRun ? cookies.artifactPath() : certificates.artifactPath(),
+                        certificatesName));
     const QHash<QString, QString> before = folderDigests(fixture.acquisitionFolder());
 
     Quillon *quillon = fixture.open();

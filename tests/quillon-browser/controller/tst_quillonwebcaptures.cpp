@@ -1,6 +1,7 @@
 #include "capturesession.h"
 #include "downloadscene.h"
 #include "enginetestsupport.h"
+#include "logcapture.h"
 #include "mhtmlreader.h"
 #include "platformhosts.h"
 #include "scrapperprobe.h"
@@ -163,6 +164,15 @@ int pageSourceRows(CaptureSession &session, const QString &evidenceId)
         .toInt();
 }
 
+// The evidence index rows of the evidence (sqlite3).
+int evidenceRows(CaptureSession &session, const QString &evidenceId)
+{
+    return sqlite3Value(session.fixture().databasePath(),
+                        QStringLiteral("SELECT count(*) FROM Evidence WHERE Evidence_ID = '%1';")
+                            .arg(evidenceId))
+        .toInt();
+}
+
 // The one file of the unpacked evidence whose name ends so.
 QString fileEndingWith(const QString &folder, const QString &suffix)
 {
@@ -195,6 +205,7 @@ private slots:
     void regionOfAWindowWithoutViews();
     void captureEndsWithoutEvidence_data();
     void captureEndsWithoutEvidence();
+    void unstartedAutoscrollLeavesNoEvidence();
     void stopBeforeThePageSaveLands();
     void stopInTheSaveWaitOfOtherCaptures_data();
     void stopInTheSaveWaitOfOtherCaptures();
@@ -545,6 +556,38 @@ void TestQuillonWebCaptures::captureEndsWithoutEvidence()
     QVERIFY(descriptions.contains(QStringLiteral("Page source saved as MHTML")));
     QVERIFY(!descriptions.contains(QStringLiteral("Page source saved")));
     QVERIFY(!descriptions.contains(QStringLiteral("Evidence archive saved")));
+}
+
+// An autoscroll prepared and given up before the engine started leaves no
+// unsealed evidence: its baseline's index rows and files go, each file through
+// the audited removal, and the chain of custody keeps every row it had.
+void TestQuillonWebCaptures::unstartedAutoscrollLeavesNoEvidence()
+{
+    BlockScene scene(1);
+    QVERIFY(scene.loaded);
+    Quillon *quillon = scene.quillon();
+    NewerCapture capture;
+    capture.start(scene.session);
+    QVERIFY(capture.started());
+    QVERIFY(capture.ready());
+    const QString evidenceId = capture.evidenceId();
+    const QString folder = scene.session.evidenceDirectory() + QLatin1Char('/') + evidenceId;
+    QVERIFY(evidenceRows(scene.session, evidenceId) > 0);
+    const QStringList baselineFiles = CaptureSession::filesBelow(folder);
+    QVERIFY(!baselineFiles.isEmpty());
+    const QStringList custody = scene.session.custodyRows();
+    LogCapture log;
+
+    QVERIFY(quillon->releaseUnstartedCapture());
+    QVERIFY(scene.session.waitUntilIdle());
+    QCOMPARE(evidenceRows(scene.session, evidenceId), 0);
+    QVERIFY2(!QFileInfo::exists(folder),
+             qPrintable(CaptureSession::filesBelow(folder).join(u' ')));
+    QCOMPARE(scene.session.custodyRows().mid(0, custody.size()), custody);
+    const QStringList removals =
+        log.messagesContaining(QStringLiteral("storage_remove_finished")).filter(evidenceId);
+    QVERIFY2(!removals.isEmpty(), qPrintable(baselineFiles.join(u' ')));
+    QVERIFY(quillon->canNavigate() && !quillon->isBusy());
 }
 
 // The investigator stops the capture while its page save is on its way: the

@@ -37,6 +37,9 @@ const QStringList KeptFiles = {
     AcquisitionId + "-Cookies.sqlite",
     AcquisitionId + "-Cookies.sqlite-wal",
     AcquisitionId + "-Certificates.sqlite-journal",
+    AcquisitionId + "-Cookies_20240502-090000000UTC.sqlite",
+    AcquisitionId + "-Certificates_20240502-090000000UTC.sqlite",
+    AcquisitionId + "-Certificates_20240502-090000000UTC.sqlite-wal",
 };
 
 // The review copy: the acquisition database's companions, evidence, hidden

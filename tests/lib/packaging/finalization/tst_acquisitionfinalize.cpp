@@ -37,7 +37,10 @@ QStringList keptAfterCleanup()
 {
     const QString acquisition = QString::fromLatin1(AcquisitionFixture::AcquisitionId);
     return QStringList{acquisition + "-Certificates.sqlite-journal",
-                       acquisition + "-Cookies.sqlite", acquisition + "-Cookies.sqlite-wal",
+                       acquisition + "-Certificates_20261217-100000000UTC.sqlite",
+                       acquisition + "-Cookies.sqlite",
+                       acquisition + "-Cookies.sqlite-wal",
+                       acquisition + "-Cookies_20261217-100000000UTC.sqlite",
                        acquisition + "-DB.sqlite"}
            + keptEvidenceFiles(E1) + keptEvidenceFiles(E2);
 }
@@ -117,7 +120,9 @@ void TestAcquisitionFinalize::init()
     for (const QString &name :
          {acquisition + "-DB.sqlite", acquisition + "-Cookies.sqlite",
           acquisition + "-Cookies.sqlite-wal", acquisition + "-Certificates.sqlite-journal",
-          QStringLiteral("notes.txt"), QStringLiteral("Chain of Custody/User-Activity"),
+          acquisition + "-Cookies_20261217-100000000UTC.sqlite",
+          acquisition + "-Certificates_20261217-100000000UTC.sqlite", QStringLiteral("notes.txt"),
+          QStringLiteral("Chain of Custody/User-Activity"),
           QStringLiteral("Pages-Source-Code/page.html"),
           QStringLiteral("Artifacts-Network/Local-TShark/") + acquisition + ".PCAPNG",
           QStringLiteral(".cache/state.bin")})
