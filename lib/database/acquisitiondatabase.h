@@ -122,6 +122,11 @@ public:
     void LoadRR(QList<QObject *> &list);
     void LoadRRData(RequestResponse *exchange);
 
+    // Why the captured-traffic store takes no bodies (see
+    // TableRequestResponse::bodyStoreFailure); empty when it takes them or the
+    // database is closed.
+    QString bodyCaptureFailure();
+
     // Body store operations; Unavailable when the database is closed.
     RequestResponseBodyStore::Result beginRequestResponseBody(
         const RequestResponseBodyStore::BodyKey &key, qint64 expectedSize,

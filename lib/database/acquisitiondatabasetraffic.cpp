@@ -101,6 +101,13 @@ void AcquisitionDatabase::LoadRRData(RequestResponse *exchange)
         qWarning() << "AcquisitionDatabase::LoadRRData ignored because the database is closed";
 }
 
+QString AcquisitionDatabase::bodyCaptureFailure()
+{
+    QString failure;
+    withTrafficTable([&](TableRequestResponse &table) { failure = table.bodyStoreFailure(); });
+    return failure;
+}
+
 Store::Result AcquisitionDatabase::beginRequestResponseBody(const Store::BodyKey &key,
                                                             qint64 expectedSize,
                                                             const QString &delivery)

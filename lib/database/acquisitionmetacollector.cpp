@@ -53,6 +53,7 @@ void AcquisitionMetaCollector::collect(QSqlDatabase &db, const QString &captureF
     m_meta[m_names.ProxyIP] = proxyAddress;
     collectNetworkTraffic(captureFile, analyserPath);
     collectApplicationHar();
+    collectBodyCapture(db);
     m_meta[m_names.AcquisitionID] = m_acquisition->uid();
     collectNetLog();
     collectSettings();
@@ -178,6 +179,20 @@ void AcquisitionMetaCollector::collectApplicationHar()
     if (!setArtifact(har, false, keys[0], keys[1], keys[2]))
         m_meta[keys[0]] = translated("Application network HAR acquisition was enabled, but the "
                                      "artifact was not created or could not be read");
+}
+
+// Why no request or response body was captured, as the chain of custody
+// recorded it; the key is left out when nothing was recorded or it cannot be read.
+void AcquisitionMetaCollector::collectBodyCapture(QSqlDatabase &db)
+{
+    const QString key = QStringLiteral("BodyCaptureFailure");
+    m_meta.remove(key);
+    QString description;
+    QString error;
+    if (!TableChainOfCustody().BodiesNotCaptured(db, &description, &error))
+        qWarning().noquote() << "The record of uncaptured bodies could not be read:" << error;
+    else if (!description.isEmpty())
+        m_meta[key] = description;
 }
 
 void AcquisitionMetaCollector::collectNetLog()

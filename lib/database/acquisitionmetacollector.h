@@ -13,8 +13,8 @@ class TableAcquisitionMeta;
 // Fills the metadata map of an acquisition that has ended, keyed by the
 // AcquisitionMeta column names: who ran it with which version and when, its
 // address and proxy, its network artifacts (capture, or why it wrote nothing,
-// analyser, TLS key log, HAR, NetLog), its video, the marked mails that were
-// not downloaded and every capture option.
+// analyser, TLS key log, HAR, NetLog, why no body was captured), its video, the
+// marked mails that were not downloaded and every capture option.
 // Only the keys it sets are overwritten. Runs on the owner thread of the
 // acquisition database.
 class AcquisitionMetaCollector
@@ -34,6 +34,7 @@ private:
     void collectAddress();
     void collectNetworkTraffic(const QString &captureFile, const QString &analyserPath);
     void collectApplicationHar();
+    void collectBodyCapture(QSqlDatabase &db);
     void collectNetLog();
     void collectSettings();
     void collectOptions();

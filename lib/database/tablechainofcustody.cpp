@@ -181,13 +181,41 @@ QString TableChainOfCustody::notDownloadedMailUrl(const bool &pop3, const QStrin
 bool TableChainOfCustody::NotDownloadedMail(const QSqlDatabase &db, QStringList *descriptions,
                                             QString *error) const
 {
+    return exceptionDescriptions(db,
+                                 QStringLiteral("(`%1` LIKE 'imap://%' OR `%1` LIKE 'pop://%')")
+                                     .arg(URL),
+                                 QVariantList(), descriptions, error);
+}
+
+QString TableChainOfCustody::bodiesNotCapturedUrl()
+{
+    return QStringLiteral("sablonet:captured-bodies");
+}
+
+bool TableChainOfCustody::BodiesNotCaptured(const QSqlDatabase &db, QString *description,
+                                            QString *error) const
+{
+    QStringList descriptions;
+    if (!exceptionDescriptions(db, QStringLiteral("`%1` = ?").arg(URL),
+                               {bodiesNotCapturedUrl()}, &descriptions, error))
+        return false;
+    *description = descriptions.isEmpty() ? QString() : descriptions.constLast();
+    return true;
+}
+
+bool TableChainOfCustody::exceptionDescriptions(const QSqlDatabase &db, const QString &urlCondition,
+                                                const QVariantList &values,
+                                                QStringList *descriptions, QString *error) const
+{
     QSqlQuery query(db);
-    const bool prepared = query.prepare(
-        QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3` = ? AND (`%4` LIKE 'imap://%' OR `%4` "
-                       "LIKE 'pop://%') ORDER BY `%5`")
-            .arg(Event_Description, TableName, Event_Type, URL, SqlColumns::Id));
+    const bool prepared =
+        query.prepare(QStringLiteral("SELECT `%1` FROM `%2` WHERE `%3` = ? AND %4 ORDER BY `%5`")
+                          .arg(Event_Description, TableName, Event_Type, urlCondition,
+                               SqlColumns::Id));
     query.addBindValue(QString::fromLatin1(
         QMetaEnum::fromType<Enums::EventType>().valueToKey(int(Enums::EventType::Exception))));
+    for (const QVariant &value : values)
+        query.addBindValue(value);
     if (!prepared || !query.exec()) {
         *error = query.lastError().text();
         return false;

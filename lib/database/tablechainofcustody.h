@@ -59,6 +59,14 @@ public:
     bool NotDownloadedMail(const QSqlDatabase &db, QStringList *descriptions,
                            QString *error) const;
 
+    // The URL of the Exception row that records that the acquisition's
+    // captured-traffic store takes no request or response bodies; its
+    // description says why.
+    static QString bodiesNotCapturedUrl();
+    // The description of the latest such row, empty when there is none; false
+    // with the error when the table cannot be read.
+    bool BodiesNotCaptured(const QSqlDatabase &db, QString *description, QString *error) const;
+
     // TimeStamp_UTC of the row whose ID is id (UTC); invalid when there is none.
     QDateTime GetEventTimeStamp(const QString &id, const QSqlDatabase &db) const;
     // TimeStamp_UTC of the last stored row (UTC); invalid when there is none.
@@ -69,4 +77,9 @@ private:
     bool insertRow(Event *event, const QSqlDatabase &db, const QString &source,
                    QString *error) const;
     bool executeInsert(Event *event, QSqlQuery &query, QString *error) const;
+    // Descriptions of the Exception rows whose URL meets the condition (values
+    // bound in order), oldest first.
+    bool exceptionDescriptions(const QSqlDatabase &db, const QString &urlCondition,
+                               const QVariantList &values, QStringList *descriptions,
+                               QString *error) const;
 };

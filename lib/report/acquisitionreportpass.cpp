@@ -360,6 +360,7 @@ void AcquisitionReportPass::networkEnvironment()
     gap();
     heading(tr("Application Network Traffic Dump (HAR):"));
     harBlock();
+    bodyCaptureBlock();
     gap();
     heading(tr("Chromium Network Audit (NetLog):"));
     netLogBlock();
@@ -416,6 +417,17 @@ void AcquisitionReportPass::harBlock()
                  meta(QStringLiteral("ApplicationNetworkHarFilesize")), Anywhere);
         valueRow(tr("HAR SHA2_256 Hash:"), hash, Anywhere);
     }
+}
+
+// Only an acquisition whose bodies were not captured says anything here.
+void AcquisitionReportPass::bodyCaptureBlock()
+{
+    const QString failure = meta(QStringLiteral("BodyCaptureFailure"));
+    if (failure.isEmpty())
+        return;
+    gap();
+    heading(tr("Captured Request and Response Bodies:"));
+    paragraph(failure);
 }
 
 void AcquisitionReportPass::netLogBlock()

@@ -65,6 +65,7 @@ private:
     void pcapSection();
     QString pcapStatement() const;
     void harBlock();
+    void bodyCaptureBlock();
     void netLogBlock();
     void sessionVideo();
     void videoFiles();

@@ -113,6 +113,9 @@ class Quillon : public QObject, public EvidenceController
     Q_PROPERTY(QList<ObjectBase *> videos READ videos CONSTANT)
     Q_PROPERTY(QString support READ support CONSTANT)
     Q_PROPERTY(QString loader READ loader CONSTANT)
+    // Why this web acquisition captures no request or response body, as the
+    // chain of custody records it; empty when bodies are captured.
+    Q_PROPERTY(QString bodyCaptureNotice READ bodyCaptureNotice CONSTANT)
     Q_PROPERTY(int screen READ screen CONSTANT)
     Q_PROPERTY(TableViewModel *rrModel READ rrModel WRITE setRrModel NOTIFY rrModelChanged)
     Q_PROPERTY(Crawler *crawler READ crawler CONSTANT)
@@ -188,6 +191,7 @@ public:
     QList<ObjectBase *> videos() const;
     QString support() const;
     QString loader() const;
+    QString bodyCaptureNotice() const;
     int screen() const;
     TableViewModel *rrModel() const;
     void setRrModel(TableViewModel *model);
@@ -447,6 +451,7 @@ private:
     void startAcquisition();
     void startWebAcquisition();
     void recordOpeningEvents();
+    void recordBodyCaptureFailure();
     void recordConsentClick(const QUrl &url, const QString &rule, const QString &action,
                             const QString &selector, const QString &userAgent);
     // Loads a container document; throws when it creates no object.
@@ -632,6 +637,7 @@ private:
     bool m_isUAShown = false;
     bool m_isDualShown = false;
     QString m_busyText;
+    QString m_bodyCaptureNotice;
     QString m_report;
     QString m_evidenceComment;
     int m_downloadProgress = 0;

@@ -28,6 +28,7 @@
 
 #include "database/acquisitiondatabase.h"
 #include "database/event.h"
+#include "database/tablechainofcustody.h"
 #include "foundation/filesystemutil.h"
 #include "foundation/proxy.h"
 #include "rulepackage/zipextraction.h"
@@ -169,6 +170,25 @@ void Quillon::recordOpeningEvents()
         recordExitCountry();
 }
 
+// The capture goes on without its body store; the record and the window say
+// what it lacks and why.
+void Quillon::recordBodyCaptureFailure()
+{
+    const QString failure = m_database->bodyCaptureFailure();
+    if (failure.isEmpty())
+        return;
+    m_bodyCaptureNotice = tr("Request and response bodies are not captured: %1").arg(failure);
+    auto *event = new Event(Enums::EventType::Exception, m_bodyCaptureNotice,
+                            Enums::EvidenceType::Unknown);
+    event->url = TableChainOfCustody::bodiesNotCapturedUrl();
+    recordEvent(event);
+}
+
+QString Quillon::bodyCaptureNotice() const
+{
+    return m_bodyCaptureNotice;
+}
+
 void Quillon::startWebAcquisition()
 {
     m_webArchiveModel = new WebArchiveModel(this);
@@ -184,6 +204,7 @@ void Quillon::startWebAcquisition()
                 tr("Automatic cookie consent: %1; search timeout: 5 seconds; scope: acquisition "
                    "domain")
                     .arg(consentActionText(m_configuration->cookieConsentAction)));
+    recordBodyCaptureFailure();
     m_webProfiles->createTimelines();
     m_rootContext->setContextProperty(
         QStringLiteral("cookieTimeline"),

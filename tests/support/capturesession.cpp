@@ -110,6 +110,8 @@ bool CaptureSession::Private::setUp(const Options &options)
         return false;
     if (options.domains && !fixture.writeDomainSettings(options.domains(pages.url(QString()))))
         return false;
+    if (options.beforeOpen && !options.beforeOpen(fixture))
+        return false;
     quillon = fixture.open();
     window = qobject_cast<QQuickWindow *>(findWindow(options.kind));
     if (!window)

@@ -17,6 +17,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <utility>
+
 namespace {
 
 QObject *currentTab(QObject *browser)
@@ -28,12 +30,14 @@ QObject *currentTab(QObject *browser)
 
 } // namespace
 
-WebContentSession::WebContentSession(const QString &artifacts)
+WebContentSession::WebContentSession(const QString &artifacts,
+                                     std::function<bool(QuillonFixture &fixture)> beforeOpen)
     : m_artifacts(artifacts)
 {
     QDir().mkpath(artifacts);
     CaptureSession::Options options;
     options.configJson = QJsonDocument(QJsonObject{{"configuration", QJsonObject{}}}).toJson();
+    options.beforeOpen = std::move(beforeOpen);
     m_session = std::make_unique<CaptureSession>(options);
     if (!m_session->isValid())
         return;

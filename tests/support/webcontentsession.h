@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 class QQuickWindow;
@@ -20,8 +21,11 @@ class QQuickWindow;
 class WebContentSession
 {
 public:
-    // artifacts: the folder the screen grabs go to.
-    explicit WebContentSession(const QString &artifacts);
+    // artifacts: the folder the screen grabs go to. beforeOpen: see
+    // CaptureSession::Options.
+    explicit WebContentSession(
+        const QString &artifacts,
+        std::function<bool(QuillonFixture &fixture)> beforeOpen = nullptr);
     ~WebContentSession();
 
     bool isValid() const;

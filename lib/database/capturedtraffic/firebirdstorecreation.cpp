@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QUuid>
@@ -51,7 +52,8 @@ QString FirebirdStoreCreation::lockPathFor(const QString &target)
                                      .arg(QString::fromLatin1(key.toHex().left(32))));
 }
 
-bool FirebirdStoreCreation::create(const QString &target, const QString &seed)
+bool FirebirdStoreCreation::create(const QString &target, const QString &seed,
+                                   QString *failure)
 {
     // Another process creating the same store would otherwise take our staging
     // file for a leftover.
@@ -60,13 +62,21 @@ bool FirebirdStoreCreation::create(const QString &target, const QString &seed)
         qCritical().noquote() << "RR Firebird database creation is locked" << "target"
                               << QFileInfo(target).absoluteFilePath() << "lock"
                               << lock.error();
+        *failure = QStringLiteral("another creation of %1 holds its lock")
+                       .arg(QFileInfo(target).absoluteFilePath());
         return false;
     }
     if (QFileInfo::exists(target))
         return true;
     const QString staging = stagingPathFor(target);
-    return removeLeftover(staging) && FirebirdStoreFile::copySeed(seed, staging)
-           && buildStaging(staging) && publish(staging, target);
+    if (!removeLeftover(staging)) {
+        *failure = QStringLiteral("the leftover %1 of an interrupted creation could not be "
+                                  "removed")
+                       .arg(QFileInfo(staging).absoluteFilePath());
+        return false;
+    }
+    return FirebirdStoreFile::copySeed(seed, staging, failure)
+           && buildStaging(staging, failure) && publish(staging, target, failure);
 }
 
 bool FirebirdStoreCreation::removeStaging(const QString &target)
@@ -90,7 +100,7 @@ bool FirebirdStoreCreation::removeLeftover(const QString &staging)
     return false;
 }
 
-bool FirebirdStoreCreation::buildStaging(const QString &staging)
+bool FirebirdStoreCreation::buildStaging(const QString &staging, QString *failure)
 {
     const QString name = QStringLiteral("RequestResponseStaging_%1")
                              .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -101,24 +111,33 @@ bool FirebirdStoreCreation::buildStaging(const QString &staging)
         opened = connection.isOpen();
         if (opened)
             missing = RequestResponseSchema::completeStore(connection);
+        else
+            *failure = QStringLiteral("the new store could not be opened: %1")
+                           .arg(connection.lastError().text());
         connection.close();
     }
     // Every connection to the file is gone before it is renamed.
     QSqlDatabase::removeDatabase(name);
-    if (opened && !missing.isEmpty())
+    if (opened && !missing.isEmpty()) {
         FirebirdStoreFile::reportInvalidSchema(staging, missing);
+        *failure = QStringLiteral("the new store's schema is incomplete: %1")
+                       .arg(missing.join(QStringLiteral("; ")));
+    }
     return opened && missing.isEmpty();
 }
 
 // The data reaches the disk before the name does, so a power loss cannot leave
 // the final name on unwritten blocks.
-bool FirebirdStoreCreation::publish(const QString &staging, const QString &target)
+bool FirebirdStoreCreation::publish(const QString &staging, const QString &target,
+                                    QString *failure)
 {
     const QString folder = QFileInfo(target).absolutePath();
     if (!FileSystemUtil::syncToDisk(staging) || !QFile::rename(staging, target)) {
         qCritical().noquote() << "RR Firebird database could not be published" << "staging"
                               << QFileInfo(staging).absoluteFilePath() << "target"
                               << QFileInfo(target).absoluteFilePath();
+        *failure = QStringLiteral("the new store could not be written to disk as %1")
+                       .arg(QFileInfo(target).absoluteFilePath());
         return false;
     }
     if (!FileSystemUtil::syncToDisk(folder))

@@ -17,8 +17,9 @@ public:
     // Makes the store at target from the seed: removes a staging leftover
     // (audited), copies the seed to the staging name, completes and validates the
     // schema there, closes every connection to it and renames it to target.
-    // Never replaces an existing target. True when target exists afterwards.
-    static bool create(const QString &target, const QString &seed);
+    // Never replaces an existing target. True when target exists afterwards,
+    // else failure says why.
+    static bool create(const QString &target, const QString &seed, QString *failure);
     // Removes the staging leftover of target (audited) unless a creation holds
     // the store's lock; true when none is left.
     static bool removeStaging(const QString &target);
@@ -33,8 +34,8 @@ public:
 private:
     static QString lockPathFor(const QString &target);
     static bool removeLeftover(const QString &staging);
-    static bool buildStaging(const QString &staging);
-    static bool publish(const QString &staging, const QString &target);
+    static bool buildStaging(const QString &staging, QString *failure);
+    static bool publish(const QString &staging, const QString &target, QString *failure);
     static bool allTablesEmpty(const QSqlDatabase &connection);
     static bool allSequencesUnused(const QSqlDatabase &connection);
 };

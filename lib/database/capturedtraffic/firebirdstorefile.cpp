@@ -25,7 +25,8 @@ void FirebirdStoreFile::logExisting(const QString &target)
                          << info.isWritable();
 }
 
-bool FirebirdStoreFile::copySeed(const QString &seed, const QString &target)
+bool FirebirdStoreFile::copySeed(const QString &seed, const QString &target,
+                                 QString *failure)
 {
     const QFileInfo source(seed);
     const QFileInfo targetInfo(target);
@@ -45,14 +46,18 @@ bool FirebirdStoreFile::copySeed(const QString &seed, const QString &target)
                          << "targetExists" << after.exists() << "targetSize" << after.size()
                          << "sourceError" << int(file.error()) << "sourceErrorString"
                          << file.errorString();
-    if (!copied)
-        qCritical().noquote() << "RR Firebird seed copy failed" << "cwd" << QDir::currentPath()
-                              << "source" << source.absoluteFilePath() << "sourceExists"
-                              << source.exists() << "sourceReadable" << source.isReadable()
-                              << "target" << targetInfo.absoluteFilePath() << "targetDirExists"
-                              << folder.exists() << "targetDirWritable" << folder.isWritable()
-                              << "reason" << file.errorString();
-    return copied;
+    if (copied)
+        return true;
+    *failure = QStringLiteral("the seed database %1 could not be copied to %2: %3")
+                   .arg(source.absoluteFilePath(), targetInfo.absoluteFilePath(),
+                        file.errorString());
+    qCritical().noquote() << "RR Firebird seed copy failed" << "cwd" << QDir::currentPath()
+                          << "source" << source.absoluteFilePath() << "sourceExists"
+                          << source.exists() << "sourceReadable" << source.isReadable()
+                          << "target" << targetInfo.absoluteFilePath() << "targetDirExists"
+                          << folder.exists() << "targetDirWritable" << folder.isWritable()
+                          << "reason" << file.errorString();
+    return false;
 }
 
 void FirebirdStoreFile::logOpenFailure(const QString &target, const QString &error)

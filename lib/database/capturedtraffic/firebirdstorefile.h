@@ -15,8 +15,8 @@ public:
     // <folder>/<complete base name>.FDB of the SQLite file path.
     static QString targetFor(const QString &sqlitePath);
     // Copies the seed to the target (never over an existing file) and logs the
-    // attempt; true when the copy was made.
-    static bool copySeed(const QString &seed, const QString &target);
+    // attempt; true when the copy was made, else failure says why.
+    static bool copySeed(const QString &seed, const QString &target, QString *failure);
     // Logs the state of an existing target.
     static void logExisting(const QString &target);
     // Adds the named connection to the target and opens it; after a failed open

@@ -71,7 +71,8 @@ bool TableRequestResponse::openStore(const QString &sqlitePath, int mode)
         qWarning().noquote() << "RR Firebird database missing in connect-only mode" << "target"
                              << QFileInfo(target).absoluteFilePath();
         return true;
-    } else if (!FirebirdStoreCreation::create(target, FirebirdRuntime::seedDatabasePath())) {
+    } else if (!FirebirdStoreCreation::create(target, FirebirdRuntime::seedDatabasePath(),
+                                              &m_bodyStoreFailure)) {
         return false;
     }
     // Connect-only is the review of a finished acquisition. Firebird writes the
@@ -94,6 +95,8 @@ QString TableRequestResponse::readCopyOf(const QString &target)
     if (copy.isEmpty() || !QFile::copy(target, copy)
         || !QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         qCritical().noquote() << "RR Firebird store cannot be copied for reading" << target;
+        m_bodyStoreFailure =
+            QStringLiteral("the store %1 could not be copied for reading").arg(target);
         return QString();
     }
     return copy;
@@ -103,7 +106,12 @@ bool TableRequestResponse::openConnection(const QString &target)
 {
     m_connection = FirebirdStoreFile::open(
         QStringLiteral("WorkspaceDatabaseRequestResponse_%1").arg(objectAddress(this)), target);
-    return m_connection.isOpen();
+    if (m_connection.isOpen())
+        return true;
+    m_bodyStoreFailure = QStringLiteral("the store %1 could not be opened: %2")
+                             .arg(QFileInfo(target).absoluteFilePath(),
+                                  m_connection.lastError().text());
+    return false;
 }
 
 // A store holding rows is kept whatever its state. One without rows whose schema
@@ -118,8 +126,14 @@ bool TableRequestResponse::completeSchema(const QString &target)
     if (!FirebirdStoreCreation::holdsNoRows(m_connection))
         return true;
     closeConnection();
-    return FirebirdStoreCreation::setAside(target)
-           && FirebirdStoreCreation::create(target, FirebirdRuntime::seedDatabasePath())
+    if (!FirebirdStoreCreation::setAside(target)) {
+        m_bodyStoreFailure =
+            QStringLiteral("the store %1 has an incomplete schema and could not be set aside")
+                .arg(QFileInfo(target).absoluteFilePath());
+        return false;
+    }
+    return FirebirdStoreCreation::create(target, FirebirdRuntime::seedDatabasePath(),
+                                         &m_bodyStoreFailure)
            && openConnection(target);
 }
 
@@ -139,9 +153,13 @@ void TableRequestResponse::createBodyStore(bool createSchema)
             : QStringLiteral("%1/%2:%3").arg(m_connection.hostName()).arg(m_connection.port()).arg(
                   m_connection.databaseName());
     m_bodyStore = new Store(database, m_connection.userName(), m_connection.password(), options);
-    if (createSchema && !m_bodyStore->isReady())
-        qCritical().noquote() << "RR normalized body store initialization failed"
-                              << m_bodyStore->lastError();
+    if (!createSchema || m_bodyStore->isReady())
+        return;
+    m_bodyStoreFailure = m_bodyStore->lastError().isEmpty()
+                             ? QStringLiteral("the body store could not be started")
+                             : m_bodyStore->lastError();
+    qCritical().noquote() << "RR normalized body store initialization failed"
+                          << m_bodyStoreFailure;
 }
 
 void TableRequestResponse::closeConnection()
@@ -157,6 +175,11 @@ void TableRequestResponse::closeConnection()
 RequestResponseBodyStore *TableRequestResponse::bodyStore() const
 {
     return m_bodyStore;
+}
+
+QString TableRequestResponse::bodyStoreFailure() const
+{
+    return m_bodyStoreFailure;
 }
 
 PendingKey TableRequestResponse::keyOf(const RequestResponse &exchange)

@@ -70,6 +70,10 @@ public:
 
     // The owned body store; null when the table has none.
     RequestResponseBodyStore *bodyStore() const;
+    // Why no body is captured: the store could not be made, opened or started.
+    // Empty when bodies are captured or no store was asked for. Set while the
+    // table is constructed only.
+    QString bodyStoreFailure() const;
 
     // Takes ownership of the exchange (null is ignored). One with a capture id is
     // written at once; one without waits for its response body.
@@ -281,6 +285,7 @@ private:
     // Connect-only form: the folder of the copy the connection reads.
     std::unique_ptr<QTemporaryDir> m_readCopyFolder;
     RequestResponseBodyStore *m_bodyStore = nullptr;
+    QString m_bodyStoreFailure;
     // Workspace form only; the helpers stay empty for the acquisition form.
     bool m_workspaceForm = false;
     WorkspaceTrafficContext m_workspace;

@@ -579,6 +579,10 @@ Item {
         backend: quillon
     }
 
+    BodyCaptureNotice {
+        backend: quillon
+    }
+
     SocialInfoDialog {
         id: socialInfoDialog
         socialInfoModel: quillon.socialInfoModel

@@ -46,6 +46,8 @@ private slots:
     void collectMetaWithoutRowReturnsZero();
     void collectMetaMailsNotDownloaded_data();
     void collectMetaMailsNotDownloaded();
+    void collectMetaBodiesNotCaptured_data();
+    void collectMetaBodiesNotCaptured();
 
     void listsOneAcquisitionPerId();
     void loadsAddressByProxyRoute_data();
@@ -413,6 +415,46 @@ void TestAcquisitionMeta::collectMetaMailsNotDownloaded()
     const QMap<QString, QString> &meta = acquisition->metaValues;
     QCOMPARE(meta.contains("MailNotDownloaded"), expected.isValid());
     QCOMPARE(meta.value("MailNotDownloaded"), expected.toString());
+}
+
+void TestAcquisitionMeta::collectMetaBodiesNotCaptured_data()
+{
+    const QString marker = TableChainOfCustody::bodiesNotCapturedUrl();
+    const QString denied = QStringLiteral("Request and response bodies are not captured: the "
+                                          "seed database could not be copied: Permission denied");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("recorded") << QList<QStringList>{{denied, marker}} << QVariant(denied);
+    QTest::newRow("other exceptions only")
+        << QList<QStringList>{{QStringLiteral("HAR finalization failed"), QString()},
+                              {QStringLiteral("not this"), QStringLiteral("https://a.test/")}}
+        << QVariant();
+    QTest::newRow("nothing recorded") << QList<QStringList>{} << QVariant();
+}
+
+// The report's traffic section reads why no body was captured from here.
+void TestAcquisitionMeta::collectMetaBodiesNotCaptured()
+{
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QVariant, expected);
+    acquisition->setDoNetworkTraffic(false);
+    acquisition->metaValues.insert(QStringLiteral("BodyCaptureFailure"),
+                                   QStringLiteral("left by an earlier collection"));
+    auto database = AcquisitionDatabase::create(storage->AcquisitionDbFile(), acquisitionId, 0,
+                                                false);
+    database->AddVideoDuration(session, 3);
+    for (const QStringList &row : rows) {
+        Event event(Enums::EventType::Exception, row.at(0), Enums::EvidenceType::Unknown);
+        event.url = row.at(1);
+        database->AddChainOfCustody(&event, QStringLiteral("127.0.0.1"));
+        QVERIFY(event.chainOfCustodyId > 0);
+    }
+    QCOMPARE(database->CollectMeta(session, storage, acquisition.data(), QString(), QString(),
+                                   QString()),
+             1);
+    const QMap<QString, QString> &meta = acquisition->metaValues;
+    QCOMPARE(meta.contains("BodyCaptureFailure"), expected.isValid());
+    QCOMPARE(meta.value("BodyCaptureFailure"), expected.toString());
 }
 
 // Every recorded video adds a row of its acquisition; the listing still shows

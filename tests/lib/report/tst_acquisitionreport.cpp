@@ -299,6 +299,35 @@ private slots:
                      qPrintable(unexpected + QStringLiteral("\n") + text));
     }
 
+    // The traffic section says when and why no request or response body was captured.
+    void bodyCaptureIsStatedWhenItFailed_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("not captured")
+            << QStringLiteral("Request and response bodies are not captured: the seed database "
+                              "could not be copied: Permission denied");
+        QTest::newRow("captured") << QString();
+    }
+    void bodyCaptureIsStatedWhenItFailed()
+    {
+        QFETCH(QString, failure);
+        ReportFixture fixture(0);
+        fixture.acquisition.setDoApplicationNetworkHar(true);
+        if (!failure.isEmpty())
+            fixture.acquisition.metaValues.insert(QStringLiteral("BodyCaptureFailure"), failure);
+        const auto pdf = write(fixture);
+        QString text;
+        for (int i = 0; i < pdf.pageCount(); ++i)
+            text += pdf.compactPage(i);
+        const QString heading = QStringLiteral("CapturedRequestandResponseBodies:");
+        QCOMPARE(text.contains(heading), !failure.isEmpty());
+        const QString statement = QString(failure).remove(QLatin1Char(' '));
+        QVERIFY2(failure.isEmpty() || text.contains(heading + statement), qPrintable(text));
+        QVERIFY2(text.indexOf(QStringLiteral("ApplicationNetworkTrafficDump(HAR):"))
+                     < text.indexOf(QStringLiteral("ChromiumNetworkAudit(NetLog):")),
+                 qPrintable(text));
+    }
+
     // A web acquisition made in UTC whose capture failed, as pdftotext reads it.
     void failedCaptureInUtcReadsTrue()
     {

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,6 +21,10 @@
 #include <QTest>
 #include <QThread>
 #include <QUuid>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <memory>
 #include <utility>
@@ -144,6 +149,9 @@ private slots:
     void urlsAreStoredAsRequested();
     void legacyBodyIsExportedToItsBodyFile();
     void openFailureReportsAndStopsTheTable();
+    void storeThatCannotBeMadeSaysWhy_data();
+    void storeThatCannotBeMadeSaysWhy();
+    void acquisitionGoesOnWithoutItsBodyStore();
     void acquisitionDatabaseHandsExchangesToTheStore();
     void closedAcquisitionDatabaseRefusesTraffic();
     void storeWorksThroughAFirebirdServer();
@@ -186,6 +194,7 @@ void TestCapturedTrafficStore::createModeMakesTheStoreFromTheSeed()
     QVERIFY(QFileInfo::exists(target()));
     QVERIFY(table->bodyStore());
     QVERIFY2(table->bodyStore()->isReady(), qPrintable(table->bodyStore()->lastError()));
+    QCOMPARE(table->bodyStoreFailure(), QString());
     QCOMPARE(columns(), acquisitionColumns);
     QCOMPARE(rows("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = "
                   "'REQUESTRESPONSE_SEQ'")
@@ -475,6 +484,80 @@ void TestCapturedTrafficStore::openFailureReportsAndStopsTheTable()
     QVERIFY(exchange.isNull());
     QCOMPARE(table->flushRequestResponseBodies().code, Store::ErrorCode::Unavailable);
     QCOMPARE(QFileInfo(target()).size(), 4096);
+    const QString failure = table->bodyStoreFailure();
+    QVERIFY2(failure.startsWith(QStringLiteral("the store %1 could not be opened: ")
+                                    .arg(QFileInfo(target()).absoluteFilePath())),
+             qPrintable(failure));
+}
+
+void TestCapturedTrafficStore::storeThatCannotBeMadeSaysWhy_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("seed missing") << "seed missing";
+    QTest::newRow("disk full") << "file size limit";
+    QTest::newRow("read-only folder") << "read-only folder";
+}
+
+// The seed copy fails for real; the table says why it holds no store.
+void TestCapturedTrafficStore::storeThatCannotBeMadeSaysWhy()
+{
+    QFETCH(QString, obstacle);
+    QTemporaryDir noSeed;
+    const QString installation = FileSystemUtil::InstallDataDir;
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const auto restore = [&] {
+        setrlimit(RLIMIT_FSIZE, &limit);
+        FileSystemUtil::InstallDataDir = installation;
+        QFile::setPermissions(dir->path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const auto restoreOnExit = qScopeGuard(restore);
+    if (obstacle == QStringLiteral("seed missing")) {
+        FileSystemUtil::InstallDataDir = noSeed.path();
+    } else if (obstacle == QStringLiteral("read-only folder")) {
+        if (geteuid() == 0)
+            QSKIP("folder permissions do not bind the superuser");
+        QVERIFY(QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::ExeOwner));
+    } else {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit small = limit;
+        small.rlim_cur = 4096;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    }
+    const QString seed = FirebirdRuntime::seedDatabasePath();
+    auto table = newTable(2);
+    restore();
+    QVERIFY(!table->bodyStore());
+    QVERIFY(!QFileInfo::exists(target()));
+    const QString failure = table->bodyStoreFailure();
+    const QString expected = QStringLiteral("the seed database %1 could not be copied to %2: ")
+                                 .arg(QFileInfo(seed).absoluteFilePath(),
+                                      QFileInfo(target()).absoluteFilePath()
+                                          + QStringLiteral(".creating"));
+    QVERIFY2(failure.startsWith(expected), qPrintable(failure));
+    QVERIFY2(failure.size() > expected.size(), qPrintable(failure));
+}
+
+// Without its body store the acquisition database stays ready for the rest
+// and says why no body is captured.
+void TestCapturedTrafficStore::acquisitionGoesOnWithoutItsBodyStore()
+{
+    QTemporaryDir noSeed;
+    const QString installation = FileSystemUtil::InstallDataDir;
+    const auto restore = qScopeGuard([&] { FileSystemUtil::InstallDataDir = installation; });
+    FileSystemUtil::InstallDataDir = noSeed.path();
+    auto database = AcquisitionDatabase::create(sqlitePath(), QStringLiteral("A-1"), 2, false);
+    QVERIFY2(database->isReady(), qPrintable(database->lastError()));
+    QVERIFY2(database->bodyCaptureFailure().contains(QStringLiteral("could not be copied")),
+             qPrintable(database->bodyCaptureFailure()));
+    QCOMPARE(database->beginRequestResponseBody(Store::BodyKey{"1", Store::Direction::Request,
+                                                               0, 0},
+                                                -1, QStringLiteral("whole"))
+                 .code,
+             Store::ErrorCode::Unavailable);
+    database->Close();
+    QCOMPARE(database->bodyCaptureFailure(), QString());
 }
 
 void TestCapturedTrafficStore::acquisitionDatabaseHandsExchangesToTheStore()
