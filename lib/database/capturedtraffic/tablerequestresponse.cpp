@@ -33,6 +33,8 @@ using Store = RequestResponseBodyStore;
 
 namespace {
 
+const QString StoredNothing = QStringLiteral("; no request or response is stored either");
+
 QString objectAddress(const QObject *object)
 {
     return QString::number(quintptr(object), 16);
@@ -44,8 +46,11 @@ TableRequestResponse::TableRequestResponse(QSqlDatabase acquisitionDatabase, con
                                            QObject *parent)
     : QObject(parent)
 {
-    if (mode != 0 && !openStore(acquisitionDatabase.databaseName(), mode))
+    if (mode != 0 && !openStore(acquisitionDatabase.databaseName(), mode)) {
+        // Without its store the table keeps no exchange at all, not only no body.
+        m_bodyStoreFailure += StoredNothing;
         m_pending.stop();
+    }
 }
 
 TableRequestResponse::~TableRequestResponse()

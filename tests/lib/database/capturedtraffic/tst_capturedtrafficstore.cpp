@@ -33,6 +33,9 @@ using Store = RequestResponseBodyStore;
 
 namespace {
 
+// What the table adds to its reason when it keeps no exchange at all.
+const QString StoredNothing = QStringLiteral("; no request or response is stored either");
+
 const QStringList acquisitionColumns = {
     "ID", "TimeStamp_UTC", "Request_Id", "Request_Raw_Headers", "Request_Resource_Type_id",
     "Request_Navigation_Type_id", "Request_Request_Method", "Request_Url",
@@ -488,6 +491,7 @@ void TestCapturedTrafficStore::openFailureReportsAndStopsTheTable()
     QVERIFY2(failure.startsWith(QStringLiteral("the store %1 could not be opened: ")
                                     .arg(QFileInfo(target()).absoluteFilePath())),
              qPrintable(failure));
+    QVERIFY2(failure.endsWith(StoredNothing), qPrintable(failure));
 }
 
 void TestCapturedTrafficStore::storeThatCannotBeMadeSaysWhy_data()
@@ -536,7 +540,8 @@ void TestCapturedTrafficStore::storeThatCannotBeMadeSaysWhy()
                                       QFileInfo(target()).absoluteFilePath()
                                           + QStringLiteral(".creating"));
     QVERIFY2(failure.startsWith(expected), qPrintable(failure));
-    QVERIFY2(failure.size() > expected.size(), qPrintable(failure));
+    QVERIFY2(failure.endsWith(StoredNothing), qPrintable(failure));
+    QVERIFY2(failure.size() > expected.size() + StoredNothing.size(), qPrintable(failure));
 }
 
 // Without its body store the acquisition database stays ready for the rest
