@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -90,6 +91,9 @@ public:
     QString pdfPath() const;
     // Largest number of images the queue has held at once (any thread).
     int peakQueued() const;
+    // The addresses of the page's images in view and not shown when a take()
+    // grabbed; each once.
+    QStringList imagesNotShown() const;
 
 signals:
     void javaScriptConsoleMessage();
@@ -142,4 +146,5 @@ private:
     int m_peakQueued = 0;
     QString m_prefix = QStringLiteral("zkq");
     QString m_pdfPath;
+    QStringList m_imagesNotShown;
 };

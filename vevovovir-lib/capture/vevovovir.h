@@ -227,6 +227,9 @@ public:
     // Time the current capture has spent in its fixed delays (after scrolls, in
     // loading-check steps), apart from the work it does; for measurements.
     qint64 fixedWaitMs() const;
+    // The addresses of the page's images that were in a band when it was
+    // grabbed and still not shown, in the page shots of the last capture.
+    QStringList imagesNotShown() const;
 
     // Expander: the page's count of controls one pass clicked.
     void expand(const int &count);
@@ -503,6 +506,8 @@ private:
     void stopWithActiveGuard(const QString &reason);
     QImage grabElementAttempt(int attempt, quint64 epoch, bool *stable);
     qint64 m_fixedWaitMs = 0;
+    void noteImagesNotShown(const QStringList &addresses);
+    QStringList m_imagesNotShown;
 
     // Expander passes and element capture steps
     static QString pageScript(const QString &resource);

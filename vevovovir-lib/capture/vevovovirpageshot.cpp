@@ -144,6 +144,7 @@ void Vevovovir::PageShot::run()
     qCInfo(lcBrowserCapture).noquote()
         << "Page shot started epoch" << m_epoch << "evidence"
         << m_engine->_sessionInfo->evidenceId() << (m_options.checked ? "checked" : "plain");
+    m_engine->m_imagesNotShown.clear();
     if (m_options.checked)
         watchView();
     const std::function<void()> steps[] = {
@@ -157,6 +158,8 @@ void Vevovovir::PageShot::run()
     }
     restoreView();
     finishVideo();
+    if (m_engine && m_scroller)
+        m_engine->noteImagesNotShown(m_scroller->imagesNotShown());
     if (m_engine)
         qCInfo(lcBrowserCapture).noquote()
             << "Page shot ended epoch" << m_epoch << "screens" << m_delivered << "cancelled"
