@@ -28,7 +28,8 @@ class Storage;
 
 // Worker of the second-generation page shot, bound to one web view: measures
 // the page's content height, resizes and scrolls the view to exact positions,
-// grabs it (optionally until the picture is stable), stamps each grab and hands
+// makes the images in view ready (BandImages) and grabs it (optionally until
+// the picture is stable), stamps each grab and hands
 // it to a PDF writer on the global thread pool that lays the grabs out on A4
 // pages ("<evidence id>-Pageshots-A4.pdf" in the folder's "PDF" subfolder).
 //

@@ -220,7 +220,8 @@ public:
     bool IsWaitingForDownload() const;
     int LeftDownloads() const;
 
-    // Grabbing; a null image on any failure.
+    // Grabbing; a null image on any failure. The loading check asks the
+    // domain's probe, then makes the images in view ready (BandImages).
     QImage getScreenShot(QQuickItem *item, const bool &withLoadingCheck);
     // The page's answer to the loading probe: its number of loading spinners.
     void isLoading(const int &spinners);
