@@ -139,12 +139,12 @@ Vevovovir::PageShot::PageShot(Vevovovir *engine, const Options &options)
 
 void Vevovovir::PageShot::run()
 {
+    m_engine->m_imagesNotShown.clear();
     if (!canStart())
         return;
     qCInfo(lcBrowserCapture).noquote()
         << "Page shot started epoch" << m_epoch << "evidence"
         << m_engine->_sessionInfo->evidenceId() << (m_options.checked ? "checked" : "plain");
-    m_engine->m_imagesNotShown.clear();
     if (m_options.checked)
         watchView();
     const std::function<void()> steps[] = {
