@@ -49,6 +49,7 @@ void AcquisitionMetaCollector::collect(QSqlDatabase &db, const QString &captureF
     collectIdentity();
     collectVideo(db);
     collectMailNotDownloaded(db);
+    collectImagesNotShown(db);
     collectAddress();
     m_meta[m_names.ProxyIP] = proxyAddress;
     collectNetworkTraffic(captureFile, analyserPath);
@@ -89,14 +90,29 @@ void AcquisitionMetaCollector::collectVideo(QSqlDatabase &db)
 // the chain of custody recorded it; the key is left out when that cannot be read.
 void AcquisitionMetaCollector::collectMailNotDownloaded(QSqlDatabase &db)
 {
-    const QString key = QStringLiteral("MailNotDownloaded");
+    collectCustodyRows(db, QStringLiteral("MailNotDownloaded"), 2,
+                       &TableChainOfCustody::NotDownloadedMail, "The mails not downloaded");
+}
+
+// One line for each page shot of a web acquisition whose images do not show
+// some of the page's images, as the chain of custody recorded them.
+void AcquisitionMetaCollector::collectImagesNotShown(QSqlDatabase &db)
+{
+    collectCustodyRows(db, QStringLiteral("ImagesNotShown"), 0,
+                       &TableChainOfCustody::ImagesNotShown, "The images not shown");
+}
+
+void AcquisitionMetaCollector::collectCustodyRows(QSqlDatabase &db, const QString &key,
+                                                  int acquisitionType, CustodyRows read,
+                                                  const char *what)
+{
     m_meta.remove(key);
-    if (m_acquisition->type() != 2)
+    if (m_acquisition->type() != acquisitionType)
         return;
     QStringList rows;
     QString error;
-    if (!TableChainOfCustody().NotDownloadedMail(db, &rows, &error)) {
-        qWarning().noquote() << "The mails not downloaded could not be read:" << error;
+    if (!(TableChainOfCustody().*read)(db, &rows, &error)) {
+        qWarning().noquote() << what << "could not be read:" << error;
         return;
     }
     for (QString &row : rows)

@@ -4,17 +4,20 @@
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 class Acquisition;
 class SessionInfo;
 class Storage;
 class TableAcquisitionMeta;
+class TableChainOfCustody;
 
 // Fills the metadata map of an acquisition that has ended, keyed by the
 // AcquisitionMeta column names: who ran it with which version and when, its
 // address and proxy, its network artifacts (capture, or why it wrote nothing,
 // analyser, TLS key log, HAR, NetLog, why no body was captured), its video, the
-// marked mails that were not downloaded and every capture option.
+// marked mails that were not downloaded, the page images page shots do not
+// show and every capture option.
 // Only the keys it sets are overwritten. Runs on the owner thread of the
 // acquisition database.
 class AcquisitionMetaCollector
@@ -31,6 +34,13 @@ private:
     void collectIdentity();
     void collectVideo(QSqlDatabase &db);
     void collectMailNotDownloaded(QSqlDatabase &db);
+    void collectImagesNotShown(QSqlDatabase &db);
+    using CustodyRows = bool (TableChainOfCustody::*)(const QSqlDatabase &, QStringList *,
+                                                      QString *) const;
+    // The rows the reader gives, one a line under key, for acquisitions of
+    // that type only; the key is left out when they cannot be read.
+    void collectCustodyRows(QSqlDatabase &db, const QString &key, int acquisitionType,
+                            CustodyRows read, const char *what);
     void collectAddress();
     void collectNetworkTraffic(const QString &captureFile, const QString &analyserPath);
     void collectApplicationHar();

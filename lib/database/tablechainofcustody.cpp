@@ -227,6 +227,38 @@ bool TableChainOfCustody::exceptionDescriptions(const QSqlDatabase &db, const QS
     return true;
 }
 
+namespace {
+
+const QString ImagesNotShownPrefix = QStringLiteral("Images not shown in the page shot: ");
+
+} // namespace
+
+QString TableChainOfCustody::imagesNotShownDescription(const QStringList &images)
+{
+    return ImagesNotShownPrefix + images.join(QStringLiteral(", "));
+}
+
+bool TableChainOfCustody::ImagesNotShown(const QSqlDatabase &db, QStringList *rows,
+                                         QString *error) const
+{
+    QSqlQuery query(db);
+    const bool prepared = query.prepare(
+        QStringLiteral("SELECT `%1`, `%2` FROM `%3` WHERE substr(`%2`, 1, ?) = ? ORDER BY `%4`")
+            .arg(URL, Event_Description, TableName, SqlColumns::Id));
+    query.addBindValue(int(ImagesNotShownPrefix.size()));
+    query.addBindValue(ImagesNotShownPrefix);
+    if (!prepared || !query.exec()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    rows->clear();
+    while (query.next())
+        *rows << query.value(0).toString() + QStringLiteral(": ")
+                     + query.value(1).toString().mid(ImagesNotShownPrefix.size());
+    error->clear();
+    return true;
+}
+
 QDateTime TableChainOfCustody::GetEventTimeStamp(const QString &id, const QSqlDatabase &db) const
 {
     QSqlQuery query(db);

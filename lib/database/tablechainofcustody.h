@@ -67,6 +67,13 @@ public:
     // with the error when the table cannot be read.
     bool BodiesNotCaptured(const QSqlDatabase &db, QString *description, QString *error) const;
 
+    // The description of the System row that names the images of a page that
+    // a page shot's images do not show; the page is the row's URL.
+    static QString imagesNotShownDescription(const QStringList &images);
+    // Those rows as "<page>: <images>", oldest first; false with the error
+    // when the table cannot be read.
+    bool ImagesNotShown(const QSqlDatabase &db, QStringList *rows, QString *error) const;
+
     // TimeStamp_UTC of the row whose ID is id (UTC); invalid when there is none.
     QDateTime GetEventTimeStamp(const QString &id, const QSqlDatabase &db) const;
     // TimeStamp_UTC of the last stored row (UTC); invalid when there is none.

@@ -50,6 +50,7 @@ void AcquisitionReportPass::run()
     newPage();
     if (m_acquisition->type() == 0) {
         pagesVisited();
+        imagesNotShown();
         networkEnvironment();
     }
     sessionVideo();
@@ -341,6 +342,23 @@ void AcquisitionReportPass::pagesVisited()
     heading(tr("PAGES VISITED"));
     for (int i = 0; i < pages.size(); ++i)
         valueRow(QString::number(i + 1) + QLatin1Char('.'), pages.at(i), Anywhere);
+}
+
+// Each page shot that grabbed bands of its page without some of the page's
+// images, with those images, as the chain of custody recorded them; nothing
+// where every image was shown.
+void AcquisitionReportPass::imagesNotShown()
+{
+    const QStringList rows =
+        meta(QStringLiteral("ImagesNotShown")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (rows.isEmpty())
+        return;
+    gap();
+    heading(tr("IMAGES NOT SHOWN IN THE PAGE SHOTS:"));
+    paragraph(tr("The page shots of these pages do not show these images of the page: they "
+                 "were still not loaded when their part of the page was taken."));
+    for (const QString &row : rows)
+        paragraph(row);
 }
 
 void AcquisitionReportPass::networkEnvironment()

@@ -61,6 +61,7 @@ private:
     QString dnsOverHttpsText() const;
     QString cookieConsentText() const;
     void pagesVisited();
+    void imagesNotShown();
     void networkEnvironment();
     void pcapSection();
     QString pcapStatement() const;

@@ -35,7 +35,8 @@ QByteArray RowPage::html(const Options &options)
     for (int i = 0; i < options.lazyImageRows.size(); ++i) {
         page += "<img class=\"lazy\" width=\"" + QByteArray::number(LazySize) + "\" height=\""
             + QByteArray::number(LazySize) + "\" style=\"left:" + QByteArray::number(LazyLeft)
-            + "px;top:" + QByteArray::number(options.lazyImageRows.at(i)) + "px\" data-src=\""
+            + "px;top:" + QByteArray::number(options.lazyImageRows.at(i)) + "px\""
+            + (options.nativeLazy ? " loading=\"lazy\" src=\"" : " data-src=\"")
             + options.lazyPrefix + QByteArray::number(i) + ".png\">";
     }
     page += "</div><script>\n(function () {\n"
@@ -70,7 +71,7 @@ QByteArray RowPage::html(const Options &options)
             "    observer.unobserve(entry.target);\n"
             "  });\n"
             "});\n"
-            "document.querySelectorAll('img.lazy').forEach(function (image) {\n"
+            "document.querySelectorAll('img.lazy[data-src]').forEach(function (image) {\n"
             "  observer.observe(image);\n"
             "});\n"
             "})();\n"

@@ -21,6 +21,9 @@ public:
         // named "<prefix><n>.png", LazySize pixels square, left edge at LazyLeft.
         QList<int> lazyImageRows;
         QByteArray lazyPrefix = "/lazy/";
+        // The engine's own lazy loading (loading="lazy", address in src) in place
+        // of the page's script.
+        bool nativeLazy = false;
         bool smoothScrolling = false;
         // Extra script run by the page itself (main world).
         QByteArray pageScript;

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -27,7 +28,8 @@ class Storage;
 
 // Worker of the second-generation page shot, bound to one web view: measures
 // the page's content height, resizes and scrolls the view to exact positions,
-// grabs it (optionally until the picture is stable), stamps each grab and hands
+// makes the images in view ready (BandImages) and grabs it (optionally until
+// the picture is stable), stamps each grab and hands
 // it to a PDF writer on the global thread pool that lays the grabs out on A4
 // pages ("<evidence id>-Pageshots-A4.pdf" in the folder's "PDF" subfolder).
 //
@@ -90,6 +92,9 @@ public:
     QString pdfPath() const;
     // Largest number of images the queue has held at once (any thread).
     int peakQueued() const;
+    // The addresses of the page's images in view and not shown when a take()
+    // grabbed; each once.
+    QStringList imagesNotShown() const;
 
 signals:
     void javaScriptConsoleMessage();
@@ -142,4 +147,5 @@ private:
     int m_peakQueued = 0;
     QString m_prefix = QStringLiteral("zkq");
     QString m_pdfPath;
+    QStringList m_imagesNotShown;
 };

@@ -2,6 +2,7 @@
 
 #include "capture/scroller.h"
 
+#include "capture/bandimages.h"
 #include "capture/capturelog.h"
 #include "capture/image.h"
 #include "enginebridge/webviewadapter.h"
@@ -37,6 +38,11 @@ QImage Scroller::take(const int &index, const bool &waitStable, const QString &u
         return QImage();
     }
     const QPointer<Scroller> self(this);
+    const QStringList notShown = BandImages::settle(
+        m_view, [this, self] { return self && !m_cancelled && m_view; });
+    if (!self || m_cancelled || !m_view)
+        return QImage();
+    BandImages::merge(m_imagesNotShown, notShown);
     QImage image = runTakeSequence(waitStable);
     if (!self)
         return QImage();
@@ -51,6 +57,11 @@ QImage Scroller::take(const int &index, const bool &waitStable, const QString &u
     }
     qCWarning(lcBrowserCapture) << "Scroller::take() failed or timed out";
     return QImage();
+}
+
+QStringList Scroller::imagesNotShown() const
+{
+    return m_imagesNotShown;
 }
 
 QImage Scroller::runTakeSequence(bool waitStable)

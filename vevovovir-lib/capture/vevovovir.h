@@ -220,13 +220,17 @@ public:
     bool IsWaitingForDownload() const;
     int LeftDownloads() const;
 
-    // Grabbing; a null image on any failure.
+    // Grabbing; a null image on any failure. The loading check asks the
+    // domain's probe, then makes the images in view ready (BandImages).
     QImage getScreenShot(QQuickItem *item, const bool &withLoadingCheck);
     // The page's answer to the loading probe: its number of loading spinners.
     void isLoading(const int &spinners);
     // Time the current capture has spent in its fixed delays (after scrolls, in
     // loading-check steps), apart from the work it does; for measurements.
     qint64 fixedWaitMs() const;
+    // The addresses of the page's images that were in a band when it was
+    // grabbed and still not shown, in the page shots of the last capture.
+    QStringList imagesNotShown() const;
 
     // Expander: the page's count of controls one pass clicked.
     void expand(const int &count);
@@ -503,6 +507,8 @@ private:
     void stopWithActiveGuard(const QString &reason);
     QImage grabElementAttempt(int attempt, quint64 epoch, bool *stable);
     qint64 m_fixedWaitMs = 0;
+    void noteImagesNotShown(const QStringList &addresses);
+    QStringList m_imagesNotShown;
 
     // Expander passes and element capture steps
     static QString pageScript(const QString &resource);

@@ -130,6 +130,7 @@ void Vevovovir::fullPageshotPrepared(QVariant window)
 void Vevovovir::resetCaptureCounters()
 {
     _shotStep = _maxPageShotHeigth;
+    m_imagesNotShown.clear();
     setPageShotRetries(0);
     setPageShotContentLength(0);
     setPageShotSourceLength(0);

@@ -4,6 +4,7 @@
 #include "capture/vevovovir.h"
 
 #include "capture/autoscrollguard.h"
+#include "capture/bandimages.h"
 #include "capture/capturelog.h"
 #include "capture/capturestepguard.h"
 #include "capture/domainsettings.h"
@@ -41,6 +42,11 @@ QImage Vevovovir::getScreenShot(QQuickItem *item, const bool &withLoadingCheck)
     if (withLoadingCheck && !waitForShotLoading(stillCurrent))
         return QImage();
     QPointer<QQuickItem> target(item);
+    if (auto *view = qobject_cast<QQuickWebEngineView *>(item); view && withLoadingCheck) {
+        noteImagesNotShown(BandImages::settle(view, stillCurrent));
+        if (!stillCurrent() || !step.holds(CaptureStepGuard::Page))
+            return QImage();
+    }
     QSharedPointer<QQuickItemGrabResult> result;
     if (target)
         result = target->grabToImage(target->size().toSize());
@@ -106,6 +112,16 @@ bool Vevovovir::waitForShotLoading(const std::function<bool()> &stillCurrent)
         return false;
     qDebug() << "Vevovovir::getscreenshot ISLOADING waiter passtrough";
     return true;
+}
+
+QStringList Vevovovir::imagesNotShown() const
+{
+    return m_imagesNotShown;
+}
+
+void Vevovovir::noteImagesNotShown(const QStringList &addresses)
+{
+    BandImages::merge(m_imagesNotShown, addresses);
 }
 
 void Vevovovir::scheduleShotLoading(int ms, std::function<void()> fn)

@@ -139,6 +139,7 @@ Vevovovir::PageShot::PageShot(Vevovovir *engine, const Options &options)
 
 void Vevovovir::PageShot::run()
 {
+    m_engine->m_imagesNotShown.clear();
     if (!canStart())
         return;
     qCInfo(lcBrowserCapture).noquote()
@@ -157,6 +158,8 @@ void Vevovovir::PageShot::run()
     }
     restoreView();
     finishVideo();
+    if (m_engine && m_scroller)
+        m_engine->noteImagesNotShown(m_scroller->imagesNotShown());
     if (m_engine)
         qCInfo(lcBrowserCapture).noquote()
             << "Page shot ended epoch" << m_epoch << "screens" << m_delivered << "cancelled"

@@ -124,7 +124,8 @@ bool AcquisitionEvidence::FinalizeEvidence(const QString &url, const QString &sp
     FinalizationRun run({ok, errorText, userMessage, this, type, snapshot.endStatusText,
                          snapshot.endedNormally, snapshot.captureStopped, texts,
                          int(snapshot.captureSide), keepBaseline, snapshot.baseline,
-                         snapshot.evidenceId, snapshot.comment, snapshot.investigator});
+                         snapshot.evidenceId, snapshot.comment, snapshot.investigator,
+                         snapshot.imagesNotShown});
     QString refusal;
     const Storage &storage = *run.storage();
     if (!refuseExistingOutputs({storage.EvidenceArchive(), storage.EvidenceFinalArchive()},

@@ -18,6 +18,7 @@ void readCaptureEngine(const Vevovovir &engine, ControllerSnapshot &snapshot)
         engine.endStatus() == Vevovovir::CompletedScroll && !snapshot.pageShotCancelled;
     snapshot.captureStopped = !engine.captureStopReason().isEmpty();
     snapshot.captureSide = engine._currentSide;
+    snapshot.imagesNotShown = engine.imagesNotShown();
 }
 
 std::optional<QString> investigatorOf(const SessionInfo &session)

@@ -6,6 +6,7 @@
 
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -30,6 +31,8 @@ struct ControllerSnapshot
     bool rightViewBound = false;
     // Neither mail, screen capture nor mobile.
     bool webAcquisition = true;
+    // Images of the page not shown where the page shots grabbed them.
+    QStringList imagesNotShown{};
 };
 
 // On the controller's thread only. A session without a capture engine reads

@@ -8,6 +8,7 @@
 
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -33,4 +34,6 @@ struct FinalizationContext
     QString evidenceId;
     QString comment;
     std::optional<QString> investigator;
+    // Of a page shot: the page's images its images do not show.
+    QStringList imagesNotShown{};
 };

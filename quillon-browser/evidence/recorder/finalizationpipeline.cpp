@@ -9,6 +9,7 @@
 #include "custody/chain/eventhandover.h"
 
 #include "database/event.h"
+#include "database/tablechainofcustody.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -44,12 +45,32 @@ bool recordEndStatus(FinalizationRun &run)
     return run.persistFinalizationEvent(event, QStringLiteral("acquisition end status"));
 }
 
+bool isPageShot(Enums::EvidenceType type)
+{
+    return type == Enums::EvidenceType::Pageshot || type == Enums::EvidenceType::AutoScrollPageshot
+           || type == Enums::EvidenceType::AutoScrollPageSourcePageshot;
+}
+
+// A page shot whose bands were grabbed without some of the page's images says
+// which, as the report shows it.
+bool recordImagesNotShown(FinalizationRun &run)
+{
+    const QStringList &images = run.context().imagesNotShown;
+    if (images.isEmpty() || !isPageShot(run.context().type))
+        return true;
+    Event *event = moveEventToModelThread(
+        run.eventModel(),
+        run.newEvent(TableChainOfCustody::imagesNotShownDescription(images), nullptr,
+                     Enums::EvidenceType::Unknown));
+    return run.persistFinalizationEvent(event, QStringLiteral("images not shown"));
+}
+
 } // namespace
 
 void runFinalizationPipeline(FinalizationRun &run)
 {
     startFinalization(run);
-    if (!recordEndStatus(run))
+    if (!recordEndStatus(run) || !recordImagesNotShown(run))
         return;
     qDebug() << "finalize continue";
     run.restartStageTimer();

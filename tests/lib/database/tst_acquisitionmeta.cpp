@@ -48,6 +48,8 @@ private slots:
     void collectMetaMailsNotDownloaded();
     void collectMetaBodiesNotCaptured_data();
     void collectMetaBodiesNotCaptured();
+    void collectMetaImagesNotShown_data();
+    void collectMetaImagesNotShown();
 
     void listsOneAcquisitionPerId();
     void loadsAddressByProxyRoute_data();
@@ -68,6 +70,10 @@ private:
     QString writeNetworkArtifacts(const QByteArray &capture) const;
     void setWebOptions();
     QMap<QString, QString> expectedWebMeta(const QByteArray &capture) const;
+    // The data row's custody rows ("description", "URL") stored as events of
+    // that type beside an unrelated one; the collected value under key is the
+    // row's expected one (invalid: no such key).
+    void checkCollectedCustodyRows(Enums::EventType eventType, const QString &key);
 
     QSharedPointer<QTemporaryDir> dir;
     QSharedPointer<SessionInfo> session;
@@ -390,6 +396,12 @@ void TestAcquisitionMeta::collectMetaMailsNotDownloaded_data()
 
 void TestAcquisitionMeta::collectMetaMailsNotDownloaded()
 {
+    checkCollectedCustodyRows(Enums::EventType::Exception, QStringLiteral("MailNotDownloaded"));
+}
+
+void TestAcquisitionMeta::checkCollectedCustodyRows(Enums::EventType eventType,
+                                                    const QString &key)
+{
     QFETCH(int, type);
     QFETCH(QList<QStringList>, rows);
     QFETCH(QVariant, expected);
@@ -399,7 +411,7 @@ void TestAcquisitionMeta::collectMetaMailsNotDownloaded()
                                                 false);
     database->AddVideoDuration(session, 3);
     for (const QStringList &row : rows) {
-        Event event(Enums::EventType::Exception, row.at(0), Enums::EvidenceType::Unknown);
+        Event event(eventType, row.at(0), Enums::EvidenceType::Unknown);
         event.url = row.at(1);
         database->AddChainOfCustody(&event, QStringLiteral("127.0.0.1"));
         QVERIFY(event.chainOfCustodyId > 0);
@@ -413,8 +425,38 @@ void TestAcquisitionMeta::collectMetaMailsNotDownloaded()
                                    QString()),
              1);
     const QMap<QString, QString> &meta = acquisition->metaValues;
-    QCOMPARE(meta.contains("MailNotDownloaded"), expected.isValid());
-    QCOMPARE(meta.value("MailNotDownloaded"), expected.toString());
+    QCOMPARE(meta.contains(key), expected.isValid());
+    QCOMPARE(meta.value(key), expected.toString());
+}
+
+void TestAcquisitionMeta::collectMetaImagesNotShown_data()
+{
+    const QString first = TableChainOfCustody::imagesNotShownDescription(
+        {QStringLiteral("http://a.test/1.png"), QStringLiteral("http://a.test/2.png")});
+    const QString second =
+        TableChainOfCustody::imagesNotShownDescription({QStringLiteral("http://b.test/x.png")});
+    // Only the description's start tells the rows apart, not a mention inside.
+    const QString other = QStringLiteral("Page shot saved. ") + second;
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("web, two page shots")
+        << 0
+        << QList<QStringList>{{first, QStringLiteral("http://a.test/")},
+                              {other, QStringLiteral("http://c.test/")},
+                              {second, QStringLiteral("http://b.test/")}}
+        << QVariant(QStringLiteral("http://a.test/: http://a.test/1.png, http://a.test/2.png\n"
+                                   "http://b.test/: http://b.test/x.png"));
+    QTest::newRow("web, every image shown")
+        << 0 << QList<QStringList>{{other, QStringLiteral("http://c.test/")}}
+        << QVariant(QStringLiteral(""));
+    QTest::newRow("mail") << 2 << QList<QStringList>{{first, QStringLiteral("http://a.test/")}}
+                          << QVariant();
+}
+
+void TestAcquisitionMeta::collectMetaImagesNotShown()
+{
+    checkCollectedCustodyRows(Enums::EventType::System, QStringLiteral("ImagesNotShown"));
 }
 
 void TestAcquisitionMeta::collectMetaBodiesNotCaptured_data()

@@ -78,6 +78,31 @@ private:
         QVERIFY2(last.size() > 120, qPrintable(last));
     }
 
+    // The section a data row describes: the meta value given under key, the
+    // texts shown and not shown; the report kept as artifact.
+    void checkListedSection(const QString &key, const QString &artifact)
+    {
+        QFETCH(int, type);
+        QFETCH(QStringList, meta);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, notShown);
+        ReportFixture fixture(type);
+        if (!meta.isEmpty())
+            fixture.acquisition.metaValues.insert(key, meta.first());
+        QVERIFY(write(fixture).loaded());
+        const QString text =
+            readBack(fixture.reportPath(),
+                     (artifact + QStringLiteral("-%1"))
+                         .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')
+                                  .remove(',')));
+        for (const QString &expected : shown)
+            QVERIFY2(holdsWhole(text, expected),
+                     qPrintable(expected + QStringLiteral("\n") + text));
+        for (const QString &unexpected : notShown)
+            QVERIFY2(!text.contains(unexpected),
+                     qPrintable(unexpected + QStringLiteral("\n") + text));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -277,26 +302,33 @@ private slots:
     }
     void mailsNotDownloadedSection()
     {
-        QFETCH(int, type);
-        QFETCH(QStringList, meta);
-        QFETCH(QStringList, shown);
-        QFETCH(QStringList, notShown);
-        ReportFixture fixture(type);
-        if (!meta.isEmpty())
-            fixture.acquisition.metaValues.insert(QStringLiteral("MailNotDownloaded"),
-                                                  meta.first());
-        QVERIFY(write(fixture).loaded());
-        const QString text =
-            readBack(fixture.reportPath(),
-                     QStringLiteral("mails-not-downloaded-%1")
-                         .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')
-                                  .remove(',')));
-        for (const QString &expected : shown)
-            QVERIFY2(holdsWhole(text, expected),
-                     qPrintable(expected + QStringLiteral("\n") + text));
-        for (const QString &unexpected : notShown)
-            QVERIFY2(!text.contains(unexpected),
-                     qPrintable(unexpected + QStringLiteral("\n") + text));
+        checkListedSection(QStringLiteral("MailNotDownloaded"),
+                           QStringLiteral("mails-not-downloaded"));
+    }
+
+    // A web acquisition lists each page shot whose images do not show some
+    // of the page's images, and has no such section when there is none.
+    void imagesNotShownSection_data()
+    {
+        const QString first =
+            QStringLiteral("http://a.test/: http://a.test/1.png, http://a.test/2.png");
+        const QString second = QStringLiteral("http://b.test/: http://b.test/x.png");
+        const QString heading = QStringLiteral("IMAGES NOT SHOWN IN THE PAGE SHOTS:");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("meta");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("notShown");
+        QTest::newRow("web, two page shots")
+            << 0 << QStringList{first + QLatin1Char('\n') + second}
+            << QStringList{heading, first, second} << QStringList();
+        QTest::newRow("web, every image shown")
+            << 0 << QStringList{QString()} << QStringList() << QStringList{heading};
+        QTest::newRow("web, custody not read")
+            << 0 << QStringList() << QStringList() << QStringList{heading};
+    }
+    void imagesNotShownSection()
+    {
+        checkListedSection(QStringLiteral("ImagesNotShown"), QStringLiteral("images-not-shown"));
     }
 
     // The traffic section says when and why no request or response body was captured.

@@ -1,5 +1,6 @@
 #include "evidence/recorder/acquisitionevidence.h"
 #include "evidence/recorder/archivestages.h"
+#include "evidence/recorder/finalizationpipeline.h"
 #include "evidence/recorder/finalizationrun.h"
 
 #include "controller/quillon.h"
@@ -61,6 +62,8 @@ private slots:
     void sealsWithoutServiceReport();
     void stopsWhenDatabaseTurnsReadOnly_data();
     void stopsWhenDatabaseTurnsReadOnly();
+    void pageShotNamesImagesNotShown_data();
+    void pageShotNamesImagesNotShown();
     void failedHashListKeepsEvidence();
     void refusedPublicationKeepsPlantedArchive();
     void keepsControllerThreadServing();
@@ -427,6 +430,58 @@ void tst_EvidenceFinalization::stopsWhenDatabaseTurnsReadOnly()
     } else {
         QVERIFY(sevenZipTests(finalisation.storage().EvidenceArchive()));
     }
+}
+
+void tst_EvidenceFinalization::pageShotNamesImagesNotShown_data()
+{
+    const QStringList images{QStringLiteral("http://a.test/1.png"),
+                             QStringLiteral("http://a.test/2.png")};
+    const QString named = QStringLiteral(
+        "Images not shown in the page shot: http://a.test/1.png, http://a.test/2.png");
+    QTest::addColumn<Enums::EvidenceType>("type");
+    QTest::addColumn<QStringList>("images");
+    QTest::addColumn<QString>("recorded");
+    QTest::newRow("page shot") << Enums::EvidenceType::Pageshot << images << named;
+    QTest::newRow("full-page shot")
+        << Enums::EvidenceType::AutoScrollPageSourcePageshot << images << named;
+    QTest::newRow("every image shown") << Enums::EvidenceType::Pageshot << QStringList()
+                                       << QString();
+    // Another evidence of the session is no page shot, whatever the last one left.
+    QTest::newRow("screenshot") << Enums::EvidenceType::Screenshot << images << QString();
+}
+
+// A page shot whose images do not show some of the page's images names them
+// in the chain of custody, before the evidence is collected.
+void tst_EvidenceFinalization::pageShotNamesImagesNotShown()
+{
+    QFETCH(Enums::EvidenceType, type);
+    QFETCH(QStringList, images);
+    QFETCH(QString, recorded);
+    SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
+    Finalisation finalisation(Kind::Screen);
+    QVERIFY(finalisation.open(type));
+    const QStringList before = finalisation.custodyRows();
+    bool ok = true;
+    QString errorText;
+    QString userMessage;
+    const std::unique_ptr<FinalizationRun> run =
+        finalisation.run(ok, errorText, userMessage, [&](FinalizationContext &context) {
+            context.type = type;
+            context.imagesNotShown = images;
+        });
+
+    runFinalizationPipeline(*run);
+
+    const QStringList added =
+        descriptionsOf(addedRows(before, finalisation.custodyRows()));
+    const QString prefix = QStringLiteral("Images not shown");
+    const auto named = std::find_if(added.cbegin(), added.cend(), [&](const QString &text) {
+        return text.startsWith(prefix);
+    });
+    QCOMPARE(named == added.cend() ? QString() : *named, recorded);
+    QCOMPARE(std::count_if(added.cbegin(), added.cend(),
+                           [&](const QString &text) { return text.startsWith(prefix); }),
+             recorded.isEmpty() ? 0 : 1);
 }
 
 // The hash list cannot be written (a folder stands at its path): nothing is
