@@ -34,6 +34,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +98,8 @@ private slots:
     void closeStoresReportDrafts();
     void dataFolderAppliedWhenEditingEnds_data();
     void dataFolderAppliedWhenEditingEnds();
+    void dataFolderRefusedUnlessFullPath_data();
+    void dataFolderRefusedUnlessFullPath();
     void changeThroughDialogStoresOnce();
     void openCreatesAndOpensFolder();
     void reloadRefusedWhileCaseFileOperationRuns();
@@ -364,6 +367,51 @@ void TestAppSettings::dataFolderAppliedWhenEditingEnds()
         QCOMPARE(stored.size(), 1);
         QCOMPARE(reloads(), 1);
     }
+}
+
+void TestAppSettings::dataFolderRefusedUnlessFullPath_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("note");
+    const QString relative =
+        QStringLiteral("Not a full path: it would be read from the folder the program was started in");
+    QTest::newRow("emptied") << "" << "Enter the full path of a folder";
+    QTest::newRow("relative") << "cases/2026" << relative;
+    QTest::newRow("home shorthand") << "~/cases" << relative;
+}
+
+// A storage opened on such a text would make its folders below the working
+// folder: the text stays in its field with its note, nothing is stored,
+// reloaded or made.
+void TestAppSettings::dataFolderRefusedUnlessFullPath()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, note);
+    QTemporaryDir working;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working.path()));
+    const auto restore = qScopeGuard([&before] { QDir::setCurrent(before); });
+    const QString configured = configuration()->dataFolder();
+    QVERIFY(open());
+    QSignalSpy stored(configuration(), &Configuration::dataFolderChanged);
+    LogCapture log;
+    QVERIFY(typeDataFolder(typed));
+    QVERIFY(item("settingsDataFolderNote"));
+    QCOMPARE(text("settingsDataFolderNote"), note);
+    QTest::keyClick(window(), Qt::Key_Return);
+    QVERIFY(grab("settings-data-folder-refused-" + QString(QTest::currentDataTag()).replace(' ', '-')));
+    QCOMPARE(text("settingsDataFolder"), typed);
+    QVERIFY(closeWindow());
+    QCOMPARE(stored.size(), 0);
+    QCOMPARE(reloadsOf(log), 0);
+    QCOMPARE(configuration()->dataFolder(), configured);
+    QCOMPARE(storedGeneral().value("datafolder").toString(), configured);
+    QCOMPARE(QDir(working.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    QVERIFY(m_page->caseRow(HeldCase) >= 0);
+    QVERIFY(open());
+    QCOMPARE(text("settingsDataFolder"), configured);
+    QCOMPARE(text("settingsDataFolderNote"), QString());
 }
 
 void TestAppSettings::changeThroughDialogStoresOnce()
