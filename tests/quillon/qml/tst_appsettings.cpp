@@ -103,6 +103,7 @@ private slots:
     void changeThroughDialogStoresOnce();
     void openCreatesAndOpensFolder();
     void reloadRefusedWhileCaseFileOperationRuns();
+    void unopenedCaseFoldersNamed();
     void languageShownAndPicked_data();
     void languageShownAndPicked();
     void timeZoneExampleTicksAndFollowsPick();
@@ -473,6 +474,33 @@ void TestAppSettings::reloadRefusedWhileCaseFileOperationRuns()
     QTRY_VERIFY(!m_page->popup("messagePopup"));
     QVERIFY(closeWindow());
     QCOMPARE(m_page->caseRow(OtherCase), -1);
+}
+
+// A case folder the storage cannot open is never silently missing from the
+// list: the reload names it with why.
+void TestAppSettings::unopenedCaseFoldersNamed()
+{
+    const QString nested = QStringLiteral("C-20250104-100000000UTC");
+    CaseDataFolder folder;
+    QVERIFY(folder.addCase({nested, "EXT-NESTED", "Open", "nested", {}}));
+    QVERIFY(folder.moveBelow(nested, "archive/2025"));
+    QVERIFY(folder.addCase({OtherCase, "EXT-OTHER", "Open", "other", {}}));
+    QVERIFY(open());
+    QVERIFY(typeDataFolder(folder.root()));
+    QTest::keyClick(window(), Qt::Key_Return);
+    QObject *message = nullptr;
+    QTRY_VERIFY((message = m_page->popup("messagePopup")));
+    QCOMPARE(message->property("errorTitle").toString(), QString("WARNING"));
+    QCOMPARE(message->property("errorDescription").toString(),
+             "These case folders cannot be opened:\narchive/2025/" + nested
+                 + ": below another folder; a case opens only directly in "
+                 + folder.userFolder() + ". Move the folder there to open it.");
+    QVERIFY(grab("settings-data-folder-unopened-case"));
+    QVERIFY(m_page->click(CaseManagerPageDriver::popupButton(message, "OK")));
+    QTRY_VERIFY(!m_page->popup("messagePopup"));
+    QVERIFY(closeWindow());
+    QVERIFY(m_page->caseRow(OtherCase) >= 0);
+    QCOMPARE(m_page->caseRow(nested), -1);
 }
 
 void TestAppSettings::languageShownAndPicked_data()
