@@ -114,11 +114,13 @@ void Configuration::readGeneral(const QJsonObject &general)
     m_ytdlpPath = computeYtdlpPath();
     copyCaseFolder = general.value(QLatin1String("copy.case")).toString();
     copyAcquisitionFolder = general.value(QLatin1String("copy.acquisition")).toString();
-    if (!m_dataFolder.isEmpty() && !dataFolderProblem(m_dataFolder).isEmpty())
+    const QString problem = dataFolderProblem(m_dataFolder);
+    if (problem.isEmpty())
+        return;
+    if (!m_dataFolder.isEmpty())
         qWarning().noquote() << "Data folder of the settings file refused:" << m_dataFolder << "-"
-                             << dataFolderProblem(m_dataFolder) << "- the default is used";
-    if (!dataFolderProblem(m_dataFolder).isEmpty())
-        m_dataFolder = FileSystemUtil::AppDataDir;
+                             << problem << "- the default is used";
+    m_dataFolder = FileSystemUtil::AppDataDir;
 }
 
 // The choices in file order; the default agent and then `agent` in front
