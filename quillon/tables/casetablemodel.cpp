@@ -7,6 +7,7 @@
 #include "database/case.h"
 #include "database/casedatabase.h"
 #include "session/acquisition.h"
+#include "session/identifiers.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 
@@ -44,6 +45,13 @@ QString caseTableText(const char *text)
     return QCoreApplication::translate("CaseTable", text);
 }
 
+// A folder named by a case id; others of the prefix (such as a folder in the
+// way of a case's package) are no case folder to tell the investigator of.
+bool namedAsCase(const QString &name)
+{
+    return Identifiers::isIdentifier(name, Case::Prefix);
+}
+
 // The cases of one case folder's database directly in the user folder; none,
 // with the reason in unopened, when the folder holds no case database.
 QList<QObject *> readCaseFolder(const QString &name, const QSharedPointer<Storage> &storage,
@@ -52,8 +60,9 @@ QList<QObject *> readCaseFolder(const QString &name, const QSharedPointer<Storag
     session.setCaseId(name);
     const QString file = storage->CaseDbFile();
     if (!QFileInfo(file).isFile()) {
-        unopened << caseTableText("%1: no case database %2 in it")
-                        .arg(name, QFileInfo(file).fileName());
+        if (namedAsCase(name))
+            unopened << caseTableText("%1: no case database %2 in it")
+                            .arg(name, QFileInfo(file).fileName());
         qWarning().noquote() << "Case folder without its database" << file;
         return {};
     }
@@ -86,7 +95,7 @@ QList<QObject *> readCaseFolders(const QSharedPointer<Storage> &storage, Session
             continue;
         if (QDir::cleanPath(folder.absolutePath()) == user.path())
             cases += readCaseFolder(folder.fileName(), storage, session, unopened);
-        else
+        else if (namedAsCase(folder.fileName()))
             unopened << nestedCaseFolder(user, folder.filePath());
     }
     unopened.sort();

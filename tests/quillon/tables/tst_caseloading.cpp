@@ -197,6 +197,14 @@ void TestCaseLoading::casesListedWithFolderCounts()
 {
     expectMissingDatabases();
     QTest::failOnWarning(QRegularExpression("progress reported while reading"));
+    // Folders of the prefix not named by a case id are no case folders: a
+    // folder in the way of a package, notes below the archive.
+    const QString inTheWay = m_folder->userFolder() + '/' + Third + ".zip";
+    QVERIFY(QDir().mkpath(inTheWay));
+    QVERIFY(QDir().mkpath(m_folder->userFolder() + "/archive/C-notes"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable("Case folder without its database " + inTheWay + '/' + Third
+                                    + ".zip" + Storage::dbSuffix));
     QList<int> progress;
     QStringList unopened;
     const QList<QObject *> cases = load(&progress, &unopened);
