@@ -286,7 +286,7 @@ QString AcquisitionReportPass::dnsOverHttpsText() const
                    : mode == 2 ? tr("Secure Only")
                                : tr("System");
     // The browser records when the engine did not apply the requested mode.
-    if (mode != 0 && meta(QStringLiteral("DnsOverHttpsApplied")) == QLatin1String("0"))
+    if (m_acquisition->dnsOverHttpsNotApplied())
         text += QLatin1Char(' ') + tr("(requested; not applied)");
     if (mode != 0 && !m_acquisition->dnsOverHttpsServers().isEmpty())
         text += QLatin1Char('\n') + m_acquisition->dnsOverHttpsServers();

@@ -150,6 +150,12 @@ QString Acquisition::device() const { return m_device; }
 QString Acquisition::contentLanguage() const { return m_contentLanguage; }
 QString Acquisition::dnsOverHttpsServers() const { return m_dnsOverHttpsServers; }
 int Acquisition::dnsOverHttps() const { return m_dnsOverHttps; }
+
+bool Acquisition::dnsOverHttpsNotApplied() const
+{
+    return m_dnsOverHttps != 0
+           && metaValues.value(QStringLiteral("DnsOverHttpsApplied")) == QLatin1String("0");
+}
 QString Acquisition::networkDumpCommand() const { return m_networkDumpCommand; }
 
 void Acquisition::setNetworkDumpCommand(const QString &command)

@@ -106,6 +106,8 @@ class NORVALIB_EXPORT Acquisition : public QObject
                    WRITE setDnsOverHttpsServers NOTIFY dnsOverHttpsServersChanged)
     Q_PROPERTY(int dnsOverHttps READ dnsOverHttps WRITE setDnsOverHttps
                    NOTIFY dnsOverHttpsChanged)
+    Q_PROPERTY(bool dnsOverHttpsNotApplied READ dnsOverHttpsNotApplied
+                   NOTIFY dnsOverHttpsChanged)
 
 public:
     static const QString Prefix;
@@ -214,6 +216,9 @@ public:
     QString contentLanguage() const;
     QString dnsOverHttpsServers() const;
     int dnsOverHttps() const;
+    // A secure mode was asked for and the browser recorded that the engine did
+    // not apply it.
+    bool dnsOverHttpsNotApplied() const;
     // The capture program's command line while the case manager records the
     // traffic: program, a blank, the arguments joined with blanks.
     QString networkDumpCommand() const;

@@ -328,7 +328,8 @@ private:
     void callWindow(const char *function, const QStringList &arguments = {}) const;
 
     // Audit and selection.
-    QList<QObject *> loadCases(quint64 generation);
+    QList<QObject *> loadCases(quint64 generation, QStringList *unopened);
+    void showUnopenedCaseFolders(const QStringList &folders) const;
     void resetSelection();
     void dropEvidence();
     void describeAcquisition(const Acquisition &acquisition);

@@ -64,7 +64,9 @@ void QuillonController::LoadDataFolder(bool silent)
     // one) supersedes this one: its cases and its spinner count, not these.
     const quint64 generation = ++m_loadGeneration;
     // A silent load lists nothing: there is no need to read the folder.
-    const QList<QObject *> cases = silent ? QList<QObject *>() : loadCases(generation);
+    QStringList unopened;
+    const QList<QObject *> cases =
+        silent ? QList<QObject *>() : loadCases(generation, &unopened);
     if (generation != m_loadGeneration) {
         qDeleteAll(cases);
         return;
@@ -76,9 +78,20 @@ void QuillonController::LoadDataFolder(bool silent)
     updateIntegrityFlags();
     if (!silent)
         callWindow("closeSpinner");
+    showUnopenedCaseFolders(unopened);
 }
 
-QList<QObject *> QuillonController::loadCases(quint64 generation)
+// Never silently absent from the list: each folder with why it is not there.
+void QuillonController::showUnopenedCaseFolders(const QStringList &folders) const
+{
+    if (folders.isEmpty())
+        return;
+    callWindow("showMessage", {tr("WARNING"), tr("These case folders cannot be opened:")
+                                                  + QLatin1Char('\n')
+                                                  + folders.join(QLatin1Char('\n'))});
+}
+
+QList<QObject *> QuillonController::loadCases(quint64 generation, QStringList *unopened)
 {
     const QSharedPointer<Storage> storage = m_storage;
     const QSharedPointer<SessionInfo> session = m_session;
@@ -96,9 +109,9 @@ QList<QObject *> QuillonController::loadCases(quint64 generation)
     QEventLoop loop;
     connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [this, storage, session,
-                                                                        progress] {
+                                                                        progress, unopened] {
         try {
-            return CaseTableModel::LoadCases(this, storage, session, progress);
+            return CaseTableModel::LoadCases(this, storage, session, progress, unopened);
         } catch (...) {
             qCritical() << "Handling unknown exception not caught in slot.";
             return QList<QObject *>();

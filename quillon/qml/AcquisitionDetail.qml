@@ -35,7 +35,10 @@ Item {
         const mode = acquisition.dnsOverHttps === 0 ? qsTr("System")
                    : acquisition.dnsOverHttps === 1 ? qsTr("Secure With Fallback")
                    : qsTr("Secure Only")
-        return mode + " " + acquisition.dnsOverHttpsServers
+        // As the report: a mode the engine did not apply is only what was asked.
+        const outcome = acquisition.dnsOverHttpsNotApplied ? " " + qsTr("(requested; not applied)")
+                                                           : ""
+        return mode + outcome + " " + acquisition.dnsOverHttpsServers
     }
 
     function cookieConsentText() {

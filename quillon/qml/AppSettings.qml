@@ -142,8 +142,11 @@ Popup {
             {id: "pt", name: "Portuguese"}, {id: "lt", name: "Lithuanian"}
         ]
 
+        // A text refused as the data folder stays in its field, with its note,
+        // and opens no storage.
         function applyDataFolder() {
-            if (!configuration || dataFolderField.text === configuration.dataFolder)
+            if (!configuration || dataFolderField.text === configuration.dataFolder
+                    || configuration.dataFolderProblem(dataFolderField.text) !== "")
                 return
             configuration.dataFolder = dataFolderField.text
             controller.updateStorage()
@@ -204,6 +207,11 @@ Popup {
                     objectName: "settingsChangeDataFolder"
                     text: qsTr("Change")
                     onClicked: controller.changeDataFolder()
+                }
+                SettingsNote {
+                    objectName: "settingsDataFolderNote"
+                    Layout.preferredWidth: 200
+                    text: configuration ? configuration.dataFolderProblem(dataFolderField.text) : ""
                 }
             }
 

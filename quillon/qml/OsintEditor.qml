@@ -30,11 +30,10 @@ Item {
             domain.text = host
     }
 
-    // The file's domains are read back and matched in lower case: sent so, a
-    // listed one typed in other letters is updated rather than added twice,
-    // and what is added can be deleted again.
+    // The model lower-cases the name: a listed one typed in other letters is
+    // updated rather than added twice.
     function typedEntry() {
-        return { domain: domain.text.toLowerCase(), tag: tag.text, rgx: rgx.text }
+        return { domain: domain.text, tag: tag.text, rgx: rgx.text }
     }
 
     function saveDomain() {

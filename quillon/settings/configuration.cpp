@@ -114,8 +114,13 @@ void Configuration::readGeneral(const QJsonObject &general)
     m_ytdlpPath = computeYtdlpPath();
     copyCaseFolder = general.value(QLatin1String("copy.case")).toString();
     copyAcquisitionFolder = general.value(QLatin1String("copy.acquisition")).toString();
-    if (m_dataFolder.isEmpty())
-        m_dataFolder = FileSystemUtil::AppDataDir;
+    const QString problem = dataFolderProblem(m_dataFolder);
+    if (problem.isEmpty())
+        return;
+    if (!m_dataFolder.isEmpty())
+        qWarning().noquote() << "Data folder of the settings file refused:" << m_dataFolder << "-"
+                             << problem << "- the default is used";
+    m_dataFolder = FileSystemUtil::AppDataDir;
 }
 
 // The choices in file order; the default agent and then `agent` in front
@@ -182,7 +187,21 @@ void Configuration::setYtdlpPath(const QString &value)
 
 void Configuration::setDataFolder(const QString &value)
 {
+    const QString problem = dataFolderProblem(value);
+    if (!problem.isEmpty()) {
+        qWarning().noquote() << "Data folder refused:" << value << "-" << problem;
+        return;
+    }
     storeAndSave(m_dataFolder, value, &Configuration::dataFolderChanged);
+}
+
+QString Configuration::dataFolderProblem(const QString &value) const
+{
+    if (value.trimmed().isEmpty())
+        return tr("Enter the full path of a folder");
+    if (!QDir::isAbsolutePath(value))
+        return tr("Not a full path: it would be read from the folder the program was started in");
+    return {};
 }
 
 void Configuration::setDefaultAgent(const QString &value)

@@ -63,7 +63,11 @@ public:
     QString ytdlpPath() const { return m_ytdlpPath; }
     void setYtdlpPath(const QString &value);
     QString dataFolder() const { return m_dataFolder; }
+    // Only a full path is taken: any other would open the storage in the
+    // folder the program happened to start in.
     void setDataFolder(const QString &value);
+    // Why the text is refused as the data folder; empty when it is taken.
+    Q_INVOKABLE QString dataFolderProblem(const QString &value) const;
     QString defaultAgent() const { return m_defaultAgent; }
     void setDefaultAgent(const QString &value);
     QString dohServers() const { return m_dohServers; }

@@ -7,14 +7,15 @@
 #include "database/case.h"
 #include "database/casedatabase.h"
 #include "session/acquisition.h"
+#include "session/identifiers.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QSet>
 #include <QThread>
 
 namespace {
@@ -39,42 +40,65 @@ qint64 acquisitionCount(Case &item)
     return item.acquisitions().size();
 }
 
-// The cases of one case folder's database; none, logged with the path, when
-// the storage names no database file there. A file is read once: the storage
-// names the same file for every folder of one name, wherever it lies.
+QString caseTableText(const char *text)
+{
+    return QCoreApplication::translate("CaseTable", text);
+}
+
+// A folder named by a case id; others of the prefix (such as a folder in the
+// way of a case's package) are no case folder to tell the investigator of.
+bool namedAsCase(const QString &name)
+{
+    return Identifiers::isIdentifier(name, Case::Prefix);
+}
+
+// The cases of one case folder's database directly in the user folder; none,
+// with the reason in unopened, when the folder holds no case database.
 QList<QObject *> readCaseFolder(const QString &name, const QSharedPointer<Storage> &storage,
-                                SessionInfo &session, QSet<QString> &readFiles)
+                                SessionInfo &session, QStringList &unopened)
 {
     session.setCaseId(name);
     const QString file = storage->CaseDbFile();
     if (!QFileInfo(file).isFile()) {
-        qCritical().noquote() << file;
+        if (namedAsCase(name))
+            unopened << caseTableText("%1: no case database %2 in it")
+                            .arg(name, QFileInfo(file).fileName());
+        qWarning().noquote() << "Case folder without its database" << file;
         return {};
     }
-    if (readFiles.contains(file)) {
-        qWarning().noquote() << "Case database already read for another folder of this name"
-                             << file;
-        return {};
-    }
-    readFiles.insert(file);
     auto database = QSharedPointer<CaseDatabase>::create(storage, name);
     const QList<QObject *> cases = database->GetCases(storage, nullptr);
     database->Close();
     return cases;
 }
 
-QList<QObject *> readCaseFolders(const QSharedPointer<Storage> &storage, SessionInfo &session)
+// The storage names every case's files directly below the user folder: a
+// case folder anywhere else cannot be opened there, and is named with why.
+QString nestedCaseFolder(const QDir &user, const QString &path)
+{
+    return caseTableText("%1: below another folder; a case opens only directly in %2. "
+                         "Move the folder there to open it.")
+        .arg(user.relativeFilePath(path), QDir::toNativeSeparators(user.path()));
+}
+
+QList<QObject *> readCaseFolders(const QSharedPointer<Storage> &storage, SessionInfo &session,
+                                 QStringList &unopened)
 {
     const SessionIdRestorer restore(session);
     QList<QObject *> cases;
-    QSet<QString> readFiles;
-    QDirIterator folders(storage->UserDirecotry(), QDir::Dirs | QDir::NoDotAndDotDot,
+    const QDir user(QDir::cleanPath(storage->UserDirecotry()));
+    QDirIterator folders(user.path(), QDir::Dirs | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
     while (folders.hasNext()) {
-        const QString name = QFileInfo(folders.next()).fileName();
-        if (name.startsWith(Case::Prefix))
-            cases += readCaseFolder(name, storage, session, readFiles);
+        const QFileInfo folder(folders.next());
+        if (!folder.fileName().startsWith(Case::Prefix))
+            continue;
+        if (QDir::cleanPath(folder.absolutePath()) == user.path())
+            cases += readCaseFolder(folder.fileName(), storage, session, unopened);
+        else if (namedAsCase(folder.fileName()))
+            unopened << nestedCaseFolder(user, folder.filePath());
     }
+    unopened.sort();
     return cases;
 }
 
@@ -118,11 +142,14 @@ QString CaseTableModel::cellText(const int &column, QObject *row) const
 
 QList<QObject *> CaseTableModel::LoadCases(QObject *parent, QSharedPointer<Storage> storage,
                                            QSharedPointer<SessionInfo> session,
-                                           const Progress &progress)
+                                           const Progress &progress, QStringList *unopened)
 {
     if (!storage || !session)
         return {};
-    const QList<QObject *> cases = readCaseFolders(storage, *session);
+    QStringList skipped;
+    const QList<QObject *> cases = readCaseFolders(storage, *session, skipped);
+    if (unopened)
+        *unopened = skipped;
     const qsizetype count = cases.size();
     for (qsizetype i = 0; i < count; ++i) {
         QObject *item = cases.at(i);

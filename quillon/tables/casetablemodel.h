@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QSharedPointer>
+#include <QStringList>
 
 #include <functional>
 
@@ -28,13 +29,16 @@ public:
 
     QString cellText(const int &column, QObject *row) const override;
 
-    // Every case below the user folder, at any depth, with its acquisitions
-    // pending; meant for a worker thread. The cases have no parent and end on
-    // the parent's thread (the caller's when there is none). Nothing else may
-    // use the session's case id meanwhile; it is put back.
+    // Every case of the user folder with its acquisitions pending; meant for
+    // a worker thread. A folder named by a case id found below it that cannot
+    // be opened (no case database, or not directly in the user folder) goes to
+    // unopened, a line each with why. The cases have no parent and end on the parent's
+    // thread (the caller's when there is none). Nothing else may use the
+    // session's case id meanwhile; it is put back.
     static QList<QObject *> LoadCases(QObject *parent, QSharedPointer<Storage> storage,
                                       QSharedPointer<SessionInfo> session,
-                                      const Progress &progress);
+                                      const Progress &progress,
+                                      QStringList *unopened = nullptr);
 
 private:
     QuillonController *m_controller;

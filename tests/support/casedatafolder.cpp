@@ -134,6 +134,8 @@ bool CaseDataFolder::addAcquisition(const QString &caseId, const AcquisitionEntr
     acquisition.setType(entry.type);
     acquisition.setDoNetworkTraffic(false);
     acquisition.setDoVideoRecording(false);
+    acquisition.setDnsOverHttps(entry.dnsOverHttps);
+    acquisition.setDnsOverHttpsServers(entry.dnsOverHttpsServers);
     acquisition.setStartedAt(timeOfId(entry.id));
     acquisition.setEndedAt(acquisition.startedAt().addMSecs(entry.durationMs));
     // As the browser's session end: the video duration creates the metadata
@@ -142,6 +144,8 @@ bool CaseDataFolder::addAcquisition(const QString &caseId, const AcquisitionEntr
     bool recorded = database->CollectMeta(session, storage, &acquisition, QString(), QString(),
                                           QStringLiteral("Disabled"))
                     > 0;
+    if (recorded && entry.dnsOverHttpsApplied >= 0)
+        recorded = database->SetDnsOverHttpsApplied(entry.id, entry.dnsOverHttpsApplied == 1);
     for (int index = 0; recorded && index < entry.evidence; ++index)
         recorded = recordEvidence(*database, QFileInfo(path).absolutePath(), entry.id, index,
                                   entry.packaged);

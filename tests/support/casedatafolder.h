@@ -37,6 +37,11 @@ public:
         // Each evidence sealed by the browser: its package "Evidences/<id>.zip"
         // holding the screenshot, and the package's record.
         bool packaged = false;
+        // The DNS over HTTPS mode asked for, with its resolvers, and the
+        // browser's record of it: -1 none, 0 not applied, 1 applied.
+        int dnsOverHttps = 0;
+        QString dnsOverHttpsServers = QString();
+        int dnsOverHttpsApplied = -1;
     };
 
     CaseDataFolder();

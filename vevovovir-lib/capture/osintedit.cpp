@@ -56,13 +56,25 @@ QJsonObject withGeneric(QJsonObject entry, const QString &name, const QString &t
     return entry;
 }
 
+// An entry written with capitals moves under its lower-cased key, where the
+// engine looks its settings up.
+QJsonObject underLowerKey(QJsonObject entry)
+{
+    const QString key = entry.keys().value(0);
+    const QString lower = key.toLower();
+    if (key != lower && !entry.contains(lower))
+        entry.insert(lower, entry.take(key));
+    return entry;
+}
+
 QJsonArray withUpdatedEntries(const QJsonArray &entries, const QString &name, const QString &tag,
                               const QJsonArray &regex)
 {
     QJsonArray updated;
     for (const QJsonValue &entry : entries) {
-        updated.append(entryDomain(entry) == name ? withGeneric(entry.toObject(), name, tag, regex)
-                                                  : entry);
+        updated.append(entryDomain(entry) == name
+                           ? withGeneric(underLowerKey(entry.toObject()), name, tag, regex)
+                           : entry);
     }
     return updated;
 }
@@ -92,8 +104,9 @@ QString OsintEdit::activeRegex() { return entries[_activeDomain].regex; }
 
 QString OsintEdit::activeTag() { return entries[_activeDomain].tag; }
 
-void OsintEdit::setActiveDomain(const QString &domain)
+void OsintEdit::setActiveDomain(const QString &name)
 {
+    const QString domain = name.toLower();
     _activeDomain = domain;
     entries[domain]; // the fields read it with insertion: an empty entry for a new domain
     emit activeRegexChanged();
@@ -118,8 +131,9 @@ void OsintEdit::setDomains(const QStringList &domains)
     Q_UNUSED(domains);
 }
 
-void OsintEdit::add(const QString &name, const QString &tag, const QString &rgx)
+void OsintEdit::add(const QString &typed, const QString &tag, const QString &rgx)
 {
+    const QString name = typed.toLower();
     if (name.isEmpty())
         return;
     const std::optional<QJsonObject> document = documentForEdit();
@@ -146,7 +160,7 @@ void OsintEdit::save(const QString &name, const QString &tag, const QString &rgx
 {
     const std::optional<QJsonObject> document = documentForEdit();
     if (document)
-        saveEntry(*document, name, tag, rgx);
+        saveEntry(*document, name.toLower(), tag, rgx);
 }
 
 void OsintEdit::remove()

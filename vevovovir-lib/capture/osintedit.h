@@ -12,7 +12,8 @@
 #include <optional>
 
 // The model of the case manager's OSINT editor: the user's own expander domains
-// in osint.user.json, each with a tag name and one pattern per line. Every edit
+// in osint.user.json, each with a tag name and one pattern per line. Names are
+// domains in lower case, as the engine reads them: stored, listed and matched so. Every edit
 // is written through to the file at once; the browser reads it when it starts.
 //
 // The file is replaced whole and atomically. A file that exists but cannot be
@@ -42,7 +43,7 @@ public:
     QString activeTag();
 
     // Emits even when the domain is unchanged, so the fields reload.
-    void setActiveDomain(const QString &domain);
+    void setActiveDomain(const QString &name);
     // The fields are written through add or save: these only ask QML to reload.
     void setActiveRegex(const QString &regex);
     void setActiveTag(const QString &tag);
@@ -51,7 +52,7 @@ public:
 public slots:
     // A listed name is saved in place without a signal; a new one replaces the
     // active entry (the rename of "Save the Domain") and becomes active.
-    void add(const QString &name, const QString &tag, const QString &rgx);
+    void add(const QString &typed, const QString &tag, const QString &rgx);
     // Updates the tag and patterns of the file's entries for name.
     void save(const QString &name, const QString &tag, const QString &rgx);
     // Drops the active domain from the list and every entry for it from the file.

@@ -84,11 +84,6 @@ Item {
         message.open()
     }
 
-    // The entry points of the flows that are not part of this build.
-    function notBuiltYet() {
-        showMessage(qsTr("This function is not built yet."))
-    }
-
     function traceElementStage(stage, attempt, state) {
         try {
             if (typeof quillon.traceElementAutoscroll === "function")

@@ -406,9 +406,10 @@ void TestCaseTables::reloadReplacesCases()
     QVERIFY(click(cellShowing("Acquisitions", WebPage)));
     QTRY_VERIFY(m_controller->selectedAcquisition());
 
-    QTest::ignoreMessage(QtCriticalMsg, qPrintable(QStringLiteral("%1/%2/%2%3")
-                                                       .arg(m_folder->userFolder(), Vanishing,
-                                                            Storage::dbSuffix)));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Case folder without its "
+                                                                 "database %1/%2/%2%3")
+                                                      .arg(m_folder->userFolder(), Vanishing,
+                                                           Storage::dbSuffix)));
     m_controller->LoadDataFolder(false);
     QCOMPARE(m_controller->caseModel(), cases);
     QCOMPARE(columnTexts(*cases, 0), (QStringList{Third, Second, First}));

@@ -34,6 +34,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,9 +98,12 @@ private slots:
     void closeStoresReportDrafts();
     void dataFolderAppliedWhenEditingEnds_data();
     void dataFolderAppliedWhenEditingEnds();
+    void dataFolderRefusedUnlessFullPath_data();
+    void dataFolderRefusedUnlessFullPath();
     void changeThroughDialogStoresOnce();
     void openCreatesAndOpensFolder();
     void reloadRefusedWhileCaseFileOperationRuns();
+    void unopenedCaseFoldersNamed();
     void languageShownAndPicked_data();
     void languageShownAndPicked();
     void timeZoneExampleTicksAndFollowsPick();
@@ -366,6 +370,51 @@ void TestAppSettings::dataFolderAppliedWhenEditingEnds()
     }
 }
 
+void TestAppSettings::dataFolderRefusedUnlessFullPath_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("note");
+    const QString relative =
+        QStringLiteral("Not a full path: it would be read from the folder the program was started in");
+    QTest::newRow("emptied") << "" << "Enter the full path of a folder";
+    QTest::newRow("relative") << "cases/2026" << relative;
+    QTest::newRow("home shorthand") << "~/cases" << relative;
+}
+
+// A storage opened on such a text would make its folders below the working
+// folder: the text stays in its field with its note, nothing is stored,
+// reloaded or made.
+void TestAppSettings::dataFolderRefusedUnlessFullPath()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, note);
+    QTemporaryDir working;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working.path()));
+    const auto restore = qScopeGuard([&before] { QDir::setCurrent(before); });
+    const QString configured = configuration()->dataFolder();
+    QVERIFY(open());
+    QSignalSpy stored(configuration(), &Configuration::dataFolderChanged);
+    LogCapture log;
+    QVERIFY(typeDataFolder(typed));
+    QVERIFY(item("settingsDataFolderNote"));
+    QCOMPARE(text("settingsDataFolderNote"), note);
+    QTest::keyClick(window(), Qt::Key_Return);
+    QVERIFY(grab("settings-data-folder-refused-" + QString(QTest::currentDataTag()).replace(' ', '-')));
+    QCOMPARE(text("settingsDataFolder"), typed);
+    QVERIFY(closeWindow());
+    QCOMPARE(stored.size(), 0);
+    QCOMPARE(reloadsOf(log), 0);
+    QCOMPARE(configuration()->dataFolder(), configured);
+    QCOMPARE(storedGeneral().value("datafolder").toString(), configured);
+    QCOMPARE(QDir(working.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    QVERIFY(m_page->caseRow(HeldCase) >= 0);
+    QVERIFY(open());
+    QCOMPARE(text("settingsDataFolder"), configured);
+    QCOMPARE(text("settingsDataFolderNote"), QString());
+}
+
 void TestAppSettings::changeThroughDialogStoresOnce()
 {
     QVERIFY(open());
@@ -425,6 +474,33 @@ void TestAppSettings::reloadRefusedWhileCaseFileOperationRuns()
     QTRY_VERIFY(!m_page->popup("messagePopup"));
     QVERIFY(closeWindow());
     QCOMPARE(m_page->caseRow(OtherCase), -1);
+}
+
+// A case folder the storage cannot open is never silently missing from the
+// list: the reload names it with why.
+void TestAppSettings::unopenedCaseFoldersNamed()
+{
+    const QString nested = QStringLiteral("C-20250104-100000000UTC");
+    CaseDataFolder folder;
+    QVERIFY(folder.addCase({nested, "EXT-NESTED", "Open", "nested", {}}));
+    QVERIFY(folder.moveBelow(nested, "archive/2025"));
+    QVERIFY(folder.addCase({OtherCase, "EXT-OTHER", "Open", "other", {}}));
+    QVERIFY(open());
+    QVERIFY(typeDataFolder(folder.root()));
+    QTest::keyClick(window(), Qt::Key_Return);
+    QObject *message = nullptr;
+    QTRY_VERIFY((message = m_page->popup("messagePopup")));
+    QCOMPARE(message->property("errorTitle").toString(), QString("WARNING"));
+    QCOMPARE(message->property("errorDescription").toString(),
+             "These case folders cannot be opened:\narchive/2025/" + nested
+                 + ": below another folder; a case opens only directly in "
+                 + folder.userFolder() + ". Move the folder there to open it.");
+    QVERIFY(grab("settings-data-folder-unopened-case"));
+    QVERIFY(m_page->click(CaseManagerPageDriver::popupButton(message, "OK")));
+    QTRY_VERIFY(!m_page->popup("messagePopup"));
+    QVERIFY(closeWindow());
+    QVERIFY(m_page->caseRow(OtherCase) >= 0);
+    QCOMPARE(m_page->caseRow(nested), -1);
 }
 
 void TestAppSettings::languageShownAndPicked_data()

@@ -57,6 +57,12 @@ const QString WebId = QStringLiteral("A-20240301-100500000UTC");
 const QString MobileId = QStringLiteral("A-20240301-100400000UTC");
 const QString MailId = QStringLiteral("A-20240301-100300000UTC");
 const QString ScreenId = QStringLiteral("A-20240301-100200000UTC");
+// Web acquisitions of the second case, by what the browser recorded of their
+// DNS over HTTPS mode.
+const QString DohRefusedId = QStringLiteral("A-20240201-100300000UTC");
+const QString DohAppliedId = QStringLiteral("A-20240201-100200000UTC");
+const QString DohUnrecordedId = QStringLiteral("A-20240201-100100000UTC");
+const QString DohServer = QStringLiteral("https://doh.example/q");
 
 enum DetailsPage { EmptyPage, CasePage, AcquisitionPage, EvidencePage };
 
@@ -166,6 +172,8 @@ private slots:
     void acquisitionSettingTexts_data();
     void acquisitionSettingTexts();
     void secureDownloadRowOnlyWhenRecorded();
+    void dohOutcomeAsRecorded_data();
+    void dohOutcomeAsRecorded();
     void receiptOpensExplorerBelowList();
     void receiptOutsideWebNotLoaded();
     void receiptRowsAsStored_data();
@@ -232,6 +240,12 @@ void TestCaseManagerPage::initTestCase()
     QVERIFY(folder->addAcquisition(OpenCase, {MobileId, "Phone", 1, 1, 60000}));
     QVERIFY(folder->addAcquisition(OpenCase, {MailId, "Inbox", 2, 0, 60000}));
     QVERIFY(folder->addAcquisition(OpenCase, {ScreenId, "Desktop", 3, 0, 60000}));
+    QVERIFY(folder->addAcquisition(
+        SecondCase, {DohRefusedId, "Refused", 0, 0, 60000, false, 1, DohServer, 0}));
+    QVERIFY(folder->addAcquisition(
+        SecondCase, {DohAppliedId, "Applied", 0, 0, 60000, false, 2, DohServer, 1}));
+    QVERIFY(folder->addAcquisition(
+        SecondCase, {DohUnrecordedId, "Older", 0, 0, 60000, false, 2, DohServer, -1}));
     const QString explorer = m_server.url("/tx/");
     const QList<QPair<QString, qint64>> closed{
         {ClosedSmall, 999999}, {ClosedHalf, 2500000}, {ClosedLarge, 1234567}};
@@ -701,6 +715,33 @@ void TestCaseManagerPage::secureDownloadRowOnlyWhenRecorded()
     QTRY_COMPARE(shownTexts(pane, "acquisitionSecureDownloadValue"), QStringList{"Disabled"});
     web->setSecureDownloadRecorded(false);
     QTRY_COMPARE(shownTexts(pane, "acquisitionSecureDownloadLabel"), QStringList());
+}
+
+void TestCaseManagerPage::dohOutcomeAsRecorded_data()
+{
+    QTest::addColumn<QString>("acquisition");
+    QTest::addColumn<QString>("shownAs");
+    QTest::newRow("not applied") << DohRefusedId
+                                 << "Secure With Fallback (requested; not applied) " + DohServer;
+    QTest::newRow("applied") << DohAppliedId << "Secure Only " + DohServer;
+    QTest::newRow("recorded before the outcome was") << DohUnrecordedId
+                                                     << "Secure Only " + DohServer;
+}
+
+// The mode as the browser's record in the acquisition's database has it: one
+// the engine did not apply is only what was asked for, as in the report.
+void TestCaseManagerPage::dohOutcomeAsRecorded()
+{
+    QFETCH(QString, acquisition);
+    QFETCH(QString, shownAs);
+    selectSecondCase();
+    QTRY_VERIFY(acquisitionRow(acquisition) != -1);
+    QVERIFY(clickRow("acquisitionTable", acquisitionRow(acquisition)));
+    QTRY_COMPARE(detailsPage(), int(AcquisitionPage));
+    QCOMPARE(controller()->selectedAcquisition()->uid(), acquisition);
+    QTRY_COMPARE(shownTexts(item("acqdetail"), "acquisitionDohValue"), QStringList{shownAs});
+    QVERIFY(saveGrab(window(), "acquisition-pane-doh-"
+                                   + QString(QTest::currentDataTag()).replace(' ', '-')));
 }
 
 // Several receipts in the short list; View shows the explorer page below it,

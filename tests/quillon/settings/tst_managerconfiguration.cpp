@@ -189,6 +189,34 @@ const QList<SettingsCase> &settingsCases()
              QCOMPARE(generalOf(QJsonDocument::fromJson(fileBytes(path)).object())["datafolder"],
                       QJsonValue(""));
          }},
+        {"data folder taken only as a full path",
+         withGeneral({{"datafolder", "/srv/cases"}}),
+         [](Configuration &settings, const QString &path) {
+             QSignalSpy changed(&settings, &Configuration::dataFolderChanged);
+             const QByteArray before = fileBytes(path);
+             for (const char *refused : {"", " ", "cases", "./cases", "../cases", "~/cases",
+                                            " /srv/other"}) {
+                 QVERIFY2(!settings.dataFolderProblem(refused).isEmpty(), refused);
+                 settings.setDataFolder(refused);
+             }
+             QCOMPARE(changed.count(), 0);
+             QCOMPARE(settings.dataFolder(), QString("/srv/cases"));
+             QCOMPARE(fileBytes(path), before);
+             QCOMPARE(settings.dataFolderProblem(""), QString("Enter the full path of a folder"));
+             QVERIFY(settings.dataFolderProblem("cases").startsWith("Not a full path"));
+             QCOMPARE(settings.dataFolderProblem("/srv/other"), QString());
+             settings.setDataFolder("/srv/other");
+             QCOMPARE(changed.count(), 1);
+             QCOMPARE(generalOf(QJsonDocument::fromJson(fileBytes(path)).object())["datafolder"],
+                      QJsonValue("/srv/other"));
+         }},
+        {"relative data folder of the file refused for the application-data folder",
+         withGeneral({{"datafolder", "cases"}}),
+         [](Configuration &settings, const QString &path) {
+             QCOMPARE(settings.dataFolder(), FileSystemUtil::AppDataDir);
+             QCOMPARE(generalOf(QJsonDocument::fromJson(fileBytes(path)).object())["datafolder"],
+                      QJsonValue("cases"));
+         }},
         {"ask4comment taken over from the browser's write",
          withGeneral({{"ask4comment", true}}),
          [](Configuration &settings, const QString &path) {

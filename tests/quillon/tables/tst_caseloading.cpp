@@ -103,7 +103,8 @@ private slots:
 
 private:
     void expectMissingDatabases();
-    QList<QObject *> load(QList<int> *progress = nullptr);
+    QStringList unopenedReasons(const QStringList &nested) const;
+    QList<QObject *> load(QList<int> *progress = nullptr, QStringList *unopened = nullptr);
     void verifyIdsKept() const;
 
     std::unique_ptr<CaseDataFolder> m_folder;
@@ -125,13 +126,25 @@ void TestCaseLoading::cleanup()
 
 void TestCaseLoading::expectMissingDatabases()
 {
-    // The storage names every case's database directly below the user folder.
-    QTest::ignoreMessage(QtCriticalMsg, qPrintable(expectedDatabase(*m_folder, Nested)));
-    QTest::ignoreMessage(QtCriticalMsg, qPrintable(expectedDatabase(*m_folder, WithoutDatabase)));
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable("Case folder without its database "
+                                    + expectedDatabase(*m_folder, WithoutDatabase)));
+}
+
+// Why each folder found that cannot be opened is not listed.
+QStringList TestCaseLoading::unopenedReasons(const QStringList &nested) const
+{
+    QStringList reasons{WithoutDatabase + ": no case database " + WithoutDatabase
+                        + Storage::dbSuffix + " in it"};
+    for (const QString &path : nested)
+        reasons << path + ": below another folder; a case opens only directly in "
+                       + m_folder->userFolder() + ". Move the folder there to open it.";
+    reasons.sort();
+    return reasons;
 }
 
 // On a pool thread, as the controller runs it; the parent lives on this thread.
-QList<QObject *> TestCaseLoading::load(QList<int> *progress)
+QList<QObject *> TestCaseLoading::load(QList<int> *progress, QStringList *unopened)
 {
     QObject parent;
     QList<int> calls;
@@ -142,7 +155,7 @@ QList<QObject *> TestCaseLoading::load(QList<int> *progress)
         idsAtCall << session->caseId();
     };
     QFuture<QList<QObject *>> future = QtConcurrent::run([&] {
-        return CaseTableModel::LoadCases(&parent, m_folder->storage, session, report);
+        return CaseTableModel::LoadCases(&parent, m_folder->storage, session, report, unopened);
     });
     future.waitForFinished();
     // Every database was read before the first call: the id was back by then.
@@ -184,10 +197,22 @@ void TestCaseLoading::casesListedWithFolderCounts()
 {
     expectMissingDatabases();
     QTest::failOnWarning(QRegularExpression("progress reported while reading"));
+    // Folders of the prefix not named by a case id are no case folders: a
+    // folder in the way of a package, notes below the archive.
+    const QString inTheWay = m_folder->userFolder() + '/' + Third + ".zip";
+    QVERIFY(QDir().mkpath(inTheWay));
+    QVERIFY(QDir().mkpath(m_folder->userFolder() + "/archive/C-notes"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         qPrintable("Case folder without its database " + inTheWay + '/' + Third
+                                    + ".zip" + Storage::dbSuffix));
     QList<int> progress;
-    const QList<QObject *> cases = load(&progress);
+    QStringList unopened;
+    const QList<QObject *> cases = load(&progress, &unopened);
     QCOMPARE(progress, QList<int>({33, 66, 100}));
     QCOMPARE(cases.size(), 3);
+    // The case below another folder and the folder without a database are
+    // named with why, never silently absent.
+    QCOMPARE(unopened, unopenedReasons({"archive/2024/" + Nested}));
     const QList<QPair<QString, qint64>> counts = {{First, 3}, {Second, 1}, {Third, 0}};
     for (const auto &[id, count] : counts) {
         Case *item = byId(cases, id);
@@ -214,19 +239,18 @@ void TestCaseLoading::casesListedWithFolderCounts()
     model.tableModel()->rows.clear();
 }
 
-// A copy of a case folder below another folder names the same database; the
-// case is listed once.
+// A copy of a case folder below another folder would name the same
+// database: the case is listed once, the copy named as not opened.
 void TestCaseLoading::nestedTwinListedOnce()
 {
     QVERIFY(QDir().mkpath(m_folder->userFolder() + "/copies/" + Second));
     expectMissingDatabases();
-    QTest::ignoreMessage(QtWarningMsg,
-                         qPrintable("Case database already read for another folder of this name "
-                                    + expectedDatabase(*m_folder, Second)));
     QList<int> progress;
-    const QList<QObject *> cases = load(&progress);
+    QStringList unopened;
+    const QList<QObject *> cases = load(&progress, &unopened);
     QCOMPARE(cases.size(), 3);
     QCOMPARE(progress, QList<int>({33, 66, 100}));
+    QCOMPARE(unopened, unopenedReasons({"archive/2024/" + Nested, "copies/" + Second}));
 }
 
 void TestCaseLoading::acquisitionsLoadedOnce()

@@ -164,7 +164,8 @@ private slots:
     void signalOrder_data();
     void signalOrder();
     void removeDropsEveryFileCopyButOneListCopy();
-    void capitalisedDomainStaysInTheFile();
+    void capitalisedNameIsOneDomain_data();
+    void capitalisedNameIsOneDomain();
     void emptyNameIsIgnored();
     void elementsWithoutKeyAreKept();
 
@@ -270,9 +271,9 @@ void TestOsintEdit::addOfNewName_data()
     QTest::newRow("regex text ending with a newline keeps an empty pattern")
         << "" << "c.com" << "more\n" << QStringList{"a.com", "b.com", "c.com"}
         << QStringList{"a.com", "b.com", "c.com"} << QStringList{"more", ""};
-    QTest::newRow("capitals kept in the key and the list")
-        << "" << "New.COM" << "more" << QStringList{"a.com", "b.com", "New.COM"}
-        << QStringList{"a.com", "b.com", "New.COM"} << QStringList{"more"};
+    QTest::newRow("capitals lower-cased in the key and the list")
+        << "" << "New.COM" << "more" << QStringList{"a.com", "b.com", "new.com"}
+        << QStringList{"a.com", "b.com", "new.com"} << QStringList{"more"};
 }
 
 void TestOsintEdit::addOfNewName()
@@ -293,7 +294,7 @@ void TestOsintEdit::addOfNewName()
     const QJsonArray written = fileDomains(path);
     QTEST(keysOf(written), "fileKeys");
     QTEST(edit.domains(), "domains");
-    QCOMPARE(edit.activeDomain(), name);
+    QCOMPARE(edit.activeDomain(), name.toLower());
     QCOMPARE(edit.activeTag(), QStringLiteral("span"));
     QCOMPARE(edit.activeRegex(), rgx);
     QFETCH(QStringList, patterns);
@@ -403,25 +404,42 @@ void TestOsintEdit::removeDropsEveryFileCopyButOneListCopy()
     QCOMPARE(edit.activeRegex(), QString());
 }
 
-void TestOsintEdit::capitalisedDomainStaysInTheFile()
+void TestOsintEdit::capitalisedNameIsOneDomain_data()
 {
-    QTemporaryDir dir;
-    const QString path = writeTestFile(dir, FileName, userFile("[]"));
-    OsintEdit edit(path);
-    edit.add(QStringLiteral("Ex.com"), QStringLiteral("span"), QStringLiteral("more"));
-    const QByteArray added = readFile(path);
-    QCOMPARE(keysOf(fileDomains(path)), QStringList{"Ex.com"});
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("addedFirst");
 
-    // Matched lower-cased against the file's keys, the name finds nothing there.
-    edit.add(QStringLiteral("Ex.com"), QStringLiteral("div"), QStringLiteral("other"));
-    QCOMPARE(readFile(path), added);
+    QTest::newRow("added with capitals") << userFile("[]") << true;
+    QTest::newRow("written with capitals in the file")
+        << userFile("[" + entry("NEWS.Org", "p", R"(["y"])") + "]") << false;
+}
+
+// Whatever letters it is typed or written in, a name is one domain: updated
+// in place under its lower-cased key, selected and deleted.
+void TestOsintEdit::capitalisedNameIsOneDomain()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, addedFirst);
+    QTemporaryDir dir;
+    const QString path = writeTestFile(dir, FileName, content);
+    OsintEdit edit(path);
+    if (addedFirst)
+        edit.add(QStringLiteral("NEWS.Org"), QStringLiteral("span"), QStringLiteral("more"));
+    QCOMPARE(edit.domains(), QStringList{"news.org"});
+
+    edit.add(QStringLiteral("news.org"), QStringLiteral("div"), QStringLiteral("other"));
+    QCOMPARE(keysOf(fileDomains(path)), QStringList{"news.org"});
+    QCOMPARE(genericOf(fileDomains(path).first()),
+             (QJsonObject{{"tag", "div"}, {"regex", QJsonArray{"other"}}}));
+    QCOMPARE(edit.domains(), QStringList{"news.org"});
+    edit.setActiveDomain(QStringLiteral("News.ORG"));
+    QCOMPARE(edit.activeDomain(), QStringLiteral("news.org"));
     QCOMPARE(edit.activeTag(), QStringLiteral("div"));
+
     edit.remove();
     QCOMPARE(edit.domains(), QStringList());
-    QCOMPARE(readFile(path), added);
-
-    const OsintEdit reopened(path);
-    QCOMPARE(reopened.domains(), QStringList{"ex.com"});
+    QCOMPARE(fileDomains(path), QJsonArray());
+    QCOMPARE(OsintEdit(path).domains(), QStringList());
 }
 
 void TestOsintEdit::emptyNameIsIgnored()
