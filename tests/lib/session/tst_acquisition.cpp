@@ -172,7 +172,9 @@ void TestAcquisition::publishedInterface()
         "secureDownloadPassword", "sendReportViaMail", "evidences", "downloads", "screenshots",
         "mails", "startedAtMsec", "endedAtMsec", "mailPassword", "mailServer", "mailUser",
         "mailType", "mailPort", "device", "contentLanguage", "dnsOverHttpsServers",
-        "dnsOverHttps"};
+        "dnsOverHttps", "dnsOverHttpsNotApplied"};
+    // Read from the acquisition's records, never set by a form.
+    const QStringList readOnly = {"secureDownloadRecorded", "dnsOverHttpsNotApplied"};
     QStringList names;
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
         const QMetaProperty property = meta.property(i);
@@ -181,14 +183,15 @@ void TestAcquisition::publishedInterface()
                               || names.last() == QLatin1String("mailPassword");
         QCOMPARE(property.isConstant(), constant);
         QCOMPARE(property.hasNotifySignal(), !constant);
-        QCOMPARE(property.isWritable(),
-                 !constant && names.last() != QLatin1String("secureDownloadRecorded"));
+        QCOMPARE(property.isWritable(), !constant && !readOnly.contains(names.last()));
     }
     QCOMPARE(names, properties);
     QCOMPARE(meta.property(meta.indexOfProperty("startedAtString")).notifySignal().name(),
              QByteArray("startedAtChanged"));
     QCOMPARE(meta.property(meta.indexOfProperty("secureDownloadRecorded")).notifySignal().name(),
              QByteArray("secureDownloadChanged"));
+    QCOMPARE(meta.property(meta.indexOfProperty("dnsOverHttpsNotApplied")).notifySignal().name(),
+             QByteArray("dnsOverHttpsChanged"));
 
     const QStringList signalList = {
         "contentLanguageChanged", "dnsOverHttpsServersChanged", "dnsOverHttpsChanged",
