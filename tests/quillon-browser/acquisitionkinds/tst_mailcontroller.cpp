@@ -232,6 +232,7 @@ private slots:
     void failedHtmlWriteIsCritical();
     void droppedConnectionIsOpenedAgain_data();
     void droppedConnectionIsOpenedAgain();
+    void refusedCredentialsAreNotOfferedAgain_data();
     void refusedCredentialsAreNotOfferedAgain();
     void stopDuringRetryPause();
     void accountLeftAsItWas();
@@ -725,8 +726,17 @@ void TestMailController::droppedConnectionIsOpenedAgain()
 // After the drop the relay leads to a server that refuses the account: the
 // credentials are refused once and never offered again, by no retry and no
 // later message.
+void TestMailController::refusedCredentialsAreNotOfferedAgain_data()
+{
+    QTest::addColumn<QString>("protocol");
+    for (const QString &protocol : {Imap, Pop3})
+        QTest::newRow(qPrintable(protocol)) << protocol;
+}
+
 void TestMailController::refusedCredentialsAreNotOfferedAgain()
 {
+    QFETCH(QString, protocol);
+    const bool pop3 = protocol == Pop3;
     DovecotServer refusing;
     QVERIFY2(refusing.start(), qPrintable(refusing.errorString()));
     QTemporaryDir roots;
@@ -734,11 +744,13 @@ void TestMailController::refusedCredentialsAreNotOfferedAgain()
     const QString caFile = roots.filePath(QStringLiteral("roots.pem"));
     QVERIFY(writeFile(caFile, readFile(m_server->caFile()) + readFile(refusing.caFile())));
     std::unique_ptr<MailSession> session;
-    DroppingRelay relay(m_server->imapsPort(), DropAfterBytes, DroppingRelay::Drops::Once);
+    DroppingRelay relay(pop3 ? m_server->pop3sPort() : m_server->imapsPort(), DropAfterBytes,
+                        DroppingRelay::Drops::Once);
     QVERIFY(relay.listen());
-    connect(&relay, &DroppingRelay::dropped, &relay,
-            [&] { relay.setServerPort(refusing.imapsPort()); });
-    session = relayedAndMarked(Imap, relay, caFile);
+    connect(&relay, &DroppingRelay::dropped, &relay, [&] {
+        relay.setServerPort(pop3 ? refusing.pop3sPort() : refusing.imapsPort());
+    });
+    session = relayedAndMarked(protocol, relay, caFile);
     QVERIFY(session);
     QCOMPARE(session->controller()->selected(), QStringLiteral("3"));
 
@@ -748,8 +760,10 @@ void TestMailController::refusedCredentialsAreNotOfferedAgain()
     const QStringList retries =
         session->custodyRowsContaining(QStringLiteral("|Mail fetched again on a new connection"));
     QCOMPARE(retries.size(), 1);
+    // The server's own answer says why.
     QVERIFY2(retries.first().contains(QLatin1String("retry 1 of 3: connect failed: "
-                                                    "Authentication error")),
+                                                    "Authentication error: "))
+                 && retries.first().contains(QLatin1String("Authentication failed.")),
              qPrintable(retries.first()));
     const QStringList failed = session->custodyRowsContaining(QStringLiteral("|Mail not downloaded"));
     const QStringList notOffered = failed.filter(QLatin1String("they are not offered again"));
