@@ -2,7 +2,8 @@
 // real child: it takes the channel variables, authenticates, announces its
 // first frame (or, in the mode "framewhenasked", once the test asks for it),
 // answers snapshots with a real PNG and a stop with its duration, and ends
-// 1000 ms after exit. FAKE_RECORDER_MODE makes it misbehave; it
+// 1000 ms after exit. FAKE_RECORDER_MODE makes it misbehave ("nodisplay":
+// it reports the failure of a recorder without a display and ends); it
 // writes its arguments, environment and every line it reads to
 // FAKE_RECORDER_RECORD.
 
@@ -54,13 +55,19 @@ public:
         return m_socket.readLine() == "ZKQRECORDER/1 OK\n";
     }
 
-    void run()
+    // False when the mode has ended the run, as "nodisplay" does.
+    bool run()
     {
+        if (has("nodisplay")) {
+            write("{\"error\":\"Recorder cannot open the X display \\\":404\\\"\"}\n");
+            m_socket.waitForBytesWritten(5000);
+            return false;
+        }
         connect(&m_socket, &QLocalSocket::readyRead, this, &FakeRecorder::readCommands);
         if (has("drop")) {
             write("1");
             m_socket.disconnectFromServer();
-            return;
+            return true;
         }
         if (has("framewithlatereply"))
             writeFrameWithLateReply();
@@ -69,6 +76,7 @@ public:
         else
             write("1");
         readCommands();
+        return true;
     }
 
 private:
@@ -218,6 +226,7 @@ int main(int argc, char *argv[])
     FakeRecorder recorder(mode, recordPath);
     if (!recorder.authenticate(serverName, secret))
         return 2;
-    recorder.run();
+    if (!recorder.run())
+        return 3;
     return application.exec();
 }
