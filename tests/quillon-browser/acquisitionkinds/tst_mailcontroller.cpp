@@ -363,6 +363,8 @@ void TestMailController::login()
     QVERIFY(session.open(change == QLatin1String("unknown CA") ? m_otherRoot
                                                                 : m_server->caFile()));
     const qsizetype warningsBefore = m_log->messagesContaining(warning).size();
+    const QString service = protocol == Pop3 ? QStringLiteral("pop3") : QStringLiteral("imap");
+    const qsizetype refusedBefore = m_server->refusedSignIns(service).size();
     QSignalSpy status(session.controller(), &MailController::statusChanged);
 
     session.login();
@@ -383,6 +385,14 @@ void TestMailController::login()
         return;
     }
     QVERIFY(m_log->messagesContaining(warning).size() > warningsBefore);
+    // A refused password was offered once, on one connection.
+    if (change == QLatin1String("wrong password")) {
+        QTRY_VERIFY(m_server->refusedSignIns(service).size() > refusedBefore);
+        const QStringList refused = m_server->refusedSignIns(service);
+        QCOMPARE(refused.size(), refusedBefore + 1);
+        QVERIFY2(refused.last().contains(QLatin1String("auth failed, 1 attempts")),
+                 qPrintable(refused.last()));
+    }
     // Nothing lists before a login has succeeded.
     QSignalSpy progress(session.controller(), &MailController::progressChanged);
     session.list(utc(1), utc(10));
