@@ -2,8 +2,7 @@
 // real child: it takes the channel variables, authenticates, announces its
 // first frame (or, in the mode "framewhenasked", once the test asks for it),
 // answers snapshots with a real PNG and a stop with its duration, and ends
-// 1000 ms after exit. FAKE_RECORDER_MODE makes it misbehave ("nodisplay":
-// it reports the failure of a recorder without a display and ends); it
+// 1000 ms after exit. FAKE_RECORDER_MODE makes it misbehave; it
 // writes its arguments, environment and every line it reads to
 // FAKE_RECORDER_RECORD.
 
@@ -55,7 +54,8 @@ public:
         return m_socket.readLine() == "ZKQRECORDER/1 OK\n";
     }
 
-    // False when the mode has ended the run, as "nodisplay" does.
+    // False when the mode has ended the run: "nodisplay" reports the failure
+    // of a recorder without a display and ends.
     bool run()
     {
         if (has("nodisplay")) {
