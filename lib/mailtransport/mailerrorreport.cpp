@@ -10,19 +10,38 @@
 QString MailErrorReport::of(const std::exception &error, const char *scheme)
 {
     const bool imap = std::strcmp(scheme, "imaps") == 0;
-    const char *answerTag = imap ? "ImapCmdResp" : "PopCmdResp";
+    std::string response;
+    if (responseOf(error, &response))
+        return tagged(imap ? "ImapCmdResp" : "PopCmdResp",
+                      serverAnswer(QString::fromStdString(response), imap));
     using namespace vmime::exceptions;
-    if (const auto *refused = dynamic_cast<const command_error *>(&error))
-        return tagged(answerTag, serverAnswer(QString::fromStdString(refused->response()), imap));
-    if (const auto *refused = dynamic_cast<const authentication_error *>(&error))
-        return tagged(answerTag, serverAnswer(QString::fromStdString(refused->response()), imap));
-    if (const auto *greeting = dynamic_cast<const connection_greeting_error *>(&error))
-        return tagged(answerTag, serverAnswer(QString::fromStdString(greeting->response()), imap));
     if (const auto *socket = dynamic_cast<const socket_exception *>(&error))
         return tagged("SocketError", chain(*socket));
     if (const auto *other = dynamic_cast<const vmime::exception *>(&error))
         return plain(chain(*other));
     return plain(QString::fromUtf8(error.what()).trimmed());
+}
+
+QString MailErrorReport::answerOf(const std::exception &error, const char *scheme)
+{
+    std::string response;
+    if (!responseOf(error, &response))
+        return QString();
+    return serverAnswer(QString::fromStdString(response), std::strcmp(scheme, "imaps") == 0);
+}
+
+bool MailErrorReport::responseOf(const std::exception &error, std::string *response)
+{
+    using namespace vmime::exceptions;
+    if (const auto *refused = dynamic_cast<const command_error *>(&error))
+        *response = refused->response();
+    else if (const auto *refused = dynamic_cast<const authentication_error *>(&error))
+        *response = refused->response();
+    else if (const auto *greeting = dynamic_cast<const connection_greeting_error *>(&error))
+        *response = greeting->response();
+    else
+        return false;
+    return true;
 }
 
 QString MailErrorReport::chain(const vmime::exception &error)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <string>
 
 namespace vmime {
 class exception;
@@ -22,10 +23,15 @@ public:
     static QString of(const std::exception &error, const char *scheme);
     // A failure found before anything reached the server.
     static QString plain(const QString &text);
+    // What the server answered to the refused command or sign-in; empty when
+    // the error carries no answer.
+    static QString answerOf(const std::exception &error, const char *scheme);
 
 private:
     // The error's text and those of its causes.
     static QString chain(const vmime::exception &error);
+    // The server's answer an error of a refused command carries.
+    static bool responseOf(const std::exception &error, std::string *response);
     static QString serverAnswer(const QString &response, bool imap);
     static QString tagged(const char *tag, const QString &text);
 };

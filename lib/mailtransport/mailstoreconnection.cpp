@@ -7,8 +7,6 @@
 #include <vmime/exception.hpp>
 #include <vmime/utility/url.hpp>
 
-#include <cstring>
-
 MailStoreConnection::~MailStoreConnection()
 {
     close();
@@ -48,12 +46,13 @@ bool MailStoreConnection::configure(const char *scheme, int defaultPort,
         m_store = m_session->getStore(url);
         m_store->setProperty("auth.username", account.user.toStdString());
         m_store->setProperty("auth.password", account.password.toStdString());
-        // VMime tries each SASL mechanism, then LOGIN: a refused password would
-        // be offered two or three times per connection (where an account
-        // locks after a few failures, each counts). LOGIN alone, over TLS,
+        // VMime tries each SASL mechanism, then APOP (POP3), then the plain
+        // command: a refused password would be offered two or three times per
+        // connection (where an account locks after a few failures, each
+        // counts). The plain command alone (LOGIN, USER/PASS), over TLS,
         // offers it once and gives the server's answer.
-        if (std::strcmp(scheme, "imaps") == 0)
-            m_store->setProperty("options.sasl", false);
+        m_store->setProperty("options.sasl", false);
+        m_store->setProperty("options.apop", false);
         m_store->setCertificateVerifier(verifier);
         m_store->setTimeoutHandlerFactory(std::make_shared<MailTimeout::Factory>());
     });
@@ -92,9 +91,16 @@ void MailStoreConnection::fail(const char *what, const std::exception &error, bo
     QString text = QString::fromUtf8(error.what()).trimmed();
     if (mailError && text.isEmpty())
         text = QString::fromUtf8(mailError->name());
+    m_lastFailure = kindOf(error, wasOpen);
+    // VMime's text alone ("Authentication error") hides why the server refused.
+    const QString answer = MailErrorReport::answerOf(error, m_scheme);
+    if (m_lastFailure == MailFailure::Authentication && !answer.isEmpty()) {
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        text += QStringLiteral(": ") + answer;
+    }
     m_lastError = QStringLiteral("%1 failed: %2").arg(QString::fromLatin1(what), text);
     m_lastErrorReport = MailErrorReport::of(error, m_scheme);
-    m_lastFailure = kindOf(error, wasOpen);
 }
 
 MailFailure MailStoreConnection::kindOf(const std::exception &error, bool wasOpen) const

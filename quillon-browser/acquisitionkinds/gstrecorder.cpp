@@ -269,6 +269,7 @@ void GstRecorder::processNewConnection(QLocalSocket *client)
     controlSocket = client;
     connect(client, SIGNAL(readyRead()), this, SLOT(proceessData()));
     connect(client, &QLocalSocket::disconnected, this, [this] {
+        proceessData();
         controlSocket = nullptr;
         fail(QStringLiteral("authenticated control channel disconnected"));
     });
@@ -306,9 +307,11 @@ void GstRecorder::handleLine(const QByteArray &line)
         handleSnapshotReply(line.split('|'));
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(line);
-    if (document.isObject() && document.object().contains(QLatin1String("duration")))
-        handleDuration(document.object().value(QLatin1String("duration")));
+    const QJsonObject message = QJsonDocument::fromJson(line).object();
+    if (message.contains(QLatin1String("duration")))
+        handleDuration(message.value(QLatin1String("duration")));
+    else if (message.value(QLatin1String("error")).isString())
+        fail(message.value(QLatin1String("error")).toString());
 }
 
 void GstRecorder::handleSnapshotReply(const QList<QByteArray> &fields)
@@ -384,6 +387,8 @@ void GstRecorder::onProcessError(int error)
 
 void GstRecorder::onProcessFinished(int exitCode, int exitStatus)
 {
+    // What the recorder said before it went says why better than its exit code.
+    proceessData();
     if (stopRequested && !finished)
         qWarning() << "Recorder exited before finalization acknowledgement"
                    << "exit code" << exitCode << "exit status" << exitStatus;

@@ -29,7 +29,7 @@ namespace {
 constexpr int authenticationTimeoutMs = 5000;
 constexpr qint64 frameIntervalMs = 41;
 constexpr qint64 queueDelayMs = 3000;
-constexpr qint64 noticeDelayMs = 500;
+constexpr qint64 settleDelayMs = 500;
 constexpr int warmupFrames = 3;
 constexpr int idleSleepMs = 10;
 constexpr int unavailableSleepMs = 50;
@@ -107,6 +107,12 @@ void GstRecorder::startChannel()
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(2); });
         return;
     }
+    // Without a display no frame would ever come, and the browser would wait for one.
+    if (!X11Desktop().isAvailable()) {
+        failStart(QStringLiteral("Recorder cannot open the X display \"%1\"")
+                      .arg(qEnvironmentVariable("DISPLAY")));
+        return;
+    }
     connect(m_controlSocket, &QLocalSocket::readyRead, this, &GstRecorder::proceessData,
             Qt::DirectConnection);
     if (!m_captureSettings.mode.isEmpty())
@@ -115,6 +121,15 @@ void GstRecorder::startChannel()
     m_workerFuture = QtConcurrent::run([this] { recordLoop(); });
     if (m_controlSocket->bytesAvailable() > 0)
         QTimer::singleShot(0, this, &GstRecorder::proceessData);
+}
+
+void GstRecorder::failStart(const QString &reason)
+{
+    qCritical().noquote() << reason;
+    const QJsonObject report{{QStringLiteral("error"), reason}};
+    m_controlSocket->write(QJsonDocument(report).toJson(QJsonDocument::Compact) + '\n');
+    m_controlSocket->flush();
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(3); });
 }
 
 void GstRecorder::proceessData()
@@ -294,12 +309,10 @@ void GstRecorder::recordLoop()
             due = nextDue(due, now);
             continue;
         }
-        if (!m_timelineStarted) {
-            if (!m_clock.startUnlessStopped())
-                break;
-            startTimeline();
-        }
-        queueFrame(frame);
+        if (m_timelineStarted)
+            queueFrame(frame);
+        else if (!startTimeline(frame))
+            break;
         pumpAudio();
         due = nextDue(due, pacing.elapsed());
     }
@@ -399,7 +412,7 @@ CapturedFrame GstRecorder::captureFrame()
 }
 
 // The first frames of a capture may still show the old picture, and the
-// browser needs a moment after the notice: neither goes into the video.
+// capture needs a moment to settle after them: neither goes into the video.
 bool GstRecorder::passesStartGates()
 {
     if (m_warmupLeft > 0) {
@@ -411,28 +424,40 @@ bool GstRecorder::passesStartGates()
         }
         return false;
     }
-    if (!m_firstFrameNoticeSent.load()) {
-        m_firstFrameNoticeSent.store(true);
-        emit frameCome();
-        m_noticeTimer.start();
-        qDebug() << "Recorder ready; delaying first encoded frame" << noticeDelayMs << "ms";
+    if (!m_settleTimer.isValid()) {
+        m_settleTimer.start();
+        qDebug() << "Recorder warmed up; delaying first encoded frame" << settleDelayMs << "ms";
         return false;
     }
-    return m_noticeTimer.elapsed() >= noticeDelayMs;
+    return m_settleTimer.elapsed() >= settleDelayMs;
 }
 
-void GstRecorder::startTimeline()
+// The notice goes with the first frame on the timeline, before any snapshot
+// reply: the browser's "started" is the video's time 0, so a stop at any
+// moment after it leaves a recording of that length.
+bool GstRecorder::startTimeline(const CapturedFrame &first)
 {
+    if (!m_clock.startUnlessStopped())
+        return false;
     m_timelineStarted = true;
     m_recordingStartWallMs.store(QDateTime::currentMSecsSinceEpoch());
     startAudio();
+    emit frameCome();
+    qDebug() << "Recorder ready; first frame on the timeline";
+    // Queued whatever stop the notice brings meanwhile.
+    queueAt(first, 0);
+    return true;
 }
 
 void GstRecorder::queueFrame(const CapturedFrame &frame)
 {
     const qint64 pts = m_clock.runningElapsedMs();
-    if (pts < 0 || pts <= m_lastQueuedPtsMs)
-        return;
+    if (pts >= 0 && pts > m_lastQueuedPtsMs)
+        queueAt(frame, pts);
+}
+
+void GstRecorder::queueAt(const CapturedFrame &frame, qint64 pts)
+{
     m_lastQueuedPtsMs = pts;
     const SnapshotService::Answer answer = m_snapshots.serve(frame);
     if (!answer.id.isEmpty()) {

@@ -30,11 +30,12 @@ class X11ScreenClicks;
 
 // The recorder's one session: authenticates to the browser, takes its
 // commands on the main thread and records on one worker of the global thread
-// pool: frames every 41 ms, a timeline from the first usable frame to the
-// stop, each frame encoded once the timeline is 3 s past it, the output
-// finalised at the stop. The worker hands the due frames to an encoder thread
-// of its own, so that composing and encoding one frame does not delay the
-// capture of the next.
+// pool: frames every 41 ms, a timeline from the first usable frame (the one
+// the browser is told of) to the stop, each frame encoded once the timeline
+// is 3 s past it, the output finalised at the stop. The worker hands the due
+// frames to an encoder thread of its own, so that composing and encoding one
+// frame does not delay the capture of the next. Without an X display it tells
+// the browser so and ends at once.
 class GstRecorder : public QObject
 {
     Q_OBJECT
@@ -71,6 +72,8 @@ private:
 
     void logStart() const;
     void startChannel();
+    // Tells the browser why nothing will be recorded and ends the process (code 3).
+    void failStart(const QString &reason);
     void execute(const ChannelCommand &command);
     void acceptSnapshot(const QByteArray &id);
     void sendSnapshotReply(const QByteArray &id, bool written);
@@ -91,8 +94,10 @@ private:
     void pumpAudio();
     CapturedFrame captureFrame();
     bool passesStartGates();
-    void startTimeline();
+    // False when a stop came first.
+    bool startTimeline(const CapturedFrame &first);
     void queueFrame(const CapturedFrame &frame);
+    void queueAt(const CapturedFrame &frame, qint64 pts);
     void submitDueFrames(qint64 limitMs);
     // Encoder thread while recording, worker thread once it has finished.
     bool encodeQueued(CapturedFrame &&frame);
@@ -127,7 +132,6 @@ private:
     std::atomic<bool> m_workerLaunched{false};
     std::atomic<bool> m_workerStarted{false};
     std::atomic<bool> m_finalised{false};
-    std::atomic<bool> m_firstFrameNoticeSent{false};
     std::atomic<qint64> m_recordingStartWallMs{0};
     RecordingClock m_clock;
 
@@ -144,7 +148,7 @@ private:
     QImage m_lastComposedFrame;
     int m_warmupLeft = 3;
     bool m_warmupLogged = false;
-    QElapsedTimer m_noticeTimer;
+    QElapsedTimer m_settleTimer;
     bool m_timelineStarted = false;
     qint64 m_lastQueuedPtsMs = -1;
     qint64 m_durationMs = 0;

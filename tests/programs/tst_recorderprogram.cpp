@@ -124,6 +124,9 @@ private slots:
     void refusedHandshakeExitsTwo();
     void screenRecordingEndsAtTheStop();
     void stopBeforeTheFirstFrameAnswersZero();
+    void stopAtTheNoticeAnswersTheVideosLength();
+    void missingDisplayEndsAtOnce_data();
+    void missingDisplayEndsAtOnce();
     void minimisedWindowAnswersSnapshotFailed();
     void everyEndLeavesAWholeFile_data();
     void everyEndLeavesAWholeFile();
@@ -154,6 +157,8 @@ private:
     PulseAudioServer m_pulse;
     // The PulseAudio server the recorder is given: none but in the sound's cases.
     QString m_pulseAddress;
+    // The display the recorder is given: the test's own unless set.
+    QString m_display;
     X11PatternWindow m_window;
     QTemporaryDir m_folder;
     QString m_logs;
@@ -180,6 +185,7 @@ void TestRecorderProgram::init()
     QVERIFY(QDir().mkpath(m_logs));
     QVERIFY(QDir().mkpath(m_temp));
     m_pulseAddress = m_pulse.missingAddress();
+    m_display.clear();
 }
 
 QString TestRecorderProgram::videoPath(int number) const
@@ -204,6 +210,8 @@ QProcessEnvironment TestRecorderProgram::environment(const RecorderBrowserEnd &b
                        QString::fromLatin1(browser.secret()));
     environment.insert(QStringLiteral("TMPDIR"), m_temp);
     environment.insert(QStringLiteral("PULSE_SERVER"), m_pulseAddress);
+    if (!m_display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), m_display);
     if (mode == QLatin1String("screen")) {
         environment.insert(QStringLiteral("NORVA_SCREEN_CAPTURE_MODE"), mode);
         environment.insert(QStringLiteral("NORVA_SCREEN_CAPTURE_TARGET"),
@@ -398,6 +406,63 @@ void TestRecorderProgram::stopBeforeTheFirstFrameAnswersZero()
                            .arg(destroyed)),
              1);
     QVERIFY(log.contains("Capture diagnostics final"));
+}
+
+// The browser takes the notice as the start of the recording: a stop at once
+// after it is answered with the length of the video the file holds.
+void TestRecorderProgram::stopAtTheNoticeAnswersTheVideosLength()
+{
+    Run run;
+    QVERIFY(start(run, "0", "screen", RecorderBrowserEnd::acceptedAnswer));
+    QVERIFY(run.browser->waitForReceived("1", generousMs));
+    QVERIFY(run.browser->send("{\"action\":\"stop\"}\n"));
+    // The notice byte comes before the reply, without a line of its own.
+    const auto reply = [&] { return durationIn(run.browser->received().mid(1)); };
+    QVERIFY(QTest::qWaitFor([&] { return reply() >= 0; }, generousMs));
+    QVERIFY(run.browser->send("{\"action\":\"exit\"}\n"));
+    QVERIFY(finished(run));
+    QCOMPARE(run.process->exitCode(), 0);
+
+    const qint64 duration = reply();
+    QVERIFY2(duration > 0, qPrintable(QString::fromLatin1(run.browser->received())));
+    VideoProbe probe;
+    QString error;
+    QVERIFY2(probe.probe(videoPath(1), &error), qPrintable(error));
+    QCOMPARE(probe.durationMs, duration);
+    QVERIFY(!probe.framePtsMs.isEmpty());
+    QCOMPARE(probe.framePtsMs.first(), 0);
+}
+
+void TestRecorderProgram::missingDisplayEndsAtOnce_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("screen acquisition") << "screen";
+    QTest::newRow("video of a window") << "";
+}
+
+// A display nobody serves: the browser is told why at once and the recorder
+// ends by itself, recording nothing.
+void TestRecorderProgram::missingDisplayEndsAtOnce()
+{
+    QFETCH(QString, mode);
+    int number = 5000;
+    while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
+           || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        ++number;
+    m_display = QStringLiteral(":%1").arg(number);
+    Run run;
+    QVERIFY(start(run, "0", mode, RecorderBrowserEnd::acceptedAnswer));
+    QVERIFY(finished(run));
+    QVERIFY(run.browser->isAuthenticated());
+    QCOMPARE(run.process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.process->exitCode(), 3);
+    const QString reason =
+        QStringLiteral("Recorder cannot open the X display \"%1\"").arg(m_display);
+    const QJsonObject report = QJsonDocument::fromJson(run.browser->received()).object();
+    QCOMPARE(report.value(QLatin1String("error")).toString(), reason);
+    QVERIFY(run.browser->received().endsWith('\n'));
+    QVERIFY(logText().contains(reason));
+    QVERIFY(!QDir(m_videos).exists());
 }
 
 // Minimised as a window manager does it: the video goes on with the held last

@@ -263,6 +263,14 @@ QString DovecotServer::log() const
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+QStringList DovecotServer::refusedSignIns(const QString &protocol) const
+{
+    return log()
+        .split(QLatin1Char('\n'))
+        .filter(protocol + QStringLiteral("-login"))
+        .filter(QLatin1String("auth failed"));
+}
+
 QStringList DovecotServer::clientCommands(const QString &protocol) const
 {
     QStringList sessions;

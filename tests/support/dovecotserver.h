@@ -47,6 +47,9 @@ public:
 
     // The server's log so far.
     QString log() const;
+    // The log's lines of the sessions that ended with a refused sign-in, for
+    // protocol "imap" or "pop3"; each says how many attempts it took.
+    QStringList refusedSignIns(const QString &protocol) const;
     // What the clients sent after signing in, one text per session file,
     // for protocol "imap" or "pop3".
     QStringList clientCommands(const QString &protocol) const;

@@ -271,11 +271,10 @@ void MailTransportTest::signsIn()
     else if (change == QLatin1String("recent: user"))
         signIn.user = QStringLiteral("recent:") + signIn.user;
 
-    const auto refusedImapLogins = [this] {
-        return m_server->log().split(QLatin1Char('\n')).filter(QLatin1String("imap-login")).filter(
-            QLatin1String("auth failed"));
+    const auto refusedLogins = [this, pop3] {
+        return m_server->refusedSignIns(pop3 ? QStringLiteral("pop3") : QStringLiteral("imap"));
     };
-    const QStringList refusedBefore = refusedImapLogins();
+    const QStringList refusedBefore = refusedLogins();
     ImapMailbox imap;
     Pop3Mailbox pop;
     const bool connected = pop3 ? pop.connect(signIn) : imap.connect(signIn);
@@ -286,10 +285,12 @@ void MailTransportTest::signsIn()
     QVERIFY2(error.contains(errorPart) && error.isEmpty() == succeeds, qPrintable(error));
     QCOMPARE(int(pop3 ? pop.lastFailure() : imap.lastFailure()), failure);
     // A refused password is offered once, not once per mechanism and again by LOGIN.
-    if (!pop3 && failure == int(MailFailure::Authentication)) {
-        QTRY_COMPARE(refusedImapLogins().size(), refusedBefore.size() + 1);
-        QVERIFY2(refusedImapLogins().last().contains(QLatin1String("auth failed, 1 attempts")),
-                 qPrintable(refusedImapLogins().last()));
+    if (failure == int(MailFailure::Authentication)) {
+        QTRY_COMPARE(refusedLogins().size(), refusedBefore.size() + 1);
+        QVERIFY2(refusedLogins().last().contains(QLatin1String("auth failed, 1 attempts")),
+                 qPrintable(refusedLogins().last()));
+        // The server's own words, not only VMime's "Authentication error".
+        QVERIFY2(error.contains(QLatin1String("Authentication failed.")), qPrintable(error));
     }
     // The user name reaches the server as given.
     if (succeeds)

@@ -437,6 +437,9 @@ void TestGstRecorder::failures_data()
                                   << "process exited with code 2 status 0";
     QTest::newRow("dropped connection")
         << QByteArray("drop") << "authenticated control channel disconnected";
+    // The recorder's own reason, not its exit code after it.
+    QTest::newRow("no display") << QByteArray("nodisplay")
+                                << "Recorder cannot open the X display \":404\"";
 }
 
 void TestGstRecorder::failures()

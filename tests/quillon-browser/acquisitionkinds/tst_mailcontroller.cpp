@@ -232,6 +232,7 @@ private slots:
     void failedHtmlWriteIsCritical();
     void droppedConnectionIsOpenedAgain_data();
     void droppedConnectionIsOpenedAgain();
+    void refusedCredentialsAreNotOfferedAgain_data();
     void refusedCredentialsAreNotOfferedAgain();
     void stopDuringRetryPause();
     void accountLeftAsItWas();
@@ -362,6 +363,8 @@ void TestMailController::login()
     QVERIFY(session.open(change == QLatin1String("unknown CA") ? m_otherRoot
                                                                 : m_server->caFile()));
     const qsizetype warningsBefore = m_log->messagesContaining(warning).size();
+    const QString service = protocol == Pop3 ? QStringLiteral("pop3") : QStringLiteral("imap");
+    const qsizetype refusedBefore = m_server->refusedSignIns(service).size();
     QSignalSpy status(session.controller(), &MailController::statusChanged);
 
     session.login();
@@ -382,6 +385,14 @@ void TestMailController::login()
         return;
     }
     QVERIFY(m_log->messagesContaining(warning).size() > warningsBefore);
+    // A refused password was offered once, on one connection.
+    if (change == QLatin1String("wrong password")) {
+        QTRY_VERIFY(m_server->refusedSignIns(service).size() > refusedBefore);
+        const QStringList refused = m_server->refusedSignIns(service);
+        QCOMPARE(refused.size(), refusedBefore + 1);
+        QVERIFY2(refused.last().contains(QLatin1String("auth failed, 1 attempts")),
+                 qPrintable(refused.last()));
+    }
     // Nothing lists before a login has succeeded.
     QSignalSpy progress(session.controller(), &MailController::progressChanged);
     session.list(utc(1), utc(10));
@@ -725,8 +736,17 @@ void TestMailController::droppedConnectionIsOpenedAgain()
 // After the drop the relay leads to a server that refuses the account: the
 // credentials are refused once and never offered again, by no retry and no
 // later message.
+void TestMailController::refusedCredentialsAreNotOfferedAgain_data()
+{
+    QTest::addColumn<QString>("protocol");
+    for (const QString &protocol : {Imap, Pop3})
+        QTest::newRow(qPrintable(protocol)) << protocol;
+}
+
 void TestMailController::refusedCredentialsAreNotOfferedAgain()
 {
+    QFETCH(QString, protocol);
+    const bool pop3 = protocol == Pop3;
     DovecotServer refusing;
     QVERIFY2(refusing.start(), qPrintable(refusing.errorString()));
     QTemporaryDir roots;
@@ -734,11 +754,13 @@ void TestMailController::refusedCredentialsAreNotOfferedAgain()
     const QString caFile = roots.filePath(QStringLiteral("roots.pem"));
     QVERIFY(writeFile(caFile, readFile(m_server->caFile()) + readFile(refusing.caFile())));
     std::unique_ptr<MailSession> session;
-    DroppingRelay relay(m_server->imapsPort(), DropAfterBytes, DroppingRelay::Drops::Once);
+    DroppingRelay relay(pop3 ? m_server->pop3sPort() : m_server->imapsPort(), DropAfterBytes,
+                        DroppingRelay::Drops::Once);
     QVERIFY(relay.listen());
-    connect(&relay, &DroppingRelay::dropped, &relay,
-            [&] { relay.setServerPort(refusing.imapsPort()); });
-    session = relayedAndMarked(Imap, relay, caFile);
+    connect(&relay, &DroppingRelay::dropped, &relay, [&] {
+        relay.setServerPort(pop3 ? refusing.pop3sPort() : refusing.imapsPort());
+    });
+    session = relayedAndMarked(protocol, relay, caFile);
     QVERIFY(session);
     QCOMPARE(session->controller()->selected(), QStringLiteral("3"));
 
@@ -748,8 +770,10 @@ void TestMailController::refusedCredentialsAreNotOfferedAgain()
     const QStringList retries =
         session->custodyRowsContaining(QStringLiteral("|Mail fetched again on a new connection"));
     QCOMPARE(retries.size(), 1);
+    // The server's own answer says why.
     QVERIFY2(retries.first().contains(QLatin1String("retry 1 of 3: connect failed: "
-                                                    "Authentication error")),
+                                                    "Authentication error: "))
+                 && retries.first().contains(QLatin1String("Authentication failed.")),
              qPrintable(retries.first()));
     const QStringList failed = session->custodyRowsContaining(QStringLiteral("|Mail not downloaded"));
     const QStringList notOffered = failed.filter(QLatin1String("they are not offered again"));

@@ -1,4 +1,5 @@
 #include "enginetestsupport.h"
+#include "logcapture.h"
 #include "recordingsession.h"
 #include "xvfbtestmain.h"
 
@@ -173,10 +174,12 @@ void TestQuillonRealRecorder::screenRecordingWithSnapshot()
     QVERIFY(QFileInfo(QDir(storage.AcquisitionDirecotry()).filePath(videos.first())).size() > 0);
 }
 
-// A recorder that cannot read the display connects but never sends its first frame: the
-// controller's start watchdog fails the start, once, and the window is told so.
+// A recorder that cannot open the display says so once it has connected and ends: the start
+// fails, once, for the recorder's reason, without the controller's start watchdog, and the
+// window is told so.
 void TestQuillonRealRecorder::recorderUnableToReadTheDisplay()
 {
+    LogCapture log;
     RecordingSession scene(webSession());
     QVERIFY(scene.isValid());
     scene.configuration().isVideoEnabled = true;
@@ -190,6 +193,11 @@ void TestQuillonRealRecorder::recorderUnableToReadTheDisplay()
     QCOMPARE(scene.custodyLines().filter(QStringLiteral("|Recording Start")),
              QStringList{StartFailed});
     QCOMPARE(scene.containerCalls(), QStringList{QStringLiteral("closeVideoProgressWithError")});
+    QCOMPARE(log.messagesContaining(QStringLiteral("Recorder failed before first frame: Recorder "
+                                                   "cannot open the X display \":64999\""))
+                 .size(),
+             1);
+    QVERIFY(log.messagesContaining(QStringLiteral("startup timed out")).isEmpty());
 }
 
 int main(int argc, char **argv)

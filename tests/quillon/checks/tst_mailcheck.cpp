@@ -120,6 +120,9 @@ void TestMailCheck::accountChecked()
     const QString password = change == QLatin1String("wrong password")
                                  ? QStringLiteral("not-") + m_server->password()
                                  : m_server->password();
+    const QString protocol = imapPort ? QStringLiteral("imap") : QStringLiteral("pop3");
+    const auto refused = [&] { return m_server->refusedSignIns(protocol); };
+    const qsizetype refusedBefore = refused().size();
     LogCapture log;
     QuillonController *controller = m_harness->controller();
     const QString result =
@@ -130,6 +133,13 @@ void TestMailCheck::accountChecked()
              answer.isEmpty() ? 0 : 1);
     // The password never reaches the log, not even inside a server's answer.
     QVERIFY(log.messagesContaining(password).isEmpty());
+    // A refused password is offered once by the check, not once per mechanism.
+    if (change == QLatin1String("wrong password")) {
+        QTRY_VERIFY(refusedBefore < refused().size());
+        QCOMPARE(refused().size(), refusedBefore + 1);
+        QVERIFY2(refused().last().contains(QLatin1String("auth failed, 1 attempts")),
+                 qPrintable(refused().last()));
+    }
 }
 
 int main(int argc, char **argv)

@@ -4,16 +4,20 @@
 
 #include "logcapture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -91,8 +95,11 @@ QByteArray TestReviewWindowControl::waitForOutput(const QByteArray &text)
 void TestReviewWindowControl::closeLineEndsConnectedReview_data()
 {
     QTest::addColumn<bool>("requestFirst");
-    QTest::newRow("connected before the request") << false;
-    QTest::newRow("request before the connection") << true;
+    // A runtime folder too long for a socket's address (107 bytes) below it.
+    QTest::addColumn<bool>("longRuntime");
+    QTest::newRow("connected before the request") << false << false;
+    QTest::newRow("request before the connection") << true << false;
+    QTest::newRow("long runtime folder") << false << true;
 }
 
 // The line reaches the browser once, whenever it connects, and the review ends
@@ -100,13 +107,34 @@ void TestReviewWindowControl::closeLineEndsConnectedReview_data()
 void TestReviewWindowControl::closeLineEndsConnectedReview()
 {
     QFETCH(bool, requestFirst);
+    QFETCH(bool, longRuntime);
+    QTemporaryDir runtimeParent;
+    const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const auto restoreRuntime = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", previousRuntime); });
+    if (longRuntime) {
+        const QString runtime = runtimeParent.filePath(QString(80, QLatin1Char('r')));
+        QVERIFY(QDir().mkdir(runtime));
+        QVERIFY(QFile::setPermissions(runtime,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    }
     QSignalSpy changed(m_control.get(), &ReviewWindowControl::changed);
     startReview(requestFirst ? QStringList{"--connect-on-stdin"} : QStringList{});
     QVERIFY(m_control->active());
     QCOMPARE(changed.count(), 1);
     const QString name = m_environment.value(ReviewWindowControl::ServerVariable);
-    QVERIFY2(QRegularExpression("^sablonet-review-[0-9a-f-]{36}$").match(name).hasMatch(),
-             qPrintable(name));
+    const QFileInfo channel(LocalChannelName::resolve(name));
+    QVERIFY2(
+        QRegularExpression("^sablonet-review-[0-9a-f-]{36}$").match(channel.fileName()).hasMatch(),
+        qPrintable(name));
+    // Handed by its full path when the runtime folder has no room for it.
+    QCOMPARE(QFileInfo(name).isAbsolute(), longRuntime);
+    QVERIFY(QFile::encodeName(channel.filePath()).size() <= 107);
+    const QFileInfo folder(channel.path());
+    QCOMPARE(folder.ownerId(), ::geteuid());
+    QCOMPARE(folder.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     if (requestFirst) {
         m_control->requestClose();
@@ -126,7 +154,9 @@ void TestReviewWindowControl::closeLineEndsConnectedReview()
     QVERIFY(!m_control->active());
     QVERIFY(!m_control->closing());
     QCOMPARE(changed.count(), 3);
-    QVERIFY(!QFile::exists(LocalChannelName::resolve(name)));
+    QVERIFY(!QFile::exists(channel.filePath()));
+    // The short folder goes with its channel.
+    QCOMPARE(QFileInfo::exists(folder.filePath()), !longRuntime);
 }
 
 // A browser that never connects is killed the time-out after the first

@@ -55,13 +55,20 @@ public:
         return m_socket.readLine() == "ZKQRECORDER/1 OK\n";
     }
 
-    void run()
+    // False when the mode has ended the run: "nodisplay" reports the failure
+    // of a recorder without a display and ends.
+    bool run()
     {
+        if (has("nodisplay")) {
+            write("{\"error\":\"Recorder cannot open the X display \\\":404\\\"\"}\n");
+            m_socket.waitForBytesWritten(5000);
+            return false;
+        }
         connect(&m_socket, &QLocalSocket::readyRead, this, &FakeRecorder::readCommands);
         if (has("drop")) {
             write("1");
             m_socket.disconnectFromServer();
-            return;
+            return true;
         }
         if (has("framewithlatereply"))
             writeFrameWithLateReply();
@@ -70,6 +77,7 @@ public:
         else
             write("1");
         readCommands();
+        return true;
     }
 
 private:
@@ -225,6 +233,7 @@ int main(int argc, char *argv[])
     FakeRecorder recorder(mode, recordPath);
     if (!recorder.authenticate(serverName, secret))
         return 2;
-    recorder.run();
+    if (!recorder.run())
+        return 3;
     return application.exec();
 }
