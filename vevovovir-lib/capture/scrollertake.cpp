@@ -5,6 +5,7 @@
 #include "capture/bandimages.h"
 #include "capture/capturelog.h"
 #include "capture/image.h"
+#include "capture/itemgrab.h"
 #include "enginebridge/webviewadapter.h"
 
 #include <QCoreApplication>
@@ -123,8 +124,9 @@ void Scroller::requestGrab(quint64 n)
         finishSequence(n, QImage());
         return;
     }
-    // Only the latest grab is kept alive; dropping an older one cancels it.
-    m_grab = m_view->grabToImage(m_view->size().toSize());
+    // Only the latest grab is the take's; an older one is let go (its hold
+    // keeps it until the scene graph is done with it).
+    m_grab = ItemGrab::start(m_view, m_view->size().toSize());
     if (!m_grab) {
         qCWarning(lcBrowserCapture) << "takeSequence: grabToImage() could not be initiated";
         finishSequence(n, m_lastImage);

@@ -8,6 +8,7 @@
 #include "capture/capturelog.h"
 #include "capture/capturestepguard.h"
 #include "capture/domainsettings.h"
+#include "capture/itemgrab.h"
 #include "capture/jswaiter.h"
 #include "foundation/filesystemutil.h"
 
@@ -49,7 +50,7 @@ QImage Vevovovir::getScreenShot(QQuickItem *item, const bool &withLoadingCheck)
     }
     QSharedPointer<QQuickItemGrabResult> result;
     if (target)
-        result = target->grabToImage(target->size().toSize());
+        result = ItemGrab::start(target, target->size().toSize());
     if (!result) {
         stopWithActiveGuard(QStringLiteral("frame-unavailable"));
         return QImage();

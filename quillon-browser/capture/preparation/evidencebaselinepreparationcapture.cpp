@@ -3,6 +3,8 @@
 #include "evidencebaselinepreparation.h"
 #include "capture/preparation/preparationlog.h"
 
+#include "capture/itemgrab.h"
+
 #include <QFutureWatcher>
 #include <QImage>
 #include <QQuickItem>
@@ -57,8 +59,7 @@ void EvidenceBaselinePreparation::capture(QQuickItem *captureItem, const QRect &
 
 void EvidenceBaselinePreparation::startGrab(QQuickItem *captureItem, const QSize &targetSize)
 {
-    if (captureItem)
-        m_grabResult = captureItem->grabToImage(targetSize.isValid() ? targetSize : QSize());
+    m_grabResult = ItemGrab::start(captureItem, targetSize.isValid() ? targetSize : QSize());
     if (!m_grabResult) {
         QTimer::singleShot(0, this, [this] { cancel(QStringLiteral("image_unavailable")); });
         return;
