@@ -218,6 +218,10 @@ void TestControllerLaunch::cleanup()
 {
     for (const QString &line : report().filter(QStringLiteral("pid ")))
         end(line.mid(4).toLongLong());
+    // A launch that was taken sent its telemetry in the background, before
+    // its answer: arriving late, it would be counted by the next case.
+    if (report().contains(QStringLiteral("answer CONTINUE")))
+        QTRY_VERIFY_WITH_TIMEOUT(!m_telemetryService->requests().isEmpty(), 30000);
     // A review's end removes its copy; launches wait for that.
     QTRY_VERIFY_WITH_TIMEOUT(!m_controller->reviewCleanupInProgress(), 30000);
 }

@@ -98,10 +98,24 @@ Rectangle {
             }, 10000, script + " gives " + expected + " (last " + value + ")")
         }
 
+        // Both moves name the same element, so the line of the first may show
+        // while the second is still on its way: the page's own note of the last
+        // move it took says when the second has been handled, and with it its
+        // line written.
         function hover(x, y, description) {
             const status = findChild(tab, "expanderStatus")
+            pageValue("(function () {"
+                      + " if (!window.__testLastMove) {"
+                      + "   window.__testLastMove = [-1, -1];"
+                      + "   document.addEventListener('mousemove', function (event) {"
+                      + "     window.__testLastMove = [event.clientX, event.clientY];"
+                      + "   }, true);"
+                      + " }"
+                      + " return true; })()")
             mouseMove(view, x - 2, y - 2)
             mouseMove(view, x, y)
+            expectPage("Math.abs(window.__testLastMove[0] - " + x + ") < 1"
+                       + " && Math.abs(window.__testLastMove[1] - " + y + ") < 1", true)
             tryCompare(status, "text", description, 10000)
         }
 

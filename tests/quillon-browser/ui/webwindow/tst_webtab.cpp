@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QWebEngineLoadingInfo>
 
 #include <csignal>
 #include <functional>
@@ -197,9 +198,11 @@ private slots:
     void addressChangeResetsTheMainSidesVideoCheck();
 
 private:
+    // A tab given a start address comes once that address has loaded.
     QObject *openTab(bool split, const QVariantMap &properties);
     QQuickItem *viewOf(QObject *tab) const;
     bool loadIn(QObject *tab, const QString &url);
+    static bool loadEnds(QSignalSpy &loads, const QString &url);
     // The addresses of the chain-of-custody rows with the description, in order.
     QStringList custodyRows(const QString &description) const;
     QObject *contentChild(const QString &objectName) const;
@@ -314,7 +317,14 @@ QObject *TestWebTab::openTab(bool split, const QVariantMap &properties)
     QVariant tab;
     QMetaObject::invokeMethod(m_window.get(), "openTab", Q_RETURN_ARG(QVariant, tab),
                               Q_ARG(QVariant, split), Q_ARG(QVariant, properties));
-    return tab.value<QObject *>();
+    QObject *opened = tab.value<QObject *>();
+    const QString start = properties.value(QStringLiteral("url")).toString();
+    if (!opened || start.isEmpty())
+        return opened;
+    // Navigated on before its start page committed, the view's address would
+    // turn back to the start page and then come again.
+    QSignalSpy loads(viewOf(opened), SIGNAL(loadingChanged(QWebEngineLoadingInfo)));
+    return loadEnds(loads, start) ? opened : nullptr;
 }
 
 QQuickItem *TestWebTab::viewOf(QObject *tab) const
@@ -325,13 +335,27 @@ QQuickItem *TestWebTab::viewOf(QObject *tab) const
 // Navigates the tab and waits for the load to end; true when it succeeded.
 bool TestWebTab::loadIn(QObject *tab, const QString &url)
 {
-    QQuickItem *view = viewOf(tab);
+    QSignalSpy loads(viewOf(tab), SIGNAL(loadingChanged(QWebEngineLoadingInfo)));
     tab->setProperty("url", QUrl(url));
-    const auto ended = [view, url] {
-        return view->property("url").toUrl() == QUrl(url) && !view->property("loading").toBool()
-               && view->property("loadProgress").toInt() == 100;
+    return loadEnds(loads, url);
+}
+
+// The view's state alone also holds while an earlier load's end still shows:
+// only the end the view reports for this address counts.
+bool TestWebTab::loadEnds(QSignalSpy &loads, const QString &url)
+{
+    QWebEngineLoadingInfo::LoadStatus status = QWebEngineLoadingInfo::LoadStartedStatus;
+    const auto ended = [&] {
+        for (const QList<QVariant> &arguments : std::as_const(loads)) {
+            // No default constructor: read in place.
+            const auto &info = *static_cast<const QWebEngineLoadingInfo *>(arguments[0].constData());
+            if (info.url() == QUrl(url) && info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+                status = info.status();
+        }
+        return status != QWebEngineLoadingInfo::LoadStartedStatus;
     };
-    return SignalWait::polling(ended, 30000, 50);
+    return SignalWait::polling(ended, 30000, 50)
+           && status == QWebEngineLoadingInfo::LoadSucceededStatus;
 }
 
 QObject *TestWebTab::contentChild(const QString &objectName) const
@@ -748,10 +772,11 @@ void TestWebTab::closeShortcutActsOnTheShownIdleTab()
 
 void TestWebTab::pageClosingItsWindowClosesTheTab()
 {
-    QObject *tab = openTab(false, {{"url", "about:blank"}});
-    QVERIFY(tab);
+    // Opened on the page itself: a script may close only a window whose
+    // history holds its page alone.
     const QStringList earlier = pageSources();
-    QVERIFY(loadIn(tab, m_server.url("/closing")));
+    QObject *tab = openTab(false, {{"url", m_server.url("/closing")}});
+    QVERIFY(tab);
     // The load's page source is copied first: the page closing itself would end the copy.
     QVERIFY(SignalWait::polling(
         [&] { return pageSourcesWith(earlier, "<title>Closing</title>") == 1; }, 30000, 50));
@@ -950,7 +975,13 @@ void TestWebTab::pageSourcesOfIdleLoads()
     QFETCH(int, sources);
 
     const QDir folder(m_fixture->acquisitionFolder() + QStringLiteral("/Pages-Source-Code"));
-    // The copies since the case began: of the marker page, and of any other.
+    const qsizetype before = folder.entryList(QDir::Files).size();
+    QObject *tab = openTab(false, {{"url", "about:blank"}});
+    QVERIFY(tab);
+    // The start page's own copy, taken once it loaded, is not one of the case's.
+    QVERIFY(SignalWait::polling(
+        [&] { return folder.entryList(QDir::Files).size() > before; }, 20000, 50));
+    // The copies since then: of the marker page, and of any other.
     const QStringList earlier = folder.entryList(QDir::Files);
     const auto copies = [&](bool ofMarker) {
         int found = 0;
@@ -963,8 +994,6 @@ void TestWebTab::pageSourcesOfIdleLoads()
         }
         return found;
     };
-    QObject *tab = openTab(false, {{"url", "about:blank"}});
-    QVERIFY(tab);
     QQuickItem *view = viewOf(tab);
     m_quillon->setIsBusy(busy);
     const QString url = address.startsWith('/') ? m_server.url(address) : address;
