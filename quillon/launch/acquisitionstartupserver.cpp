@@ -5,11 +5,9 @@
 #include "session/localchannelname.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QSharedPointer>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
 
@@ -42,10 +40,8 @@ bool AcquisitionStartupServer::listen()
         return true;
     if (error.isEmpty())
         error = m_server.errorString();
-    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
-                               .filePath(LocalChannelName::FolderName);
-    qCritical().noquote() << "Cannot listen for acquisition startup" << m_name << "in" << folder
-                          << error;
+    qCritical().noquote() << "Cannot listen for acquisition startup" << m_name << "at"
+                          << (path.isEmpty() ? QStringLiteral("no path") : path) << error;
     return false;
 }
 

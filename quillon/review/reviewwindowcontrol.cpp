@@ -3,29 +3,12 @@
 #include "session/localchannelname.h"
 
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QUuid>
-
-#include <sys/un.h>
 
 const QString ReviewWindowControl::ServerVariable = QStringLiteral("SABLONET_REVIEW_CLOSE_SERVER");
 const QByteArray ReviewWindowControl::CloseLine = QByteArrayLiteral("close-review\n");
-
-namespace {
-
-// The longest path a local socket's address holds, its terminating NUL aside.
-constexpr qsizetype MaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
-
-bool fitsSocketAddress(const QString &path)
-{
-    return QFile::encodeName(path).size() <= MaxSocketPath;
-}
-
-} // namespace
 
 ReviewWindowControl::ReviewWindowControl(QProcess *process, int closeTimeoutMs)
     : m_process(process), m_timer(this)
@@ -54,36 +37,15 @@ void ReviewWindowControl::prepareLaunch(QProcessEnvironment &environment, bool r
         QStringLiteral("sablonet-review-%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
     // The browser resolves the same name into the same owner-only folder.
     QString error;
-    QString path = LocalChannelName::resolve(name, &error);
-    QString handed = name;
-    if (!path.isEmpty() && !fitsSocketAddress(path))
-        handed = path = shortChannelPath(name, &error);
+    const QString path = LocalChannelName::resolve(name, &error);
     if (!path.isEmpty() && m_server.listen(path)) {
-        environment.insert(ServerVariable, handed);
+        environment.insert(ServerVariable, name);
     } else {
         qWarning() << "Review close channel unavailable; using process timeout fallback"
                    << (path.isEmpty() ? error : m_server.errorString());
     }
     m_active = true;
     emit changed();
-}
-
-// A long runtime folder leaves no room for the socket's name: a short owner-only
-// folder of the control's own holds it, and the browser is handed its full path.
-QString ReviewWindowControl::shortChannelPath(const QString &name, QString *error)
-{
-    for (const QString &base : {QDir::tempPath(), QStringLiteral("/tmp")}) {
-        auto folder = std::make_unique<QTemporaryDir>(base + QStringLiteral("/sablonet-XXXXXX"));
-        const QString path = folder->filePath(name);
-        if (folder->isValid() && fitsSocketAddress(path)
-            && QFile::setPermissions(folder->path(),
-                                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-            m_shortFolder = std::move(folder);
-            return path;
-        }
-    }
-    *error = QStringLiteral("No folder short enough for the local channel %1").arg(name);
-    return {};
 }
 
 void ReviewWindowControl::requestClose()
@@ -137,7 +99,6 @@ void ReviewWindowControl::resetChannel()
 {
     m_timer.stop();
     m_server.close();
-    m_shortFolder.reset();
     delete m_client.data();
     m_client.clear();
     m_closeSent = false;

@@ -4,10 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <QTimer>
-
-#include <memory>
 
 class QLocalSocket;
 class QProcess;
@@ -17,8 +14,6 @@ class QProcess;
 // SABLONET_REVIEW_CLOSE_SERVER; a close request sends the connected browser
 // "close-review\n" and kills the process when it has not ended within the
 // close time-out. Without a channel the time-out alone closes the review.
-// Where the runtime folder is too long for a socket's address, the channel
-// lives in a short owner-only folder of its own, removed with the channel.
 // Everything runs on the thread of the process's signals.
 class ReviewWindowControl : public QObject
 {
@@ -52,11 +47,8 @@ private:
     void sendCloseRequest();
     void onCloseTimeout();
     void resetChannel();
-    QString shortChannelPath(const QString &name, QString *error);
 
     QProcess *m_process;
-    // Before the server, which closes first.
-    std::unique_ptr<QTemporaryDir> m_shortFolder;
     QLocalServer m_server;
     QPointer<QLocalSocket> m_client;
     QTimer m_timer;

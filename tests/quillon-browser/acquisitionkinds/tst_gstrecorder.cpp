@@ -13,11 +13,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -28,6 +30,8 @@
 #include <algorithm>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +60,7 @@ private slots:
     void argumentsOfCaptureTargets();
     void environmentWithoutSecrets();
     void recorderGetsOnlyItsStandardStreams();
+    void recordingRoundTrip_data();
     void recordingRoundTrip();
     void failedSnapshots_data();
     void failedSnapshots();
@@ -305,10 +310,39 @@ void TestGstRecorder::recorderGetsOnlyItsStandardStreams()
     QCOMPARE(m_recorder->stopAndWait(), 4321);
 }
 
+void TestGstRecorder::recordingRoundTrip_data()
+{
+    // A runtime folder too long for the channel's socket address puts the
+    // channel into the short folder, where the recorder finds it too.
+    QTest::addColumn<bool>("longRuntime");
+    QTest::newRow("runtime folder") << false;
+    QTest::newRow("long runtime folder") << true;
+}
+
 void TestGstRecorder::recordingRoundTrip()
 {
+    QFETCH(bool, longRuntime);
+    QTemporaryDir temp(QStringLiteral("/tmp/rec-XXXXXX"));
+    QVERIFY(temp.isValid());
+    const QByteArray systemTemp = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtimeDir));
+        qputenv("TMPDIR", systemTemp);
+    });
+    const QString shortFolder =
+        temp.filePath(QStringLiteral("sablonet-channels-%1").arg(::geteuid()));
+    if (longRuntime) {
+        const QString runtime = temp.filePath(QString(100, QLatin1Char('r')));
+        QVERIFY(QDir().mkdir(runtime));
+        QVERIFY(QFile::setPermissions(runtime,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    }
     startRecorder("");
     QVERIFY(waitForFirstFrame());
+    // The server, which closes once the recorder is in, listened there.
+    QCOMPARE(QFileInfo(shortFolder).isDir(), longRuntime);
     const QString path = snapshot();
     QVERIFY(!path.isEmpty());
     QCOMPARE(QImage(path).size(), QSize(8, 6));

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 #include <unistd.h>
 
@@ -95,7 +96,7 @@ QByteArray TestReviewWindowControl::waitForOutput(const QByteArray &text)
 void TestReviewWindowControl::closeLineEndsConnectedReview_data()
 {
     QTest::addColumn<bool>("requestFirst");
-    // A runtime folder too long for a socket's address (107 bytes) below it.
+    // A runtime folder too long for a socket's address (106 bytes) below it.
     QTest::addColumn<bool>("longRuntime");
     QTest::newRow("connected before the request") << false << false;
     QTest::newRow("request before the connection") << true << false;
@@ -110,27 +111,38 @@ void TestReviewWindowControl::closeLineEndsConnectedReview()
     QFETCH(bool, longRuntime);
     QTemporaryDir runtimeParent;
     const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
-    const auto restoreRuntime = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", previousRuntime); });
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    const auto restoreRuntime = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", previousRuntime);
+        qputenv("TMPDIR", previousTemp);
+    });
+    // The short folder, in a temporary folder of the case's own short enough for it.
+    QTemporaryDir temp(QStringLiteral("/tmp/rwc-XXXXXX"));
+    QVERIFY(temp.isValid());
+    const QString shortFolder = temp.filePath(LocalChannelName::FolderName + QLatin1Char('-')
+                                              + QString::number(::geteuid()));
     if (longRuntime) {
         const QString runtime = runtimeParent.filePath(QString(80, QLatin1Char('r')));
         QVERIFY(QDir().mkdir(runtime));
         QVERIFY(QFile::setPermissions(runtime,
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        for (const auto &[variable, value] :
+             {std::pair("XDG_RUNTIME_DIR", runtime), std::pair("TMPDIR", temp.path())}) {
+            qputenv(variable, QFile::encodeName(value));
+            m_environment.insert(QString::fromLatin1(variable), value);
+        }
     }
     QSignalSpy changed(m_control.get(), &ReviewWindowControl::changed);
     startReview(requestFirst ? QStringList{"--connect-on-stdin"} : QStringList{});
     QVERIFY(m_control->active());
     QCOMPARE(changed.count(), 1);
     const QString name = m_environment.value(ReviewWindowControl::ServerVariable);
+    // The browser is handed the name and resolves it as the control did.
+    QVERIFY2(QRegularExpression("^sablonet-review-[0-9a-f-]{36}$").match(name).hasMatch(),
+             qPrintable(name));
     const QFileInfo channel(LocalChannelName::resolve(name));
-    QVERIFY2(
-        QRegularExpression("^sablonet-review-[0-9a-f-]{36}$").match(channel.fileName()).hasMatch(),
-        qPrintable(name));
-    // Handed by its full path when the runtime folder has no room for it.
-    QCOMPARE(QFileInfo(name).isAbsolute(), longRuntime);
-    QVERIFY(QFile::encodeName(channel.filePath()).size() <= 107);
+    QCOMPARE(channel.path() == shortFolder, longRuntime);
+    QVERIFY(QFile::encodeName(channel.filePath()).size() <= LocalChannelName::MaxPathBytes);
     const QFileInfo folder(channel.path());
     QCOMPARE(folder.ownerId(), ::geteuid());
     QCOMPARE(folder.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
@@ -155,8 +167,6 @@ void TestReviewWindowControl::closeLineEndsConnectedReview()
     QVERIFY(!m_control->closing());
     QCOMPARE(changed.count(), 3);
     QVERIFY(!QFile::exists(channel.filePath()));
-    // The short folder goes with its channel.
-    QCOMPARE(QFileInfo::exists(folder.filePath()), !longRuntime);
 }
 
 // A browser that never connects is killed the time-out after the first
