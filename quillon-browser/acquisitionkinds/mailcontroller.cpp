@@ -170,6 +170,15 @@ void MailController::callWindow(const QVariant &window, const char *function)
         QMetaObject::invokeMethod(object, function, Qt::DirectConnection);
 }
 
+void MailController::callWindow(const QVariant &window, const char *function,
+                                const QString &text)
+{
+    QObject *object = qvariant_cast<QObject *>(window);
+    if (object && object->metaObject()->indexOfMethod(QByteArray(function) + "(QVariant)") >= 0)
+        QMetaObject::invokeMethod(object, function, Qt::DirectConnection,
+                                  Q_ARG(QVariant, QVariant(text)));
+}
+
 bool MailController::isPop3() const
 {
     return m_configuration->mailType == Pop3Protocol;
@@ -222,14 +231,31 @@ void MailController::login(const QVariant &window)
     runOnPool([this] { connectAndCount(); });
     setBusy(false);
     callWindow(window, "closeMailProgress");
-    if (!m_loggedIn)
+    if (!m_loggedIn) {
+        reportLoginFailure(window);
         return;
-    // The port after a colon: glued to the host it read as another address.
-    const QString action = tr("Logged in to %1 %2:%3")
-                               .arg(m_configuration->mailType, m_configuration->mailServer,
-                                    QString::number(m_configuration->mailPort));
+    }
+    const QString action = withServer(tr("Logged in to %1 %2:%3"));
     QMetaObject::invokeMethod(m_quillon, "userAction", Q_ARG(QString, action),
                               Q_ARG(QVariant, QVariant(0)), Q_ARG(QVariant, QVariant(0)));
+}
+
+QString MailController::withServer(const QString &text) const
+{
+    // The port after a colon: glued to the host it read as another address.
+    return text.arg(m_configuration->mailType, m_configuration->mailServer,
+                    QString::number(m_configuration->mailPort));
+}
+
+// The investigator learns at once why the mailbox stays empty; the log alone is read too late.
+void MailController::reportLoginFailure(const QVariant &window) const
+{
+    QString reason = isPop3() ? m_pop3.lastError() : m_imap.lastError();
+    if (reason.isEmpty())
+        reason = tr("no reason given");
+    const QString text = withServer(tr("Login to %1 %2:%3 failed")) + QStringLiteral(": ") + reason;
+    recordException(text);
+    callWindow(window, "showMailFailure", text);
 }
 
 void MailController::connectAndCount()

@@ -56,7 +56,8 @@ public:
     ~MailController() override;
 
     // Signs in and counts the messages, with the window's progress popup;
-    // returns when done.
+    // returns when done. A failure is recorded and shown by the window's
+    // showMailFailure(text).
     void login(const QVariant &window);
     // Further trusted root certificates (PEM) for the mail server, beside the
     // system's; before login().
@@ -101,6 +102,10 @@ public slots:
 private:
     // Calls the window's QML function without arguments, when it has one.
     static void callWindow(const QVariant &window, const char *function);
+    // The same with one text argument.
+    static void callWindow(const QVariant &window, const char *function, const QString &text);
+    // The text with %1 the protocol, %2 the server and %3 the port.
+    QString withServer(const QString &text) const;
     bool isPop3() const;
     MailAccount account(const QString &user) const;
     // Runs work on the global thread pool, serving the main thread's events until it ends.
@@ -116,6 +121,8 @@ private:
     // The warning, then the mail layer's error text at debug level.
     void warnImap(const char *text) const;
 
+    // A failed login with its reason: the chain of custody and the window's message.
+    void reportLoginFailure(const QVariant &window) const;
     // Pool task of login().
     void connectAndCount();
     bool countImap();

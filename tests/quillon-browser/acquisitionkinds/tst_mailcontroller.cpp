@@ -118,6 +118,10 @@ public:
 
     Q_INVOKABLE void showMailProgress() { calls << QStringLiteral("show"); }
     Q_INVOKABLE void closeMailProgress() { calls << QStringLiteral("close"); }
+    Q_INVOKABLE void showMailFailure(const QVariant &text)
+    {
+        calls << QStringLiteral("failure: ") + text.toString();
+    }
 };
 
 } // namespace
@@ -329,20 +333,28 @@ void TestMailController::login_data()
     QTest::addColumn<QString>("change");
     // The warning of a failed login; empty when it succeeds.
     QTest::addColumn<QString>("warning");
+    // What the investigator is told of the cause, besides the server.
+    QTest::addColumn<QString>("reason");
     for (const QString &protocol : {Imap, Pop3}) {
         const bool pop3 = protocol == Pop3;
-        const QList<std::pair<const char *, QString>> changes = {
-            {"right password", QString()},
-            {"wrong password", pop3 ? QStringLiteral("POP3 connection failed")
-                                    : QStringLiteral("IMAP authentication failed")},
-            {"server down", pop3 ? QStringLiteral("POP3 connection failed")
-                                 : QStringLiteral("IMAP server connection failed")},
-            {"unknown CA", pop3 ? QStringLiteral("POP3 connection failed")
-                                : QStringLiteral("IMAP server connection failed")},
+        const QList<std::tuple<const char *, QString, QString>> changes = {
+            {"right password", QString(), QString()},
+            {"wrong password",
+             pop3 ? QStringLiteral("POP3 connection failed")
+                  : QStringLiteral("IMAP authentication failed"),
+             QStringLiteral("Authentication failed")},
+            {"server down",
+             pop3 ? QStringLiteral("POP3 connection failed")
+                  : QStringLiteral("IMAP server connection failed"),
+             QStringLiteral("Error while connecting socket")},
+            {"unknown CA",
+             pop3 ? QStringLiteral("POP3 connection failed")
+                  : QStringLiteral("IMAP server connection failed"),
+             QStringLiteral("Cannot verify certificate")},
         };
-        for (const auto &[change, warning] : changes)
+        for (const auto &[change, warning, reason] : changes)
             QTest::addRow("%s, %s", qPrintable(protocol), change)
-                << protocol << QString::fromLatin1(change) << warning;
+                << protocol << QString::fromLatin1(change) << warning << reason;
     }
 }
 
@@ -351,6 +363,7 @@ void TestMailController::login()
     QFETCH(QString, protocol);
     QFETCH(QString, change);
     QFETCH(QString, warning);
+    QFETCH(QString, reason);
     const bool succeeds = warning.isEmpty();
     HeldPort closedPort;
     const QString password = change == QLatin1String("wrong password")
@@ -369,11 +382,26 @@ void TestMailController::login()
 
     session.login();
 
-    QCOMPARE(session.windowCalls(), QStringList({QStringLiteral("show"), QStringLiteral("close")}));
+    const QStringList calls = session.windowCalls();
+    QCOMPARE(calls.mid(0, 2), QStringList({QStringLiteral("show"), QStringLiteral("close")}));
     QVERIFY(!session.quillon()->isBusy());
     const QString action = QStringLiteral("|Logged in to %1 127.0.0.1:%2|").arg(protocol).arg(port);
     QCOMPARE(session.custodyRowsContaining(action).size(), succeeds ? 1 : 0);
     QCOMPARE(status.isEmpty(), !succeeds);
+    // A failure is told in the window once the popup has closed, and kept in the chain of
+    // custody in the same words; never with the password.
+    const QString failed = QStringLiteral("Login to %1 127.0.0.1:%2 failed: ").arg(protocol).arg(port);
+    const QStringList failureRows = session.custodyRowsContaining(QLatin1Char('|') + failed);
+    QCOMPARE(calls.size(), succeeds ? 2 : 3);
+    QCOMPARE(failureRows.size(), succeeds ? 0 : 1);
+    if (!succeeds) {
+        const QString shown = calls.last().mid(int(qstrlen("failure: ")));
+        QVERIFY2(calls.last().startsWith(QLatin1String("failure: ") + failed), qPrintable(shown));
+        QVERIFY2(shown.contains(reason), qPrintable(shown));
+        QVERIFY2(!shown.contains(password), qPrintable(shown));
+        QVERIFY2(failureRows.first().startsWith(QStringLiteral("Exception|") + shown + '|'),
+                 qPrintable(failureRows.first()));
+    }
     if (succeeds) {
         const int total = protocol == Pop3 ? m_pop3Total : m_imapTotal;
         QCOMPARE(session.controller()->status(),
@@ -397,7 +425,7 @@ void TestMailController::login()
     QSignalSpy progress(session.controller(), &MailController::progressChanged);
     session.list(utc(1), utc(10));
     QVERIFY(progress.isEmpty());
-    QCOMPARE(session.windowCalls().size(), 2);
+    QCOMPARE(session.windowCalls(), calls);
     QCOMPARE(session.model()->rowCount(), 0);
 }
 
