@@ -232,7 +232,8 @@ void MailController::login(const QVariant &window)
     setBusy(false);
     callWindow(window, "closeMailProgress");
     if (!m_loggedIn) {
-        reportLoginFailure(window);
+        reportFailure(window, withServer(tr("Login to %1 %2:%3 failed")) + QStringLiteral(": ")
+                                  + lastReason());
         return;
     }
     const QString action = withServer(tr("Logged in to %1 %2:%3"));
@@ -247,15 +248,23 @@ QString MailController::withServer(const QString &text) const
                     QString::number(m_configuration->mailPort));
 }
 
-// The investigator learns at once why the mailbox stays empty; the log alone is read too late.
-void MailController::reportLoginFailure(const QVariant &window) const
+QString MailController::lastReason() const
 {
-    QString reason = isPop3() ? m_pop3.lastError() : m_imap.lastError();
-    if (reason.isEmpty())
-        reason = tr("no reason given");
-    const QString text = withServer(tr("Login to %1 %2:%3 failed")) + QStringLiteral(": ") + reason;
+    const QString reason = isPop3() ? m_pop3.lastError() : m_imap.lastError();
+    return reason.isEmpty() ? tr("no reason given") : reason;
+}
+
+// The investigator learns at once why mail is missing; the log alone is read too late.
+void MailController::reportFailure(const QVariant &window, const QString &text) const
+{
     recordException(text);
     callWindow(window, "showMailFailure", text);
+}
+
+void MailController::noteListingProblem(const QString &where)
+{
+    if (m_listingProblem.isEmpty())
+        m_listingProblem = where + QStringLiteral(": ") + lastReason();
 }
 
 void MailController::connectAndCount()
@@ -347,6 +356,8 @@ void MailController::search(QVariant window)
         emit statusChanged();
     setStopRequested(false);
     callWindow(window, "closeMailProgress");
+    if (!m_listingProblem.isEmpty())
+        reportFailure(window, tr("Fetching Mail Headers failed (%1)").arg(m_listingProblem));
 }
 
 void MailController::releaseMessages()
@@ -357,10 +368,13 @@ void MailController::releaseMessages()
 void MailController::fetchHeaders(const QDateTime &from, const QDateTime &to)
 {
     releaseMessages();
+    m_listingProblem.clear();
     if (m_stopRequested)
         return;
-    if (!(isPop3() ? fetchPop3Headers(from, to) : fetchImapHeaders(from, to)))
+    if (!(isPop3() ? fetchPop3Headers(from, to) : fetchImapHeaders(from, to))) {
+        noteListingProblem(tr("no listing"));
         return;
+    }
     qDebug().noquote() << "mails count" << m_messages.size();
     postSignal(&MailController::statusChanged);
     postSignal(&MailController::selectedChanged);
@@ -393,16 +407,19 @@ bool MailController::fetchImapHeaders(const QDateTime &from, const QDateTime &to
         if (!m_imap.search(folder.name, firstDay, lastDay, &uids)) {
             qWarning().noquote() << "IMAP message search failed";
             qDebug().noquote() << QStringLiteral("error: ") + m_imap.lastError();
+            noteListingProblem(tr("folder \"%1\"").arg(folder.name));
             continue;
         }
         for (const quint32 uid : std::as_const(uids)) {
             if (m_stopRequested)
                 break;
             MailHeader header;
-            if (m_imap.fetchHeader(folder.name, uid, &header))
+            if (m_imap.fetchHeader(folder.name, uid, &header)) {
                 appendMessage(uid, QString(), header, folder.name);
-            else
-                warnImap("IMAP message header download failed");
+                continue;
+            }
+            warnImap("IMAP message header download failed");
+            noteListingProblem(tr("folder \"%1\", server id %2").arg(folder.name, QString::number(uid)));
         }
         postProgress(tr("Fetching Mail Headers in Folders %1 from %2")
                          .arg(QString::number(i + 1), QString::number(folders.size())));
@@ -438,6 +455,7 @@ void MailController::addPop3Message(const QString &uidl, const QDateTime &from,
     MailHeader header;
     if (!m_pop3.fetchHeader(uidl, &header)) {
         qWarning().noquote() << "POP3 header download failed:" << m_pop3.lastError();
+        noteListingProblem(tr("server id %1").arg(uidl));
         return;
     }
     // Both bounds excluded; a mail without a date is never listed.

@@ -29,9 +29,10 @@ class TableViewModel;
 // download run on the main thread. The login, the header listing and each
 // fetch or new connection of the download run one task on the global thread
 // pool while the main thread serves its events; the task alone uses the
-// mailboxes, the message list and totalCount until it ends, and hands its
-// progress texts and signals to the main thread. canStop and stopRequested are atomic because the listing task
-// reads stopRequested while the main thread sets it.
+// mailboxes, the message list, totalCount and the listing problem until it
+// ends, and hands its progress texts and signals to the main thread. canStop
+// and stopRequested are atomic because the listing task reads stopRequested
+// while the main thread sets it.
 class MailController : public QObject
 {
     Q_OBJECT
@@ -92,7 +93,8 @@ signals:
 public slots:
     // Downloads the marked messages; returns at once, the download starts 100 ms later.
     void take(QVariant window);
-    // Lists the headers of since..before; returns when done.
+    // Lists the headers of since..before; returns when done. A failure is recorded and shown
+    // as at login.
     void search(QVariant window);
     void selectAll();
     // Stops the listing or the download after the message in hand.
@@ -121,8 +123,12 @@ private:
     // The warning, then the mail layer's error text at debug level.
     void warnImap(const char *text) const;
 
-    // A failed login with its reason: the chain of custody and the window's message.
-    void reportLoginFailure(const QVariant &window) const;
+    // The mailbox's text of its last failure.
+    QString lastReason() const;
+    // The failure in the chain of custody and the window's message.
+    void reportFailure(const QVariant &window, const QString &text) const;
+    // From the listing task: the first message or folder the listing lost, with the reason.
+    void noteListingProblem(const QString &where);
     // Pool task of login().
     void connectAndCount();
     bool countImap();
@@ -169,6 +175,8 @@ private:
     ImapMailbox m_imap;
     Pop3Mailbox m_pop3;
     QList<QObject *> m_messages;
+    // What the last listing lost first, and why; empty when it lost nothing.
+    QString m_listingProblem;
     int m_totalCount = 0;
     QString m_progress;
     TableViewModel *m_model = nullptr;

@@ -20,8 +20,10 @@
 #include "testcertificateauthority.h"
 #include "testfiles.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMetaProperty>
 #include <QSignalSpy>
@@ -228,6 +230,8 @@ private slots:
     void login();
     void listsRange_data();
     void listsRange();
+    void failedListingIsTold_data();
+    void failedListingIsTold();
     void downloadsMarkedMail_data();
     void downloadsMarkedMail();
     void downloadWithoutMarks();
@@ -427,6 +431,60 @@ void TestMailController::login()
     QVERIFY(progress.isEmpty());
     QCOMPARE(session.windowCalls(), calls);
     QCOMPARE(session.model()->rowCount(), 0);
+}
+
+void TestMailController::failedListingIsTold_data()
+{
+    QTest::addColumn<QString>("protocol");
+    // What the investigator is told was lost.
+    QTest::addColumn<QString>("lost");
+    QTest::newRow("IMAP, folder removed") << Imap << QStringLiteral("folder \"Archive\"");
+    QTest::newRow("POP3, connection dropped") << Pop3 << QStringLiteral("server id ");
+}
+
+// A folder removed on the server between the login and the listing (IMAP), or the line
+// dropped inside a header (POP3): what could be listed is, and the investigator is told at
+// once what was lost and why, in the chain of custody's words.
+void TestMailController::failedListingIsTold()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QString, lost);
+    const bool pop3 = protocol == Pop3;
+    DovecotServer server;
+    QVERIFY(!server.maildir().add(QString(), plain("Kept", dated(utc(4))), utc(4), false,
+                                  QStringLiteral("S")).isEmpty());
+    // Over POP3 a header longer than the relay lets through.
+    QByteArray filler;
+    while (pop3 && filler.size() <= DropAfterBytes)
+        filler += "X-Filler: " + QByteArray(66, 'f') + '\n';
+    const QString gone = server.maildir().add(pop3 ? QString() : Archive,
+                                              plain("Gone", dated(utc(5)) + filler), utc(5),
+                                              false, QStringLiteral("S"));
+    QVERIFY(!gone.isEmpty());
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    DroppingRelay relay(server.pop3sPort(), DropAfterBytes, DroppingRelay::Drops::Once);
+    QVERIFY(relay.listen());
+    MailSession session(server, protocol, server.password());
+    if (pop3)
+        session.configuration().mailPort = relay.port();
+    QVERIFY(session.open(server.caFile()));
+    session.login();
+    QCOMPARE(session.windowCalls().size(), 2);
+    // The folder with its cur/, new/ and the server's index.
+    if (!pop3)
+        QVERIFY(QDir(QFileInfo(QFileInfo(gone).absolutePath()).absolutePath()).removeRecursively());
+
+    session.list(utc(1), utc(10));
+
+    QCOMPARE(session.subjects(), QStringList{QStringLiteral("Kept")});
+    QCOMPARE(relay.dropCount(), pop3 ? 1 : 0);
+    const QStringList calls = session.windowCalls();
+    QCOMPARE(calls.size(), 5);
+    QCOMPARE(calls.mid(2, 2), QStringList({QStringLiteral("show"), QStringLiteral("close")}));
+    const QString failed = QStringLiteral("Fetching Mail Headers failed (") + lost;
+    QVERIFY2(calls.last().startsWith(QLatin1String("failure: ") + failed), qPrintable(calls.last()));
+    const QString shown = calls.last().mid(int(qstrlen("failure: ")));
+    QCOMPARE(session.custodyRowsContaining(QStringLiteral("Exception|") + shown + '|').size(), 1);
 }
 
 void TestMailController::listsRange_data()
