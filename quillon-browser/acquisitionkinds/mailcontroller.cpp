@@ -170,6 +170,15 @@ void MailController::callWindow(const QVariant &window, const char *function)
         QMetaObject::invokeMethod(object, function, Qt::DirectConnection);
 }
 
+void MailController::callWindow(const QVariant &window, const char *function,
+                                const QString &text)
+{
+    QObject *object = qvariant_cast<QObject *>(window);
+    if (object && object->metaObject()->indexOfMethod(QByteArray(function) + "(QVariant)") >= 0)
+        QMetaObject::invokeMethod(object, function, Qt::DirectConnection,
+                                  Q_ARG(QVariant, QVariant(text)));
+}
+
 bool MailController::isPop3() const
 {
     return m_configuration->mailType == Pop3Protocol;
@@ -222,14 +231,40 @@ void MailController::login(const QVariant &window)
     runOnPool([this] { connectAndCount(); });
     setBusy(false);
     callWindow(window, "closeMailProgress");
-    if (!m_loggedIn)
+    if (!m_loggedIn) {
+        reportFailure(window, withServer(tr("Login to %1 %2:%3 failed")) + QStringLiteral(": ")
+                                  + lastReason());
         return;
-    // The port after a colon: glued to the host it read as another address.
-    const QString action = tr("Logged in to %1 %2:%3")
-                               .arg(m_configuration->mailType, m_configuration->mailServer,
-                                    QString::number(m_configuration->mailPort));
+    }
+    const QString action = withServer(tr("Logged in to %1 %2:%3"));
     QMetaObject::invokeMethod(m_quillon, "userAction", Q_ARG(QString, action),
                               Q_ARG(QVariant, QVariant(0)), Q_ARG(QVariant, QVariant(0)));
+}
+
+QString MailController::withServer(const QString &text) const
+{
+    // The port after a colon: glued to the host it read as another address.
+    return text.arg(m_configuration->mailType, m_configuration->mailServer,
+                    QString::number(m_configuration->mailPort));
+}
+
+QString MailController::lastReason() const
+{
+    const QString reason = isPop3() ? m_pop3.lastError() : m_imap.lastError();
+    return reason.isEmpty() ? tr("no reason given") : reason;
+}
+
+// The investigator learns at once why mail is missing; the log alone is read too late.
+void MailController::reportFailure(const QVariant &window, const QString &text) const
+{
+    recordException(text);
+    callWindow(window, "showMailFailure", text);
+}
+
+void MailController::noteListingProblem(const QString &where)
+{
+    if (m_listingProblem.isEmpty())
+        m_listingProblem = where + QStringLiteral(": ") + lastReason();
 }
 
 void MailController::connectAndCount()
@@ -321,6 +356,8 @@ void MailController::search(QVariant window)
         emit statusChanged();
     setStopRequested(false);
     callWindow(window, "closeMailProgress");
+    if (!m_listingProblem.isEmpty())
+        reportFailure(window, tr("Fetching Mail Headers failed (%1)").arg(m_listingProblem));
 }
 
 void MailController::releaseMessages()
@@ -331,10 +368,13 @@ void MailController::releaseMessages()
 void MailController::fetchHeaders(const QDateTime &from, const QDateTime &to)
 {
     releaseMessages();
+    m_listingProblem.clear();
     if (m_stopRequested)
         return;
-    if (!(isPop3() ? fetchPop3Headers(from, to) : fetchImapHeaders(from, to)))
+    if (!(isPop3() ? fetchPop3Headers(from, to) : fetchImapHeaders(from, to))) {
+        noteListingProblem(tr("no listing"));
         return;
+    }
     qDebug().noquote() << "mails count" << m_messages.size();
     postSignal(&MailController::statusChanged);
     postSignal(&MailController::selectedChanged);
@@ -367,16 +407,19 @@ bool MailController::fetchImapHeaders(const QDateTime &from, const QDateTime &to
         if (!m_imap.search(folder.name, firstDay, lastDay, &uids)) {
             qWarning().noquote() << "IMAP message search failed";
             qDebug().noquote() << QStringLiteral("error: ") + m_imap.lastError();
+            noteListingProblem(tr("folder \"%1\"").arg(folder.name));
             continue;
         }
         for (const quint32 uid : std::as_const(uids)) {
             if (m_stopRequested)
                 break;
             MailHeader header;
-            if (m_imap.fetchHeader(folder.name, uid, &header))
+            if (m_imap.fetchHeader(folder.name, uid, &header)) {
                 appendMessage(uid, QString(), header, folder.name);
-            else
-                warnImap("IMAP message header download failed");
+                continue;
+            }
+            warnImap("IMAP message header download failed");
+            noteListingProblem(tr("folder \"%1\", server id %2").arg(folder.name, QString::number(uid)));
         }
         postProgress(tr("Fetching Mail Headers in Folders %1 from %2")
                          .arg(QString::number(i + 1), QString::number(folders.size())));
@@ -412,6 +455,7 @@ void MailController::addPop3Message(const QString &uidl, const QDateTime &from,
     MailHeader header;
     if (!m_pop3.fetchHeader(uidl, &header)) {
         qWarning().noquote() << "POP3 header download failed:" << m_pop3.lastError();
+        noteListingProblem(tr("server id %1").arg(uidl));
         return;
     }
     // Both bounds excluded; a mail without a date is never listed.

@@ -29,9 +29,10 @@ class TableViewModel;
 // download run on the main thread. The login, the header listing and each
 // fetch or new connection of the download run one task on the global thread
 // pool while the main thread serves its events; the task alone uses the
-// mailboxes, the message list and totalCount until it ends, and hands its
-// progress texts and signals to the main thread. canStop and stopRequested are atomic because the listing task
-// reads stopRequested while the main thread sets it.
+// mailboxes, the message list, totalCount and the listing problem until it
+// ends, and hands its progress texts and signals to the main thread. canStop
+// and stopRequested are atomic because the listing task reads stopRequested
+// while the main thread sets it.
 class MailController : public QObject
 {
     Q_OBJECT
@@ -56,7 +57,8 @@ public:
     ~MailController() override;
 
     // Signs in and counts the messages, with the window's progress popup;
-    // returns when done.
+    // returns when done. A failure is recorded and shown by the window's
+    // showMailFailure(text).
     void login(const QVariant &window);
     // Further trusted root certificates (PEM) for the mail server, beside the
     // system's; before login().
@@ -91,7 +93,8 @@ signals:
 public slots:
     // Downloads the marked messages; returns at once, the download starts 100 ms later.
     void take(QVariant window);
-    // Lists the headers of since..before; returns when done.
+    // Lists the headers of since..before; returns when done. A failure is recorded and shown
+    // as at login.
     void search(QVariant window);
     void selectAll();
     // Stops the listing or the download after the message in hand.
@@ -101,6 +104,10 @@ public slots:
 private:
     // Calls the window's QML function without arguments, when it has one.
     static void callWindow(const QVariant &window, const char *function);
+    // The same with one text argument.
+    static void callWindow(const QVariant &window, const char *function, const QString &text);
+    // The text with %1 the protocol, %2 the server and %3 the port.
+    QString withServer(const QString &text) const;
     bool isPop3() const;
     MailAccount account(const QString &user) const;
     // Runs work on the global thread pool, serving the main thread's events until it ends.
@@ -116,6 +123,12 @@ private:
     // The warning, then the mail layer's error text at debug level.
     void warnImap(const char *text) const;
 
+    // The mailbox's text of its last failure.
+    QString lastReason() const;
+    // The failure in the chain of custody and the window's message.
+    void reportFailure(const QVariant &window, const QString &text) const;
+    // From the listing task: the first message or folder the listing lost, with the reason.
+    void noteListingProblem(const QString &where);
     // Pool task of login().
     void connectAndCount();
     bool countImap();
@@ -162,6 +175,8 @@ private:
     ImapMailbox m_imap;
     Pop3Mailbox m_pop3;
     QList<QObject *> m_messages;
+    // What the last listing lost first, and why; empty when it lost nothing.
+    QString m_listingProblem;
     int m_totalCount = 0;
     QString m_progress;
     TableViewModel *m_model = nullptr;

@@ -6,7 +6,8 @@ import "qrc:/A4Page.js" as A4Page
 // The one window of a mail acquisition: the date range, the message table with its marks,
 // Download, the captures of the window and the chain of custody, on one A4 page that the
 // screenshots take. It is itself evidence, so it stays full screen on the acquisition screen.
-// The mail controller calls showMailProgress() and closeMailProgress() by name.
+// The mail controller calls showMailProgress(), closeMailProgress() and showMailFailure(text)
+// by name.
 ApplicationWindow {
     id: window
     objectName: "containerMail"
@@ -64,6 +65,21 @@ ApplicationWindow {
     function closeMailProgress() {
         if (mailProgress)
             mailProgress.close()
+    }
+
+    // The reason of a failed mail step, over the window until OK.
+    function showMailFailure(text) {
+        const component = Qt.createComponent("qrc:/Message.qml")
+        const message = component.status === Component.Ready
+                        ? component.createObject(window, { objectName: "mailFailure",
+                                                           message: text })
+                        : null
+        if (!message) {
+            console.warn("Cannot create the mail failure message", component.errorString())
+            return
+        }
+        message.closed.connect(message.destroy)
+        message.open()
     }
 
     function lockMaximizedWindow() {

@@ -20,8 +20,10 @@
 #include "testcertificateauthority.h"
 #include "testfiles.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMetaProperty>
 #include <QSignalSpy>
@@ -118,6 +120,10 @@ public:
 
     Q_INVOKABLE void showMailProgress() { calls << QStringLiteral("show"); }
     Q_INVOKABLE void closeMailProgress() { calls << QStringLiteral("close"); }
+    Q_INVOKABLE void showMailFailure(const QVariant &text)
+    {
+        calls << QStringLiteral("failure: ") + text.toString();
+    }
 };
 
 } // namespace
@@ -224,6 +230,8 @@ private slots:
     void login();
     void listsRange_data();
     void listsRange();
+    void failedListingIsTold_data();
+    void failedListingIsTold();
     void downloadsMarkedMail_data();
     void downloadsMarkedMail();
     void downloadWithoutMarks();
@@ -329,20 +337,28 @@ void TestMailController::login_data()
     QTest::addColumn<QString>("change");
     // The warning of a failed login; empty when it succeeds.
     QTest::addColumn<QString>("warning");
+    // What the investigator is told of the cause, besides the server.
+    QTest::addColumn<QString>("reason");
     for (const QString &protocol : {Imap, Pop3}) {
         const bool pop3 = protocol == Pop3;
-        const QList<std::pair<const char *, QString>> changes = {
-            {"right password", QString()},
-            {"wrong password", pop3 ? QStringLiteral("POP3 connection failed")
-                                    : QStringLiteral("IMAP authentication failed")},
-            {"server down", pop3 ? QStringLiteral("POP3 connection failed")
-                                 : QStringLiteral("IMAP server connection failed")},
-            {"unknown CA", pop3 ? QStringLiteral("POP3 connection failed")
-                                : QStringLiteral("IMAP server connection failed")},
+        const QList<std::tuple<const char *, QString, QString>> changes = {
+            {"right password", QString(), QString()},
+            {"wrong password",
+             pop3 ? QStringLiteral("POP3 connection failed")
+                  : QStringLiteral("IMAP authentication failed"),
+             QStringLiteral("Authentication failed")},
+            {"server down",
+             pop3 ? QStringLiteral("POP3 connection failed")
+                  : QStringLiteral("IMAP server connection failed"),
+             QStringLiteral("Error while connecting socket")},
+            {"unknown CA",
+             pop3 ? QStringLiteral("POP3 connection failed")
+                  : QStringLiteral("IMAP server connection failed"),
+             QStringLiteral("Cannot verify certificate")},
         };
-        for (const auto &[change, warning] : changes)
+        for (const auto &[change, warning, reason] : changes)
             QTest::addRow("%s, %s", qPrintable(protocol), change)
-                << protocol << QString::fromLatin1(change) << warning;
+                << protocol << QString::fromLatin1(change) << warning << reason;
     }
 }
 
@@ -351,6 +367,7 @@ void TestMailController::login()
     QFETCH(QString, protocol);
     QFETCH(QString, change);
     QFETCH(QString, warning);
+    QFETCH(QString, reason);
     const bool succeeds = warning.isEmpty();
     HeldPort closedPort;
     const QString password = change == QLatin1String("wrong password")
@@ -369,11 +386,26 @@ void TestMailController::login()
 
     session.login();
 
-    QCOMPARE(session.windowCalls(), QStringList({QStringLiteral("show"), QStringLiteral("close")}));
+    const QStringList calls = session.windowCalls();
+    QCOMPARE(calls.mid(0, 2), QStringList({QStringLiteral("show"), QStringLiteral("close")}));
     QVERIFY(!session.quillon()->isBusy());
     const QString action = QStringLiteral("|Logged in to %1 127.0.0.1:%2|").arg(protocol).arg(port);
     QCOMPARE(session.custodyRowsContaining(action).size(), succeeds ? 1 : 0);
     QCOMPARE(status.isEmpty(), !succeeds);
+    // A failure is told in the window once the popup has closed, and kept in the chain of
+    // custody in the same words; never with the password.
+    const QString failed = QStringLiteral("Login to %1 127.0.0.1:%2 failed: ").arg(protocol).arg(port);
+    const QStringList failureRows = session.custodyRowsContaining(QLatin1Char('|') + failed);
+    QCOMPARE(calls.size(), succeeds ? 2 : 3);
+    QCOMPARE(failureRows.size(), succeeds ? 0 : 1);
+    if (!succeeds) {
+        const QString shown = calls.last().mid(int(qstrlen("failure: ")));
+        QVERIFY2(calls.last().startsWith(QLatin1String("failure: ") + failed), qPrintable(shown));
+        QVERIFY2(shown.contains(reason), qPrintable(shown));
+        QVERIFY2(!shown.contains(password), qPrintable(shown));
+        QVERIFY2(failureRows.first().startsWith(QStringLiteral("Exception|") + shown + '|'),
+                 qPrintable(failureRows.first()));
+    }
     if (succeeds) {
         const int total = protocol == Pop3 ? m_pop3Total : m_imapTotal;
         QCOMPARE(session.controller()->status(),
@@ -397,8 +429,62 @@ void TestMailController::login()
     QSignalSpy progress(session.controller(), &MailController::progressChanged);
     session.list(utc(1), utc(10));
     QVERIFY(progress.isEmpty());
-    QCOMPARE(session.windowCalls().size(), 2);
+    QCOMPARE(session.windowCalls(), calls);
     QCOMPARE(session.model()->rowCount(), 0);
+}
+
+void TestMailController::failedListingIsTold_data()
+{
+    QTest::addColumn<QString>("protocol");
+    // What the investigator is told was lost.
+    QTest::addColumn<QString>("lost");
+    QTest::newRow("IMAP, folder removed") << Imap << QStringLiteral("folder \"Archive\"");
+    QTest::newRow("POP3, connection dropped") << Pop3 << QStringLiteral("server id ");
+}
+
+// A folder removed on the server between the login and the listing (IMAP), or the line
+// dropped inside a header (POP3): what could be listed is, and the investigator is told at
+// once what was lost and why, in the chain of custody's words.
+void TestMailController::failedListingIsTold()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QString, lost);
+    const bool pop3 = protocol == Pop3;
+    DovecotServer server;
+    QVERIFY(!server.maildir().add(QString(), plain("Kept", dated(utc(4))), utc(4), false,
+                                  QStringLiteral("S")).isEmpty());
+    // Over POP3 a header longer than the relay lets through.
+    QByteArray filler;
+    while (pop3 && filler.size() <= DropAfterBytes)
+        filler += "X-Filler: " + QByteArray(66, 'f') + '\n';
+    const QString gone = server.maildir().add(pop3 ? QString() : Archive,
+                                              plain("Gone", dated(utc(5)) + filler), utc(5),
+                                              false, QStringLiteral("S"));
+    QVERIFY(!gone.isEmpty());
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    DroppingRelay relay(server.pop3sPort(), DropAfterBytes, DroppingRelay::Drops::Once);
+    QVERIFY(relay.listen());
+    MailSession session(server, protocol, server.password());
+    if (pop3)
+        session.configuration().mailPort = relay.port();
+    QVERIFY(session.open(server.caFile()));
+    session.login();
+    QCOMPARE(session.windowCalls().size(), 2);
+    // The folder with its cur/, new/ and the server's index.
+    if (!pop3)
+        QVERIFY(QDir(QFileInfo(QFileInfo(gone).absolutePath()).absolutePath()).removeRecursively());
+
+    session.list(utc(1), utc(10));
+
+    QCOMPARE(session.subjects(), QStringList{QStringLiteral("Kept")});
+    QCOMPARE(relay.dropCount(), pop3 ? 1 : 0);
+    const QStringList calls = session.windowCalls();
+    QCOMPARE(calls.size(), 5);
+    QCOMPARE(calls.mid(2, 2), QStringList({QStringLiteral("show"), QStringLiteral("close")}));
+    const QString failed = QStringLiteral("Fetching Mail Headers failed (") + lost;
+    QVERIFY2(calls.last().startsWith(QLatin1String("failure: ") + failed), qPrintable(calls.last()));
+    const QString shown = calls.last().mid(int(qstrlen("failure: ")));
+    QCOMPARE(session.custodyRowsContaining(QStringLiteral("Exception|") + shown + '|').size(), 1);
 }
 
 void TestMailController::listsRange_data()

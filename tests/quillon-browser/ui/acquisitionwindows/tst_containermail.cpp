@@ -2,6 +2,7 @@
 #include "desktopdriver.h"
 #include "dovecotserver.h"
 #include "enginexvfbtestmain.h"
+#include "mailwindowsession.h"
 #include "quickitemsearch.h"
 #include "screengrab.h"
 #include "sessionloop.h"
@@ -163,18 +164,9 @@ void TestContainerMail::initTestCase()
     }
     QVERIFY2(m_server->start(), qPrintable(m_server->errorString()));
 
-    CaptureSession::Options options;
-    options.kind = QuillonFixture::Kind::Mail;
-    options.environment = {{QStringLiteral("NORVA_MAIL_TYPE"), QStringLiteral("IMAP")},
-                           {QStringLiteral("NORVA_MAIL_SERVER"), QStringLiteral("127.0.0.1")},
-                           {QStringLiteral("NORVA_MAIL_PORT"),
-                            QString::number(m_server->imapsPort())},
-                           {QStringLiteral("NORVA_MAIL_USER"), m_server->user()},
-                           {QStringLiteral("NORVA_MAIL_PASSWORD"), m_server->password()},
-                           {QStringLiteral("NORVA_DO_REALTIME_EVIDENCE_TIMESTAMP"),
-                            QStringLiteral("0")},
-                           // Beyond the display's one screen: the window takes the first.
-                           {QStringLiteral("NORVA_SCREEN"), QStringLiteral("3")}};
+    CaptureSession::Options options = mailWindowOptions(*m_server, m_server->password());
+    // Beyond the display's one screen: the window takes the first.
+    options.environment.insert(QStringLiteral("NORVA_SCREEN"), QStringLiteral("3"));
     m_session = std::make_unique<CaptureSession>(options);
     QVERIFY(m_session->isValid());
     m_quillon = m_session->quillon();
@@ -241,12 +233,7 @@ bool TestContainerMail::pointAt(const QPoint &point)
 
 QImage TestContainerMail::grab(const QString &name) const
 {
-    for (int frame = 0; frame < 2; ++frame) {
-        QSignalSpy swapped(m_window, &QQuickWindow::frameSwapped);
-        m_window->update();
-        swapped.wait(5000);
-    }
-    return grabScreenTo(QStringLiteral(TEST_ARTIFACTS), name);
+    return grabMailWindow(m_window, name);
 }
 
 QVariant TestContainerMail::evaluate(const QString &expression) const
