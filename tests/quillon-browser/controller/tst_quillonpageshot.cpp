@@ -585,6 +585,7 @@ void TestQuillonPageshot::failedFirstPrintFinalisesNothing()
     QVERIFY(scene.loadMarkedPages());
     BusyReleases releases(scene.quillon());
     scene.quillon()->setEvidenceComment(QStringLiteral("never stored"));
+    LogCapture log;
 
     scene.pageshot(PrintedPageshot);
     const QString evidenceId = scene.evidenceId();
@@ -594,11 +595,15 @@ void TestQuillonPageshot::failedFirstPrintFinalisesNothing()
     QVERIFY(QDir().mkpath(leftPdf));
     QVERIFY(scene.session.waitUntilIdle());
 
-    QVERIFY(QFileInfo(leftPdf).isDir());
-    // The left view got as far as its print.
-    QVERIFY(QFile::exists(scene.evidenceFile(evidenceId, "-PageSource-Left.txt")));
+    // The left view got as far as its print (its page source is taken
+    // before it), the right one never started.
+    QCOMPARE(scene.session.custodyDescriptions().count(QStringLiteral("Page source saved")), 1);
     QVERIFY(!QFile::exists(scene.evidenceFile(evidenceId, "-Pageshot-Right-0001.pdf")));
     QVERIFY(!QFile::exists(scene.evidenceFile(evidenceId, "-PageSource-Right.txt")));
+    // Never sealed, the evidence leaves nothing behind.
+    const QStringList left = scene.session.leftOfUnsealedEvidence(evidenceId, log.messages());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+    QCOMPARE(scene.session.unsealedEvidenceRows(), 0);
     QVERIFY(scene.session.evidenceComment(evidenceId).isEmpty());
     QCOMPARE(scene.quillon()->evidenceComment(), QStringLiteral("never stored"));
     QTest::qWait(300);
