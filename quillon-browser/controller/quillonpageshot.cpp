@@ -88,7 +88,7 @@ void Quillon::preparePageshotReadiness(QPointer<QQuickWebEngineView> left,
                 runPageshot(left, right, window, type);
                 return;
             }
-            m_acquisitionEvidence->RemoveEvidenceBaseline(baseline->evidenceId);
+            discardAbandonedCapture(baseline->evidenceId);
             releaseCapture();
         },
         0, 0);
