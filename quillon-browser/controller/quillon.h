@@ -513,9 +513,15 @@ private:
     void logSocialCollection(const EvidenceBaseline &baseline);
     void watchCrawlerCancel(EvidenceBaselinePreparation *preparation);
     void abandonAutoscroll(const QString &evidenceId);
-    // A prepared capture given up: its baseline, index rows and files go, the
-    // files through the audited removal; the chain of custody stays.
+    // A capture given up before it was sealed (stopped, its view or page
+    // gone, its print failed, or prepared and released): its baseline, index
+    // rows and files go, the files through the audited removal; the chain of
+    // custody stays, and a sealed evidence keeps everything.
     void discardAbandonedCapture(const QString &evidenceId);
+    // The same for a capture that lost the capture state before it was handed
+    // to finalisation, unless its id is still the session's: a newer
+    // preparation of that evidence, or the session end, owns what it stored.
+    void discardSupersededCapture(const QString &evidenceId);
     void autoscrollBaselineChecked(const QSharedPointer<const EvidenceBaseline> &baseline,
                                    bool ready, const QJSValue &callback);
     void scrapeForAutoscroll(const QSharedPointer<const EvidenceBaseline> &baseline,

@@ -144,6 +144,12 @@ void Quillon::discardAbandonedCapture(const QString &evidenceId)
         qCritical().noquote() << "Abandoned capture cleanup incomplete" << evidenceId;
 }
 
+void Quillon::discardSupersededCapture(const QString &evidenceId)
+{
+    if (m_session->evidenceId() != evidenceId)
+        discardAbandonedCapture(evidenceId);
+}
+
 bool Quillon::takePageSources(QQuickWebEngineView *view, const QVariant &left,
                               const QVariant &right, const std::function<bool()> &goOn)
 {

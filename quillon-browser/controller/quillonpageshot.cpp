@@ -88,7 +88,7 @@ void Quillon::preparePageshotReadiness(QPointer<QQuickWebEngineView> left,
                 runPageshot(left, right, window, type);
                 return;
             }
-            m_acquisitionEvidence->RemoveEvidenceBaseline(baseline->evidenceId);
+            discardAbandonedCapture(baseline->evidenceId);
             releaseCapture();
         },
         0, 0);
@@ -150,8 +150,10 @@ void Quillon::runPrintedPageshot(QPointer<QQuickWebEngineView> left,
     int printed = 0;
     for (int i = 0; i < views.size(); ++i) {
         const PrintOutcome outcome = printPageshotView(views.at(i), i, int(views.size()), baseline);
-        if (outcome == PrintOutcome::Superseded)
+        if (outcome == PrintOutcome::Superseded) {
+            discardSupersededCapture(baseline.evidenceId);
             return;
+        }
         if (outcome == PrintOutcome::Failed)
             break;
         ++printed;
@@ -167,9 +169,10 @@ void Quillon::runPrintedPageshot(QPointer<QQuickWebEngineView> left,
     }
     if (!isBaselineCurrent(baseline))
         return;
-    if (printed < views.size() && m_forensics->pageShotCancelled())
-        discardStoppedPageSources(baseline.evidenceId);
-    m_acquisitionEvidence->RemoveEvidenceBaseline(baseline.evidenceId);
+    if (printed < views.size())
+        discardAbandonedCapture(baseline.evidenceId);
+    else
+        m_acquisitionEvidence->RemoveEvidenceBaseline(baseline.evidenceId);
     releaseCapture();
 }
 

@@ -109,18 +109,22 @@ bool Quillon::collectVideoPageData(const EvidenceBaseline &baseline, const QVari
                                    const QVariant &web2)
 {
     if (!takePageSources(webViewOf(web), web, web2,
-                         [this, &baseline] { return isBaselineCurrent(baseline); }))
+                         [this, &baseline] { return isBaselineCurrent(baseline); })) {
+        discardSupersededCapture(baseline.evidenceId);
         return false;
+    }
     if (m_forensics->pageShotCancelled()) {
-        discardStoppedPageSources(baseline.evidenceId);
-        m_acquisitionEvidence->RemoveEvidenceBaseline(baseline.evidenceId);
+        discardAbandonedCapture(baseline.evidenceId);
         if (isBaselineCurrent(baseline))
             releaseCapture();
         return false;
     }
     m_scrapper->initScrap(m_storage->EvidenceDirectory() + QLatin1Char('/') + baseline.evidenceId,
                           m_forensics->getWebView());
-    return isBaselineCurrent(baseline);
+    if (isBaselineCurrent(baseline))
+        return true;
+    discardSupersededCapture(baseline.evidenceId);
+    return false;
 }
 
 // yt-dlp runs on the global thread pool; the watcher brings its end back to

@@ -182,20 +182,22 @@ Quillon::WebCaptureEnd Quillon::takeWebEvidence(const WebCaptureViews &views)
     };
     // A region's view that went leaves nothing more to take; the capture still ends.
     const auto viewGone = [&views] { return views.selectedView && !views.snapshot; };
-    if (!viewGone() && !takeViewSources(views, current))
+    if (!viewGone() && !takeViewSources(views, current)) {
+        discardSupersededCapture(evidenceId);
         return WebCaptureEnd::Superseded;
+    }
     bool finalized = false;
     if (viewGone() || m_forensics->pageShotCancelled()) {
-        if (m_forensics->pageShotCancelled())
-            discardStoppedPageSources(evidenceId);
-        m_acquisitionEvidence->RemoveEvidenceBaseline(evidenceId);
+        discardAbandonedCapture(evidenceId);
     } else {
         QQuickWebEngineView *scraped =
             views.selectedView ? views.snapshot.data() : m_forensics->getWebView();
         m_scrapper->initScrap(m_storage->EvidenceDirectory() + QLatin1Char('/') + evidenceId,
                               scraped);
-        if (!current())
+        if (!current()) {
+            discardSupersededCapture(evidenceId);
             return WebCaptureEnd::Superseded;
+        }
         finalized = finalizeCurrentEvidence();
         if (finalized)
             storeEvidenceComment();

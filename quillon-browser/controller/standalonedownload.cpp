@@ -347,9 +347,10 @@ void Quillon::StandaloneDownload::finish(const Job &job)
         return;
     if (!m_controller.takePageSources(job->view, variantOf(job->view), QVariant(),
                                       [&abandoned] { return !abandoned(); })) {
-        // A download that failed meanwhile is never sealed: its page sources go.
+        // A download that failed meanwhile is never sealed: what its baseline
+        // and page sources stored goes, whatever its own discard had to keep.
         if (job->failed)
-            m_controller.discardStoppedPageSources(job->evidenceId);
+            m_controller.discardAbandonedCapture(job->evidenceId);
         return;
     }
     m_controller.vevovovir()->_currentSide =

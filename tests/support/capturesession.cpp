@@ -1,5 +1,6 @@
 #include "capturesession.h"
 
+#include "auditrecords.h"
 #include "custodyrows.h"
 #include "enginetestsupport.h"
 #include "signalwait.h"
@@ -15,6 +16,7 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QImage>
+#include <QJsonObject>
 #include <QFileInfo>
 #include <QNetworkCookie>
 #include <QQmlApplicationEngine>
@@ -388,4 +390,40 @@ QString CaptureSession::evidenceComment(const QString &evidenceId) const
                       QStringLiteral("SELECT Comment FROM EvidenceMeta WHERE Evidence_ID = '%1';")
                           .arg(quoted))
         .join(QLatin1Char('\n'));
+}
+
+int CaptureSession::unsealedEvidenceRows() const
+{
+    return runSqlite3(d->fixture.databasePath(),
+                      QStringLiteral("SELECT count(*) FROM Evidence e WHERE NOT EXISTS (SELECT 1 "
+                                     "FROM Evidence a WHERE a.Evidence_ID = e.Evidence_ID AND "
+                                     "a.Type = 'Archive');"))
+        .value(0)
+        .toInt();
+}
+
+QStringList CaptureSession::leftOfUnsealedEvidence(const QString &evidenceId,
+                                                   const QStringList &log) const
+{
+    QString quoted = evidenceId;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    QStringList left;
+    const int rows = runSqlite3(d->fixture.databasePath(),
+                                QStringLiteral("SELECT count(*) FROM Evidence WHERE "
+                                               "Evidence_ID = '%1';")
+                                    .arg(quoted))
+                         .value(0)
+                         .toInt();
+    if (rows != 0)
+        left << QStringLiteral("%1 index rows").arg(rows);
+    left << QDir(evidenceDirectory())
+                .entryList({evidenceId + QLatin1Char('*')}, QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QList<QJsonObject> removals = auditRecords(log, QStringLiteral("storage_remove_finished"));
+    const bool audited = std::any_of(removals.begin(), removals.end(), [&](const QJsonObject &r) {
+        return r.value(QStringLiteral("result")).toString() == QLatin1String("removed")
+               && r.value(QStringLiteral("artifact")).toString().contains(evidenceId);
+    });
+    if (!audited)
+        left << QStringLiteral("no audited removal");
+    return left;
 }

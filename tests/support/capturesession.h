@@ -117,6 +117,12 @@ public:
     QImage evidenceImage(const QString &evidenceId, QStringList *files = nullptr);
     // The comment stored for an evidence (EvidenceMeta, sqlite3); empty when none.
     QString evidenceComment(const QString &evidenceId) const;
+    // The evidence index rows of evidences without their archive row (sqlite3).
+    int unsealedEvidenceRows() const;
+    // What stays of an evidence given up before it was sealed: its index rows,
+    // its entries in the evidence folder, and a note when the log messages
+    // hold no audited removal of it. Empty when nothing stays.
+    QStringList leftOfUnsealedEvidence(const QString &evidenceId, const QStringList &log) const;
 
 private:
     Q_DISABLE_COPY_MOVE(CaptureSession)

@@ -230,6 +230,7 @@ private slots:
     void printedPageshotWritesOneA4PdfPerView_data();
     void printedPageshotWritesOneA4PdfPerView();
     void failedFirstPrintFinalisesNothing();
+    void pageChangedBeforeThePageshotLeavesNothing();
 };
 
 void TestQuillonPageshot::refusedRequestsChangeNothing_data()
@@ -585,6 +586,7 @@ void TestQuillonPageshot::failedFirstPrintFinalisesNothing()
     QVERIFY(scene.loadMarkedPages());
     BusyReleases releases(scene.quillon());
     scene.quillon()->setEvidenceComment(QStringLiteral("never stored"));
+    LogCapture log;
 
     scene.pageshot(PrintedPageshot);
     const QString evidenceId = scene.evidenceId();
@@ -594,16 +596,54 @@ void TestQuillonPageshot::failedFirstPrintFinalisesNothing()
     QVERIFY(QDir().mkpath(leftPdf));
     QVERIFY(scene.session.waitUntilIdle());
 
-    QVERIFY(QFileInfo(leftPdf).isDir());
-    // The left view got as far as its print.
-    QVERIFY(QFile::exists(scene.evidenceFile(evidenceId, "-PageSource-Left.txt")));
+    // The left view got as far as its print (its page source is taken
+    // before it), the right one never started.
+    QCOMPARE(scene.session.custodyDescriptions().count(QStringLiteral("Page source saved")), 1);
     QVERIFY(!QFile::exists(scene.evidenceFile(evidenceId, "-Pageshot-Right-0001.pdf")));
     QVERIFY(!QFile::exists(scene.evidenceFile(evidenceId, "-PageSource-Right.txt")));
+    // Never sealed, the evidence leaves nothing behind.
+    const QStringList left = scene.session.leftOfUnsealedEvidence(evidenceId, log.messages());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+    QCOMPARE(scene.session.unsealedEvidenceRows(), 0);
     QVERIFY(scene.session.evidenceComment(evidenceId).isEmpty());
     QCOMPARE(scene.quillon()->evidenceComment(), QStringLiteral("never stored"));
     QTest::qWait(300);
     QCOMPARE(releases.count, 1);
     QVERIFY(!scene.quillon()->isScreenshot());
+    QVERIFY(scene.quillon()->canNavigate());
+}
+
+// The investigator follows a link while the page is readied for its shot,
+// after its baseline was stored: no page shot is taken, and what the
+// baseline stored goes, its files through the audited removal.
+void TestQuillonPageshot::pageChangedBeforeThePageshotLeavesNothing()
+{
+    PageshotScene scene(1);
+    QVERIFY(scene.loadMarkedPages());
+    QQuickWebEngineView *view = scene.session.left();
+    const QUrl other = scene.session.servePage(QStringLiteral("/other"), "<p>other</p>");
+    // Only the readying resets the zoom, and only once the baseline is stored.
+    view->setZoomFactor(1.25);
+    QStringList baselineFiles;
+    connect(view, &QQuickWebEngineView::zoomFactorChanged, this, [&] {
+        if (!baselineFiles.isEmpty())
+            return;
+        baselineFiles = CaptureSession::filesBelow(scene.session.evidenceDirectory());
+        view->setUrl(other);
+    });
+    LogCapture log;
+
+    scene.pageshot(PrintedPageshot);
+    const QString evidenceId = scene.evidenceId();
+    QVERIFY(scene.session.waitUntilIdle());
+
+    QVERIFY2(!baselineFiles.filter(evidenceId + QStringLiteral("-Screenshot")).isEmpty(),
+             qPrintable(baselineFiles.join(u' ')));
+    QVERIFY(!scene.session.custodyDescriptions().contains(
+        QStringLiteral("Evidence archive saved")));
+    const QStringList left = scene.session.leftOfUnsealedEvidence(evidenceId, log.messages());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+    QCOMPARE(scene.session.unsealedEvidenceRows(), 0);
     QVERIFY(scene.quillon()->canNavigate());
 }
 

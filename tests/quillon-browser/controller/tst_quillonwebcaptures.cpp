@@ -211,6 +211,8 @@ private slots:
     void stopInTheSaveWaitOfOtherCaptures();
     void sessionEndDuringTheSnapshotWait();
     void newerCaptureDuringTheSnapshotWait();
+    void newerCaptureInTheSaveWaitOfOtherCaptures_data();
+    void newerCaptureInTheSaveWaitOfOtherCaptures();
     void newerCaptureDuringTheHiddenLoad();
 
 private:
@@ -532,16 +534,23 @@ void TestQuillonWebCaptures::captureEndsWithoutEvidence()
     Quillon *quillon = scene.quillon();
     ReleaseCounter counter(quillon);
     bool interrupted = false;
+    QStringList baselineFiles;
     connect(quillon->vevovovir(), &Vevovovir::mhtmlSourceSaved, this, [&] {
-        if (!std::exchange(interrupted, true))
-            duringSnapshot(scene.session);
+        if (std::exchange(interrupted, true))
+            return;
+        baselineFiles = CaptureSession::filesBelow(scene.session.evidenceDirectory());
+        duringSnapshot(scene.session);
     });
+    LogCapture log;
 
     capture(scene.session);
     const QString evidenceId = scene.evidenceId();
     QVERIFY(scene.session.waitUntilIdle());
 
     QVERIFY(interrupted);
+    QVERIFY2(!baselineFiles.filter(QStringLiteral("-Regionshot")).isEmpty()
+                 || !baselineFiles.filter(QStringLiteral("-Screenshot")).isEmpty(),
+             qPrintable(baselineFiles.join(u' ')));
     QCOMPARE(counter.releases, 1);
     QVERIFY(!quillon->isScreenshot());
     QVERIFY(quillon->canNavigate());
@@ -550,8 +559,10 @@ void TestQuillonWebCaptures::captureEndsWithoutEvidence()
     const QStringList files = CaptureSession::filesBelow(folder);
     QVERIFY2(files.filter(QStringLiteral("-PageSource")).isEmpty(), qPrintable(files.join(u' ')));
     QCOMPARE(pageSourceRows(scene.session, evidenceId), 0);
-    // The baseline's image stays.
-    QVERIFY(!files.isEmpty());
+    // Never sealed, so nothing of it stays: the baseline's image goes too.
+    const QStringList left = scene.session.leftOfUnsealedEvidence(evidenceId, log.messages());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+    QCOMPARE(scene.session.unsealedEvidenceRows(), 0);
     const QStringList descriptions = scene.session.custodyDescriptions();
     QVERIFY(descriptions.contains(QStringLiteral("Page source saved as MHTML")));
     QVERIFY(!descriptions.contains(QStringLiteral("Page source saved")));
@@ -620,7 +631,9 @@ void TestQuillonWebCaptures::stopBeforeThePageSaveLands()
     QVERIFY(!scene.session.custodyDescriptions().contains(QStringLiteral("Evidence archive saved")));
 }
 
-void TestQuillonWebCaptures::stopInTheSaveWaitOfOtherCaptures_data()
+// The captures other than a screenshot that save their page within their
+// evidence, the download aside.
+void addPageSavingCaptureRows()
 {
     QTest::addColumn<DownloadSceneSlot>("capture");
     QTest::newRow("video") << DownloadSceneSlot([](DownloadScene &scene) {
@@ -633,6 +646,11 @@ void TestQuillonWebCaptures::stopInTheSaveWaitOfOtherCaptures_data()
         s.quillon()->pageshot(objectOf(s.left()), objectOf(s.left()), objectOf(s.grid()), printed,
                               false);
     });
+}
+
+void TestQuillonWebCaptures::stopInTheSaveWaitOfOtherCaptures_data()
+{
+    addPageSavingCaptureRows();
     QTest::newRow("download") << DownloadSceneSlot([](DownloadScene &scene) {
         scene.click(scene.offer("/report.bin", "report bytes", "report.bin"));
     });
@@ -640,7 +658,8 @@ void TestQuillonWebCaptures::stopInTheSaveWaitOfOtherCaptures_data()
 
 // As for a screenshot, a stop in the MHTML wait of a video, a printed page
 // shot or a download takes that page source away again, file and index row,
-// and no page source is taken after it.
+// and no page source is taken after it. Never sealed, the evidence leaves
+// nothing behind.
 void TestQuillonWebCaptures::stopInTheSaveWaitOfOtherCaptures()
 {
     QFETCH(DownloadSceneSlot, capture);
@@ -652,6 +671,7 @@ void TestQuillonWebCaptures::stopInTheSaveWaitOfOtherCaptures()
         if (!std::exchange(stopped, true))
             quillon->vevovovir()->setPageShotCancelled(true);
     });
+    LogCapture log;
 
     capture(scene);
     QVERIFY(scene.waitForReleases(1));
@@ -668,6 +688,9 @@ void TestQuillonWebCaptures::stopInTheSaveWaitOfOtherCaptures()
     QVERIFY(descriptions.contains(QStringLiteral("Page source saved as MHTML")));
     QVERIFY(!descriptions.contains(QStringLiteral("Page source saved")));
     QVERIFY(!descriptions.contains(QStringLiteral("Evidence archive saved")));
+    const QStringList left = scene.session().leftOfUnsealedEvidence(evidenceId, log.messages());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+    QCOMPARE(scene.session().unsealedEvidenceRows(), 0);
 }
 
 void TestQuillonWebCaptures::sessionEndDuringTheSnapshotWait()
@@ -715,13 +738,16 @@ void TestQuillonWebCaptures::newerCaptureDuringTheSnapshotWait()
     Quillon *quillon = scene.quillon();
     NewerCapture newer;
     ReleaseCounter counter(quillon);
+    QStringList olderFiles;
     connect(quillon->vevovovir(), &Vevovovir::mhtmlSourceSaved, this, [&] {
         if (newer.started())
             return;
+        olderFiles = CaptureSession::filesBelow(scene.session.evidenceDirectory());
         counter.releases = 0;
         newer.start(scene.session);
     });
     quillon->setEvidenceComment(QStringLiteral("Older"));
+    LogCapture log;
 
     scene.screenshot();
     const QString olderId = scene.evidenceId();
@@ -729,19 +755,57 @@ void TestQuillonWebCaptures::newerCaptureDuringTheSnapshotWait()
     // the newer's callback.
     QVERIFY(newer.ready());
     QVERIFY(newer.evidenceId() != olderId);
-    const QString olderFolder = scene.session.evidenceDirectory() + QLatin1Char('/') + olderId;
-    // The page was saved as MHTML within the wait; its source, taken after
-    // it, never was.
-    const QStringList olderFiles = CaptureSession::filesBelow(olderFolder);
-    QCOMPARE(olderFiles.filter(QStringLiteral("-PageSource")),
-             QStringList({olderId + QStringLiteral("-PageSource-MHTML.mhtml"),
-                          olderId + QStringLiteral("-PageSource-MHTML.mhtml-summary.json")}));
-    QVERIFY(!QFileInfo::exists(olderFolder + QStringLiteral(".zip")));
+    // The baseline's image was stored before the wait, the page saved as
+    // MHTML within it; its source, taken after it, never was. Never sealed,
+    // the older evidence leaves nothing behind.
+    const QString shot = olderId + QLatin1Char('/') + olderId;
+    QVERIFY2(olderFiles.contains(shot + QStringLiteral("-Screenshot-A4.png")),
+             qPrintable(olderFiles.join(u' ')));
+    QVERIFY(scene.session.custodyDescriptions().contains(
+        QStringLiteral("Page source saved as MHTML")));
+    QVERIFY(!scene.session.custodyDescriptions().contains(QStringLiteral("Page source saved")));
+    const QStringList left = scene.session.leftOfUnsealedEvidence(olderId, log.messages());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
     QVERIFY(!scene.session.custodyDescriptions()
                  .contains(QStringLiteral("Evidence archive saved")));
     QVERIFY(scene.session.evidenceComment(olderId).isEmpty());
     QCOMPARE(counter.releases, 0);
     QVERIFY(quillon->isBusy());
+}
+
+void TestQuillonWebCaptures::newerCaptureInTheSaveWaitOfOtherCaptures_data()
+{
+    addPageSavingCaptureRows();
+}
+
+// A video or printed page shot that a newer capture takes over in its MHTML
+// wait is never sealed: it leaves nothing behind, and the newer one its own.
+void TestQuillonWebCaptures::newerCaptureInTheSaveWaitOfOtherCaptures()
+{
+    QFETCH(DownloadSceneSlot, capture);
+    DownloadScene scene;
+    QVERIFY(scene.isValid());
+    NewerCapture newer;
+    connect(scene.quillon()->vevovovir(), &Vevovovir::mhtmlSourceSaved, this, [&] {
+        if (!newer.started())
+            newer.start(scene.session());
+    });
+    LogCapture log;
+
+    capture(scene);
+    const QString olderId = scene.session().fixture().session()->evidenceId();
+    QVERIFY(!olderId.isEmpty());
+    QVERIFY(newer.ready());
+    QVERIFY(newer.evidenceId() != olderId);
+    QStringList left;
+    QVERIFY2(scene.session().waitFor([&] {
+        left = scene.session().leftOfUnsealedEvidence(olderId, log.messages());
+        return left.isEmpty();
+    }),
+             qPrintable(left.join(u' ')));
+    QVERIFY(scene.session().custodyDescriptions().contains(
+        QStringLiteral("Page source saved as MHTML")));
+    QVERIFY(scene.evidenceRows(newer.evidenceId()) > 0);
 }
 
 // The scraper's hidden load of a Facebook group's profile: the engine routes
@@ -770,6 +834,7 @@ void TestQuillonWebCaptures::newerCaptureDuringTheHiddenLoad()
     Quillon *quillon = session.quillon();
     NewerCapture newer;
     ReleaseCounter counter(quillon);
+    LogCapture log;
     connect(&facebook, &LocalHttpServer::requestReceived, this, [&] {
         if (newer.started() || facebook.requests().constLast().target != profileRoot)
             return;
@@ -786,8 +851,8 @@ void TestQuillonWebCaptures::newerCaptureDuringTheHiddenLoad()
     QVERIFY(session.waitFor([&] { return facebook.sentResponses().size() >= 2; }));
     QVERIFY(session.waitFor([quillon] { return !ScrapperProbe::hasRequest(*quillon->scrapper()); }));
     EngineTestSupport::runEventLoop(500);
-    const QString olderFolder = session.evidenceDirectory() + QLatin1Char('/') + olderId;
-    QVERIFY(!QFileInfo::exists(olderFolder + QStringLiteral(".zip")));
+    const QStringList left = session.leftOfUnsealedEvidence(olderId, log.messages());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
     QVERIFY(!session.custodyDescriptions().contains(QStringLiteral("Evidence archive saved")));
     QVERIFY(session.evidenceComment(olderId).isEmpty());
     QCOMPARE(counter.releases, 0);
