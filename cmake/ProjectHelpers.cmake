@@ -67,7 +67,8 @@ endfunction()
 # this checkout, so only the tests that read it get it, and the compiler cache
 # serves the others' objects to every checkout. COST is the test's usual run
 # time in seconds, so that ctest starts the long tests first. WEB_ENGINE marks a
-# test that destroys Qt WebEngine pages: under the sanitizers ASan's new/delete
+# test that destroys Qt WebEngine pages, itself or in a program it starts (which
+# takes the test's environment): under the sanitizers ASan's new/delete
 # size check is off for it alone, as Qt WebEngine's own ~WebContentsAdapter
 # deletes an object through a type of another size.
 function(add_project_test name)
