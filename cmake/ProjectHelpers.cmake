@@ -78,6 +78,15 @@ function(add_project_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Core Qt6::Gui Qt6::Network Qt6::Sql
                                           ${ARG_LIBS})
     target_precompile_headers(${name} REUSE_FROM test-pch)
+    # A test of sources alone includes its moc output in them, which leaves the
+    # generated moc compilation empty: loading the precompiled header would take
+    # a quarter of a second of its ~20 ms.
+    set(headers ${ARG_SOURCES})
+    list(FILTER headers INCLUDE REGEX "\\.h$")
+    if(NOT headers)
+        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
     if(ARG_DATA)
         target_compile_definitions(${name} PRIVATE
             TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
