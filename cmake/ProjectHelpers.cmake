@@ -73,7 +73,10 @@ endfunction()
 function(add_project_test name)
     cmake_parse_arguments(ARG "WEB_ENGINE;DATA" "TIMEOUT;COST" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     qt_add_executable(${name} ${ARG_SOURCES})
-    set_target_properties(${name} PROPERTIES MACOSX_BUNDLE OFF WIN32_EXECUTABLE OFF)
+    # A test is never deployed: no scan of its QML imports for a deployment
+    # script, which took two seconds of each test's build.
+    set_target_properties(${name} PROPERTIES MACOSX_BUNDLE OFF WIN32_EXECUTABLE OFF
+        QT_QML_MODULE_NO_IMPORT_SCAN ON)
     # The modules of the shared precompiled header, so its macros are defined alike.
     target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Core Qt6::Gui Qt6::Network Qt6::Sql
                                           ${ARG_LIBS})
