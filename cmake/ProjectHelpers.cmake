@@ -74,11 +74,23 @@ endfunction()
 function(add_project_test name)
     cmake_parse_arguments(ARG "WEB_ENGINE;DATA" "TIMEOUT;COST" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     qt_add_executable(${name} ${ARG_SOURCES})
-    set_target_properties(${name} PROPERTIES MACOSX_BUNDLE OFF WIN32_EXECUTABLE OFF)
+    # A test is never deployed: no scan of its QML imports for a deployment
+    # script, which took two seconds of each test's build.
+    set_target_properties(${name} PROPERTIES MACOSX_BUNDLE OFF WIN32_EXECUTABLE OFF
+        QT_QML_MODULE_NO_IMPORT_SCAN ON)
     # The modules of the shared precompiled header, so its macros are defined alike.
     target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Core Qt6::Gui Qt6::Network Qt6::Sql
                                           ${ARG_LIBS})
     target_precompile_headers(${name} REUSE_FROM test-pch)
+    # A test of sources alone includes its moc output in them, which leaves the
+    # generated moc compilation empty: loading the precompiled header would take
+    # a quarter of a second of its ~20 ms.
+    set(headers ${ARG_SOURCES})
+    list(FILTER headers INCLUDE REGEX "\\.h$")
+    if(NOT headers)
+        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
     if(ARG_DATA)
         target_compile_definitions(${name} PRIVATE
             TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
