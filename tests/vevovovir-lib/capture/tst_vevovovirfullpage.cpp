@@ -44,8 +44,9 @@ class TestVevovovirFullPage : public QObject
 
 private slots:
     void initTestCase();
-    void tallPageScrollingSmoothlyIsCapturedWhole();
+    void tallPageIsCapturedWhole();
     void shortPageGivesOneImageOfItsHeight();
+    void pageScrollingSmoothlyIsShotWhereItComesToRest();
     void barsTallerThanTheMarginHideNoRow_data();
     void barsTallerThanTheMarginHideNoRow();
 
@@ -58,16 +59,12 @@ void TestVevovovirFullPage::initTestCase()
     QVERIFY(m_server.listen());
 }
 
-// Taller than the 16,384-row texture limit that caps other full-page shots,
-// with a short last step; the page animates every scroll it did not make
-// itself, so each image is also shot where the page comes to rest. One capture
-// for both: each costs the loop's fixed waits and its fifteen checks at the end.
-void TestVevovovirFullPage::tallPageScrollingSmoothlyIsCapturedWhole()
+void TestVevovovirFullPage::tallPageIsCapturedWhole()
 {
+    // Taller than the 16,384-row texture limit that caps other full-page shots,
+    // with a short last step.
     RowPage::Options options;
     options.height = 17000;
-    options.smoothScrolling = true;
-    options.pageScript = SmoothScroller;
     m_server.setResponse("/tall", 200, RowPage::html(options), {{"Content-Type", "text/html"}});
     CaptureHarness harness;
     QElapsedTimer timer;
@@ -93,6 +90,20 @@ void TestVevovovirFullPage::shortPageGivesOneImageOfItsHeight()
     FullPageCapture::verifyImages(harness, options.height);
     QCOMPARE(harness.images.size(), 1);
     QCOMPARE(harness.images.first().image.height(), options.height + FullPageCapture::Header);
+}
+
+void TestVevovovirFullPage::pageScrollingSmoothlyIsShotWhereItComesToRest()
+{
+    RowPage::Options options;
+    options.height = 17000;
+    options.smoothScrolling = true;
+    options.pageScript = SmoothScroller;
+    m_server.setResponse("/smooth", 200, RowPage::html(options),
+                         {{"Content-Type", "text/html"}});
+    CaptureHarness harness;
+    QVERIFY(FullPageCapture::run(harness, QUrl(m_server.url(QStringLiteral("/smooth"))), 600000));
+    FullPageCapture::keepImages(harness, QStringLiteral("smooth"));
+    FullPageCapture::verifyImages(harness, options.height);
 }
 
 void TestVevovovirFullPage::barsTallerThanTheMarginHideNoRow_data()
