@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMetaProperty>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,6 +233,7 @@ private slots:
     void listsRange();
     void failedListingIsTold_data();
     void failedListingIsTold();
+    void uncountedFolderIsTold();
     void downloadsMarkedMail_data();
     void downloadsMarkedMail();
     void downloadWithoutMarks();
@@ -484,6 +486,46 @@ void TestMailController::failedListingIsTold()
     const QString failed = QStringLiteral("Fetching Mail Headers failed (") + lost;
     QVERIFY2(calls.last().startsWith(QLatin1String("failure: ") + failed), qPrintable(calls.last()));
     const QString shown = calls.last().mid(int(qstrlen("failure: ")));
+    QCOMPARE(session.custodyRowsContaining(QStringLiteral("Exception|") + shown + '|').size(), 1);
+}
+
+// A folder the server cannot open (its files are closed to the server's user): the login
+// succeeds with the rest counted, and the investigator is told at once which folder the
+// total leaves out and why, in the chain of custody's words.
+void TestMailController::uncountedFolderIsTold()
+{
+    DovecotServer server;
+    QVERIFY(!server.maildir().add(QString(), plain("Counted", dated(utc(4))), utc(4), false,
+                                  QStringLiteral("S")).isEmpty());
+    const QString locked = server.maildir().add(QStringLiteral("Locked"),
+                                                plain("Locked", dated(utc(4))), utc(4), false,
+                                                QStringLiteral("S"));
+    QVERIFY(!locked.isEmpty());
+    const QString lockedFolder = QFileInfo(QFileInfo(locked).absolutePath()).absolutePath();
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(QFile::setPermissions(lockedFolder, QFileDevice::Permissions()));
+    const auto reopen = qScopeGuard([&] {
+        QFile::setPermissions(lockedFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                | QFileDevice::ExeOwner);
+    });
+    MailSession session(server, Imap, server.password());
+    QVERIFY(session.open(server.caFile()));
+
+    session.login();
+
+    QCOMPARE(session.controller()->status(), QStringLiteral("IMAP Total: 1 Filtered: 0"));
+    const QString loggedIn = QStringLiteral("|Logged in to IMAP 127.0.0.1:%1|").arg(server.imapsPort());
+    QCOMPARE(session.custodyRowsContaining(loggedIn).size(), 1);
+    const QStringList calls = session.windowCalls();
+    QCOMPARE(calls.size(), 3);
+    QCOMPARE(calls.mid(0, 2), QStringList({QStringLiteral("show"), QStringLiteral("close")}));
+    const QString shown = calls.last().mid(int(qstrlen("failure: ")));
+    QVERIFY2(calls.last().startsWith(QLatin1String("failure: Counting Mail failed (folder "
+                                                   "\"Locked\": "))
+                 && shown.endsWith(QLatin1String("); the total leaves it out"))
+                 && shown.size() > int(qstrlen("Counting Mail failed (folder \"Locked\": ); "
+                                               "the total leaves it out")),
+             qPrintable(calls.last()));
     QCOMPARE(session.custodyRowsContaining(QStringLiteral("Exception|") + shown + '|').size(), 1);
 }
 
