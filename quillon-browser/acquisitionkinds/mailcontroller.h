@@ -157,8 +157,12 @@ private:
     // The pause before the retry while the events are served; false when a
     // stop was asked for meanwhile.
     bool pauseBeforeRetry(int retry);
-    // False when the download must end after this message.
-    bool saveMessage(MailMessage *message, const QByteArray &bytes);
+    // False with the reason when the download must end after this message.
+    bool saveMessage(MailMessage *message, const QByteArray &bytes, QString *reason);
+    // The marked message at index could not be saved, saved ones before it: it and each later
+    // marked one are recorded as not downloaded, their count in skipped; what the
+    // investigator is told.
+    QString stopUnsaved(int index, const QString &reason, int saved, int *skipped);
     // The chain of custody keeps every marked mail that was not downloaded,
     // with the message's address, where the acquisition report finds it.
     void recordSkipped(const MailMessage &message, const QString &reason) const;
