@@ -1040,7 +1040,9 @@ void TestMailController::passwordInNoLog()
 QStringList TestMailController::allFilesWith(const QString &folder, const QByteArray &text) const
 {
     QStringList holding;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    // Hidden files and folders too: a secret there is stored all the same.
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         if (readFile(path).contains(text))
