@@ -120,8 +120,7 @@ QString MailController::stopUnsaved(int index, const QString &reason, int saved,
         ++*skipped;
     }
     return tr("Saving Mail (folder \"%1\", server id %2) failed: %3. The download stopped "
-              "there: the %4 mails saved before it are kept, %5 marked mails are not "
-              "downloaded.")
+              "there. Mails saved before it, and kept: %4. Marked mails not downloaded: %5.")
         .arg(unsaved->folder, unsaved->id, reason, QString::number(saved),
              QString::number(*skipped));
 }

@@ -799,9 +799,9 @@ void TestMailController::unsavedMailStopsTheDownload()
     QVERIFY2(calls.last().startsWith(
                  QStringLiteral("failure: Saving Mail (folder \"%1\", server id %2) failed: ")
                      .arg(folder, id))
-                 && shown.endsWith(QLatin1String(". The download stopped there: the 1 mails "
-                                                 "saved before it are kept, 2 marked mails are "
-                                                 "not downloaded.")),
+                 && shown.endsWith(QLatin1String(". The download stopped there. Mails saved "
+                                                 "before it, and kept: 1. Marked mails not "
+                                                 "downloaded: 2.")),
              qPrintable(calls.last()));
     QCOMPARE(session.custodyRowsContaining(QStringLiteral("Exception|") + shown + '|').size(), 1);
     QCOMPARE(session.custodyRowsContaining(QStringLiteral("|Mail download ended: 2 of 3 marked "
