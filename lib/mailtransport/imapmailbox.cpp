@@ -91,21 +91,25 @@ bool ImapMailbox::listFolders(QList<MailFolder> *folders)
     if (!readFolders())
         return false;
     for (const QString &name : std::as_const(m_folderOrder)) {
-        const Folder &folder = m_folders.value(name);
-        const bool selectable = isSelectable(folder);
-        folders->append(MailFolder{name, selectable, selectable ? messageCount(folder) : 0});
+        folders->append(listed(name, m_folders.value(name)));
     }
     return true;
 }
 
-int ImapMailbox::messageCount(const Folder &folder)
+MailFolder ImapMailbox::listed(const QString &name, const Folder &folder)
 {
-    int count = -1;
+    MailFolder entry{name, isSelectable(folder), 0, QString()};
+    if (!entry.selectable)
+        return entry;
+    // The last error is overwritten by the next folder's: each keeps its own.
     if (!m_connection->attempt("folder status", [&] {
-            count = static_cast<int>(folder->getStatus()->getMessageCount());
-        }))
-        qWarning().noquote() << "An IMAP folder could not be counted:" << lastError();
-    return count;
+            entry.messageCount = static_cast<int>(folder->getStatus()->getMessageCount());
+        })) {
+        entry.messageCount = -1;
+        entry.countError = lastError();
+        qWarning().noquote() << "An IMAP folder could not be counted:" << entry.countError;
+    }
+    return entry;
 }
 
 bool ImapMailbox::search(const QString &folder, QDate firstDay, QDate lastDay,

@@ -62,8 +62,8 @@ private:
     using Folder = std::shared_ptr<vmime::net::folder>;
 
     bool readFolders();
-    // -1 with a warning when the server refuses to count it.
-    int messageCount(const Folder &folder);
+    // The folder as listed; a count of -1 with the reason when the server refuses to count it.
+    MailFolder listed(const QString &name, const Folder &folder);
     char separator() const;
     Folder findFolder(const QString &name);
     bool openReadOnly(const Folder &folder);

@@ -12,4 +12,6 @@ struct MailFolder
     // Messages in it; 0 for a folder that is not selectable, -1 for one the
     // server would not count.
     int messageCount = 0;
+    // Why the server would not count it; empty when it did.
+    QString countError;
 };

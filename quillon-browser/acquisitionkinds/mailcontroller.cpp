@@ -228,6 +228,7 @@ void MailController::login(const QVariant &window)
     callWindow(window, "showMailProgress");
     m_quillon->setProperty("busyText", tr("Logging\nIn..."));
     setBusy(true);
+    m_problem.clear();
     runOnPool([this] { connectAndCount(); });
     setBusy(false);
     callWindow(window, "closeMailProgress");
@@ -239,6 +240,9 @@ void MailController::login(const QVariant &window)
     const QString action = withServer(tr("Logged in to %1 %2:%3"));
     QMetaObject::invokeMethod(m_quillon, "userAction", Q_ARG(QString, action),
                               Q_ARG(QVariant, QVariant(0)), Q_ARG(QVariant, QVariant(0)));
+    if (!m_problem.isEmpty())
+        reportFailure(window, tr("Counting Mail failed (%1); the total leaves it out")
+                                  .arg(m_problem));
 }
 
 QString MailController::withServer(const QString &text) const
@@ -261,10 +265,10 @@ void MailController::reportFailure(const QVariant &window, const QString &text) 
     callWindow(window, "showMailFailure", text);
 }
 
-void MailController::noteListingProblem(const QString &where)
+void MailController::noteProblem(const QString &where, const QString &reason)
 {
-    if (m_listingProblem.isEmpty())
-        m_listingProblem = where + QStringLiteral(": ") + lastReason();
+    if (m_problem.isEmpty())
+        m_problem = where + QStringLiteral(": ") + (reason.isEmpty() ? lastReason() : reason);
 }
 
 void MailController::connectAndCount()
@@ -306,7 +310,7 @@ bool MailController::countImap()
         if (!folder.selectable)
             continue;
         if (folder.messageCount < 0) {
-            warnImap("IMAP message listing failed");
+            noteProblem(tr("folder \"%1\"").arg(folder.name), folder.countError);
             continue;
         }
         m_totalCount += folder.messageCount;
@@ -356,8 +360,8 @@ void MailController::search(QVariant window)
         emit statusChanged();
     setStopRequested(false);
     callWindow(window, "closeMailProgress");
-    if (!m_listingProblem.isEmpty())
-        reportFailure(window, tr("Fetching Mail Headers failed (%1)").arg(m_listingProblem));
+    if (!m_problem.isEmpty())
+        reportFailure(window, tr("Fetching Mail Headers failed (%1)").arg(m_problem));
 }
 
 void MailController::releaseMessages()
@@ -368,11 +372,11 @@ void MailController::releaseMessages()
 void MailController::fetchHeaders(const QDateTime &from, const QDateTime &to)
 {
     releaseMessages();
-    m_listingProblem.clear();
+    m_problem.clear();
     if (m_stopRequested)
         return;
     if (!(isPop3() ? fetchPop3Headers(from, to) : fetchImapHeaders(from, to))) {
-        noteListingProblem(tr("no listing"));
+        noteProblem(tr("no listing"));
         return;
     }
     qDebug().noquote() << "mails count" << m_messages.size();
@@ -407,7 +411,7 @@ bool MailController::fetchImapHeaders(const QDateTime &from, const QDateTime &to
         if (!m_imap.search(folder.name, firstDay, lastDay, &uids)) {
             qWarning().noquote() << "IMAP message search failed";
             qDebug().noquote() << QStringLiteral("error: ") + m_imap.lastError();
-            noteListingProblem(tr("folder \"%1\"").arg(folder.name));
+            noteProblem(tr("folder \"%1\"").arg(folder.name));
             continue;
         }
         for (const quint32 uid : std::as_const(uids)) {
@@ -419,7 +423,7 @@ bool MailController::fetchImapHeaders(const QDateTime &from, const QDateTime &to
                 continue;
             }
             warnImap("IMAP message header download failed");
-            noteListingProblem(tr("folder \"%1\", server id %2").arg(folder.name, QString::number(uid)));
+            noteProblem(tr("folder \"%1\", server id %2").arg(folder.name, QString::number(uid)));
         }
         postProgress(tr("Fetching Mail Headers in Folders %1 from %2")
                          .arg(QString::number(i + 1), QString::number(folders.size())));
@@ -455,7 +459,7 @@ void MailController::addPop3Message(const QString &uidl, const QDateTime &from,
     MailHeader header;
     if (!m_pop3.fetchHeader(uidl, &header)) {
         qWarning().noquote() << "POP3 header download failed:" << m_pop3.lastError();
-        noteListingProblem(tr("server id %1").arg(uidl));
+        noteProblem(tr("server id %1").arg(uidl));
         return;
     }
     // Both bounds excluded; a mail without a date is never listed.

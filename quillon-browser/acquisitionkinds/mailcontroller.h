@@ -29,7 +29,7 @@ class TableViewModel;
 // download run on the main thread. The login, the header listing and each
 // fetch or new connection of the download run one task on the global thread
 // pool while the main thread serves its events; the task alone uses the
-// mailboxes, the message list, totalCount and the listing problem until it
+// mailboxes, the message list, totalCount and the task's problem until it
 // ends, and hands its progress texts and signals to the main thread. canStop
 // and stopRequested are atomic because the listing task reads stopRequested
 // while the main thread sets it.
@@ -127,8 +127,9 @@ private:
     QString lastReason() const;
     // The failure in the chain of custody and the window's message.
     void reportFailure(const QVariant &window, const QString &text) const;
-    // From the listing task: the first message or folder the listing lost, with the reason.
-    void noteListingProblem(const QString &where);
+    // From the login or listing task: the first message or folder it lost, with the reason
+    // (by default the mailbox's last failure).
+    void noteProblem(const QString &where, const QString &reason = QString());
     // Pool task of login().
     void connectAndCount();
     bool countImap();
@@ -156,8 +157,12 @@ private:
     // The pause before the retry while the events are served; false when a
     // stop was asked for meanwhile.
     bool pauseBeforeRetry(int retry);
-    // False when the download must end after this message.
-    bool saveMessage(MailMessage *message, const QByteArray &bytes);
+    // False with the reason when the download must end after this message.
+    bool saveMessage(MailMessage *message, const QByteArray &bytes, QString *reason);
+    // The marked message at index could not be saved, saved ones before it: it and each later
+    // marked one are recorded as not downloaded, their count in skipped; what the
+    // investigator is told.
+    QString stopUnsaved(int index, const QString &reason, int saved, int *skipped);
     // The chain of custody keeps every marked mail that was not downloaded,
     // with the message's address, where the acquisition report finds it.
     void recordSkipped(const MailMessage &message, const QString &reason) const;
@@ -175,8 +180,8 @@ private:
     ImapMailbox m_imap;
     Pop3Mailbox m_pop3;
     QList<QObject *> m_messages;
-    // What the last listing lost first, and why; empty when it lost nothing.
-    QString m_listingProblem;
+    // What the last login or listing lost first, and why; empty when it lost nothing.
+    QString m_problem;
     int m_totalCount = 0;
     QString m_progress;
     TableViewModel *m_model = nullptr;

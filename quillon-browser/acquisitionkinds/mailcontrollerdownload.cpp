@@ -22,21 +22,32 @@ namespace {
 
 constexpr int DownloadStartDelayMs = 100;
 
-// The server's bytes, whole or not at all.
-bool writeEml(const QString &path, const QByteArray &bytes)
+// A short write (a full disk, a file-size limit) says nothing: the next one fails with the cause.
+bool writeAll(QSaveFile *file, const QByteArray &bytes)
+{
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file->write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+// The server's bytes, whole or not at all; false with the reason.
+bool writeEml(const QString &path, const QByteArray &bytes, QString *reason)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCritical().noquote()
-            << QStringLiteral("MailController failed to save a non-empty EML artifact: %1").arg(path);
-        qCritical().noquote() << file.errorString();
-        return false;
-    }
-    const QFileInfo written(path);
-    if (written.isFile() && written.size() > 0)
+    // Unbuffered: each write reaches the file, so its failure is this write's.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll(&file, bytes)
+        || !file.commit())
+        *reason = file.errorString();
+    else if (QFileInfo(path).size() <= 0)
+        *reason = QStringLiteral("the file is empty");
+    else
         return true;
-    qCritical().noquote()
-        << QStringLiteral("MailController failed to save a non-empty EML artifact: %1").arg(path);
+    *reason = path + QStringLiteral(": ") + reason->trimmed();
+    qCritical().noquote() << "MailController failed to save a non-empty EML artifact:" << *reason;
     return false;
 }
 
@@ -59,6 +70,7 @@ void MailController::downloadMarked(const QVariant &window)
 {
     int count = 0;
     int failed = 0;
+    QString unsaved;
     for (int i = 0; i < m_messages.size(); ++i) {
         QCoreApplication::processEvents();
         if (m_stopRequested)
@@ -76,8 +88,13 @@ void MailController::downloadMarked(const QVariant &window)
             ++failed;
             continue;
         }
-        if (!saveMessage(message, bytes))
+        if (!saveMessage(message, bytes, &reason)) {
+            int notSaved = 0;
+            unsaved = stopUnsaved(i, reason, count - 1 - failed, &notSaved);
+            failed += notSaved;
+            count += notSaved - 1;
             break;
+        }
         setProgress(tr("Downloading Mail %1 from %2")
                         .arg(QString::number(count), QString::number(markedCount())));
         QCoreApplication::processEvents();
@@ -86,6 +103,26 @@ void MailController::downloadMarked(const QVariant &window)
         recordException(tr("Mail download ended: %1 of %2 marked mails not downloaded")
                             .arg(QString::number(failed), QString::number(count)));
     endDownload(window);
+    if (!unsaved.isEmpty())
+        reportFailure(window, unsaved);
+}
+
+QString MailController::stopUnsaved(int index, const QString &reason, int saved, int *skipped)
+{
+    const auto *unsaved = qobject_cast<MailMessage *>(m_messages.at(index));
+    recordSkipped(*unsaved, tr("it could not be saved: %1").arg(reason));
+    *skipped = 1;
+    for (int i = index + 1; i < m_messages.size(); ++i) {
+        const auto *message = qobject_cast<MailMessage *>(m_messages.at(i));
+        if (!message || !message->marked)
+            continue;
+        recordSkipped(*message, tr("the download stopped as an earlier mail could not be saved"));
+        ++*skipped;
+    }
+    return tr("Saving Mail (folder \"%1\", server id %2) failed: %3. The download stopped "
+              "there. Mails saved before it, and kept: %4. Marked mails not downloaded: %5.")
+        .arg(unsaved->folder, unsaved->id, reason, QString::number(saved),
+             QString::number(*skipped));
 }
 
 void MailController::endDownload(const QVariant &window)
@@ -97,20 +134,26 @@ void MailController::endDownload(const QVariant &window)
     callWindow(window, "closeMailProgress");
 }
 
-bool MailController::saveMessage(MailMessage *message, const QByteArray &bytes)
+bool MailController::saveMessage(MailMessage *message, const QByteArray &bytes,
+                                 QString *reason)
 {
     const QString base = m_storage->EvidencePath(0, Enums::EvidenceType::Mail, QString(),
                                                  Enums::SideTypes::NoSide, true);
     const QString emlPath = base + QStringLiteral(".eml");
-    if (!writeEml(emlPath, bytes))
+    if (!writeEml(emlPath, bytes, reason))
         return false;
     // The .eml holds the message; a missing HTML view is worth a line, not the download.
     const QString htmlPath = base + QStringLiteral(".html");
-    if (!FileSystemUtil::writeToFile(htmlPath, MimeDocument(bytes).htmlBody()))
+    if (!FileSystemUtil::writeToFile(htmlPath, MimeDocument(bytes).htmlBody())) {
         qCritical().noquote() << "MailController failed to write the HTML body:" << htmlPath;
+        recordException(tr("Mail (folder \"%1\", server id %2) saved without its whole HTML "
+                           "view: %3 could not be written")
+                            .arg(message->folder, message->id, htmlPath));
+    }
     if (m_evidence->SaveMail(emlPath, base, message))
         return true;
     qCritical().noquote() << "Mail evidence finalization failed" << emlPath;
+    *reason = tr("its evidence could not be finalised (the log says why)");
     return false;
 }
 

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMetaProperty>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,12 +233,15 @@ private slots:
     void listsRange();
     void failedListingIsTold_data();
     void failedListingIsTold();
+    void uncountedFolderIsTold();
     void downloadsMarkedMail_data();
     void downloadsMarkedMail();
     void downloadWithoutMarks();
     void stopEndsDownloadAfterMessageInHand();
     void mailGoneFromServerIsRecorded();
     void failedHtmlWriteIsCritical();
+    void unsavedMailStopsTheDownload_data();
+    void unsavedMailStopsTheDownload();
     void droppedConnectionIsOpenedAgain_data();
     void droppedConnectionIsOpenedAgain();
     void refusedCredentialsAreNotOfferedAgain_data();
@@ -487,6 +491,46 @@ void TestMailController::failedListingIsTold()
     QCOMPARE(session.custodyRowsContaining(QStringLiteral("Exception|") + shown + '|').size(), 1);
 }
 
+// A folder the server cannot open (its files are closed to the server's user): the login
+// succeeds with the rest counted, and the investigator is told at once which folder the
+// total leaves out and why, in the chain of custody's words.
+void TestMailController::uncountedFolderIsTold()
+{
+    DovecotServer server;
+    QVERIFY(!server.maildir().add(QString(), plain("Counted", dated(utc(4))), utc(4), false,
+                                  QStringLiteral("S")).isEmpty());
+    const QString locked = server.maildir().add(QStringLiteral("Locked"),
+                                                plain("Locked", dated(utc(4))), utc(4), false,
+                                                QStringLiteral("S"));
+    QVERIFY(!locked.isEmpty());
+    const QString lockedFolder = QFileInfo(QFileInfo(locked).absolutePath()).absolutePath();
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QVERIFY(QFile::setPermissions(lockedFolder, QFileDevice::Permissions()));
+    const auto reopen = qScopeGuard([&] {
+        QFile::setPermissions(lockedFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                | QFileDevice::ExeOwner);
+    });
+    MailSession session(server, Imap, server.password());
+    QVERIFY(session.open(server.caFile()));
+
+    session.login();
+
+    QCOMPARE(session.controller()->status(), QStringLiteral("IMAP Total: 1 Filtered: 0"));
+    const QString loggedIn = QStringLiteral("|Logged in to IMAP 127.0.0.1:%1|").arg(server.imapsPort());
+    QCOMPARE(session.custodyRowsContaining(loggedIn).size(), 1);
+    const QStringList calls = session.windowCalls();
+    QCOMPARE(calls.size(), 3);
+    QCOMPARE(calls.mid(0, 2), QStringList({QStringLiteral("show"), QStringLiteral("close")}));
+    const QString shown = calls.last().mid(int(qstrlen("failure: ")));
+    QVERIFY2(calls.last().startsWith(QLatin1String("failure: Counting Mail failed (folder "
+                                                   "\"Locked\": "))
+                 && shown.endsWith(QLatin1String("); the total leaves it out"))
+                 && shown.size() > int(qstrlen("Counting Mail failed (folder \"Locked\": ); "
+                                               "the total leaves it out")),
+             qPrintable(calls.last()));
+    QCOMPARE(session.custodyRowsContaining(QStringLiteral("Exception|") + shown + '|').size(), 1);
+}
+
 void TestMailController::listsRange_data()
 {
     QTest::addColumn<QString>("protocol");
@@ -685,6 +729,87 @@ void TestMailController::failedHtmlWriteIsCritical()
                  && htmlPath.endsWith(QStringLiteral("-Mail.html")),
              qPrintable(htmlPath));
     QVERIFY(QFileInfo(htmlPath).size() < 1200000);
+    // The chain of custody says so, the mail itself saved.
+    QCOMPARE(session->custodyRowsContaining(QStringLiteral("|Mail downloaded|")).size(), 1);
+    const QStringList noted = session->custodyRowsContaining(
+        QStringLiteral("saved without its whole HTML view: %1 could not be written|").arg(htmlPath));
+    QCOMPARE(noted.size(), 1);
+    QVERIFY2(noted.first().startsWith(QLatin1String("Exception|Mail (folder \"Large\", server id ")),
+             qPrintable(noted.first()));
+}
+
+void TestMailController::unsavedMailStopsTheDownload_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::newRow("IMAP") << Imap;
+    QTest::newRow("POP3") << Pop3;
+}
+
+// The middle of three marked mails is larger than the file-size limit lets a file grow, as
+// on a full disk: the one saved before it stays, the investigator is told at once which mail
+// could not be saved, why, and that the download stopped there, and the chain of custody
+// keeps the same words with each marked mail that was not downloaded.
+void TestMailController::unsavedMailStopsTheDownload()
+{
+    QFETCH(QString, protocol);
+    const bool pop3 = protocol == Pop3;
+    DovecotServer server;
+    // The table lists the newest first, and the download follows it.
+    const QList<std::pair<QByteArray, QByteArray>> mail = {
+        {"Newest", plain("Newest", dated(utc(10, 11)))},
+        {"Oversized", sized("Oversized", utc(10, 10), 1500000)},
+        {"Oldest", plain("Oldest", dated(utc(10, 9)))},
+    };
+    for (const auto &[subject, bytes] : mail)
+        QVERIFY2(!server.maildir().add(QString(), bytes, utc(10), false, QStringLiteral("S"))
+                      .isEmpty(),
+                 subject.constData());
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    MailSession session(server, protocol, server.password());
+    QVERIFY(session.open(server.caFile()));
+    session.login();
+    session.list(pop3 ? utc(10, 0) : utc(10), pop3 ? utc(11, 0) : utc(10));
+    QCOMPARE(session.subjects(), QStringList({"Newest", "Oversized", "Oldest"}));
+    session.controller()->selectAll();
+    {
+        FileSizeLimit limit(1000000);
+        QVERIFY(limit.active());
+        QVERIFY(session.download());
+    }
+
+    QCOMPARE(session.evidenceFiles(QStringLiteral(".eml")), QList<QByteArray>{mail.first().second});
+    QCOMPARE(session.custodyRowsContaining(QStringLiteral("|Mail downloaded|")).size(), 1);
+    const QStringList skipped = session.custodyRowsContaining(QStringLiteral("|Mail not downloaded"));
+    QCOMPARE(skipped.size(), 2);
+    const QString scheme = pop3 ? QStringLiteral("|pop://") : QStringLiteral("|imap://");
+    QVERIFY2(skipped.first().contains(QLatin1String("): it could not be saved: "))
+                 && skipped.first().contains(QLatin1String("-Mail.eml: File too large|"))
+                 && skipped.first().contains(scheme),
+             qPrintable(skipped.first()));
+    QVERIFY2(skipped.last().contains(QLatin1String("): the download stopped as an earlier mail "
+                                                   "could not be saved|"))
+                 && skipped.last().contains(scheme),
+             qPrintable(skipped.last()));
+    const QString id = skipped.first().section(QLatin1String("server id "), 1).section(')', 0, 0);
+    const QStringList calls = session.windowCalls();
+    QCOMPARE(calls.size(), 7);
+    QCOMPARE(calls.mid(4, 2), QStringList({QStringLiteral("show"), QStringLiteral("close")}));
+    const QString shown = calls.last().mid(int(qstrlen("failure: ")));
+    const QString folder = pop3 ? QString() : QStringLiteral("INBOX");
+    QVERIFY2(calls.last().startsWith(
+                 QStringLiteral("failure: Saving Mail (folder \"%1\", server id %2) failed: ")
+                     .arg(folder, id))
+                 && shown.endsWith(QLatin1String(". The download stopped there. Mails saved "
+                                                 "before it, and kept: 1. Marked mails not "
+                                                 "downloaded: 2.")),
+             qPrintable(calls.last()));
+    QCOMPARE(session.custodyRowsContaining(QStringLiteral("Exception|") + shown + '|').size(), 1);
+    QCOMPARE(session.custodyRowsContaining(QStringLiteral("|Mail download ended: 2 of 3 marked "
+                                                          "mails not downloaded|"))
+                 .size(),
+             1);
+    QVERIFY(!session.quillon()->isBusy());
+    QVERIFY(!session.controller()->canStop());
 }
 
 std::unique_ptr<MailSession> TestMailController::relayedAndMarked(const QString &protocol,
@@ -915,7 +1040,9 @@ void TestMailController::passwordInNoLog()
 QStringList TestMailController::allFilesWith(const QString &folder, const QByteArray &text) const
 {
     QStringList holding;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    // Hidden files and folders too: a secret there is stored all the same.
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         if (readFile(path).contains(text))
