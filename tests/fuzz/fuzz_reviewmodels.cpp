@@ -81,8 +81,9 @@ QTemporaryDir &folder()
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     FuzzInput::silenceLogs();
-    // The SQLite driver is a plugin, found through the application.
-    static QCoreApplication application(*argc, *argv);
+    // The SQLite driver is a plugin, found through the application; never
+    // destroyed, since the SQL module's own clean-up at exit needs it.
+    new QCoreApplication(*argc, *argv);
     return 0;
 }
 
