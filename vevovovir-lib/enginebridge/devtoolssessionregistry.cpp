@@ -330,6 +330,12 @@ QObject *DevToolsSessionRegistry::decide(const QString &parentId, const QJsonObj
         return parent->profile;
     }
     QObject *profile = m_contexts.value(targetInfo.value(key("browserContextId")).toString());
+    // A context learned from a view while its probe is still out: this target may be
+    // the probe's own page, whose URL is not shown yet.
+    if (profile && m_profiles.value(profile).probe) {
+        *pending = true;
+        return nullptr;
+    }
     *pending = !profile && probesOut();
     return profile;
 }
@@ -482,6 +488,10 @@ void DevToolsSessionRegistry::resolvePending()
         if (it == m_sessions.cend() || !it->pending || !it->parentId.isEmpty())
             continue;
         QObject *profile = m_contexts.value(it->contextId);
+        // Until the probe's URL shows which target is its page, only a view's own
+        // page (found by its token) is known to be no probe.
+        if (profile && m_profiles.value(profile).probe && !it->view)
+            continue;
         if (profile) {
             observe(sessionId, profile);
         } else if (!probing) {

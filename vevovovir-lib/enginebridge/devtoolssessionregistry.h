@@ -33,7 +33,9 @@ class QTimer;
 // detached at once, so consumers send through the registry's sessions.
 // A target that attaches while a probe is still out is resumed with Network.enable
 // and its events held (bounded) until its profile is known: then delivered through
-// eventReceived, or dropped and the target detached.
+// eventReceived, or dropped and the target detached. A view can name its profile's
+// context before the probe page shows its URL: until the probe is found, the other
+// pages of that context are held in the same way, so the probe's is never observed.
 // Thread: GUI thread only.
 class VEVOVOVIRLIB_EXPORT DevToolsSessionRegistry : public QObject
 {

@@ -1,6 +1,7 @@
 #include "enginebridge/devtoolsclient.h"
 #include "enginebridge/devtoolssessionregistry.h"
 #include "enginebridge/devtoolstransport.h"
+#include "enginebridge/profilecontextprobe.h"
 #include "enginetestsupport.h"
 #include "localhttpserver.h"
 #include "signalwait.h"
@@ -30,6 +31,19 @@ QStringList sessionsRequesting(const QSignalSpy &events, const QString &url)
             sessions.append(event.at(0).toString());
     }
     return sessions;
+}
+
+// The target info showing the probe page of the browser context, from a spy on
+// DevToolsClient::eventReceived; empty until its URL is shown.
+QJsonObject probeTargetInfo(const QSignalSpy &raw, const QString &contextId)
+{
+    for (const QVariantList &event : raw) {
+        const QJsonObject info = event.at(2).toJsonObject().value("targetInfo").toObject();
+        if (info.value("browserContextId") == contextId
+            && ProfileContextProbe::isProbeUrl(QUrl(info.value("url").toString())))
+            return info;
+    }
+    return {};
 }
 
 bool mentions(const QSignalSpy &events, const QString &text)
@@ -147,15 +161,20 @@ private slots:
         QCOMPARE(registry->sessionForView(&page), session);
         QCOMPARE(registry->viewForSession(session), &page);
         QVERIFY(!registry->targetForSession(session).isEmpty());
+        // The view can name the profile's context before the probe page shows its URL:
+        // the probe of this profile (not another's) is waited for, and its page was
+        // never announced as one of the profile's.
+        const QString context = targetInfoFor(m_server.url("/")).value("browserContextId").toString();
+        QVERIFY(!context.isEmpty());
+        SignalWait::until(DevToolsClient::instance(), &DevToolsClient::eventReceived,
+                          [&] { return !probeTargetInfo(raw, context).isEmpty(); }, SlowMs);
+        const QJsonObject probeInfo = probeTargetInfo(raw, context);
+        QVERIFY(!probeInfo.isEmpty());
+        QVERIFY(std::none_of(attached.cbegin(), attached.cend(), [&](const QVariantList &a) {
+            return a.at(1).toString() == probeInfo.value("targetId").toString();
+        }));
         // The probe page that named the profile's context left no visited link.
-        QUrl probeUrl;
-        for (const QVariantList &event : raw) {
-            const QString url = event.at(2).toJsonObject().value("targetInfo").toObject()
-                                    .value("url").toString();
-            if (url.startsWith("data:text/plain,devtools-profile-probe-"))
-                probeUrl = url;
-        }
-        QVERIFY(probeUrl.isValid());
+        const QUrl probeUrl(probeInfo.value("url").toString());
         QVERIFY(!profile.visitedLinksContainsUrl(probeUrl));
         QVERIFY(profile.visitedLinksContainsUrl(m_server.url("/")));
         QSignalSpy detached(registry, &DevToolsSessionRegistry::sessionDetached);
