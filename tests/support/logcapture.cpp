@@ -24,10 +24,19 @@ QStringList &capturedCategories()
     return categories;
 }
 
+// The handler that was installed before the outermost capture, and how many
+// captures live: a capture made while another lives shares its handler, so
+// that the handler never hands a message on to itself.
 QtMessageHandler &previousHandler()
 {
     static QtMessageHandler handler = nullptr;
     return handler;
+}
+
+int &liveCaptures()
+{
+    static int count = 0;
+    return count;
 }
 
 } // namespace
@@ -35,23 +44,27 @@ QtMessageHandler &previousHandler()
 LogCapture::LogCapture()
 {
     const QMutexLocker locker(&captureMutex());
-    captured().clear();
-    capturedCategories().clear();
-    m_previous = qInstallMessageHandler(&LogCapture::handle);
-    previousHandler() = m_previous;
+    if (liveCaptures()++ == 0) {
+        captured().clear();
+        capturedCategories().clear();
+        previousHandler() = qInstallMessageHandler(&LogCapture::handle);
+    }
+    m_start = captured().size();
 }
 
 LogCapture::~LogCapture()
 {
-    qInstallMessageHandler(m_previous);
     const QMutexLocker locker(&captureMutex());
+    if (--liveCaptures() > 0)
+        return;
+    qInstallMessageHandler(previousHandler());
     previousHandler() = nullptr;
 }
 
 QStringList LogCapture::messages() const
 {
     const QMutexLocker locker(&captureMutex());
-    return captured();
+    return captured().mid(m_start);
 }
 
 QStringList LogCapture::messagesContaining(const QString &text) const
@@ -63,7 +76,7 @@ QStringList LogCapture::messagesInCategory(const QString &category) const
 {
     const QMutexLocker locker(&captureMutex());
     QStringList found;
-    for (qsizetype i = 0; i < captured().size(); ++i) {
+    for (qsizetype i = m_start; i < captured().size(); ++i) {
         if (capturedCategories().at(i) == category)
             found.append(captured().at(i));
     }

@@ -6,7 +6,8 @@
 
 // Records every log message of the process while it lives, then hands each
 // one on to the handler that was installed before (so QTest::ignoreMessage
-// keeps working). One capture at a time; messages may come from any thread.
+// keeps working). Captures may be made while others live: each sees the
+// messages from its own start. Messages may come from any thread.
 class LogCapture
 {
 public:
@@ -24,5 +25,5 @@ private:
 
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text);
 
-    QtMessageHandler m_previous = nullptr;
+    qsizetype m_start = 0; // the first captured message that is this capture's
 };
