@@ -40,7 +40,14 @@ Rectangle {
         }
     }
 
+    SignalSpy {
+        id: boxChanges
+        target: tabCase.box
+        signalName: "visibleChanged"
+    }
+
     ThemeCase {
+        id: tabCase
         name: "ExpanderTab"
 
         property var tab: null
@@ -119,9 +126,22 @@ Rectangle {
             tryCompare(status, "text", description, 10000)
         }
 
+        // Should the box not show, the failing step says how far the press
+        // got: not taken by the page, or the box shown and closed again.
         function rightClick(x, y) {
+            pageValue("(function () {"
+                      + " window.__testPresses = 0;"
+                      + " if (!window.__testNotesPresses) {"
+                      + "   window.__testNotesPresses = true;"
+                      + "   document.addEventListener('mousedown', function () {"
+                      + "     ++window.__testPresses; }, true);"
+                      + " }"
+                      + " return true; })()")
+            boxChanges.clear()
             mouseClick(view, x, y, Qt.RightButton)
-            tryVerify(() => box.visible, 10000, "the action box shown")
+            expectPage("window.__testPresses", 1)
+            tryVerify(() => box.visible || boxChanges.count > 1, 10000, "the action box shown")
+            verify(box.visible, "the action box still shown once it showed")
         }
 
         // A press on the window at a point of the box, `below` pixels under its top.
