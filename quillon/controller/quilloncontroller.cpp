@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QMetaObject>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QScreen>
 #include <QSysInfo>
@@ -37,6 +38,12 @@
 #include <QtQml>
 
 #include <utility>
+
+namespace {
+
+const QString WelcomeDocument = QStringLiteral("qrc:/Welcome.qml");
+
+} // namespace
 
 QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine *engine,
                                      QSharedPointer<SessionInfo> session,
@@ -78,6 +85,9 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
     auto *clock = new QTimer(this);
     connect(clock, &QTimer::timeout, this, &QuillonController::timeNowChanged);
     clock->start(1000);
+    // Compiled on the engine's loader thread while the splash is held: once
+    // the hold is over the main window only has to be made.
+    const QQmlComponent welcome(m_engine, QUrl(WelcomeDocument), QQmlComponent::Asynchronous);
     holdSplash(started);
     m_cache = QStringLiteral("%1%2%3").arg(FileSystemUtil::AppDataDir, QDir::separator(),
                                            QStringLiteral("cache"));
@@ -157,7 +167,7 @@ void QuillonController::holdSplash(const QElapsedTimer &started)
 // no second root, and the commands then run without a window.
 void QuillonController::loadMainWindow()
 {
-    m_engine->load(QUrl(QStringLiteral("qrc:/Welcome.qml")));
+    m_engine->load(QUrl(WelcomeDocument));
     const QList<QObject *> roots = m_engine->rootObjects();
     if (roots.size() > 1)
         m_mainWindow = roots.at(1);

@@ -16,8 +16,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QProcess>
 #include <QPushButton>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlExpression>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -27,6 +29,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include <unistd.h>
@@ -68,6 +71,43 @@ bool readsCleanly(const QString &file)
     });
 }
 
+// The documents the engine reads, each with whether the splash still showed
+// when it was first asked for; asked from the engine's loader thread too.
+class DocumentRequests : public QQmlAbstractUrlInterceptor
+{
+public:
+    explicit DocumentRequests(QWindow *splash)
+    {
+        m_splashShown = splash->isVisible();
+        QObject::connect(splash, &QWindow::visibleChanged,
+                         [this](bool visible) { m_splashShown = visible; });
+    }
+    QUrl intercept(const QUrl &url, DataType type) override
+    {
+        const QMutexLocker locker(&m_mutex);
+        if (type == QmlFile && !m_firstAsked.contains(url))
+            m_firstAsked.insert(url, m_splashShown);
+        return url;
+    }
+    // Whether the document was asked for while the splash showed; false also
+    // when it was never asked for.
+    bool askedDuringSplash(const QUrl &url) const
+    {
+        const QMutexLocker locker(&m_mutex);
+        return m_firstAsked.value(url, false);
+    }
+    bool asked(const QUrl &url) const
+    {
+        const QMutexLocker locker(&m_mutex);
+        return m_firstAsked.contains(url);
+    }
+
+private:
+    std::atomic<bool> m_splashShown{false};
+    mutable QMutex m_mutex;
+    QHash<QUrl, bool> m_firstAsked;
+};
+
 } // namespace
 
 // One controller for all cases: it holds the splash for eight seconds.
@@ -80,6 +120,7 @@ private slots:
     void cleanupTestCase();
 
     void splashHeldThenMainWindow();
+    void mainWindowReadWhileSplashHeld();
     void captureProgramAskedOnce();
     void settingsAndProxyPublished();
     void saveProxyKeepsOtherKeys();
@@ -105,6 +146,7 @@ private:
     QList<MessageBoxAnswerer::Shown> m_boxes;
     qint64 m_constructionMs = 0;
     bool m_splashVisibleBefore = false;
+    std::unique_ptr<DocumentRequests> m_requests;
 };
 
 void TestQuillonController::initTestCase()
@@ -132,6 +174,8 @@ void TestQuillonController::initTestCase()
     QVERIFY(splash);
     splash->show();
     m_splashVisibleBefore = splash->isVisible();
+    m_requests = std::make_unique<DocumentRequests>(splash);
+    m_engine->addUrlInterceptor(m_requests.get());
 
     const MessageBoxAnswerer::Answer dontShowAgain = [](QMessageBox *box) {
         for (QAbstractButton *button : box->buttons())
@@ -167,6 +211,15 @@ void TestQuillonController::splashHeldThenMainWindow()
     QCOMPARE(labelText(welcome, "windowTitle"), welcome->title());
     QCOMPARE(welcome->size(), QSize(1250, 700));
     QCOMPARE(m_configuration->dataFolder(), m_dir.filePath("cases"));
+}
+
+// The main window's documents are read while the splash is held, not after
+// it: on a loaded machine reading them takes seconds that the hold has anyway.
+void TestQuillonController::mainWindowReadWhileSplashHeld()
+{
+    const QUrl welcome("qrc:/Welcome.qml");
+    QVERIFY(m_requests->asked(welcome));
+    QVERIFY(m_requests->askedDuringSplash(welcome));
 }
 
 void TestQuillonController::captureProgramAskedOnce()

@@ -432,9 +432,16 @@ void TestScreenAcquisitionForm::closedWindowRefused()
     // The window manager's answers are slow on a loaded machine.
     QTRY_VERIFY_WITH_TIMEOUT(X11Desktop().clientWindows().contains(doomed), 20000);
     // The window manager gives the new window the focus; a list of the form
-    // opened meanwhile would close as the main window loses it.
-    window()->requestActivate();
+    // opened meanwhile would close as the main window loses it. The focus is
+    // asked back only once the main window has seen it go: asked before, the
+    // request could come ahead of the manager's own focus on the new window,
+    // or carry a time older than it and be refused, and nothing asks again.
     const quint32 root = m_server->rootWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(!window()->isActive()
+                                 && m_server->property(root, "_NET_ACTIVE_WINDOW")
+                                        == QList<quint32>{quint32(doomed)},
+                             20000);
+    window()->requestActivate();
     QTRY_VERIFY_WITH_TIMEOUT(window()->isActive()
                                  && m_server->property(root, "_NET_ACTIVE_WINDOW")
                                         == QList<quint32>{quint32(window()->winId())},
