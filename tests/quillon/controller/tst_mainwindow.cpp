@@ -19,7 +19,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -128,9 +127,7 @@ void TestMainWindow::cleanup()
 
 void TestMainWindow::closeAllPopups()
 {
-    for (QObject *popup : window()->findChildren<QObject *>())
-        if (popup->property("opened").toBool())
-            QMetaObject::invokeMethod(popup, "close");
+    closeOpenPopups(window());
     QTRY_VERIFY(window()->property("modalPopupCount").toInt() == 0);
 }
 

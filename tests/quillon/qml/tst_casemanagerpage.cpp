@@ -611,9 +611,7 @@ void TestCaseManagerPage::busyControllerClosesPage()
     QTRY_VERIFY_WITH_TIMEOUT(!running(), 30000);
     QTRY_VERIFY(page->isEnabled());
     // What the work reports at its end is the controller's, not the page's.
-    for (QObject *popup : window()->findChildren<QObject *>())
-        if (popup->property("opened").toBool())
-            QMetaObject::invokeMethod(popup, "close");
+    closeOpenPopups(window());
     QTRY_COMPARE(window()->property("modalPopupCount").toInt(), 0);
 }
 
