@@ -112,6 +112,8 @@ void TestMainWindow::initTestCase()
     QVERIFY(m_harness->start());
     QVERIFY(window());
     QTRY_VERIFY(window()->isExposed());
+    window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
 }
 
 void TestMainWindow::cleanupTestCase()
