@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtWebEngine
 import Qt5Compat.GraphicalEffects
 import "ExplorerAddress.js" as ExplorerAddress
 
@@ -25,8 +24,26 @@ Item {
             view.url = pageAddress()
     }
 
+    // The page view, made by ExplorerPages rather than in this document: an
+    // explorer's context goes before the explorer and its view are deleted,
+    // and the engine must never meet a view whose context is gone.
+    property Item pageView: null
+
+    function showPage(shown) {
+        if (shown && !pageView) {
+            pageView = ExplorerPages.make(pageHolder, explorer)
+        } else if (!shown && pageView) {
+            pageView.close()
+            pageView.destroy()
+            pageView = null
+        }
+    }
+
     implicitHeight: 520
-    onUrlChanged: showIn(pageLoader.item)
+    onUrlChanged: showIn(pageView)
+    onVisibleChanged: showPage(visible)
+    Component.onCompleted: showPage(visible)
+    Component.onDestruction: showPage(false)
 
     ColumnLayout {
         anchors.fill: parent
@@ -51,28 +68,16 @@ Item {
             border.color: "#315783"
             clip: true
             // Made while shown: a pane that shows no explorer page starts no web engine.
-            Loader {
-                id: pageLoader
+            Item {
+                id: pageHolder
                 anchors.fill: parent
                 anchors.margins: 1
-                active: explorer.visible
                 layer.enabled: true
                 layer.effect: OpacityMask {
                     maskSource: Rectangle {
-                        width: pageLoader.width
-                        height: pageLoader.height
+                        width: pageHolder.width
+                        height: pageHolder.height
                         radius: Math.max(0, frame.radius - 1)
-                    }
-                }
-                sourceComponent: WebEngineView {
-                    objectName: "bchainView"
-                    // The engine keeps the last page drawn until the next one
-                    // paints, which a blank page never does.
-                    visible: ExplorerAddress.isWebAddress(explorer.url)
-                    Component.onCompleted: explorer.showIn(this)
-                    onUrlChanged: {
-                        if (ExplorerAddress.isWebAddress(url))
-                            explorer.url = url
                     }
                 }
             }

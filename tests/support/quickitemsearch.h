@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
@@ -60,4 +61,19 @@ inline QQuickItem *popupButton(QObject *popup, const QString &text)
         pending << next->childItems();
     }
     return nullptr;
+}
+
+// Closes every popup open among the objects below root, keep excepted.
+// Closing one may delete others of them at once (a check box's canvas drops
+// its context as its popup hides), so each is held by a guard and those gone
+// are passed over.
+inline void closeOpenPopups(const QObject *root, const QObject *keep = nullptr)
+{
+    if (!root)
+        return;
+    const QList<QObject *> found = root->findChildren<QObject *>();
+    const QList<QPointer<QObject>> held(found.begin(), found.end());
+    for (const QPointer<QObject> &popup : held)
+        if (popup && popup != keep && popup->property("opened").toBool())
+            QMetaObject::invokeMethod(popup, "close");
 }

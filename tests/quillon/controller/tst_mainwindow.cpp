@@ -19,7 +19,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -113,6 +112,8 @@ void TestMainWindow::initTestCase()
     QVERIFY(m_harness->start());
     QVERIFY(window());
     QTRY_VERIFY(window()->isExposed());
+    window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
 }
 
 void TestMainWindow::cleanupTestCase()
@@ -128,9 +129,7 @@ void TestMainWindow::cleanup()
 
 void TestMainWindow::closeAllPopups()
 {
-    for (QObject *popup : window()->findChildren<QObject *>())
-        if (popup->property("opened").toBool())
-            QMetaObject::invokeMethod(popup, "close");
+    closeOpenPopups(window());
     QTRY_VERIFY(window()->property("modalPopupCount").toInt() == 0);
 }
 

@@ -117,9 +117,7 @@ void TestAcquisitionForm::cleanup()
 {
     m_form.reset();
     // A dialog a failed case left open.
-    for (QObject *popup : window()->contentItem()->findChildren<QObject *>())
-        if (popup->property("opened").toBool())
-            QMetaObject::invokeMethod(popup, "close");
+    closeOpenPopups(window()->contentItem());
 }
 
 bool TestAcquisitionForm::untick(const QString &option)

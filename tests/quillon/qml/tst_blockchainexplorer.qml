@@ -35,6 +35,9 @@ Rectangle {
         }
     }
 
+    // A page view, until it is deleted.
+    property QtObject watchedView: null
+
     ThemeCase {
         name: "BlockchainExplorer"
 
@@ -191,6 +194,21 @@ Rectangle {
             verify(shown.view.title !== "ran")
             compare(explorerSite.requestCount, 0)
             keep(pageGrab(shown.view, false), "explorer-not-loaded-" + data.tag.replace(/ /g, "-") + ".png")
+        }
+
+        // A hidden explorer holds no page view; shown again, it makes a new
+        // one that shows its page.
+        function test_hiddenHoldsNoView() {
+            const shown = show(explorerSite.url("/tx/ID-2"))
+            settled(shown.view, "second receipt")
+            root.watchedView = shown.view
+            shown.explorer.visible = false
+            tryVerify(() => root.watchedView === null, 20000, "the hidden explorer's view deleted")
+            compare(findChild(shown.explorer, "bchainView"), null)
+            shown.explorer.visible = true
+            const view = findChild(shown.explorer, "bchainView")
+            verify(view)
+            settled(view, "second receipt")
         }
     }
 }

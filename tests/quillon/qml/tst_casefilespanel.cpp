@@ -165,9 +165,7 @@ void TestCaseFilesPanel::initTestCase()
 
 void TestCaseFilesPanel::cleanup()
 {
-    for (QObject *popup : window()->findChildren<QObject *>())
-        if (popup->property("opened").toBool() && popup != m_form)
-            QMetaObject::invokeMethod(popup, "close");
+    closeOpenPopups(window(), m_form);
     QVERIFY(closeForm());
     QTRY_VERIFY(!files()->busy());
     m_harness->engine()->rootContext()->setContextProperty("ZKQ_VIEWER", false);

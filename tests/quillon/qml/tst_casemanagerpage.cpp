@@ -23,6 +23,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QColor>
 #include <QImage>
 #include <QJsonDocument>
@@ -30,6 +31,7 @@
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
@@ -187,6 +189,7 @@ private slots:
     void caseAttachedFilesWithReceipts();
     void casePreviewsOneAtATime();
     void casePreviewGoneWithItsRows();
+    void casePreviewGoneBeforeItsPage();
     void attachedFileNameCopied();
 
     void evidenceValuesAndCopy();
@@ -214,6 +217,10 @@ private:
     void clickSortIcon(const QString &table);
     void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton);
     void selectSecondCase();
+    // The second case selected with a package of one receipt on the test's
+    // server; readPackage() sets that record anew, as when it is read again.
+    void selectPackagedCase();
+    void readPackage();
     // The attachments of the second case: one in each receipt state.
     bool attachFiles();
 
@@ -373,6 +380,20 @@ void TestCaseManagerPage::selectSecondCase()
     QTRY_VERIFY(controller()->selectedCase()
                 && controller()->selectedCase()->internalId() == SecondCase);
     QTRY_COMPARE(detailsPage(), int(CasePage));
+}
+
+void TestCaseManagerPage::selectPackagedCase()
+{
+    selectSecondCase();
+    readPackage();
+}
+
+void TestCaseManagerPage::readPackage()
+{
+    Case *selected = controller()->selectedCase();
+    QVERIFY(selected);
+    selected->setArchive(packageRecord(selected, SecondCase + ".zip", 1234567,
+                                       {transaction("Chain A", "ID-1", m_server.url("/tx/"))}));
 }
 
 bool TestCaseManagerPage::attachFiles()
@@ -590,9 +611,7 @@ void TestCaseManagerPage::busyControllerClosesPage()
     QTRY_VERIFY_WITH_TIMEOUT(!running(), 30000);
     QTRY_VERIFY(page->isEnabled());
     // What the work reports at its end is the controller's, not the page's.
-    for (QObject *popup : window()->findChildren<QObject *>())
-        if (popup->property("opened").toBool())
-            QMetaObject::invokeMethod(popup, "close");
+    closeOpenPopups(window());
     QTRY_COMPARE(window()->property("modalPopupCount").toInt(), 0);
 }
 
@@ -1063,10 +1082,7 @@ void TestCaseManagerPage::casePreviewsOneAtATime()
 // record read again) leave no preview open.
 void TestCaseManagerPage::casePreviewGoneWithItsRows()
 {
-    selectSecondCase();
-    Case *selected = controller()->selectedCase();
-    const QList<QJsonObject> stored{transaction("Chain A", "ID-1", m_server.url("/tx/"))};
-    selected->setArchive(packageRecord(selected, SecondCase + ".zip", 1234567, stored));
+    selectPackagedCase();
     QQuickItem *pane = item("casedetail");
     QObject *previews = pane->findChild<QObject *>("caseBlockchainPreviewSelection");
     QQuickItem *receipts = findQuickItem(pane, "caseBlockchain");
@@ -1078,12 +1094,51 @@ void TestCaseManagerPage::casePreviewGoneWithItsRows()
     // At full height with the open preview in it: the pane scrolls, not the list.
     QTRY_COMPARE(list->height(), 32.0 + 520.0 + 6.0);
     QVERIFY(!list->property("interactive").toBool());
-    selected->setArchive(packageRecord(selected, SecondCase + ".zip", 1234567, stored));
+    readPackage();
     QTRY_VERIFY(!previews->property("current").value<QObject *>());
     QVERIFY(!previews->property("visible").toBool());
     QTRY_COMPARE(list->height(), 32.0);
     QVERIFY(saveGrab(window(), "case-pane-preview-rebuilt"));
-    selected->setArchive(nullptr);
+    controller()->selectedCase()->setArchive(nullptr);
+}
+
+// The package's rows rebuilt in the same turn as its preview opens, before
+// its page has started loading: the page's view goes with its row, and the
+// page's navigation never reaches a view whose row is gone.
+void TestCaseManagerPage::casePreviewGoneBeforeItsPage()
+{
+    selectPackagedCase();
+    QQuickItem *pane = item("casedetail");
+    QObject *previews = pane->findChild<QObject *>("caseBlockchainPreviewSelection");
+    QQuickItem *receipts = findQuickItem(pane, "caseBlockchain");
+    QQuickItem *preview = nullptr;
+    QTRY_VERIFY((preview = findQuickItem(receipts, "inlineBlockchainPreview")));
+    // Opened as its View button opens it, with no turn of the event loop
+    // before the rows are read again.
+    QVERIFY(QMetaObject::invokeMethod(preview, "open"));
+    QPointer<QQuickItem> view = findQuickItem(receipts, "bchainView");
+    QVERIFY(view);
+    QSignalSpy asked(view, SIGNAL(navigationRequested(QWebEngineNavigationRequest*)));
+    QVERIFY(asked.isValid());
+    m_server.clearRequests();
+    readPackage();
+    // Events turned without deleting what was let go, as a busy event loop
+    // does: the view that is going outlives its row while its page is asked for.
+    const QDeadlineTimer bound(20000);
+    while (view && asked.isEmpty() && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QVERIFY(!asked.isEmpty());
+    QTRY_VERIFY(!view);
+    QVERIFY(m_server.requests().isEmpty());
+    QVERIFY(!previews->property("current").value<QObject *>());
+    // The engine still serves the pane: the new row's preview shows its page.
+    QQuickItem *reopened = nullptr;
+    QTRY_VERIFY((reopened = findQuickItem(receipts, "blockchainTransactionOpen")));
+    click(reopened);
+    QQuickItem *address = nullptr;
+    QTRY_VERIFY((address = findQuickItem(receipts, "bchainAddress")));
+    QTRY_COMPARE(address->property("text").toString(), m_server.url("/tx/ID-1"));
+    controller()->selectedCase()->setArchive(nullptr);
 }
 
 // A right click on a file name with nothing selected offers Copy of the

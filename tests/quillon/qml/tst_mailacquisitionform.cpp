@@ -6,6 +6,7 @@
 #include "dovecotserver.h"
 #include "lateserverrelay.h"
 #include "logcapture.h"
+#include "quickitemsearch.h"
 #include "windowgrab.h"
 #include "xvfbtestmain.h"
 
@@ -147,12 +148,8 @@ void TestMailAcquisitionForm::init()
 void TestMailAcquisitionForm::cleanup()
 {
     m_form.reset();
-    for (QObject *popup : window()->findChildren<QObject *>())
-        if (popup->property("opened").toBool())
-            QMetaObject::invokeMethod(popup, "close");
-    for (QObject *popup : window()->contentItem()->findChildren<QObject *>())
-        if (popup->property("opened").toBool())
-            QMetaObject::invokeMethod(popup, "close");
+    closeOpenPopups(window());
+    closeOpenPopups(window()->contentItem());
     // The password (the wrong one holds it too) reaches no log or audit line.
     QCOMPARE(m_log->messagesContaining(m_server->password()), QStringList());
 }
