@@ -205,7 +205,10 @@ void TestCrawlerFlow::linksCrawlShootsEachSameSitePageOnce()
     const QStringList earlier = m_content->pageshots();
     QStringList progress;
     QPointer<QObject> popup;
-    const auto counting = connect(m_crawler, &Crawler::currentChanged, this, [&] {
+    // The handler writes into this case's locals: a case that fails half-way must not
+    // leave it connected for the next one.
+    QObject scope;
+    connect(m_crawler, &Crawler::currentChanged, &scope, [&] {
         progress << QStringLiteral("%1/%2").arg(m_crawler->current()).arg(m_crawler->total());
         popup = m_content->root()->property("crawlerProgress").value<QObject *>();
     });
@@ -217,7 +220,6 @@ void TestCrawlerFlow::linksCrawlShootsEachSameSitePageOnce()
     QTRY_VERIFY(popup->property("opened").toBool());
     m_content->grabScreen(QStringLiteral("crawler-progress-") + host);
     QVERIFY(waitForCrawlEnd());
-    disconnect(counting);
 
     QStringList shotPages;
     for (const QString &address : shotSince(earlier))
@@ -238,8 +240,9 @@ void TestCrawlerFlow::stopEndsTheCrawl()
     QVERIFY(m_content->loadInMainView(QUrl(siteUrl(QStringLiteral("/site/list"), host))));
     const QStringList earlier = m_content->pageshots();
     const QStringList custody = m_content->capture().custodyDescriptions();
-    // Stop pressed while the crawler sends the tab to the second page.
-    const auto stopping = connect(m_crawler, &Crawler::onNext, this, [this] {
+    // Stop pressed while the crawler sends the tab to the second page, in this case only.
+    QObject scope;
+    connect(m_crawler, &Crawler::onNext, &scope, [this] {
         QObject *popup = m_content->root()->property("crawlerProgress").value<QObject *>();
         auto *stop = popup ? popup->findChild<QObject *>(
                                  QStringLiteral("acquisitionProgressStopButton"))
@@ -251,7 +254,6 @@ void TestCrawlerFlow::stopEndsTheCrawl()
     QVERIFY(chooseMode("crawlerOptionsLinks"));
     QVERIFY(crawlStartedSince(started));
     QVERIFY(waitForCrawlEnd());
-    disconnect(stopping);
     QCOMPARE(shotSince(earlier), QStringList{siteUrl(QStringLiteral("/site/list"), host)});
     QStringList added = m_content->capture().custodyDescriptions().mid(custody.size());
     QVERIFY2(added.contains(QStringLiteral("Crawler interrupted by the user")),
