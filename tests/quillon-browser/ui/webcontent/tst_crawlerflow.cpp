@@ -63,6 +63,7 @@ private slots:
     void linksCrawlShootsEachSameSitePageOnce_data();
     void linksCrawlShootsEachSameSitePageOnce();
     void stopEndsTheCrawl();
+    void pageThatCannotBeShotEndsTheCrawl();
     void multipagePressesThePickedControl_data();
     void multipagePressesThePickedControl();
     void pickOnNothingStartsNoCrawl();
@@ -259,6 +260,32 @@ void TestCrawlerFlow::stopEndsTheCrawl()
     QVERIFY2(added.contains(QStringLiteral("Crawler interrupted by the user")),
              qPrintable(added.join('|')));
     QCOMPARE(added.count(QStringLiteral("User pressed Web Crawler")), 1);
+    QVERIFY(!m_crawler->isCrawling());
+}
+
+// The crawl's page is still loading (an image held back) when its shot is due: the shot
+// fails, and the crawl ends rather than waiting for ever.
+void TestCrawlerFlow::pageThatCannotBeShotEndsTheCrawl()
+{
+    CaptureSession &capture = m_content->capture();
+    LocalHttpServer::Response image;
+    image.headers = {{"Content-Type", "image/png"}};
+    image.held = true;
+    capture.pages().setResponse("/loading/held.png", image);
+    capture.servePage(QStringLiteral("/loading/page"),
+                      page("LOADING", "<img src='/loading/held.png'>"));
+    capture.servePage(QStringLiteral("/loading/list"),
+                      page("LOADING LIST", "<a href='/loading/page'>page</a>"));
+    const QString host = QStringLiteral("w.sub.localhost");
+    QVERIFY(m_content->loadInMainView(QUrl(siteUrl(QStringLiteral("/loading/list"), host))));
+    const QStringList earlier = m_content->pageshots();
+    const int started = m_crawlsStarted;
+    QVERIFY(chooseMode("crawlerOptionsLinks"));
+    QVERIFY(crawlStartedSince(started));
+    const bool ended = waitForCrawlEnd();
+    capture.pages().releaseHeld();
+    QVERIFY(ended);
+    QCOMPARE(shotSince(earlier), QStringList{siteUrl(QStringLiteral("/loading/list"), host)});
     QVERIFY(!m_crawler->isCrawling());
 }
 
