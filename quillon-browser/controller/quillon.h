@@ -509,7 +509,7 @@ private:
     void completeEvidenceBaseline(const QString &evidenceId, qint64 generation,
                                   const QSharedPointer<const EvidenceBaseline> &baseline,
                                   const QString &reason, const std::function<void(bool)> &done,
-                                  bool resetUiOnFailure, bool crawlerConsent);
+                                  bool resetUiOnFailure);
     void logSocialCollection(const EvidenceBaseline &baseline);
     void watchCrawlerCancel(EvidenceBaselinePreparation *preparation);
     void abandonAutoscroll(const QString &evidenceId);

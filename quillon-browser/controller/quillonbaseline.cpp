@@ -282,11 +282,11 @@ void Quillon::prepareEvidenceBaseline(QQuickItem *item, QQuickWebEngineView *lef
                        && persistBaselineImage(*encoded, baseline);
             };
         },
-        [this, evidenceId, generation, done, resetUiOnFailure, crawlerConsent,
+        [this, evidenceId, generation, done, resetUiOnFailure,
          completed](QSharedPointer<const EvidenceBaseline> baseline, const QString &reason) {
             *completed = true;
             completeEvidenceBaseline(evidenceId, generation, baseline, reason, done,
-                                     resetUiOnFailure, crawlerConsent);
+                                     resetUiOnFailure);
         },
         settlingMs, consentReady, PreparationDeadlineMs);
     if (*completed)
@@ -384,7 +384,7 @@ void Quillon::completeEvidenceBaseline(const QString &evidenceId, qint64 generat
                                        const QSharedPointer<const EvidenceBaseline> &baseline,
                                        const QString &reason,
                                        const std::function<void(bool)> &done,
-                                       bool resetUiOnFailure, bool crawlerConsent)
+                                       bool resetUiOnFailure)
 {
     if (!isCaptureCurrent(evidenceId, generation)) {
         if (m_acquisitionEvidence)
@@ -409,8 +409,8 @@ void Quillon::completeEvidenceBaseline(const QString &evidenceId, qint64 generat
     qWarning() << "Evidence baseline" << evidenceId << "failed" << reason;
     if (resetUiOnFailure)
         cancelCapture();
-    if (crawlerConsent)
-        stopCrawl();
+    // Nothing else moves a crawl on from a page it could not capture.
+    stopCrawl();
     done(false);
 }
 

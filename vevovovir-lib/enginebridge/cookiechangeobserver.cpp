@@ -3,6 +3,7 @@
 #include "enginebridge/observedprofile.h"
 #include "enginebridge/setcookielinefeed.h"
 
+#include <QElapsedTimer>
 #include <QMetaEnum>
 
 #include <QWebEngineCookieStore>
@@ -66,7 +67,9 @@ CookieChangeObserver::CookieChangeObserver(QWebEngineCookieStore *store, QObject
     : QObject(parent)
     , m_store(store)
 {
-    m_clock.start();
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    m_clock = [timer] { return timer->elapsed(); };
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { process(false); });
     if (!store)
@@ -124,6 +127,11 @@ void CookieChangeObserver::setSettleInterval(int milliseconds)
     m_settleMs = qMax(0, milliseconds);
 }
 
+void CookieChangeObserver::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
 void CookieChangeObserver::noteSetCookieLines(const QUrl &url, const QList<QByteArray> &lines,
                                               const QDateTime &receivedAt)
 {
@@ -136,7 +144,7 @@ void CookieChangeObserver::noteSetCookieLines(const QUrl &url, const QList<QByte
             entry.value = cookie.value();
             entry.expires = !cookie.isSessionCookie() && cookie.expirationDate() <= receivedAt;
             entry.url = url;
-            entry.arrivedMs = m_clock.elapsed();
+            entry.arrivedMs = m_clock();
             m_setCookieLines.append(entry);
         }
     }
@@ -148,7 +156,7 @@ void CookieChangeObserver::deleteCookie(const QNetworkCookie &cookie, const QUrl
         return;
     forgetOldEntries();
     const EngineCookie target = EngineCookie::fromNetworkCookie(withDomainOf(cookie, origin));
-    m_requestedDeletions.insert(target.equivalenceKey(), m_clock.elapsed());
+    m_requestedDeletions.insert(target.equivalenceKey(), m_clock());
     m_store->deleteCookie(cookie, origin);
 }
 
@@ -163,7 +171,7 @@ void CookieChangeObserver::enqueue(const QNetworkCookie &cookie, bool removed)
     notification.cookie = EngineCookie::fromNetworkCookie(cookie);
     notification.removed = removed;
     notification.observedAtUtc = QDateTime::currentDateTimeUtc();
-    notification.arrivedMs = m_clock.elapsed();
+    notification.arrivedMs = m_clock();
     m_held.append(notification);
     if (!m_timer.isActive())
         m_timer.start(m_settleMs);
@@ -178,16 +186,16 @@ void CookieChangeObserver::process(bool all)
         return;
     m_processing = true;
     const QPointer<CookieChangeObserver> alive(this);
-    const qint64 passEndsMs = m_clock.elapsed() + PassBudgetMs;
+    const qint64 passEndsMs = m_clock() + PassBudgetMs;
     while (!m_held.isEmpty()) {
         const qint64 due = m_held.first().arrivedMs + m_settleMs;
-        if (!all && due > m_clock.elapsed()) {
-            m_timer.start(int(due - m_clock.elapsed()));
+        if (!all && due > m_clock()) {
+            m_timer.start(int(due - m_clock()));
             break;
         }
         // A burst of changes is handed on over several passes, so that the receivers'
         // work never holds the GUI thread for long.
-        if (!all && m_clock.elapsed() >= passEndsMs) {
+        if (!all && m_clock() >= passEndsMs) {
             m_timer.start(0);
             break;
         }
@@ -314,7 +322,7 @@ bool CookieChangeObserver::requestedDeletion(const QByteArray &key, qint64 atMs)
 // Keeps what the oldest held signal, or one arriving now, may still take.
 void CookieChangeObserver::forgetOldEntries()
 {
-    const qint64 since = m_held.isEmpty() ? m_clock.elapsed() : m_held.first().arrivedMs;
+    const qint64 since = m_held.isEmpty() ? m_clock() : m_held.first().arrivedMs;
     const qint64 oldest = since - retentionMs;
     m_setCookieLines.removeIf([oldest](const SetCookieLine &line) {
         return line.arrivedMs < oldest;

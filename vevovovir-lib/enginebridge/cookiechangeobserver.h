@@ -4,13 +4,14 @@
 #include "vevovovirlib_global.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+
+#include <functional>
 
 class QWebEngineCookieStore;
 
@@ -37,7 +38,7 @@ class QWebEngineCookieStore;
 // script set matches none and keeps an unknown source. Each change carries the marks of
 // what is inferred or unavailable in it (CauseEvidence::marks). Cookies a persistent
 // profile loads from disk are not signalled by the store (measured): CookieSnapshot lists them.
-// GUI thread only.
+// GUI thread only; time comes from the clock so that tests can drive it.
 class VEVOVOVIRLIB_EXPORT CookieChangeObserver : public QObject
 {
     Q_OBJECT
@@ -57,6 +58,8 @@ public:
         INSERTED_NO_CHANGE_OVERWRITE = 7,
     };
     Q_ENUM(CookieChangeCause)
+
+    using Clock = std::function<qint64()>; // milliseconds, monotonic
 
     enum class CauseFidelity { Observed, Inferred, Requested, Unknown };
     Q_ENUM(CauseFidelity)
@@ -92,6 +95,9 @@ public:
     static EngineFidelityMarks causeMarks(CauseFidelity fidelity);
 
     void setSettleInterval(int milliseconds);
+    // Arrivals, the settle interval and the retention of lines and requests are measured on
+    // it; the timer only wakes the observer to look again.
+    void setClock(Clock clock);
 
     // Set-Cookie lines of a response of this store's profile (the raw response headers as the
     // network layer received them at receivedAt). Kept for a short while to refine the causes
@@ -147,7 +153,7 @@ private:
     QList<Notification> m_held;
     QList<SetCookieLine> m_setCookieLines;
     QHash<QByteArray, qint64> m_requestedDeletions; // key to the time of the request
-    QElapsedTimer m_clock;
+    Clock m_clock;
     QTimer m_timer;
     int m_settleMs = DefaultSettleIntervalMs;
     bool m_processing = false;

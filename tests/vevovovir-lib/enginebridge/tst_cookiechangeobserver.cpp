@@ -6,10 +6,10 @@
 #include "localhttpserver.h"
 #include "signalwait.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -99,6 +99,61 @@ QPair<QString, QPair<QString, QJsonObject>> feedEvent(const QString &text)
     }
     return {session, {method, params}};
 }
+
+// The observer's clock, which the test holds still while its pages load: the time a loaded
+// machine takes to load one is no time between a response's lines and the store's signals.
+// Released, it runs on from where it stood.
+class HeldClock
+{
+public:
+    HeldClock() { m_real.start(); }
+    CookieChangeObserver::Clock source()
+    {
+        return [this] { return now(); };
+    }
+    qint64 now() const { return m_heldAt >= 0 ? m_heldAt : m_real.elapsed() + m_offset; }
+    void hold() { m_heldAt = now(); }
+    // Moves a held clock on.
+    void advance(qint64 ms) { m_heldAt += ms; }
+    void release()
+    {
+        m_offset = m_heldAt - m_real.elapsed();
+        m_heldAt = -1;
+    }
+
+private:
+    QElapsedTimer m_real;
+    qint64 m_offset = 0;
+    qint64 m_heldAt = -1;
+};
+
+// Counts the store's signals from its making on: each becomes one change of the observer.
+class StoreSignalCount : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit StoreSignalCount(QWebEngineCookieStore *store)
+    {
+        for (const auto signal :
+             {&QWebEngineCookieStore::cookieAdded, &QWebEngineCookieStore::cookieRemoved})
+            connect(store, signal, this, [this] {
+                ++m_count;
+                emit counted();
+            });
+    }
+    bool waitFor(qsizetype count)
+    {
+        return SignalWait::until(this, &StoreSignalCount::counted,
+                                 [&] { return m_count >= count; }, 30000);
+    }
+
+signals:
+    void counted();
+
+private:
+    qsizetype m_count = 0;
+};
 
 bool runScript(QWebEnginePage &page, const QString &script)
 {
@@ -236,6 +291,14 @@ private slots:
         // the store's signals on a loaded machine.
         const int settleMs = fromEngine ? 2000 : 600;
         observer->setSettleInterval(settleMs);
+        // Lines the test hands over are timed on a clock held through the steps; the
+        // engine's keep their own times.
+        m_clock = std::make_unique<HeldClock>();
+        StoreSignalCount storeSignals(profile.cookieStore());
+        if (!fromEngine) {
+            observer->setClock(m_clock->source());
+            m_clock->hold();
+        }
         QStringList changes;
         QStringList faults;
         connect(observer.get(), &CookieChangeObserver::cookieChanged, this,
@@ -253,6 +316,10 @@ private slots:
 
         for (const QString &step : steps)
             QVERIFY2(runStep(page, *observer, step, lines), qPrintable(step));
+        if (!fromEngine) {
+            QVERIFY(storeSignals.waitFor(expected.size()));
+            m_clock->release();
+        }
         SignalWait::until(observer.get(), &CookieChangeObserver::cookieChanged,
                           [&] { return changes.size() >= expected.size(); }, 10000);
         QCOMPARE(changes.size(), expected.size());
@@ -298,9 +365,15 @@ private slots:
         QWebEngineProfile profile;
         QWebEnginePage page(&profile);
         CookieChangeObserver observer(profile.cookieStore());
+        m_clock = std::make_unique<HeldClock>();
+        observer.setClock(m_clock->source());
+        m_clock->hold();
+        StoreSignalCount storeSignals(profile.cookieStore());
         QSignalSpy changes(&observer, &CookieChangeObserver::cookieChanged);
         QVERIFY(runStep(page, observer, QStringLiteral("header:k=1; Path=/; SameSite=Strict"),
                         QStringLiteral("before")));
+        QVERIFY(storeSignals.waitFor(1));
+        m_clock->release();
         QVERIFY(!changes.isEmpty() || changes.wait(10000));
         QCOMPARE(changes.size(), 1);
         const auto evidence = changes.first().at(2).value<CookieChangeObserver::CauseEvidence>();
@@ -324,16 +397,20 @@ private slots:
         QWebEnginePage page(&profile);
         CookieChangeObserver observer(profile.cookieStore());
         observer.setSettleInterval(0);
+        HeldClock clock;
+        observer.setClock(clock.source());
+        clock.hold();
         QStringList changes;
         collectDescriptions(observer, this, changes);
-        // Connected after the observer's: each runs right after it held the signal.
+        // Connected after the observer's: each runs right after it held the signal, and
+        // holds the thread past the retention before the classification can run.
         QWebEngineCookieStore *store = profile.cookieStore();
         connect(store, &QWebEngineCookieStore::cookieAdded, this, [&] {
             observer.noteSetCookieLines(m_lastUrl, {"late=1"}, QDateTime::currentDateTimeUtc());
-            QThread::msleep(PastRetentionMs);
+            clock.advance(PastRetentionMs);
         });
         connect(store, &QWebEngineCookieStore::cookieRemoved, this,
-                [] { QThread::msleep(PastRetentionMs); });
+                [&clock] { clock.advance(PastRetentionMs); });
 
         QVERIFY(runStep(page, observer, QStringLiteral("header:late=1"), QStringLiteral("none")));
         SignalWait::until(&observer, &CookieChangeObserver::cookieChanged,
@@ -402,7 +479,7 @@ private slots:
 
 private:
     // Longer than the observer keeps a line or a deletion request.
-    static constexpr unsigned long PastRetentionMs = 3500;
+    static constexpr qint64 PastRetentionMs = 3500;
 
     bool runStep(QWebEnginePage &page, CookieChangeObserver &observer, const QString &step,
                  const QString &lines)
@@ -467,7 +544,7 @@ private:
         if (lines == QLatin1String("before") || lines == QLatin1String("stale"))
             observer.noteSetCookieLines(m_lastUrl, setCookieLines, QDateTime::currentDateTimeUtc());
         if (lines == QLatin1String("stale"))
-            QTest::qWait(3500);
+            m_clock->advance(PastRetentionMs);
         const QUrl start = m_lastRedirect.isValid() ? m_lastRedirect : m_lastUrl;
         const bool loaded = EngineTestSupport::loadPage(page, start);
         if (lines == QLatin1String("after"))
@@ -481,6 +558,7 @@ private:
     }
 
     LocalHttpServer m_server;
+    std::unique_ptr<HeldClock> m_clock; // of the current case
     QUrl m_lastUrl;
     QUrl m_lastRedirect; // the redirect of the last load, if it had one
     QList<QUrl> m_loadedUrls; // of the current case

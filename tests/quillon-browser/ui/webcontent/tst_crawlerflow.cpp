@@ -63,6 +63,7 @@ private slots:
     void linksCrawlShootsEachSameSitePageOnce_data();
     void linksCrawlShootsEachSameSitePageOnce();
     void stopEndsTheCrawl();
+    void pageThatCannotBeShotEndsTheCrawl();
     void multipagePressesThePickedControl_data();
     void multipagePressesThePickedControl();
     void pickOnNothingStartsNoCrawl();
@@ -205,7 +206,10 @@ void TestCrawlerFlow::linksCrawlShootsEachSameSitePageOnce()
     const QStringList earlier = m_content->pageshots();
     QStringList progress;
     QPointer<QObject> popup;
-    const auto counting = connect(m_crawler, &Crawler::currentChanged, this, [&] {
+    // The handler writes into this case's locals: a case that fails half-way must not
+    // leave it connected for the next one.
+    QObject scope;
+    connect(m_crawler, &Crawler::currentChanged, &scope, [&] {
         progress << QStringLiteral("%1/%2").arg(m_crawler->current()).arg(m_crawler->total());
         popup = m_content->root()->property("crawlerProgress").value<QObject *>();
     });
@@ -217,7 +221,6 @@ void TestCrawlerFlow::linksCrawlShootsEachSameSitePageOnce()
     QTRY_VERIFY(popup->property("opened").toBool());
     m_content->grabScreen(QStringLiteral("crawler-progress-") + host);
     QVERIFY(waitForCrawlEnd());
-    disconnect(counting);
 
     QStringList shotPages;
     for (const QString &address : shotSince(earlier))
@@ -238,8 +241,9 @@ void TestCrawlerFlow::stopEndsTheCrawl()
     QVERIFY(m_content->loadInMainView(QUrl(siteUrl(QStringLiteral("/site/list"), host))));
     const QStringList earlier = m_content->pageshots();
     const QStringList custody = m_content->capture().custodyDescriptions();
-    // Stop pressed while the crawler sends the tab to the second page.
-    const auto stopping = connect(m_crawler, &Crawler::onNext, this, [this] {
+    // Stop pressed while the crawler sends the tab to the second page, in this case only.
+    QObject scope;
+    connect(m_crawler, &Crawler::onNext, &scope, [this] {
         QObject *popup = m_content->root()->property("crawlerProgress").value<QObject *>();
         auto *stop = popup ? popup->findChild<QObject *>(
                                  QStringLiteral("acquisitionProgressStopButton"))
@@ -251,12 +255,37 @@ void TestCrawlerFlow::stopEndsTheCrawl()
     QVERIFY(chooseMode("crawlerOptionsLinks"));
     QVERIFY(crawlStartedSince(started));
     QVERIFY(waitForCrawlEnd());
-    disconnect(stopping);
     QCOMPARE(shotSince(earlier), QStringList{siteUrl(QStringLiteral("/site/list"), host)});
     QStringList added = m_content->capture().custodyDescriptions().mid(custody.size());
     QVERIFY2(added.contains(QStringLiteral("Crawler interrupted by the user")),
              qPrintable(added.join('|')));
     QCOMPARE(added.count(QStringLiteral("User pressed Web Crawler")), 1);
+    QVERIFY(!m_crawler->isCrawling());
+}
+
+// The crawl's page is still loading (an image held back) when its shot is due: the shot
+// fails, and the crawl ends rather than waiting for ever.
+void TestCrawlerFlow::pageThatCannotBeShotEndsTheCrawl()
+{
+    CaptureSession &capture = m_content->capture();
+    LocalHttpServer::Response image;
+    image.headers = {{"Content-Type", "image/png"}};
+    image.held = true;
+    capture.pages().setResponse("/loading/held.png", image);
+    capture.servePage(QStringLiteral("/loading/page"),
+                      page("LOADING", "<img src='/loading/held.png'>"));
+    capture.servePage(QStringLiteral("/loading/list"),
+                      page("LOADING LIST", "<a href='/loading/page'>page</a>"));
+    const QString host = QStringLiteral("w.sub.localhost");
+    QVERIFY(m_content->loadInMainView(QUrl(siteUrl(QStringLiteral("/loading/list"), host))));
+    const QStringList earlier = m_content->pageshots();
+    const int started = m_crawlsStarted;
+    QVERIFY(chooseMode("crawlerOptionsLinks"));
+    QVERIFY(crawlStartedSince(started));
+    const bool ended = waitForCrawlEnd();
+    capture.pages().releaseHeld();
+    QVERIFY(ended);
+    QCOMPARE(shotSince(earlier), QStringList{siteUrl(QStringLiteral("/loading/list"), host)});
     QVERIFY(!m_crawler->isCrawling());
 }
 
