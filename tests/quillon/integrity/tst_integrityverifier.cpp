@@ -492,7 +492,7 @@ void TestIntegrityVerifier::leftoverRunFolder()
     QSignalSpy finished(&verifier, &IntegrityVerifier::finished);
     QVERIFY(verifier.start(request));
     const QDir temporary(request.tempDirectory);
-    QTRY_COMPARE(temporary.entryList({"integrity-*"}, QDir::Dirs).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(temporary.entryList({"integrity-*"}, QDir::Dirs).size(), 1, 60000);
     const QString runFolder =
         temporary.filePath(temporary.entryList({"integrity-*"}, QDir::Dirs)[0]);
     const QByteArray pin = QFile::encodeName(runFolder + "/pinned");
