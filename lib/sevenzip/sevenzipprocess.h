@@ -73,8 +73,8 @@ public:
     // Runs to the end. 7-Zip asks for the password only for "-p" without a
     // value or for an encrypted archive. A progress callback or data sink
     // returning false, or the cancel check returning true, kills the child: a
-    // cancelled failure. A run that ends
-    // cleanly with progress wanted reports 100 last.
+    // cancelled failure. A run that ends cleanly with progress wanted reports
+    // 100 last.
     Result run(const QStringList &arguments, const Options &options) const;
     Result run(const QStringList &arguments, const QString &password,
                const ProgressCallback &progress = {}) const;
