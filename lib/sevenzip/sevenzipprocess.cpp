@@ -66,7 +66,8 @@ bool drainOutput(QProcess &process, const SevenZipProcess::Options &options, QBy
     bool going = true;
     while (going && process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(100);
-        going = deliver(process.readAllStandardOutput(), options, &tracker, output);
+        going = deliver(process.readAllStandardOutput(), options, &tracker, output)
+                && !(options.cancelled && options.cancelled());
     }
     if (!going) {
         process.kill();

@@ -18,6 +18,8 @@ public:
     using ProgressCallback = std::function<bool(quint64)>;
     // Receives standard output as raw data (with "-so"); false stops the run.
     using DataSink = std::function<bool(const QByteArray &)>;
+    // Asked while the child runs, output or not; true stops the run.
+    using CancelCheck = std::function<bool()>;
 
     enum class Format { Zip, SevenZip };
 
@@ -33,6 +35,7 @@ public:
         QString password;          // answers 7-Zip's prompt; may be empty
         ProgressCallback progress; // percentages from the indicator
         DataSink sink;             // required with Output::Data
+        CancelCheck cancelled;     // also heard while 7-Zip writes nothing
         QString workingDirectory;  // empty: the caller's
     };
 
@@ -69,8 +72,9 @@ public:
 
     // Runs to the end. 7-Zip asks for the password only for "-p" without a
     // value or for an encrypted archive. A progress callback or data sink
-    // returning false kills the child: a cancelled failure. A run that ends
-    // cleanly with progress wanted reports 100 last.
+    // returning false, or the cancel check returning true, kills the child: a
+    // cancelled failure. A run that ends cleanly with progress wanted reports
+    // 100 last.
     Result run(const QStringList &arguments, const Options &options) const;
     Result run(const QStringList &arguments, const QString &password,
                const ProgressCallback &progress = {}) const;

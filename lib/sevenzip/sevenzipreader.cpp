@@ -219,5 +219,6 @@ SevenZipProcess::Options SevenZipReader::options(const ProgressCallback &progres
     SevenZipProcess::Options result;
     result.password = m_password;
     result.progress = progress;
+    result.cancelled = m_cancelled;
     return result;
 }

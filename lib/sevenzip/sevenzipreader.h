@@ -21,6 +21,7 @@ public:
     using Format = SevenZipProcess::Format;
     using ProgressCallback = SevenZipProcess::ProgressCallback;
     using DataSink = SevenZipProcess::DataSink;
+    using CancelCheck = SevenZipProcess::CancelCheck;
 
     enum class OverwriteMode {
         None,      // fail, before anything is written, when a file is in the way
@@ -30,6 +31,9 @@ public:
 
     SevenZipReader(const QString &program, const QString &archive, Format format,
                    const QString &password);
+
+    // Asked by every later run while 7-Zip works; true stops it as a cancel.
+    void setCancelCheck(const CancelCheck &cancelled) { m_cancelled = cancelled; }
 
     // Lists the items; true when the archive opened without error.
     bool open(SevenZipError *error);
@@ -70,5 +74,6 @@ private:
     QString m_archive; // absolute
     Format m_format;
     QString m_password;
+    CancelCheck m_cancelled;
     QList<SevenZipListing::Entry> m_items;
 };

@@ -258,7 +258,7 @@ bool CaptureSession::load(QQuickWebEngineView *view, const QUrl &url, int timeou
         return false;
     // A frame drawn after the load, so that the window shows the page's state.
     QQuickWindow *window = view->window();
-    return window && waitForDrawnFrames(window, 2, timeoutMs);
+    return window && waitForSwappedFrames(window, 2, timeoutMs);
 }
 
 bool CaptureSession::showsColour(QQuickItem *item, const QColor &colour, int timeoutMs)

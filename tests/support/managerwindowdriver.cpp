@@ -2,12 +2,12 @@
 
 #include "quickitemsearch.h"
 #include "screengrab.h"
+#include "swappedframes.h"
 
 #include <QDebug>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 
 ManagerWindowDriver::ManagerWindowDriver(const QByteArray &displayName,
@@ -60,11 +60,7 @@ bool ManagerWindowDriver::grab(const QString &name)
     QQuickWindow *window = m_window();
     // The frame swapped first may still be on its way to the X server: the
     // next one follows it there.
-    for (int frame = 0; window && frame < 2 && window->isVisible(); ++frame) {
-        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-        window->update();
-        if (!swapped.wait(5000))
-            return false;
-    }
+    if (window && window->isVisible() && !waitForSwappedFrames(window, 2, 5000))
+        return false;
     return grabScreenTo(m_pictures, name).size() == m_screenSize;
 }

@@ -51,6 +51,7 @@ void QuickTestDesktop::qmlEngineAvailable(QQmlEngine *engine)
 {
     engine->addImportPath(QStringLiteral(QUICK_TEST_SUPPORT_IMPORTS));
     engine->rootContext()->setContextProperty(QStringLiteral("artifactDir"), m_artifactDir);
+    engine->rootContext()->setContextProperty(QStringLiteral("renderedFrames"), &m_frames);
     if (m_setUp)
         m_setUp->engineAvailable(engine);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quicktestframes.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,8 +11,8 @@ class QuickTestSetUp;
 // Runs the Qt Quick Test cases of one QML file on an Xvfb display of the test's own, where Qt
 // Quick draws through OpenGL as on a desktop: the offscreen platform's software renderer drops
 // layer effects, and with them drop shadows and the items they wrap. The cases see
-// `artifactDir`, the folder for the PNGs they keep, the ThemeTesting module and whatever the
-// program's own set-up adds.
+// `artifactDir`, the folder for the PNGs they keep, `renderedFrames`, the ThemeTesting module
+// and whatever the program's own set-up adds.
 class QuickTestDesktop : public QObject
 {
     Q_OBJECT
@@ -38,4 +40,5 @@ private:
 
     QString m_artifactDir;
     QuickTestSetUp *m_setUp;
+    QuickTestFrames m_frames;
 };

@@ -153,7 +153,7 @@ QObject *WebContentSession::openMessage(const QString &text) const
 QImage WebContentSession::grabScreen(const QString &name) const
 {
     // The screen as it stands if the frames do not come: the grab shows why.
-    waitForDrawnFrames(m_window, 2, 5000);
+    waitForSwappedFrames(m_window, 2, 5000);
     return grabScreenTo(m_artifacts, name);
 }
 

@@ -165,6 +165,8 @@ bool extract(const QString &program, const QString &archive, const QString &fold
         return false;
     }
     SevenZipReader reader(program, longPath(archive), SevenZipReader::Format::Zip, password);
+    // The listing reports no progress, and a stalled 7-Zip none either.
+    reader.setCancelCheck([&cancel] { return cancel.load(); });
     Directory directory;
     SevenZipError error;
     if (!reader.open(&error)) {

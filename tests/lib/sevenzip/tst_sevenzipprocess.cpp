@@ -32,6 +32,7 @@ private slots:
     void failureCarriesToolMessage();
     void progressIsIncreasing();
     void cancelKillsTheChild();
+    void cancelCheckStopsASilentChild();
     void dataGoesToTheSink();
     void sinkStopsTheRun();
     void runsInWorkingDirectory();
@@ -268,6 +269,28 @@ void TestSevenZipProcess::cancelKillsTheChild()
     QVERIFY(!result.ok);
     QVERIFY(result.cancelled);
     QCOMPARE(calls, 1);
+    QCOMPARE(result.error, QString("Operation cancelled"));
+}
+
+// A child that writes nothing, as a stalled 7-Zip or its listing does, still hears the
+// cancel; on its own it would end only after a minute, with success.
+void TestSevenZipProcess::cancelCheckStopsASilentChild()
+{
+    const QString started = m_dir.filePath("silent.started");
+    const QString script = writeFile(
+        "silent.sh", "#!/bin/sh\n: > '" + started.toUtf8()
+                         + "'\ni=0\nwhile [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n");
+    QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner));
+    int checks = 0;
+    SevenZipProcess::Options options;
+    options.cancelled = [&checks, &started] {
+        ++checks;
+        return QFile::exists(started);
+    };
+    const SevenZipProcess::Result result = SevenZipProcess(script).run({}, options);
+    QVERIFY(result.cancelled);
+    QVERIFY(!result.ok);
+    QVERIFY(checks > 0);
     QCOMPARE(result.error, QString("Operation cancelled"));
 }
 

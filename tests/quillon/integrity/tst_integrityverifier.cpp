@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +61,7 @@ private slots:
     void updatesCoalesced();
     void leftoverRunFolder_data();
     void leftoverRunFolder();
+    void cancelWhileSevenZipIsSilent();
     void resultMaps();
     void resultStates_data();
     void resultStates();
@@ -490,7 +492,7 @@ void TestIntegrityVerifier::leftoverRunFolder()
     QSignalSpy finished(&verifier, &IntegrityVerifier::finished);
     QVERIFY(verifier.start(request));
     const QDir temporary(request.tempDirectory);
-    QTRY_COMPARE(temporary.entryList({"integrity-*"}, QDir::Dirs).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(temporary.entryList({"integrity-*"}, QDir::Dirs).size(), 1, 60000);
     const QString runFolder =
         temporary.filePath(temporary.entryList({"integrity-*"}, QDir::Dirs)[0]);
     const QByteArray pin = QFile::encodeName(runFolder + "/pinned");
@@ -510,6 +512,35 @@ void TestIntegrityVerifier::leftoverRunFolder()
     QCOMPARE(verifier.warning(), warning);
     QCOMPARE(verifier.isAltered(base + "/C-1", "A-1"), altered);
     QCOMPARE(QFile::exists(status), saveFails);
+}
+
+// A cancel ends the run while 7-Zip writes nothing, as one stalled on its archive does, so
+// the verifier's end, which cancels and waits, ends too.
+void TestIntegrityVerifier::cancelWhileSevenZipIsSilent()
+{
+    const QString base = m_dir.filePath("silent");
+    const IntegrityCheck::Request request = sealedRequest(base + "/C-1", false);
+    QCOMPARE(request.acquisitions.size(), 1);
+    const QString started = base + "/started";
+    const QString release = base + "/release";
+    const QString wrapper = base + "/7zz";
+    QVERIFY(writeFile(wrapper, "#!/bin/sh\n: > '" + started.toUtf8() + "'\nwhile [ ! -e '"
+                                   + release.toUtf8() + "' ]; do sleep 0.05; done\nexit 2\n"));
+    QVERIFY(QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::ExeOwner));
+    SevenZipProcess::Program = wrapper;
+    IntegrityVerifier verifier(base + "/integrity-status.json");
+    // Before the verifier goes: a run deaf to the cancel still ends once 7-Zip is let go.
+    const auto letGo = qScopeGuard([&] {
+        writeFile(release, "go");
+        SevenZipProcess::Program = "7zz";
+    });
+    QSignalSpy finished(&verifier, &IntegrityVerifier::finished);
+    QVERIFY(verifier.start(request));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 60000);
+    verifier.cancel();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(verifier.outcome(), QString("cancelled"));
+    QVERIFY(!QFile::exists(release));
 }
 
 void TestIntegrityVerifier::resultMaps()

@@ -100,12 +100,7 @@ private:
     bool click(const QString &name) const { return laidOut() && m_page->clickWhenShown(name); }
     // Layouts place their items while polishing for the next frame: a point
     // taken before it may be where the item no longer is.
-    bool laidOut() const
-    {
-        QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
-        window()->update();
-        return swapped.wait(5000);
-    }
+    bool laidOut() const { return waitForSwappedFrames(window(), 1, 5000); }
     QVariant call(const char *function, const QVariant &first,
                   const QVariant &second = {}, const QVariant &third = {}) const;
     QString text(const QString &name) const { return item(name)->property("text").toString(); }

@@ -3,9 +3,9 @@
 #include "capturesession.h"
 #include "dovecotserver.h"
 #include "screengrab.h"
+#include "swappedframes.h"
 
 #include <QQuickWindow>
-#include <QSignalSpy>
 
 // What the mail window tests share: the IMAP acquisition of the test's own server with the
 // password given, and the screen as the X server shows it once the window has drawn.
@@ -28,10 +28,6 @@ inline CaptureSession::Options mailWindowOptions(const DovecotServer &server,
 // Kept as TEST_ARTIFACTS/<name>.png after two frames of the window.
 inline QImage grabMailWindow(QQuickWindow *window, const QString &name)
 {
-    for (int frame = 0; frame < 2; ++frame) {
-        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-        window->update();
-        swapped.wait(5000);
-    }
+    waitForSwappedFrames(window, 2, 5000);
     return grabScreenTo(QStringLiteral(TEST_ARTIFACTS), name);
 }

@@ -11,6 +11,13 @@ Item {
     height: 700
 
     property int unhandledEscapes: 0
+    // Frames of the window as this thread hears of them.
+    property int framesSeen: 0
+
+    Connections {
+        target: root.Window.window
+        function onFrameSwapped() { root.framesSeen += 1 }
+    }
 
     // The tab page the review window gives a panel; keys a panel leaves alone arrive here.
     Item {
@@ -88,6 +95,15 @@ Item {
 
         function selected(panel) {
             return panel.hasSelection && panel.list.currentIndex === 0
+        }
+
+        // The newest row selected, and the return of the details to their top that the
+        // selection queued made: a call queued after it runs after it.
+        function waitForSettledSelection(panel) {
+            tryVerify(() => selected(panel), 5000, "the newest row selected")
+            let settled = false
+            Qt.callLater(() => { settled = true })
+            tryVerify(() => settled, 5000, "the calls the selection queued")
         }
 
         function test_listStates_data() {
@@ -193,7 +209,7 @@ Item {
         // scroll position stay.
         function test_paging(data) {
             const panel = makePanel(data.kind, "many")
-            tryVerify(() => selected(panel), 5000)
+            waitForSettledSelection(panel)
             // The view may ask for the next page as soon as it shows the first.
             const identity = panel.selectedIdentity
             panel.detailsFlick.contentY = 40
@@ -391,6 +407,16 @@ Item {
                 verify(details.width >= data.details, "details " + details.width)
             }
             keep(grabScene(), "review-" + data.kind + "-split.png")
+        }
+
+        // The wait asks for a frame of its own and ends once this thread has heard of it, also
+        // when nothing in the scene changed.
+        function test_waitForRenderingDrawsAFrame() {
+            const panel = makePanel("tls", "records")
+            tryVerify(() => selected(panel), 5000)
+            const before = root.framesSeen
+            verify(waitForRendering(panel, 20000), "a frame for the wait")
+            verify(root.framesSeen > before, "frames seen: " + root.framesSeen + " after " + before)
         }
 
         function test_zz_artifactsUnchanged() {

@@ -19,6 +19,14 @@ TestCase {
         signalName: "painted"
     }
 
+    // A frame of the item's window drawn after the call, asked for; false when none came.
+    // Qt Quick Test's own takes the render thread's frameSwapped into a spy that thread calls
+    // directly, and it may still be calling it as the wait ends and the spy goes.
+    function waitForRendering(item, timeout) {
+        verify(item, "waitForRendering needs an item")
+        return renderedFrames.waitForFrame(item, timeout === undefined ? 5000 : timeout)
+    }
+
     // The window's content as it is now. A grab polishes and draws the pending changes, but a
     // canvas paints on a later turn of its own: each shown one is repainted and waited for,
     // those of open popups in the window's overlay too.
