@@ -83,6 +83,7 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
     context->setContextProperty(QStringLiteral("controller"), this);
     context->setContextProperty(QStringLiteral("ytDlpUpdater"), m_ytDlpUpdater);
     auto *clock = new QTimer(this);
+    clock->setObjectName(QStringLiteral("timeNowClock"));
     connect(clock, &QTimer::timeout, this, &QuillonController::timeNowChanged);
     clock->start(1000);
     // Compiled on the engine's loader thread while the splash is held: once

@@ -20,7 +20,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <QQmlApplicationEngine>
@@ -32,6 +31,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -451,7 +451,8 @@ void TestControllerSurface::settersSignalChanges()
 }
 
 // Read twice within one second it is the same text, the local time; the
-// clock ticks a second apart whether or not anyone reads it.
+// clock ticks once a second whether or not anyone reads it, and each tick
+// reads a time no earlier than the last, a later one two ticks on.
 void TestControllerSurface::timeNowTicks()
 {
     const QRegularExpression format("^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}$");
@@ -469,14 +470,23 @@ void TestControllerSurface::timeNowTicks()
         QCOMPARE(first, before.toString("yyyy.MM.dd hh:mm:ss"));
     }
     QVERIFY(sameSecond);
-    const QString earlier = controller()->timeNow();
+    const auto *clock =
+        controller()->findChild<QTimer *>("timeNowClock", Qt::FindDirectChildrenOnly);
+    QVERIFY(clock);
+    QVERIFY(clock->isActive());
+    QCOMPARE(clock->interval(), 1000);
+    QSignalSpy timeouts(clock, &QTimer::timeout);
     QSignalSpy ticks(controller(), &QuillonController::timeNowChanged);
-    QVERIFY(ticks.wait(5000));
-    QElapsedTimer gap;
-    gap.start();
-    QVERIFY(ticks.wait(5000));
-    QVERIFY2(gap.elapsed() >= 900, qPrintable(QString::number(gap.elapsed())));
-    QVERIFY(controller()->timeNow() != earlier);
+    QStringList read;
+    const QObject reader;
+    connect(controller(), &QuillonController::timeNowChanged, &reader,
+            [&read, this] { read << controller()->timeNow(); });
+    QTRY_VERIFY_WITH_TIMEOUT(read.size() >= 3, 20000);
+    // Every tick is the clock's, and the clock's every time-out a tick.
+    QCOMPARE(ticks.size(), timeouts.size());
+    for (qsizetype i = 1; i < read.size(); ++i)
+        QVERIFY2(read.at(i - 1) <= read.at(i), qPrintable(read.join(", ")));
+    QVERIFY2(read.first() < read.last(), qPrintable(read.join(", ")));
 }
 
 void TestControllerSurface::resolutionOfFirstScreen()

@@ -42,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <functional>
 
@@ -370,6 +371,9 @@ void TestCaseManagerPage::clickSortIcon(const QString &table)
 void TestCaseManagerPage::click(QQuickItem *target, Qt::MouseButton button)
 {
     QVERIFY(target);
+    // A row just made is drawn where its layout puts it only at the next
+    // polish; a click before that lands where the target is no longer.
+    QVERIFY(QQuickTest::qWaitForPolish(window(), 20000));
     const QPointF centre = target->mapToScene({target->width() / 2, target->height() / 2});
     QTest::mouseClick(window(), button, Qt::NoModifier, centre.toPoint());
 }

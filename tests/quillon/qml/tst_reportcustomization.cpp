@@ -10,6 +10,7 @@
 #include "controller/quilloncontroller.h"
 #include "settings/configuration.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -23,6 +24,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -184,6 +186,8 @@ private slots:
     void draftsAreStoredOnClose();
     void pageMadeInAnOpenWindow();
     void destroyedPageStoresItsDrafts();
+    void previewLetGoMidNavigation_data();
+    void previewLetGoMidNavigation();
     void disabledBrandingKeepsItsLogo();
     void failedRefreshKeepsTheEarlierPreview();
     void savePreview();
@@ -403,6 +407,45 @@ void TestReportCustomization::pageMadeInAnOpenWindow()
     QCOMPARE(QFileInfo(previewPath(acquisition)).dir().entryList({"*.pdf"}, QDir::Files).size(), 1);
     QVERIFY(click("reportCategory1"));
     QCOMPARE(item("reportBrandingTitle")->property("text").toString(), QString("Made open"));
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 20000);
+}
+
+// The page lets go of its view (another tab is chosen, at once chosen back,
+// or the page is destroyed) in the same turn as the view was given its file:
+// the navigation the engine had begun reaches the view after that, while it
+// waits to be deleted, and the page shows its preview again.
+void TestReportCustomization::previewLetGoMidNavigation_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("tab left") << "tab left";
+    QTest::newRow("tab left and back") << "tab back";
+    QTest::newRow("page destroyed") << "destroy";
+}
+
+void TestReportCustomization::previewLetGoMidNavigation()
+{
+    QFETCH(QString, change);
+    QVERIFY(makeWindow(PageHost));
+    setOpen(true);
+    QPointer<QObject> view = viewer();
+    QVERIFY(view);
+    QSignalSpy asked(view, SIGNAL(navigationRequested(QWebEngineNavigationRequest*)));
+    QVERIFY(asked.isValid());
+    m_window->setProperty("tab", 0);
+    if (change == "tab back")
+        m_window->setProperty("tab", 1);
+    if (change == "destroy")
+        QQmlExpression(qmlContext(m_window.get()), m_window.get(), "page.destroy()").evaluate();
+    // Events turned without deleting what was let go, as a busy event loop
+    // does: the view outlives the page's hold while its file is asked for.
+    const QDeadlineTimer bound(20000);
+    while (view && asked.isEmpty() && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QVERIFY(!asked.isEmpty());
+    QTRY_VERIFY(!view);
+    if (change == "destroy")
+        return;
+    m_window->setProperty("tab", 1);
     QTRY_VERIFY_WITH_TIMEOUT(shown(), 20000);
 }
 
