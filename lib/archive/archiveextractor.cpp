@@ -38,12 +38,21 @@ bool hasParentPart(const QString &path)
 } // namespace
 
 ArchiveExtractor::ArchiveExtractor(const QString &program, const QString &archive,
-                                   const QString &destination, const QString &password)
+                                   const QString &destination, const QString &password,
+                                   const CancelCheck &cancelled)
     : m_program(program)
     , m_archive(archive)
     , m_destination(destination)
     , m_password(password)
+    , m_cancelCheck(cancelled)
 {
+}
+
+SevenZipReader ArchiveExtractor::makeReader() const
+{
+    SevenZipReader made(m_program, m_archive, SevenZipProcess::Format::Zip, m_password);
+    made.setCancelCheck(m_cancelCheck);
+    return made;
 }
 
 bool ArchiveExtractor::extractDirectory(const ProgressCallback &progress,
@@ -55,7 +64,7 @@ bool ArchiveExtractor::extractDirectory(const ProgressCallback &progress,
                << QFileInfo(m_archive).size() << "destination" << m_destination
                << "passwordProtected" << !m_password.isEmpty();
     qDebug() << "extractDirectory : " << m_archive << m_destination;
-    SevenZipReader reader(m_program, m_archive, SevenZipProcess::Format::Zip, m_password);
+    SevenZipReader reader = makeReader();
     SevenZipError error;
     if (!reader.open(&error))
         return directoryFailed(progress, filter, excludedItems, error);
@@ -160,7 +169,7 @@ bool ArchiveExtractor::workaround(const ProgressCallback &progress, const EntryF
                << "destination" << m_destination;
     QElapsedTimer timer;
     timer.start();
-    SevenZipReader reader(m_program, m_archive, SevenZipProcess::Format::Zip, m_password);
+    SevenZipReader reader = makeReader();
     SevenZipError error;
     QList<quint32> indices;
     quint64 excluded = 0;
@@ -239,7 +248,7 @@ bool ArchiveExtractor::extractFile(const QString &entryName, const ProgressCallb
                << "archiveBytes" << QFileInfo(m_archive).size() << "destination"
                << m_destination << "passwordProtected" << !m_password.isEmpty();
     qDebug() << "extractFile : " << m_archive << entryName << m_destination;
-    SevenZipReader reader(m_program, m_archive, SevenZipProcess::Format::Zip, m_password);
+    SevenZipReader reader = makeReader();
     SevenZipError error;
     const bool opened = reader.open(&error);
     if (opened && !validateAll(reader))
@@ -284,7 +293,7 @@ bool ArchiveExtractor::extractFiles(const std::vector<quint32> &indices,
                << "destination" << m_destination << "passwordProtected" << !m_password.isEmpty();
     qDebug().noquote() << "extractFile : " << m_archive << indexListText(indices)
                        << m_destination;
-    SevenZipReader reader(m_program, m_archive, SevenZipProcess::Format::Zip, m_password);
+    SevenZipReader reader = makeReader();
     SevenZipError error = SevenZipError::make(
         SevenZipError::Refused, QStringLiteral("Cannot extract items: none selected"));
     const bool opened = !indices.empty() && reader.open(&error);

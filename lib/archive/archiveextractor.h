@@ -21,9 +21,12 @@ class ArchiveExtractor
 public:
     using ProgressCallback = std::function<bool(quint64)>;
     using EntryFilter = std::function<bool(const QString &)>;
+    using CancelCheck = std::function<bool()>;
 
+    // Every 7-Zip run asks cancelled, when given, while it works.
     ArchiveExtractor(const QString &program, const QString &archive,
-                     const QString &destination, const QString &password);
+                     const QString &destination, const QString &password,
+                     const CancelCheck &cancelled = {});
 
     bool extractDirectory(const ProgressCallback &progress, const EntryFilter &filter,
                           quint64 *excludedItems);
@@ -61,11 +64,13 @@ private:
                                 const QString &context) const;
     bool makeFolder(const QString &path, const char *failureLine) const;
     QString base() const;
+    SevenZipReader makeReader() const;
 
     QString m_program;
     QString m_archive;
     QString m_destination;
     QString m_password;
+    CancelCheck m_cancelCheck;
     quint64 m_maxPercent = 0;
     bool m_cancelled = false;
 };

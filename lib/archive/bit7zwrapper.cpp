@@ -279,6 +279,7 @@ Bit7zWrapper::FileList Bit7zWrapper::getFileList(const QString &archive)
     if (!isReady())
         return list;
     SevenZipReader reader(m_program, archive, SevenZipProcess::Format::Zip, QString());
+    reader.setCancelCheck(m_cancelled);
     SevenZipError error;
     if (!reader.open(&error)) {
         qCritical() << "getFileList: " << error.message;
@@ -300,6 +301,7 @@ bool Bit7zWrapper::testArchive(const QString &archive, const QString &password)
         return false;
     }
     SevenZipReader reader(m_program, archive, SevenZipProcess::Format::Zip, password);
+    reader.setCancelCheck(m_cancelled);
     SevenZipError error;
     if (!reader.open(&error))
         return testFailed(archive, error.message);
@@ -331,7 +333,7 @@ bool Bit7zWrapper::extractDirectory(const QString &archive, const QString &desti
         *excludedItems = 0;
     if (!isReady())
         return false;
-    return ArchiveExtractor(m_program, archive, destination, password)
+    return ArchiveExtractor(m_program, archive, destination, password, m_cancelled)
         .extractDirectory(progress, filter, excludedItems);
 }
 
@@ -341,7 +343,7 @@ bool Bit7zWrapper::extractFile(const QString &archive, const QString &entryName,
 {
     if (!isReady())
         return false;
-    return ArchiveExtractor(m_program, archive, destination, password)
+    return ArchiveExtractor(m_program, archive, destination, password, m_cancelled)
         .extractFile(entryName, progress);
 }
 
@@ -351,7 +353,7 @@ bool Bit7zWrapper::extractFiles(const QString &archive, const std::vector<quint3
 {
     if (!isReady())
         return false;
-    return ArchiveExtractor(m_program, archive, destination, password)
+    return ArchiveExtractor(m_program, archive, destination, password, m_cancelled)
         .extractFiles(indices, progress);
 }
 

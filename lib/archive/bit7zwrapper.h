@@ -31,6 +31,8 @@ public:
     // leaves the entry out (for a folder: its whole subtree).
     using EntryFilter = std::function<bool(const QString &)>;
     using FileList = QList<QPair<QString, quint32>>;
+    // Asked while 7-Zip runs, output or not; true stops the run as a cancel.
+    using CancelCheck = std::function<bool()>;
 
     struct FsStats
     {
@@ -42,6 +44,10 @@ public:
     // libraryPath is only logged; the 7-Zip program is looked up here.
     explicit Bit7zWrapper(const QString &libraryPath, QObject *parent = nullptr);
     ~Bit7zWrapper() override;
+
+    // Heard by the later listings, tests and extractions even while 7-Zip
+    // prints nothing, as a progress callback is not.
+    void setCancelCheck(const CancelCheck &cancelled) { m_cancelled = cancelled; }
 
     // New stored ZIP of the regular files below directory under their
     // relative paths; links are skipped, never followed.
@@ -109,4 +115,5 @@ private:
                              const QString &password, const ProgressCallback &progress);
 
     QString m_program; // the runnable 7-Zip program; empty when none was found
+    CancelCheck m_cancelled;
 };

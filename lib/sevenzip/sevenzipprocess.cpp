@@ -13,6 +13,10 @@ QString SevenZipProcess::Program = QStringLiteral("7zz");
 
 namespace {
 
+// A child that has not run its program by then (a stalled mount, an exec that hangs) is
+// reported failed rather than waited on for ever.
+constexpr int StartTimeoutMs = 30000;
+
 QString exitCodeText(int exitCode)
 {
     switch (exitCode) {
@@ -80,6 +84,17 @@ bool drainOutput(QProcess &process, const SevenZipProcess::Options &options, QBy
     // Only a clean end means that everything was processed.
     const bool clean = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return !clean || tracker.finish();
+}
+
+// The reason a child did not start; one still starting is killed, not left behind.
+QString startFailure(QProcess &process, const QString &program)
+{
+    if (process.error() != QProcess::Timedout)
+        return QStringLiteral("Could not start %1: %2").arg(program, process.errorString());
+    process.kill();
+    process.waitForFinished(StartTimeoutMs);
+    return QStringLiteral("Could not start %1: it did not start within %2 s")
+        .arg(program, QString::number(StartTimeoutMs / 1000));
 }
 
 QStringList nonBlankLines(const QByteArray &text)
@@ -180,9 +195,8 @@ SevenZipProcess::Result SevenZipProcess::run(const QStringList &arguments,
     process.setProcessEnvironment(childEnvironment());
     process.setWorkingDirectory(options.workingDirectory);
     process.start();
-    if (!process.waitForStarted(-1)) {
-        result.error = QStringLiteral("Could not start %1: %2").arg(m_program,
-                                                                   process.errorString());
+    if (!process.waitForStarted(StartTimeoutMs)) {
+        result.error = startFailure(process, m_program);
         return result;
     }
     result.started = true;

@@ -83,6 +83,8 @@ void ReviewExtraction::run(State &state) const
     session.setAcquisitionId(m_target.acquisitionId);
     Storage storage(&session, m_target.dataFolder, false);
     Bit7zWrapper archives{QString()};
+    // A stop reaches 7-Zip even while it prints nothing.
+    archives.setCancelCheck(m_hooks.cancelled);
 
     if (QFileInfo::exists(storage.CaseFinalArchive())
         && !extractFromCasePackage(archives, storage, state))
@@ -182,6 +184,9 @@ bool ReviewExtraction::extractAcquisitionArchive(Bit7zWrapper &archives, const S
         int matches = 0;
         for (const auto &entry : archives.getFileList(archive))
             matches += isMatchingArchiveEntry(entry.first, database) ? 1 : 0;
+        // A cancelled listing lists nothing: no reason to report about the archive.
+        if (cancelled())
+            return false;
         if (matches != 1) {
             state.result = false;
             qCritical().noquote() << "Acquisition review stopped because the archive does not "

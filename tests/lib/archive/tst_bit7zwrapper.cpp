@@ -47,6 +47,8 @@ private slots:
     void getFileList();
 
     void missingProgramFailsCleanly();
+    void cancelCheckStopsASilentSevenZip_data();
+    void cancelCheckStopsASilentSevenZip();
 
     void collectFsStatsCountsWithoutFollowingLinks();
     void collectFsStatsOfFileLinkAndMissing();
@@ -495,6 +497,50 @@ void TestBit7zWrapper::getFileList()
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^getFileList: .*Cannot open"));
     QVERIFY(wrapper.getFileList(writeFile("note.zip", "not an archive")).isEmpty());
+}
+
+void TestBit7zWrapper::cancelCheckStopsASilentSevenZip_data()
+{
+    QTest::addColumn<QString>("operation");
+
+    for (const char *operation :
+         {"extractDirectory", "extractFile", "extractFiles", "getFileList", "testArchive"})
+        QTest::newRow(operation) << operation;
+}
+
+// 7-Zip printing nothing, as a listing or a stalled run does, asks no progress callback: the
+// cancel check alone ends it, long before it would have ended of itself.
+void TestBit7zWrapper::cancelCheckStopsASilentSevenZip()
+{
+    QFETCH(QString, operation);
+    const QString zip = makeZip("real.zip", {writeFile("in.txt", "evidence")});
+    QVERIFY(!zip.isEmpty());
+    const QString started = path("silent.started");
+    const QString finished = path("silent.finished");
+    const QString silent = writeFile(
+        "silent-7zz", "#!/bin/sh\n: > '" + started.toUtf8()
+                          + "'\ni=0\nwhile [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n: > '"
+                          + finished.toUtf8() + "'\n");
+    QVERIFY(QFile::setPermissions(silent, QFile::ReadOwner | QFile::ExeOwner));
+    SevenZipProcess::Program = silent;
+    Bit7zWrapper wrapper("test");
+    wrapper.setCancelCheck([&started] { return QFile::exists(started); });
+
+    const QString out = path("out");
+    bool done = true;
+    if (operation == "extractDirectory")
+        done = wrapper.extractDirectory(zip, out, QString(), {});
+    else if (operation == "extractFile")
+        done = wrapper.extractFile(zip, "in.txt", out, QString(), {});
+    else if (operation == "extractFiles")
+        done = wrapper.extractFiles(zip, {0}, out, QString(), {});
+    else if (operation == "getFileList")
+        done = !wrapper.getFileList(zip).isEmpty();
+    else
+        done = wrapper.testArchive(zip, QString());
+    QVERIFY(!done);
+    QVERIFY(QFile::exists(started));
+    QVERIFY(!QFile::exists(finished));
 }
 
 void TestBit7zWrapper::missingProgramFailsCleanly()

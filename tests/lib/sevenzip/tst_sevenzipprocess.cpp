@@ -26,7 +26,8 @@ private slots:
 
     void passwordGoesToStandardInputOnly();
     void passwordWithLineBreakRefused();
-    void missingProgramFailsToStart();
+    void unstartableProgramFailsToStart_data();
+    void unstartableProgramFailsToStart();
     void encryptedArchiveRoundTrip();
     void emptyPasswordNeverBlocks();
     void failureCarriesToolMessage();
@@ -181,12 +182,30 @@ void TestSevenZipProcess::passwordWithLineBreakRefused()
     QVERIFY(!QFile::exists(script + ".ran"));
 }
 
-void TestSevenZipProcess::missingProgramFailsToStart()
+void TestSevenZipProcess::unstartableProgramFailsToStart_data()
 {
-    const SevenZipProcess::Result result =
-        SevenZipProcess("/nonexistent/7zz").run({"t"}, QString());
+    QTest::addColumn<QString>("program");
+
+    QTest::newRow("missing") << "/nonexistent/7zz";
+    QTest::newRow("not executable") << "plain.txt";
+    QTest::newRow("a folder") << "folder";
+}
+
+// Reported failed, not started, whatever stopped the exec.
+void TestSevenZipProcess::unstartableProgramFailsToStart()
+{
+    QFETCH(QString, program);
+    if (!program.startsWith('/')) {
+        QVERIFY(QDir(m_dir.path()).mkpath("folder"));
+        QVERIFY(!writeFile("plain.txt", "#!/bin/sh\nexit 0\n").isEmpty());
+        program = m_dir.filePath(program);
+    }
+    const SevenZipProcess::Result result = SevenZipProcess(program).run({"t"}, QString());
     QVERIFY(!result.ok);
-    QVERIFY(result.error.startsWith("Could not start /nonexistent/7zz"));
+    QVERIFY(!result.started);
+    QVERIFY(!result.cancelled);
+    QVERIFY2(result.error.startsWith("Could not start " + program + ": "),
+             qPrintable(result.error));
 }
 
 void TestSevenZipProcess::encryptedArchiveRoundTrip()

@@ -22,6 +22,7 @@
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
+#include "sevenzip/sevenzipprocess.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -32,6 +33,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +109,7 @@ private slots:
     void rootDatabaseRule_data();
     void rootDatabaseRule();
     void cancelCleansUp();
+    void cancelWhileSevenZipIsSilent();
     void browserThatCannotStartCleansUp();
     void failedCleanupRetriedBeforeNextReview();
     void secondOpenWhileCleanupRuns_data();
@@ -661,6 +664,43 @@ void TestControllerReview::cancelCleansUp()
 
     QCOMPARE(calls(), QStringList{"closeSpinner"});
     QVERIFY(controller()->reviewCleanupInProgress());
+    QVERIFY(waitForCleanupEnd());
+    QCOMPARE(reviewBrowser(), 0);
+    QVERIFY(unchanged(m_packagesOnly, caseFolder(OpenCase), keptCopies()));
+}
+
+// A cancel while 7-Zip prints nothing, as its listing of the archive does, ends that run
+// rather than waiting for 7-Zip to end of itself.
+void TestControllerReview::cancelWhileSevenZipIsSilent()
+{
+    select(OpenCase, m_reviewed);
+    const QString started = m_work.filePath("silent.started");
+    const QString finished = m_work.filePath("silent.finished");
+    const QString silent = m_work.filePath("silent-7zz");
+    // Silent once; the cleanup after the cancel lists the archive through the real one.
+    QVERIFY(putFile(silent, "#!/bin/sh\n[ -e '" + started.toUtf8()
+                                + "' ] && exec /usr/bin/7zz \"$@\"\n: > '" + started.toUtf8()
+                                + "'\ni=0\nwhile [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); "
+                                  "done\n: > '" + finished.toUtf8() + "'\n"));
+    QVERIFY(QFile::setPermissions(silent, QFile::ReadOwner | QFile::ExeOwner));
+    SevenZipProcess::Program = silent;
+    const auto restore = qScopeGuard([] { SevenZipProcess::Program = "7zz"; });
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (QFile::exists(started)) {
+            watch.stop();
+            controller()->cancelOpenAcquisition();
+        }
+    });
+    LogCapture log;
+    watch.start(20);
+    controller()->openAcuisition(QString());
+    watch.stop();
+
+    QVERIFY(QFile::exists(started));
+    QVERIFY(!QFile::exists(finished));
+    QCOMPARE(log.messagesContaining("Acquisition review stopped because").size(), 0);
+    QCOMPARE(calls(), QStringList{"closeSpinner"});
     QVERIFY(waitForCleanupEnd());
     QCOMPARE(reviewBrowser(), 0);
     QVERIFY(unchanged(m_packagesOnly, caseFolder(OpenCase), keptCopies()));

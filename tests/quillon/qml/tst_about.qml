@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import ThemeTesting
 import "qrc:/" as QuillonUi
 
 // The About dialog with neither a controller nor a settings object
@@ -18,9 +19,8 @@ Rectangle {
         QuillonUi.About {}
     }
 
-    TestCase {
+    ThemeCase {
         name: "AboutWithoutServices"
-        when: windowShown
 
         function find(item, name) {
             if (item.objectName === name)

@@ -239,7 +239,11 @@ private slots:
         QVERIFY(captureZoomResetNeeded({zoomed.item()}));
 
         LogCapture log;
-        QSignalSpy swapped(zoomed.window(), &QQuickWindow::frameSwapped);
+        // Queued: the render thread announces frames, and must never call into this stack.
+        int swapped = 0;
+        QObject swapCounter;
+        connect(zoomed.window(), &QQuickWindow::frameSwapped, &swapCounter,
+                [&swapped] { ++swapped; }, Qt::QueuedConnection);
         QVariant stateWhileProbing;
         QVariant stateInPageWorld;
         const Outcome outcome = prepare({zoomed.item()}, [&] {
@@ -269,7 +273,7 @@ private slots:
                  qPrintable(ready.constFirst()));
         QVERIFY(ready.constFirst().endsWith(" DPR 1"));
         QCOMPARE(log.messagesContaining("Capture zoom preparation: complete").size(), 1);
-        QVERIFY(!swapped.isEmpty());
+        QVERIFY(swapped > 0);
 
         QCOMPARE(shot.size(), expected.size());
         QVERIFY2(shot == expected, "the reset page differs from the page opened at zoom 1");

@@ -1,13 +1,13 @@
 import QtQuick
 import QtQuick.Window
 import QtTest
+import ThemeTesting
 
 // The screen acquisition's panel on a 1280 x 1024 screen of the test's own, with a stand-in
 // controller whose answers each case sets and whose calls it reads back.
-TestCase {
+ThemeCase {
     id: testCase
     name: "ContainerScreen"
-    when: windowShown
 
     property var panel: null
 

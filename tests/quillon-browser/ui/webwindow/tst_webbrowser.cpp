@@ -3,6 +3,7 @@
 #include "loadinview.h"
 #include "logcapture.h"
 #include "sqlite3program.h"
+#include "swappedframes.h"
 #include "enginexvfbtestmain.h"
 
 #include "controller/quillon.h"
@@ -18,7 +19,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -340,11 +340,7 @@ QStringList TestWebBrowser::custodyUrls(const QString &description) const
 QImage TestWebBrowser::grab(const QString &name) const
 {
     // The buttons' canvases paint with a later frame.
-    for (int frame = 0; frame < 2; ++frame) {
-        QSignalSpy swapped(m_window, &QQuickWindow::frameSwapped);
-        m_window->update();
-        swapped.wait(5000);
-    }
+    waitForSwappedFrames(m_window, 2, 5000);
     const QImage image = m_window->grabWindow();
     image.save(QStringLiteral(TEST_ARTIFACTS "/") + name + QStringLiteral(".png"));
     return image;
