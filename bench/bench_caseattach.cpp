@@ -6,7 +6,7 @@
 
 #include "benchtools.h"
 
-#include "casefiles/casefilestore.h"
+#include "cases/casefiles/casefilestore.h"
 
 #include <QCoreApplication>
 #include <QDir>

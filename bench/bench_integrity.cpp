@@ -12,7 +12,7 @@
 
 #include "benchtools.h"
 
-#include "integrity/check/integrityrun.h"
+#include "cases/integrity/check/integrityrun.h"
 
 #include "peakresident.h"
 #include "sealedpackages.h"

@@ -37,6 +37,17 @@ function(add_project_library name)
     project_warnings(${name})
 endfunction()
 
+# add_wing_library(<name> <folder> [LIBS ...]): the static library of one wing of
+# a program, its headers named from the program's folder, linking LIBS publicly.
+function(add_wing_library name folder)
+    cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "LIBS")
+    qt_add_library(${name} STATIC)
+    target_include_directories(${name} PUBLIC ${folder})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    target_precompile_headers(${name} PRIVATE ${PROJECT_PRECOMPILED_HEADERS})
+    project_warnings(${name})
+endfunction()
+
 # add_project_program(<name> SOURCES ... [LIBS ...])
 function(add_project_program name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

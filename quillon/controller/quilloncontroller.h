@@ -1,14 +1,14 @@
 #pragma once
 
-#include "casefiles/casefilesmodel.h"
+#include "cases/casefiles/casefilesmodel.h"
 #include "controller/batchqueue.h"
-#include "devices/devicemanager.h"
-#include "export/evidencepackageexport.h"
-#include "integrity/integrityverifier.h"
-#include "packaging/acquisitionpackagingtask.h"
-#include "review/reviewwindowcontrol.h"
-#include "screencapture/screencaptureselection.h"
-#include "tables/tableviewmodel.h"
+#include "platform/devices/devicemanager.h"
+#include "cases/export/evidencepackageexport.h"
+#include "cases/integrity/integrityverifier.h"
+#include "acquisitions/packaging/acquisitionpackagingtask.h"
+#include "acquisitions/review/reviewwindowcontrol.h"
+#include "acquisitions/screencapture/screencaptureselection.h"
+#include "cases/tables/tableviewmodel.h"
 
 #include "capture/osintedit.h"
 #include "database/case.h"

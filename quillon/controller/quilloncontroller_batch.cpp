@@ -1,6 +1,6 @@
 #include "controller/quilloncontroller.h"
 
-#include "settings/configuration.h"
+#include "platform/settings/configuration.h"
 
 #include "foundation/filesystemutil.h"
 #include "foundation/password.h"

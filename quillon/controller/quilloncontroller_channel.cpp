@@ -1,8 +1,8 @@
 #include "controller/quilloncontroller.h"
 
-#include "launch/acquisitionstartupserver.h"
-#include "launch/freshstoragereservation.h"
-#include "settings/configuration.h"
+#include "acquisitions/launch/acquisitionstartupserver.h"
+#include "acquisitions/launch/freshstoragereservation.h"
+#include "platform/settings/configuration.h"
 
 #include "foundation/enums.h"
 #include "foundation/networkutil.h"

@@ -1,9 +1,9 @@
 #include "controller/quilloncontroller.h"
 
-#include "checks/dohtemplatecheck.h"
-#include "checks/mailcheck.h"
-#include "checks/updatecheck.h"
-#include "settings/configuration.h"
+#include "platform/checks/dohtemplatecheck.h"
+#include "platform/checks/mailcheck.h"
+#include "platform/checks/updatecheck.h"
+#include "platform/settings/configuration.h"
 
 #include "foundation/networkutil.h"
 #include "foundation/password.h"

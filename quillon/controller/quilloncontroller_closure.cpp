@@ -1,15 +1,15 @@
 // Case closure: the case sealed into one package beside its folder.
 #include "controller/quilloncontroller.h"
 
-#include "casefiles/casefileslock.h"
-#include "casepackage/casearchivetask.h"
-#include "casepackage/caseclosurecounts.h"
-#include "casepackage/casepackageassembly.h"
-#include "casepackage/casezipcommenttext.h"
+#include "cases/casefiles/casefileslock.h"
+#include "cases/casepackage/casearchivetask.h"
+#include "cases/casepackage/caseclosurecounts.h"
+#include "cases/casepackage/casepackageassembly.h"
+#include "cases/casepackage/casezipcommenttext.h"
 #include "controller/persistcasestate.h"
-#include "settings/configuration.h"
-#include "tables/casetablemodel.h"
-#include "tables/tableviewmodel.h"
+#include "platform/settings/configuration.h"
+#include "cases/tables/casetablemodel.h"
+#include "cases/tables/tableviewmodel.h"
 
 #include "database/case.h"
 #include "foundation/filesystemutil.h"

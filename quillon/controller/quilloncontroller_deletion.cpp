@@ -1,8 +1,8 @@
 #include "controller/quilloncontroller.h"
 
-#include "casefiles/casefileslock.h"
-#include "tables/tablemodel.h"
-#include "tables/tableviewmodel.h"
+#include "cases/casefiles/casefileslock.h"
+#include "cases/tables/tablemodel.h"
+#include "cases/tables/tableviewmodel.h"
 
 #include "database/acquisitiondatabase.h"
 #include "database/case.h"

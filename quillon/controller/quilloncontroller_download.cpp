@@ -2,7 +2,7 @@
 // of the case storage into a folder the investigator chooses.
 #include "controller/quilloncontroller.h"
 
-#include "casepackage/acquisitiondownload.h"
+#include "cases/casepackage/acquisitiondownload.h"
 
 #include "database/case.h"
 #include "foundation/filesystemutil.h"

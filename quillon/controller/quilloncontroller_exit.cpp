@@ -1,10 +1,10 @@
 #include "controller/quilloncontroller.h"
 
-#include "packaging/acquisitiondomaincache.h"
-#include "packaging/cloudstatusnotice.h"
-#include "packaging/sessionrecorders.h"
-#include "settings/configuration.h"
-#include "tables/tablemodel.h"
+#include "acquisitions/packaging/acquisitiondomaincache.h"
+#include "acquisitions/packaging/cloudstatusnotice.h"
+#include "acquisitions/packaging/sessionrecorders.h"
+#include "platform/settings/configuration.h"
+#include "cases/tables/tablemodel.h"
 
 #include "archive/archiverecoveryreport.h"
 #include "database/acquisitiondatabase.h"

@@ -1,6 +1,6 @@
 #include "controller/quilloncontroller.h"
 
-#include "export/evidencepackageexport.h"
+#include "cases/export/evidencepackageexport.h"
 
 #include "database/case.h"
 #include "database/evidence.h"

@@ -1,9 +1,9 @@
 // Case import: a package closed elsewhere becomes a closed case here.
 #include "controller/quilloncontroller.h"
 
-#include "caseimport/casepackageimport.h"
+#include "cases/caseimport/casepackageimport.h"
 #include "controller/persistcasestate.h"
-#include "tables/tablemodel.h"
+#include "cases/tables/tablemodel.h"
 
 #include "database/case.h"
 #include "session/storage.h"

@@ -1,9 +1,9 @@
 #include "controller/quilloncontroller.h"
 
-#include "casefiles/casefilesmodel.h"
-#include "integrity/integrityverifier.h"
-#include "tables/tablemodel.h"
-#include "tables/tableviewmodel.h"
+#include "cases/casefiles/casefilesmodel.h"
+#include "cases/integrity/integrityverifier.h"
+#include "cases/tables/tablemodel.h"
+#include "cases/tables/tableviewmodel.h"
 
 #include "database/case.h"
 #include "session/acquisition.h"

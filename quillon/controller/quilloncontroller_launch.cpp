@@ -1,9 +1,9 @@
 #include "controller/quilloncontroller.h"
 
-#include "launch/browserenvironment.h"
-#include "launch/startupdocumenthandoff.h"
-#include "launch/torrunner.h"
-#include "settings/configuration.h"
+#include "acquisitions/launch/browserenvironment.h"
+#include "acquisitions/launch/startupdocumenthandoff.h"
+#include "acquisitions/launch/torrunner.h"
+#include "platform/settings/configuration.h"
 
 #include "database/case.h"
 #include "foundation/folderwritecheck.h"

@@ -1,7 +1,7 @@
 #include "controller/quilloncontroller.h"
 
-#include "settings/configuration.h"
-#include "settings/configurationfile.h"
+#include "platform/settings/configuration.h"
+#include "platform/settings/configurationfile.h"
 
 #include "foundation/networkutil.h"
 #include "foundation/proxy.h"

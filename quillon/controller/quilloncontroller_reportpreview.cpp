@@ -2,9 +2,9 @@
 // workspace, and a one-shot sample report.
 #include "controller/quilloncontroller.h"
 
-#include "reportpreview/reportlogo.h"
-#include "reportpreview/reportpreviews.h"
-#include "settings/configuration.h"
+#include "cases/reportpreview/reportlogo.h"
+#include "cases/reportpreview/reportpreviews.h"
+#include "platform/settings/configuration.h"
 
 #include "report/report.h"
 #include "session/sessioninfo.h"

@@ -1,8 +1,8 @@
 #include "controller/quilloncontroller.h"
 
-#include "review/reviewextraction.h"
-#include "tables/casetablemodel.h"
-#include "tables/tablemodel.h"
+#include "acquisitions/review/reviewextraction.h"
+#include "cases/tables/casetablemodel.h"
+#include "cases/tables/tablemodel.h"
 
 #include "database/case.h"
 #include "database/evidence.h"

@@ -1,7 +1,7 @@
 #include "controller/quilloncontroller.h"
 
-#include "review/reviewcleanupplan.h"
-#include "review/reviewcopyremoval.h"
+#include "acquisitions/review/reviewcleanupplan.h"
+#include "acquisitions/review/reviewcopyremoval.h"
 
 #include <QDebug>
 #include <QtConcurrent>

@@ -1,10 +1,10 @@
 #include "controller/quilloncontroller.h"
 
-#include "launch/freshstoragereservation.h"
-#include "screencapture/capturelaunchcheck.h"
-#include "screencapture/capturesources.h"
-#include "screencapture/capturewindowcommands.h"
-#include "screencapture/windowrestorewait.h"
+#include "acquisitions/launch/freshstoragereservation.h"
+#include "acquisitions/screencapture/capturelaunchcheck.h"
+#include "acquisitions/screencapture/capturesources.h"
+#include "acquisitions/screencapture/capturewindowcommands.h"
+#include "acquisitions/screencapture/windowrestorewait.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "controller/quilloncontroller.h"
 
-#include "settings/configuration.h"
-#include "tables/casetablemodel.h"
+#include "platform/settings/configuration.h"
+#include "cases/tables/casetablemodel.h"
 
 #include "database/acquisitiondatabase.h"
 #include "database/case.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/deploymentsettings.h"
+#include "platform/settings/deploymentsettings.h"
 #include "startup/startuparguments.h"
 
 #include <QSharedPointer>

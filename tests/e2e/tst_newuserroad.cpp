@@ -16,11 +16,11 @@
 #include "testtsa.h"
 #include "xvfbserver.h"
 
-#include "caseimport/casepackageimport.h"
+#include "cases/caseimport/casepackageimport.h"
 #include "controller/persistcasestate.h"
 #include "database/case.h"
 #include "session/acquisition.h"
-#include "settings/configuration.h"
+#include "platform/settings/configuration.h"
 #include "timestamping/timestamprequestoptions.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 // lines end changes nothing.
 #include "fuzzinput.h"
 
-#include "networkdump/captureinterfaces.h"
+#include "acquisitions/networkdump/captureinterfaces.h"
 
 #include <QDir>
 #include <QFile>

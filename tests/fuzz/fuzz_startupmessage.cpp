@@ -5,7 +5,7 @@
 // line feed and hands over both texts; a refused one writes nothing.
 #include "fuzzinput.h"
 
-#include "launch/startupmessage.h"
+#include "acquisitions/launch/startupmessage.h"
 
 #include <cstdlib>
 

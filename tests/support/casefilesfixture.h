@@ -1,6 +1,6 @@
 #pragma once
 
-#include "casefiles/casefilestore.h"
+#include "cases/casefiles/casefilestore.h"
 
 #include <QTemporaryDir>
 

@@ -4,8 +4,8 @@
 #include "testfiles.h"
 
 #include "controller/quilloncontroller.h"
-#include "settings/configuration.h"
-#include "ui/manageruitypes.h"
+#include "platform/settings/configuration.h"
+#include "platform/ui/manageruitypes.h"
 
 #include "foundation/filesystemutil.h"
 #include "session/sessioninfo.h"

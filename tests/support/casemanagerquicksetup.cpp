@@ -11,7 +11,7 @@
 #include "pointercursor.h"
 #include "quicktestsetup.h"
 #include "systemclipboard.h"
-#include "ui/manageruitypes.h"
+#include "platform/ui/manageruitypes.h"
 #include "windowleave.h"
 
 #include <QQmlContext>

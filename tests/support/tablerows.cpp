@@ -1,7 +1,7 @@
 #include "tablerows.h"
 
-#include "tables/tablemodel.h"
-#include "tables/tableviewmodel.h"
+#include "cases/tables/tablemodel.h"
+#include "cases/tables/tableviewmodel.h"
 
 #include <QObject>
 #include <QVariant>

@@ -1,7 +1,7 @@
 #include "controller/quilloncontroller.h"
-#include "settings/configuration.h"
-#include "tables/tablemodel.h"
-#include "tables/tableviewmodel.h"
+#include "platform/settings/configuration.h"
+#include "cases/tables/tablemodel.h"
+#include "cases/tables/tableviewmodel.h"
 
 #include "casedatafolder.h"
 #include "casemanagerharness.h"

@@ -1,6 +1,6 @@
 #include "controller/quilloncontroller.h"
-#include "tables/tablemodel.h"
-#include "tables/tableviewmodel.h"
+#include "cases/tables/tablemodel.h"
+#include "cases/tables/tableviewmodel.h"
 
 #include "auditrecords.h"
 #include "casedatafolder.h"

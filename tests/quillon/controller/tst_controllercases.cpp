@@ -1,7 +1,7 @@
 #include "controller/persistcasestate.h"
 #include "controller/quilloncontroller.h"
-#include "tables/tablemodel.h"
-#include "tables/tableviewmodel.h"
+#include "cases/tables/tablemodel.h"
+#include "cases/tables/tableviewmodel.h"
 
 #include "casedatafolder.h"
 #include "casemanagerharness.h"

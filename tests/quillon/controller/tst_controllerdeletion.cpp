@@ -1,4 +1,4 @@
-#include "casefiles/casefileslock.h"
+#include "cases/casefiles/casefileslock.h"
 #include "controller/quilloncontroller.h"
 
 #include "auditrecords.h"

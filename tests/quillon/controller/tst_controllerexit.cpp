@@ -1,6 +1,6 @@
 #include "controller/quilloncontroller.h"
-#include "tables/tablemodel.h"
-#include "tables/tableviewmodel.h"
+#include "cases/tables/tablemodel.h"
+#include "cases/tables/tableviewmodel.h"
 
 #include "auditrecords.h"
 #include "casedatafolder.h"
@@ -21,7 +21,7 @@
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
 #include "session/storage.h"
-#include "settings/configuration.h"
+#include "platform/settings/configuration.h"
 #include "timestamping/timestampauthority.h"
 #include "timestamping/timestamprequestoptions.h"
 

@@ -1,7 +1,7 @@
 #include "controller/quilloncontroller.h"
-#include "tables/tablemodel.h"
+#include "cases/tables/tablemodel.h"
 
-#include "casefiles/casefilestore.h"
+#include "cases/casefiles/casefilestore.h"
 
 #include "casedatafolder.h"
 #include "casemanagerharness.h"

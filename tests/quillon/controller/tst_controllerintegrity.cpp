@@ -1,7 +1,7 @@
-#include "casefiles/casefilesmodel.h"
+#include "cases/casefiles/casefilesmodel.h"
 #include "controller/quilloncontroller.h"
-#include "integrity/integrityverifier.h"
-#include "tables/tablemodel.h"
+#include "cases/integrity/integrityverifier.h"
+#include "cases/tables/tablemodel.h"
 
 #include "casedatafolder.h"
 #include "casemanagerharness.h"

@@ -1,6 +1,6 @@
 #include "controller/quilloncontroller.h"
-#include "settings/configuration.h"
-#include "settings/configurationfile.h"
+#include "platform/settings/configuration.h"
+#include "platform/settings/configurationfile.h"
 
 #include "casemanagerharness.h"
 #include "localhttpserver.h"

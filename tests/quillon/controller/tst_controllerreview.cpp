@@ -1,7 +1,7 @@
 #include "controller/quilloncontroller.h"
-#include "review/reviewextraction.h"
-#include "tables/tablemodel.h"
-#include "tables/tableviewmodel.h"
+#include "acquisitions/review/reviewextraction.h"
+#include "cases/tables/tablemodel.h"
+#include "cases/tables/tableviewmodel.h"
 
 #include "auditrecords.h"
 #include "casedatafolder.h"

@@ -1,6 +1,6 @@
 #include "controller/quilloncontroller.h"
-#include "launch/freshstoragereservation.h"
-#include "screencapture/capturewindowcommands.h"
+#include "acquisitions/launch/freshstoragereservation.h"
+#include "acquisitions/screencapture/capturewindowcommands.h"
 
 #include "screencapture/x11desktop.h"
 

@@ -1,5 +1,5 @@
 #include "controller/quilloncontroller.h"
-#include "settings/configuration.h"
+#include "platform/settings/configuration.h"
 
 #include "auditrecords.h"
 #include "casedatafolder.h"

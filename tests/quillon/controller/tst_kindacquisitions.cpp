@@ -16,8 +16,8 @@
 #include "windowgrab.h"
 #include "xvfbserver.h"
 
-#include "devices/device.h"
-#include "devices/devicemanager.h"
+#include "platform/devices/device.h"
+#include "platform/devices/devicemanager.h"
 #include "session/acquisition.h"
 #include "session/storage.h"
 

@@ -1,7 +1,7 @@
 #include "controller/quilloncontroller.h"
-#include "settings/configuration.h"
-#include "settings/configurationfile.h"
-#include "ui/manageruitypes.h"
+#include "platform/settings/configuration.h"
+#include "platform/settings/configurationfile.h"
+#include "platform/ui/manageruitypes.h"
 
 #include "messageboxanswerer.h"
 #include "testfiles.h"

@@ -3,7 +3,7 @@
 #include "quickitemsearch.h"
 #include "windowgrab.h"
 
-#include "settings/configurationfile.h"
+#include "platform/settings/configurationfile.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -5,7 +5,7 @@
 #include "explorersite.h"
 #include "quicktestsetup.h"
 #include "stampedfiles.h"
-#include "ui/manageruitypes.h"
+#include "platform/ui/manageruitypes.h"
 
 #include <QList>
 #include <QPair>

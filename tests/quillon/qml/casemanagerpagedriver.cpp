@@ -7,7 +7,7 @@
 #include "controller/quilloncontroller.h"
 #include "database/case.h"
 #include "session/acquisition.h"
-#include "tables/tableviewmodel.h"
+#include "cases/tables/tableviewmodel.h"
 
 #include <QQuickItem>
 #include <QStringList>

@@ -3,10 +3,10 @@
 #include "casedatafolder.h"
 #include "localhttpserver.h"
 
-#include "tables/acquisitiontablemodel.h"
-#include "tables/casetablemodel.h"
-#include "tables/evidencetablemodel.h"
-#include "tables/tableviewmodel.h"
+#include "cases/tables/acquisitiontablemodel.h"
+#include "cases/tables/casetablemodel.h"
+#include "cases/tables/evidencetablemodel.h"
+#include "cases/tables/tableviewmodel.h"
 
 #include "database/case.h"
 #include "session/acquisition.h"

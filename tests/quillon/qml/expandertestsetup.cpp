@@ -9,7 +9,7 @@
 #include "quicktestsetup.h"
 #include "systemclipboard.h"
 #include "testfiles.h"
-#include "ui/manageruitypes.h"
+#include "platform/ui/manageruitypes.h"
 #include "windowleave.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // elements and an explorer site of the test's own as `explorerSite`.
 #include "explorersite.h"
 #include "quicktestsetup.h"
-#include "ui/manageruitypes.h"
+#include "platform/ui/manageruitypes.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "casefiles/casefilesmodel.h"
+#include "cases/casefiles/casefilesmodel.h"
 #include "casefilesfixture.h"
 #include "localhttpserver.h"
 

@@ -2,7 +2,7 @@
 // the start-up makes it, over folders of the test's own, as `configuration`.
 #include "casemanagerharness.h"
 #include "quicktestsetup.h"
-#include "settings/configuration.h"
+#include "platform/settings/configuration.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

@@ -8,8 +8,8 @@
 #include "xvfbtestmain.h"
 
 #include "controller/quilloncontroller.h"
-#include "settings/configuration.h"
-#include "settings/configurationfile.h"
+#include "platform/settings/configuration.h"
+#include "platform/settings/configurationfile.h"
 
 #include "foundation/proxy.h"
 #include "foundation/systemvars.h"

@@ -14,7 +14,7 @@
 
 #include "database/case.h"
 #include "database/evidence.h"
-#include "devices/devicemanager.h"
+#include "platform/devices/devicemanager.h"
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
 

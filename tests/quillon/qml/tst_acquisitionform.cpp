@@ -8,7 +8,7 @@
 #include "xvfbtestmain.h"
 
 #include "controller/quilloncontroller.h"
-#include "settings/configuration.h"
+#include "platform/settings/configuration.h"
 
 #include "foundation/proxy.h"
 

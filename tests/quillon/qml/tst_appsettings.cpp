@@ -14,14 +14,14 @@
 #include "videomodulesetup.h"
 #include "xvfbtestmain.h"
 
-#include "casefiles/casefilesmodel.h"
+#include "cases/casefiles/casefilesmodel.h"
 #include "controller/quilloncontroller.h"
 #include "database/case.h"
 #include "foundation/systemvars.h"
-#include "settings/configuration.h"
-#include "settings/configurationfile.h"
+#include "platform/settings/configuration.h"
+#include "platform/settings/configurationfile.h"
 #include "timestamping/timestamprequestoptions.h"
-#include "tables/tableviewmodel.h"
+#include "cases/tables/tableviewmodel.h"
 #include "video/ytdlpupdater.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "xvfbtestmain.h"
 
 #include "controller/quilloncontroller.h"
-#include "settings/configuration.h"
+#include "platform/settings/configuration.h"
 #include "video/ytdlpupdater.h"
 
 #include <QApplication>

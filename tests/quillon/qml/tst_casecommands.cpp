@@ -14,11 +14,11 @@
 #include "standinbrowserfolder.h"
 #include "testfiles.h"
 
-#include "casefiles/casefileslock.h"
-#include "casefiles/casefilesmodel.h"
+#include "cases/casefiles/casefileslock.h"
+#include "cases/casefiles/casefilesmodel.h"
 #include "database/case.h"
-#include "integrity/integrityverifier.h"
-#include "tables/tableviewmodel.h"
+#include "cases/integrity/integrityverifier.h"
+#include "cases/tables/tableviewmodel.h"
 #include "session/sessioninfo.h"
 #include "timestamping/timestamprequestoptions.h"
 

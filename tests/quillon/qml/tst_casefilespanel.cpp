@@ -11,7 +11,7 @@
 #include "windowgrab.h"
 #include "xvfbtestmain.h"
 
-#include "casefiles/casefilesmodel.h"
+#include "cases/casefiles/casefilesmodel.h"
 #include "controller/quilloncontroller.h"
 
 #include <QAccessible>

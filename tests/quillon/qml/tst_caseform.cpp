@@ -12,10 +12,10 @@
 #include "xvfbtestmain.h"
 
 #include "controller/quilloncontroller.h"
-#include "casefiles/casefilesmodel.h"
+#include "cases/casefiles/casefilesmodel.h"
 #include "database/case.h"
 #include "session/sessioninfo.h"
-#include "tables/tableviewmodel.h"
+#include "cases/tables/tableviewmodel.h"
 
 #include <QApplication>
 #include <QDir>

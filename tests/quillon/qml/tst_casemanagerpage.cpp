@@ -11,14 +11,14 @@
 #include "testfiles.h"
 #include "windowgrab.h"
 
-#include "casefiles/casefileroutines.h"
+#include "cases/casefiles/casefileroutines.h"
 
 #include "database/case.h"
 #include "database/evidence.h"
 #include "session/acquisition.h"
 #include "session/fileinfo.h"
 #include "session/hashinfo.h"
-#include "tables/tableviewmodel.h"
+#include "cases/tables/tableviewmodel.h"
 #include "timestamping/blockchain.h"
 
 #include <QBuffer>

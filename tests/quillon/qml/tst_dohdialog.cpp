@@ -7,7 +7,7 @@
 #include "standinbrowserfolder.h"
 
 #include "controller/quilloncontroller.h"
-#include "settings/configuration.h"
+#include "platform/settings/configuration.h"
 
 #include <QColor>
 #include <QQuickItem>

@@ -7,7 +7,7 @@
 #include "xvfbtestmain.h"
 
 #include "controller/quilloncontroller.h"
-#include "devices/devicemanager.h"
+#include "platform/devices/devicemanager.h"
 
 #include <QApplication>
 #include <QQuickItem>

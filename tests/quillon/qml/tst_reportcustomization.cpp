@@ -8,7 +8,7 @@
 #include "windowgrab.h"
 
 #include "controller/quilloncontroller.h"
-#include "settings/configuration.h"
+#include "platform/settings/configuration.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "controller/quilloncontroller.h"
 
-#include "casefiles/casefilesmodel.h"
+#include "cases/casefiles/casefilesmodel.h"
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
 #include "enginexvfbtestmain.h"
@@ -12,7 +12,7 @@
 #include "foundation/enums.h"
 #include "foundation/filesystemutil.h"
 #include "foundation/systemvars.h"
-#include "tables/tableviewmodel.h"
+#include "cases/tables/tableviewmodel.h"
 
 #include <QDir>
 #include <QFile>

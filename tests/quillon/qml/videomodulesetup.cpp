@@ -4,7 +4,7 @@
 
 #include "foundation/filesystemutil.h"
 #include "foundation/systemvars.h"
-#include "settings/deploymentsettings.h"
+#include "platform/settings/deploymentsettings.h"
 
 void installOlderVideoModule()
 {

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "cases/tables/tablemodel.h"
+
+#include <QList>
+#include <QSharedPointer>
+#include <QStringList>
+
+#include <functional>
+
+class Acquisition;
+class Case;
+class QuillonController;
+class SessionInfo;
+class Storage;
+
+// The cases of the data folder, one Case a row, and their loading: all cases
+// at once with an acquisition count from the folders, a case's acquisitions
+// and an acquisition's evidence only when first needed. Dynamic properties on
+// the objects remember what is still to be loaded.
+class CaseTableModel : public TableModel
+{
+public:
+    // A percentage from 1 to 100, after each case.
+    using Progress = std::function<void(int)>;
+
+    CaseTableModel(QuillonController *controller, QSharedPointer<SessionInfo> session,
+                   QSharedPointer<Storage> storage);
+
+    QString cellText(const int &column, QObject *row) const override;
+
+    // Every case of the user folder with its acquisitions pending; meant for
+    // a worker thread. A folder named by a case id found below it that cannot
+    // be opened (no case database, or not directly in the user folder) goes to
+    // unopened, a line each with why. The cases have no parent and end on the parent's
+    // thread (the caller's when there is none). Nothing else may use the
+    // session's case id meanwhile; it is put back.
+    static QList<QObject *> LoadCases(QObject *parent, QSharedPointer<Storage> storage,
+                                      QSharedPointer<SessionInfo> session,
+                                      const Progress &progress,
+                                      QStringList *unopened = nullptr);
+
+private:
+    QuillonController *m_controller;
+    QSharedPointer<SessionInfo> m_session;
+    QSharedPointer<Storage> m_storage;
+};
+
+// The case's acquisitions without their evidence, once; false, the case still
+// pending, when an argument is missing or its case database file is gone.
+bool loadPendingAcquisitions(Case *item, QSharedPointer<Storage> storage,
+                             QSharedPointer<SessionInfo> session);
+// The acquisition's evidence in the manager's form, once; false, still
+// pending and logged, when it cannot be read.
+bool loadPendingEvidence(Acquisition *acquisition, QSharedPointer<Storage> storage,
+                         QSharedPointer<SessionInfo> session);
+// Every acquisition of the case with its evidence; stops at the first failure.
+bool loadPendingCaseEvidence(Case *item, QSharedPointer<Storage> storage,
+                             QSharedPointer<SessionInfo> session);

@@ -1,0 +1,3 @@
+#include "platform/devices/device.h"
+
+Device::Device(const QString &name, QObject *parent) : QObject(parent), m_name(name) {}
