@@ -315,6 +315,10 @@ void TestCrawlerFlow::pageStillLoadingWhenItsShotIsDue()
     QObject *loadWait = view->findChild<QObject *>(QStringLiteral("crawlLoadWait"));
     std::unique_ptr<QSignalSpy> waitRanOut(
         loadWait ? new QSignalSpy(loadWait, SIGNAL(triggered())) : nullptr);
+    // Where nothing ends the load the bound is reached whatever its length: a short one.
+    const QVariant bound = loadWait ? loadWait->property("interval") : QVariant();
+    if (loadWait && boundReached)
+        loadWait->setProperty("interval", 1000);
     const QStringList earlier = m_content->pageshots();
     const int started = m_crawlsStarted;
     QVERIFY(chooseMode("crawlerOptionsLinks"));
@@ -331,6 +335,8 @@ void TestCrawlerFlow::pageStillLoadingWhenItsShotIsDue()
     const bool ended = waitForCrawlEnd();
     const bool stillLoading = view->property("loading").toBool();
     capture.pages().releaseHeld();
+    if (loadWait)
+        loadWait->setProperty("interval", bound);
     QVERIFY(ended);
     QStringList paths;
     for (const QString &address : shotSince(earlier))
