@@ -115,9 +115,29 @@ StackLayout {
         } else if (loadingInfo.status === WebEngineView.LoadSucceededStatus) {
             handleLoadSucceeded()
         }
+        if (loadingInfo.status !== WebEngineView.LoadStartedStatus && !view.loading)
+            endCrawlLoadWait()
     }
 
+    // A page still loading when its shot is due would be refused: the shot waits for the
+    // load to end, up to crawlLoadWait's bound.
     function handleCrawlTimer() {
+        const crawler = quillon.crawler
+        if (crawler.isCrawling && !crawler.isCanceled && view.loading) {
+            console.log("crawl waits for the page load")
+            crawlLoadWait.start()
+            return
+        }
+        shootCrawledPage()
+    }
+
+    function endCrawlLoadWait() {
+        if (crawlLoadWait.running)
+            shootCrawledPage()
+    }
+
+    function shootCrawledPage() {
+        crawlLoadWait.stop()
         const crawler = quillon.crawler
         if (!crawler.isCrawling)
             return
@@ -253,6 +273,21 @@ StackLayout {
                     objectName: "crawlTimer"
                     interval: 3000
                     onTriggered: tab.handleCrawlTimer()
+                }
+
+                // What is still loading at the end of it is shot as it is.
+                Timer {
+                    id: crawlLoadWait
+                    objectName: "crawlLoadWait"
+                    interval: 30000
+                    onTriggered: tab.shootCrawledPage()
+                }
+
+                // A crawl stopped or ended meanwhile takes its step at once.
+                Connections {
+                    target: quillon.crawler
+                    function onIsCanceledChanged() { tab.endCrawlLoadWait() }
+                    function onIsCrawlingChanged() { tab.endCrawlLoadWait() }
                 }
 
                 BrowserContextMenu {

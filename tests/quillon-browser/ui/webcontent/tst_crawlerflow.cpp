@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -63,7 +64,8 @@ private slots:
     void linksCrawlShootsEachSameSitePageOnce_data();
     void linksCrawlShootsEachSameSitePageOnce();
     void stopEndsTheCrawl();
-    void pageThatCannotBeShotEndsTheCrawl();
+    void pageStillLoadingWhenItsShotIsDue_data();
+    void pageStillLoadingWhenItsShotIsDue();
     void multipagePressesThePickedControl_data();
     void multipagePressesThePickedControl();
     void pickOnNothingStartsNoCrawl();
@@ -76,6 +78,8 @@ private:
     // The page shots taken since the earlier list, as addresses.
     QStringList shotSince(const QStringList &earlier) const;
     bool waitForCrawlEnd();
+    // Presses the crawl progress's stop button; false when it is not shown.
+    bool pressStop();
     QPoint inMainView(const QPointF &point) const;
     QString siteUrl(const QString &path, const QString &host) const;
 
@@ -171,6 +175,15 @@ bool TestCrawlerFlow::waitForCrawlEnd()
     return ended && m_content->capture().waitUntilIdle();
 }
 
+bool TestCrawlerFlow::pressStop()
+{
+    QObject *popup = m_content->root()->property("crawlerProgress").value<QObject *>();
+    QObject *stop = popup ? popup->findChild<QObject *>(
+                                QStringLiteral("acquisitionProgressStopButton"))
+                          : nullptr;
+    return stop && QMetaObject::invokeMethod(stop, "clicked");
+}
+
 QPoint TestCrawlerFlow::inMainView(const QPointF &point) const
 {
     auto *view = qobject_cast<QQuickItem *>(m_content->mainView());
@@ -243,14 +256,8 @@ void TestCrawlerFlow::stopEndsTheCrawl()
     const QStringList custody = m_content->capture().custodyDescriptions();
     // Stop pressed while the crawler sends the tab to the second page, in this case only.
     QObject scope;
-    connect(m_crawler, &Crawler::onNext, &scope, [this] {
-        QObject *popup = m_content->root()->property("crawlerProgress").value<QObject *>();
-        auto *stop = popup ? popup->findChild<QObject *>(
-                                 QStringLiteral("acquisitionProgressStopButton"))
-                           : nullptr;
-        if (stop)
-            QMetaObject::invokeMethod(stop, "clicked");
-    }, Qt::SingleShotConnection);
+    connect(m_crawler, &Crawler::onNext, &scope, [this] { pressStop(); },
+            Qt::SingleShotConnection);
     const int started = m_crawlsStarted;
     QVERIFY(chooseMode("crawlerOptionsLinks"));
     QVERIFY(crawlStartedSince(started));
@@ -263,30 +270,82 @@ void TestCrawlerFlow::stopEndsTheCrawl()
     QVERIFY(!m_crawler->isCrawling());
 }
 
-// The crawl's page is still loading (an image held back) when its shot is due: the shot
-// fails, and the crawl ends rather than waiting for ever.
-void TestCrawlerFlow::pageThatCannotBeShotEndsTheCrawl()
+void TestCrawlerFlow::pageStillLoadingWhenItsShotIsDue_data()
 {
+    QTest::addColumn<QString>("then");       // once the crawl timer expired on the page
+    QTest::addColumn<QStringList>("shot");   // paths below the row's folder
+    QTest::addColumn<bool>("boundReached");  // the wait for the load ran out
+
+    // The shot waits for the load to its bound, is refused, and the crawl ends rather than
+    // waiting for ever.
+    QTest::newRow("held for good: the crawl ends") << "nothing" << QStringList{"/list"} << true;
+    // The load ends while the shot waits: the page is shot and the crawl goes on.
+    QTest::newRow("held past the timer: shot, and on")
+        << "release" << QStringList{"/list", "/page", "/after"} << false;
+    QTest::newRow("stopped while it waits: ends at once") << "stop" << QStringList{"/list"}
+                                                          << false;
+}
+
+// The crawl's page is still loading (an image held back) when its shot is due.
+void TestCrawlerFlow::pageStillLoadingWhenItsShotIsDue()
+{
+    QFETCH(QString, then);
+    QFETCH(QStringList, shot);
+    QFETCH(bool, boundReached);
     CaptureSession &capture = m_content->capture();
+    const QString folder = QStringLiteral("/loading/") + QString::fromLatin1(QTest::currentDataTag())
+                               .section(QLatin1Char(':'), 0, 0).replace(QLatin1Char(' '), '-');
+    const QByteArray at = folder.toUtf8();
     LocalHttpServer::Response image;
     image.headers = {{"Content-Type", "image/png"}};
     image.held = true;
-    capture.pages().setResponse("/loading/held.png", image);
-    capture.servePage(QStringLiteral("/loading/page"),
-                      page("LOADING", "<img src='/loading/held.png'>"));
-    capture.servePage(QStringLiteral("/loading/list"),
-                      page("LOADING LIST", "<a href='/loading/page'>page</a>"));
+    capture.pages().setResponse(at + "/held.png", image);
+    capture.servePage(folder + QStringLiteral("/page"),
+                      page("LOADING", "<img src='" + at + "/held.png'>"));
+    capture.servePage(folder + QStringLiteral("/after"), page("AFTER", "after"));
+    capture.servePage(folder + QStringLiteral("/list"),
+                      page("LOADING LIST", "<a href='" + at + "/page'>page</a> <a href='" + at
+                                               + "/after'>after</a>"));
     const QString host = QStringLiteral("w.sub.localhost");
-    QVERIFY(m_content->loadInMainView(QUrl(siteUrl(QStringLiteral("/loading/list"), host))));
+    QVERIFY(m_content->loadInMainView(QUrl(siteUrl(folder + QStringLiteral("/list"), host))));
+    QObject *view = m_content->mainView();
+    QObject *crawlTimer = view->findChild<QObject *>(QStringLiteral("crawlTimer"));
+    QVERIFY(crawlTimer);
+    QSignalSpy expired(crawlTimer, SIGNAL(triggered()));
+    QObject *loadWait = view->findChild<QObject *>(QStringLiteral("crawlLoadWait"));
+    std::unique_ptr<QSignalSpy> waitRanOut(
+        loadWait ? new QSignalSpy(loadWait, SIGNAL(triggered())) : nullptr);
+    // Where nothing ends the load the bound is reached whatever its length: a short one.
+    const QVariant bound = loadWait ? loadWait->property("interval") : QVariant();
+    if (loadWait && boundReached)
+        loadWait->setProperty("interval", 1000);
     const QStringList earlier = m_content->pageshots();
     const int started = m_crawlsStarted;
     QVERIFY(chooseMode("crawlerOptionsLinks"));
     QVERIFY(crawlStartedSince(started));
+    if (then != QLatin1String("nothing")) {
+        QVERIFY(CaptureSession::waitFor([&] { return !expired.isEmpty(); }, 60000));
+        QVERIFY(CaptureSession::waitFor([&] { return capture.pages().heldCount() > 0; }, 30000));
+        QVERIFY(view->property("loading").toBool());
+        if (then == QLatin1String("release"))
+            capture.pages().releaseHeld();
+        else
+            QVERIFY(pressStop());
+    }
     const bool ended = waitForCrawlEnd();
+    const bool stillLoading = view->property("loading").toBool();
     capture.pages().releaseHeld();
+    if (loadWait)
+        loadWait->setProperty("interval", bound);
     QVERIFY(ended);
-    QCOMPARE(shotSince(earlier), QStringList{siteUrl(QStringLiteral("/loading/list"), host)});
+    QStringList paths;
+    for (const QString &address : shotSince(earlier))
+        paths << QUrl(address).path().mid(folder.size());
+    QCOMPARE(paths, shot);
     QVERIFY(!m_crawler->isCrawling());
+    QVERIFY(waitRanOut);
+    QCOMPARE(!waitRanOut->isEmpty(), boundReached);
+    QCOMPARE(stillLoading, then != QLatin1String("release"));
 }
 
 void TestCrawlerFlow::multipagePressesThePickedControl_data()
