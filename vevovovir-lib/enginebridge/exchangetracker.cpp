@@ -183,6 +183,7 @@ void ExchangeTracker::onRequestWillBeSent(Exchange &exchange, const QJsonObject 
         exchange.captureId = m_nextId++;
     Hop hop;
     hop.sent = params;
+    hop.responseHeld = std::exchange(exchange.heldAhead, false);
     exchange.hops.append(hop);
 }
 
@@ -197,15 +198,23 @@ void ExchangeTracker::onResponseReceived(Exchange &exchange, const QJsonObject &
 }
 
 // A response held at the response stage reaches the Network events only once
-// it goes on: should the session end first, its body still has to end.
+// it goes on: should the session end first, its body still has to end. The
+// pause may come before the hop it holds is announced (a later hop of a
+// redirect chain, or the first): that hop takes the mark when it comes.
 void ExchangeTracker::onResponseHeld(const QString &sessionId, const QJsonObject &params)
 {
-    if (!params.contains(QStringLiteral("responseStatusCode")))
+    const QString networkId = params.value(QStringLiteral("networkId")).toString();
+    if (!params.contains(QStringLiteral("responseStatusCode")) || networkId.isEmpty())
         return;
-    const auto it = m_exchanges.find(
-        keyOf(sessionId, params.value(QStringLiteral("networkId")).toString()));
-    if (it != m_exchanges.end() && !it->hops.isEmpty())
-        it->hops.last().responseHeld = true;
+    Exchange &exchange = exchangeFor(sessionId, networkId);
+    const QString url =
+        params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString();
+    if (!exchange.hops.isEmpty() && !exchange.hops.last().haveResponse
+        && url == exchange.hops.last().sent.value(QStringLiteral("request")).toObject()
+                      .value(QStringLiteral("url")).toString())
+        exchange.hops.last().responseHeld = true;
+    else
+        exchange.heldAhead = true;
 }
 
 QStringList ExchangeTracker::keysInOrder() const
@@ -255,6 +264,9 @@ void ExchangeTracker::endSession(const QString &sessionId, BodyCaptureEndReason 
             exchange.sessionEndReason = reason;
             exchange.sessionEndText = errorText;
         }
+        // No later hop will come for a pause not yet matched: it held the last.
+        if (std::exchange(exchange.heldAhead, false) && !exchange.hops.isEmpty())
+            exchange.hops.last().responseHeld = true;
         settle(key, true);
     }
 }

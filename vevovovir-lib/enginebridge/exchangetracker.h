@@ -98,6 +98,10 @@ private:
         QList<QJsonObject> requestExtras;  // not yet joined, arrival order
         QList<QJsonObject> responseExtras;
         End end = End::Open;
+        // Held at the response stage before the renderer announced the hop it
+        // answers: the pause comes from the browser, the Network events from
+        // the renderer, in either order.
+        bool heldAhead = false;
         QJsonObject failure;              // loadingFinished or loadingFailed params
         BodyCaptureEndReason sessionEndReason = BodyCaptureEndReason::SourceError;
         QString sessionEndText;

@@ -143,6 +143,8 @@ private slots:
     void twoExchangesGetDistinctCaptureIds();
     void numberingGoesOnAfterStoredIds();
     void sessionEndEndsAHeldResponse();
+    void heldResponseEndsInEitherOrder_data();
+    void heldResponseEndsInEitherOrder();
     void hopsWithoutResponseAreReported_data();
     void hopsWithoutResponseAreReported();
 
@@ -547,6 +549,61 @@ void tst_ExchangeTracker::sessionEndEndsAHeldResponse()
                                      "unanswered 0 devtools connection lost"}));
     QCOMPARE(m_rec.endTexts, QStringList{"devtools connection lost"});
     QVERIFY(m_rec.requests[0].headersRaw.contains("Cookie: held"));
+    QCOMPARE(m_tracker->openExchangeCount(), 0);
+}
+
+void tst_ExchangeTracker::heldResponseEndsInEitherOrder_data()
+{
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<QStringList>("log");
+    const QString lost = "devtools connection lost";
+    QTest::newRow("pause before its request")
+        << QStringList{"paused", "sent", "reqExtra"}
+        << QStringList{"request 0", "ended 0 source error", "unanswered 0 " + lost};
+    QTest::newRow("pause before its redirect hop")
+        << QStringList{"first", "paused", "sent after redirect"}
+        << QStringList{"request 0", "response 0", "ended 0 redirect", "request 1",
+                       "ended 1 source error", "unanswered 1 " + lost};
+    QTest::newRow("redirect hop before its pause")
+        << QStringList{"first", "sent after redirect", "paused"}
+        << QStringList{"request 0", "response 0", "ended 0 redirect", "request 1",
+                       "ended 1 source error", "unanswered 1 " + lost};
+    // A pause naming another URL than the hop waiting, and no hop after it.
+    QTest::newRow("pause of no later hop")
+        << QStringList{"first", "paused"}
+        << QStringList{"request 0", "ended 0 source error", "unanswered 0 " + lost};
+}
+
+// The pause comes from the browser, the Network events from the renderer:
+// whichever comes first, a held body ends with the session.
+void tst_ExchangeTracker::heldResponseEndsInEitherOrder()
+{
+    QFETCH(QStringList, order);
+    QFETCH(QStringList, log);
+    const QString first = "http://127.0.0.1:8000/first", url = "http://127.0.0.1:8000/held.txt";
+    for (const QString &step : order) {
+        if (step == "paused") {
+            feed("Fetch.requestPaused",
+                 QJsonObject{{"requestId", "interception-job-1.0"}, {"networkId", "13.1"},
+                             {"request", QJsonObject{{"url", url}, {"method", "GET"}}},
+                             {"responseStatusCode", 200}});
+        } else if (step == "sent") {
+            feed("Network.requestWillBeSent", request("13.1", url, "GET", "Fetch"));
+        } else if (step == "reqExtra") {
+            feed("Network.requestWillBeSentExtraInfo", requestExtra("13.1", "held"));
+        } else if (step == "first") {
+            feed("Network.requestWillBeSent", request("13.1", first, "GET", "Fetch"));
+        } else {
+            QJsonObject sent = request("13.1", url, "GET", "Fetch");
+            sent["redirectResponse"] = response(first, 302);
+            sent["redirectHasExtraInfo"] = false;
+            feed("Network.requestWillBeSent", sent);
+        }
+    }
+    m_tracker->endSession(kSession, BodyCaptureEndReason::SourceError,
+                          "devtools connection lost");
+    QCOMPARE(m_rec.log, log);
+    QCOMPARE(m_rec.endTexts.constLast(), QString("devtools connection lost"));
     QCOMPARE(m_tracker->openExchangeCount(), 0);
 }
 
