@@ -22,7 +22,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -99,15 +98,12 @@ private:
     // Shown, mirrored, laid out and drawn at its full-screen size.
     bool waitForMirroredWindow() const;
 
-    QTemporaryDir m_config;
     std::unique_ptr<MirroringTestbed> m_bed;
     std::unique_ptr<CaptureSession> m_session;
 };
 
 void TestMobileWindow::initTestCase()
 {
-    QVERIFY(m_config.isValid());
-    qputenv("QTSCRCPY_CONFIG_PATH", QFile::encodeName(m_config.path()));
     m_bed = std::make_unique<MirroringTestbed>(QStringLiteral(SNDCPY_FOLDER));
     QVERIFY2(m_bed->isValid(), qPrintable(m_bed->error()));
 }
