@@ -22,6 +22,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -62,6 +63,7 @@ private slots:
     void cleanup();
 
     void windowShowsTheMirroredDevice();
+    void failedConnectionIsShown();
     void screenshotFromTheMenu_data();
     void screenshotFromTheMenu();
     void placementComesBack_data();
@@ -265,6 +267,33 @@ void TestMobileWindow::windowShowsTheMirroredDevice()
     QCOMPARE(QColor(shown.pixel(((area.topLeft() + QPointF(4, area.height() / 2)) * dpr)
                                     .toPoint())),
              QColor(Qt::black));
+}
+
+// A device that cannot be mirrored (its port taken by another program) is told in the
+// mirrored area, not left black as while it is still coming.
+void TestMobileWindow::failedConnectionIsShown()
+{
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::LocalHost, m_bed->localPort()));
+    m_session = openSession(m_bed->serial());
+    QVERIFY(m_session->isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(window()->isVisible(), WaitMs);
+    QQuickItem *failure = item("connectionFailure");
+    QVERIFY(failure);
+    QTRY_VERIFY_WITH_TIMEOUT(failure->isVisible(), WaitMs);
+    QCOMPARE(failure->property("text").toString(),
+             QStringLiteral("The device %1 could not be mirrored. The acquisition log holds "
+                            "the cause.")
+                 .arg(m_bed->serial()));
+    QVERIFY(!mirror() || !mirror()->isVisible());
+    QQuickItem *region = item("mobileRegion");
+    const QRectF area = region->mapRectToScene(QRectF(0, 0, region->width(), region->height()));
+    // Whole, inside the area.
+    QVERIFY(failure->property("contentWidth").toReal() <= failure->width());
+    QVERIFY(area.contains(failure->mapRectToScene(
+        QRectF(0, 0, failure->width(), failure->property("contentHeight").toReal()))));
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    grab(QStringLiteral("mobile-connection-failed"));
 }
 
 void TestMobileWindow::screenshotFromTheMenu_data()

@@ -470,6 +470,11 @@ void TestScrcpyManager::malformedSettingsRefuseTheConnection()
     QCOMPARE(scrcpy->currentDevice(), &first);
     QVERIFY(qsc::IDeviceManage::getInstance().getDevice(m_bed->serial()));
     QCOMPARE(m_bed->device().shellCommands().size(), commandsBefore);
+    // The window is told, until a connection is asked for again.
+    QVERIFY(scrcpy->connectionFailure().contains(m_bed->serial()));
+    QVERIFY(m_bed->resetConfig());
+    QVERIFY(connectItem(*scrcpy, second));
+    QCOMPARE(scrcpy->connectionFailure(), QString());
 }
 
 // Three connections: each id in range, and not one id drawn for all.
