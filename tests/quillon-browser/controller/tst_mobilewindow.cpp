@@ -13,6 +13,7 @@
 #include "mirroringtestbed.h"
 #include "quickitemsearch.h"
 #include "sessionloop.h"
+#include "swappedframes.h"
 #include "xvfbtestmain.h"
 
 #include <QApplication>
@@ -218,8 +219,7 @@ bool TestMobileWindow::waitForMirroredWindow() const
 {
     if (!waitForMirror() || !QTest::qWaitForWindowExposed(window()))
         return false;
-    QSignalSpy drawn(window(), &QQuickWindow::frameSwapped);
-    return drawn.wait(WaitMs);
+    return waitForSwappedFrames(window(), 1, WaitMs);
 }
 
 // Full screen on the acquisition screen with the A4 margins, the header and
@@ -319,8 +319,7 @@ void TestMobileWindow::screenshotFromTheMenu()
         QVERIFY(waitForMirror());
     // Laid out and drawn at its full-screen size before the pointer comes.
     QVERIFY(QTest::qWaitForWindowExposed(window()));
-    QSignalSpy drawn(window(), &QQuickWindow::frameSwapped);
-    QVERIFY(drawn.wait(WaitMs));
+    QVERIFY(waitForSwappedFrames(window(), 1, WaitMs));
 
     QObject *menu = window()->findChild<QObject *>(QStringLiteral("captureOptions"));
     QVERIFY(menu);
@@ -427,8 +426,7 @@ void TestMobileWindow::showingAgainStartsNoSecondRecording()
     QTRY_VERIFY(!window()->isVisible());
     window()->show();
     QTRY_COMPARE(window()->visibility(), QWindow::FullScreen);
-    QSignalSpy drawn(window(), &QQuickWindow::frameSwapped);
-    QVERIFY(drawn.wait(WaitMs));
+    QVERIFY(waitForSwappedFrames(window(), 1, WaitMs));
     // The controller would refuse a second start, and say so.
     QCOMPARE(log.messagesContaining(QStringLiteral("Recording was already started")).size(), 0);
     QCOMPARE(m_session->custodyDescriptions().count(started), 1);
