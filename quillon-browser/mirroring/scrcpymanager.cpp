@@ -137,15 +137,16 @@ void ScrcpyManager::connectToDevice(ScrcpyItem *item)
     }
     m_connectionSerial = serial;
     if (settingsRefused(serial)) {
-        setCurrentlyConnecting(false);
+        failConnection(serial);
         return;
     }
     if (m_currentDevice)
         disconnectFromDevice(m_currentDevice->deviceSerial());
+    setConnectionFailure(QString());
     setCurrentlyConnecting(true);
     if (!qsc::IDeviceManage::getInstance().connectDevice(deviceParams(serial))) {
         qWarning().noquote() << "[ScrcpyManager] Failed to start device connection for" << serial;
-        setCurrentlyConnecting(false);
+        failConnection(serial);
         return;
     }
     m_currentDevice = item;
@@ -155,11 +156,12 @@ void ScrcpyManager::connectToDevice(ScrcpyItem *item)
 void ScrcpyManager::onDeviceConnected(bool success, const QString &serial, const QString &,
                                       const QSize &)
 {
-    setCurrentlyConnecting(false);
     if (!success) {
         qWarning().noquote() << "[ScrcpyManager] Device" << serial << "failed to connect.";
+        failConnection(serial);
         return;
     }
+    setCurrentlyConnecting(false);
     if (m_currentDevice) {
         if (const QPointer<qsc::IDevice> device =
                 qsc::IDeviceManage::getInstance().getDevice(serial)) {
@@ -410,6 +412,25 @@ QStringList ScrcpyManager::availableBitRatesUnits() const
 QStringList ScrcpyManager::availableOrientations() const
 {
     return m_orientationsList;
+}
+
+QString ScrcpyManager::connectionFailure() const
+{
+    return m_connectionFailure;
+}
+
+// Without it the mirrored area stays black, as while a connection is still coming.
+void ScrcpyManager::failConnection(const QString &serial)
+{
+    setConnectionFailure(
+        tr("The device %1 could not be mirrored. The acquisition log holds the cause.")
+            .arg(serial));
+    setCurrentlyConnecting(false);
+}
+
+void ScrcpyManager::setConnectionFailure(const QString &text)
+{
+    change(this, m_connectionFailure, text, &ScrcpyManager::connectionFailureChanged);
 }
 
 void ScrcpyManager::setCurrentlyConnecting(bool val)

@@ -59,6 +59,7 @@ class ScrcpyManager : public QObject
     Q_PROPERTY(bool showToolbar READ showToolbar WRITE setShowToolbar NOTIFY showToolbarChanged)
     Q_PROPERTY(QStringList availableBitRatesUnits READ availableBitRatesUnits CONSTANT FINAL)
     Q_PROPERTY(QStringList availableOrientations READ availableOrientations CONSTANT FINAL)
+    Q_PROPERTY(QString connectionFailure READ connectionFailure NOTIFY connectionFailureChanged)
 
 public:
     // The audio app the "sndcpy" script installs; removed when a connection ends.
@@ -93,6 +94,9 @@ public:
     bool showToolbar() const;
     QStringList availableBitRatesUnits() const;
     QStringList availableOrientations() const;
+    // What the window tells the investigator of the last connection that could not be made;
+    // empty while none failed, and again once another is asked for.
+    QString connectionFailure() const;
 
     // The serial of the last connection asked for (the configured one trimmed,
     // or the one device listed); the configured one trimmed before any.
@@ -121,6 +125,7 @@ signals:
     void showToolbarChanged();
     void deviceConnected(QString serial);
     void deviceDisconnected(QString serial);
+    void connectionFailureChanged();
 
 public slots:
     // One "adb devices"; refused with a warning while an adb command runs.
@@ -159,6 +164,9 @@ private:
     // The configured serial trimmed, else the one listed device; empty when neither.
     QString serialToConnect() const;
     bool settingsRefused(const QString &serial);
+    // Ends the attempt to mirror the serial and tells the window so.
+    void failConnection(const QString &serial);
+    void setConnectionFailure(const QString &text);
     void clearCurrentDeviceOf(const QString &serial);
     void loadUserOptions();
     void saveUserOptions();
@@ -197,4 +205,5 @@ private:
     const QStringList m_bitRateUnitsList;
     const QStringList m_orientationsList;
     QString m_connectionSerial;
+    QString m_connectionFailure;
 };

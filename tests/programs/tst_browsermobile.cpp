@@ -13,6 +13,7 @@
 #include "xvfbserver.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -159,8 +160,8 @@ bool TestBrowserMobile::clickWhenShown(DesktopDriver &driver, const QPoint &poin
 }
 
 // The case manager's hand-off of a mobile acquisition of the fake device; adb, the
-// mirroring server file and the audio app as the test bed set them for this process, the
-// evidence finalised through services of the test's own.
+// mirroring server file, the mirroring settings and the audio app as the test bed set them
+// for this process, the evidence finalised through services of the test's own.
 bool TestBrowserMobile::startAcquisition(BrowserLaunch &launch, const StartupServices &services,
                                          FinalizationServices &finalization,
                                          LocalHttpServer &documents)
@@ -174,8 +175,8 @@ bool TestBrowserMobile::startAcquisition(BrowserLaunch &launch, const StartupSer
     launch.set(QStringLiteral("NORVA_MOBILE"), m_bed->serial());
     launch.set(QStringLiteral("NORVA_USERNAME"), QStringLiteral("Ada"));
     launch.set(QStringLiteral("NORVA_USERSURNAME"), QStringLiteral("Lovelace"));
-    for (const char *name :
-         {"PATH", "ANDROID_ADB_SERVER_PORT", "QTSCRCPY_SERVER_PATH", "SNDCPY_APK", "PULSE_SERVER"})
+    for (const char *name : {"PATH", "ANDROID_ADB_SERVER_PORT", "QTSCRCPY_SERVER_PATH",
+                             "QTSCRCPY_CONFIG_PATH", "SNDCPY_APK", "PULSE_SERVER"})
         launch.set(QString::fromLatin1(name), qEnvironmentVariable(name));
     return launch.start();
 }
@@ -273,6 +274,8 @@ void TestBrowserMobile::screenshotThenStop()
     QVERIFY2(video.probe(QDir(launch.acquisitionFolder()).filePath(videos.constFirst()), &error),
              qPrintable(error));
     QVERIFY2(video.durationMs > 0, qPrintable(QString::number(video.durationMs)));
+    // The investigator's options went to the settings folder named, not beside the program.
+    QVERIFY(QFileInfo::exists(QDir(m_bed->configFolder()).filePath("userdata.ini")));
 }
 
 int main(int argc, char **argv)

@@ -1,12 +1,29 @@
 #include "mirroringtestbed.h"
 
 #include <QFile>
+#include <QSettings>
+#include <QTcpServer>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 const QByteArray ServerFileBytes = "mirroring server of the tests\n";
+
+// Ports of 127.0.0.1 that nothing listens on, held at once so that they differ.
+QList<quint16> freePorts(int count)
+{
+    std::vector<std::unique_ptr<QTcpServer>> held;
+    QList<quint16> ports;
+    for (int i = 0; i < count; ++i) {
+        held.push_back(std::make_unique<QTcpServer>());
+        if (!held.back()->listen(QHostAddress::LocalHost))
+            return {};
+        ports.append(held.back()->serverPort());
+    }
+    return ports;
+}
 
 } // namespace
 
@@ -17,6 +34,10 @@ MirroringTestbed::MirroringTestbed(const QString &sndcpyFolder, FakeDeviceSettin
     if (!m_files.isValid() || !writeFile(QStringLiteral("scrcpy-server"), ServerFileBytes)
         || !writeFile(QStringLiteral("sndcpy.apk"), "audio app of the tests\n")) {
         m_error = QStringLiteral("the test's files could not be written");
+        return;
+    }
+    if (!takeConfigFolder()) {
+        m_error = QStringLiteral("the mirroring settings folder could not be written");
         return;
     }
     setVariable("QTSCRCPY_SERVER_PATH", QFile::encodeName(m_files.filePath("scrcpy-server")));
@@ -93,6 +114,40 @@ bool MirroringTestbed::ranShellCommand(const FakeAdbDevice &device, const QStrin
         return std::all_of(words.cbegin(), words.cend(),
                            [&command](const QString &word) { return command.contains(word); });
     });
+}
+
+QString MirroringTestbed::configFolder() const
+{
+    return m_config.path();
+}
+
+bool MirroringTestbed::setConfig(const QString &key, const QVariant &value) const
+{
+    QSettings config(m_config.filePath(QStringLiteral("config.ini")), QSettings::IniFormat);
+    config.setValue(QStringLiteral("common/") + key, value);
+    config.sync();
+    return config.status() == QSettings::NoError;
+}
+
+bool MirroringTestbed::resetConfig() const
+{
+    {
+        QSettings config(m_config.filePath(QStringLiteral("config.ini")), QSettings::IniFormat);
+        config.clear();
+    }
+    return setConfig(QStringLiteral("LocalPort"), m_localPort)
+           && setConfig(QStringLiteral("AudioPort"), m_audioPort);
+}
+
+bool MirroringTestbed::takeConfigFolder()
+{
+    const QList<quint16> ports = freePorts(2);
+    if (!m_config.isValid() || ports.size() != 2)
+        return false;
+    m_localPort = ports.at(0);
+    m_audioPort = ports.at(1);
+    setVariable("QTSCRCPY_CONFIG_PATH", QFile::encodeName(m_config.path()));
+    return resetConfig();
 }
 
 void MirroringTestbed::setVariable(const char *name, const QByteArray &value)

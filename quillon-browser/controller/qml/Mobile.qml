@@ -2,8 +2,9 @@ import QtQuick
 import ScrcpyItem 1.0
 
 // The mirrored Android screen: one listing at start, and the device the
-// manager picks mirrored into one item made on first need. The view keeps its
-// size whatever the device's frame size; the item letterboxes the frames.
+// manager picks mirrored into one item made on first need, or the manager's
+// word on why it could not be. The view keeps its size whatever the device's
+// frame size; the item letterboxes the frames.
 Item {
     id: mobileRoot
     objectName: "mobileRoot"
@@ -64,5 +65,20 @@ Item {
             visible: false
         }
         onLoaded: mobileRoot.connectLoadedDevice()
+    }
+
+    // A connection that could not be made says so: the area would stay black,
+    // as while the device is still coming.
+    Text {
+        objectName: "connectionFailure"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 40, 640)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        color: "#F9C712"
+        font.pixelSize: 18
+        text: ScrcpyManager.connectionFailure || ""
+        // A refused attempt leaves a live mirror as it was.
+        visible: text.length > 0 && !(mobileRoot.mirror && mobileRoot.mirror.visible)
     }
 }

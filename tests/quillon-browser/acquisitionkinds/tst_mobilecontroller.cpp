@@ -21,7 +21,6 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -64,15 +63,11 @@ private:
     static ScrcpyManager *publishedManager(RecordingSession &scene);
     static std::unique_ptr<ScrcpyItem> windowItem(RecordingSession &scene);
 
-    QTemporaryDir m_config;
     std::unique_ptr<MirroringTestbed> m_bed;
 };
 
 void TestMobileController::initTestCase()
 {
-    QVERIFY(m_config.isValid());
-    // The manager writes the investigator's options back here, not beside the test.
-    qputenv("QTSCRCPY_CONFIG_PATH", QFile::encodeName(m_config.path()));
     m_bed = std::make_unique<MirroringTestbed>(QStringLiteral(SNDCPY_FOLDER));
     QVERIFY2(m_bed->isValid(), qPrintable(m_bed->error()));
 }

@@ -141,6 +141,7 @@ QStringList managerMethods()
         lines << QStringLiteral("signal void %1Changed()").arg(option.second);
     lines << QStringLiteral("signal void deviceConnected(QString serial)")
           << QStringLiteral("signal void deviceDisconnected(QString serial)")
+          << QStringLiteral("signal void connectionFailureChanged()")
           << QStringLiteral("slot void listDevices()")
           << QStringLiteral("slot void connectToDevice(ScrcpyItem* item)")
           << QStringLiteral("slot void disconnectFromDevice(QString serial)")
@@ -163,7 +164,8 @@ QStringList managerProperties()
         lines << QStringLiteral("%1 %2 READ WRITE NOTIFY %2Changed")
                      .arg(option.first, option.second);
     lines << QStringLiteral("QStringList availableBitRatesUnits READ CONSTANT FINAL")
-          << QStringLiteral("QStringList availableOrientations READ CONSTANT FINAL");
+          << QStringLiteral("QStringList availableOrientations READ CONSTANT FINAL")
+          << QStringLiteral("QString connectionFailure READ NOTIFY connectionFailureChanged");
     return lines;
 }
 

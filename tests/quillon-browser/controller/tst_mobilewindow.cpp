@@ -23,7 +23,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -64,6 +64,7 @@ private slots:
     void cleanup();
 
     void windowShowsTheMirroredDevice();
+    void failedConnectionIsShown();
     void screenshotFromTheMenu_data();
     void screenshotFromTheMenu();
     void placementComesBack_data();
@@ -100,15 +101,12 @@ private:
     // Shown, mirrored, laid out and drawn at its full-screen size.
     bool waitForMirroredWindow() const;
 
-    QTemporaryDir m_config;
     std::unique_ptr<MirroringTestbed> m_bed;
     std::unique_ptr<CaptureSession> m_session;
 };
 
 void TestMobileWindow::initTestCase()
 {
-    QVERIFY(m_config.isValid());
-    qputenv("QTSCRCPY_CONFIG_PATH", QFile::encodeName(m_config.path()));
     m_bed = std::make_unique<MirroringTestbed>(QStringLiteral(SNDCPY_FOLDER));
     QVERIFY2(m_bed->isValid(), qPrintable(m_bed->error()));
 }
@@ -269,6 +267,33 @@ void TestMobileWindow::windowShowsTheMirroredDevice()
     QCOMPARE(QColor(shown.pixel(((area.topLeft() + QPointF(4, area.height() / 2)) * dpr)
                                     .toPoint())),
              QColor(Qt::black));
+}
+
+// A device that cannot be mirrored (its port taken by another program) is told in the
+// mirrored area, not left black as while it is still coming.
+void TestMobileWindow::failedConnectionIsShown()
+{
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::LocalHost, m_bed->localPort()));
+    m_session = openSession(m_bed->serial());
+    QVERIFY(m_session->isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(window()->isVisible(), WaitMs);
+    QQuickItem *failure = item("connectionFailure");
+    QVERIFY(failure);
+    QTRY_VERIFY_WITH_TIMEOUT(failure->isVisible(), WaitMs);
+    QCOMPARE(failure->property("text").toString(),
+             QStringLiteral("The device %1 could not be mirrored. The acquisition log holds "
+                            "the cause.")
+                 .arg(m_bed->serial()));
+    QVERIFY(!mirror() || !mirror()->isVisible());
+    QQuickItem *region = item("mobileRegion");
+    const QRectF area = region->mapRectToScene(QRectF(0, 0, region->width(), region->height()));
+    // Whole, inside the area.
+    QVERIFY(failure->property("contentWidth").toReal() <= failure->width());
+    QVERIFY(area.contains(failure->mapRectToScene(
+        QRectF(0, 0, failure->width(), failure->property("contentHeight").toReal()))));
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    grab(QStringLiteral("mobile-connection-failed"));
 }
 
 void TestMobileWindow::screenshotFromTheMenu_data()

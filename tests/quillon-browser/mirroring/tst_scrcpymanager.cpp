@@ -15,7 +15,6 @@
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,21 +66,6 @@ int connectionsTo(quint16 port)
             ++open;
     }
     return open;
-}
-
-// Ports of 127.0.0.1 that nothing listens on, held at once so that they
-// differ: suites that run side by side each take their own.
-QList<quint16> freePorts(int count)
-{
-    std::vector<std::unique_ptr<QTcpServer>> held;
-    QList<quint16> ports;
-    for (int i = 0; i < count; ++i) {
-        held.push_back(std::make_unique<QTcpServer>());
-        if (!held.back()->listen(QHostAddress::LocalHost))
-            return {};
-        ports.append(held.back()->serverPort());
-    }
-    return ports;
 }
 
 // A value of the same type that differs from the one given.
@@ -144,35 +128,26 @@ private:
     // Asks for the connection and waits for its outcome; true when it was made.
     bool connectItem(ScrcpyManager &manager, ScrcpyItem &item);
     void setConfig(const QString &key, const QVariant &value);
-    void clearConfig();
 
-    QTemporaryDir m_config;
     QTemporaryDir m_settings;
     QTemporaryDir m_work;
     std::unique_ptr<MirroringTestbed> m_bed;
-    quint16 m_localPort = 0;
-    quint16 m_audioPort = 0;
 };
 
 void TestScrcpyManager::initTestCase()
 {
-    QVERIFY(m_config.isValid() && m_settings.isValid() && m_work.isValid());
-    // Before the settings are first read: the process keeps that folder.
-    qputenv("QTSCRCPY_CONFIG_PATH", QFile::encodeName(m_config.path()));
-    QCOMPARE(ScrcpyConfig::instance().configPath(), m_config.path());
+    QVERIFY(m_settings.isValid() && m_work.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
     m_bed = std::make_unique<MirroringTestbed>(QStringLiteral(SNDCPY_FOLDER));
     QVERIFY2(m_bed->isValid(), qPrintable(m_bed->error()));
-    const QList<quint16> ports = freePorts(2);
-    QCOMPARE(ports.size(), 2);
-    m_localPort = ports.at(0);
-    m_audioPort = ports.at(1);
+    // The bed's settings folder, first read here: the process keeps it.
+    QCOMPARE(ScrcpyConfig::instance().configPath(), m_bed->configFolder());
 }
 
 void TestScrcpyManager::init()
 {
-    clearConfig();
+    QVERIFY(m_bed->resetConfig());
     QSettings().remove(qsc::AdbProcess::SettingsGroup);
 }
 
@@ -210,19 +185,7 @@ bool TestScrcpyManager::connectItem(ScrcpyManager &manager, ScrcpyItem &item)
 
 void TestScrcpyManager::setConfig(const QString &key, const QVariant &value)
 {
-    QSettings config(m_config.filePath(QStringLiteral("config.ini")), QSettings::IniFormat);
-    config.setValue(QStringLiteral("common/") + key, value);
-    config.sync();
-}
-
-// Back to the defaults but for the ports, which are the test's own.
-void TestScrcpyManager::clearConfig()
-{
-    QSettings config(m_config.filePath(QStringLiteral("config.ini")), QSettings::IniFormat);
-    config.clear();
-    config.setValue(QStringLiteral("common/LocalPort"), m_localPort);
-    config.setValue(QStringLiteral("common/AudioPort"), m_audioPort);
-    config.sync();
+    QVERIFY(m_bed->setConfig(key, value));
 }
 
 void TestScrcpyManager::listsDevices_data()
@@ -462,7 +425,7 @@ void TestScrcpyManager::serverCommandLine()
     if (scrcpy->reverseConnect())
         QCOMPARE(m_bed->device().reverseForwards().value(QStringLiteral("localabstract:")
                                                          + start.socketName),
-                 QStringLiteral("tcp:%1").arg(m_localPort));
+                 QStringLiteral("tcp:%1").arg(m_bed->localPort()));
 }
 
 void TestScrcpyManager::malformedSettingsRefuseTheConnection_data()
@@ -507,6 +470,11 @@ void TestScrcpyManager::malformedSettingsRefuseTheConnection()
     QCOMPARE(scrcpy->currentDevice(), &first);
     QVERIFY(qsc::IDeviceManage::getInstance().getDevice(m_bed->serial()));
     QCOMPARE(m_bed->device().shellCommands().size(), commandsBefore);
+    // The window is told, until a connection is asked for again.
+    QVERIFY(scrcpy->connectionFailure().contains(m_bed->serial()));
+    QVERIFY(m_bed->resetConfig());
+    QVERIFY(connectItem(*scrcpy, second));
+    QCOMPARE(scrcpy->connectionFailure(), QString());
 }
 
 // Three connections: each id in range, and not one id drawn for all.
@@ -571,7 +539,7 @@ void TestScrcpyManager::disconnect()
     auto scrcpy = manager(m_bed->serial());
     ScrcpyItem item;
     QVERIFY(connectItem(*scrcpy, item));
-    QTRY_VERIFY_WITH_TIMEOUT(connectionsTo(m_audioPort) == 1, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(connectionsTo(m_bed->audioPort()) == 1, WaitMs);
     scrcpy->setCurrentlyConnecting(true);
     QSignalSpy connecting(scrcpy.get(), &ScrcpyManager::currentlyConnectingChanged);
     QSignalSpy current(scrcpy.get(), &ScrcpyManager::currentDeviceChanged);
@@ -581,7 +549,7 @@ void TestScrcpyManager::disconnect()
 
     QCOMPARE(connecting.count(), 1);
     QVERIFY(!scrcpy->currentlyConnecting());
-    QCOMPARE(connectionsTo(m_audioPort), 0);
+    QCOMPARE(connectionsTo(m_bed->audioPort()), 0);
     QCOMPARE(bool(qsc::IDeviceManage::getInstance().getDevice(m_bed->serial())), !known);
     QCOMPARE(current.count(), known ? 1 : 0);
     QCOMPARE(scrcpy->currentDevice(), known ? nullptr : &item);
@@ -600,7 +568,7 @@ void TestScrcpyManager::deviceLeavingGivesDeviceDisconnected()
     auto scrcpy = manager(m_bed->serial());
     ScrcpyItem item;
     QVERIFY(connectItem(*scrcpy, item));
-    QTRY_VERIFY_WITH_TIMEOUT(connectionsTo(m_audioPort) == 1, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(connectionsTo(m_bed->audioPort()) == 1, WaitMs);
     QSignalSpy disconnected(scrcpy.get(), &ScrcpyManager::deviceDisconnected);
     QSignalSpy current(scrcpy.get(), &ScrcpyManager::currentDeviceChanged);
 
@@ -611,7 +579,7 @@ void TestScrcpyManager::deviceLeavingGivesDeviceDisconnected()
     QCOMPARE(current.count(), 1);
     QVERIFY(!scrcpy->currentDevice());
     // The sound goes on until the connection is ended here.
-    QCOMPARE(connectionsTo(m_audioPort), 1);
+    QCOMPARE(connectionsTo(m_bed->audioPort()), 1);
 }
 
 // The end of every connection is passed on; only the end of the item's own
@@ -626,7 +594,7 @@ void TestScrcpyManager::deviceDisconnectedForEverySerial()
     params.serial = other->serial();
     params.serverLocalPath = QFile::decodeName(qgetenv("QTSCRCPY_SERVER_PATH"));
     params.scid = 4242;
-    params.localPort = m_localPort;
+    params.localPort = m_bed->localPort();
     QSignalSpy otherConnected(scrcpy.get(), &ScrcpyManager::deviceConnected);
     QVERIFY(qsc::IDeviceManage::getInstance().connectDevice(params));
     QVERIFY(otherConnected.wait(WaitMs));

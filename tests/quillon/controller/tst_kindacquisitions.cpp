@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -261,6 +262,10 @@ void TestKindAcquisitions::acquiredAndPackaged()
     const QJsonObject finished = auditRecords(log.messages(), "browser_finished").constFirst();
     QCOMPARE(finished.value("exitStatus").toInt(), 0);
     QCOMPARE(finished.value("exitCode").toInt(), 0);
+    // The browser took the mirroring settings of the manager's environment: the test's
+    // ports, and the investigator's options written there rather than beside the program.
+    if (kind == MobileKind)
+        QVERIFY(QFileInfo::exists(QDir(m_mirroring->configFolder()).filePath("userdata.ini")));
 
     // Sealed, listed and selected; a review is offered.
     QTRY_COMPARE_WITH_TIMEOUT(m_controller->selectedAcquisition(), acquisition, 180000);
