@@ -3,9 +3,9 @@
 // attached by the real case files model as `stampedFiles`, stamped by a
 // blockchain service whose transactions name that site's pages.
 #include "explorersite.h"
+#include "qml/elements/manageruitypes.h"
 #include "quicktestsetup.h"
 #include "stampedfiles.h"
-#include "platform/ui/manageruitypes.h"
 
 #include <QList>
 #include <QPair>

@@ -6,10 +6,10 @@
 #include "controller/quilloncontroller.h"
 #include "expandersite.h"
 #include "foundation/filesystemutil.h"
+#include "qml/elements/manageruitypes.h"
 #include "quicktestsetup.h"
 #include "systemclipboard.h"
 #include "testfiles.h"
-#include "platform/ui/manageruitypes.h"
 #include "windowleave.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // The set-up of the explorer view's cases: the case manager's own QML
 // elements and an explorer site of the test's own as `explorerSite`.
 #include "explorersite.h"
+#include "qml/elements/manageruitypes.h"
 #include "quicktestsetup.h"
-#include "platform/ui/manageruitypes.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

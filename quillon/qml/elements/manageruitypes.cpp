@@ -1,6 +1,6 @@
 #include "manageruitypes.h"
 
-#include "platform/ui/buttonhoverguard.h"
+#include "qml/elements/buttonhoverguard.h"
 
 #include <QtQml/qqml.h>
 
