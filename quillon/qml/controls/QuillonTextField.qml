@@ -60,30 +60,8 @@ TextField {
         target: control
     }
 
-    QuillonUi.Menu {
+    QuillonUi.EditMenu {
         id: editMenu
-
-        objectName: "editableTextMenu"
-
-        QuillonUi.MenuItem {
-            text: qsTr("Cut")
-            enabled: !control.readOnly && control.selectedText !== ""
-            onTriggered: control.cut()
-        }
-        QuillonUi.MenuItem {
-            text: qsTr("Copy")
-            enabled: control.selectedText !== ""
-            onTriggered: control.copy()
-        }
-        QuillonUi.MenuItem {
-            text: qsTr("Paste")
-            enabled: !control.readOnly
-            onTriggered: control.paste()
-        }
-        QuillonUi.MenuItem {
-            text: qsTr("Select All")
-            enabled: control.text !== ""
-            onTriggered: control.selectAll()
-        }
+        target: control
     }
 }

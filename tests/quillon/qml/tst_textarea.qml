@@ -79,6 +79,10 @@ Rectangle {
             systemClipboard.setText("clipboard before")
         }
 
+        function cleanup() {
+            managerLanguage.use("")
+        }
+
         function test_colours_data() {
             return [
                 { tag: "plain", border: "#355D93" },
@@ -186,6 +190,28 @@ Rectangle {
             compare(systemClipboard.text(), data.clipboard)
             if (data.selected)
                 compare(area.selectedText, data.selected)
+        }
+
+        // The area's entries read as the text field's in each language.
+        function test_menuTranslated_data() {
+            return [
+                { tag: "de", texts: ["Ausschneiden", "Kopieren", "Einfügen", "Alles auswählen"] },
+                { tag: "ar", texts: ["قص", "نسخ", "لصق", "تحديد الكل"] },
+                { tag: "zh", texts: ["剪切", "复制", "粘贴", "全选"] }
+            ]
+        }
+
+        function test_menuTranslated(data) {
+            verify(managerLanguage.use(data.tag), "the built translation loads")
+            make({ text: urls })
+            rightClick()
+            const menu = editMenu()
+            tryCompare(menu, "opened", true)
+            for (let i = 0; i < entries.length; ++i)
+                compare(menu.itemAt(i).text, data.texts[i], entries[i])
+            keep(grabScene(), "textarea-menu-" + data.tag + ".png")
+            menu.close()
+            tryCompare(menu, "visible", false)
         }
 
         function test_readOnlyOffersCopyOnly() {
