@@ -5,33 +5,15 @@ import QtQuick.Layouts
 // The warnings an acquisition's packaging reported: a long text of paths and
 // reasons, scrollable, selectable and copied through the copy menu. Only OK
 // closes it, so the investigator cannot lose it by a stray key or click.
-Popup {
+PopupFrame {
     id: warnings
 
     property string warningTitle: ""
     property string warningText: ""
 
     parent: Overlay.overlay
-    x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.round((parent.height - height) / 2) : 0
     width: parent ? Math.min(800, Math.max(320, parent.width - 48)) : 800
     height: parent ? Math.min(560, Math.max(240, parent.height - 64)) : 560
-    modal: true
-    dim: false
-    focus: true
-    closePolicy: Popup.NoAutoClose
-    padding: 18
-    visible: false
-
-    background: Rectangle {
-        radius: 14
-        border.width: 1
-        border.color: "#42699A"
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "#243A5C" }
-            GradientStop { position: 1.0; color: "#071426" }
-        }
-    }
 
     contentItem: ColumnLayout {
         spacing: 14

@@ -6,7 +6,7 @@ import QtQuick.Layouts
 // is next, then, three seconds after opening, the next acquisition starts by
 // itself. Cancel clears the rest of the batch; Escape only closes, leaving
 // the remaining addresses with the controller.
-Popup {
+PopupFrame {
     id: batch
 
     property string confirmationTitle: qsTr("BATCH PROCESSING")
@@ -17,26 +17,9 @@ Popup {
     signal cancel()
 
     parent: Overlay.overlay
-    x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.round((parent.height - height) / 2) : 0
     width: 450
     height: 130
-    modal: true
-    dim: false
-    focus: true
     closePolicy: Popup.CloseOnEscape
-    padding: 18
-    visible: false
-
-    background: Rectangle {
-        radius: 14
-        border.width: 1
-        border.color: "#42699A"
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "#243A5C" }
-            GradientStop { position: 1.0; color: "#071426" }
-        }
-    }
 
     Timer {
         id: timer

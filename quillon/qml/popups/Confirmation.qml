@@ -6,7 +6,7 @@ import QtQuick.Layouts
 // create it on demand and destroy it on closed. Titles and descriptions often
 // carry outside data (a mail server's answer, an archive's paths), so both are
 // plain text; "\n" still breaks a line.
-Popup {
+PopupFrame {
     id: popup
 
     property alias errorTitle: title.text
@@ -16,26 +16,8 @@ Popup {
     // On the window's overlay whatever the creator passed, so that it is
     // centred over the whole window.
     parent: Overlay.overlay
-    x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.round((parent.height - height) / 2) : 0
     width: 450
     height: 150
-    closePolicy: Popup.NoAutoClose
-    visible: false
-    focus: true
-    modal: true
-    dim: false
-    padding: 18
-
-    background: Rectangle {
-        radius: 14
-        border.width: 1
-        border.color: "#42699A"
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "#243A5C" }
-            GradientStop { position: 1.0; color: "#071426" }
-        }
-    }
 
     contentItem: Item {
         ColumnLayout {

@@ -5,7 +5,7 @@ import QtQuick.Layouts
 // The case manager's yes/no question, or with isExclamation a notice with OK
 // alone. Callers create it on demand, act on ok and destroy it on closed; ok
 // arrives while it is still open. Escape closes it with neither signal.
-Popup {
+PopupFrame {
     id: popup
 
     property string confirmationTitle: qsTr("CONFIRMATION")
@@ -18,26 +18,9 @@ Popup {
     signal ok()
     signal cancel()
 
-    x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.round((parent.height - height) / 2) : 0
     width: 450
     height: 160
-    modal: true
-    dim: false
-    focus: true
     closePolicy: Popup.CloseOnEscape
-    padding: 18
-    visible: false
-
-    background: Rectangle {
-        radius: 14
-        border.width: 1
-        border.color: "#42699A"
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "#243A5C" }
-            GradientStop { position: 1.0; color: "#071426" }
-        }
-    }
 
     contentItem: ColumnLayout {
         spacing: 10

@@ -7,7 +7,7 @@ import QtQuick.Controls
 // controller's status, with Cancel while the work may be cancelled and
 // "Close review window" while a review runs in the browser. Its creator opens,
 // closes and destroys it; no key or press outside closes it.
-Popup {
+PopupFrame {
     id: main
 
     property bool cancellable: false
@@ -21,28 +21,10 @@ Popup {
     signal cancelRequested()
 
     parent: Overlay.overlay
-    x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.round((parent.height - height) / 2) : 0
     width: parent ? Math.min(parent.width - 80, 420) : 420
     implicitHeight: contentLayout.implicitHeight + topPadding + bottomPadding
     height: implicitHeight
-    padding: 18
     bottomPadding: 22
-    visible: false
-    focus: true
-    modal: true
-    dim: false
-    closePolicy: Popup.NoAutoClose
-
-    background: Rectangle {
-        radius: 14
-        border.width: 1
-        border.color: "#42699A"
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "#243A5C" }
-            GradientStop { position: 1.0; color: "#071426" }
-        }
-    }
 
     contentItem: ColumnLayout {
         id: contentLayout
