@@ -2,6 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import "ExplorerAddress.js" as ExplorerAddress
+// The singleton that makes the pages, declared beside this library's documents
+// rather than in the controls' qmldir.
+import "explorer" as Explorer
 
 // A transaction's explorer page inside a pane, its address above it. `url`
 // follows the page wherever it goes (redirects, links). Only a web address
@@ -31,7 +34,7 @@ Item {
 
     function showPage(shown) {
         if (shown && !pageView) {
-            pageView = ExplorerPages.make(pageHolder, explorer)
+            pageView = Explorer.ExplorerPages.make(pageHolder, explorer)
         } else if (!shown && pageView) {
             pageView.close()
             pageView.destroy()
