@@ -93,16 +93,15 @@ Item {
         const queue = pendingUrls.slice()
         currentSource = queue.shift()
         pendingUrls = queue
-        commentField.text = ""
-        importPrompt.open()
+        importPrompt.ask()
     }
 
-    function submitFile() {
+    function submitFile(comment) {
         if (!canWrite)
             return
         localError = ""
         // Never false as the third argument: the user's source file stays.
-        if (!fileStore.addFile(currentSource, commentField.text, false)) {
+        if (!fileStore.addFile(currentSource, comment, false)) {
             localError = fileStore.errorText !== "" ? fileStore.errorText
                                                     : qsTr("The file could not be imported.")
             return
@@ -268,44 +267,6 @@ Item {
         }
     }
 
-    component CaseScrollBar: T.ScrollBar {
-        id: bar
-
-        implicitWidth: 12
-        implicitHeight: 12
-        padding: 3
-        minimumSize: 0.08
-        hoverEnabled: true
-        visible: size < 1
-
-        contentItem: Rectangle {
-            implicitWidth: 6
-            implicitHeight: 6
-            radius: 4
-            color: bar.pressed ? "#F9C712" : bar.hovered ? "#7FA2D0" : "#4F6F9A"
-        }
-
-        background: Rectangle {
-            radius: 6
-            color: "#071426"
-        }
-    }
-
-    component PlainTip: QuillonUi.RRToolTip {
-        id: tip
-
-        maxTextWidth: 440
-        textFormat: Text.PlainText
-
-        contentItem: Text {
-            text: tip.text
-            textFormat: Text.PlainText
-            color: "#EAF2FF"
-            font.pixelSize: 12
-            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-        }
-    }
-
     component SortHeader: Item {
         id: header
 
@@ -408,7 +369,7 @@ Item {
             }
         }
 
-        PlainTip {
+        QuillonUi.CaseFilesToolTip {
             id: actionTip
 
             text: action.tipText
@@ -538,7 +499,7 @@ Item {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: panel.fileRows
-                ScrollBar.vertical: CaseScrollBar {
+                ScrollBar.vertical: QuillonUi.CaseFilesScrollBar {
                     objectName: "caseFilesScrollBar"
                 }
 
@@ -755,7 +716,7 @@ Item {
                 id: messageHover
             }
 
-            PlainTip {
+            QuillonUi.CaseFilesToolTip {
                 objectName: "caseFilesMessageToolTip"
                 text: panel.messageText
                 visible: messageHover.hovered
@@ -781,178 +742,22 @@ Item {
         onAccepted: panel.enqueueFiles(selectedFiles)
     }
 
-    Popup {
+    QuillonUi.CaseFileImportPrompt {
         id: importPrompt
 
-        objectName: "caseFileImportPrompt"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(740, (parent ? parent.width : 0) - 32)
-        height: 330
-        padding: 18
-        modal: true
-        closePolicy: Popup.NoAutoClose
-
-        background: Rectangle {
-            radius: 14
-            color: "#10233C"
-            border.width: 1
-            border.color: "#42699A"
-        }
-
-        contentItem: ColumnLayout {
-            spacing: 10
-
-            QuillonUi.QuillonText {
-                Layout.fillWidth: true
-                text: qsTr("ADD CASE FILE")
-                font.bold: true
-                font.pointSize: 15
-                color: "#EAF2FF"
-            }
-
-            QuillonUi.QuillonText {
-                objectName: "caseFileImportName"
-                Layout.fillWidth: true
-                textFormat: Text.PlainText
-                elide: Text.ElideMiddle
-                color: "#F9C712"
-                text: panel.displayName(panel.currentSource)
-
-                HoverHandler {
-                    id: importNameHover
-                }
-
-                PlainTip {
-                    objectName: "caseFileImportNameToolTip"
-                    text: String(panel.currentSource)
-                    visible: importNameHover.hovered
-                }
-            }
-
-            QuillonUi.QuillonText {
-                Layout.fillWidth: true
-                text: qsTr("Comment")
-            }
-
-            ScrollView {
-                id: commentScroll
-
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-                ScrollBar.vertical: CaseScrollBar {
-                    parent: commentScroll
-                    x: commentScroll.width - width
-                    height: commentScroll.height
-                }
-
-                QuillonUi.TextArea {
-                    id: commentField
-
-                    objectName: "caseFileImportComment"
-                    textFormat: TextEdit.PlainText
-                    wrapMode: TextEdit.Wrap
-                    placeholderText: qsTr("Optional comment")
-                }
-            }
-
-            QuillonUi.QuillonText {
-                objectName: "caseFileImportError"
-                Layout.fillWidth: true
-                Layout.maximumHeight: 42
-                visible: panel.localError !== ""
-                textFormat: Text.PlainText
-                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                elide: Text.ElideRight
-                color: "#F0B16E"
-                text: panel.localError
-            }
-
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                spacing: 10
-
-                QuillonUi.QuillonButton {
-                    objectName: "caseFileImportCancel"
-                    text: qsTr("CANCEL")
-                    onClicked: {
-                        panel.stopQueue()
-                        importPrompt.close()
-                    }
-                }
-
-                QuillonUi.QuillonButton {
-                    objectName: "caseFileImportAccept"
-                    primary: true
-                    enabled: panel.canWrite
-                    text: qsTr("IMPORT")
-                    onClicked: panel.submitFile()
-                }
-            }
-        }
+        source: panel.currentSource
+        sourceName: panel.displayName(panel.currentSource)
+        canImport: panel.canWrite
+        errorText: panel.localError
+        onImportRequested: comment => panel.submitFile(comment)
+        onCancelled: panel.stopQueue()
     }
 
-    Popup {
+    QuillonUi.CaseFileRemovePrompt {
         id: removePrompt
 
-        objectName: "caseFileRemovePrompt"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(540, (parent ? parent.width : 0) - 32)
-        height: 210
-        padding: 18
-        modal: true
-        closePolicy: Popup.CloseOnEscape
-
-        background: Rectangle {
-            radius: 14
-            color: "#10233C"
-            border.width: 1
-            border.color: "#42699A"
-        }
-
-        contentItem: ColumnLayout {
-            spacing: 12
-
-            QuillonUi.QuillonText {
-                Layout.fillWidth: true
-                text: qsTr("DELETE CASE FILE")
-                font.bold: true
-                font.pointSize: 15
-                color: "#EAF2FF"
-            }
-
-            QuillonUi.QuillonText {
-                objectName: "caseFileRemoveDescription"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                textFormat: Text.PlainText
-                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                elide: Text.ElideRight
-                verticalAlignment: Text.AlignTop
-                text: qsTr("Permanently delete the case copy of \"%1\"? The original source file is not affected.")
-                      .arg(panel.removeCandidate ? panel.removeCandidate.fileName || "" : "")
-            }
-
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                spacing: 10
-
-                QuillonUi.QuillonButton {
-                    objectName: "caseFileRemoveCancel"
-                    text: qsTr("CANCEL")
-                    onClicked: removePrompt.close()
-                }
-
-                QuillonUi.QuillonButton {
-                    objectName: "caseFileRemoveAccept"
-                    primary: true
-                    enabled: panel.canWrite
-                    text: qsTr("DELETE")
-                    onClicked: panel.removeCandidateFile()
-                }
-            }
-        }
+        fileName: panel.removeCandidate ? panel.removeCandidate.fileName || "" : ""
+        canDelete: panel.canWrite
+        onRemoveRequested: panel.removeCandidateFile()
     }
 }
