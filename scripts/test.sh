@@ -3,7 +3,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/build.sh"
-# Includes must follow the layer order of lib/README.md (python3 is installed by now).
+# Includes and QML uses must follow the layer orders of the READMEs (python3 is installed by now).
 python3 "$top/scripts/check-layers"
 # The domain-artifact tests serve sites on port 80 of loopback addresses of
 # their own (robots.txt and the sitemap are asked at the default port); a user

@@ -19,8 +19,6 @@ const char LoadingProbe[] =
 
 } // namespace
 
-// Runs alone: other engines rendering beside it on a small machine can starve
-// the loading check's bounded steps.
 class TestVevovovirLazyImages : public QObject
 {
     Q_OBJECT
