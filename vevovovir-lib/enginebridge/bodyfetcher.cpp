@@ -154,7 +154,8 @@ void BodyFetcher::readPausedBody(const QString &sessionId, const QString &fetchI
         sessionId,
         {[chunks](const QByteArray &chunk) { chunks->append(chunk); },
          [this, self, key, chunks](const QJsonObject &result, const QString &error) {
-             if (!self)
+             // Its body may have ended meanwhile (session gone, capture stopped).
+             if (!self || !m_reading.remove(key))
                  return;
              Held held;
              held.read = true;
@@ -162,7 +163,6 @@ void BodyFetcher::readPausedBody(const QString &sessionId, const QString &fetchI
              held.chunks = std::move(*chunks);
              if (error.isEmpty() && !result.value(QStringLiteral("base64Encoded")).toBool())
                  held.error = QStringLiteral("the engine returned the paused body as text");
-             m_reading.remove(key);
              m_held.insert(key, held);
              if (m_waiting.contains(key))
                  captureResponse(m_waiting.take(key));
@@ -179,11 +179,29 @@ void BodyFetcher::continuePaused(const QString &sessionId, const QString &fetchI
                    QJsonObject{{QStringLiteral("requestId"), fetchId}}, sessionId);
 }
 
-void BodyFetcher::forgetSession(const QString &sessionId)
+void BodyFetcher::endSession(const QString &sessionId, BodyCaptureEndReason reason,
+                             const QString &errorText)
 {
     const QString prefix = sessionId + QChar(0x1f);
-    for (auto it = m_held.begin(); it != m_held.end();)
-        it = it.key().startsWith(prefix) ? m_held.erase(it) : std::next(it);
+    const auto ofSession = [&prefix](const QString &key) { return key.startsWith(prefix); };
+    m_held.removeIf([&](const auto &entry) { return ofSession(entry.key()); });
+    m_reading.removeIf(ofSession);
+    const QStringList waiting = m_waiting.keys();
+    for (const QString &key : waiting) {
+        if (ofSession(key))
+            endResponse(m_waiting.take(key), reason, 0, errorText);
+    }
+    const QStringList fetching = m_fetching.keys();
+    for (const QString &key : fetching) {
+        if (ofSession(key))
+            endFetch(m_fetching.take(key), reason, errorText);
+    }
+}
+
+int BodyFetcher::pendingBodyCount() const
+{
+    // A body waiting for its read is counted with the read.
+    return int(m_held.size() + m_reading.size() + m_fetching.size());
 }
 
 std::shared_ptr<BodyCaptureSink> BodyFetcher::sinkFor(quint64 captureId, qint64 requestId,
@@ -348,17 +366,25 @@ void BodyFetcher::endResponse(const TrackedResponse &response, BodyCaptureEndRea
 void BodyFetcher::endPending(BodyCaptureEndReason reason, const QString &errorText)
 {
     const QHash<QString, Fetching> fetching = std::exchange(m_fetching, {});
-    for (const Fetching &pending : fetching) {
-        pending.writer->addFidelity(EngineFidelity::BodyUnavailable);
-        const qint64 size = std::max<qint64>(pending.response.decodedBodySize, 0);
-        pending.writer->finish(reason, 0, quint64(size), false, errorText);
-        reportDelivered(pending.response.captureId, pending.response.redirectIndex, true);
-    }
+    for (const Fetching &pending : fetching)
+        endFetch(pending, reason, errorText);
     const QHash<QString, TrackedResponse> waiting = std::exchange(m_waiting, {});
     for (const TrackedResponse &response : waiting)
         endResponse(response, reason, 0, errorText);
+    // Held and paused reads belong to responses the tracker has ended by now.
+    m_reading.clear();
+    m_held.clear();
     // The capture's stop must find every body already in its sink.
     drain();
+}
+
+void BodyFetcher::endFetch(const Fetching &pending, BodyCaptureEndReason reason,
+                           const QString &errorText)
+{
+    pending.writer->addFidelity(EngineFidelity::BodyUnavailable);
+    const qint64 size = std::max<qint64>(pending.response.decodedBodySize, 0);
+    pending.writer->finish(reason, 0, quint64(size), false, errorText);
+    reportDelivered(pending.response.captureId, pending.response.redirectIndex, true);
 }
 
 void BodyFetcher::deliver(BodyCaptureSink &sink, BodyCaptureInfo info, const QByteArray &bytes,

@@ -62,7 +62,11 @@ public:
     void handleEvent(const QString &sessionId, const QString &method, const QJsonObject &params);
     // A paused response of a session nobody here captures goes on unread.
     void releasePaused(const QString &sessionId, const QJsonObject &params);
-    void forgetSession(const QString &sessionId);
+    // The session is gone (detached, crashed, connection lost): its bodies the engine
+    // still owes end incomplete with the reason, its held ones are dropped, and the
+    // engine's later replies for them are ignored.
+    void endSession(const QString &sessionId, BodyCaptureEndReason reason,
+                    const QString &errorText);
 
     void captureUpload(const ExtendedRequestInfo::Data &request, const QByteArray &bytes,
                        bool complete);
@@ -74,6 +78,10 @@ public:
     // come later are dropped. Returns once every body handed over so far has
     // reached its sink, its end included.
     void endPending(BodyCaptureEndReason reason, const QString &errorText);
+
+    // Bodies held, being read or awaited from the engine: none once their
+    // sessions have ended.
+    int pendingBodyCount() const;
 
     // Whether the MIME type is text the engine would re-encode.
     static bool isTextType(const QString &mimeType);
@@ -99,8 +107,15 @@ private:
     void onRequestPaused(const QString &sessionId, const QJsonObject &params);
     void readPausedBody(const QString &sessionId, const QString &fetchId, const QString &heldKey);
     void continuePaused(const QString &sessionId, const QString &fetchId);
+    struct Fetching
+    {
+        TrackedResponse response;
+        std::shared_ptr<BodySinkWriter> writer;
+    };
+
     void fetchFromNetwork(const TrackedResponse &response, BodyCaptureInfo info,
                           std::shared_ptr<BodyCaptureSink> sink);
+    void endFetch(const Fetching &pending, BodyCaptureEndReason reason, const QString &errorText);
     // Ends a body whose bytes went to the writer; text (not base64) is written here.
     void finishResponse(const TrackedResponse &response, BodySinkWriter &writer,
                         const QJsonObject &result);
@@ -125,10 +140,5 @@ private:
     QHash<QString, Held> m_held;          // text bodies read while paused
     QSet<QString> m_reading;              // paused bodies being read
     QHash<QString, TrackedResponse> m_waiting; // finished while still being read
-    struct Fetching
-    {
-        TrackedResponse response;
-        std::shared_ptr<BodySinkWriter> writer;
-    };
     QHash<QString, Fetching> m_fetching; // Network.getResponseBody replies awaited
 };
