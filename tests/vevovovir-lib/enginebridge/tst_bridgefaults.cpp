@@ -38,6 +38,21 @@ LocalHttpServer::Response slowResponse(const QByteArray &contentType, const QByt
     return response;
 }
 
+// The sessions of the dedicated worker whose script is at the URL and of the page
+// that started it, from a spy on DevToolsClient::eventReceived; empty until it
+// attached.
+QPair<QString, QString> workerSessions(const QSignalSpy &raw, const QUrl &script)
+{
+    for (const QVariantList &event : raw) {
+        const QJsonObject params = event.at(2).toJsonObject();
+        const QJsonObject info = params.value("targetInfo").toObject();
+        if (event.at(1).toString() == "Target.attachedToTarget" && info.value("type") == "worker"
+            && info.value("url") == script.toString())
+            return {params.value("sessionId").toString(), event.at(0).toString()};
+    }
+    return {};
+}
+
 // The two ways the bridge reads a body, in flight when things go wrong.
 void addSlowBodyRows(const QByteArray &prefix)
 {
@@ -71,6 +86,7 @@ private slots:
     void init();
     void serviceWorkerResponsesAreMarked();
     void corsPreflightIsObservedAndMarked();
+    void dedicatedWorkerIsCaptured();
     void rendererCrashMidBodyEndsTheExchange_data();
     void rendererCrashMidBodyEndsTheExchange();
     void droppedConnectionMidBodyEndsTheExchange_data();
@@ -289,6 +305,40 @@ void tst_BridgeFaults::corsPreflightIsObservedAndMarked()
         QCOMPARE(body->reason, BodyCaptureEndReason::Complete);
         QCOMPARE(body->bytes, json);
     }
+}
+
+// A dedicated worker is a target of its own, without the Fetch domain: its capture
+// set-up is what it supports, answered, and its page's is unaffected.
+void tst_BridgeFaults::dedicatedWorkerIsCaptured()
+{
+    auto *registry = DevToolsSessionRegistry::instance();
+    QSignalSpy raw(DevToolsClient::instance(), &DevToolsClient::eventReceived);
+    m_server.setResponse("/worker/worker.js", 200,
+                         "fetch('data.txt').then(r => r.text())\n"
+                         "  .then(t => postMessage('got ' + t.length))\n"
+                         "  .catch(e => postMessage('failed ' + e));\n",
+                         {{"Content-Type", "application/javascript"}});
+    m_server.setResponse("/worker/data.txt", 200, "fetched by the worker",
+                         {{"Content-Type", "text/plain"}});
+    m_server.setResponse("/worker/page", 200,
+                         "<!DOCTYPE html><html><body><script>\n"
+                         "new Worker('worker.js').onmessage = e => { document.title = e.data; };\n"
+                         "</script></body></html>",
+                         {{"Content-Type", "text/html"}});
+    QVERIFY(m_view->load(url("/worker/page")));
+    QVERIFY(waitForTitle(QStringLiteral("got 21")));
+    const QPair<QString, QString> sessions = workerSessions(raw, url("/worker/worker.js"));
+    const QString &worker = sessions.first;
+    QVERIFY(!worker.isEmpty());
+    QVERIFY(registry->profileForSession(worker));
+    QVERIFY(SignalWait::until(registry, &DevToolsSessionRegistry::captureAnswered, [&] {
+        return registry->isCaptureAcknowledged(worker)
+               || !registry->captureRefusal(worker).isEmpty();
+    }, kSlowMs));
+    QVERIFY2(registry->captureRefusal(worker).isEmpty(),
+             qPrintable(registry->captureRefusal(worker)));
+    QVERIFY(registry->isCaptureAcknowledged(worker));
+    QVERIFY(registry->isCaptureAcknowledged(sessions.second));
 }
 
 // Serves a slow body and a page that fetches it, loads the page and returns
