@@ -84,9 +84,9 @@ void BodyFetcher::setCaptureLimit(qint64 bytes)
 
 qint64 BodyFetcher::captureLimit() const { return m_limit; }
 
-QString BodyFetcher::heldKey(const QString &sessionId, const QString &networkId)
+QString BodyFetcher::fetchKey(const QString &sessionId, const QString &requestId)
 {
-    return sessionId + QChar(0x1f) + networkId;
+    return sessionId + QChar(0x1f) + requestId;
 }
 
 bool BodyFetcher::isTextType(const QString &mimeType)
@@ -139,13 +139,13 @@ void BodyFetcher::onRequestPaused(const QString &sessionId, const QJsonObject &p
         continuePaused(sessionId, fetchId);
         return;
     }
-    readPausedBody(sessionId, fetchId, heldKey(sessionId, networkId));
+    readPausedBody(sessionId, fetchId, networkId);
 }
 
 void BodyFetcher::readPausedBody(const QString &sessionId, const QString &fetchId,
                                  const QString &key)
 {
-    m_reading.insert(key);
+    m_reading.insert(key, sessionId);
     const QPointer<BodyFetcher> self(this);
     // Held in the decoded chunks as they come: the sink is known only later.
     auto chunks = std::make_shared<QList<QByteArray>>();
@@ -153,11 +153,12 @@ void BodyFetcher::readPausedBody(const QString &sessionId, const QString &fetchI
         QStringLiteral("Fetch.getResponseBody"), QJsonObject{{QStringLiteral("requestId"), fetchId}},
         sessionId,
         {[chunks](const QByteArray &chunk) { chunks->append(chunk); },
-         [this, self, key, chunks](const QJsonObject &result, const QString &error) {
+         [this, self, key, sessionId, chunks](const QJsonObject &result, const QString &error) {
              // Its body may have ended meanwhile (session gone, capture stopped).
              if (!self || !m_reading.remove(key))
                  return;
              Held held;
+             held.sessionId = sessionId;
              held.read = true;
              held.error = error;
              held.chunks = std::move(*chunks);
@@ -182,18 +183,17 @@ void BodyFetcher::continuePaused(const QString &sessionId, const QString &fetchI
 void BodyFetcher::endSession(const QString &sessionId, BodyCaptureEndReason reason,
                              const QString &errorText)
 {
-    const QString prefix = sessionId + QChar(0x1f);
-    const auto ofSession = [&prefix](const QString &key) { return key.startsWith(prefix); };
-    m_held.removeIf([&](const auto &entry) { return ofSession(entry.key()); });
-    m_reading.removeIf(ofSession);
-    const QStringList waiting = m_waiting.keys();
-    for (const QString &key : waiting) {
-        if (ofSession(key))
+    m_held.removeIf([&sessionId](const auto &held) { return held->sessionId == sessionId; });
+    const QStringList reading = m_reading.keys(sessionId);
+    for (const QString &key : reading) {
+        m_reading.remove(key);
+        if (m_waiting.contains(key))
             endResponse(m_waiting.take(key), reason, 0, errorText);
     }
+    const QString prefix = sessionId + QChar(0x1f);
     const QStringList fetching = m_fetching.keys();
     for (const QString &key : fetching) {
-        if (ofSession(key))
+        if (key.startsWith(prefix))
             endFetch(m_fetching.take(key), reason, errorText);
     }
 }
@@ -255,7 +255,7 @@ void BodyFetcher::captureUpload(const ExtendedRequestInfo::Data &request,
 
 void BodyFetcher::captureResponse(const TrackedResponse &response)
 {
-    const QString key = heldKey(response.devToolsSessionId, response.devToolsRequestId);
+    const QString &key = response.devToolsRequestId;
     if (m_reading.contains(key)) {
         m_waiting.insert(key, response);
         return;
@@ -293,7 +293,7 @@ void BodyFetcher::fetchFromNetwork(const TrackedResponse &response, BodyCaptureI
 {
     // The sink takes the body as the reply arrives.
     auto writer = std::make_shared<BodySinkWriter>(*sink, info);
-    const QString key = heldKey(response.devToolsSessionId, response.devToolsRequestId);
+    const QString key = fetchKey(response.devToolsSessionId, response.devToolsRequestId);
     m_fetching.insert(key, {response, writer});
     m_client->sendForBody(
         QStringLiteral("Network.getResponseBody"),
@@ -351,7 +351,11 @@ void BodyFetcher::finishResponse(const TrackedResponse &response, BodySinkWriter
 void BodyFetcher::endResponse(const TrackedResponse &response, BodyCaptureEndReason reason,
                               qint64 netError, const QString &errorText)
 {
-    m_held.remove(heldKey(response.devToolsSessionId, response.devToolsRequestId));
+    // A redirect hop's request id goes on with the next hop, whose body may be held.
+    if (!response.isRedirect) {
+        m_held.remove(response.devToolsRequestId);
+        m_reading.remove(response.devToolsRequestId);
+    }
     const auto sink = sinkFor(response.captureId, response.requestId, response.url);
     if (!sink)
         return;

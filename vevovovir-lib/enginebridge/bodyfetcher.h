@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
-#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -99,13 +98,15 @@ signals:
 private:
     struct Held
     {
+        QString sessionId; // where it was paused
         bool read = false;
         QList<QByteArray> chunks;
         QString error; // non-empty: the paused body could not be read
     };
 
     void onRequestPaused(const QString &sessionId, const QJsonObject &params);
-    void readPausedBody(const QString &sessionId, const QString &fetchId, const QString &heldKey);
+    void readPausedBody(const QString &sessionId, const QString &fetchId,
+                        const QString &networkId);
     void continuePaused(const QString &sessionId, const QString &fetchId);
     struct Fetching
     {
@@ -122,7 +123,7 @@ private:
     BodyCaptureInfo responseInfo(const TrackedResponse &response) const;
     std::shared_ptr<BodyCaptureSink> sinkFor(quint64 captureId, qint64 requestId,
                                              const QUrl &url) const;
-    static QString heldKey(const QString &sessionId, const QString &networkId);
+    static QString fetchKey(const QString &sessionId, const QString &requestId);
     // Returns once the sinks have run everything handed over so far.
     void drain();
     // bodyDelivered, once the sinks have run what was handed over before and
@@ -137,8 +138,11 @@ private:
     bool m_burstEndQueued = false;
     SinkFactory m_factory;
     qint64 m_limit = 64 * 1024 * 1024;
+    // Paused bodies by the engine's request id, which is one across its sessions: a
+    // dedicated worker's requests are paused on its page's session and announced,
+    // and so reported, on its own.
     QHash<QString, Held> m_held;          // text bodies read while paused
-    QSet<QString> m_reading;              // paused bodies being read
+    QHash<QString, QString> m_reading;    // paused bodies being read -> their session
     QHash<QString, TrackedResponse> m_waiting; // finished while still being read
     QHash<QString, Fetching> m_fetching; // Network.getResponseBody replies awaited
 };

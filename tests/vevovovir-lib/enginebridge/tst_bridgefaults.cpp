@@ -308,7 +308,9 @@ void tst_BridgeFaults::corsPreflightIsObservedAndMarked()
 }
 
 // A dedicated worker is a target of its own, without the Fetch domain: its capture
-// set-up is what it supports, answered, and its page's is unaffected.
+// set-up is what it supports, answered, and its page's is unaffected. Its requests
+// are announced on its session, and held and given raw headers on its page's: they
+// are recorded whole, the text body read while held, byte for byte.
 void tst_BridgeFaults::dedicatedWorkerIsCaptured()
 {
     auto *registry = DevToolsSessionRegistry::instance();
@@ -318,15 +320,16 @@ void tst_BridgeFaults::dedicatedWorkerIsCaptured()
                          "  .then(t => postMessage('got ' + t.length))\n"
                          "  .catch(e => postMessage('failed ' + e));\n",
                          {{"Content-Type", "application/javascript"}});
-    m_server.setResponse("/worker/data.txt", 200, "fetched by the worker",
-                         {{"Content-Type", "text/plain"}});
+    const QByteArray text = "fetched by the worker: caf\xe9";
+    m_server.setResponse("/worker/data.txt", 200, text,
+                         {{"Content-Type", "text/plain; charset=iso-8859-1"}});
     m_server.setResponse("/worker/page", 200,
                          "<!DOCTYPE html><html><body><script>\n"
                          "new Worker('worker.js').onmessage = e => { document.title = e.data; };\n"
                          "</script></body></html>",
                          {{"Content-Type", "text/html"}});
     QVERIFY(m_view->load(url("/worker/page")));
-    QVERIFY(waitForTitle(QStringLiteral("got 21")));
+    QVERIFY(waitForTitle(QStringLiteral("got %1").arg(text.size())));
     const QPair<QString, QString> sessions = workerSessions(raw, url("/worker/worker.js"));
     const QString &worker = sessions.first;
     QVERIFY(!worker.isEmpty());
@@ -339,6 +342,21 @@ void tst_BridgeFaults::dedicatedWorkerIsCaptured()
              qPrintable(registry->captureRefusal(worker)));
     QVERIFY(registry->isCaptureAcknowledged(worker));
     QVERIFY(registry->isCaptureAcknowledged(sessions.second));
+
+    const QUrl data = url("/worker/data.txt");
+    const auto body = endedBody(data);
+    QVERIFY(body);
+    QVERIFY2(body->reason == BodyCaptureEndReason::Complete, qPrintable(body->errorText));
+    QCOMPARE(body->bytes, text);
+    const auto responses = m_interceptor->responsesFor(data);
+    QCOMPARE(responses.size(), 1);
+    QCOMPARE(responses.first().devToolsSessionId, worker);
+    // The raw headers the network reported on the page's session.
+    QVERIFY2(responses.first().fidelity.isEmpty(),
+             qPrintable(engineFidelityTexts(responses.first().fidelity).join("; ")));
+    const auto hops = m_interceptor->recordedFor(data);
+    QCOMPARE(hops.size(), 1);
+    QVERIFY(hops.first().headersRaw.contains("Host: 127.0.0.1:"));
 }
 
 // Serves a slow body and a page that fetches it, loads the page and returns
