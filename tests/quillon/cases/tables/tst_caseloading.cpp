@@ -2,6 +2,7 @@
 #include "cases/tables/tableviewmodel.h"
 
 #include "casedatafolder.h"
+#include "otherthread.h"
 
 #include "database/acquisitiondatabase.h"
 #include "database/case.h"
@@ -19,6 +20,7 @@
 #include <QtConcurrent>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -94,6 +96,7 @@ private slots:
     void nothingToLoad();
     void casesListedWithFolderCounts();
     void nestedTwinListedOnce();
+    void selectionMovedDuringLoad();
     void acquisitionsLoadedOnce();
     void pendingAcquisitionsRefused_data();
     void pendingAcquisitionsRefused();
@@ -251,6 +254,61 @@ void TestCaseLoading::nestedTwinListedOnce()
     QCOMPARE(cases.size(), 3);
     QCOMPARE(progress, QList<int>({33, 66, 100}));
     QCOMPARE(unopened, unopenedReasons({"archive/2024/" + Nested, "copies/" + Second}));
+}
+
+// The window moves its selection on, to another case and another
+// investigator, while a worker reads the case folders: the worker reads each
+// folder of the user it started with and never writes the window's session.
+void TestCaseLoading::selectionMovedDuringLoad()
+{
+    expectMissingDatabases();
+    const QSharedPointer<SessionInfo> session = m_folder->session;
+    QThread *const window = QThread::currentThread();
+    QObject windowSide;
+    const auto moveOn = [&windowSide, session] {
+        QMetaObject::invokeMethod(
+            &windowSide,
+            [session] {
+                session->setUserEmail(QStringLiteral("other@example.org"));
+                session->setCaseId(Third);
+                session->setAcquisitionId(SecondPage);
+            },
+            Qt::BlockingQueuedConnection);
+    };
+    QStringList writtenByWorker;
+    const auto written = [&] {
+        if (QThread::currentThread() == window)
+            return;
+        writtenByWorker << session->caseId();
+        moveOn();
+    };
+    connect(session.data(), &SessionInfo::caseIdChanged, &windowSide, written,
+            Qt::DirectConnection);
+    connect(session.data(), &SessionInfo::acquisitionIdChanged, &windowSide, written,
+            Qt::DirectConnection);
+    bool movedOnce = false;
+    const CaseTableModel::Progress progress = [&movedOnce, &moveOn](int) {
+        if (!std::exchange(movedOnce, true))
+            moveOn();
+    };
+    QVERIFY(runOnOtherThread([&] {
+        m_cases = CaseTableModel::LoadCases(&windowSide, m_folder->storage, session, progress);
+    }));
+
+    QVERIFY2(writtenByWorker.isEmpty(), qPrintable(writtenByWorker.join(' ')));
+    QStringList ids;
+    for (QObject *object : m_cases) {
+        auto *item = qobject_cast<Case *>(object);
+        QVERIFY(item && item->caseDatabase());
+        QCOMPARE(item->caseDatabase()->filePath(),
+                 expectedDatabase(*m_folder, item->internalId()));
+        ids << item->internalId();
+    }
+    ids.sort();
+    QCOMPARE(ids, QStringList({First, Second, Third}));
+    // The window's own selection is as it left it.
+    QCOMPARE(session->caseId(), Third);
+    QCOMPARE(session->acquisitionId(), SecondPage);
 }
 
 void TestCaseLoading::acquisitionsLoadedOnce()
