@@ -13,6 +13,7 @@
 #include "session/storage.h"
 
 #include <QFile>
+#include <QHash>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTest>
@@ -95,6 +96,7 @@ private slots:
     void nothingToLoad_data();
     void nothingToLoad();
     void casesListedWithFolderCounts();
+    void liveStorageRefused();
     void nestedTwinListedOnce();
     void selectionMovedDuringLoad();
     void acquisitionsLoadedOnce();
@@ -157,8 +159,9 @@ QList<QObject *> TestCaseLoading::load(QList<int> *progress, QStringList *unopen
         calls << percent;
         idsAtCall << session->caseId();
     };
+    const QSharedPointer<Storage> frozen = m_folder->storage->frozen();
     QFuture<QList<QObject *>> future = QtConcurrent::run([&] {
-        return CaseTableModel::LoadCases(&parent, m_folder->storage, session, report, unopened);
+        return CaseTableModel::LoadCases(&parent, frozen, report, unopened);
     });
     future.waitForFinished();
     // Every database was read before the first call: the id was back by then.
@@ -190,7 +193,7 @@ void TestCaseLoading::nothingToLoad()
     CaseDataFolder empty;
     QList<int> calls;
     const QList<QObject *> cases = CaseTableModel::LoadCases(
-        nullptr, withStorage ? empty.storage : QSharedPointer<Storage>(), empty.session,
+        nullptr, withStorage ? empty.storage->frozen() : QSharedPointer<Storage>(),
         [&calls](int percent) { calls << percent; });
     QVERIFY(cases.isEmpty());
     QVERIFY(calls.isEmpty());
@@ -242,6 +245,20 @@ void TestCaseLoading::casesListedWithFolderCounts()
     model.tableModel()->rows.clear();
 }
 
+// A worker handed the window's own storage would read whichever ids the
+// window holds meanwhile: nothing is read.
+void TestCaseLoading::liveStorageRefused()
+{
+    QTest::ignoreMessage(QtCriticalMsg,
+                         "CaseTableModel::LoadCases refused a storage over a live session");
+    QList<int> calls;
+    QVERIFY(CaseTableModel::LoadCases(nullptr, m_folder->storage,
+                                      [&calls](int percent) { calls << percent; })
+                .isEmpty());
+    QVERIFY(calls.isEmpty());
+    verifyIdsKept();
+}
+
 // A copy of a case folder below another folder would name the same
 // database: the case is listed once, the copy named as not opened.
 void TestCaseLoading::nestedTwinListedOnce()
@@ -291,17 +308,20 @@ void TestCaseLoading::selectionMovedDuringLoad()
         if (!std::exchange(movedOnce, true))
             moveOn();
     };
-    QVERIFY(runOnOtherThread([&] {
-        m_cases = CaseTableModel::LoadCases(&windowSide, m_folder->storage, session, progress);
-    }));
+    QHash<QString, QString> databases;
+    for (const QString &id : {First, Second, Third})
+        databases.insert(id, expectedDatabase(*m_folder, id));
+    // Frozen here, as the controller does before its worker starts.
+    const QSharedPointer<Storage> frozen = m_folder->storage->frozen();
+    QVERIFY(runOnOtherThread(
+        [&] { m_cases = CaseTableModel::LoadCases(&windowSide, frozen, progress); }));
 
     QVERIFY2(writtenByWorker.isEmpty(), qPrintable(writtenByWorker.join(' ')));
     QStringList ids;
     for (QObject *object : m_cases) {
         auto *item = qobject_cast<Case *>(object);
         QVERIFY(item && item->caseDatabase());
-        QCOMPARE(item->caseDatabase()->filePath(),
-                 expectedDatabase(*m_folder, item->internalId()));
+        QCOMPARE(item->caseDatabase()->filePath(), databases.value(item->internalId()));
         ids << item->internalId();
     }
     ids.sort();
