@@ -76,8 +76,8 @@ private:
                                 State &state) const;
     bool extractAcquisitionArchive(Bit7zWrapper &archives, const Storage &storage,
                                    State &state) const;
-    void extractPackages(Bit7zWrapper &archives, const QStringList &ids,
-                         const PackageTexts &texts, State &state) const;
+    void extractPackages(Bit7zWrapper &archives, const QStringList &ids, const PackageTexts &texts,
+                         State &state) const;
     bool extractPackage(Bit7zWrapper &archives, const Storage &storage, int number, int total,
                         const PackageTexts &texts, State &state) const;
     void copySideFiles(const Storage &storage) const;

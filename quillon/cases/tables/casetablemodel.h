@@ -36,8 +36,7 @@ public:
     // user folder) goes to unopened, a line each with why. The cases have no
     // parent and end on the parent's thread (the caller's when there is none).
     static QList<QObject *> LoadCases(QObject *parent, QSharedPointer<Storage> storage,
-                                      const Progress &progress,
-                                      QStringList *unopened = nullptr);
+                                      const Progress &progress, QStringList *unopened = nullptr);
 
 private:
     QuillonController *m_controller;

@@ -542,7 +542,8 @@ void TestSessionInfo::frozenKeepsItsIds()
     const QString otherEvidence = QStringLiteral("E-20230102-030405007UTC");
     const SessionIds ids{QStringLiteral("grace@example.invalid"), ValidCase, ValidAcquisition,
                          QStringLiteral("E-20230102-030405006UTC")};
-    QCOMPARE(session->ids().withAcquisition(ValidAcquisition)
+    QCOMPARE(session->ids()
+                 .withAcquisition(ValidAcquisition)
                  .withEvidence(ids.evidenceId)
                  .withCase(ValidCase),
              SessionIds({session->userEmail(), ValidCase, ValidAcquisition, ids.evidenceId}));
@@ -563,9 +564,8 @@ void TestSessionInfo::frozenKeepsItsIds()
     QSignalSpy acquisitions(frozen.data(), &SessionInfo::acquisitionIdChanged);
     QSignalSpy evidence(frozen.data(), &SessionInfo::evidenceIdChanged);
     QSignalSpy users(frozen.data(), &SessionInfo::userEmailChanged);
-    QStringList messages;
-    capturedMessages = &messages;
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    const QRegularExpression refused(QStringLiteral("^A frozen session keeps its ids; refused"));
+    QTest::ignoreMessage(QtWarningMsg, refused);
     if (setter == "setUserEmail")
         frozen->setUserEmail(QStringLiteral("eve@example.invalid"));
     else if (setter == "setCaseId")
@@ -579,14 +579,10 @@ void TestSessionInfo::frozenKeepsItsIds()
     else
         frozen->readFromSession();
     frozen->setAcquisitionName(QStringLiteral("renamed"));
-    qInstallMessageHandler(previous);
-    capturedMessages = nullptr;
 
     QCOMPARE(frozen->ids(), ids);
     QVERIFY(!frozen->isAcquisitionReview());
     QCOMPARE(cases.count() + acquisitions.count() + evidence.count() + users.count(), 0);
-    QVERIFY2(!messages.filter(QStringLiteral("A frozen session keeps its ids; refused")).isEmpty(),
-             qPrintable(messages.join('\n')));
     QCOMPARE(frozen->acquisitionName(), QStringLiteral("renamed"));
 }
 

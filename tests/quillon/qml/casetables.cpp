@@ -81,8 +81,8 @@ QObject *CaseTables::cases(const QStringList &descriptions)
                               descriptions.at(i), {}}))
             return fail(QStringLiteral("case %1 not written").arg(id));
     }
-    const QList<QObject *> rows
-        = CaseTableModel::LoadCases(nullptr, folder->storage->frozen(), {});
+    const QList<QObject *> rows =
+        CaseTableModel::LoadCases(nullptr, folder->storage->frozen(), {});
     if (rows.size() != descriptions.size())
         return fail(QStringLiteral("%1 cases read back").arg(rows.size()));
     return publish(new TableViewModel(QSharedPointer<CaseTableModel>::create(
@@ -100,8 +100,7 @@ QObject *CaseTables::acquisitions(int count)
         if (!folder->addAcquisition(caseId, {idOn("A-", i), QStringLiteral("Page %1").arg(i + 1),
                                              0, 0, 60000 * (i + 1)}))
             return fail(QStringLiteral("acquisition %1 not written").arg(i));
-    QList<QObject *> cases
-        = CaseTableModel::LoadCases(nullptr, folder->storage->frozen(), {});
+    QList<QObject *> cases = CaseTableModel::LoadCases(nullptr, folder->storage->frozen(), {});
     auto *item = cases.size() == 1 ? qobject_cast<Case *>(cases.first()) : nullptr;
     if (!item || !loadPendingAcquisitions(item, folder->storage, folder->session)) {
         qDeleteAll(cases);
@@ -120,8 +119,7 @@ QObject *CaseTables::evidence(int count)
     if (!folder->addCase({caseId, QStringLiteral("EXT-1"), QStringLiteral("Open"), {}, {}})
         || !folder->addAcquisition(caseId, {acquisitionId, QStringLiteral("Page"), 0, count}))
         return fail(QStringLiteral("acquisition not written"));
-    QList<QObject *> cases
-        = CaseTableModel::LoadCases(nullptr, folder->storage->frozen(), {});
+    QList<QObject *> cases = CaseTableModel::LoadCases(nullptr, folder->storage->frozen(), {});
     auto *item = cases.size() == 1 ? qobject_cast<Case *>(cases.first()) : nullptr;
     if (!item || !loadPendingAcquisitions(item, folder->storage, folder->session)
         || item->acquisitions().size() != 1) {

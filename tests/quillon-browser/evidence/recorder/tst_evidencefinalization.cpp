@@ -636,8 +636,7 @@ void tst_EvidenceFinalization::sealsUnderItsOwnIdsWhileTheSessionMovesOn()
     Finalisation finalisation(Kind::Screen);
     QVERIFY(finalisation.open());
     const Storage &storage = finalisation.storage();
-    const QString ownArchive = storage.EvidenceArchive();
-    const QString ownPackage = storage.EvidenceFinalArchive();
+    const QStringList ownPackages = {storage.EvidenceArchive(), storage.EvidenceFinalArchive()};
     const QString ownReport = storage.LocalEvidenceReportFullFilePath(QStringLiteral("pdf"));
     const QString userFolder = storage.UserDirecotry();
     const QString otherCase = QStringLiteral("C-20261217-091500001UTC");
@@ -656,8 +655,8 @@ void tst_EvidenceFinalization::sealsUnderItsOwnIdsWhileTheSessionMovesOn()
 
     QVERIFY(moved);
     QCOMPARE(storage.CaseDirecotry(), userFolder + QLatin1Char('/') + otherCase);
-    QVERIFY(sevenZipTests(ownArchive));
-    QVERIFY(sevenZipTests(ownPackage));
+    for (const QString &package : ownPackages)
+        QVERIFY2(sevenZipTests(package), qPrintable(package));
     QVERIFY(QFileInfo(ownReport).isFile());
     QVERIFY2(!QFileInfo::exists(storage.CaseDirecotry()), qPrintable(storage.CaseDirecotry()));
 }

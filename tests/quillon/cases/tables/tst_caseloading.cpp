@@ -252,9 +252,9 @@ void TestCaseLoading::liveStorageRefused()
     QTest::ignoreMessage(QtCriticalMsg,
                          "CaseTableModel::LoadCases refused a storage over a live session");
     QList<int> calls;
-    QVERIFY(CaseTableModel::LoadCases(nullptr, m_folder->storage,
-                                      [&calls](int percent) { calls << percent; })
-                .isEmpty());
+    QVERIFY(CaseTableModel::LoadCases(nullptr, m_folder->storage, [&calls](int percent) {
+                calls << percent;
+            }).isEmpty());
     QVERIFY(calls.isEmpty());
     verifyIdsKept();
 }
@@ -313,8 +313,9 @@ void TestCaseLoading::selectionMovedDuringLoad()
         databases.insert(id, expectedDatabase(*m_folder, id));
     // Frozen here, as the controller does before its worker starts.
     const QSharedPointer<Storage> frozen = m_folder->storage->frozen();
-    QVERIFY(runOnOtherThread(
-        [&] { m_cases = CaseTableModel::LoadCases(&windowSide, frozen, progress); }));
+    QVERIFY(runOnOtherThread([&] {
+        m_cases = CaseTableModel::LoadCases(&windowSide, frozen, progress);
+    }));
 
     QVERIFY2(writtenByWorker.isEmpty(), qPrintable(writtenByWorker.join(' ')));
     QStringList ids;
