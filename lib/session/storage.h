@@ -36,7 +36,9 @@ public:
     explicit Storage(SessionInfo *session, QObject *parent = nullptr);
 
     // The same data folder over a frozen copy of the session with these ids
-    // (the current ones when none are given). Creates nothing.
+    // (the current ones when none are given). Creates nothing. Over a live
+    // session only on that session's thread; a frozen storage may be frozen
+    // again anywhere.
     QSharedPointer<Storage> frozen(const SessionIds &ids) const;
     QSharedPointer<Storage> frozen() const;
     bool isFrozen() const;
