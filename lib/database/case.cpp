@@ -266,17 +266,16 @@ QStringList Case::acquisitionDirectories() const
     return folders;
 }
 
-void Case::getAcquisitions(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> storage,
-                           const bool &managerView)
+void Case::getAcquisitions(QSharedPointer<Storage> storage, const bool &managerView)
 {
-    getAcquisitions(session, storage, managerView, true);
+    getAcquisitions(storage, managerView, true);
 }
 
-void Case::getAcquisitions(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> storage,
-                           const bool &managerView, bool loadEvidences)
+void Case::getAcquisitions(QSharedPointer<Storage> storage, const bool &managerView,
+                           bool loadEvidences)
 {
-    if (!session || !storage) {
-        qWarning() << "Case::getAcquisitions needs a session and a storage";
+    if (!storage) {
+        qWarning() << "Case::getAcquisitions needs a storage";
         return;
     }
     // The id becomes a folder name in every path of the storage.
@@ -285,23 +284,19 @@ void Case::getAcquisitions(QSharedPointer<SessionInfo> session, QSharedPointer<S
                              << m_internalId;
         return;
     }
-    const QString previousCaseId = session->caseId();
-    const QString previousAcquisitionId = session->acquisitionId();
-    session->setCaseId(m_internalId);
-    for (const QString &folder : acquisitionDirectories())
-        loadAcquisitionFolder(folder, session.data(), storage, managerView, loadEvidences);
-    session->setCaseId(previousCaseId);
-    session->setAcquisitionId(previousAcquisitionId);
+    const SessionIds ids = storage->ids().withCase(m_internalId);
+    for (const QString &folder : acquisitionDirectories()) {
+        const QString acquisitionId = QFileInfo(folder).fileName();
+        loadAcquisitionFolder(storage->frozen(ids.withAcquisition(acquisitionId)), managerView,
+                              loadEvidences);
+    }
 }
 
-void Case::loadAcquisitionFolder(const QString &folder, SessionInfo *session,
-                                 const QSharedPointer<Storage> &storage, const bool &managerView,
+void Case::loadAcquisitionFolder(const QSharedPointer<Storage> &storage, const bool &managerView,
                                  bool loadEvidences)
 {
-    const QString acquisitionId = QFileInfo(folder).fileName();
-    session->setAcquisitionId(acquisitionId);
-    const QString path = QStringLiteral("%1/%2%3").arg(
-        storage->AcquisitionDirecotry(), session->acquisitionId(), Storage::dbSuffix);
+    const QString acquisitionId = storage->ids().acquisitionId;
+    const QString path = storage->AcquisitionDbFile();
     const int storeMode = 0;
     QSharedPointer<AcquisitionDatabase> database =
         AcquisitionDatabase::create(path, acquisitionId, storeMode, true);

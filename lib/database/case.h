@@ -123,13 +123,12 @@ public:
     // folders and names that are not acquisition ids are skipped with a warning.
     QStringList acquisitionDirectories() const;
     // Loads every acquisition folder's database read-only into this case; an
-    // unreadable database gives a corrupted placeholder. The session must be
-    // the storage's own: its case and acquisition ids are set while loading
-    // and restored afterwards.
-    void getAcquisitions(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> storage,
-                         const bool &managerView);
-    void getAcquisitions(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> storage,
-                         const bool &managerView, bool loadEvidences);
+    // unreadable database gives a corrupted placeholder. Each acquisition is
+    // read through a storage frozen on this case and that acquisition: the
+    // session under the storage is never changed.
+    void getAcquisitions(QSharedPointer<Storage> storage, const bool &managerView);
+    void getAcquisitions(QSharedPointer<Storage> storage, const bool &managerView,
+                         bool loadEvidences);
 
 signals:
     void acquisitionsChanged();
@@ -153,8 +152,8 @@ signals:
     void dumpImagesChanged();
 
 private:
-    void loadAcquisitionFolder(const QString &folder, SessionInfo *session,
-                               const QSharedPointer<Storage> &storage, const bool &managerView,
+    // The storage is frozen on the acquisition of the folder.
+    void loadAcquisitionFolder(const QSharedPointer<Storage> &storage, const bool &managerView,
                                bool loadEvidences);
 
     QSharedPointer<CaseDatabase> m_caseDatabase;

@@ -78,18 +78,18 @@ SessionInfo::SessionInfo(const QString &version, const QString &releaseDate, QOb
     m_userSurname = AccountName::surname(account);
 }
 
-SessionInfo::SessionInfo(const SessionInfo &other, QObject *parent)
-    : QObject(parent)
+SessionInfo::SessionInfo(const SessionInfo &other, const SessionIds &ids)
+    : QObject(nullptr)
     , m_telemetrySessionId(other.m_telemetrySessionId)
-    , m_evidenceId(other.m_evidenceId)
+    , m_evidenceId(ids.evidenceId)
     , m_version(other.m_version)
     , m_token(other.m_token)
     , m_releaseDate(other.m_releaseDate)
     , m_userName(other.m_userName)
     , m_userSurname(other.m_userSurname)
-    , m_userEmail(other.m_userEmail)
-    , m_caseId(other.m_caseId)
-    , m_acquisitionId(other.m_acquisitionId)
+    , m_userEmail(ids.userEmail)
+    , m_caseId(ids.caseId)
+    , m_acquisitionId(ids.acquisitionId)
     , m_acquisitionName(other.m_acquisitionName)
     , m_acquisitionStart(other.m_acquisitionStart)
     , m_acquisitionType(other.m_acquisitionType)
@@ -98,15 +98,38 @@ SessionInfo::SessionInfo(const SessionInfo &other, QObject *parent)
     , m_sessionEnd(other.m_sessionEnd)
     , m_evidenceType(other.m_evidenceType)
     , m_acquisitionReview(other.m_acquisitionReview)
+    , m_frozen(true)
 {
     // The screen-capture target is kept in dynamic properties.
     for (const QByteArray &name : other.dynamicPropertyNames())
         setProperty(name.constData(), other.property(name.constData()));
 }
 
-std::unique_ptr<SessionInfo> SessionInfo::detachedCopy() const
+SessionIds SessionInfo::ids() const
 {
-    return std::unique_ptr<SessionInfo>(new SessionInfo(*this, nullptr));
+    return {m_userEmail, m_caseId, m_acquisitionId, m_evidenceId};
+}
+
+QSharedPointer<SessionInfo> SessionInfo::frozen(const SessionIds &ids) const
+{
+    return QSharedPointer<SessionInfo>(new SessionInfo(*this, ids));
+}
+
+QSharedPointer<SessionInfo> SessionInfo::frozen() const
+{
+    return frozen(ids());
+}
+
+bool SessionInfo::isFrozen() const
+{
+    return m_frozen;
+}
+
+bool SessionInfo::acceptsIdChange(const char *setter) const
+{
+    if (m_frozen)
+        qWarning() << "A frozen session keeps its ids; refused" << setter;
+    return !m_frozen;
 }
 
 QString SessionInfo::versionText(const QString &programVersion)
@@ -168,19 +191,19 @@ void SessionInfo::setUserSurname(const QString &value)
 
 void SessionInfo::setUserEmail(const QString &value)
 {
-    if (assignIfChanged(m_userEmail, value))
+    if (acceptsIdChange("setUserEmail") && assignIfChanged(m_userEmail, value))
         emit userEmailChanged();
 }
 
 void SessionInfo::setCaseId(const QString &value)
 {
-    if (assignIfChanged(m_caseId, value))
+    if (acceptsIdChange("setCaseId") && assignIfChanged(m_caseId, value))
         emit caseIdChanged();
 }
 
 void SessionInfo::setAcquisitionId(const QString &value)
 {
-    if (m_acquisitionId == value)
+    if (!acceptsIdChange("setAcquisitionId") || m_acquisitionId == value)
         return;
     // The capture target belongs to the acquisition it was chosen for.
     setScreenCaptureDetails(QString(), QString(), QString(), QString(), QString());
@@ -214,7 +237,7 @@ void SessionInfo::setSessionEnd(const QString &value)
 
 void SessionInfo::setEvidenceId(const QString &value)
 {
-    if (assignIfChanged(m_evidenceId, value))
+    if (acceptsIdChange("setEvidenceId") && assignIfChanged(m_evidenceId, value))
         emit evidenceIdChanged();
 }
 
@@ -236,6 +259,8 @@ void SessionInfo::setEvidenceType(const Enums::EvidenceType value)
 void SessionInfo::setIsAcquisitionReview(const bool review, const QString &caseId,
                                          const QString &acquisitionId)
 {
+    if (!acceptsIdChange("setIsAcquisitionReview"))
+        return;
     m_acquisitionReview = review;
     m_caseId = caseId;
     m_acquisitionId = acquisitionId;

@@ -3,17 +3,18 @@
 #include "norvalib_global.h"
 
 #include "foundation/enums.h"
+#include "session/sessionids.h"
 
 #include <QJsonObject>
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
-
-#include <memory>
 
 // The session of one program run: investigator, current case, acquisition and
 // evidence, screen-capture target, version. Filled from the environment
 // handed over by the case manager and, in a hosted cloud session, from the
-// hosted-session file. Lives on the main thread.
+// hosted-session file. Lives on the main thread; work on another thread is
+// handed a frozen copy, made before it starts.
 class NORVALIB_EXPORT SessionInfo : public QObject
 {
     Q_OBJECT
@@ -63,9 +64,14 @@ public:
     // "C" in a hosted cloud session, "D" otherwise, then the program version.
     static QString versionText(const QString &programVersion);
 
+    SessionIds ids() const;
     // Every value of the session, the screen-capture target included, in an
-    // object of its own: later changes of this session do not reach it.
-    std::unique_ptr<SessionInfo> detachedCopy() const;
+    // object of its own with these ids, which never change afterwards: later
+    // changes of this session do not reach it, and a setter of an id on it
+    // is refused.
+    QSharedPointer<SessionInfo> frozen(const SessionIds &ids) const;
+    QSharedPointer<SessionInfo> frozen() const;
+    bool isFrozen() const;
 
     QString userName() const;
     QString userSurname() const;
@@ -151,7 +157,9 @@ signals:
     void acquisitionTypeChanged();
 
 private:
-    SessionInfo(const SessionInfo &other, QObject *parent);
+    SessionInfo(const SessionInfo &other, const SessionIds &ids);
+    // False, with a warning, on a frozen session.
+    bool acceptsIdChange(const char *setter) const;
     QString textProperty(const char *name) const;
     // Applies an environment value only when it has the identifier form.
     void applyIdentifier(const QString &variable, const QString &prefix,
@@ -177,4 +185,5 @@ private:
     QString m_sessionEnd;
     Enums::EvidenceType m_evidenceType = Enums::EvidenceType::Unknown;
     bool m_acquisitionReview = false;
+    bool m_frozen = false;
 };

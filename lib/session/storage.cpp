@@ -53,6 +53,35 @@ Storage::Storage(SessionInfo *session, QObject *parent)
 {
 }
 
+QSharedPointer<Storage> Storage::frozen(const SessionIds &ids) const
+{
+    const QSharedPointer<SessionInfo> session = sessionInfo->frozen(ids);
+    QSharedPointer<Storage> storage(new Storage(session.data()));
+    storage->root = root;
+    storage->m_frozenSession = session;
+    return storage;
+}
+
+QSharedPointer<Storage> Storage::frozen() const
+{
+    return frozen(ids());
+}
+
+bool Storage::isFrozen() const
+{
+    return !m_frozenSession.isNull();
+}
+
+QSharedPointer<SessionInfo> Storage::frozenSession() const
+{
+    return m_frozenSession;
+}
+
+SessionIds Storage::ids() const
+{
+    return sessionInfo->ids();
+}
+
 void Storage::createAcquisitionTree() const
 {
     QDir().mkpath(AcquisitionDirecotry());

@@ -2,8 +2,10 @@
 
 #include "norvalib_global.h"
 #include "foundation/enums.h"
+#include "session/sessionids.h"
 
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +13,9 @@ class SessionInfo;
 
 // The single definition of the folder layout of a user's cases, acquisitions
 // and evidence under the data folder. Every path is derived anew from the
-// session's current identifiers; the session must outlive the storage.
+// session's current identifiers; the session must outlive the storage. A
+// frozen storage owns a frozen session: its paths are those of the ids it was
+// made with, which is what work on another thread is handed.
 class NORVALIB_EXPORT Storage : public QObject
 {
     Q_OBJECT
@@ -30,6 +34,17 @@ public:
             QObject *parent = nullptr);
     // Leaves the data folder empty and creates nothing.
     explicit Storage(SessionInfo *session, QObject *parent = nullptr);
+
+    // The same data folder over a frozen copy of the session with these ids
+    // (the current ones when none are given). Creates nothing. Over a live
+    // session only on that session's thread; a frozen storage may be frozen
+    // again anywhere.
+    QSharedPointer<Storage> frozen(const SessionIds &ids) const;
+    QSharedPointer<Storage> frozen() const;
+    bool isFrozen() const;
+    // The frozen session of a frozen storage; null for one over a live session.
+    QSharedPointer<SessionInfo> frozenSession() const;
+    SessionIds ids() const;
 
     QString Root() const;
     QString DataDirecotry() const;
@@ -144,4 +159,6 @@ private:
 
     QString root;
     SessionInfo *sessionInfo = nullptr;
+    // Set only in a frozen storage, which keeps its session alive.
+    QSharedPointer<SessionInfo> m_frozenSession;
 };

@@ -13,20 +13,14 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QSqlDatabase>
 
 namespace {
 
-// Storage names a case's folder and database after the session's case: the
-// work runs with this case there, and the earlier one comes back.
-template<typename Work>
-void asSessionCase(SessionInfo &session, const QString &caseId, Work work)
+// Storage names a case's folder and database after its case id.
+QSharedPointer<Storage> caseStorage(const Storage &storage, const Case &item)
 {
-    const QString previousCaseId = session.caseId();
-    const auto restore = qScopeGuard([&] { session.setCaseId(previousCaseId); });
-    session.setCaseId(caseId);
-    work();
+    return storage.frozen(storage.ids().withCase(item.internalId()));
 }
 
 // A case of the data-folder load comes with its database closed: the
@@ -94,14 +88,11 @@ QString QuillonController::storeNewCase(Case *item)
                               << problem;
         return FolderWriteCheck::message(userFolder, problem);
     }
-    bool stored = false;
-    asSessionCase(*m_session, item->internalId(), [this, item, &stored] {
-        m_storage->CreateCaseFolder();
-        item->CreateDatabase(m_storage);
-        item->setLastEdit(QDateTime::currentDateTimeUtc());
-        stored = item->addToDb(m_session.data());
-    });
-    if (stored) {
+    const QSharedPointer<Storage> storage = caseStorage(*m_storage, *item);
+    storage->CreateCaseFolder();
+    item->CreateDatabase(storage);
+    item->setLastEdit(QDateTime::currentDateTimeUtc());
+    if (item->addToDb(m_session.data())) {
         item->setParent(this);
         return QString();
     }
@@ -117,16 +108,13 @@ bool QuillonController::openCaseDatabase(Case *item)
 {
     if (hasOpenDatabase(*item))
         return true;
-    bool opened = false;
-    asSessionCase(*m_session, item->internalId(), [this, item, &opened] {
-        if (!QFileInfo(m_storage->CaseDbFile()).isFile()) {
-            qWarning().noquote() << "Case database does not exist" << m_storage->CaseDbFile();
-            return;
-        }
-        item->CreateDatabase(m_storage);
-        opened = true;
-    });
-    return opened;
+    const QSharedPointer<Storage> storage = caseStorage(*m_storage, *item);
+    if (!QFileInfo(storage->CaseDbFile()).isFile()) {
+        qWarning().noquote() << "Case database does not exist" << storage->CaseDbFile();
+        return false;
+    }
+    item->CreateDatabase(storage);
+    return true;
 }
 
 void QuillonController::updateCase()

@@ -261,8 +261,11 @@ bool QuillonController::packageClosedCase(Case *item, const QString &innerArchiv
     FileInfo *earlierSummary = item->summary();
     item->setArchive(archive);
     SealedFiles sealed;
+    // The seal's paths and report are those of the case as it is now.
+    const QSharedPointer<Storage> frozen = m_storage->frozen();
     waitOnPool([&] {
-        sealed = sealCase(item, archive, innerArchive, m_storage.data(), m_session.data(), status);
+        sealed = sealCase(item, archive, innerArchive, frozen.data(),
+                          frozen->frozenSession().data(), status);
     });
     auto *summary = new FileInfo(QFileInfo(sealed.summary), item, false);
     item->setSummary(summary);

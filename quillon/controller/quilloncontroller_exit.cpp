@@ -262,7 +262,7 @@ AcquisitionPackagingTask::Result QuillonController::packageAcquisition(
     const QStringList &expectedPackages, Acquisition::ArchiveValidationToken *token)
 {
     // Only this thread sets the status; the task hands each text over.
-    AcquisitionPackagingTask task(*m_session, m_storage->DataDirecotry(), expectedPackages, token,
+    AcquisitionPackagingTask task(*m_storage, expectedPackages, token,
                                   m_configuration->copyAcquisitionFolder,
                                   [this](const QString &text) {
                                       QMetaObject::invokeMethod(

@@ -115,8 +115,10 @@ void QuillonController::openAcuisition(QString pass)
     ++m_openGeneration;
     m_openCancelRequested.storeRelease(0);
     const ReviewExtraction extraction(
-        {m_storage->DataDirecotry(), m_session->userEmail(), m_selectedCase->internalId(),
-         acquisition->uid(), uniqueIds(acquisition->evidences()), uniqueIds(acquisition->mails())},
+        {m_storage->frozen(m_storage->ids()
+                               .withCase(m_selectedCase->internalId())
+                               .withAcquisition(acquisition->uid())),
+         uniqueIds(acquisition->evidences()), uniqueIds(acquisition->mails())},
         {[this] { return m_openCancelRequested.loadAcquire() != 0; },
          [this](const QString &text) { setStatusLater(text); },
          [this](const char *function) { callWindow(function); }});

@@ -93,8 +93,8 @@ void QuillonController::showUnopenedCaseFolders(const QStringList &folders) cons
 
 QList<QObject *> QuillonController::loadCases(quint64 generation, QStringList *unopened)
 {
-    const QSharedPointer<Storage> storage = m_storage;
-    const QSharedPointer<SessionInfo> session = m_session;
+    // The worker reads paths of the ids of now, whatever the window selects meanwhile.
+    const QSharedPointer<Storage> storage = m_storage->frozen();
     const CaseTableModel::Progress progress = [this, generation](int percent) {
         const QString text = tr("Reading Cases\n%1%").arg(percent);
         QMetaObject::invokeMethod(
@@ -108,10 +108,10 @@ QList<QObject *> QuillonController::loadCases(quint64 generation, QStringList *u
     QFutureWatcher<QList<QObject *>> watcher;
     QEventLoop loop;
     connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [this, storage, session,
-                                                                        progress, unopened] {
+    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [this, storage, progress,
+                                                                        unopened] {
         try {
-            return CaseTableModel::LoadCases(this, storage, session, progress, unopened);
+            return CaseTableModel::LoadCases(this, storage, progress, unopened);
         } catch (...) {
             qCritical() << "Handling unknown exception not caught in slot.";
             return QList<QObject *>();

@@ -84,9 +84,9 @@ void BodyFetcher::setCaptureLimit(qint64 bytes)
 
 qint64 BodyFetcher::captureLimit() const { return m_limit; }
 
-QString BodyFetcher::heldKey(const QString &sessionId, const QString &networkId)
+QString BodyFetcher::fetchKey(const QString &sessionId, const QString &requestId)
 {
-    return sessionId + QChar(0x1f) + networkId;
+    return sessionId + QChar(0x1f) + requestId;
 }
 
 bool BodyFetcher::isTextType(const QString &mimeType)
@@ -139,13 +139,13 @@ void BodyFetcher::onRequestPaused(const QString &sessionId, const QJsonObject &p
         continuePaused(sessionId, fetchId);
         return;
     }
-    readPausedBody(sessionId, fetchId, heldKey(sessionId, networkId));
+    readPausedBody(sessionId, fetchId, networkId);
 }
 
 void BodyFetcher::readPausedBody(const QString &sessionId, const QString &fetchId,
                                  const QString &key)
 {
-    m_reading.insert(key);
+    m_reading.insert(key, sessionId);
     const QPointer<BodyFetcher> self(this);
     // Held in the decoded chunks as they come: the sink is known only later.
     auto chunks = std::make_shared<QList<QByteArray>>();
@@ -153,16 +153,17 @@ void BodyFetcher::readPausedBody(const QString &sessionId, const QString &fetchI
         QStringLiteral("Fetch.getResponseBody"), QJsonObject{{QStringLiteral("requestId"), fetchId}},
         sessionId,
         {[chunks](const QByteArray &chunk) { chunks->append(chunk); },
-         [this, self, key, chunks](const QJsonObject &result, const QString &error) {
-             if (!self)
+         [this, self, key, sessionId, chunks](const QJsonObject &result, const QString &error) {
+             // Its body may have ended meanwhile (session gone, capture stopped).
+             if (!self || !m_reading.remove(key))
                  return;
              Held held;
+             held.sessionId = sessionId;
              held.read = true;
              held.error = error;
              held.chunks = std::move(*chunks);
              if (error.isEmpty() && !result.value(QStringLiteral("base64Encoded")).toBool())
                  held.error = QStringLiteral("the engine returned the paused body as text");
-             m_reading.remove(key);
              m_held.insert(key, held);
              if (m_waiting.contains(key))
                  captureResponse(m_waiting.take(key));
@@ -179,11 +180,28 @@ void BodyFetcher::continuePaused(const QString &sessionId, const QString &fetchI
                    QJsonObject{{QStringLiteral("requestId"), fetchId}}, sessionId);
 }
 
-void BodyFetcher::forgetSession(const QString &sessionId)
+void BodyFetcher::endSession(const QString &sessionId, BodyCaptureEndReason reason,
+                             const QString &errorText)
 {
+    m_held.removeIf([&sessionId](const auto &held) { return held->sessionId == sessionId; });
+    const QStringList reading = m_reading.keys(sessionId);
+    for (const QString &key : reading) {
+        m_reading.remove(key);
+        if (m_waiting.contains(key))
+            endResponse(m_waiting.take(key), reason, 0, errorText);
+    }
     const QString prefix = sessionId + QChar(0x1f);
-    for (auto it = m_held.begin(); it != m_held.end();)
-        it = it.key().startsWith(prefix) ? m_held.erase(it) : std::next(it);
+    const QStringList fetching = m_fetching.keys();
+    for (const QString &key : fetching) {
+        if (key.startsWith(prefix))
+            endFetch(m_fetching.take(key), reason, errorText);
+    }
+}
+
+int BodyFetcher::pendingBodyCount() const
+{
+    // A body waiting for its read is counted with the read.
+    return int(m_held.size() + m_reading.size() + m_fetching.size());
 }
 
 std::shared_ptr<BodyCaptureSink> BodyFetcher::sinkFor(quint64 captureId, qint64 requestId,
@@ -237,7 +255,7 @@ void BodyFetcher::captureUpload(const ExtendedRequestInfo::Data &request,
 
 void BodyFetcher::captureResponse(const TrackedResponse &response)
 {
-    const QString key = heldKey(response.devToolsSessionId, response.devToolsRequestId);
+    const QString &key = response.devToolsRequestId;
     if (m_reading.contains(key)) {
         m_waiting.insert(key, response);
         return;
@@ -275,7 +293,7 @@ void BodyFetcher::fetchFromNetwork(const TrackedResponse &response, BodyCaptureI
 {
     // The sink takes the body as the reply arrives.
     auto writer = std::make_shared<BodySinkWriter>(*sink, info);
-    const QString key = heldKey(response.devToolsSessionId, response.devToolsRequestId);
+    const QString key = fetchKey(response.devToolsSessionId, response.devToolsRequestId);
     m_fetching.insert(key, {response, writer});
     m_client->sendForBody(
         QStringLiteral("Network.getResponseBody"),
@@ -333,7 +351,11 @@ void BodyFetcher::finishResponse(const TrackedResponse &response, BodySinkWriter
 void BodyFetcher::endResponse(const TrackedResponse &response, BodyCaptureEndReason reason,
                               qint64 netError, const QString &errorText)
 {
-    m_held.remove(heldKey(response.devToolsSessionId, response.devToolsRequestId));
+    // A redirect hop's request id goes on with the next hop, whose body may be held.
+    if (!response.isRedirect) {
+        m_held.remove(response.devToolsRequestId);
+        m_reading.remove(response.devToolsRequestId);
+    }
     const auto sink = sinkFor(response.captureId, response.requestId, response.url);
     if (!sink)
         return;
@@ -348,17 +370,25 @@ void BodyFetcher::endResponse(const TrackedResponse &response, BodyCaptureEndRea
 void BodyFetcher::endPending(BodyCaptureEndReason reason, const QString &errorText)
 {
     const QHash<QString, Fetching> fetching = std::exchange(m_fetching, {});
-    for (const Fetching &pending : fetching) {
-        pending.writer->addFidelity(EngineFidelity::BodyUnavailable);
-        const qint64 size = std::max<qint64>(pending.response.decodedBodySize, 0);
-        pending.writer->finish(reason, 0, quint64(size), false, errorText);
-        reportDelivered(pending.response.captureId, pending.response.redirectIndex, true);
-    }
+    for (const Fetching &pending : fetching)
+        endFetch(pending, reason, errorText);
     const QHash<QString, TrackedResponse> waiting = std::exchange(m_waiting, {});
     for (const TrackedResponse &response : waiting)
         endResponse(response, reason, 0, errorText);
+    // Held and paused reads belong to responses the tracker has ended by now.
+    m_reading.clear();
+    m_held.clear();
     // The capture's stop must find every body already in its sink.
     drain();
+}
+
+void BodyFetcher::endFetch(const Fetching &pending, BodyCaptureEndReason reason,
+                           const QString &errorText)
+{
+    pending.writer->addFidelity(EngineFidelity::BodyUnavailable);
+    const qint64 size = std::max<qint64>(pending.response.decodedBodySize, 0);
+    pending.writer->finish(reason, 0, quint64(size), false, errorText);
+    reportDelivered(pending.response.captureId, pending.response.redirectIndex, true);
 }
 
 void BodyFetcher::deliver(BodyCaptureSink &sink, BodyCaptureInfo info, const QByteArray &bytes,

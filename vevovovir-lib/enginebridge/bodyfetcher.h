@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
-#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -62,7 +61,11 @@ public:
     void handleEvent(const QString &sessionId, const QString &method, const QJsonObject &params);
     // A paused response of a session nobody here captures goes on unread.
     void releasePaused(const QString &sessionId, const QJsonObject &params);
-    void forgetSession(const QString &sessionId);
+    // The session is gone (detached, crashed, connection lost): its bodies the engine
+    // still owes end incomplete with the reason, its held ones are dropped, and the
+    // engine's later replies for them are ignored.
+    void endSession(const QString &sessionId, BodyCaptureEndReason reason,
+                    const QString &errorText);
 
     void captureUpload(const ExtendedRequestInfo::Data &request, const QByteArray &bytes,
                        bool complete);
@@ -74,6 +77,10 @@ public:
     // come later are dropped. Returns once every body handed over so far has
     // reached its sink, its end included.
     void endPending(BodyCaptureEndReason reason, const QString &errorText);
+
+    // Bodies held, being read or awaited from the engine: none once their
+    // sessions have ended.
+    int pendingBodyCount() const;
 
     // Whether the MIME type is text the engine would re-encode.
     static bool isTextType(const QString &mimeType);
@@ -91,23 +98,32 @@ signals:
 private:
     struct Held
     {
+        QString sessionId; // where it was paused
         bool read = false;
         QList<QByteArray> chunks;
         QString error; // non-empty: the paused body could not be read
     };
 
     void onRequestPaused(const QString &sessionId, const QJsonObject &params);
-    void readPausedBody(const QString &sessionId, const QString &fetchId, const QString &heldKey);
+    void readPausedBody(const QString &sessionId, const QString &fetchId,
+                        const QString &networkId);
     void continuePaused(const QString &sessionId, const QString &fetchId);
+    struct Fetching
+    {
+        TrackedResponse response;
+        std::shared_ptr<BodySinkWriter> writer;
+    };
+
     void fetchFromNetwork(const TrackedResponse &response, BodyCaptureInfo info,
                           std::shared_ptr<BodyCaptureSink> sink);
+    void endFetch(const Fetching &pending, BodyCaptureEndReason reason, const QString &errorText);
     // Ends a body whose bytes went to the writer; text (not base64) is written here.
     void finishResponse(const TrackedResponse &response, BodySinkWriter &writer,
                         const QJsonObject &result);
     BodyCaptureInfo responseInfo(const TrackedResponse &response) const;
     std::shared_ptr<BodyCaptureSink> sinkFor(quint64 captureId, qint64 requestId,
                                              const QUrl &url) const;
-    static QString heldKey(const QString &sessionId, const QString &networkId);
+    static QString fetchKey(const QString &sessionId, const QString &requestId);
     // Returns once the sinks have run everything handed over so far.
     void drain();
     // bodyDelivered, once the sinks have run what was handed over before and
@@ -122,13 +138,11 @@ private:
     bool m_burstEndQueued = false;
     SinkFactory m_factory;
     qint64 m_limit = 64 * 1024 * 1024;
+    // Paused bodies by the engine's request id, which is one across its sessions: a
+    // dedicated worker's requests are paused on its page's session and announced,
+    // and so reported, on its own.
     QHash<QString, Held> m_held;          // text bodies read while paused
-    QSet<QString> m_reading;              // paused bodies being read
+    QHash<QString, QString> m_reading;    // paused bodies being read -> their session
     QHash<QString, TrackedResponse> m_waiting; // finished while still being read
-    struct Fetching
-    {
-        TrackedResponse response;
-        std::shared_ptr<BodySinkWriter> writer;
-    };
     QHash<QString, Fetching> m_fetching; // Network.getResponseBody replies awaited
 };

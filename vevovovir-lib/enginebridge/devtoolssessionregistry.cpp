@@ -22,6 +22,9 @@ constexpr qint64 MaxHeldBytes = 64LL * 1024 * 1024;
 const QList<int> TokenChecksMs{100, 400, 1500, 4000};
 
 const QString PageType = QStringLiteral("page");
+// A dedicated worker's target has no Fetch domain (the engine answers "'Fetch.enable'
+// wasn't found"): its requests are paused on the session of the page that started it.
+const QString DedicatedWorkerType = QStringLiteral("worker");
 // Targets the browser-level auto-attach reaches by itself; frames and dedicated
 // workers come as children of these.
 const QSet<QString> TopLevelTypes{PageType, QStringLiteral("service_worker"),
@@ -157,9 +160,14 @@ void DevToolsSessionRegistry::addSessionSetup(const QString &method, const QJson
     const QStringList sessions = m_sessions.keys();
     for (const QString &sessionId : sessions) {
         const Session &session = m_sessions[sessionId];
-        if (session.profile || session.pending)
+        if ((session.profile || session.pending) && takesCommand(session, method))
             sendCaptureCommand(sessionId, method, params);
     }
+}
+
+bool DevToolsSessionRegistry::takesCommand(const Session &session, const QString &method)
+{
+    return session.type != DedicatedWorkerType || !method.startsWith(QLatin1String("Fetch."));
 }
 
 void DevToolsSessionRegistry::sendCaptureCommand(const QString &sessionId, const QString &method,
@@ -371,8 +379,11 @@ void DevToolsSessionRegistry::setUp(const QString &sessionId, const Session &ses
 
 void DevToolsSessionRegistry::sendSetup(const QString &sessionId)
 {
-    for (const auto &command : std::as_const(m_setup))
-        sendCaptureCommand(sessionId, command.first, command.second);
+    const Session session = m_sessions.value(sessionId);
+    for (const auto &command : std::as_const(m_setup)) {
+        if (takesCommand(session, command.first))
+            sendCaptureCommand(sessionId, command.first, command.second);
+    }
 }
 
 void DevToolsSessionRegistry::resumeAndDetach(const QString &sessionId, bool waiting)

@@ -74,7 +74,8 @@ public:
     QString captureRefusal(const QString &sessionId) const;
     // A command every observed session gets before it resumes (after Network.enable),
     // e.g. a domain a consumer needs from the first request. Sessions already
-    // observed get it at once.
+    // observed get it at once. A target without the command's domain does not get it
+    // (a dedicated worker has no Fetch: the page that started it pauses its requests).
     void addSessionSetup(const QString &method, const QJsonObject &params = {});
 
     // Network buffers of Network.enable, raised above the engine's defaults so that
@@ -145,6 +146,8 @@ private:
     QObject *decide(const QString &parentId, const QJsonObject &targetInfo, bool *pending) const;
     void setUp(const QString &sessionId, const Session &session, bool waiting, bool observed);
     void sendSetup(const QString &sessionId);
+    // Whether the session's target has the command's domain.
+    static bool takesCommand(const Session &session, const QString &method);
     void sendCaptureCommand(const QString &sessionId, const QString &method,
                             const QJsonObject &params);
     void captureCommandAnswered(const QString &sessionId, const QString &method,

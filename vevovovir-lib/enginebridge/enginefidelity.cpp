@@ -4,7 +4,7 @@
 
 namespace {
 
-const std::array<const char *, 22> fidelityTexts = {
+const std::array<const char *, 23> fidelityTexts = {
     "request header order rebuilt: the engine reports request headers unordered",
     "raw headers unavailable: the engine reported parsed headers only",
     "served from the memory cache: no network exchange",
@@ -28,6 +28,8 @@ const std::array<const char *, 22> fidelityTexts = {
     "cookie source type inferred from a matching Set-Cookie line",
     "cookie name, value or path passed through UTF-8 text: other bytes are not kept",
     "cookie expiry to the millisecond, not the engine's microsecond",
+    "request not announced by the engine: recorded from its response held at the response "
+    "stage (no timings; its time is when the response was held)",
 };
 
 } // namespace

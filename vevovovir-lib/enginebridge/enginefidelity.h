@@ -32,6 +32,7 @@ enum class EngineFidelity : int {
     CookieSourceTypeInferred,
     CookieTextReencoded,
     CookieExpiryMillisecondPrecision,
+    RequestUnannounced,
 };
 
 using EngineFidelityMarks = QList<EngineFidelity>;

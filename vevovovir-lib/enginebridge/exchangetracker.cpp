@@ -2,6 +2,7 @@
 
 #include "enginebridge/rawheaderblock.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QPair>
@@ -138,14 +139,24 @@ void ExchangeTracker::handleEvent(const QString &sessionId, const QString &metho
     const QString requestId = params.value(QStringLiteral("requestId")).toString();
     if (requestId.isEmpty())
         return;
-    const QString key = keyOf(sessionId, requestId);
+    // The network's ExtraInfo of a dedicated worker's request comes on the session of
+    // its page, the rest on the worker's own.
+    const bool extra = method == kRequestExtra || method == kResponseExtra;
+    const QString holder = extra ? sessionHolding(sessionId, requestId) : sessionId;
+    const QString key = keyOf(holder, requestId);
     const bool known = m_exchanges.contains(key);
     if (method == kRequestWillBeSent) {
-        onRequestWillBeSent(exchangeFor(sessionId, requestId), params);
+        Exchange early = takeUnannounced(sessionId, requestId);
+        Exchange &exchange = exchangeFor(sessionId, requestId);
+        exchange.requestExtras = early.requestExtras + exchange.requestExtras;
+        exchange.responseExtras = early.responseExtras + exchange.responseExtras;
+        if (!early.heldAhead.isEmpty())
+            exchange.heldAhead = early.heldAhead;
+        onRequestWillBeSent(exchange, params);
     } else if (method == kRequestExtra) {
-        exchangeFor(sessionId, requestId).requestExtras.append(params);
+        exchangeFor(holder, requestId).requestExtras.append(params);
     } else if (method == kResponseExtra) {
-        exchangeFor(sessionId, requestId).responseExtras.append(params);
+        exchangeFor(holder, requestId).responseExtras.append(params);
     } else if (!known) {
         return; // events of requests this tracker never saw start
     } else if (method == kResponseReceived) {
@@ -183,7 +194,7 @@ void ExchangeTracker::onRequestWillBeSent(Exchange &exchange, const QJsonObject 
         exchange.captureId = m_nextId++;
     Hop hop;
     hop.sent = params;
-    hop.responseHeld = std::exchange(exchange.heldAhead, false);
+    hop.responseHeld = !std::exchange(exchange.heldAhead, {}).isEmpty();
     exchange.hops.append(hop);
 }
 
@@ -206,15 +217,77 @@ void ExchangeTracker::onResponseHeld(const QString &sessionId, const QJsonObject
     const QString networkId = params.value(QStringLiteral("networkId")).toString();
     if (!params.contains(QStringLiteral("responseStatusCode")) || networkId.isEmpty())
         return;
-    Exchange &exchange = exchangeFor(sessionId, networkId);
+    Exchange &exchange = exchangeFor(sessionHolding(sessionId, networkId), networkId);
     const QString url =
         params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString();
     if (!exchange.hops.isEmpty() && !exchange.hops.last().haveResponse
         && url == exchange.hops.last().sent.value(QStringLiteral("request")).toObject()
-                      .value(QStringLiteral("url")).toString())
+                      .value(QStringLiteral("url")).toString()) {
         exchange.hops.last().responseHeld = true;
-    else
-        exchange.heldAhead = true;
+        return;
+    }
+    exchange.heldAhead = params;
+    // Its time, should no announced request claim it.
+    exchange.heldAhead.insert(QStringLiteral("wallTime"),
+                              double(QDateTime::currentMSecsSinceEpoch()) / 1000);
+}
+
+QString ExchangeTracker::sessionHolding(const QString &sessionId, const QString &requestId) const
+{
+    if (m_exchanges.contains(keyOf(sessionId, requestId)))
+        return sessionId;
+    for (const Exchange &exchange : m_exchanges) {
+        if (exchange.devToolsId == requestId)
+            return exchange.sessionId;
+    }
+    return sessionId;
+}
+
+ExchangeTracker::Exchange ExchangeTracker::takeUnannounced(const QString &sessionId,
+                                                          const QString &requestId)
+{
+    for (auto it = m_exchanges.begin(); it != m_exchanges.end(); ++it) {
+        if (it->devToolsId == requestId && it->sessionId != sessionId && it->hops.isEmpty()) {
+            const Exchange early = *it;
+            m_exchanges.erase(it);
+            return early;
+        }
+    }
+    return {};
+}
+
+void ExchangeTracker::recordFromPause(Exchange &exchange)
+{
+    const QJsonObject pause = std::exchange(exchange.heldAhead, {});
+    const QJsonObject request = pause.value(QStringLiteral("request")).toObject();
+    QJsonObject headers;
+    for (const QJsonValue &value : pause.value(QStringLiteral("responseHeaders")).toArray()) {
+        const QJsonObject header = value.toObject();
+        const QString name = header.value(QStringLiteral("name")).toString();
+        const QString text = header.value(QStringLiteral("value")).toString();
+        // The engine joins the values of a repeated header with newlines.
+        const QString before = headers.value(name).toString();
+        headers.insert(name, before.isEmpty() ? text : before + QLatin1Char('\n') + text);
+    }
+    Hop hop;
+    hop.sent = QJsonObject{{QStringLiteral("request"), request},
+                           {QStringLiteral("type"), pause.value(QStringLiteral("resourceType"))},
+                           {QStringLiteral("wallTime"), pause.value(QStringLiteral("wallTime"))}};
+    hop.response = QJsonObject{
+        {QStringLiteral("url"), request.value(QStringLiteral("url"))},
+        {QStringLiteral("status"), pause.value(QStringLiteral("responseStatusCode"))},
+        {QStringLiteral("statusText"), pause.value(QStringLiteral("responseStatusText"))},
+        {QStringLiteral("headers"), headers},
+        {QStringLiteral("mimeType"),
+         RawHeaderBlock::headerValue(headers, QStringLiteral("content-type"))
+             .section(QLatin1Char(';'), 0, 0).trimmed().toLower()}};
+    hop.haveResponse = true;
+    hop.expectsExtra = 0;
+    hop.unannounced = true;
+    exchange.captureId = m_nextId++;
+    exchange.hops.append(hop);
+    // The body is what the pause's read got, or what the engine still keeps.
+    exchange.end = End::Finished;
 }
 
 QStringList ExchangeTracker::keysInOrder() const
@@ -256,17 +329,21 @@ void ExchangeTracker::endSession(const QString &sessionId, BodyCaptureEndReason 
 {
     const QStringList keys = keysInOrder();
     for (const QString &key : keys) {
-        Exchange &exchange = m_exchanges[key];
-        if (exchange.sessionId != sessionId)
+        // Settling one may have taken another out (a pause adopted meanwhile).
+        const auto it = m_exchanges.find(key);
+        if (it == m_exchanges.end() || it->sessionId != sessionId)
             continue;
+        Exchange &exchange = *it;
         if (exchange.end == End::Open) {
             exchange.end = End::SessionEnded;
             exchange.sessionEndReason = reason;
             exchange.sessionEndText = errorText;
         }
         // No later hop will come for a pause not yet matched: it held the last.
-        if (std::exchange(exchange.heldAhead, false) && !exchange.hops.isEmpty())
+        if (!exchange.heldAhead.isEmpty() && !exchange.hops.isEmpty()) {
+            exchange.heldAhead = {};
             exchange.hops.last().responseHeld = true;
+        }
         settle(key, true);
     }
 }
@@ -289,6 +366,8 @@ void ExchangeTracker::settle(const QString &key, bool force)
         return;
     // Signals may reach code that feeds this tracker again: work on a copy.
     Exchange exchange = *it;
+    if (force && exchange.hops.isEmpty() && !exchange.heldAhead.isEmpty())
+        recordFromPause(exchange);
     joinExtraInfo(exchange, force);
     const bool allDelivered = settleHops(exchange, force);
     if (allDelivered && exchange.end != End::Open && !exchange.hops.isEmpty()) {
@@ -480,6 +559,8 @@ ExtendedRequestInfo::Data ExchangeTracker::buildRequest(const Exchange &exchange
         addEngineFidelity(data.fidelity, EngineFidelity::RawHeadersUnavailable);
     if (hop.servedFromMemoryCache)
         addEngineFidelity(data.fidelity, EngineFidelity::MemoryCacheHit);
+    if (hop.unannounced)
+        addEngineFidelity(data.fidelity, EngineFidelity::RequestUnannounced);
     // This engine reports a preflight as type "Other" with a "preflight" initiator.
     if (type == QLatin1String("Preflight") || initiatorType == QLatin1String("preflight"))
         addEngineFidelity(data.fidelity, EngineFidelity::CorsPreflight);
@@ -524,6 +605,8 @@ TrackedResponse ExchangeTracker::buildResponse(const Exchange &exchange, const H
         addEngineFidelity(tracked.fidelity, EngineFidelity::MemoryCacheHit);
     if (response.value(QStringLiteral("fromServiceWorker")).toBool())
         addEngineFidelity(tracked.fidelity, EngineFidelity::ServiceWorkerResponse);
+    if (hop.unannounced)
+        addEngineFidelity(tracked.fidelity, EngineFidelity::RequestUnannounced);
     tracked.contentEncoding = RawHeaderBlock::headerValue(headers, QStringLiteral("content-encoding"))
                                   .trimmed().toLower();
     if (!tracked.contentEncoding.isEmpty() && tracked.contentEncoding != QLatin1String("identity"))

@@ -77,6 +77,7 @@ private:
         int expectsExtra = -1;  // -1 unknown, 0 no, 1 yes
         bool servedFromMemoryCache = false;
         bool responseHeld = false; // paused at the response stage, not yet on to the page
+        bool unannounced = false;  // made from a pause no announced request claimed
         QJsonObject requestExtra;
         QJsonObject responseExtra;
         bool haveRequestExtra = false;
@@ -98,10 +99,10 @@ private:
         QList<QJsonObject> requestExtras;  // not yet joined, arrival order
         QList<QJsonObject> responseExtras;
         End end = End::Open;
-        // Held at the response stage before the renderer announced the hop it
-        // answers: the pause comes from the browser, the Network events from
-        // the renderer, in either order.
-        bool heldAhead = false;
+        // The pause (Fetch.requestPaused params) of a response held at the response
+        // stage before the renderer announced the hop it answers: the pause comes
+        // from the browser, the Network events from the renderer, in either order.
+        QJsonObject heldAhead;
         QJsonObject failure;              // loadingFinished or loadingFailed params
         BodyCaptureEndReason sessionEndReason = BodyCaptureEndReason::SourceError;
         QString sessionEndText;
@@ -113,6 +114,16 @@ private:
     void onRequestWillBeSent(Exchange &exchange, const QJsonObject &params);
     void onResponseReceived(Exchange &exchange, const QJsonObject &params);
     void onResponseHeld(const QString &sessionId, const QJsonObject &params);
+    // The session whose exchange of the engine request takes its pause and ExtraInfo:
+    // the given one, or the one that announced the request (a dedicated worker's
+    // requests are announced on its session, and paused and given ExtraInfo on its
+    // page's).
+    QString sessionHolding(const QString &sessionId, const QString &requestId) const;
+    // What another session's exchange got for the request before it was announced
+    // here (pause, ExtraInfo), taken out; an empty exchange when none.
+    Exchange takeUnannounced(const QString &sessionId, const QString &requestId);
+    // A pause no announced request claimed becomes the exchange's one hop.
+    void recordFromPause(Exchange &exchange);
     void settle(const QString &key, bool force);
     void joinExtraInfo(Exchange &exchange, bool force);
     bool settleHops(Exchange &exchange, bool force);

@@ -330,8 +330,9 @@ void ExtendedUrlRequestInterceptor::onBrowserEvent(const QString &sessionId,
 
 void ExtendedUrlRequestInterceptor::endCrashed(const QString &sessionId)
 {
-    m_tracker->endSession(sessionId, BodyCaptureEndReason::Aborted,
-                          QStringLiteral("the page's renderer crashed"));
+    const QString text = QStringLiteral("the page's renderer crashed");
+    m_tracker->endSession(sessionId, BodyCaptureEndReason::Aborted, text);
+    m_fetcher->endSession(sessionId, BodyCaptureEndReason::Aborted, text);
 }
 
 void ExtendedUrlRequestInterceptor::onSessionAttached(const QString &sessionId,
@@ -346,9 +347,9 @@ void ExtendedUrlRequestInterceptor::onSessionAttached(const QString &sessionId,
 void ExtendedUrlRequestInterceptor::onSessionDetached(const QString &sessionId,
                                                       const QString &reason)
 {
-    m_tracker->endSession(sessionId, BodyCaptureEndReason::SourceError,
-                          QStringLiteral("the page's DevTools session ended: %1").arg(reason));
-    m_fetcher->forgetSession(sessionId);
+    const QString text = QStringLiteral("the page's DevTools session ended: %1").arg(reason);
+    m_tracker->endSession(sessionId, BodyCaptureEndReason::SourceError, text);
+    m_fetcher->endSession(sessionId, BodyCaptureEndReason::SourceError, text);
     m_tabIds.remove(sessionId);
     m_sessionByTarget.remove(m_sessionByTarget.key(sessionId));
 }

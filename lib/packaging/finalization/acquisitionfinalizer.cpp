@@ -25,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -99,7 +98,6 @@ bool extractEvidencePackage(const FinalizeContext &context, const Evidence &evid
                     << evidence.uid();
         return false;
     }
-    context.session->setEvidenceId(evidence.uid());
     const QString package = evidenceRoot(context) + QLatin1Char('/') + evidence.uid() + ".zip";
     if (!isNonEmptyFile(package)) {
         qCritical() << "Acquisition::Finalize stopped on a missing evidence package" << package;
@@ -141,8 +139,6 @@ bool extractEvidencePackages(const FinalizeContext &context, QStringList *valida
     QList<const Evidence *> records;
     if (!evidenceRecords(context, &records))
         return false;
-    const QString previous = context.session->evidenceId();
-    const auto restore = qScopeGuard([&] { context.session->setEvidenceId(previous); });
     for (const Evidence *evidence : records) {
         if (!extractEvidencePackage(context, *evidence))
             return false;

@@ -30,22 +30,20 @@ Event *listedFileEvent(const FinalizationRun &run, const QString &path,
     return moveEventToModelThread(run.eventModel(), run.newEvent(description, file, eventType));
 }
 
-// The controller's session as it is now, on the run's evidence.
-QSharedPointer<SessionInfo> boundSession(const EvidenceController &controller,
-                                         const QString &evidenceId)
+// The controller's storage as it is now, frozen on the run's evidence.
+QSharedPointer<Storage> boundStorage(const EvidenceController &controller,
+                                     const QString &evidenceId)
 {
-    QSharedPointer<SessionInfo> session(controller.session()->detachedCopy().release());
-    session->setEvidenceId(evidenceId);
-    return session;
+    const Storage &storage = *controller.storage();
+    return storage.frozen(storage.ids().withEvidence(evidenceId));
 }
 
 } // namespace
 
 FinalizationRun::FinalizationRun(const FinalizationContext &context)
     : m_context(context)
-    , m_session(boundSession(*controller(), context.evidenceId))
-    , m_storage(QSharedPointer<Storage>::create(m_session.data(), controller()->storage()->Root(),
-                                                false))
+    , m_storage(boundStorage(*controller(), context.evidenceId))
+    , m_session(m_storage->frozenSession())
     , m_report(std::make_unique<Report>(m_storage.data(), m_session.data()))
 {
     m_stageTimer.start();

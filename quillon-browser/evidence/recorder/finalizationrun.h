@@ -32,9 +32,9 @@ class Telemetry;
 // routines of the pipeline. Everything that must run on the controller's
 // thread goes through runOnControllerThread.
 //
-// The run is bound to the evidence of its context: its session is a copy
-// taken when the run is made, with that evidence id, and its storage and
-// report writer work on the copy. A capture that begins while the run waits
+// The run is bound to the evidence of its context: its storage is frozen
+// when the run is made, on that evidence id, and the report writer works on
+// the storage's frozen session. A capture that begins while the run waits
 // changes the controller's session, never the paths the run seals.
 class FinalizationRun
 {
@@ -114,9 +114,10 @@ public:
 
 private:
     FinalizationContext m_context;
-    // In this order: the storage and the report writer point at the session.
-    QSharedPointer<SessionInfo> m_session;
+    // In this order: the session is the storage's frozen one, and the report
+    // writer points at both.
     QSharedPointer<Storage> m_storage;
+    QSharedPointer<SessionInfo> m_session;
     std::unique_ptr<Report> m_report;
     QElapsedTimer m_stageTimer;
 };

@@ -4,7 +4,6 @@
 
 #include "archive/archiverecoveryreport.h"
 #include "database/evidence.h"
-#include "session/sessioninfo.h"
 #include "session/storage.h"
 
 #include <QDebug>
@@ -33,13 +32,11 @@ bool isUsablePackage(const QString &path)
 
 } // namespace
 
-AcquisitionPackagingTask::AcquisitionPackagingTask(
-    const SessionInfo &session, const QString &dataFolder, const QStringList &expectedPackages,
-    Acquisition::ArchiveValidationToken *token, const QString &copyFolder, StatusReport status)
-    : m_userEmail(session.userEmail())
-    , m_caseId(session.caseId())
-    , m_acquisitionId(session.acquisitionId())
-    , m_dataFolder(dataFolder)
+AcquisitionPackagingTask::AcquisitionPackagingTask(const Storage &storage,
+                                                   const QStringList &expectedPackages,
+                                                   Acquisition::ArchiveValidationToken *token,
+                                                   const QString &copyFolder, StatusReport status)
+    : m_storage(storage.frozen())
     , m_expectedPackages(expectedPackages)
     , m_token(token)
     , m_copyFolder(copyFolder)
@@ -59,12 +56,7 @@ QStringList AcquisitionPackagingTask::expectedEvidencePackages(Acquisition &acqu
 
 AcquisitionPackagingTask::Result AcquisitionPackagingTask::run()
 {
-    // Paths of this thread's own: the GUI thread's session may move on.
-    SessionInfo session{QString(), QString()};
-    session.setUserEmail(m_userEmail);
-    session.setCaseId(m_caseId);
-    session.setAcquisitionId(m_acquisitionId);
-    Storage storage(&session, m_dataFolder, false);
+    Storage &storage = *m_storage;
     const QString folder = storage.AcquisitionDirecotry();
 
     ArchiveRecoveryReport report;

@@ -3,19 +3,20 @@
 #include "session/acquisition.h"
 
 #include <QCoreApplication>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-class SessionInfo;
+class Storage;
 
 // What the case manager does on the thread pool once the browser has left an
 // acquisition folder: it notes the evidence packages that are missing, removes
 // the temporary domain data, writes the hash list and builds the archive.
 // Whatever fails becomes an issue of the packaging report stored in the
-// archive; only a missing archive fails the task. The task works on paths of
-// its own, so that the session may change meanwhile on the GUI thread.
+// archive; only a missing archive fails the task. The task works on a storage
+// frozen when it is made, so that the GUI thread's session may change meanwhile.
 class AcquisitionPackagingTask
 {
     // Its texts are the controller's.
@@ -34,10 +35,9 @@ public:
         QString failureText;
     };
 
-    // The session's data folder, user, case and acquisition are copied; the
-    // token (owned by the caller) receives the archive's identity.
-    AcquisitionPackagingTask(const SessionInfo &session, const QString &dataFolder,
-                             const QStringList &expectedPackages,
+    // The storage is frozen here, on the caller's thread; the token (owned
+    // by the caller) receives the archive's identity.
+    AcquisitionPackagingTask(const Storage &storage, const QStringList &expectedPackages,
                              Acquisition::ArchiveValidationToken *token, const QString &copyFolder,
                              StatusReport status);
 
@@ -49,10 +49,7 @@ public:
                                                 const QString &evidenceRoot);
 
 private:
-    QString m_userEmail;
-    QString m_caseId;
-    QString m_acquisitionId;
-    QString m_dataFolder;
+    QSharedPointer<Storage> m_storage;
     QStringList m_expectedPackages;
     Acquisition::ArchiveValidationToken *m_token;
     QString m_copyFolder;

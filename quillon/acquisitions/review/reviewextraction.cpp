@@ -4,7 +4,6 @@
 #include "archive/bit7zwrapper.h"
 #include "session/actionaudit.h"
 #include "session/fileinfo.h"
-#include "session/sessioninfo.h"
 #include "session/storage.h"
 #include "timestamping/blockchain.h"
 
@@ -76,12 +75,7 @@ std::function<bool(quint64)> ReviewExtraction::progress(const QString &text) con
 
 void ReviewExtraction::run(State &state) const
 {
-    // Paths of this thread's own, one evidence after the other.
-    SessionInfo session{QString(), QString()};
-    session.setUserEmail(m_target.userEmail);
-    session.setCaseId(m_target.caseId);
-    session.setAcquisitionId(m_target.acquisitionId);
-    Storage storage(&session, m_target.dataFolder, false);
+    const Storage &storage = *m_target.storage;
     Bit7zWrapper archives{QString()};
     // A stop reaches 7-Zip even while it prints nothing.
     archives.setCancelCheck(m_hooks.cancelled);
@@ -101,7 +95,7 @@ void ReviewExtraction::run(State &state) const
     state.packagedWithWarnings = QFileInfo(storage.AcquisitionDirecotry() + QLatin1Char('/')
                                            + acquisitionPackagingErrorsFileName())
                                      .isFile();
-    extractPackages(archives, storage, session, m_target.evidenceIds,
+    extractPackages(archives, m_target.evidenceIds,
                     {tr("Extracting Evidence\n%1 of %2 - %3%"),
                      QStringLiteral("Acquisition review preserved an evidence package that could "
                                     "not be extracted"),
@@ -113,7 +107,7 @@ void ReviewExtraction::run(State &state) const
                         "files may be unavailable.")},
                     state);
     if (state.result)
-        extractPackages(archives, storage, session, m_target.mailIds,
+        extractPackages(archives, m_target.mailIds,
                         {tr("Extracting Mail\n%1 of %2 - %3%"),
                          QStringLiteral("Acquisition review preserved a mail evidence package "
                                         "that could not be extracted"),
@@ -217,13 +211,14 @@ bool ReviewExtraction::extractAcquisitionArchive(Bit7zWrapper &archives, const S
     return true;
 }
 
-void ReviewExtraction::extractPackages(Bit7zWrapper &archives, Storage &storage,
-                                       SessionInfo &session, const QStringList &ids,
+void ReviewExtraction::extractPackages(Bit7zWrapper &archives, const QStringList &ids,
                                        const PackageTexts &texts, State &state) const
 {
+    const Storage &acquisition = *m_target.storage;
     for (int i = 0; i < ids.size() && !cancelled(); ++i) {
-        session.setEvidenceId(ids.at(i));
-        if (!extractPackage(archives, storage, i + 1, int(ids.size()), texts, state))
+        const QSharedPointer<Storage> evidence =
+            acquisition.frozen(acquisition.ids().withEvidence(ids.at(i)));
+        if (!extractPackage(archives, *evidence, i + 1, int(ids.size()), texts, state))
             return;
     }
 }

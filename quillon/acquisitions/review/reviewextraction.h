@@ -1,21 +1,21 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
 class Bit7zWrapper;
-class SessionInfo;
 class Storage;
 
 // Rebuilds a finished acquisition's working folder (the review copy) from its
 // packages: for a closed case first the case package, then the acquisition
 // archive, every evidence and mail package with its inner archive, and the
-// retained side files. Runs on a worker thread over paths of its own, so the
-// GUI thread's session and selection may change meanwhile; it reports back
-// only through its hooks.
+// retained side files. Runs on a worker thread over a storage frozen on the
+// acquisition before it starts, so the GUI thread's session and selection may
+// change meanwhile; it reports back only through its hooks.
 class ReviewExtraction
 {
     // Its texts are the controller's.
@@ -24,10 +24,8 @@ class ReviewExtraction
 public:
     struct Target
     {
-        QString dataFolder;
-        QString userEmail;
-        QString caseId;
-        QString acquisitionId;
+        // Frozen on the case and the acquisition.
+        QSharedPointer<const Storage> storage;
         QStringList evidenceIds;
         QStringList mailIds;
     };
@@ -78,8 +76,7 @@ private:
                                 State &state) const;
     bool extractAcquisitionArchive(Bit7zWrapper &archives, const Storage &storage,
                                    State &state) const;
-    void extractPackages(Bit7zWrapper &archives, Storage &storage, SessionInfo &session,
-                         const QStringList &ids, const PackageTexts &texts,
+    void extractPackages(Bit7zWrapper &archives, const QStringList &ids, const PackageTexts &texts,
                          State &state) const;
     bool extractPackage(Bit7zWrapper &archives, const Storage &storage, int number, int total,
                         const PackageTexts &texts, State &state) const;

@@ -1,7 +1,6 @@
 #include "cases/tables/casetablemodel.h"
 
 #include "cases/tables/alteredmark.h"
-#include "cases/tables/sessionidrestorer.h"
 
 #include "database/acquisitiondatabase.h"
 #include "database/case.h"
@@ -54,10 +53,9 @@ bool namedAsCase(const QString &name)
 
 // The cases of one case folder's database directly in the user folder; none,
 // with the reason in unopened, when the folder holds no case database.
-QList<QObject *> readCaseFolder(const QString &name, const QSharedPointer<Storage> &storage,
-                                SessionInfo &session, QStringList &unopened)
+QList<QObject *> readCaseFolder(const QString &name, const Storage &user, QStringList &unopened)
 {
-    session.setCaseId(name);
+    const QSharedPointer<Storage> storage = user.frozen(user.ids().withCase(name));
     const QString file = storage->CaseDbFile();
     if (!QFileInfo(file).isFile()) {
         if (namedAsCase(name))
@@ -81,12 +79,10 @@ QString nestedCaseFolder(const QDir &user, const QString &path)
         .arg(user.relativeFilePath(path), QDir::toNativeSeparators(user.path()));
 }
 
-QList<QObject *> readCaseFolders(const QSharedPointer<Storage> &storage, SessionInfo &session,
-                                 QStringList &unopened)
+QList<QObject *> readCaseFolders(const Storage &storage, QStringList &unopened)
 {
-    const SessionIdRestorer restore(session);
     QList<QObject *> cases;
-    const QDir user(QDir::cleanPath(storage->UserDirecotry()));
+    const QDir user(QDir::cleanPath(storage.UserDirecotry()));
     QDirIterator folders(user.path(), QDir::Dirs | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
     while (folders.hasNext()) {
@@ -94,7 +90,7 @@ QList<QObject *> readCaseFolders(const QSharedPointer<Storage> &storage, Session
         if (!folder.fileName().startsWith(Case::Prefix))
             continue;
         if (QDir::cleanPath(folder.absolutePath()) == user.path())
-            cases += readCaseFolder(folder.fileName(), storage, session, unopened);
+            cases += readCaseFolder(folder.fileName(), storage, unopened);
         else if (namedAsCase(folder.fileName()))
             unopened << nestedCaseFolder(user, folder.filePath());
     }
@@ -141,13 +137,16 @@ QString CaseTableModel::cellText(const int &column, QObject *row) const
 }
 
 QList<QObject *> CaseTableModel::LoadCases(QObject *parent, QSharedPointer<Storage> storage,
-                                           QSharedPointer<SessionInfo> session,
                                            const Progress &progress, QStringList *unopened)
 {
-    if (!storage || !session)
+    if (!storage)
         return {};
+    if (!storage->isFrozen()) {
+        qCritical() << "CaseTableModel::LoadCases refused a storage over a live session";
+        return {};
+    }
     QStringList skipped;
-    const QList<QObject *> cases = readCaseFolders(storage, *session, skipped);
+    const QList<QObject *> cases = readCaseFolders(*storage, skipped);
     if (unopened)
         *unopened = skipped;
     const qsizetype count = cases.size();
@@ -176,10 +175,7 @@ bool loadPendingAcquisitions(Case *item, QSharedPointer<Storage> storage,
     const QSharedPointer<CaseDatabase> database = item->caseDatabase();
     if (!database || !QFileInfo(database->filePath()).isFile())
         return false;
-    {
-        const SessionIdRestorer restore(*session);
-        item->getAcquisitions(session, storage, true, false);
-    }
+    item->getAcquisitions(storage, true, false);
     for (QObject *object : item->acquisitions()) {
         object->setParent(item);
         const auto *acquisition = qobject_cast<Acquisition *>(object);
@@ -198,13 +194,12 @@ bool loadPendingEvidence(Acquisition *acquisition, QSharedPointer<Storage> stora
         return false;
     if (!acquisition->property(EvidencePending).toBool())
         return true;
-    const SessionIdRestorer restore(*session);
     // The evidence paths lie in the acquisition's own case folder.
+    SessionIds ids = storage->ids().withAcquisition(acquisition->uid());
     if (const auto *owner = qobject_cast<Case *>(acquisition->parent()))
-        session->setCaseId(owner->internalId());
-    session->setAcquisitionId(acquisition->uid());
+        ids = ids.withCase(owner->internalId());
     if (acquisition->database
-        && acquisition->database->TryGetEvidences4Manager(acquisition, storage)) {
+        && acquisition->database->TryGetEvidences4Manager(acquisition, storage->frozen(ids))) {
         acquisition->setProperty(EvidencePending, false);
         return true;
     }
@@ -217,10 +212,10 @@ bool loadPendingCaseEvidence(Case *item, QSharedPointer<Storage> storage,
 {
     if (!loadPendingAcquisitions(item, storage, session))
         return false;
-    const SessionIdRestorer restore(*session);
-    session->setCaseId(item->internalId());
+    const QSharedPointer<Storage> caseStorage =
+        storage->frozen(storage->ids().withCase(item->internalId()));
     for (QObject *object : item->acquisitions()) {
-        if (!loadPendingEvidence(qobject_cast<Acquisition *>(object), storage, session))
+        if (!loadPendingEvidence(qobject_cast<Acquisition *>(object), caseStorage, session))
             return false;
     }
     return true;

@@ -30,15 +30,13 @@ public:
     QString cellText(const int &column, QObject *row) const override;
 
     // Every case of the user folder with its acquisitions pending; meant for
-    // a worker thread. A folder named by a case id found below it that cannot
-    // be opened (no case database, or not directly in the user folder) goes to
-    // unopened, a line each with why. The cases have no parent and end on the parent's
-    // thread (the caller's when there is none). Nothing else may use the
-    // session's case id meanwhile; it is put back.
+    // a worker thread, so the storage must be frozen before the worker starts
+    // (a live one is refused, nothing read). A folder named by a case id found
+    // below it that cannot be opened (no case database, or not directly in the
+    // user folder) goes to unopened, a line each with why. The cases have no
+    // parent and end on the parent's thread (the caller's when there is none).
     static QList<QObject *> LoadCases(QObject *parent, QSharedPointer<Storage> storage,
-                                      QSharedPointer<SessionInfo> session,
-                                      const Progress &progress,
-                                      QStringList *unopened = nullptr);
+                                      const Progress &progress, QStringList *unopened = nullptr);
 
 private:
     QuillonController *m_controller;
@@ -46,6 +44,10 @@ private:
     QSharedPointer<Storage> m_storage;
 };
 
+// The three loads below read through storages frozen from the storage's ids
+// with the case and acquisition of what they load: neither the storage's
+// session nor the session given is changed.
+//
 // The case's acquisitions without their evidence, once; false, the case still
 // pending, when an argument is missing or its case database file is gone.
 bool loadPendingAcquisitions(Case *item, QSharedPointer<Storage> storage,

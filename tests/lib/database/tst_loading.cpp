@@ -210,7 +210,7 @@ void TestLoading::caseFolderLoadsBack()
     tree.session->setAcquisitionId(otherAcquisition);
     const Snapshot before = tree.snapshot();
 
-    tree.item->getAcquisitions(tree.session, tree.storage, managerView);
+    tree.item->getAcquisitions(tree.storage, managerView);
 
     QCOMPARE(tree.session->caseId(), otherCase);
     QCOMPARE(tree.session->acquisitionId(), otherAcquisition);
@@ -239,7 +239,7 @@ void TestLoading::severalMetaRowsGiveOneAcquisition()
     CaseTree tree;
     RECORD(tree, {firstId, QStringLiteral("Video page"), {10, 20, 30}, 1});
 
-    tree.item->getAcquisitions(tree.session, tree.storage, false);
+    tree.item->getAcquisitions(tree.storage, false);
 
     QCOMPARE(tree.item->acquisitions().size(), 1);
     QCOMPARE(tree.loaded(firstId)->name(), QStringLiteral("Video page"));
@@ -252,7 +252,7 @@ void TestLoading::withoutEvidence()
     RECORD(tree, {firstId, QStringLiteral("First page"), {1}, 2});
     RECORD(tree, {secondId, QStringLiteral("Second page"), {1}, 1});
 
-    tree.item->getAcquisitions(tree.session, tree.storage, true, false);
+    tree.item->getAcquisitions(tree.storage, true, false);
 
     QCOMPARE(tree.item->acquisitions().size(), 2);
     for (const QString &uid : {firstId, secondId}) {
@@ -299,7 +299,7 @@ void TestLoading::unreadableDatabaseGivesPlaceholder()
     if (!opens)
         QTest::ignoreMessage(QtWarningMsg, unreadableWarning);
 
-    tree.item->getAcquisitions(tree.session, tree.storage, true);
+    tree.item->getAcquisitions(tree.storage, true);
 
     QCOMPARE(tree.item->acquisitions().size(), 2);
     QVERIFY(tree.loaded(firstId) && !tree.loaded(firstId)->corrupted());
@@ -328,7 +328,7 @@ void TestLoading::invalidFolderNameIsSkipped()
     QTest::ignoreMessage(QtWarningMsg,
                          qPrintable("Skipping acquisition directory with an invalid name " + odd));
 
-    tree.item->getAcquisitions(tree.session, tree.storage, true);
+    tree.item->getAcquisitions(tree.storage, true);
 
     QCOMPARE(tree.item->acquisitions().size(), 1);
     QVERIFY(tree.loaded(firstId));
@@ -346,7 +346,7 @@ void TestLoading::caseIdLeavingTheUserFolderIsRefused()
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression("^Case::getAcquisitions refused a case id"));
 
-    tree.item->getAcquisitions(tree.session, tree.storage, true);
+    tree.item->getAcquisitions(tree.storage, true);
 
     QVERIFY(tree.item->acquisitions().isEmpty());
     QCOMPARE(tree.session->caseId(), caseId);

@@ -91,7 +91,9 @@ private slots:
     void settersSignalOnlyOnChange();
     void setIsAcquisitionReviewStoresSilently();
     void userEmailForFile();
-    void detachedCopyKeepsItsValues();
+    void frozenCopyKeepsItsValues();
+    void frozenKeepsItsIds_data();
+    void frozenKeepsItsIds();
 
     void kasmFileApplied();
     void kasmAcquisitionIdRefused();
@@ -464,7 +466,7 @@ void TestSessionInfo::userEmailForFile()
 
 // Every value as the session had it when copied, whatever the session does
 // afterwards.
-void TestSessionInfo::detachedCopyKeepsItsValues()
+void TestSessionInfo::frozenCopyKeepsItsValues()
 {
     setEnv(SystemVars::GetInstance()->acqStartedAtEnv, QStringLiteral("2023-01-02 03:04:05"));
     setEnv(SystemVars::GetInstance()->tokenEnv, QString::fromLatin1(Token));
@@ -500,15 +502,88 @@ void TestSessionInfo::detachedCopyKeepsItsValues()
     const QStringList before = values(*session);
     QVERIFY(!before.contains(QString()));
 
-    const std::unique_ptr<SessionInfo> copy = session->detachedCopy();
+    const QSharedPointer<SessionInfo> copy = session->frozen();
     QCOMPARE(values(*copy), before);
     QVERIFY(!copy->parent());
+    QVERIFY(copy->isFrozen());
+    QVERIFY(!session->isFrozen());
 
     session->setEvidenceId(QStringLiteral("E-20230102-030405007UTC"));
     session->setEvidenceType(Enums::EvidenceType::Video);
     session->setIsAcquisitionReview(true, ValidCase, ValidAcquisition);
     session->setScreenCaptureDetails(QString(), QString(), QString(), QString(), QString());
     QCOMPARE(values(*copy), before);
+}
+
+// A frozen session has the ids it was made with, each setter of an id is
+// refused with no change signal, and the other values stay settable.
+void TestSessionInfo::frozenKeepsItsIds_data()
+{
+    QTest::addColumn<QString>("setter");
+    QTest::newRow("user") << "setUserEmail";
+    QTest::newRow("case") << "setCaseId";
+    QTest::newRow("acquisition") << "setAcquisitionId";
+    QTest::newRow("evidence") << "setEvidenceId";
+    QTest::newRow("review") << "setIsAcquisitionReview";
+    QTest::newRow("environment") << "readFromSession";
+}
+
+void TestSessionInfo::frozenKeepsItsIds()
+{
+    QFETCH(QString, setter);
+    QObject owner;
+    SessionInfo *session = newSession(&owner);
+    session->setUserEmail(QStringLiteral("ada@example.invalid"));
+    session->setCaseId(ValidCase);
+    session->setScreenCaptureDetails(QStringLiteral("window"), QStringLiteral("mail"),
+                                     QStringLiteral("Inbox"));
+    const QString otherCase = QStringLiteral("C-20230102-030405007UTC");
+    const QString otherAcquisition = QStringLiteral("A-20230102-030405007UTC");
+    const QString otherEvidence = QStringLiteral("E-20230102-030405007UTC");
+    const SessionIds ids{QStringLiteral("grace@example.invalid"), ValidCase, ValidAcquisition,
+                         QStringLiteral("E-20230102-030405006UTC")};
+    QCOMPARE(session->ids()
+                 .withAcquisition(ValidAcquisition)
+                 .withEvidence(ids.evidenceId)
+                 .withCase(ValidCase),
+             SessionIds({session->userEmail(), ValidCase, ValidAcquisition, ids.evidenceId}));
+
+    const QSharedPointer<SessionInfo> frozen = session->frozen(ids);
+    QCOMPARE(frozen->ids(), ids);
+    QCOMPARE(frozen->userEmailForFile(), Hash::crc(ids.userEmail));
+    // The capture target is the session's, not cleared by the other acquisition id.
+    QCOMPARE(frozen->screenCaptureWindowTitle(), QStringLiteral("Inbox"));
+    // The session it came from is as it was.
+    QCOMPARE(session->userEmail(), QStringLiteral("ada@example.invalid"));
+    QVERIFY(session->ids() != ids);
+
+    setEnv(SystemVars::GetInstance()->caseIdEnv, otherCase);
+    setEnv(SystemVars::GetInstance()->acqIdEnv, otherAcquisition);
+    setEnv(SystemVars::GetInstance()->userEmailEnv, QStringLiteral("eve@example.invalid"));
+    QSignalSpy cases(frozen.data(), &SessionInfo::caseIdChanged);
+    QSignalSpy acquisitions(frozen.data(), &SessionInfo::acquisitionIdChanged);
+    QSignalSpy evidence(frozen.data(), &SessionInfo::evidenceIdChanged);
+    QSignalSpy users(frozen.data(), &SessionInfo::userEmailChanged);
+    const QRegularExpression refused(QStringLiteral("^A frozen session keeps its ids; refused"));
+    QTest::ignoreMessage(QtWarningMsg, refused);
+    if (setter == "setUserEmail")
+        frozen->setUserEmail(QStringLiteral("eve@example.invalid"));
+    else if (setter == "setCaseId")
+        frozen->setCaseId(otherCase);
+    else if (setter == "setAcquisitionId")
+        frozen->setAcquisitionId(otherAcquisition);
+    else if (setter == "setEvidenceId")
+        frozen->setEvidenceId(otherEvidence);
+    else if (setter == "setIsAcquisitionReview")
+        frozen->setIsAcquisitionReview(true, otherCase, otherAcquisition);
+    else
+        frozen->readFromSession();
+    frozen->setAcquisitionName(QStringLiteral("renamed"));
+
+    QCOMPARE(frozen->ids(), ids);
+    QVERIFY(!frozen->isAcquisitionReview());
+    QCOMPARE(cases.count() + acquisitions.count() + evidence.count() + users.count(), 0);
+    QCOMPARE(frozen->acquisitionName(), QStringLiteral("renamed"));
 }
 
 void TestSessionInfo::kasmFileApplied()

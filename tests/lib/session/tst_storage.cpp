@@ -226,6 +226,9 @@ private slots:
     void sessionOnlyConstructorCreatesNothing();
     void placeholderEmailNamesUserFolder();
     void pathsFollowSessionIds();
+    void frozenPaths_data();
+    void frozenPaths();
+    void frozenStorage();
     void latestRunFile_data();
     void latestRunFile();
     void fileOfRun_data();
@@ -309,6 +312,47 @@ void TestStorage::paths()
     const PathCase &pathCase = pathCases().at(index);
     const Storage storage(session.get(), root(), false);
     QCOMPARE(pathCase.operation(storage), expand(QString::fromUtf8(pathCase.expected)));
+}
+
+void TestStorage::frozenPaths_data()
+{
+    paths_data();
+}
+
+// Frozen before the session moves on to another investigator, case,
+// acquisition and evidence: every path stays that of the ids of then.
+void TestStorage::frozenPaths()
+{
+    QFETCH(int, index);
+    const PathCase &pathCase = pathCases().at(index);
+    const Storage live(session.get(), root(), false);
+    const QSharedPointer<Storage> frozen = live.frozen();
+    session->setUserEmail(QStringLiteral("other@example.org"));
+    session->setCaseId(QStringLiteral("C-20250101-120000123UTC"));
+    session->setAcquisitionId(otherAcquisitionId);
+    session->setEvidenceId(QStringLiteral("E-20250101-121000789UTC"));
+    QCOMPARE(pathCase.operation(*frozen), expand(QString::fromUtf8(pathCase.expected)));
+}
+
+void TestStorage::frozenStorage()
+{
+    const Storage live(session.get(), root(), false);
+    QVERIFY(!live.isFrozen());
+    QVERIFY(!live.frozenSession());
+    const QString otherCase = QStringLiteral("C-20250101-120000123UTC");
+    const SessionIds ids = live.ids().withCase(otherCase).withAcquisition(otherAcquisitionId);
+    const QSharedPointer<Storage> frozen = live.frozen(ids);
+    QVERIFY(frozen->isFrozen());
+    QVERIFY(frozen->frozenSession() && frozen->frozenSession()->isFrozen());
+    QCOMPARE(frozen->ids(), ids);
+    QCOMPARE(frozen->AcquisitionDirecotry(),
+             expand("{R}/{U}/" + otherCase + '/' + otherAcquisitionId));
+    // The live storage still follows its session, and freezing made no folder.
+    QCOMPARE(live.AcquisitionDirecotry(), expand("{R}/{U}/{C}/{A}"));
+    QVERIFY(!QFileInfo::exists(frozen->CaseDirecotry()));
+    // A frozen storage frozen again keeps the data folder.
+    QCOMPARE(frozen->frozen(ids.withEvidence(evidenceId))->EvidenceDirectory(),
+             expand("{R}/{U}/" + otherCase + '/' + otherAcquisitionId + "/Evidences/{E}"));
 }
 
 void TestStorage::latestRunFile_data()

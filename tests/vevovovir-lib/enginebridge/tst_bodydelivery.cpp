@@ -4,6 +4,7 @@
 #include "enginebridge/queuedbodycapturesink.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -85,6 +86,8 @@ private slots:
     void textTypes_data();
     void textTypes();
     void pendingFetchEndsWhenTheCaptureStops();
+    void bodiesOfAnEndedSessionAreFreed_data();
+    void bodiesOfAnEndedSessionAreFreed();
 };
 
 void tst_BodyDelivery::chunksInOrder_data()
@@ -311,6 +314,68 @@ void tst_BodyDelivery::pendingFetchEndsWhenTheCaptureStops()
     QCOMPARE(sink->error, QStringLiteral("stopped"));
     fetcher.endPending(BodyCaptureEndReason::CaptureStopped, QStringLiteral("again"));
     QCOMPARE(sink->finishes, 1);
+}
+
+void tst_BodyDelivery::bodiesOfAnEndedSessionAreFreed_data()
+{
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<bool>("finished");
+    QTest::newRow("paused body being read") << true << false;
+    QTest::newRow("paused body finished while read") << true << true;
+    QTest::newRow("loaded body being fetched") << false << true;
+}
+
+// The session goes while the engine still owes a body: the body ends at once with
+// the session's reason, once, and nothing of it stays held, also after the
+// engine's late reply.
+void tst_BodyDelivery::bodiesOfAnEndedSessionAreFreed()
+{
+    QFETCH(bool, paused);
+    QFETCH(bool, finished);
+    auto *client = DevToolsClient::instance();
+    BodyFetcher fetcher(client);
+    auto sink = std::make_shared<RecordingSink>();
+    fetcher.setSinkFactory([sink](quint64, qint64, const QUrl &) { return sink; });
+    const QString session = QStringLiteral("session");
+    if (paused) {
+        const QJsonArray headers{QJsonObject{{"name", "Content-Type"}, {"value", "text/plain"}}};
+        fetcher.handleEvent(session, QStringLiteral("Fetch.requestPaused"),
+                            QJsonObject{{"requestId", "interception-job-1.0"},
+                                        {"networkId", "13.1"},
+                                        {"responseStatusCode", 200},
+                                        {"responseHeaders", headers}});
+    }
+    TrackedResponse response;
+    response.devToolsSessionId = session;
+    response.devToolsRequestId = QStringLiteral("13.1");
+    response.captureId = 8;
+    response.requestId = 8;
+    response.mimeType = paused ? QStringLiteral("text/plain") : QStringLiteral("image/png");
+    response.decodedBodySize = 10;
+    if (finished)
+        fetcher.captureResponse(response);
+    QCOMPARE(fetcher.pendingBodyCount(), 1);
+
+    QSignalSpy delivered(&fetcher, &BodyFetcher::bodyDelivered);
+    const QString text = QStringLiteral("the page's DevTools session ended: target detached");
+    fetcher.endSession(session, BodyCaptureEndReason::SourceError, text);
+    QCOMPARE(fetcher.pendingBodyCount(), 0);
+    if (finished)
+        QVERIFY(delivered.wait());
+    // No engine here: the client answers the body's command with its failure, and
+    // then the one sent after it.
+    bool answered = false;
+    client->send(QStringLiteral("Browser.getVersion"), {}, {},
+                 [&answered](const QJsonObject &, const QString &) { answered = true; });
+    QTRY_VERIFY(answered);
+    fetcher.endPending(BodyCaptureEndReason::CaptureStopped, QStringLiteral("stopped"));
+    QCOMPARE(fetcher.pendingBodyCount(), 0);
+    QCOMPARE(sink->finishes, finished ? 1 : 0);
+    if (!finished)
+        return;
+    QCOMPARE(sink->reason, BodyCaptureEndReason::SourceError);
+    QCOMPARE(sink->error, text);
+    QVERIFY(!sink->finished);
 }
 
 QTEST_GUILESS_MAIN(tst_BodyDelivery)

@@ -38,6 +38,21 @@ LocalHttpServer::Response slowResponse(const QByteArray &contentType, const QByt
     return response;
 }
 
+// The sessions of the dedicated worker whose script is at the URL and of the page
+// that started it, from a spy on DevToolsClient::eventReceived; empty until it
+// attached.
+QPair<QString, QString> workerSessions(const QSignalSpy &raw, const QUrl &script)
+{
+    for (const QVariantList &event : raw) {
+        const QJsonObject params = event.at(2).toJsonObject();
+        const QJsonObject info = params.value("targetInfo").toObject();
+        if (event.at(1).toString() == "Target.attachedToTarget" && info.value("type") == "worker"
+            && info.value("url") == script.toString())
+            return {params.value("sessionId").toString(), event.at(0).toString()};
+    }
+    return {};
+}
+
 // The two ways the bridge reads a body, in flight when things go wrong.
 void addSlowBodyRows(const QByteArray &prefix)
 {
@@ -71,6 +86,7 @@ private slots:
     void init();
     void serviceWorkerResponsesAreMarked();
     void corsPreflightIsObservedAndMarked();
+    void dedicatedWorkerIsCaptured();
     void rendererCrashMidBodyEndsTheExchange_data();
     void rendererCrashMidBodyEndsTheExchange();
     void droppedConnectionMidBodyEndsTheExchange_data();
@@ -289,6 +305,58 @@ void tst_BridgeFaults::corsPreflightIsObservedAndMarked()
         QCOMPARE(body->reason, BodyCaptureEndReason::Complete);
         QCOMPARE(body->bytes, json);
     }
+}
+
+// A dedicated worker is a target of its own, without the Fetch domain: its capture
+// set-up is what it supports, answered, and its page's is unaffected. Its requests
+// are announced on its session, and held and given raw headers on its page's: they
+// are recorded whole, the text body read while held, byte for byte.
+void tst_BridgeFaults::dedicatedWorkerIsCaptured()
+{
+    auto *registry = DevToolsSessionRegistry::instance();
+    QSignalSpy raw(DevToolsClient::instance(), &DevToolsClient::eventReceived);
+    m_server.setResponse("/worker/worker.js", 200,
+                         "fetch('data.txt').then(r => r.text())\n"
+                         "  .then(t => postMessage('got ' + t.length))\n"
+                         "  .catch(e => postMessage('failed ' + e));\n",
+                         {{"Content-Type", "application/javascript"}});
+    const QByteArray text = "fetched by the worker: caf\xe9";
+    m_server.setResponse("/worker/data.txt", 200, text,
+                         {{"Content-Type", "text/plain; charset=iso-8859-1"}});
+    m_server.setResponse("/worker/page", 200,
+                         "<!DOCTYPE html><html><body><script>\n"
+                         "new Worker('worker.js').onmessage = e => { document.title = e.data; };\n"
+                         "</script></body></html>",
+                         {{"Content-Type", "text/html"}});
+    QVERIFY(m_view->load(url("/worker/page")));
+    QVERIFY(waitForTitle(QStringLiteral("got %1").arg(text.size())));
+    const QPair<QString, QString> sessions = workerSessions(raw, url("/worker/worker.js"));
+    const QString &worker = sessions.first;
+    QVERIFY(!worker.isEmpty());
+    QVERIFY(registry->profileForSession(worker));
+    QVERIFY(SignalWait::until(registry, &DevToolsSessionRegistry::captureAnswered, [&] {
+        return registry->isCaptureAcknowledged(worker)
+               || !registry->captureRefusal(worker).isEmpty();
+    }, kSlowMs));
+    QVERIFY2(registry->captureRefusal(worker).isEmpty(),
+             qPrintable(registry->captureRefusal(worker)));
+    QVERIFY(registry->isCaptureAcknowledged(worker));
+    QVERIFY(registry->isCaptureAcknowledged(sessions.second));
+
+    const QUrl data = url("/worker/data.txt");
+    const auto body = endedBody(data);
+    QVERIFY(body);
+    QVERIFY2(body->reason == BodyCaptureEndReason::Complete, qPrintable(body->errorText));
+    QCOMPARE(body->bytes, text);
+    const auto responses = m_interceptor->responsesFor(data);
+    QCOMPARE(responses.size(), 1);
+    QCOMPARE(responses.first().devToolsSessionId, worker);
+    // The raw headers the network reported on the page's session.
+    QVERIFY2(responses.first().fidelity.isEmpty(),
+             qPrintable(engineFidelityTexts(responses.first().fidelity).join("; ")));
+    const auto hops = m_interceptor->recordedFor(data);
+    QCOMPARE(hops.size(), 1);
+    QVERIFY(hops.first().headersRaw.contains("Host: 127.0.0.1:"));
 }
 
 // Serves a slow body and a page that fetches it, loads the page and returns

@@ -145,6 +145,8 @@ private slots:
     void sessionEndEndsAHeldResponse();
     void heldResponseEndsInEitherOrder_data();
     void heldResponseEndsInEitherOrder();
+    void pauseOfARequestOfAnotherSession_data();
+    void pauseOfARequestOfAnotherSession();
     void hopsWithoutResponseAreReported_data();
     void hopsWithoutResponseAreReported();
 
@@ -605,6 +607,102 @@ void tst_ExchangeTracker::heldResponseEndsInEitherOrder()
     QCOMPARE(m_rec.log, log);
     QCOMPARE(m_rec.endTexts.constLast(), QString("devtools connection lost"));
     QCOMPARE(m_tracker->openExchangeCount(), 0);
+}
+
+void tst_ExchangeTracker::pauseOfARequestOfAnotherSession_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QString>("check");
+    const QStringList claimed{"request 0", "ended 0 source error", "unanswered 0 worker gone"};
+    const QStringList recorded{"request 0", "response 0", "body 0"};
+    // A dedicated worker's request: announced on the worker's session, paused and
+    // given its ExtraInfo on its page's, in any order.
+    QTest::newRow("announced, then paused") << QStringList{"announced", "paused", "worker ends"}
+                                            << claimed << "";
+    QTest::newRow("paused, then announced") << QStringList{"paused", "announced", "worker ends"}
+                                            << claimed << "";
+    QTest::newRow("extra info and pause first")
+        << QStringList{"page request extra", "paused", "announced", "answered",
+                       "page response extra", "finished"}
+        << recorded << "raw";
+    QTest::newRow("announced first")
+        << QStringList{"announced", "page request extra", "page response extra", "paused",
+                       "answered", "finished"}
+        << recorded << "raw";
+    // Announced nowhere: recorded from the pause itself, its body to be read.
+    QTest::newRow("never announced, the wait passes")
+        << QStringList{"paused", "wait"} << recorded << "from pause";
+    QTest::newRow("never announced, the page ends")
+        << QStringList{"paused", "page ends"} << recorded << "from pause";
+}
+
+// A pause belongs to its request whichever session announced it; one no announced
+// request claims is still recorded, never dropped.
+void tst_ExchangeTracker::pauseOfARequestOfAnotherSession()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, log);
+    QFETCH(QString, check);
+    const QString worker = "W1", url = "http://127.0.0.1:8000/data.txt";
+    const QJsonArray headers{QJsonObject{{"name", "Content-Type"}, {"value", "text/plain"}},
+                             QJsonObject{{"name", "X-Twice"}, {"value", "a"}},
+                             QJsonObject{{"name", "X-Twice"}, {"value", "b"}}};
+    for (const QString &step : steps) {
+        if (step == "announced") {
+            m_tracker->handleEvent(worker, "Network.requestWillBeSent",
+                                   request("13.6", url, "GET", "Fetch"));
+        } else if (step == "paused") {
+            feed("Fetch.requestPaused",
+                 QJsonObject{{"requestId", "interception-job-6.0"}, {"networkId", "13.6"},
+                             {"request", QJsonObject{{"url", url}, {"method", "GET"},
+                                                     {"headers", QJsonObject{{"Accept", "*/*"}}}}},
+                             {"resourceType", "Fetch"}, {"responseStatusCode", 200},
+                             {"responseHeaders", headers}});
+        } else if (step == "page request extra") {
+            feed("Network.requestWillBeSentExtraInfo", requestExtra("13.6", "worker"));
+        } else if (step == "page response extra") {
+            feed("Network.responseReceivedExtraInfo",
+                 responseExtra("13.6", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n"));
+        } else if (step == "answered") {
+            m_tracker->handleEvent(worker, "Network.responseReceived",
+                                   received("13.6", response(url, 200, "text/plain"), true));
+        } else if (step == "finished") {
+            m_tracker->handleEvent(worker, "Network.loadingFinished", idOnly("13.6"));
+        } else if (step == "worker ends") {
+            m_tracker->endSession(worker, BodyCaptureEndReason::SourceError, "worker gone");
+        } else if (step == "page ends") {
+            m_tracker->endSession(kSession, BodyCaptureEndReason::SourceError, "page gone");
+        } else {
+            m_now += m_tracker->joinWaitMs();
+            m_tracker->advance();
+        }
+    }
+    QCOMPARE(m_rec.log, log);
+    QCOMPARE(m_tracker->openExchangeCount(), 0);
+    const ExtendedRequestInfo::Data &sent = m_rec.requests.first();
+    if (check == "raw") {
+        QCOMPARE(sent.devToolsSessionId, worker);
+        QVERIFY(sent.headersRaw.contains("Cookie: worker"));
+        QVERIFY(m_rec.responses.first().fidelity.isEmpty());
+        QCOMPARE(m_rec.finished.first().devToolsSessionId, worker);
+    }
+    if (check != "from pause")
+        return;
+    QCOMPARE(sent.requestUrl, QUrl(url));
+    QVERIFY(sent.captureId > 0);
+    QVERIFY(sent.headersRaw.contains("Accept: */*"));
+    QVERIFY(sent.fidelity.contains(EngineFidelity::RequestUnannounced));
+    QVERIFY(sent.fidelity.contains(EngineFidelity::RawHeadersUnavailable));
+    const TrackedResponse &body = m_rec.finished.first();
+    QCOMPARE(body.captureId, sent.captureId);
+    QCOMPARE(body.devToolsSessionId, kSession);
+    QCOMPARE(body.devToolsRequestId, QString("13.6"));
+    QCOMPARE(body.status, 200);
+    QCOMPARE(body.mimeType, QString("text/plain"));
+    QVERIFY(body.headersRaw.contains("X-Twice: a"));
+    QVERIFY(body.headersRaw.contains("X-Twice: b"));
+    QVERIFY(body.fidelity.contains(EngineFidelity::RequestUnannounced));
 }
 
 // Whoever keeps a hop until its response must learn when none will come.

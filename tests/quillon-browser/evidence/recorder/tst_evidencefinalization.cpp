@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 // The finalisation of one evidence with the real recorder, controller, chain
 // of custody, acquisition database, 7-Zip and a report service of the test's
@@ -68,6 +69,7 @@ private slots:
     void refusedPublicationKeepsPlantedArchive();
     void keepsControllerThreadServing();
     void sealsItsOwnEvidenceWhileANewerBegins();
+    void sealsUnderItsOwnIdsWhileTheSessionMovesOn();
     void refusesWebCaptureWithoutBaseline();
     void collectsWebEvidence();
     void leftPageShotWaitsForRightView_data();
@@ -623,6 +625,40 @@ void tst_EvidenceFinalization::sealsItsOwnEvidenceWhileANewerBegins()
                                         .arg(newerId))
                  .toInt(),
              0);
+}
+
+// The session moves on to another case, acquisition and evidence while the
+// finalisation's worker runs: the worker seals under the ids it started with
+// and makes nothing under the others.
+void tst_EvidenceFinalization::sealsUnderItsOwnIdsWhileTheSessionMovesOn()
+{
+    SystemVars::GetInstance()->evidenceReportCreation = m_reportService.url("/evidence");
+    Finalisation finalisation(Kind::Screen);
+    QVERIFY(finalisation.open());
+    const Storage &storage = finalisation.storage();
+    const QStringList ownPackages = {storage.EvidenceArchive(), storage.EvidenceFinalArchive()};
+    const QString ownReport = storage.LocalEvidenceReportFullFilePath(QStringLiteral("pdf"));
+    const QString userFolder = storage.UserDirecotry();
+    const QString otherCase = QStringLiteral("C-20261217-091500001UTC");
+    const QSharedPointer<SessionInfo> session = finalisation.fixture().session();
+    bool moved = false;
+    // The first hand-over to the controller's thread is the progress text.
+    connect(finalisation.controller(), &Quillon::busyTextChanged, this, [&] {
+        if (std::exchange(moved, true))
+            return;
+        session->setCaseId(otherCase);
+        session->setAcquisitionId(QStringLiteral("A-20261217-091500001UTC"));
+        session->setEvidenceId(QStringLiteral("E-20261217-091500002UTC"));
+    });
+
+    QVERIFY(finalisation.finalize());
+
+    QVERIFY(moved);
+    QCOMPARE(storage.CaseDirecotry(), userFolder + QLatin1Char('/') + otherCase);
+    for (const QString &package : ownPackages)
+        QVERIFY2(sevenZipTests(package), qPrintable(package));
+    QVERIFY(QFileInfo(ownReport).isFile());
+    QVERIFY2(!QFileInfo::exists(storage.CaseDirecotry()), qPrintable(storage.CaseDirecotry()));
 }
 
 void tst_EvidenceFinalization::refusesWebCaptureWithoutBaseline()

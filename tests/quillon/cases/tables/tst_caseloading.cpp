@@ -2,6 +2,7 @@
 #include "cases/tables/tableviewmodel.h"
 
 #include "casedatafolder.h"
+#include "otherthread.h"
 
 #include "database/acquisitiondatabase.h"
 #include "database/case.h"
@@ -12,6 +13,7 @@
 #include "session/storage.h"
 
 #include <QFile>
+#include <QHash>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTest>
@@ -19,6 +21,7 @@
 #include <QtConcurrent>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -93,7 +96,9 @@ private slots:
     void nothingToLoad_data();
     void nothingToLoad();
     void casesListedWithFolderCounts();
+    void liveStorageRefused();
     void nestedTwinListedOnce();
+    void selectionMovedDuringLoad();
     void acquisitionsLoadedOnce();
     void pendingAcquisitionsRefused_data();
     void pendingAcquisitionsRefused();
@@ -154,8 +159,9 @@ QList<QObject *> TestCaseLoading::load(QList<int> *progress, QStringList *unopen
         calls << percent;
         idsAtCall << session->caseId();
     };
+    const QSharedPointer<Storage> frozen = m_folder->storage->frozen();
     QFuture<QList<QObject *>> future = QtConcurrent::run([&] {
-        return CaseTableModel::LoadCases(&parent, m_folder->storage, session, report, unopened);
+        return CaseTableModel::LoadCases(&parent, frozen, report, unopened);
     });
     future.waitForFinished();
     // Every database was read before the first call: the id was back by then.
@@ -187,7 +193,7 @@ void TestCaseLoading::nothingToLoad()
     CaseDataFolder empty;
     QList<int> calls;
     const QList<QObject *> cases = CaseTableModel::LoadCases(
-        nullptr, withStorage ? empty.storage : QSharedPointer<Storage>(), empty.session,
+        nullptr, withStorage ? empty.storage->frozen() : QSharedPointer<Storage>(),
         [&calls](int percent) { calls << percent; });
     QVERIFY(cases.isEmpty());
     QVERIFY(calls.isEmpty());
@@ -239,6 +245,20 @@ void TestCaseLoading::casesListedWithFolderCounts()
     model.tableModel()->rows.clear();
 }
 
+// A worker handed the window's own storage would read whichever ids the
+// window holds meanwhile: nothing is read.
+void TestCaseLoading::liveStorageRefused()
+{
+    QTest::ignoreMessage(QtCriticalMsg,
+                         "CaseTableModel::LoadCases refused a storage over a live session");
+    QList<int> calls;
+    QVERIFY(CaseTableModel::LoadCases(nullptr, m_folder->storage, [&calls](int percent) {
+                calls << percent;
+            }).isEmpty());
+    QVERIFY(calls.isEmpty());
+    verifyIdsKept();
+}
+
 // A copy of a case folder below another folder would name the same
 // database: the case is listed once, the copy named as not opened.
 void TestCaseLoading::nestedTwinListedOnce()
@@ -251,6 +271,65 @@ void TestCaseLoading::nestedTwinListedOnce()
     QCOMPARE(cases.size(), 3);
     QCOMPARE(progress, QList<int>({33, 66, 100}));
     QCOMPARE(unopened, unopenedReasons({"archive/2024/" + Nested, "copies/" + Second}));
+}
+
+// The window moves its selection on, to another case and another
+// investigator, while a worker reads the case folders: the worker reads each
+// folder of the user it started with and never writes the window's session.
+void TestCaseLoading::selectionMovedDuringLoad()
+{
+    expectMissingDatabases();
+    const QSharedPointer<SessionInfo> session = m_folder->session;
+    QThread *const window = QThread::currentThread();
+    QObject windowSide;
+    const auto moveOn = [&windowSide, session] {
+        QMetaObject::invokeMethod(
+            &windowSide,
+            [session] {
+                session->setUserEmail(QStringLiteral("other@example.org"));
+                session->setCaseId(Third);
+                session->setAcquisitionId(SecondPage);
+            },
+            Qt::BlockingQueuedConnection);
+    };
+    QStringList writtenByWorker;
+    const auto written = [&] {
+        if (QThread::currentThread() == window)
+            return;
+        writtenByWorker << session->caseId();
+        moveOn();
+    };
+    connect(session.data(), &SessionInfo::caseIdChanged, &windowSide, written,
+            Qt::DirectConnection);
+    connect(session.data(), &SessionInfo::acquisitionIdChanged, &windowSide, written,
+            Qt::DirectConnection);
+    bool movedOnce = false;
+    const CaseTableModel::Progress progress = [&movedOnce, &moveOn](int) {
+        if (!std::exchange(movedOnce, true))
+            moveOn();
+    };
+    QHash<QString, QString> databases;
+    for (const QString &id : {First, Second, Third})
+        databases.insert(id, expectedDatabase(*m_folder, id));
+    // Frozen here, as the controller does before its worker starts.
+    const QSharedPointer<Storage> frozen = m_folder->storage->frozen();
+    QVERIFY(runOnOtherThread([&] {
+        m_cases = CaseTableModel::LoadCases(&windowSide, frozen, progress);
+    }));
+
+    QVERIFY2(writtenByWorker.isEmpty(), qPrintable(writtenByWorker.join(' ')));
+    QStringList ids;
+    for (QObject *object : m_cases) {
+        auto *item = qobject_cast<Case *>(object);
+        QVERIFY(item && item->caseDatabase());
+        QCOMPARE(item->caseDatabase()->filePath(), databases.value(item->internalId()));
+        ids << item->internalId();
+    }
+    ids.sort();
+    QCOMPARE(ids, QStringList({First, Second, Third}));
+    // The window's own selection is as it left it.
+    QCOMPARE(session->caseId(), Third);
+    QCOMPARE(session->acquisitionId(), SecondPage);
 }
 
 void TestCaseLoading::acquisitionsLoadedOnce()

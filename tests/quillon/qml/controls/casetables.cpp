@@ -11,6 +11,7 @@
 #include "database/case.h"
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
+#include "session/storage.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -80,8 +81,8 @@ QObject *CaseTables::cases(const QStringList &descriptions)
                               descriptions.at(i), {}}))
             return fail(QStringLiteral("case %1 not written").arg(id));
     }
-    const QList<QObject *> rows
-        = CaseTableModel::LoadCases(nullptr, folder->storage, folder->session, {});
+    const QList<QObject *> rows =
+        CaseTableModel::LoadCases(nullptr, folder->storage->frozen(), {});
     if (rows.size() != descriptions.size())
         return fail(QStringLiteral("%1 cases read back").arg(rows.size()));
     return publish(new TableViewModel(QSharedPointer<CaseTableModel>::create(
@@ -99,8 +100,7 @@ QObject *CaseTables::acquisitions(int count)
         if (!folder->addAcquisition(caseId, {idOn("A-", i), QStringLiteral("Page %1").arg(i + 1),
                                              0, 0, 60000 * (i + 1)}))
             return fail(QStringLiteral("acquisition %1 not written").arg(i));
-    QList<QObject *> cases
-        = CaseTableModel::LoadCases(nullptr, folder->storage, folder->session, {});
+    QList<QObject *> cases = CaseTableModel::LoadCases(nullptr, folder->storage->frozen(), {});
     auto *item = cases.size() == 1 ? qobject_cast<Case *>(cases.first()) : nullptr;
     if (!item || !loadPendingAcquisitions(item, folder->storage, folder->session)) {
         qDeleteAll(cases);
@@ -119,8 +119,7 @@ QObject *CaseTables::evidence(int count)
     if (!folder->addCase({caseId, QStringLiteral("EXT-1"), QStringLiteral("Open"), {}, {}})
         || !folder->addAcquisition(caseId, {acquisitionId, QStringLiteral("Page"), 0, count}))
         return fail(QStringLiteral("acquisition not written"));
-    QList<QObject *> cases
-        = CaseTableModel::LoadCases(nullptr, folder->storage, folder->session, {});
+    QList<QObject *> cases = CaseTableModel::LoadCases(nullptr, folder->storage->frozen(), {});
     auto *item = cases.size() == 1 ? qobject_cast<Case *>(cases.first()) : nullptr;
     if (!item || !loadPendingAcquisitions(item, folder->storage, folder->session)
         || item->acquisitions().size() != 1) {
