@@ -2169,25 +2169,6 @@ a Bug</source>
     </message>
 </context>
 <context>
-    <name>TextArea</name>
-    <message>
-        <source>Cut</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Paste</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Select All</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>Welcome</name>
     <message>
         <source>Preparing Acquisition Review</source>

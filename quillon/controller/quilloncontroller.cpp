@@ -1,5 +1,7 @@
 #include "controller/quilloncontroller.h"
 
+#include "qml/elements/managerdatatypes.h"
+
 #include "cases/casefiles/casefilesmodel.h"
 #include "cases/integrity/integrityverifier.h"
 #include "acquisitions/launch/startupdocumenthandoff.h"
@@ -118,17 +120,7 @@ QuillonController::~QuillonController()
 
 void QuillonController::registerTypes()
 {
-    qmlRegisterType<Acquisition>("Quillon.Acquisition", 1, 0, "Acquisition");
-    qmlRegisterType<Case>("Quillon.Case", 1, 0, "Case");
-    qmlRegisterUncreatableType<Evidence>("Quillon.Evidence", 1, 0, "Evidence",
-                                         QStringLiteral("Evidence is made by its acquisition"));
-    qmlRegisterType<FileInfo>("Quillon.FileInfo", 1, 0, "FileInfo");
-    qmlRegisterType<HashInfo>("Quillon.HashInfo", 1, 0, "HashInfo");
-    qRegisterMetaType<HashInfo *>("HashInfo*");
-    qRegisterMetaType<FileInfo *>("FileInfo*");
-    qRegisterMetaType<Case *>("Case*");
-    qRegisterMetaType<Evidence *>("Evidence*");
-    qRegisterMetaType<Acquisition *>("Acquisition*");
+    registerManagerDataTypes();
     m_rootContext = m_engine->rootContext();
     m_rootContext->setContextProperty(QStringLiteral("acquisitionModel"),
                                       m_acquisitionModel.data());

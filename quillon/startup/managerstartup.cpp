@@ -6,10 +6,10 @@
 #include "platform/packageupdate/socialmetadataupdater.h"
 #include "platform/settings/configuration.h"
 #include "platform/settings/configurationfile.h"
+#include "qml/elements/manageruitypes.h"
 #include "startup/hardwaregate.h"
 #include "startup/managerlog.h"
 #include "startup/singleinstancelock.h"
-#include "platform/ui/manageruitypes.h"
 
 #include "foundation/filesystemutil.h"
 #include "foundation/hash.h"

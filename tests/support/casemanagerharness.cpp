@@ -5,7 +5,7 @@
 
 #include "controller/quilloncontroller.h"
 #include "platform/settings/configuration.h"
-#include "platform/ui/manageruitypes.h"
+#include "qml/elements/manageruitypes.h"
 
 #include "foundation/filesystemutil.h"
 #include "session/sessioninfo.h"

@@ -9,9 +9,9 @@
 #include "managerlanguage.h"
 #include "metacall.h"
 #include "pointercursor.h"
+#include "qml/elements/manageruitypes.h"
 #include "quicktestsetup.h"
 #include "systemclipboard.h"
-#include "platform/ui/manageruitypes.h"
 #include "windowleave.h"
 
 #include <QQmlContext>

@@ -1,7 +1,7 @@
 #include "controller/quilloncontroller.h"
 #include "platform/settings/configuration.h"
 #include "platform/settings/configurationfile.h"
-#include "platform/ui/manageruitypes.h"
+#include "qml/elements/manageruitypes.h"
 
 #include "messageboxanswerer.h"
 #include "testfiles.h"

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -37,9 +38,11 @@ void TestTextContexts::initTestCase()
     QVERIFY(folder.isValid());
     const QString catalog = folder.filePath(QStringLiteral("texts.ts"));
     QStringList arguments{QStringLiteral("-silent")};
-    const QDir documents(QStringLiteral(MANAGER_QML_DIR));
-    for (const QString &name : documents.entryList({QStringLiteral("*.qml")}, QDir::Files))
-        arguments << documents.filePath(name);
+    // The documents of every folder of the wing, as the catalogs are made.
+    QDirIterator documents(QStringLiteral(MANAGER_QML_DIR), {QStringLiteral("*.qml")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+    while (documents.hasNext())
+        arguments << documents.next();
     arguments << QStringLiteral("-ts") << catalog;
     QProcess lupdate;
     lupdate.start(QStringLiteral(LUPDATE_PATH), arguments);
