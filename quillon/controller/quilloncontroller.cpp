@@ -1,5 +1,7 @@
 #include "controller/quilloncontroller.h"
 
+#include "controller/savedproxies.h"
+
 #include "cases/casefiles/casefilesmodel.h"
 #include "cases/integrity/integrityverifier.h"
 #include "acquisitions/launch/startupdocumenthandoff.h"
@@ -17,7 +19,6 @@
 #include "session/hashinfo.h"
 #include "session/storage.h"
 #include "video/ytdlpupdater.h"
-#include "workspace/trelkdatabase.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -61,19 +62,18 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
     m_evidenceModel.reset(new TableViewModel(QSharedPointer<EvidenceTableModel>::create()));
     connect(m_configuration, &Configuration::displayTimeZoneChanged, this,
             &QuillonController::refreshForTimeZone);
-    m_proxy = new Proxy(QJsonObject(), this);
-    connect(m_proxy, &Proxy::exitNodeAcquired, this, &QuillonController::exitNodeAcquired);
+    m_savedProxies = new SavedProxies(
+        m_configuration, FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName), this);
+    connect(m_savedProxies, &SavedProxies::testExitNodeAcquired, this,
+            &QuillonController::exitNodeAcquired);
+    connect(m_savedProxies, &SavedProxies::proxiesChanged, this,
+            &QuillonController::proxiesChanged);
+    connect(m_savedProxies, &SavedProxies::useAllChanged, this,
+            &QuillonController::useAllProxiesChanged);
     m_deviceManager = new DeviceManager(this);
     m_ytDlpUpdater = new YtDlpUpdater(this);
     m_ytDlpUpdater->setOnline(m_configuration->deployment().online);
-    m_noproxy = new Proxy(QJsonObject(), this);
-    m_noproxy->retrieveExitNode(2);
     m_engine->rootContext()->setContextProperty(QStringLiteral("ZKQ_VIEWER"), false);
-    const QString database = FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName);
-    qDebug() << "PROXIES" << database;
-    m_proxyDatabase = new TrelkDatabase(database, this);
-    m_proxies = m_proxyDatabase->loadProxies(this);
-    qDebug() << "PROXIES" << m_proxies.size();
     registerTypes();
     m_configuration->loadProxy();
     QQmlContext *context = m_engine->rootContext();

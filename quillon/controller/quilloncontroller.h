@@ -55,7 +55,6 @@ class QWindow;
 class Storage;
 class Telemetry;
 class TorRunner;
-class TrelkDatabase;
 class YtDlpUpdater;
 
 // The case manager's one controller, published to QML as `controller`:
@@ -134,13 +133,13 @@ public:
     ~QuillonController() override;
 
     // Property reads; computed ones are read from their sources each time.
-    QVariantList proxies() const { return m_proxies; }
+    QVariantList proxies() const;
     QString defaultI2pOutproxy() const;
     bool wiresharkExist() const { return m_wiresharkExist; }
     OsintEdit *osintEdit() const { return m_osintEdit; }
-    Proxy *noproxy() const { return m_noproxy; }
-    Proxy *proxy() const { return m_proxy; }
-    bool useAllProxies() const { return m_useAllProxies; }
+    Proxy *noproxy() const;
+    Proxy *proxy() const;
+    bool useAllProxies() const;
     bool canCloseCase() const { return m_canCloseCase; }
     QString status() const { return m_status; }
     QString importError() const { return m_importError; }
@@ -342,13 +341,7 @@ private:
     quint64 m_loadGeneration = 0;
 
     // Proxies.
-    // The "outproxy" of the settings' "network.i2p"; empty (none offered)
-    // when unset or not an HTTP address of a ".b32.i2p" destination.
-    static QString readDefaultI2pOutproxy();
-    // The list views rebuild on the signal; they get it once the command is over.
-    void emitProxiesChangedLater();
-    // Read once: the property is constant for QML.
-    const QString m_defaultI2pOutproxy = readDefaultI2pOutproxy();
+    class SavedProxies *m_savedProxies;
 
     // Cases.
     // The new case the variant holds; null, with a warning, when there is
@@ -668,16 +661,11 @@ private:
     QString m_importError;
     QString m_importErrorTitle;
     QString m_importPath;
-    bool m_useAllProxies = false;
     bool m_canCloseCase = false;
-    Proxy *m_noproxy = nullptr;
-    Proxy *m_proxy = nullptr;
     QSharedPointer<NetworkDump> m_networkDump;
     bool m_wiresharkExist = false;
     OsintEdit *m_osintEdit = nullptr;
     Telemetry *m_telemetry;
     QString m_guideAcqendPage;
     QString m_automate;
-    QVariantList m_proxies;
-    TrelkDatabase *m_proxyDatabase = nullptr;
 };
