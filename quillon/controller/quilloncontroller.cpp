@@ -1,5 +1,6 @@
 #include "controller/quilloncontroller.h"
 
+#include "controller/integrityruns.h"
 #include "controller/savedproxies.h"
 
 #include "cases/casefiles/casefilesmodel.h"
@@ -56,7 +57,7 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
     QElapsedTimer started;
     started.start();
     m_caseFiles = new CaseFilesModel(this);
-    m_integrity = new IntegrityVerifier(
+    m_integrityRuns = new IntegrityRuns(
         QDir(FileSystemUtil::AppDataDir).filePath(QStringLiteral("integrity-status.json")), this);
     m_acquisitionModel.reset(new TableViewModel(QSharedPointer<AcquisitionTableModel>::create()));
     m_evidenceModel.reset(new TableViewModel(QSharedPointer<EvidenceTableModel>::create()));
@@ -137,12 +138,12 @@ void QuillonController::registerTypes()
     connect(&m_browserProcess, &QProcess::finished, this, &QuillonController::BrowserFinished);
     connect(&m_browserProcess, &QProcess::errorOccurred, this, &QuillonController::BrowserError);
     connect(&m_browserProcess, &QProcess::started, this, &QuillonController::onBrowserStarted);
-    connect(m_integrity, &IntegrityVerifier::finished, this,
+    connect(m_integrityRuns->verifier(), &IntegrityVerifier::finished, this,
             &QuillonController::updateIntegrityFlags);
     for (const auto changed :
          {&QuillonController::selectedCaseChanged, &QuillonController::reviewCleanupInProgressChanged})
         connect(this, changed, this, &QuillonController::updateCaseFilesContext);
-    connect(m_integrity, &IntegrityVerifier::busyChanged, this,
+    connect(m_integrityRuns->verifier(), &IntegrityVerifier::busyChanged, this,
             &QuillonController::updateCaseFilesContext);
     connect(&m_browserProcess, &QProcess::stateChanged, this,
             &QuillonController::updateCaseFilesContext);
@@ -249,7 +250,7 @@ bool QuillonController::rejectIfBusy(const char *caller)
         qWarning() << "Evidence export still running; request rejected" << caller;
         return true;
     }
-    if (m_integrity->busy()) {
+    if (m_integrityRuns->busy()) {
         qWarning() << "Integrity verification still running; request rejected" << caller;
         return true;
     }

@@ -172,7 +172,7 @@ public:
     bool evidenceExportInProgress() const { return m_evidenceExportInProgress; }
     QObject *reviewWindowControl() const { return reviewControl(); }
     CaseFilesModel *caseFiles() const { return m_caseFiles; }
-    IntegrityVerifier *integrity() const { return m_integrity; }
+    IntegrityVerifier *integrity() const;
     // Null until the first data-folder load.
     TableViewModel *caseModel() const { return m_caseModel.data(); }
 
@@ -361,11 +361,7 @@ private:
     void openUrl(const QUrl &url) const;
 
     // Integrity and the case files.
-    static IntegrityCheck::PackageRecord integrityPackageRecord(const QString &id,
-                                                                const FileInfo *archive);
-    // Skips a missing acquisition and one already in ids.
-    static void addIntegrityAcquisition(IntegrityCheck::Request &request, QSet<QString> &ids,
-                                        const Acquisition *acquisition);
+    class IntegrityRuns *m_integrityRuns;
     // The persisted verdicts as "integrityAltered" on every case and acquisition listed.
     void updateIntegrityFlags();
     // The selected case for the case files, writable only while nothing else
@@ -622,7 +618,6 @@ private:
     class ReportPreviews *m_reportPreviews = nullptr;
 
     CaseFilesModel *m_caseFiles = nullptr;
-    IntegrityVerifier *m_integrity = nullptr;
     bool m_caseOperationRunning = false;
     QPointer<QWindow> m_mainWindowHandle;
     int m_savedWindowVisibility = -1;

@@ -1,5 +1,7 @@
 #include "controller/quilloncontroller.h"
 
+#include "controller/integrityruns.h"
+
 #include "acquisitions/review/reviewextraction.h"
 #include "cases/tables/casetablemodel.h"
 #include "cases/tables/tablemodel.h"
@@ -35,7 +37,7 @@ void QuillonController::openAcquisitionById(QString caseId, QString acquisitionI
     auditAction(QStringLiteral("openAcquisitionById"));
     writeActionAudit(QStringLiteral("review_requested"),
                      QJsonObject{{"caseId", caseId}, {"acquisitionId", acquisitionId}});
-    if (m_integrity->busy() || m_caseFiles->busy()) {
+    if (m_integrityRuns->busy() || m_caseFiles->busy()) {
         callWindow("closeSpinner");
         return;
     }
@@ -88,7 +90,7 @@ bool QuillonController::selectReviewTarget(const QString &caseId, const QString 
 void QuillonController::openAcuisition(QString pass)
 {
     auditAction(QStringLiteral("openAcuisition"));
-    if (m_integrity->busy()) {
+    if (m_integrityRuns->busy()) {
         callWindow("closeSpinner");
         return;
     }
