@@ -1,6 +1,7 @@
 #include "controller/quilloncontroller.h"
 
 #include "controller/integrityruns.h"
+#include "controller/reviewcleanup.h"
 #include "controller/savedproxies.h"
 
 #include "cases/casefiles/casefilesmodel.h"
@@ -59,6 +60,11 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
     m_caseFiles = new CaseFilesModel(this);
     m_integrityRuns = new IntegrityRuns(
         QDir(FileSystemUtil::AppDataDir).filePath(QStringLiteral("integrity-status.json")), this);
+    m_reviewCleanup = new ReviewCleanup(this);
+    connect(m_reviewCleanup, &ReviewCleanup::inProgressChanged, this,
+            &QuillonController::reviewCleanupInProgressChanged);
+    connect(m_reviewCleanup, &ReviewCleanup::failed, this,
+            &QuillonController::reportReviewCleanupFailure);
     m_acquisitionModel.reset(new TableViewModel(QSharedPointer<AcquisitionTableModel>::create()));
     m_evidenceModel.reset(new TableViewModel(QSharedPointer<EvidenceTableModel>::create()));
     connect(m_configuration, &Configuration::displayTimeZoneChanged, this,
@@ -274,7 +280,7 @@ bool QuillonController::rejectIfReviewCleanupRunning(const char *caller)
 {
     if (rejectIfBusy(caller))
         return true;
-    if (!m_reviewCleanupInProgress)
+    if (!reviewCleanupInProgress())
         return false;
     qWarning() << "Blocked operation while acquisition review cleanup is running" << caller;
     setStatus(tr("Finishing Acquisition Review"));

@@ -2,6 +2,7 @@
 
 #include "cases/casefiles/casefilesmodel.h"
 #include "controller/batchqueue.h"
+#include "controller/reviewopenrequest.h"
 #include "platform/devices/devicemanager.h"
 #include "cases/export/evidencepackageexport.h"
 #include "cases/integrity/integrityverifier.h"
@@ -168,7 +169,7 @@ public:
     Evidence *selectedEvidence() const { return m_selectedEvidence; }
     QString selectedEvidenceComment() const { return m_selectedEvidenceComment; }
     QString selectedEvidenceCommentError() const { return m_selectedEvidenceCommentError; }
-    bool reviewCleanupInProgress() const { return m_reviewCleanupInProgress; }
+    bool reviewCleanupInProgress() const;
     bool evidenceExportInProgress() const { return m_evidenceExportInProgress; }
     QObject *reviewWindowControl() const { return reviewControl(); }
     CaseFilesModel *caseFiles() const { return m_caseFiles; }
@@ -401,22 +402,9 @@ private:
     // Schedules the removal of the current review copy (after a review, a
     // review browser that failed to start, a cancelled extraction).
     void cleanUpAfterReview();
-    // Runs the stored task again; nothing while one runs or none is stored.
-    void startPendingReviewCleanup();
-    void startStoredReviewCleanup();
-    void onReviewCleanupFinished(QFutureWatcher<bool> *watcher, quint64 generation);
-    // A cleanup's answer, its watcher let go; false also when it threw.
-    static bool takeCleanupResult(QFutureWatcher<bool> *watcher);
     void reportReviewCleanupFailure();
-    void setReviewCleanupInProgress(bool running);
     mutable std::unique_ptr<ReviewWindowControl> m_reviewWindowControl;
-    // The last cleanup failed or could not be planned.
-    bool m_reviewCleanupRetryPending = false;
-    // Kept until a run succeeds; owns its copy of the plan.
-    std::function<bool()> m_pendingReviewCleanup;
-    QFuture<bool> m_reviewCleanupFuture;
-    // A completion of an earlier start does nothing.
-    quint64 m_reviewCleanupGeneration = 0;
+    class ReviewCleanup *m_reviewCleanup;
 
     // Case closure.
     // Runs the task on the global pool while this thread goes on with its events.
@@ -594,11 +582,7 @@ private:
                                 quint64 generation, const QPointer<Case> &caseItem,
                                 const QPointer<Acquisition> &acquisition);
     void showIncompleteReview(int issueCount);
-    // Set on the GUI thread, read by the extraction on the pool.
-    QAtomicInt m_openCancelRequested;
-    bool m_openAfterCleanupPending = false;
-    // A waiting request resumes only while this still has its value.
-    quint64 m_openGeneration = 0;
+    ReviewOpenRequest m_reviewOpen;
 
     // Case import.
     // Loaded, or something in the user folder bears its name.
@@ -643,7 +627,6 @@ private:
     QString m_selectedEvidenceCommentError;
     QString m_cache;
     bool m_reviewMode = false;
-    bool m_reviewCleanupInProgress = false;
     Configuration *m_configuration;
     QString m_status;
     AcquisitionSystemGuard m_systemGuard;

@@ -40,7 +40,7 @@ IntegrityVerifier *QuillonController::integrity() const
 bool QuillonController::verifyIntegrity(bool wholeCase, QString password)
 {
     if (!m_selectedCase || !m_storage || !m_session || m_integrityRuns->busy()
-        || m_reviewCleanupInProgress || m_caseOperationRunning
+        || reviewCleanupInProgress() || m_caseOperationRunning
         || m_browserProcess.state() != QProcess::NotRunning)
         return false;
     if (rejectIfBusy("verifyIntegrity") || (!wholeCase && !m_selectedAcquisition))
@@ -71,7 +71,7 @@ void QuillonController::updateCaseFilesContext()
         context.investigator = m_session->investigatorName();
         context.submitBlockchain = &QuillonController::caseFileReceiptCallback;
         allowed = m_selectedCase->state() != QLatin1String("Closed")
-                  && !m_integrityRuns->busy() && !m_reviewCleanupInProgress
+                  && !m_integrityRuns->busy() && !reviewCleanupInProgress()
                   && !m_caseOperationRunning && !m_evidenceExportInProgress
                   && !m_captureStartupCompleting
                   && m_browserProcess.state() == QProcess::NotRunning;
