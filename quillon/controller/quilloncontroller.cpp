@@ -333,6 +333,12 @@ void QuillonController::setStatus(const QString &status)
     emit statusChanged();
 }
 
+void QuillonController::setStatusLater(const QString &text)
+{
+    QMetaObject::invokeMethod(
+        this, [this, text] { setStatus(text); }, Qt::QueuedConnection);
+}
+
 void QuillonController::setGuideAcqendPage(const QString &guideAcqendPage)
 {
     m_guideAcqendPage = guideAcqendPage;

@@ -326,6 +326,8 @@ private:
     // Invokes a function of the main window by name, each argument a text;
     // queued when called from a worker. Skipped while there is no window.
     void callWindow(const char *function, const QStringList &arguments = {}) const;
+    // A status text from a pool thread, applied on this thread.
+    void setStatusLater(const QString &text);
 
     // Audit and selection.
     QList<QObject *> loadCases(quint64 generation, QStringList *unopened);
@@ -407,18 +409,7 @@ private:
     class ReviewCleanup *m_reviewCleanup;
 
     // Case closure.
-    // Runs the task on the global pool while this thread goes on with its events.
-    void waitOnPool(const std::function<void()> &task);
-    // A status text from a pool thread, applied on this thread.
-    void setStatusLater(const QString &text);
-    // The case folder's size and 1000 MB free on its volume; false, told, when not.
-    bool closureHasRoom(const QString &caseFolder);
-    // From the remembered state on; every stop rolls the state back.
-    void closeCaseSteps(Case *item, const QString &password, bool addViewer);
     void showClosureFailure();
-    // Seal and package tasks; true when the package is published and validated.
-    bool packageClosedCase(Case *item, const QString &innerArchive, const QString &password,
-                           bool addViewer, const QString &workingFolder, QString *warning);
     // The window's side of a closed case.
     void finishClosedCase(const QString &warning);
 

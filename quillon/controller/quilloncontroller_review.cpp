@@ -1,6 +1,7 @@
 #include "controller/quilloncontroller.h"
 
 #include "controller/integrityruns.h"
+#include "controller/poolwait.h"
 #include "controller/reviewcleanup.h"
 
 #include "acquisitions/review/reviewextraction.h"
