@@ -1,5 +1,8 @@
 #include "controller/quilloncontroller.h"
 
+#include "controller/integrityruns.h"
+#include "controller/reviewcleanup.h"
+#include "controller/savedproxies.h"
 #include "qml/elements/managerdatatypes.h"
 
 #include "cases/casefiles/casefilesmodel.h"
@@ -19,7 +22,6 @@
 #include "session/hashinfo.h"
 #include "session/storage.h"
 #include "video/ytdlpupdater.h"
-#include "workspace/trelkdatabase.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -57,25 +59,29 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
     QElapsedTimer started;
     started.start();
     m_caseFiles = new CaseFilesModel(this);
-    m_integrity = new IntegrityVerifier(
+    m_integrityRuns = new IntegrityRuns(
         QDir(FileSystemUtil::AppDataDir).filePath(QStringLiteral("integrity-status.json")), this);
+    m_reviewCleanup = new ReviewCleanup(this);
+    connect(m_reviewCleanup, &ReviewCleanup::inProgressChanged, this,
+            &QuillonController::reviewCleanupInProgressChanged);
+    connect(m_reviewCleanup, &ReviewCleanup::failed, this,
+            &QuillonController::reportReviewCleanupFailure);
     m_acquisitionModel.reset(new TableViewModel(QSharedPointer<AcquisitionTableModel>::create()));
     m_evidenceModel.reset(new TableViewModel(QSharedPointer<EvidenceTableModel>::create()));
     connect(m_configuration, &Configuration::displayTimeZoneChanged, this,
             &QuillonController::refreshForTimeZone);
-    m_proxy = new Proxy(QJsonObject(), this);
-    connect(m_proxy, &Proxy::exitNodeAcquired, this, &QuillonController::exitNodeAcquired);
+    m_savedProxies = new SavedProxies(
+        m_configuration, FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName), this);
+    connect(m_savedProxies, &SavedProxies::testExitNodeAcquired, this,
+            &QuillonController::exitNodeAcquired);
+    connect(m_savedProxies, &SavedProxies::proxiesChanged, this,
+            &QuillonController::proxiesChanged);
+    connect(m_savedProxies, &SavedProxies::useAllChanged, this,
+            &QuillonController::useAllProxiesChanged);
     m_deviceManager = new DeviceManager(this);
     m_ytDlpUpdater = new YtDlpUpdater(this);
     m_ytDlpUpdater->setOnline(m_configuration->deployment().online);
-    m_noproxy = new Proxy(QJsonObject(), this);
-    m_noproxy->retrieveExitNode(2);
     m_engine->rootContext()->setContextProperty(QStringLiteral("ZKQ_VIEWER"), false);
-    const QString database = FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName);
-    qDebug() << "PROXIES" << database;
-    m_proxyDatabase = new TrelkDatabase(database, this);
-    m_proxies = m_proxyDatabase->loadProxies(this);
-    qDebug() << "PROXIES" << m_proxies.size();
     registerTypes();
     m_configuration->loadProxy();
     QQmlContext *context = m_engine->rootContext();
@@ -129,12 +135,12 @@ void QuillonController::registerTypes()
     connect(&m_browserProcess, &QProcess::finished, this, &QuillonController::BrowserFinished);
     connect(&m_browserProcess, &QProcess::errorOccurred, this, &QuillonController::BrowserError);
     connect(&m_browserProcess, &QProcess::started, this, &QuillonController::onBrowserStarted);
-    connect(m_integrity, &IntegrityVerifier::finished, this,
+    connect(m_integrityRuns->verifier(), &IntegrityVerifier::finished, this,
             &QuillonController::updateIntegrityFlags);
     for (const auto changed :
          {&QuillonController::selectedCaseChanged, &QuillonController::reviewCleanupInProgressChanged})
         connect(this, changed, this, &QuillonController::updateCaseFilesContext);
-    connect(m_integrity, &IntegrityVerifier::busyChanged, this,
+    connect(m_integrityRuns->verifier(), &IntegrityVerifier::busyChanged, this,
             &QuillonController::updateCaseFilesContext);
     connect(&m_browserProcess, &QProcess::stateChanged, this,
             &QuillonController::updateCaseFilesContext);
@@ -241,7 +247,7 @@ bool QuillonController::rejectIfBusy(const char *caller)
         qWarning() << "Evidence export still running; request rejected" << caller;
         return true;
     }
-    if (m_integrity->busy()) {
+    if (m_integrityRuns->busy()) {
         qWarning() << "Integrity verification still running; request rejected" << caller;
         return true;
     }
@@ -265,7 +271,7 @@ bool QuillonController::rejectIfReviewCleanupRunning(const char *caller)
 {
     if (rejectIfBusy(caller))
         return true;
-    if (!m_reviewCleanupInProgress)
+    if (!reviewCleanupInProgress())
         return false;
     qWarning() << "Blocked operation while acquisition review cleanup is running" << caller;
     setStatus(tr("Finishing Acquisition Review"));
@@ -316,6 +322,12 @@ void QuillonController::setStatus(const QString &status)
         return;
     m_status = status;
     emit statusChanged();
+}
+
+void QuillonController::setStatusLater(const QString &text)
+{
+    QMetaObject::invokeMethod(
+        this, [this, text] { setStatus(text); }, Qt::QueuedConnection);
 }
 
 void QuillonController::setGuideAcqendPage(const QString &guideAcqendPage)

@@ -2,6 +2,7 @@
 
 #include "cases/casefiles/casefilesmodel.h"
 #include "controller/batchqueue.h"
+#include "controller/reviewopenrequest.h"
 #include "platform/devices/devicemanager.h"
 #include "cases/export/evidencepackageexport.h"
 #include "cases/integrity/integrityverifier.h"
@@ -55,7 +56,6 @@ class QWindow;
 class Storage;
 class Telemetry;
 class TorRunner;
-class TrelkDatabase;
 class YtDlpUpdater;
 
 // The case manager's one controller, published to QML as `controller`:
@@ -134,13 +134,13 @@ public:
     ~QuillonController() override;
 
     // Property reads; computed ones are read from their sources each time.
-    QVariantList proxies() const { return m_proxies; }
+    QVariantList proxies() const;
     QString defaultI2pOutproxy() const;
     bool wiresharkExist() const { return m_wiresharkExist; }
     OsintEdit *osintEdit() const { return m_osintEdit; }
-    Proxy *noproxy() const { return m_noproxy; }
-    Proxy *proxy() const { return m_proxy; }
-    bool useAllProxies() const { return m_useAllProxies; }
+    Proxy *noproxy() const;
+    Proxy *proxy() const;
+    bool useAllProxies() const;
     bool canCloseCase() const { return m_canCloseCase; }
     QString status() const { return m_status; }
     QString importError() const { return m_importError; }
@@ -169,11 +169,11 @@ public:
     Evidence *selectedEvidence() const { return m_selectedEvidence; }
     QString selectedEvidenceComment() const { return m_selectedEvidenceComment; }
     QString selectedEvidenceCommentError() const { return m_selectedEvidenceCommentError; }
-    bool reviewCleanupInProgress() const { return m_reviewCleanupInProgress; }
+    bool reviewCleanupInProgress() const;
     bool evidenceExportInProgress() const { return m_evidenceExportInProgress; }
     QObject *reviewWindowControl() const { return reviewControl(); }
     CaseFilesModel *caseFiles() const { return m_caseFiles; }
-    IntegrityVerifier *integrity() const { return m_integrity; }
+    IntegrityVerifier *integrity() const;
     // Null until the first data-folder load.
     TableViewModel *caseModel() const { return m_caseModel.data(); }
 
@@ -326,6 +326,8 @@ private:
     // Invokes a function of the main window by name, each argument a text;
     // queued when called from a worker. Skipped while there is no window.
     void callWindow(const char *function, const QStringList &arguments = {}) const;
+    // A status text from a pool thread, applied on this thread.
+    void setStatusLater(const QString &text);
 
     // Audit and selection.
     QList<QObject *> loadCases(quint64 generation, QStringList *unopened);
@@ -342,13 +344,7 @@ private:
     quint64 m_loadGeneration = 0;
 
     // Proxies.
-    // The "outproxy" of the settings' "network.i2p"; empty (none offered)
-    // when unset or not an HTTP address of a ".b32.i2p" destination.
-    static QString readDefaultI2pOutproxy();
-    // The list views rebuild on the signal; they get it once the command is over.
-    void emitProxiesChangedLater();
-    // Read once: the property is constant for QML.
-    const QString m_defaultI2pOutproxy = readDefaultI2pOutproxy();
+    class SavedProxies *m_savedProxies;
 
     // Cases.
     // The new case the variant holds; null, with a warning, when there is
@@ -368,11 +364,7 @@ private:
     void openUrl(const QUrl &url) const;
 
     // Integrity and the case files.
-    static IntegrityCheck::PackageRecord integrityPackageRecord(const QString &id,
-                                                                const FileInfo *archive);
-    // Skips a missing acquisition and one already in ids.
-    static void addIntegrityAcquisition(IntegrityCheck::Request &request, QSet<QString> &ids,
-                                        const Acquisition *acquisition);
+    class IntegrityRuns *m_integrityRuns;
     // The persisted verdicts as "integrityAltered" on every case and acquisition listed.
     void updateIntegrityFlags();
     // The selected case for the case files, writable only while nothing else
@@ -412,36 +404,12 @@ private:
     // Schedules the removal of the current review copy (after a review, a
     // review browser that failed to start, a cancelled extraction).
     void cleanUpAfterReview();
-    // Runs the stored task again; nothing while one runs or none is stored.
-    void startPendingReviewCleanup();
-    void startStoredReviewCleanup();
-    void onReviewCleanupFinished(QFutureWatcher<bool> *watcher, quint64 generation);
-    // A cleanup's answer, its watcher let go; false also when it threw.
-    static bool takeCleanupResult(QFutureWatcher<bool> *watcher);
     void reportReviewCleanupFailure();
-    void setReviewCleanupInProgress(bool running);
     mutable std::unique_ptr<ReviewWindowControl> m_reviewWindowControl;
-    // The last cleanup failed or could not be planned.
-    bool m_reviewCleanupRetryPending = false;
-    // Kept until a run succeeds; owns its copy of the plan.
-    std::function<bool()> m_pendingReviewCleanup;
-    QFuture<bool> m_reviewCleanupFuture;
-    // A completion of an earlier start does nothing.
-    quint64 m_reviewCleanupGeneration = 0;
+    class ReviewCleanup *m_reviewCleanup;
 
     // Case closure.
-    // Runs the task on the global pool while this thread goes on with its events.
-    void waitOnPool(const std::function<void()> &task);
-    // A status text from a pool thread, applied on this thread.
-    void setStatusLater(const QString &text);
-    // The case folder's size and 1000 MB free on its volume; false, told, when not.
-    bool closureHasRoom(const QString &caseFolder);
-    // From the remembered state on; every stop rolls the state back.
-    void closeCaseSteps(Case *item, const QString &password, bool addViewer);
     void showClosureFailure();
-    // Seal and package tasks; true when the package is published and validated.
-    bool packageClosedCase(Case *item, const QString &innerArchive, const QString &password,
-                           bool addViewer, const QString &workingFolder, QString *warning);
     // The window's side of a closed case.
     void finishClosedCase(const QString &warning);
 
@@ -605,11 +573,7 @@ private:
                                 quint64 generation, const QPointer<Case> &caseItem,
                                 const QPointer<Acquisition> &acquisition);
     void showIncompleteReview(int issueCount);
-    // Set on the GUI thread, read by the extraction on the pool.
-    QAtomicInt m_openCancelRequested;
-    bool m_openAfterCleanupPending = false;
-    // A waiting request resumes only while this still has its value.
-    quint64 m_openGeneration = 0;
+    ReviewOpenRequest m_reviewOpen;
 
     // Case import.
     // Loaded, or something in the user folder bears its name.
@@ -629,7 +593,6 @@ private:
     class ReportPreviews *m_reportPreviews = nullptr;
 
     CaseFilesModel *m_caseFiles = nullptr;
-    IntegrityVerifier *m_integrity = nullptr;
     bool m_caseOperationRunning = false;
     QPointer<QWindow> m_mainWindowHandle;
     int m_savedWindowVisibility = -1;
@@ -655,7 +618,6 @@ private:
     QString m_selectedEvidenceCommentError;
     QString m_cache;
     bool m_reviewMode = false;
-    bool m_reviewCleanupInProgress = false;
     Configuration *m_configuration;
     QString m_status;
     AcquisitionSystemGuard m_systemGuard;
@@ -668,16 +630,11 @@ private:
     QString m_importError;
     QString m_importErrorTitle;
     QString m_importPath;
-    bool m_useAllProxies = false;
     bool m_canCloseCase = false;
-    Proxy *m_noproxy = nullptr;
-    Proxy *m_proxy = nullptr;
     QSharedPointer<NetworkDump> m_networkDump;
     bool m_wiresharkExist = false;
     OsintEdit *m_osintEdit = nullptr;
     Telemetry *m_telemetry;
     QString m_guideAcqendPage;
     QString m_automate;
-    QVariantList m_proxies;
-    TrelkDatabase *m_proxyDatabase = nullptr;
 };

@@ -1,10 +1,10 @@
 #include "controller/quilloncontroller.h"
 
+#include "controller/savedproxies.h"
+
 #include "platform/settings/configuration.h"
 
 #include "foundation/filesystemutil.h"
-#include "foundation/password.h"
-#include "foundation/proxy.h"
 #include "foundation/scriptliteral.h"
 
 #include <QDebug>
@@ -74,29 +74,18 @@ QString QuillonController::batchUrl() const
 
 void QuillonController::useNextBatchProxy()
 {
-    if (!m_useAllProxies || m_batch.isEmpty())
+    if (!m_savedProxies->useAll() || m_batch.isEmpty())
         return;
-    qDebug() << "startign use all prox" << m_batch.headProxiesUsed() << m_proxies.size();
-    const int index = m_batch.takeProxy(int(m_proxies.size()));
-    if (index < 0)
-        return;
-    const auto *saved = qobject_cast<const Proxy *>(m_proxies.at(index).value<QObject *>());
-    Proxy *configured = m_configuration->proxy();
-    if (!saved || !configured)
-        return;
-    configured->setIp(saved->ip());
-    configured->setPort(saved->port());
-    configured->setUserName(saved->userName());
-    configured->password()->setPlainPassword(saved->password()->plainPassword());
-    configured->setType(saved->type());
-    configured->setEnabled(true);
-    saveProxy();
+    qDebug() << "startign use all prox" << m_batch.headProxiesUsed() << m_savedProxies->count();
+    const int index = m_batch.takeProxy(m_savedProxies->count());
+    if (index >= 0)
+        m_savedProxies->configureFrom(index);
 }
 
 void QuillonController::nextBatch()
 {
     qDebug() << "nextBatch";
-    if (m_batch.finishHead(m_useAllProxies, int(m_proxies.size())))
+    if (m_batch.finishHead(m_savedProxies->useAll(), m_savedProxies->count()))
         storeBatchProgress();
     if (m_batch.isEmpty()) {
         callWindow("closeSpinner");

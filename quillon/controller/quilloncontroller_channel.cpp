@@ -1,5 +1,7 @@
 #include "controller/quilloncontroller.h"
 
+#include "controller/savedproxies.h"
+
 #include "acquisitions/launch/acquisitionstartupserver.h"
 #include "acquisitions/launch/freshstoragereservation.h"
 #include "platform/settings/configuration.h"
@@ -117,7 +119,7 @@ bool QuillonController::reserveScreenStorage()
 void QuillonController::applyConfiguredProxyForReady(const Acquisition &acquisition)
 {
     if (acquisition.type() == WebKind && !m_session->isKasm() && m_automate.isEmpty()
-        && !m_useAllProxies && !acquisition.i2pEnabled() && !acquisition.isTorEnabled())
+        && !m_savedProxies->useAll() && !acquisition.i2pEnabled() && !acquisition.isTorEnabled())
         NetworkUtil::SetProxy(m_configuration->proxy(), false);
 }
 

@@ -1,5 +1,7 @@
 #include "controller/quilloncontroller.h"
 
+#include "controller/savedproxies.h"
+
 #include "platform/checks/dohtemplatecheck.h"
 #include "platform/checks/mailcheck.h"
 #include "platform/checks/updatecheck.h"
@@ -32,13 +34,7 @@ void QuillonController::checkConnectionWithParams(QString proxyIp, QString proxy
 {
     qDebug() << "checkConnection";
     setConnectionStatus(-2);
-    m_proxy->setPort(proxyPort);
-    m_proxy->setIp(proxyIp);
-    m_proxy->setUserName(proxyUserName);
-    m_proxy->password()->setPlainPassword(proxyPassword);
-    m_proxy->setType(proxyType);
-    NetworkUtil::SetProxy(m_proxy, true);
-    m_proxy->retrieveExitNode(1);
+    m_savedProxies->test(proxyIp, proxyPort, proxyUserName, proxyPassword, proxyType);
 }
 
 void QuillonController::getIP()

@@ -3,6 +3,7 @@
 
 #include "cases/caseimport/casepackageimport.h"
 #include "controller/persistcasestate.h"
+#include "controller/poolwait.h"
 #include "cases/tables/tablemodel.h"
 
 #include "database/case.h"

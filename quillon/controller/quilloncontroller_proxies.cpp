@@ -1,166 +1,60 @@
 #include "controller/quilloncontroller.h"
 
-#include "platform/settings/configuration.h"
-#include "platform/settings/configurationfile.h"
+#include "controller/savedproxies.h"
 
 #include "foundation/networkutil.h"
-#include "foundation/proxy.h"
-#include "foundation/util.h"
-#include "workspace/trelkdatabase.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
-#include <QRegularExpression>
-#include <QTimer>
 
-#include <optional>
-
-namespace {
-
-constexpr int ProxiesChangedDelayMs = 100;
-const QString ConfigurationKey = QStringLiteral("configuration");
-
-Proxy *proxyOf(const QVariant &value)
+QVariantList QuillonController::proxies() const
 {
-    return qobject_cast<Proxy *>(value.value<QObject *>());
+    return m_savedProxies->proxies();
 }
-
-QString notConnected()
-{
-    return QCoreApplication::translate("Proxy", "Not connected");
-}
-
-// The settings file as read, when it holds the "configuration" object that
-// the settings class always writes; anything else would be overwritten with
-// little more than the proxy, so it is left alone.
-std::optional<QJsonObject> settingsToUpdate(const QString &path)
-{
-    QFile file(path);
-    if (!file.exists()) {
-        qWarning().noquote() << "Proxy not saved: " + path + " is missing";
-        return std::nullopt;
-    }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qWarning().noquote() << "Proxy not saved: " + path
-                                    + " is unreadable: " + file.errorString();
-        return std::nullopt;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        qWarning().noquote() << "Proxy not saved: " + path + " is no JSON object";
-        return std::nullopt;
-    }
-    if (!document.object().value(ConfigurationKey).isObject()) {
-        qWarning().noquote() << "Proxy not saved: " + path + " has no \"configuration\" object";
-        return std::nullopt;
-    }
-    return document.object();
-}
-
-// The file holds scrambled, not encrypted, passwords. Narrowed before the
-// write: the save file takes the mode of the file it replaces.
-bool restrictToOwner(const QString &path)
-{
-    if (QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return true;
-    qWarning().noquote() << "Proxy not saved: " + path + " cannot be made owner-only";
-    return false;
-}
-
-} // namespace
 
 QString QuillonController::defaultI2pOutproxy() const
 {
-    return m_defaultI2pOutproxy;
+    return m_savedProxies->defaultI2pOutproxy();
 }
 
-QString QuillonController::readDefaultI2pOutproxy()
+Proxy *QuillonController::noproxy() const
 {
-    static const QRegularExpression address(
-        QStringLiteral("^http://[a-z2-7]{52}\\.b32\\.i2p(:[0-9]{1,5})?/?$"));
-    const QString value = Configuration::readConfigurationObject()
-                              .value(QLatin1String("network.i2p"))
-                              .toObject()
-                              .value(QLatin1String("outproxy"))
-                              .toString();
-    if (value.isEmpty() || address.match(value).hasMatch())
-        return value;
-    qWarning().noquote() << "Ignoring the I2P outproxy setting: " + value
-                                + " is no http address of a .b32.i2p destination";
-    return QString();
+    return m_savedProxies->noProxy();
+}
+
+Proxy *QuillonController::proxy() const
+{
+    return m_savedProxies->testProxy();
+}
+
+bool QuillonController::useAllProxies() const
+{
+    return m_savedProxies->useAll();
 }
 
 void QuillonController::setProxies(const QVariantList &proxies)
 {
-    // Variants of object pointers compare the objects, whatever their static type.
-    if (proxies == m_proxies)
-        return;
-    m_proxies = proxies;
-    emit proxiesChanged();
+    m_savedProxies->setProxies(proxies);
 }
 
 void QuillonController::setUseAllProxies(bool useAllProxies)
 {
-    if (useAllProxies == m_useAllProxies)
-        return;
-    m_useAllProxies = useAllProxies;
-    emit useAllProxiesChanged();
-}
-
-void QuillonController::emitProxiesChangedLater()
-{
-    QTimer::singleShot(ProxiesChangedDelayMs, Qt::PreciseTimer, this,
-                       [this] { emit proxiesChanged(); });
+    m_savedProxies->setUseAll(useAllProxies);
 }
 
 void QuillonController::addProxy(QString name, QString ip, QString port, QString userName,
                                  QString password, QString type, QString country, QString publicIp)
 {
-    auto *proxy = new Proxy(QJsonObject(), this);
-    proxy->setIp(ip);
-    proxy->setPort(port);
-    proxy->password()->setPlainPassword(password);
-    proxy->setUserName(userName);
-    proxy->setType(type);
-    proxy->setName(name);
-    proxy->setCountry(country);
-    proxy->setPublicIP(publicIp);
-    m_proxies.append(QVariant::fromValue(proxy));
-    m_proxyDatabase->updateProxy(proxy);
-    emitProxiesChangedLater();
+    m_savedProxies->add(name, ip, port, userName, password, type, country, publicIp);
 }
 
 void QuillonController::updateProxy(QVariant object)
 {
-    const Proxy *proxy = proxyOf(object);
-    if (!proxy) {
-        qWarning() << "updateProxy without a proxy";
-        return;
-    }
-    m_proxyDatabase->updateProxy(proxy);
+    m_savedProxies->update(object);
 }
 
-// Only a proxy of the list is the controller's to delete: any other one (the
-// test proxy, the configured one) belongs elsewhere and stays alive.
 void QuillonController::deleteProxy(QVariant object)
 {
-    Proxy *proxy = proxyOf(object);
-    if (!proxy) {
-        qWarning() << "deleteProxy without a proxy";
-        return;
-    }
-    m_proxyDatabase->deleteProxy(proxy->id());
-    const qsizetype listed = m_proxies.indexOf(object);
-    if (listed >= 0) {
-        m_proxies.removeAt(listed);
-        proxy->deleteLater();
-    }
-    emitProxiesChangedLater();
+    m_savedProxies->remove(object);
 }
 
 void QuillonController::exitNodeAcquired(bool success)
@@ -172,20 +66,11 @@ void QuillonController::exitNodeAcquired(bool success)
 
 void QuillonController::clearProxy()
 {
-    m_proxy->setLocationData(QString());
-    m_proxy->setCountry(notConnected());
-    m_proxy->setPublicIP(notConnected());
+    m_savedProxies->clearTest();
     setConnectionStatus(-1);
 }
 
 void QuillonController::saveProxy()
 {
-    const QString path = ConfigurationFile::userPath();
-    std::optional<QJsonObject> root = settingsToUpdate(path);
-    if (!root || !restrictToOwner(path))
-        return;
-    QJsonObject configuration = root->value(ConfigurationKey).toObject();
-    configuration.insert(QStringLiteral("proxy"), m_configuration->proxy()->Save());
-    root->insert(ConfigurationKey, configuration);
-    Util::saveJson(path, QJsonDocument(*root));
+    m_savedProxies->saveConfigured();
 }

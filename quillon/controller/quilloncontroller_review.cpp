@@ -1,5 +1,9 @@
 #include "controller/quilloncontroller.h"
 
+#include "controller/integrityruns.h"
+#include "controller/poolwait.h"
+#include "controller/reviewcleanup.h"
+
 #include "acquisitions/review/reviewextraction.h"
 #include "cases/tables/casetablemodel.h"
 #include "cases/tables/tablemodel.h"
@@ -35,7 +39,7 @@ void QuillonController::openAcquisitionById(QString caseId, QString acquisitionI
     auditAction(QStringLiteral("openAcquisitionById"));
     writeActionAudit(QStringLiteral("review_requested"),
                      QJsonObject{{"caseId", caseId}, {"acquisitionId", acquisitionId}});
-    if (m_integrity->busy() || m_caseFiles->busy()) {
+    if (m_integrityRuns->busy() || m_caseFiles->busy()) {
         callWindow("closeSpinner");
         return;
     }
@@ -88,19 +92,16 @@ bool QuillonController::selectReviewTarget(const QString &caseId, const QString 
 void QuillonController::openAcuisition(QString pass)
 {
     auditAction(QStringLiteral("openAcuisition"));
-    if (m_integrity->busy()) {
+    if (m_integrityRuns->busy()) {
         callWindow("closeSpinner");
         return;
     }
-    if (m_reviewCleanupRetryPending && !m_reviewCleanupInProgress && m_pendingReviewCleanup) {
-        qInfo() << "Retrying previous acquisition review cleanup";
-        startPendingReviewCleanup();
-    }
-    if (m_reviewCleanupInProgress) {
+    m_reviewCleanup->retryFailed();
+    if (m_reviewCleanup->inProgress()) {
         waitForReviewCleanup(pass);
         return;
     }
-    if (m_reviewCleanupRetryPending) {
+    if (m_reviewCleanup->retryPending()) {
         callWindow("closeSpinner");
         reportReviewCleanupFailure();
         return;
@@ -111,15 +112,13 @@ void QuillonController::openAcuisition(QString pass)
         callWindow("closeSpinner");
         return;
     }
-    m_openAfterCleanupPending = false;
-    ++m_openGeneration;
-    m_openCancelRequested.storeRelease(0);
+    m_reviewOpen.run();
     const ReviewExtraction extraction(
         {m_storage->frozen(m_storage->ids()
                                .withCase(m_selectedCase->internalId())
                                .withAcquisition(acquisition->uid())),
          uniqueIds(acquisition->evidences()), uniqueIds(acquisition->mails())},
-        {[this] { return m_openCancelRequested.loadAcquire() != 0; },
+        {[this] { return m_reviewOpen.cancelRequested(); },
          [this](const QString &text) { setStatusLater(text); },
          [this](const char *function) { callWindow(function); }});
     ReviewExtraction::State state;
@@ -130,7 +129,7 @@ void QuillonController::openAcuisition(QString pass)
     // calls are still queued and come first.
     QCoreApplication::sendPostedEvents();
 
-    if (m_openCancelRequested.loadAcquire() != 0) {
+    if (m_reviewOpen.cancelRequested()) {
         cleanUpAfterReview();
         callWindow("closeSpinner");
         return;
@@ -169,20 +168,18 @@ void QuillonController::showIncompleteReview(int issueCount)
 
 void QuillonController::waitForReviewCleanup(const QString &password)
 {
-    // The first request's password and selection stay in force.
-    if (m_openAfterCleanupPending)
+    const std::optional<quint64> generation = m_reviewOpen.wait();
+    if (!generation)
         return;
     setStatus(tr("Cleaning Up Previous Acquisition Review"));
-    m_openCancelRequested.storeRelease(0);
-    m_openAfterCleanupPending = true;
-    const quint64 generation = ++m_openGeneration;
     auto *watcher = new QFutureWatcher<bool>(this);
     connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, password, generation, caseItem = QPointer<Case>(m_selectedCase),
+            [this, watcher, password, generation = *generation,
+             caseItem = QPointer<Case>(m_selectedCase),
              acquisition = QPointer<Acquisition>(m_selectedAcquisition)] {
                 resumeOpenAfterCleanup(watcher, password, generation, caseItem, acquisition);
             });
-    watcher->setFuture(m_reviewCleanupFuture);
+    watcher->setFuture(m_reviewCleanup->future());
 }
 
 void QuillonController::resumeOpenAfterCleanup(QFutureWatcher<bool> *watcher,
@@ -190,31 +187,27 @@ void QuillonController::resumeOpenAfterCleanup(QFutureWatcher<bool> *watcher,
                                                const QPointer<Case> &caseItem,
                                                const QPointer<Acquisition> &acquisition)
 {
-    const bool succeeded = takeCleanupResult(watcher);
-    if (generation != m_openGeneration)
-        return;
+    const bool succeeded = ReviewCleanup::takeResult(watcher);
     const bool stillSelected = caseItem && acquisition && caseItem == m_selectedCase
                                && acquisition == m_selectedAcquisition;
-    if (succeeded && m_openAfterCleanupPending && m_openCancelRequested.loadAcquire() == 0
-        && stillSelected) {
-        m_openAfterCleanupPending = false;
+    switch (m_reviewOpen.resume(generation, succeeded, stillSelected)) {
+    case ReviewOpenRequest::Resume::Stale:
+        return;
+    case ReviewOpenRequest::Resume::Open:
         openAcuisition(password);
         return;
+    case ReviewOpenRequest::Resume::Drop:
+        // A failed cleanup reports itself.
+        callWindow("closeSpinner");
+        return;
     }
-    // A failed cleanup reports itself.
-    m_openAfterCleanupPending = false;
-    callWindow("closeSpinner");
 }
 
 void QuillonController::cancelOpenAcquisition()
 {
     auditAction(QStringLiteral("cancelOpenAcquisition"));
-    m_openCancelRequested.storeRelease(1);
+    const bool waitingDropped = m_reviewOpen.cancel();
     setStatus(tr("Cancelling Acquisition Review"));
-    if (!m_openAfterCleanupPending)
-        return;
-    // A running extraction ends at its next check and cleans up itself.
-    m_openAfterCleanupPending = false;
-    ++m_openGeneration;
-    callWindow("closeSpinner");
+    if (waitingDropped)
+        callWindow("closeSpinner");
 }

@@ -1,5 +1,7 @@
 #include "controller/quilloncontroller.h"
 
+#include "controller/integrityruns.h"
+
 #include "platform/settings/configuration.h"
 #include "cases/tables/casetablemodel.h"
 
@@ -147,7 +149,7 @@ void QuillonController::sort(QVariant model, int col)
 
 void QuillonController::caseChanged(int row)
 {
-    if (m_integrity->busy() || m_caseFiles->busy() || !m_caseModel)
+    if (m_integrityRuns->busy() || m_caseFiles->busy() || !m_caseModel)
         return;
     dropEvidence();
     m_selectedAcquisition = nullptr;
@@ -180,7 +182,7 @@ void QuillonController::caseChanged(int row)
 
 void QuillonController::acquisitionChanged(int row)
 {
-    if (m_integrity->busy())
+    if (m_integrityRuns->busy())
         return;
     dropEvidence();
     auto *acquisition = qobject_cast<Acquisition *>(rowObject(*m_acquisitionModel, row));

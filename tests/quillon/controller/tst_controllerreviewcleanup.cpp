@@ -1,4 +1,5 @@
 #include "controller/quilloncontroller.h"
+#include "controller/reviewcleanup.h"
 
 #include "casedatafolder.h"
 #include "casemanagerharness.h"
@@ -50,6 +51,7 @@ private slots:
 
 private:
     QuillonController *controller() const { return m_harness->controller(); }
+    ReviewCleanup *reviewCleanup() const { return controller()->m_reviewCleanup; }
     QString acquisitionFolder() const { return controller()->storage()->AcquisitionDirecotry(); }
     QString copyFile() const { return acquisitionFolder() + "/Evidences/review-copy.png"; }
     QString keptFile() const { return acquisitionFolder() + "/page-summary.json"; }
@@ -127,8 +129,8 @@ void TestControllerReviewCleanup::copyRemovedWhileCommandsWait()
     QCOMPARE(changed.count(), 2);
     QVERIFY(!QFileInfo::exists(copyFile()));
     QCOMPARE(readFile(keptFile()), "kept");
-    QVERIFY(!controller()->m_reviewCleanupRetryPending);
-    QVERIFY(!controller()->m_pendingReviewCleanup);
+    QVERIFY(!reviewCleanup()->retryPending());
+    QVERIFY(!reviewCleanup()->hasStoredTask());
     QVERIFY(!RecordingWindow::calls(*m_harness).contains(CleanupError));
 }
 
@@ -149,18 +151,18 @@ void TestControllerReviewCleanup::failedTaskRetried()
     QVERIFY(QFileInfo::exists(copyFile()));
     QVERIFY(RecordingWindow::calls(*m_harness).contains(CleanupError));
     QCOMPARE(controller()->status(), "Acquisition Review Cleanup Failed");
-    QVERIFY(controller()->m_reviewCleanupRetryPending);
-    QVERIFY(controller()->m_pendingReviewCleanup);
+    QVERIFY(reviewCleanup()->retryPending());
+    QVERIFY(reviewCleanup()->hasStoredTask());
 
     QCOMPARE(QProcess::execute("umount", {m_mountPoint}), 0);
     m_mountPoint.clear();
-    controller()->startPendingReviewCleanup();
+    reviewCleanup()->startStored();
     QVERIFY(controller()->reviewCleanupInProgress());
     QVERIFY(waitForCleanupEnd());
     QVERIFY(!QFileInfo::exists(copyFile()));
     QVERIFY(!QFileInfo::exists(acquisitionFolder() + "/Artifacts-Browser"));
-    QVERIFY(!controller()->m_reviewCleanupRetryPending);
-    QVERIFY(!controller()->m_pendingReviewCleanup);
+    QVERIFY(!reviewCleanup()->retryPending());
+    QVERIFY(!reviewCleanup()->hasStoredTask());
 }
 
 // A plan that cannot be made leaves nothing to retry.
@@ -173,9 +175,9 @@ void TestControllerReviewCleanup::refusedPlanStoresNothing()
     controller()->cleanUpAfterReview();
     QVERIFY(!controller()->reviewCleanupInProgress());
     QVERIFY(RecordingWindow::calls(*m_harness).contains(CleanupError));
-    QVERIFY(controller()->m_reviewCleanupRetryPending);
-    QVERIFY(!controller()->m_pendingReviewCleanup);
-    controller()->startPendingReviewCleanup();
+    QVERIFY(reviewCleanup()->retryPending());
+    QVERIFY(!reviewCleanup()->hasStoredTask());
+    reviewCleanup()->startStored();
     QVERIFY(!controller()->reviewCleanupInProgress());
     QCOMPARE(readFile(moved + "/Evidences/review-copy.png"), "extracted");
     QVERIFY(QFile::remove(folder));
