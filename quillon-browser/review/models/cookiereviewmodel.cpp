@@ -1,12 +1,9 @@
 #include "review/models/cookiereviewmodel.h"
 #include "review/models/reviewfilter.h"
 #include "review/models/reviewjson.h"
-#include "review/models/reviewmodelcore.h"
-#include "review/models/reviewproperty.h"
-#include "review/models/reviewsqlite.h"
+#include "review/models/reviewlistcore.h"
 
 #include <QFileInfo>
-#include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -83,6 +80,10 @@ GROUP BY cookie_domain COLLATE NOCASE
 ORDER BY domain COLLATE NOCASE ASC, domain COLLATE BINARY ASC
 )");
 
+const QString DetailStatement =
+    QStringLiteral("SELECT evidence_json FROM timeline_records WHERE record_type = "
+                   "'SEMANTIC_COOKIE_EVENT' AND run_id = ? AND sequence = ? LIMIT 2");
+
 struct CookieEventSummary
 {
     QString runId;
@@ -94,67 +95,72 @@ struct CookieEventSummary
     QString profileId;
     QString changeCause;
     QString path;
+
+    static CookieEventSummary fromQuery(const QSqlQuery &query);
+    QVariant value(int role) const;
+    QVariantMap toMap() const;
 };
 
-struct Filters
-{
-    QString search;
-    QString eventType;
-    QString profile;
-    QString domain;
-    bool operator==(const Filters &other) const
-    {
-        return search == other.search && eventType == other.eventType
-               && profile == other.profile && domain == other.domain;
-    }
-};
-
-CookieEventSummary readSummary(const QSqlQuery &query)
+CookieEventSummary CookieEventSummary::fromQuery(const QSqlQuery &query)
 {
     return {query.value(0).toString(), query.value(1).toLongLong(), query.value(2).toString(),
             query.value(3).toString(), query.value(4).toString(),   query.value(5).toString(),
             query.value(6).toString(), query.value(7).toString(),   query.value(8).toString()};
 }
 
-QVariantMap summaryToMap(const CookieEventSummary &row)
+QVariant CookieEventSummary::value(int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole: return QStringLiteral("%1 · %2 · %3").arg(domain, name, eventType);
+    case CookieReviewModel::RunIdRole: return runId;
+    case CookieReviewModel::SequenceRole: return sequence;
+    case CookieReviewModel::SequenceTextRole: return QString::number(sequence);
+    case CookieReviewModel::ObservedAtUtcRole: return observedAtUtc;
+    case CookieReviewModel::DomainRole: return domain;
+    case CookieReviewModel::NameRole: return name;
+    case CookieReviewModel::EventTypeRole: return eventType;
+    case CookieReviewModel::ProfileIdRole: return profileId;
+    case CookieReviewModel::ChangeCauseRole: return changeCause;
+    case CookieReviewModel::PathRole: return path;
+    default: return {};
+    }
+}
+
+QVariantMap CookieEventSummary::toMap() const
 {
     return {
-        {QStringLiteral("runId"), row.runId},
-        {QStringLiteral("sequence"), row.sequence},
-        {QStringLiteral("sequenceText"), QString::number(row.sequence)},
-        {QStringLiteral("observedAtUtc"), row.observedAtUtc},
-        {QStringLiteral("domain"), row.domain},
-        {QStringLiteral("name"), row.name},
-        {QStringLiteral("cookieName"), row.name},
-        {QStringLiteral("eventType"), row.eventType},
-        {QStringLiteral("profileId"), row.profileId},
-        {QStringLiteral("changeCause"), row.changeCause},
-        {QStringLiteral("path"), row.path},
-        {QStringLiteral("cookiePath"), row.path},
+        {QStringLiteral("runId"), runId},
+        {QStringLiteral("sequence"), sequence},
+        {QStringLiteral("sequenceText"), QString::number(sequence)},
+        {QStringLiteral("observedAtUtc"), observedAtUtc},
+        {QStringLiteral("domain"), domain},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("cookieName"), name},
+        {QStringLiteral("eventType"), eventType},
+        {QStringLiteral("profileId"), profileId},
+        {QStringLiteral("changeCause"), changeCause},
+        {QStringLiteral("path"), path},
+        {QStringLiteral("cookiePath"), path},
     };
 }
 
 } // namespace
 
-struct CookieReviewModel::Private : ReviewModelCore
+struct CookieReviewModel::Private : ReviewListCore<CookieReviewModel, CookieEventSummary>
 {
     explicit Private(CookieReviewModel *model)
-        : ReviewModelCore(model)
-        , q(model)
+        : ReviewListCore(
+            model,
+            {&CookieReviewModel::artifactExistsChanged, &CookieReviewModel::availableChanged,
+             &CookieReviewModel::errorStringChanged, &CookieReviewModel::countChanged,
+             &CookieReviewModel::totalCountChanged, &CookieReviewModel::filteredTotalCountChanged,
+             &CookieReviewModel::domainsChanged, &CookieReviewModel::databasePathChanged})
     {
     }
 
-    CookieReviewModel *q;
-    QList<CookieEventSummary> rows;
-    Filters filters;
-
-    QString message(const QString &text) const { return text.arg(databasePath); }
-    void changed(Property property) override;
-    void clearRows() override;
+    bool open(const QString &path);
     bool validateArtifact();
-    bool checkQueryOnly();
     bool checkQuickCheck();
-    bool checkUserVersion();
     bool checkRequiredColumns();
     bool checkArtifactMetadata();
     bool loadTotalCount();
@@ -166,92 +172,53 @@ struct CookieReviewModel::Private : ReviewModelCore
     QVariantMap detail(const CookieEventSummary &row);
 };
 
-void CookieReviewModel::Private::changed(Property property)
+bool CookieReviewModel::Private::open(const QString &path)
 {
-    switch (property) {
-    case Property::Error: emit q->errorStringChanged(); break;
-    case Property::Available: emit q->availableChanged(); break;
-    case Property::TotalCount: emit q->totalCountChanged(); break;
-    case Property::FilteredTotalCount: emit q->filteredTotalCountChanged(); break;
-    case Property::FilterValues: emit q->domainsChanged(); break;
+    reset();
+    filters.filterValue.clear();
+    setPath(path);
+    if (path.isEmpty())
+        return fail(QStringLiteral("Cookie review database path is empty"));
+    if (!artifactExists)
+        return fail(message(QStringLiteral("Cookie review database does not exist: '%1'")));
+    if (!openConnection(QStringLiteral("CookieReview"),
+                        QStringLiteral("Cannot open cookie review database '%1' read-only: %2")))
+        return false;
+    if (!validateArtifact() || !loadTotalCount() || !loadDomains() || !loadFilteredTotalCount()
+        || !openSummaryCursor()) {
+        connection.close();
+        assign(filterValues, QStringList(), Property::FilterValues);
+        return false;
     }
-}
-
-void CookieReviewModel::Private::clearRows()
-{
-    if (rows.isEmpty())
-        return;
-    q->beginResetModel();
-    rows.clear();
-    q->endResetModel();
-    emit q->countChanged();
-}
-
-bool CookieReviewModel::Private::checkQueryOnly()
-{
-    QString sqlError;
-    switch (connection.enterQueryOnly(QStringLiteral("PRAGMA query_only = ON"), &sqlError)) {
-    case ReviewArtifactConnection::QueryOnly::EnableFailed:
-        return fail(message(QStringLiteral(
-                                "Cannot enable query-only mode for cookie review database '%1': %2"))
-                        .arg(sqlError));
-    case ReviewArtifactConnection::QueryOnly::NotEntered:
-        return fail(message(QStringLiteral("Cookie review database '%1' did not enter query-only mode")));
-    case ReviewArtifactConnection::QueryOnly::Entered:
-        break;
-    }
-    return true;
+    assign(available, true, Property::Available);
+    return loadFirstPage();
 }
 
 bool CookieReviewModel::Private::checkQuickCheck()
 {
     const auto check = connection.firstColumn(QStringLiteral("PRAGMA quick_check"));
     if (!check.ran)
-        return fail(message(QStringLiteral("Cannot validate cookie review database '%1': %2"))
-                        .arg(check.error));
+        return fail(message(QStringLiteral("Cannot validate cookie review database '%1': %2"),
+                            check.error));
     if (check.values == QStringList{QStringLiteral("ok")})
         return true;
     const QString found = check.values.isEmpty() ? QStringLiteral("no result")
                                                  : check.values.join(QStringLiteral("; "));
-    return fail(message(QStringLiteral("Cookie review database '%1' failed quick_check: %2"))
-                    .arg(found));
-}
-
-bool CookieReviewModel::Private::checkUserVersion()
-{
-    const auto version = connection.firstColumn(QStringLiteral("PRAGMA user_version"));
-    if (!version.ran || version.values.isEmpty())
-        return fail(message(QStringLiteral("Cannot read cookie review schema version from '%1': %2"))
-                        .arg(version.error.isEmpty() ? QStringLiteral("unknown SQLite error")
-                                                     : version.error));
-    const int value = version.values.first().toInt();
-    if (value == SupportedVersion)
-        return true;
-    return fail(message(QStringLiteral(
-                            "Cookie review database '%1' has %2 schema version %3; supported "
-                            "version is %4"))
-                    .arg(value < SupportedVersion ? QStringLiteral("unsupported")
-                                                  : QStringLiteral("unsupported future"))
-                    .arg(value)
-                    .arg(SupportedVersion));
+    return fail(message(QStringLiteral("Cookie review database '%1' failed quick_check: %2"),
+                        found));
 }
 
 bool CookieReviewModel::Private::checkRequiredColumns()
 {
-    QSet<QString> present;
-    QString sqlError;
-    if (readTableColumns(connection.database(), QStringLiteral("timeline_records"), &present,
-                         &sqlError)
-        != TableColumnsRead::Read)
-        return fail(message(QStringLiteral("Cannot inspect cookie review schema in '%1': %2"))
-                        .arg(sqlError));
-    QStringList missing = (requiredColumns() - present).values();
-    if (missing.isEmpty())
-        return true;
-    std::sort(missing.begin(), missing.end());
-    return fail(message(QStringLiteral(
-                            "Cookie review database '%1' lacks required timeline_records columns: %2"))
-                    .arg(missing.join(QStringLiteral(", "))));
+    const auto missing =
+        missingColumns(QStringLiteral("timeline_records"), requiredColumns(),
+                       QStringLiteral("Cannot inspect cookie review schema in '%1': %2"));
+    if (!missing)
+        return false;
+    return missing->isEmpty()
+           || fail(message(QStringLiteral("Cookie review database '%1' lacks required "
+                                          "timeline_records columns: %2"),
+                           missing->join(QStringLiteral(", "))));
 }
 
 bool CookieReviewModel::Private::checkArtifactMetadata()
@@ -260,59 +227,72 @@ bool CookieReviewModel::Private::checkArtifactMetadata()
         "SELECT metadata_key, metadata_value FROM artifact_metadata WHERE metadata_key IN "
         "('artifact_format', 'schema_version')"));
     if (!metadata.ran)
-        return fail(message(QStringLiteral("Cannot read cookie review metadata from '%1': %2"))
-                        .arg(metadata.error));
+        return fail(message(QStringLiteral("Cannot read cookie review metadata from '%1': %2"),
+                            metadata.error));
     const auto shown = [&](const QString &key) {
         return metadata.values.value(key, QStringLiteral("<missing>"));
     };
     if (metadata.values.value(QStringLiteral("artifact_format")) != ArtifactFormat)
-        return fail(message(QStringLiteral(
-                                "Cookie review database '%1' has an invalid artifact format '%2'"))
-                        .arg(shown(QStringLiteral("artifact_format"))));
-    if (metadata.values.value(QStringLiteral("schema_version")) != QString::number(SupportedVersion))
-        return fail(message(QStringLiteral(
-                                "Cookie review database '%1' has invalid metadata schema version '%2'"))
-                        .arg(shown(QStringLiteral("schema_version"))));
+        return fail(message(
+            QStringLiteral("Cookie review database '%1' has an invalid artifact format '%2'"),
+            shown(QStringLiteral("artifact_format"))));
+    if (metadata.values.value(QStringLiteral("schema_version"))
+        != QString::number(SupportedVersion))
+        return fail(message(
+            QStringLiteral("Cookie review database '%1' has invalid metadata schema version '%2'"),
+            shown(QStringLiteral("schema_version"))));
     return true;
 }
 
 bool CookieReviewModel::Private::validateArtifact()
 {
-    return checkQueryOnly() && checkQuickCheck() && checkUserVersion() && checkRequiredColumns()
-           && checkArtifactMetadata();
+    return enterQueryOnly(
+               QStringLiteral("PRAGMA query_only = ON"),
+               QStringLiteral("Cannot enable query-only mode for cookie review database '%1': %2"),
+               QStringLiteral("Cookie review database '%1' did not enter query-only mode"))
+           && checkQuickCheck()
+           && checkUserVersion(
+               SupportedVersion,
+               {QStringLiteral("Cannot read cookie review schema version from '%1': %2"),
+                QStringLiteral("unknown SQLite error"),
+                QStringLiteral("Cookie review database '%1' has %2 schema version %3; "
+                               "supported version is %4"),
+                QStringLiteral("unsupported"), QStringLiteral("unsupported future")})
+           && checkRequiredColumns() && checkArtifactMetadata();
 }
 
 bool CookieReviewModel::Private::loadTotalCount()
 {
-    const QString failed = message(QStringLiteral("Cannot count cookie events in '%1': %2"));
+    const QString failed = QStringLiteral("Cannot count cookie events in '%1': %2");
     return countTotal(
         QStringLiteral("SELECT COUNT(*) FROM timeline_records WHERE record_type = "
                        "'SEMANTIC_COOKIE_EVENT'"),
         {failed, failed,
-         message(QStringLiteral("Cookie event count in '%1' is outside the supported range"))});
+         QStringLiteral("Cookie event count in '%1' is outside the supported range")});
 }
 
 bool CookieReviewModel::Private::loadDomains()
 {
-    return loadFilterValues(
-        DomainStatement, message(QStringLiteral("Cannot read cookie domains from '%1': %2")),
-        message(QStringLiteral("Cannot finish reading cookie domains from '%1': %2")));
+    return loadFilterValues(DomainStatement,
+                            QStringLiteral("Cannot read cookie domains from '%1': %2"),
+                            QStringLiteral("Cannot finish reading cookie domains from '%1': %2"));
 }
 
 ReviewFilter CookieReviewModel::Private::filter() const
 {
     const bool snapshot = filters.eventType == StartupSnapshot;
     ReviewFilter filter(QStringLiteral("record_type = 'SEMANTIC_COOKIE_EVENT'"));
-    filter.where(filters.eventType,
-                 snapshot ? QStringLiteral(
-                     "(INSTR(UPPER(COALESCE(event_type, '')), 'SNAPSHOT') > 0 OR "
-                     "INSTR(UPPER(COALESCE(event_type, '')), 'EXISTING') > 0)")
-                          : QStringLiteral("UPPER(COALESCE(event_type, '')) = :event_filter"),
-                 snapshot ? QString() : QStringLiteral(":event_filter"))
+    filter
+        .where(filters.eventType,
+               snapshot
+                   ? QStringLiteral("(INSTR(UPPER(COALESCE(event_type, '')), 'SNAPSHOT') > 0 OR "
+                                    "INSTR(UPPER(COALESCE(event_type, '')), 'EXISTING') > 0)")
+                   : QStringLiteral("UPPER(COALESCE(event_type, '')) = :event_filter"),
+               snapshot ? QString() : QStringLiteral(":event_filter"))
         .where(filters.profile,
                QStringLiteral("LOWER(COALESCE(profile_id, '')) = :profile_filter"),
                QStringLiteral(":profile_filter"))
-        .where(filters.domain,
+        .where(filters.filterValue,
                QStringLiteral("COALESCE(cookie_domain, '') COLLATE NOCASE = :domain_filter"),
                QStringLiteral(":domain_filter"))
         .where(filters.search, SearchPart, QStringLiteral(":search_filter"));
@@ -323,92 +303,85 @@ bool CookieReviewModel::Private::loadFilteredTotalCount()
 {
     return countFiltered(
         filter(),
-        {message(QStringLiteral("Cannot prepare filtered cookie event count for '%1': %2")),
-         message(QStringLiteral("Cannot count filtered cookie events in '%1': %2")),
-         message(QStringLiteral(
-             "Filtered cookie event count in '%1' is outside the supported range"))});
+        {QStringLiteral("Cannot prepare filtered cookie event count for '%1': %2"),
+         QStringLiteral("Cannot count filtered cookie events in '%1': %2"),
+         QStringLiteral("Filtered cookie event count in '%1' is outside the supported range")});
 }
 
 bool CookieReviewModel::Private::openSummaryCursor()
 {
     return openFilteredCursor(
         PageStatement, filter(),
-        {message(QStringLiteral("Cannot prepare cookie review summary query for '%1': %2")),
-         message(QStringLiteral("Cannot read cookie review summaries from '%1': %2"))});
+        {QStringLiteral("Cannot prepare cookie review summary query for '%1': %2"),
+         QStringLiteral("Cannot read cookie review summaries from '%1': %2")});
 }
 
+// A page is the smaller of 250 and the rows still owed; a short one ends the paging.
 void CookieReviewModel::Private::fetchPage()
 {
     QSqlQuery *cursor = connection.cursor();
     if (!cursor || !cursor->isActive()) {
-        markUnavailable(message(QStringLiteral("Cookie review summary cursor for '%1' is not available")));
+        markUnavailable(
+            message(QStringLiteral("Cookie review summary cursor for '%1' is not available")));
         return;
     }
     const int batch = std::min(filteredTotalCount - int(rows.size()), PageSize);
-    QList<CookieEventSummary> page;
-    page.reserve(batch);
-    while (page.size() < batch && cursor->next())
-        page.append(readSummary(*cursor));
     const int loadedBefore = int(rows.size());
-    if (!page.isEmpty()) {
-        {
-            // A view or a model tester may ask for more from inside the announcement.
-            const QScopedValueRollback<bool> blockPaging(refreshing, true);
-            q->beginInsertRows(QModelIndex(), loadedBefore, loadedBefore + int(page.size()) - 1);
-            rows.append(page);
-            q->endInsertRows();
-        }
-        emit q->countChanged();
-    }
+    const QList<CookieEventSummary> page = readPage(*cursor, batch);
+    appendRows(page);
     if (page.size() == batch)
         return;
     const QString driverText = cursor->lastError().text().trimmed();
     if (!driverText.isEmpty())
-        markUnavailable(message(QStringLiteral("Cannot continue reading cookie summaries from '%1': %2"))
-                            .arg(driverText));
+        markUnavailable(message(
+            QStringLiteral("Cannot continue reading cookie summaries from '%1': %2"), driverText));
     else if (page.isEmpty())
-        markUnavailable(message(QStringLiteral(
-                                    "Cookie review database '%1' ended after %2 of %3 expected events"))
-                            .arg(loadedBefore)
-                            .arg(filteredTotalCount));
+        markUnavailable(message(
+            QStringLiteral("Cookie review database '%1' ended after %2 of %3 expected events"),
+            QString::number(loadedBefore), QString::number(filteredTotalCount)));
     else
-        markUnavailable(message(QStringLiteral(
-                                    "Cookie review database '%1' returned %2 of %3 requested events"))
-                            .arg(page.size())
-                            .arg(batch));
+        markUnavailable(message(
+            QStringLiteral("Cookie review database '%1' returned %2 of %3 requested events"),
+            QString::number(page.size()), QString::number(batch)));
 }
 
 QVariantMap CookieReviewModel::Private::detail(const CookieEventSummary &row)
 {
-    QVariantMap result = summaryToMap(row);
-    const auto failed = [&](const QString &text) { return failDetail(result, text); };
+    QVariantMap result = row.toMap();
     if (!available || !connection.isOpen())
-        return withDetailError(result, error.isEmpty()
-                                           ? QStringLiteral("Cookie review database is not available")
-                                           : error);
-    QSqlQuery query(connection.database());
-    if (!query.prepare(QStringLiteral(
-            "SELECT evidence_json FROM timeline_records WHERE record_type = "
-            "'SEMANTIC_COOKIE_EVENT' AND run_id = ? AND sequence = ? LIMIT 2")))
-        return failed(message(QStringLiteral("Cannot prepare cookie detail query for '%1': %2"))
-                          .arg(sqliteErrorText(query)));
-    query.addBindValue(row.runId);
-    query.addBindValue(row.sequence);
-    if (!query.exec())
-        return failed(message(QStringLiteral("Cannot read cookie details from '%1': %2"))
-                          .arg(sqliteErrorText(query)));
+        return withDetailError(result,
+                               error.isEmpty()
+                                   ? QStringLiteral("Cookie review database is not available")
+                                   : error);
+    const auto stored = connection.record(DetailStatement, row.runId, row.sequence);
     const QString identity = QStringLiteral("Cookie event run '%1' sequence %2 ")
                                  .arg(row.runId, QString::number(row.sequence));
-    if (!query.next())
-        return failed(identity + QStringLiteral("is missing from '%1'").arg(databasePath));
-    const QString text = query.value(0).toString();
-    if (query.next())
-        return failed(QStringLiteral("Cookie event identity run '%1' sequence %2 is not unique in '%3'")
-                          .arg(row.runId, QString::number(row.sequence), databasePath));
+    switch (stored.outcome) {
+    case ReviewArtifactConnection::Record::PrepareFailed:
+        return failDetail(
+            result, message(QStringLiteral("Cannot prepare cookie detail query for '%1': %2"),
+                            stored.error));
+    case ReviewArtifactConnection::Record::ExecFailed:
+        return failDetail(result,
+                          message(QStringLiteral("Cannot read cookie details from '%1': %2"),
+                                  stored.error));
+    case ReviewArtifactConnection::Record::Missing:
+        return failDetail(result, identity + message(QStringLiteral("is missing from '%1'")));
+    case ReviewArtifactConnection::Record::NotUnique:
+        return failDetail(
+            result,
+            QStringLiteral("Cookie event identity run '%1' sequence %2 is not unique in '%3'")
+                .arg(row.runId, QString::number(row.sequence), databasePath));
+    case ReviewArtifactConnection::Record::Read:
+        break;
+    }
+    const QString text = stored.value.toString();
     const ReviewJsonRecord record = ReviewJsonRecord::parse(text);
     if (!record.valid)
-        return failed(identity + QStringLiteral("has invalid evidence JSON in '%1': %2")
-                                     .arg(databasePath, record.error));
+        return failDetail(result, identity
+                                      + message(QStringLiteral("has invalid evidence JSON in "
+                                                               "'%1': %2"),
+                                                record.error));
     result.insert(QStringLiteral("evidenceJson"), text);
     result.insert(QStringLiteral("prettyEvidenceJson"), record.indented);
     return completeDetail(result, text, record);
@@ -430,29 +403,13 @@ CookieReviewModel::~CookieReviewModel() = default;
 
 int CookieReviewModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(d->rows.size());
+    return d->rowCount(parent);
 }
 
 QVariant CookieReviewModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= d->rows.size())
-        return {};
-    const CookieEventSummary &row = d->rows.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-        return QStringLiteral("%1 · %2 · %3").arg(row.domain, row.name, row.eventType);
-    case RunIdRole: return row.runId;
-    case SequenceRole: return row.sequence;
-    case SequenceTextRole: return QString::number(row.sequence);
-    case ObservedAtUtcRole: return row.observedAtUtc;
-    case DomainRole: return row.domain;
-    case NameRole: return row.name;
-    case EventTypeRole: return row.eventType;
-    case ProfileIdRole: return row.profileId;
-    case ChangeCauseRole: return row.changeCause;
-    case PathRole: return row.path;
-    default: return {};
-    }
+    const CookieEventSummary *row = d->rowAt(index);
+    return row ? row->value(role) : QVariant();
 }
 
 bool CookieReviewModel::canFetchMore(const QModelIndex &parent) const
@@ -479,55 +436,23 @@ QHash<int, QByteArray> CookieReviewModel::roleNames() const
 
 bool CookieReviewModel::openDatabase(const QString &databasePath)
 {
-    d->reset();
-    d->filters.domain.clear();
-
     const QString trimmed = databasePath.trimmed();
-    const QString path = trimmed.isEmpty() ? QString() : QFileInfo(trimmed).absoluteFilePath();
-    assignReviewProperty(this, d->databasePath, path, &CookieReviewModel::databasePathChanged);
-    const QFileInfo file(path);
-    assignReviewProperty(this, d->artifactExists, !path.isEmpty() && file.isFile(),
-                         &CookieReviewModel::artifactExistsChanged);
-    if (path.isEmpty())
-        return d->fail(QStringLiteral("Cookie review database path is empty"));
-    if (!d->artifactExists)
-        return d->fail(d->message(QStringLiteral("Cookie review database does not exist: '%1'")));
-    QString driverError;
-    if (!d->connection.open(path, QStringLiteral("CookieReview"), &driverError)) {
-        d->connection.close();
-        return d->fail(d->message(QStringLiteral("Cannot open cookie review database '%1' read-only: %2"))
-                           .arg(driverError));
-    }
-    if (!d->validateArtifact() || !d->loadTotalCount() || !d->loadDomains()
-        || !d->loadFilteredTotalCount() || !d->openSummaryCursor()) {
-        d->connection.close();
-        d->assign(d->filterValues, QStringList(), ReviewModelCore::Property::FilterValues);
-        return false;
-    }
-    d->assign(d->available, true, ReviewModelCore::Property::Available);
-    if (d->filteredTotalCount > 0)
-        fetchMore(QModelIndex());
-    return d->available;
+    return d->open(trimmed.isEmpty() ? QString() : QFileInfo(trimmed).absoluteFilePath());
 }
 
 QVariantMap CookieReviewModel::get(int row)
 {
-    if (row < 0 || row >= d->rows.size()) {
-        return d->failDetail(
-            {}, QStringLiteral("Cookie review row %1 is outside the loaded range").arg(row));
-    }
-    return d->detail(d->rows.at(row));
+    if (const CookieEventSummary *loaded = d->rowAt(row))
+        return d->detail(*loaded);
+    return d->failDetail(
+        {}, QStringLiteral("Cookie review row %1 is outside the loaded range").arg(row));
 }
 
 void CookieReviewModel::setFilters(const QString &searchText, const QString &eventType,
                                    const QString &profileId, const QString &domain)
 {
-    const Filters normalised{searchText.trimmed(), eventType.trimmed().toUpper(),
-                             profileId.trimmed().toLower(), domain.trimmed()};
-    if (normalised == d->filters)
-        return;
-    d->filters = normalised;
-    d->refilter();
+    d->setFilters({searchText.trimmed(), eventType.trimmed().toUpper(),
+                   profileId.trimmed().toLower(), domain.trimmed()});
 }
 
 void CookieReviewModel::setFilters(const QString &searchText, const QString &eventType,
@@ -539,7 +464,7 @@ void CookieReviewModel::setFilters(const QString &searchText, const QString &eve
 void CookieReviewModel::closeDatabase()
 {
     d->reset();
-    d->filters.domain.clear();
+    d->filters.filterValue.clear();
 }
 
 bool CookieReviewModel::artifactExists() const { return d->artifactExists; }

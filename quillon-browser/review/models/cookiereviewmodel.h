@@ -78,6 +78,10 @@ signals:
     void databasePathChanged();
 
 private:
+    // The core announces the rows it loads and drops.
+    template <typename, typename>
+    friend class ReviewListCore;
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -129,6 +129,35 @@ ReviewArtifactConnection::Count ReviewArtifactConnection::count(const QString &s
     return result;
 }
 
+ReviewArtifactConnection::Record ReviewArtifactConnection::record(const QString &statement,
+                                                                  const QString &runId,
+                                                                  qint64 sequence) const
+{
+    Record result;
+    QSqlQuery query(m_database);
+    query.setForwardOnly(true);
+    if (!query.prepare(statement)) {
+        result.outcome = Record::PrepareFailed;
+        result.error = sqliteErrorText(query);
+        return result;
+    }
+    query.addBindValue(runId);
+    query.addBindValue(sequence);
+    if (!query.exec()) {
+        result.outcome = Record::ExecFailed;
+        result.error = sqliteErrorText(query);
+        return result;
+    }
+    if (!query.next()) {
+        result.outcome = Record::Missing;
+        result.error = sqliteErrorText(query);
+        return result;
+    }
+    result.value = query.value(0);
+    result.outcome = query.next() ? Record::NotUnique : Record::Read;
+    return result;
+}
+
 ReviewArtifactConnection::CursorOpen
 ReviewArtifactConnection::openCursor(const QString &statement, const ReviewBindings &bindings,
                                      QString *sqlError)

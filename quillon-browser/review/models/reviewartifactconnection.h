@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 
@@ -63,6 +64,17 @@ public:
         QString error;
     };
     Count count(const QString &statement, const ReviewBindings &bindings) const;
+
+    // The first column of a record statement's first row, its two positional placeholders
+    // taking the run id and the sequence; a second row makes it NotUnique. error holds the
+    // statement's error text on every outcome but Read and NotUnique.
+    struct Record
+    {
+        enum Outcome { Read, PrepareFailed, ExecFailed, Missing, NotUnique } outcome = ExecFailed;
+        QVariant value;
+        QString error;
+    };
+    Record record(const QString &statement, const QString &runId, qint64 sequence) const;
 
     // Replaces the cursor with the executed statement; none is kept on failure.
     enum class CursorOpen { Opened, PrepareFailed, ExecFailed };

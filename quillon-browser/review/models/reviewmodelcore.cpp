@@ -1,9 +1,13 @@
 #include "review/models/reviewmodelcore.h"
 #include "review/models/reviewfilter.h"
 #include "review/models/reviewjson.h"
+#include "review/models/reviewsqlite.h"
 
 #include <QAbstractItemModel>
+#include <QFileInfo>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 ReviewModelCore::ReviewModelCore(QAbstractItemModel *model)
     : m_model(model)
@@ -11,6 +15,12 @@ ReviewModelCore::ReviewModelCore(QAbstractItemModel *model)
 }
 
 ReviewModelCore::~ReviewModelCore() = default;
+
+bool ReviewModelCore::Filters::operator==(const Filters &other) const
+{
+    return search == other.search && eventType == other.eventType && profile == other.profile
+           && filterValue == other.filterValue;
+}
 
 bool ReviewModelCore::fail(const QString &text)
 {
@@ -35,17 +45,76 @@ void ReviewModelCore::reset()
     fail(QString());
 }
 
+void ReviewModelCore::setPath(const QString &path)
+{
+    assign(databasePath, path, Property::DatabasePath);
+    assign(artifactExists, !path.isEmpty() && QFileInfo(path).isFile(), Property::ArtifactExists);
+}
+
+bool ReviewModelCore::openConnection(const QString &baseName, const QString &failedText)
+{
+    QString driverError;
+    if (connection.open(databasePath, baseName, &driverError))
+        return true;
+    connection.close();
+    return fail(message(failedText, driverError));
+}
+
+bool ReviewModelCore::enterQueryOnly(const QString &statement, const QString &enableFailed,
+                                     const QString &notEntered)
+{
+    QString sqlError;
+    switch (connection.enterQueryOnly(statement, &sqlError)) {
+    case ReviewArtifactConnection::QueryOnly::EnableFailed:
+        return fail(message(enableFailed, sqlError));
+    case ReviewArtifactConnection::QueryOnly::NotEntered:
+        return fail(message(notEntered));
+    case ReviewArtifactConnection::QueryOnly::Entered:
+        break;
+    }
+    return true;
+}
+
+bool ReviewModelCore::checkUserVersion(int supported, const VersionTexts &texts)
+{
+    const auto version = connection.firstColumn(QStringLiteral("PRAGMA user_version"));
+    if (!version.ran || version.values.isEmpty())
+        return fail(message(texts.readFailed,
+                            version.error.isEmpty() ? texts.unknownError : version.error));
+    const int value = version.values.first().toInt();
+    if (value == supported)
+        return true;
+    return fail(message(texts.wrongVersion, value < supported ? texts.older : texts.newer,
+                        QString::number(value), QString::number(supported)));
+}
+
+std::optional<QStringList> ReviewModelCore::missingColumns(const QString &table,
+                                                           const QSet<QString> &required,
+                                                           const QString &inspectFailed)
+{
+    QSet<QString> present;
+    QString sqlError;
+    if (readTableColumns(connection.database(), table, &present, &sqlError)
+        != TableColumnsRead::Read) {
+        fail(message(inspectFailed, sqlError));
+        return std::nullopt;
+    }
+    QStringList missing = (required - present).values();
+    std::sort(missing.begin(), missing.end());
+    return missing;
+}
+
 bool ReviewModelCore::loadCount(const QString &statement, const ReviewBindings &bindings,
                                 const CountTexts &texts, int &field, Property property)
 {
     const auto counted = connection.count(statement, bindings);
     switch (counted.outcome) {
     case ReviewArtifactConnection::Count::PrepareFailed:
-        return fail(texts.prepareFailed.arg(counted.error));
+        return fail(message(texts.prepareFailed, counted.error));
     case ReviewArtifactConnection::Count::ExecFailed:
-        return fail(texts.execFailed.arg(counted.error));
+        return fail(message(texts.execFailed, counted.error));
     case ReviewArtifactConnection::Count::OutOfRange:
-        return fail(texts.outOfRange);
+        return fail(message(texts.outOfRange));
     case ReviewArtifactConnection::Count::Counted:
         break;
     }
@@ -70,9 +139,9 @@ bool ReviewModelCore::loadFilterValues(const QString &statement, const QString &
 {
     const auto read = connection.firstColumn(statement);
     if (!read.ran)
-        return fail(readFailed.arg(read.error));
+        return fail(message(readFailed, read.error));
     if (!read.finished)
-        return fail(finishFailed.arg(read.error));
+        return fail(message(finishFailed, read.error));
     assign(filterValues, read.values, Property::FilterValues);
     return true;
 }
@@ -84,13 +153,28 @@ bool ReviewModelCore::openFilteredCursor(const QString &pageStatement, const Rev
     switch (connection.openCursor(pageStatement.arg(filter.condition()), filter.bindings(),
                                   &sqlError)) {
     case ReviewArtifactConnection::CursorOpen::PrepareFailed:
-        return fail(texts.prepareFailed.arg(sqlError));
+        return fail(message(texts.prepareFailed, sqlError));
     case ReviewArtifactConnection::CursorOpen::ExecFailed:
-        return fail(texts.execFailed.arg(sqlError));
+        return fail(message(texts.execFailed, sqlError));
     case ReviewArtifactConnection::CursorOpen::Opened:
         break;
     }
     return true;
+}
+
+bool ReviewModelCore::loadFirstPage()
+{
+    if (filteredTotalCount > 0)
+        m_model->fetchMore(QModelIndex());
+    return available;
+}
+
+void ReviewModelCore::setFilters(const Filters &normalised)
+{
+    if (normalised == filters)
+        return;
+    filters = normalised;
+    refilter();
 }
 
 void ReviewModelCore::refilter()
@@ -111,8 +195,7 @@ void ReviewModelCore::refilter()
         markUnavailable(error);
         return;
     }
-    if (filteredTotalCount > 0)
-        m_model->fetchMore(QModelIndex());
+    loadFirstPage();
 }
 
 bool ReviewModelCore::mayPage(qsizetype loaded) const

@@ -1,12 +1,10 @@
 #include "review/models/tlscertificatereviewmodel.h"
 #include "review/models/reviewfilter.h"
 #include "review/models/reviewjson.h"
-#include "review/models/reviewmodelcore.h"
-#include "review/models/reviewproperty.h"
+#include "review/models/reviewlistcore.h"
 #include "review/models/reviewsqlite.h"
 
 #include <QFileInfo>
-#include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -87,22 +85,13 @@ struct TlsCertificateSummary
     int chainLength = 0;
     uint certificateStatus = 0;
     bool certificateHasError = false;
+
+    static TlsCertificateSummary fromQuery(const QSqlQuery &query);
+    QVariant value(int role) const;
+    QVariantMap toMap() const;
 };
 
-struct Filters
-{
-    QString search;
-    QString eventType;
-    QString profile;
-    QString host;
-    bool operator==(const Filters &other) const
-    {
-        return search == other.search && eventType == other.eventType
-               && profile == other.profile && host == other.host;
-    }
-};
-
-TlsCertificateSummary readSummary(const QSqlQuery &query)
+TlsCertificateSummary TlsCertificateSummary::fromQuery(const QSqlQuery &query)
 {
     TlsCertificateSummary row;
     row.runId = query.value(0).toString();
@@ -125,51 +114,79 @@ TlsCertificateSummary readSummary(const QSqlQuery &query)
     return row;
 }
 
-QVariantMap summaryToMap(const TlsCertificateSummary &row)
+QVariant TlsCertificateSummary::value(int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole: return QStringLiteral("%1 %2:%3").arg(eventType, host).arg(port);
+    case TlsCertificateReviewModel::SequenceRole: return sequence;
+    case TlsCertificateReviewModel::EventTypeRole: return eventType;
+    case TlsCertificateReviewModel::ProfileIdRole: return profileId;
+    case TlsCertificateReviewModel::ObservedAtUtcRole: return observedAtUtc;
+    case TlsCertificateReviewModel::UrlRole: return url;
+    case TlsCertificateReviewModel::HostRole: return host;
+    case TlsCertificateReviewModel::PortRole: return port;
+    case TlsCertificateReviewModel::TlsProtocolRole: return tlsProtocol;
+    case TlsCertificateReviewModel::LeafSubjectRole: return leafSubject;
+    case TlsCertificateReviewModel::LeafIssuerRole: return leafIssuer;
+    case TlsCertificateReviewModel::LeafSha256Role: return leafSha256;
+    case TlsCertificateReviewModel::ValidFromUtcRole: return validFromUtc;
+    case TlsCertificateReviewModel::ValidToUtcRole: return validToUtc;
+    case TlsCertificateReviewModel::ChainLengthRole: return chainLength;
+    case TlsCertificateReviewModel::CertificateStatusRole: return certificateStatus;
+    case TlsCertificateReviewModel::CertificateHasErrorRole: return certificateHasError;
+    default: return {};
+    }
+}
+
+QVariantMap TlsCertificateSummary::toMap() const
 {
     return {
-        {QStringLiteral("runId"), row.runId},
-        {QStringLiteral("sequence"), row.sequence},
-        {QStringLiteral("eventType"), row.eventType},
-        {QStringLiteral("profileId"), row.profileId},
-        {QStringLiteral("observedAtUtc"), row.observedAtUtc},
-        {QStringLiteral("url"), row.url},
-        {QStringLiteral("host"), row.host},
-        {QStringLiteral("port"), row.port},
-        {QStringLiteral("tlsProtocol"), row.tlsProtocol},
-        {QStringLiteral("leafSubject"), row.leafSubject},
-        {QStringLiteral("leafIssuer"), row.leafIssuer},
-        {QStringLiteral("leafSha256"), row.leafSha256},
-        {QStringLiteral("validFromUtc"), row.validFromUtc},
-        {QStringLiteral("validToUtc"), row.validToUtc},
-        {QStringLiteral("chainLength"), row.chainLength},
-        {QStringLiteral("certificateStatus"), row.certificateStatus},
-        {QStringLiteral("certificateHasError"), row.certificateHasError},
+        {QStringLiteral("runId"), runId},
+        {QStringLiteral("sequence"), sequence},
+        {QStringLiteral("eventType"), eventType},
+        {QStringLiteral("profileId"), profileId},
+        {QStringLiteral("observedAtUtc"), observedAtUtc},
+        {QStringLiteral("url"), url},
+        {QStringLiteral("host"), host},
+        {QStringLiteral("port"), port},
+        {QStringLiteral("tlsProtocol"), tlsProtocol},
+        {QStringLiteral("leafSubject"), leafSubject},
+        {QStringLiteral("leafIssuer"), leafIssuer},
+        {QStringLiteral("leafSha256"), leafSha256},
+        {QStringLiteral("validFromUtc"), validFromUtc},
+        {QStringLiteral("validToUtc"), validToUtc},
+        {QStringLiteral("chainLength"), chainLength},
+        {QStringLiteral("certificateStatus"), certificateStatus},
+        {QStringLiteral("certificateHasError"), certificateHasError},
     };
+}
+
+// A text of the model marked with QT_TRANSLATE_NOOP, translated.
+QString translated(const char *source)
+{
+    return TlsCertificateReviewModel::tr(source);
 }
 
 } // namespace
 
-struct TlsCertificateReviewModel::Private : ReviewModelCore
+struct TlsCertificateReviewModel::Private
+    : ReviewListCore<TlsCertificateReviewModel, TlsCertificateSummary>
 {
     explicit Private(TlsCertificateReviewModel *model)
-        : ReviewModelCore(model)
-        , q(model)
+        : ReviewListCore(model, {&TlsCertificateReviewModel::artifactExistsChanged,
+                                 &TlsCertificateReviewModel::availableChanged,
+                                 &TlsCertificateReviewModel::errorChanged,
+                                 &TlsCertificateReviewModel::countChanged,
+                                 &TlsCertificateReviewModel::totalCountChanged,
+                                 &TlsCertificateReviewModel::filteredTotalCountChanged,
+                                 &TlsCertificateReviewModel::hostsChanged,
+                                 &TlsCertificateReviewModel::databasePathChanged})
     {
     }
 
-    TlsCertificateReviewModel *q;
-    QList<TlsCertificateSummary> rows;
-    Filters filters;
-
-    QString message(const char *text) const
-    {
-        return TlsCertificateReviewModel::tr(text).arg(databasePath);
-    }
-    void changed(Property property) override;
-    void clearRows() override;
+    bool open(const QString &path);
     bool validateArtifact();
-    bool checkQueryOnlyAndIntegrity();
+    bool checkQuickCheck();
     bool checkIdentity();
     bool checkColumns(const QString &table, const QSet<QString> &required, const char *inspect,
                       const char *lacks);
@@ -180,71 +197,68 @@ struct TlsCertificateReviewModel::Private : ReviewModelCore
     ReviewFilter filter() const;
     void fetchPage();
     QVariantMap detail(const TlsCertificateSummary &row);
+    QVariant storedRecord(const TlsCertificateSummary &row) const;
 };
 
-void TlsCertificateReviewModel::Private::changed(Property property)
+bool TlsCertificateReviewModel::Private::open(const QString &path)
 {
-    switch (property) {
-    case Property::Error: emit q->errorChanged(); break;
-    case Property::Available: emit q->availableChanged(); break;
-    case Property::TotalCount: emit q->totalCountChanged(); break;
-    case Property::FilteredTotalCount: emit q->filteredTotalCountChanged(); break;
-    case Property::FilterValues: emit q->hostsChanged(); break;
+    reset();
+    setPath(path);
+    if (!artifactExists) {
+        markUnavailable(message(translated(
+            QT_TRANSLATE_NOOP("TlsCertificateReviewModel",
+                              "TLS certificate evidence database '%1' does not exist"))));
+        return false;
     }
+    if (!openConnection(
+            QStringLiteral("TlsCertificateReview"),
+            translated(QT_TRANSLATE_NOOP("TlsCertificateReviewModel",
+                                         "Cannot open TLS certificate evidence database "
+                                         "'%1' read-only: %2"))))
+        return false;
+    if (!validateArtifact() || !loadTotalCount() || !loadHosts()) {
+        connection.close();
+        return false;
+    }
+    assign(available, true, Property::Available);
+    if (!loadFilteredTotalCount() || !openSummaryCursor()) {
+        connection.close();
+        assign(available, false, Property::Available);
+        return false;
+    }
+    return loadFirstPage();
 }
 
-void TlsCertificateReviewModel::Private::clearRows()
+// The message names the check's SQL error only, never the rows it reported.
+bool TlsCertificateReviewModel::Private::checkQuickCheck()
 {
-    if (rows.isEmpty())
-        return;
-    q->beginResetModel();
-    rows.clear();
-    q->endResetModel();
-    emit q->countChanged();
-}
-
-bool TlsCertificateReviewModel::Private::checkQueryOnlyAndIntegrity()
-{
-    QString sqlError;
-    switch (connection.enterQueryOnly(QStringLiteral("PRAGMA query_only=ON"), &sqlError)) {
-    case ReviewArtifactConnection::QueryOnly::EnableFailed:
-        return fail(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", 
-                                "Cannot enable query-only mode for TLS certificate database '%1': %2"))
-                        .arg(sqlError));
-    case ReviewArtifactConnection::QueryOnly::NotEntered:
-        return fail(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "TLS certificate database '%1' did not enter query-only mode")));
-    case ReviewArtifactConnection::QueryOnly::Entered:
-        break;
-    }
     const auto check = connection.firstColumn(QStringLiteral("PRAGMA quick_check"));
     if (check.ran && check.values == QStringList{QStringLiteral("ok")})
         return true;
-    // The check's own rows are not part of this message: only the statement's error text.
-    const QString sqlText = check.error.isEmpty() ? TlsCertificateReviewModel::tr("unknown SQLite error") : check.error;
-    return fail(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "TLS certificate database '%1' failed quick_check: %2")).arg(sqlText));
+    return fail(message(translated(QT_TRANSLATE_NOOP("TlsCertificateReviewModel",
+                                                     "TLS certificate database '%1' failed "
+                                                     "quick_check: %2")),
+                        check.error.isEmpty()
+                            ? TlsCertificateReviewModel::tr("unknown SQLite error")
+                            : check.error));
 }
 
 bool TlsCertificateReviewModel::Private::checkIdentity()
 {
-    const auto version = connection.firstColumn(QStringLiteral("PRAGMA user_version"));
-    if (!version.ran || version.values.isEmpty())
-        return fail(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot read TLS certificate schema version from '%1': %2"))
-                        .arg(version.error.isEmpty() ? TlsCertificateReviewModel::tr("unknown SQLite error") : version.error));
-    const int value = version.values.first().toInt();
-    if (value != SupportedVersion)
-        return fail(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "TLS certificate database '%1' has %2 schema version %3; "
-                                       "supported version is %4"))
-                        .arg(value < 2 ? TlsCertificateReviewModel::tr("unsupported") : TlsCertificateReviewModel::tr("unsupported future"))
-                        .arg(value)
-                        .arg(SupportedVersion));
     const auto metadata = connection.keyValues(
         QStringLiteral("SELECT metadata_key, metadata_value FROM artifact_metadata"));
     if (!metadata.ran)
-        return fail(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot read TLS certificate metadata from '%1': %2"))
-                        .arg(metadata.error));
+        return fail(
+            message(translated(QT_TRANSLATE_NOOP("TlsCertificateReviewModel",
+                                                 "Cannot read TLS certificate metadata from "
+                                                 "'%1': %2")),
+                    metadata.error));
     if (metadata.values.value(QStringLiteral("artifact_format")) != ArtifactFormat
-        || metadata.values.value(QStringLiteral("schema_version")) != QString::number(SupportedVersion))
-        return fail(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "TLS certificate database '%1' has invalid artifact metadata")));
+        || metadata.values.value(QStringLiteral("schema_version"))
+               != QString::number(SupportedVersion))
+        return fail(message(translated(
+            QT_TRANSLATE_NOOP("TlsCertificateReviewModel",
+                              "TLS certificate database '%1' has invalid artifact metadata"))));
     return true;
 }
 
@@ -252,51 +266,81 @@ bool TlsCertificateReviewModel::Private::checkColumns(const QString &table,
                                                       const QSet<QString> &required,
                                                       const char *inspect, const char *lacks)
 {
-    QSet<QString> present;
-    QString sqlError;
-    if (readTableColumns(connection.database(), table, &present, &sqlError) != TableColumnsRead::Read)
-        return fail(message(inspect).arg(sqlError));
-    return present.contains(required) || fail(message(lacks));
+    const auto missing = missingColumns(table, required, translated(inspect));
+    return missing && (missing->isEmpty() || fail(message(translated(lacks))));
 }
 
 bool TlsCertificateReviewModel::Private::validateArtifact()
 {
-    return checkQueryOnlyAndIntegrity() && checkIdentity()
-           && checkColumns(QStringLiteral("timeline_records"), TimelineColumns,
-                           QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot inspect TLS certificate schema in '%1': %2"),
-                           QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "TLS certificate database '%1' lacks required timeline columns"))
-           && checkColumns(QStringLiteral("tls_certificates"), CertificateColumns,
-                           QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot inspect TLS certificate child schema in '%1': %2"),
-                           QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "TLS certificate database '%1' lacks required certificate columns"));
+    return enterQueryOnly(
+               QStringLiteral("PRAGMA query_only=ON"),
+               translated(QT_TRANSLATE_NOOP("TlsCertificateReviewModel",
+                                            "Cannot enable query-only mode for TLS "
+                                            "certificate database '%1': %2")),
+               translated(QT_TRANSLATE_NOOP("TlsCertificateReviewModel",
+                                            "TLS certificate database '%1' did not enter "
+                                            "query-only mode")))
+           && checkQuickCheck()
+           && checkUserVersion(SupportedVersion,
+                               {translated(QT_TRANSLATE_NOOP(
+                                    "TlsCertificateReviewModel",
+                                    "Cannot read TLS certificate schema version from '%1': %2")),
+                                TlsCertificateReviewModel::tr("unknown SQLite error"),
+                                translated(QT_TRANSLATE_NOOP(
+                                    "TlsCertificateReviewModel",
+                                    "TLS certificate database '%1' has %2 schema version %3; "
+                                    "supported version is %4")),
+                                TlsCertificateReviewModel::tr("unsupported"),
+                                TlsCertificateReviewModel::tr("unsupported future")})
+           && checkIdentity()
+           && checkColumns(
+               QStringLiteral("timeline_records"), TimelineColumns,
+               QT_TRANSLATE_NOOP("TlsCertificateReviewModel",
+                                 "Cannot inspect TLS certificate schema in '%1': %2"),
+               QT_TRANSLATE_NOOP("TlsCertificateReviewModel",
+                                 "TLS certificate database '%1' lacks required timeline columns"))
+           && checkColumns(
+               QStringLiteral("tls_certificates"), CertificateColumns,
+               QT_TRANSLATE_NOOP("TlsCertificateReviewModel",
+                                 "Cannot inspect TLS certificate child schema in '%1': %2"),
+               QT_TRANSLATE_NOOP(
+                   "TlsCertificateReviewModel",
+                   "TLS certificate database '%1' lacks required certificate columns"));
 }
 
 bool TlsCertificateReviewModel::Private::loadTotalCount()
 {
-    const QString failed = message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot count TLS certificate observations in '%1': %2"));
+    const QString failed = translated(QT_TRANSLATE_NOOP(
+        "TlsCertificateReviewModel", "Cannot count TLS certificate observations in '%1': %2"));
     return countTotal(
         QStringLiteral("SELECT COUNT(*) FROM timeline_records WHERE "
                        "record_type='TLS_CERTIFICATE_OBSERVATION'"),
         {failed, failed,
-         message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", 
-             "TLS certificate observation count in '%1' is outside the supported range"))});
+         translated(QT_TRANSLATE_NOOP("TlsCertificateReviewModel",
+                                      "TLS certificate observation count in '%1' is outside the "
+                                      "supported range"))});
 }
 
 bool TlsCertificateReviewModel::Private::loadHosts()
 {
     return loadFilterValues(
         HostStatement,
-        message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot read TLS certificate hosts from '%1': %2")),
-        message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot finish reading TLS certificate hosts from '%1': %2")));
+        translated(QT_TRANSLATE_NOOP("TlsCertificateReviewModel",
+                                     "Cannot read TLS certificate hosts from '%1': %2")),
+        translated(
+            QT_TRANSLATE_NOOP("TlsCertificateReviewModel",
+                              "Cannot finish reading TLS certificate hosts from '%1': %2")));
 }
 
 ReviewFilter TlsCertificateReviewModel::Private::filter() const
 {
     ReviewFilter filter(QStringLiteral("record_type='TLS_CERTIFICATE_OBSERVATION'"));
-    filter.where(filters.eventType, QStringLiteral("UPPER(COALESCE(event_type,''))=:event_filter"),
-                 QStringLiteral(":event_filter"))
+    filter
+        .where(filters.eventType, QStringLiteral("UPPER(COALESCE(event_type,''))=:event_filter"),
+               QStringLiteral(":event_filter"))
         .where(filters.profile, QStringLiteral("LOWER(COALESCE(profile_id,''))=:profile_filter"),
                QStringLiteral(":profile_filter"))
-        .where(filters.host, QStringLiteral("LOWER(COALESCE(host,''))=:host_filter"),
+        .where(filters.filterValue, QStringLiteral("LOWER(COALESCE(host,''))=:host_filter"),
                QStringLiteral(":host_filter"))
         .where(filters.search, SearchExpression, QStringLiteral(":search_filter"));
     return filter;
@@ -304,74 +348,96 @@ ReviewFilter TlsCertificateReviewModel::Private::filter() const
 
 bool TlsCertificateReviewModel::Private::loadFilteredTotalCount()
 {
-    return countFiltered(
-        filter(),
-        {message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot prepare filtered TLS certificate count for '%1': %2")),
-         message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot count filtered TLS certificate observations in '%1': %2")),
-         message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", 
-             "Filtered TLS certificate count in '%1' is outside the supported range"))});
+    return countFiltered(filter(),
+                         {translated(QT_TRANSLATE_NOOP(
+                              "TlsCertificateReviewModel",
+                              "Cannot prepare filtered TLS certificate count for '%1': %2")),
+                          translated(QT_TRANSLATE_NOOP(
+                              "TlsCertificateReviewModel",
+                              "Cannot count filtered TLS certificate observations in '%1': %2")),
+                          translated(QT_TRANSLATE_NOOP(
+                              "TlsCertificateReviewModel",
+                              "Filtered TLS certificate count in '%1' is outside the supported "
+                              "range"))});
 }
 
 bool TlsCertificateReviewModel::Private::openSummaryCursor()
 {
     return openFilteredCursor(
         SummaryStatement, filter(),
-        {message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot prepare TLS certificate summaries for '%1': %2")),
-         message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot read TLS certificate summaries from '%1': %2"))});
+        {translated(QT_TRANSLATE_NOOP("TlsCertificateReviewModel",
+                                      "Cannot prepare TLS certificate summaries for '%1': %2")),
+         translated(QT_TRANSLATE_NOOP("TlsCertificateReviewModel",
+                                      "Cannot read TLS certificate summaries from '%1': %2"))});
 }
 
+// A page is bounded by 250 alone; a failed read drops it, an empty one while rows are still
+// owed ends the paging.
 void TlsCertificateReviewModel::Private::fetchPage()
 {
     QSqlQuery *cursor = connection.cursor();
-    QList<TlsCertificateSummary> page;
-    page.reserve(std::min(filteredTotalCount - int(rows.size()), PageSize));
-    while (page.size() < PageSize && cursor->next())
-        page.append(readSummary(*cursor));
+    const QList<TlsCertificateSummary> page = readPage(*cursor, PageSize);
     if (cursor->lastError().isValid()) {
-        markUnavailable(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot read TLS certificate summaries from '%1': %2"))
-                            .arg(sqliteErrorText(*cursor)));
+        markUnavailable(
+            message(translated(QT_TRANSLATE_NOOP("TlsCertificateReviewModel",
+                                                 "Cannot read TLS certificate summaries "
+                                                 "from '%1': %2")),
+                    sqliteErrorText(*cursor)));
         return;
     }
-    if (page.isEmpty()) {
-        if (rows.size() != filteredTotalCount)
-            markUnavailable(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "TLS certificate summary count changed while reading '%1'")));
-        return;
-    }
-    const int first = int(rows.size());
-    {
-        // A view or a model tester may ask for more from inside the announcement.
-        const QScopedValueRollback<bool> blockPaging(refreshing, true);
-        q->beginInsertRows(QModelIndex(), first, first + int(page.size()) - 1);
-        rows.append(page);
-        q->endInsertRows();
-    }
-    emit q->countChanged();
+    if (page.isEmpty() && rows.size() != filteredTotalCount)
+        markUnavailable(message(translated(
+            QT_TRANSLATE_NOOP("TlsCertificateReviewModel",
+                              "TLS certificate summary count changed while reading '%1'"))));
+    appendRows(page);
 }
 
 QVariantMap TlsCertificateReviewModel::Private::detail(const TlsCertificateSummary &row)
 {
-    QVariantMap result = summaryToMap(row);
-    const auto failed = [&](const QString &text) { return failDetail(result, text); };
+    QVariantMap result = row.toMap();
     if (!available || !connection.isOpen())
-        return failed(TlsCertificateReviewModel::tr("TLS certificate evidence database is unavailable"));
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
-    const bool ran = query.prepare(RecordStatement)
-                     && (query.addBindValue(row.runId), query.addBindValue(row.sequence), query.exec());
-    if (!ran || !query.next())
-        return failed(TlsCertificateReviewModel::tr("Cannot read TLS certificate record run '%1' sequence %2 from '%3': %4")
-                          .arg(row.runId, QString::number(row.sequence), databasePath,
-                               sqliteErrorText(query)));
-    const QString text = query.value(0).toString();
-    if (query.next())
-        return failed(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "TLS certificate record identity is not unique in '%1'")));
-    const ReviewJsonRecord record = ReviewJsonRecord::parse(text);
+        return failDetail(result, TlsCertificateReviewModel::tr(
+                                      "TLS certificate evidence database is unavailable"));
+    const auto stored = connection.record(RecordStatement, row.runId, row.sequence);
+    switch (stored.outcome) {
+    case ReviewArtifactConnection::Record::PrepareFailed:
+    case ReviewArtifactConnection::Record::ExecFailed:
+    case ReviewArtifactConnection::Record::Missing:
+        return failDetail(
+            result,
+            TlsCertificateReviewModel::tr("Cannot read TLS certificate record run '%1' "
+                                          "sequence %2 from '%3': %4")
+                .arg(row.runId, QString::number(row.sequence), databasePath, stored.error));
+    case ReviewArtifactConnection::Record::NotUnique:
+        return failDetail(result, message(translated(QT_TRANSLATE_NOOP(
+                                      "TlsCertificateReviewModel",
+                                      "TLS certificate record identity is not unique in '%1'"))));
+    case ReviewArtifactConnection::Record::Read:
+        break;
+    }
+    const QString json = stored.value.toString();
+    const ReviewJsonRecord record = ReviewJsonRecord::parse(json);
     if (!record.valid)
-        return failed(message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "TLS certificate record contains invalid JSON in '%1': %2"))
-                          .arg(record.error));
-    result.insert(QStringLiteral("recordJson"), text);
+        return failDetail(result,
+                          message(translated(QT_TRANSLATE_NOOP("TlsCertificateReviewModel",
+                                                               "TLS certificate record contains "
+                                                               "invalid JSON in '%1': %2")),
+                                  record.error));
+    result.insert(QStringLiteral("recordJson"), json);
     result.insert(QStringLiteral("formattedRecordJson"), record.indented);
-    return completeDetail(result, text, record);
+    return completeDetail(result, json, record);
+}
+
+// The stored record text of the row, read at each access: the first match, no uniqueness
+// test and no error.
+QVariant TlsCertificateReviewModel::Private::storedRecord(const TlsCertificateSummary &row) const
+{
+    if (!connection.isOpen())
+        return {};
+    const auto stored = connection.record(RecordStatement, row.runId, row.sequence);
+    const bool found = stored.outcome == ReviewArtifactConnection::Record::Read
+                       || stored.outcome == ReviewArtifactConnection::Record::NotUnique;
+    return found ? stored.value : QVariant();
 }
 
 TlsCertificateReviewModel::TlsCertificateReviewModel(QObject *parent)
@@ -390,46 +456,15 @@ TlsCertificateReviewModel::~TlsCertificateReviewModel() = default;
 
 int TlsCertificateReviewModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(d->rows.size());
+    return d->rowCount(parent);
 }
 
 QVariant TlsCertificateReviewModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= d->rows.size())
+    const TlsCertificateSummary *row = d->rowAt(index);
+    if (!row)
         return {};
-    const TlsCertificateSummary &row = d->rows.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-        return QStringLiteral("%1 %2:%3").arg(row.eventType, row.host).arg(row.port);
-    case SequenceRole: return row.sequence;
-    case EventTypeRole: return row.eventType;
-    case ProfileIdRole: return row.profileId;
-    case ObservedAtUtcRole: return row.observedAtUtc;
-    case UrlRole: return row.url;
-    case HostRole: return row.host;
-    case PortRole: return row.port;
-    case TlsProtocolRole: return row.tlsProtocol;
-    case LeafSubjectRole: return row.leafSubject;
-    case LeafIssuerRole: return row.leafIssuer;
-    case LeafSha256Role: return row.leafSha256;
-    case ValidFromUtcRole: return row.validFromUtc;
-    case ValidToUtcRole: return row.validToUtc;
-    case ChainLengthRole: return row.chainLength;
-    case CertificateStatusRole: return row.certificateStatus;
-    case CertificateHasErrorRole: return row.certificateHasError;
-    case EvidenceRecordJsonRole: {
-        if (!d->connection.isOpen())
-            return {};
-        QSqlQuery query(d->connection.database());
-        query.setForwardOnly(true);
-        if (!query.prepare(RecordStatement))
-            return {};
-        query.addBindValue(row.runId);
-        query.addBindValue(row.sequence);
-        return query.exec() && query.next() ? query.value(0) : QVariant();
-    }
-    default: return {};
-    }
+    return role == EvidenceRecordJsonRole ? d->storedRecord(*row) : row->value(role);
 }
 
 bool TlsCertificateReviewModel::canFetchMore(const QModelIndex &parent) const
@@ -461,56 +496,23 @@ QHash<int, QByteArray> TlsCertificateReviewModel::roleNames() const
 
 bool TlsCertificateReviewModel::openDatabase(const QString &databasePath)
 {
-    d->reset();
-    const QString path = databasePath.isEmpty() ? QString() : QFileInfo(databasePath).absoluteFilePath();
-    assignReviewProperty(this, d->databasePath, path, &TlsCertificateReviewModel::databasePathChanged);
-    assignReviewProperty(this, d->artifactExists, !path.isEmpty() && QFileInfo(path).isFile(),
-                         &TlsCertificateReviewModel::artifactExistsChanged);
-    if (!d->artifactExists) {
-        d->markUnavailable(d->message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "TLS certificate evidence database '%1' does not exist")));
-        return false;
-    }
-    QString driverError;
-    if (!d->connection.open(path, QStringLiteral("TlsCertificateReview"), &driverError)) {
-        d->connection.close();
-        d->markUnavailable(
-            d->message(QT_TRANSLATE_NOOP("TlsCertificateReviewModel", "Cannot open TLS certificate evidence database '%1' read-only: %2"))
-                .arg(driverError));
-        return false;
-    }
-    if (!d->validateArtifact() || !d->loadTotalCount() || !d->loadHosts()) {
-        d->connection.close();
-        return false;
-    }
-    d->assign(d->available, true, ReviewModelCore::Property::Available);
-    if (!d->loadFilteredTotalCount() || !d->openSummaryCursor()) {
-        d->connection.close();
-        d->assign(d->available, false, ReviewModelCore::Property::Available);
-        return false;
-    }
-    if (d->filteredTotalCount > 0)
-        fetchMore(QModelIndex());
-    return d->available;
+    return d->open(databasePath.isEmpty() ? QString()
+                                          : QFileInfo(databasePath).absoluteFilePath());
 }
 
 QVariantMap TlsCertificateReviewModel::get(int row)
 {
-    if (row < 0 || row >= d->rows.size()) {
-        return d->failDetail(
-            {}, tr("TLS certificate review row %1 is outside the loaded range").arg(row));
-    }
-    return d->detail(d->rows.at(row));
+    if (const TlsCertificateSummary *loaded = d->rowAt(row))
+        return d->detail(*loaded);
+    return d->failDetail({},
+                         tr("TLS certificate review row %1 is outside the loaded range").arg(row));
 }
 
 void TlsCertificateReviewModel::setFilters(const QString &searchText, const QString &eventType,
                                            const QString &profileId, const QString &host)
 {
-    const Filters normalised{searchText.trimmed(), eventType.trimmed().toUpper(),
-                             profileId.trimmed().toLower(), host.trimmed().toLower()};
-    if (normalised == d->filters)
-        return;
-    d->filters = normalised;
-    d->refilter();
+    d->setFilters({searchText.trimmed(), eventType.trimmed().toUpper(),
+                   profileId.trimmed().toLower(), host.trimmed().toLower()});
 }
 
 void TlsCertificateReviewModel::closeDatabase()

@@ -83,6 +83,10 @@ signals:
     void databasePathChanged();
 
 private:
+    // The core announces the rows it loads and drops.
+    template <typename, typename>
+    friend class ReviewListCore;
+
     struct Private;
     std::unique_ptr<Private> d;
 };
