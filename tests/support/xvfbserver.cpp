@@ -16,6 +16,8 @@
 namespace {
 
 constexpr int startTimeoutMs = 20000;
+// Numbers found taken after their claim, by servers that leave no lock or socket file.
+constexpr int startAttempts = 8;
 
 template<typename T>
 T *reply(T *value, xcb_generic_error_t *error)
@@ -66,6 +68,21 @@ XvfbServer::~XvfbServer()
 
 bool XvfbServer::start(const QSize &screenSize, QString *error, int screenCount)
 {
+    int from = 0;
+    for (int attempt = 0; attempt < startAttempts; ++attempt) {
+        if (!m_claim.claim(from, error))
+            return false;
+        if (startOn(m_claim.number(), screenSize, error, screenCount))
+            return true;
+        // A server of this namespace without a lock or socket file has it.
+        from = m_claim.number() + 1;
+        m_claim.release();
+    }
+    return false;
+}
+
+bool XvfbServer::startOn(int number, const QSize &screenSize, QString *error, int screenCount)
+{
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         *error = QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
@@ -74,9 +91,10 @@ bool XvfbServer::start(const QSize &screenSize, QString *error, int screenCount)
     const QByteArray fd = QByteArray::number(pipeFds[1]);
     const QByteArray screen = QByteArray::number(screenSize.width()) + 'x'
         + QByteArray::number(screenSize.height()) + "x24";
-    QList<QByteArray> arguments{"Xvfb", "-displayfd", fd};
-    for (int number = 0; number < screenCount; ++number)
-        arguments << "-screen" << QByteArray::number(number) << screen;
+    // "-displayfd" only tells when the server accepts clients: the number is the claim's.
+    QList<QByteArray> arguments{"Xvfb", ':' + QByteArray::number(number), "-displayfd", fd};
+    for (int screenNumber = 0; screenNumber < screenCount; ++screenNumber)
+        arguments << "-screen" << QByteArray::number(screenNumber) << screen;
     arguments << "-nolisten" << "tcp" << "-noreset";
     const bool forked = m_process.start(arguments, pipeFds[1]);
     close(pipeFds[1]);
@@ -86,11 +104,11 @@ bool XvfbServer::start(const QSize &screenSize, QString *error, int screenCount)
         m_connection = xcb_connect(m_displayName.constData(), nullptr);
     if (started && xcb_connection_has_error(m_connection)) {
         *error = QStringLiteral("Xvfb on %1 refuses clients").arg(m_displayName);
-        stop();
+        stopServer();
         return false;
     }
     if (!started)
-        stop();
+        stopServer();
     return started;
 }
 
@@ -120,6 +138,13 @@ bool XvfbServer::readDisplayNumber(int fd, QString *error)
 }
 
 void XvfbServer::stop()
+{
+    stopServer();
+    // Only once the server is gone: another may have the number then.
+    m_claim.release();
+}
+
+void XvfbServer::stopServer()
 {
     if (m_connection)
         xcb_disconnect(m_connection);

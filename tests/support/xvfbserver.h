@@ -6,12 +6,13 @@
 #include <QSize>
 #include <QString>
 
+#include "displayclaim.h"
 #include "tiedprocess.h"
 
 struct xcb_connection_t;
 
-// An Xvfb server of the test's own on a free display number ("-displayfd"),
-// for tests that need a real X11 desktop. Start it before the QGuiApplication,
+// An Xvfb server of the test's own on a display number it claims (see
+// DisplayClaim), for tests that need a real X11 desktop. Start it before the QGuiApplication,
 // which reads DISPLAY once. The server ends with this object, and with the
 // test process should that be killed, so no server outlives a test. The
 // server's own connection also acts as the window manager's hand: it sets the
@@ -75,10 +76,14 @@ public:
 private:
     Q_DISABLE_COPY_MOVE(XvfbServer)
 
+    bool startOn(int number, const QSize &screenSize, QString *error, int screenCount);
     bool readDisplayNumber(int fd, QString *error);
     quint32 createWindow(const QRect &geometry);
     void stop();
+    // The server and its connection only; the claim stays.
+    void stopServer();
 
+    DisplayClaim m_claim;
     TiedProcess m_process;
     QByteArray m_displayName;
     xcb_connection_t *m_connection = nullptr;
