@@ -116,9 +116,16 @@ function(add_project_test name)
         # Sanitized Debug code runs a few times slower.
         math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
     endif()
+    # Embedded Firebird keeps one lock table for the machine in /tmp/firebird:
+    # a test stopped there (its crash handler's debugger attached, a kill -STOP)
+    # held every other test's database open, in this checkout and in any other.
+    # A lock folder of its own per test, which the programs it starts inherit.
+    # Firebird makes the folder, in a parent that must exist.
+    file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/test-firebird-lock")
+    set(firebird_lock "${CMAKE_BINARY_DIR}/test-firebird-lock/${name}")
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;${ARG_ENVIRONMENT}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;FIREBIRD_LOCK=${firebird_lock};${ARG_ENVIRONMENT}")
     if(ARG_COST)
         set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
     endif()

@@ -21,8 +21,9 @@
 BrowserLaunch::BrowserLaunch(const QString &program) : m_program(program)
 {
     m_environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-    // A sanitized build's program reads the suite's sanitizer settings.
-    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    // A sanitized build's program reads the suite's sanitizer settings; the
+    // program and the test open the same databases under one Firebird lock folder.
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "FIREBIRD_LOCK"}) {
         if (qEnvironmentVariableIsSet(name))
             m_environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
     }
