@@ -13,9 +13,9 @@ TimelinePanel {
 
     readonly property real tableWidth: compactLayout ? Math.max(480, listWidth - 14)
                                                      : Math.max(760, listWidth - 14)
-    readonly property real timeColumnWidth: compactLayout ? 128 : 170
-    readonly property real eventColumnWidth: compactLayout ? 105 : 140
-    readonly property real profileColumnWidth: compactLayout ? 60 : 78
+    timeColumnWidth: compactLayout ? 128 : 170
+    eventColumnWidth: compactLayout ? 105 : 140
+    profileColumnWidth: compactLayout ? 60 : 78
     readonly property real flexibleColumnWidth:
         Math.max(compactLayout ? 180 : 372,
                  tableWidth - timeColumnWidth - eventColumnWidth - profileColumnWidth)
@@ -160,18 +160,12 @@ TimelinePanel {
                       "path", "changeCause", "partitionKey", "priority", "sourceScheme",
                       "sourceType"]
     rowFilter: acceptsCookie
-    columns: [
-        { title: qsTr("OBSERVED (UTC)"), width: timeColumnWidth },
-        { title: qsTr("EVENT"), width: eventColumnWidth },
-        { title: qsTr("PROFILE"), width: profileColumnWidth },
+    ownColumns: [
         { title: qsTr("DOMAIN"), width: domainColumnWidth },
         { title: qsTr("COOKIE NAME"), width: nameColumnWidth },
         { title: qsTr("VALUE"), width: valueColumnWidth }
     ]
-    rowDelegate: CookieTimelineRow {
-        timelinePanel: panel
-        theme: panel.panelTheme
-    }
+    rowDelegate: CookieTimelineRow {}
     detailsDialog.objectName: "cookieDetailsDialog"
     detailsDialog.title: qsTr("COOKIE EVENT DETAILS")
     detailsDialog.closeButtonText: qsTr("Close details")

@@ -36,7 +36,11 @@ Control {
     // Whether a remembered place is found again in another letter case.
     property bool placesIgnoreCase: false
     property ListModel eventFilterModel: null
-    property var columns: []
+    property real timeColumnWidth: 0
+    property real eventColumnWidth: 0
+    property real profileColumnWidth: 0
+    // The columns after time, event and profile: title and width of each.
+    property var ownColumns: []
     // The follow-live and clear-view buttons, after the filters.
     property alias filterButtons: filterBar.cells
     property Component rowDelegate: null
@@ -482,7 +486,12 @@ Control {
                             anchors.fill: parent
 
                             Repeater {
-                                model: panel.columns
+                                model: [
+                                    { title: qsTr("OBSERVED (UTC)"),
+                                      width: panel.timeColumnWidth },
+                                    { title: qsTr("EVENT"), width: panel.eventColumnWidth },
+                                    { title: qsTr("PROFILE"), width: panel.profileColumnWidth }
+                                ].concat(panel.ownColumns)
 
                                 HeaderCell {
                                     required property var modelData
@@ -496,6 +505,10 @@ Control {
 
                     ListView {
                         id: timelineList
+
+                        // The panel its rows read their columns and texts from.
+                        readonly property Item timelinePanel: panel
+
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         clip: true

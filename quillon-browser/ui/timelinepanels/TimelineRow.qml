@@ -9,8 +9,8 @@ Rectangle {
 
     required property int index
     property var sequence
-    property Item timelinePanel: null
-    property QtObject theme: null
+    readonly property Item timelinePanel: ListView.view ? ListView.view.timelinePanel : null
+    readonly property QtObject theme: timelinePanel ? timelinePanel.panelTheme : null
     property color hoverColor: "transparent"
     default property alias firstLine: firstLine.data
     property alias secondLine: secondLine.data

@@ -14,9 +14,9 @@ TimelinePanel {
     readonly property string recorderStatus: modelText("status", "")
 
     readonly property real tableWidth: Math.max(compactLayout ? 480 : 900, listWidth - 14)
-    readonly property real timeColumnWidth: compactLayout ? 105 : 170
-    readonly property real eventColumnWidth: compactLayout ? 85 : 128
-    readonly property real profileColumnWidth: compactLayout ? 50 : 82
+    timeColumnWidth: compactLayout ? 105 : 170
+    eventColumnWidth: compactLayout ? 85 : 128
+    profileColumnWidth: compactLayout ? 50 : 82
     readonly property real hostColumnWidth: compactLayout ? 105 : 210
     readonly property real statusColumnWidth: compactLayout ? 70 : 145
     readonly property real subjectColumnWidth:
@@ -99,18 +99,12 @@ TimelinePanel {
     filterRoleNames: ["eventType", "profileId", "url", "host", "tlsProtocol", "leafSubject",
                       "leafIssuer", "leafSha256", "certificateStatus"]
     rowFilter: acceptsObservation
-    columns: [
-        { title: qsTr("OBSERVED (UTC)"), width: timeColumnWidth },
-        { title: qsTr("EVENT"), width: eventColumnWidth },
-        { title: qsTr("PROFILE"), width: profileColumnWidth },
+    ownColumns: [
         { title: qsTr("HOST"), width: hostColumnWidth },
         { title: qsTr("LEAF SUBJECT"), width: subjectColumnWidth },
         { title: qsTr("STATUS"), width: statusColumnWidth }
     ]
-    rowDelegate: TlsCertificateTimelineRow {
-        timelinePanel: panel
-        theme: panel.panelTheme
-    }
+    rowDelegate: TlsCertificateTimelineRow {}
     detailsDialog.objectName: "certificateDetailsDialog"
     detailsDialog.title: qsTr("TLS CERTIFICATE DETAILS")
     detailsDialog.closeButtonText: qsTr("Close certificate details")
