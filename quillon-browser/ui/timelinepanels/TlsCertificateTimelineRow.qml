@@ -3,11 +3,10 @@
 // fingerprint. The row itself, with every role, is what its details are built from.
 import QtQuick
 
-Rectangle {
+TimelineRow {
     id: row
 
-    required property int index
-    required property var sequence
+    required sequence
     required property string eventType
     required property string profileId
     required property string observedAtUtc
@@ -24,101 +23,67 @@ Rectangle {
     required property var certificateStatus
     required property bool certificateHasError
     required property string evidenceRecordJson
-    property Item timelinePanel: null
-    property QtObject theme: null
-    readonly property bool screenshotMode: timelinePanel.screenshotMode
 
     objectName: "certificateRow"
-    width: ListView.view ? ListView.view.width : 0
-    height: 62
-    color: rowPointer.hovered ? theme.rowHoverSurface
-                              : index % 2 === 1 ? theme.alternateRow : theme.surface
+    hoverColor: theme.rowHoverSurface
     Accessible.role: Accessible.ListItem
     Accessible.name: [host, observedAtUtc, timelinePanel.safeText(certificateStatus)].join(", ")
     Accessible.onPressAction: timelinePanel.openCertificateDetails(row)
+    onDetailsWanted: timelinePanel.openCertificateDetails(row)
 
-    // Passive, so that the cells' own hover handlers see the pointer too.
-    HoverHandler {
-        id: rowPointer
-        cursorShape: Qt.PointingHandCursor
+    ElidedCell {
+        objectName: "timeCell"
+        width: row.timelinePanel.timeColumnWidth
+        text: row.timelinePanel.displayTimestamp(row.observedAtUtc)
+        color: row.theme.secondaryText
+        screenshotMode: row.screenshotMode
     }
 
-    MouseArea {
-        anchors.fill: parent
-        onClicked: row.timelinePanel.openCertificateDetails(row)
+    ElidedCell {
+        objectName: "eventCell"
+        width: row.timelinePanel.eventColumnWidth
+        text: row.timelinePanel.eventLabel(row.eventType)
+        color: row.theme.secondaryText
+        font.bold: true
+        screenshotMode: row.screenshotMode
     }
 
-    Row {
-        y: 7
-        height: 26
-
-        ElidedCell {
-            objectName: "timeCell"
-            width: row.timelinePanel.timeColumnWidth
-            text: row.timelinePanel.displayTimestamp(row.observedAtUtc)
-            color: row.theme.secondaryText
-            screenshotMode: row.screenshotMode
-        }
-
-        ElidedCell {
-            objectName: "eventCell"
-            width: row.timelinePanel.eventColumnWidth
-            text: row.timelinePanel.eventLabel(row.eventType)
-            color: row.theme.secondaryText
-            font.bold: true
-            screenshotMode: row.screenshotMode
-        }
-
-        ElidedCell {
-            objectName: "profileCell"
-            width: row.timelinePanel.profileColumnWidth
-            text: row.profileId.toUpperCase()
-            color: row.theme.mutedTextAlt
-            font.bold: true
-            screenshotMode: row.screenshotMode
-        }
-
-        ElidedCell {
-            objectName: "hostCell"
-            width: row.timelinePanel.hostColumnWidth
-            text: row.host + (row.port > 0 ? ":" + row.port : "")
-            color: row.theme.primaryText
-            font.bold: true
-            screenshotMode: row.screenshotMode
-        }
-
-        ElidedCell {
-            objectName: "subjectCell"
-            width: row.timelinePanel.subjectColumnWidth
-            text: row.leafSubject
-            color: row.theme.secondaryText
-            screenshotMode: row.screenshotMode
-        }
-
-        ElidedCell {
-            objectName: "statusCell"
-            width: row.timelinePanel.statusColumnWidth
-            text: row.timelinePanel.safeText(row.certificateStatus)
-            color: row.certificateHasError ? row.theme.certificateErrorText
-                                           : row.theme.secondaryText
-            screenshotMode: row.screenshotMode
-        }
+    ElidedCell {
+        objectName: "profileCell"
+        width: row.timelinePanel.profileColumnWidth
+        text: row.profileId.toUpperCase()
+        color: row.theme.mutedTextAlt
+        font.bold: true
+        screenshotMode: row.screenshotMode
     }
 
-    Row {
-        y: 34
-        height: 22
+    ElidedCell {
+        objectName: "hostCell"
+        width: row.timelinePanel.hostColumnWidth
+        text: row.host + (row.port > 0 ? ":" + row.port : "")
+        color: row.theme.primaryText
+        font.bold: true
+        screenshotMode: row.screenshotMode
+    }
 
-        ElidedCell {
-            objectName: "sequenceCell"
-            width: row.timelinePanel.timeColumnWidth
-            height: 22
-            text: "#" + row.timelinePanel.safeText(row.sequence)
-            color: row.theme.disabledText
-            font.pixelSize: 10
-            screenshotMode: row.screenshotMode
-        }
+    ElidedCell {
+        objectName: "subjectCell"
+        width: row.timelinePanel.subjectColumnWidth
+        text: row.leafSubject
+        color: row.theme.secondaryText
+        screenshotMode: row.screenshotMode
+    }
 
+    ElidedCell {
+        objectName: "statusCell"
+        width: row.timelinePanel.statusColumnWidth
+        text: row.timelinePanel.safeText(row.certificateStatus)
+        color: row.certificateHasError ? row.theme.certificateErrorText
+                                       : row.theme.secondaryText
+        screenshotMode: row.screenshotMode
+    }
+
+    secondLine: [
         ElidedCell {
             objectName: "connectionCell"
             width: row.width - row.timelinePanel.timeColumnWidth
@@ -130,13 +95,5 @@ Rectangle {
             font.pixelSize: 10
             screenshotMode: row.screenshotMode
         }
-    }
-
-    Rectangle {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        height: 1
-        color: row.theme.divider
-    }
+    ]
 }

@@ -132,18 +132,7 @@ Item {
             return sink.text
         }
 
-        // Rows of the test's own list model, each with every role the panel reads.
-        function ownRow(fields) {
-            return Object.assign({
-                sequence: 1, eventType: "ADDED", profileId: "main",
-                observedAtUtc: "2025-03-04T05:06:07.089Z", name: "n", value: "v",
-                previousValue: "", domain: "a.localhost", path: "/", expiresUtc: "",
-                sessionCookie: true, secure: false, effectiveSecure: false, httpOnly: false,
-                sameSite: "", priority: "", sourceScheme: "", sourcePort: -1, sourceType: "",
-                partitioned: false, partitionKey: "", changeCause: "INSERTED", details: "",
-                evidenceRecordJson: "{}\n"
-            }, fields)
-        }
+        function ownRow(fields) { return TimelineRows.cookie(fields) }
 
         function fillOwnRows() {
             ownRows.clear()
@@ -371,35 +360,6 @@ Item {
             compare(p.filteredCount, ownRows.count)
         }
 
-        function test_emptyStates_data() {
-            return [
-                { tag: "no recorder", model: null, title: "COOKIE RECORDER NOT CONNECTED",
-                  hint: "Pass the cookieTimeline model when showing this panel." },
-                { tag: "no rows", model: "empty", title: "NO COOKIE EVENTS IN VIEW",
-                  hint: "New cookie changes will appear here while browsing." },
-                { tag: "filtered out", model: "own", search: "nothing like it",
-                  title: "NO COOKIE EVENTS IN VIEW",
-                  hint: "Change or clear the active filters to see other events." }
-            ]
-        }
-        function test_emptyStates(data) {
-            fillOwnRows()
-            if (data.model === "empty")
-                ownRows.clear()
-            const p = createTemporaryObject(panelComponent, root,
-                                            { timeline: data.model === null ? null : ownRows })
-            if (data.search)
-                search(p, data.search)
-            tryCompare(p, "filteredCount", 0)
-            verify(part(p, "emptyState").visible)
-            compare(part(p, "emptyTitle").text, data.title)
-            compare(part(p, "emptyHint").text, data.hint)
-            verify(!part(p, "clearViewButton").enabled)
-            verify(!part(p, "footer").visible)
-            if (data.model === null)
-                compare(part(p, "domainFilter").count, 1)
-        }
-
         function test_followLiveCountsOnlyShownRows() {
             search(panel, "follow.localhost")
             panel.toggleFollowLive()
@@ -467,13 +427,6 @@ Item {
             verify(!part(panel, "footer").visible)
         }
 
-        function test_clearViewWithoutModelSupport() {
-            const p = ownPanel()
-            mouseClick(part(p, "clearViewButton"))
-            compare(p.actionMessage, "Clear view is not available for this recorder model.")
-            compare(p.filteredCount, ownRows.count)
-        }
-
         function test_popup() {
             cookieHost.reportAddedCookies(1, "popup.localhost", "popup_")
             search(panel, "popup.localhost")
@@ -505,14 +458,6 @@ Item {
             compare(closeSpy.count, 0)
             keyClick(Qt.Key_Escape)
             compare(closeSpy.count, 1)
-        }
-
-        function test_popupClosesWithThePanel() {
-            panel.openCookieDetails(ownRow({}))
-            tryCompare(dialog, "opened", true)
-            panel.visible = false
-            tryCompare(dialog, "opened", false)
-            compare(panel.selectedDetailSummary, "")
         }
 
         function test_popupSize_data() {

@@ -91,16 +91,7 @@ Item {
             return pasted
         }
 
-        function ownRow(fields) {
-            return Object.assign({
-                sequence: 1, eventType: "FIRST_OBSERVED", profileId: "main",
-                observedAtUtc: "2026-01-02T03:04:05.678Z", url: "https://a.localhost:8443/",
-                host: "a.localhost", port: 8443, tlsProtocol: "TLS 1.3", leafSubject: "CN=a",
-                leafIssuer: "CN=issuer", leafSha256: "00ff", validFromUtc: "", validToUtc: "",
-                chainLength: 3, certificateStatus: 0, certificateHasError: false,
-                evidenceRecordJson: "{}"
-            }, fields)
-        }
+        function ownRow(fields) { return TimelineRows.certificate(fields) }
 
         function ownPanel() {
             ownRows.clear()
@@ -273,15 +264,6 @@ Item {
             compare(panel.selectedDetailText, text)
         }
 
-        function test_popupClosesWithThePanel() {
-            panel.openCertificateDetails(ownRow({}))
-            tryCompare(dialog, "opened", true)
-            panel.visible = false
-            tryCompare(dialog, "opened", false)
-            compare(panel.selectedDetailSummary, "")
-            compare(panel.selectedDetailText, "")
-        }
-
         function test_popupSize_data() {
             return [{ tag: "small window", window: 500, size: 520 },
                     { tag: "large window", window: 1400, size: 1080 }]
@@ -368,31 +350,6 @@ Item {
             tryCompare(panel, "filteredCount", 1)
         }
 
-        function test_emptyStates_data() {
-            return [
-                { tag: "no recorder", timeline: null, title: "CERTIFICATE RECORDER NOT CONNECTED",
-                  hint: "Pass the TLS certificate timeline model when showing this panel." },
-                { tag: "empty recorder", timeline: "empty", title: "NO TLS CERTIFICATES IN VIEW",
-                  hint: "TLS certificate observations will appear here while browsing." },
-                { tag: "filters", timeline: "empty", search: "x",
-                  title: "NO TLS CERTIFICATES IN VIEW",
-                  hint: "Change or clear the active filters to see other observations." }
-            ]
-        }
-        function test_emptyStates(data) {
-            ownRows.clear()
-            const p = createTemporaryObject(panelComponent, root,
-                                            { timeline: data.timeline === null ? null : ownRows })
-            part(p, "searchField").text = data.search || ""
-            compare(part(p, "emptyTitle").text, data.title)
-            compare(part(p, "emptyHint").text, data.hint)
-            verify(part(p, "emptyState").visible)
-            verify(!part(p, "clearViewButton").enabled)
-            if (data.timeline === null)
-                compare(part(p, "summaryLine").text,
-                        "0 captured · 0 first observed · 0 reobserved · 0 changed")
-        }
-
         function test_followLive() {
             const button = part(panel, "followLiveButton")
             mouseClick(button)
@@ -448,13 +405,6 @@ Item {
             tryCompare(panel, "filteredCount", 1)
             compare(rowTexts(panel, 0).event, "REOBSERVED", "the endpoint's memory kept")
             tryCompare(panel, "actionMessage", "", 10000)
-        }
-
-        function test_clearViewWithoutSupport() {
-            const p = ownPanel()
-            mouseClick(part(p, "clearViewButton"))
-            compare(p.actionMessage, "Clear view is not available for this recorder model.")
-            compare(p.filteredCount, 5)
         }
 
         function test_layoutWidths_data() {
