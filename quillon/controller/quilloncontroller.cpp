@@ -1,5 +1,6 @@
 #include "controller/quilloncontroller.h"
 
+#include "controller/browserrun.h"
 #include "controller/integrityruns.h"
 #include "controller/reviewcleanup.h"
 #include "controller/savedproxies.h"
@@ -54,7 +55,8 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
                                      Configuration *configuration, const QString &automate,
                                      QObject *parent)
     : QObject(parent), m_engine(engine), m_session(std::move(session)),
-      m_configuration(configuration), m_telemetry(telemetry), m_automate(automate)
+      m_run(std::make_unique<BrowserRun>()), m_configuration(configuration),
+      m_telemetry(telemetry), m_automate(automate)
 {
     QElapsedTimer started;
     started.start();
@@ -121,7 +123,8 @@ QuillonController::QuillonController(Telemetry *telemetry, QQmlApplicationEngine
 // half taken apart.
 QuillonController::~QuillonController()
 {
-    m_browserProcess.disconnect(this);
+    m_run->process().disconnect(this);
+    m_run->disconnect(this);
 }
 
 void QuillonController::registerTypes()
@@ -132,9 +135,7 @@ void QuillonController::registerTypes()
                                       m_acquisitionModel.data());
     m_rootContext->setContextProperty(QStringLiteral("evidenceModel"), m_evidenceModel.data());
     LoadDataFolder(true);
-    connect(&m_browserProcess, &QProcess::finished, this, &QuillonController::BrowserFinished);
-    connect(&m_browserProcess, &QProcess::errorOccurred, this, &QuillonController::BrowserError);
-    connect(&m_browserProcess, &QProcess::started, this, &QuillonController::onBrowserStarted);
+    connectBrowserRun();
     connect(m_integrityRuns->verifier(), &IntegrityVerifier::finished, this,
             &QuillonController::updateIntegrityFlags);
     for (const auto changed :
@@ -142,8 +143,21 @@ void QuillonController::registerTypes()
         connect(this, changed, this, &QuillonController::updateCaseFilesContext);
     connect(m_integrityRuns->verifier(), &IntegrityVerifier::busyChanged, this,
             &QuillonController::updateCaseFilesContext);
-    connect(&m_browserProcess, &QProcess::stateChanged, this,
+    connect(&m_run->process(), &QProcess::stateChanged, this,
             &QuillonController::updateCaseFilesContext);
+}
+
+void QuillonController::connectBrowserRun()
+{
+    connect(m_run.get(), &BrowserRun::finished, this, &QuillonController::BrowserFinished);
+    connect(m_run.get(), &BrowserRun::heldExitReleased, this, &QuillonController::BrowserFinished);
+    connect(m_run.get(), &BrowserRun::failed, this, &QuillonController::BrowserError);
+    connect(m_run.get(), &BrowserRun::started, this, &QuillonController::onBrowserStarted);
+    connect(m_run.get(), &BrowserRun::readyReceived, this, &QuillonController::acceptStartupReady);
+    connect(m_run.get(), &BrowserRun::recordingReceived, this,
+            &QuillonController::acceptStartupRecording);
+    connect(m_run.get(), &BrowserRun::recordingTimedOut, this,
+            &QuillonController::screenStartupTimedOut);
 }
 
 // The splash is the engine's first document; events go on meanwhile, so it
@@ -186,8 +200,7 @@ void QuillonController::scheduleFirstLoad()
 // A screen acquisition records the desktop: the manager's window leaves it.
 void QuillonController::onBrowserStarted()
 {
-    m_browserSession = m_browserProcess.processId();
-    if (m_reviewMode || !m_runningAcquisition || m_runningAcquisition->type() != 3
+    if (m_run->review() || !m_runningAcquisition || m_runningAcquisition->type() != 3
         || !m_mainWindowHandle)
         return;
     m_savedWindowVisibility = m_mainWindowHandle->visibility();
@@ -251,7 +264,7 @@ bool QuillonController::rejectIfBusy(const char *caller)
         qWarning() << "Integrity verification still running; request rejected" << caller;
         return true;
     }
-    if (m_captureStartupCompleting) {
+    if (m_run->captureStarting()) {
         qWarning() << "Acquisition capture startup is still completing; request rejected"
                    << caller;
         return true;

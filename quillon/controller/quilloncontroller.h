@@ -15,7 +15,6 @@
 #include "database/case.h"
 #include "database/evidence.h"
 #include "foundation/proxy.h"
-#include "foundation/toolprocess.h"
 #include "session/acquisition.h"
 #include "session/sessioninfo.h"
 #include "systemguard/acquisitionsystemguard.h"
@@ -41,7 +40,7 @@
 #include <functional>
 #include <memory>
 
-class AcquisitionStartupServer;
+class BrowserRun;
 class StartupDocumentHandOff;
 class BlockChainInfo;
 class CasePackageImport;
@@ -322,6 +321,9 @@ private:
     void loadMainWindow();
     void scheduleFirstLoad();
     void onBrowserStarted();
+    // The browser's process and start-up channel reach the slots of the
+    // launch, its channel and its exit.
+    void connectBrowserRun();
     void refreshForTimeZone();
     // Invokes a function of the main window by name, each argument a text;
     // queued when called from a worker. Skipped while there is no window.
@@ -444,9 +446,6 @@ private:
     // The acquisition in the selected case's table, selected as if clicked.
     void listInSelectedCase(bool select);
     void endAutomation();
-    // The browser's session (it is started as a session leader: its process
-    // id), kept once it has started; its recorders end with it.
-    qint64 m_browserSession = 0;
 
     // Launch.
     // False when the launch did not start; a screen target being restored
@@ -474,41 +473,25 @@ private:
     bool prepareAcquisitionStartup(QProcessEnvironment &environment);
     bool prepareBrowserHandOff(QProcessEnvironment &environment, bool review);
     bool handOffStartupDocument(QProcessEnvironment &environment);
-    // The launch's server is closed; whatever it still receives is ignored.
-    void closeStartupServer();
     // Abandons a launch that never became an acquisition; once per launch.
     void cancelAcquisitionStartup();
     bool isScreenLaunch() const;
-    void acceptStartupReady(AcquisitionStartupServer *server, qint64 serial,
-                            QLocalSocket *socket, const QString &location);
+    void acceptStartupReady(qint64 launch, QLocalSocket *socket, const QString &location);
     bool reserveScreenStorage();
     void applyConfiguredProxyForReady(const Acquisition &acquisition);
-    void startCaptureForReady(const QPointer<Acquisition> &acquisition);
-    void continueAcceptedLaunch(AcquisitionStartupServer *server, qint64 serial,
-                                QLocalSocket *socket, const Acquisition &acquisition);
+    bool startCaptureForReady(const QPointer<Acquisition> &acquisition);
+    void continueAcceptedLaunch(QLocalSocket *socket, const Acquisition &acquisition);
     void acceptStartupRecording(QLocalSocket *socket);
-    void screenStartupTimedOut(qint64 serial);
+    void screenStartupTimedOut();
     void forgetRunningAcquisition();
     TorRunner *m_torRunner = nullptr;
-    AcquisitionStartupServer *m_startupServer = nullptr;
     // The start-up document of the latest launch, kept while its browser may read it.
     std::unique_ptr<StartupDocumentHandOff> m_startupDocument;
-    // Goes up with every launch and every end of a start-up: a connection,
-    // message or timer of another serial does nothing.
-    qint64 m_startupLaunchSerial = 0;
-    bool m_startupReadyAccepted = false;
-    bool m_startupCancelling = false;
-    // The browser ended while its READY was being handled.
-    bool m_browserExitDeferred = false;
-    int m_deferredExitCode = 0;
-    QProcess::ExitStatus m_deferredExitStatus = QProcess::NormalExit;
     // The fresh folder of the pending acquisition, or of a failed one whose
     // files are still there; no new screen acquisition starts over it.
     QSharedPointer<FreshStorageReservation> m_screenStorageReservation;
     // The screen acquisition whose start-up runs; null when none.
     QPointer<Acquisition> m_pendingScreenAcquisition;
-    // From the answer to a screen launch's READY until its RECORDING.
-    int m_recordingTimeoutMs = 90000;
 
     // Screen acquisitions.
     // Their test steps in where the launch and its channel call these.
@@ -538,8 +521,6 @@ private:
     void restoreManagerWindow();
     // The parent the pending screen acquisition had.
     QPointer<QObject> m_pendingScreenAcquisitionParent;
-    // A launch waits for its minimised capture window.
-    bool m_captureWindowRestoring = false;
 
     // Batches.
     // Their test steps in where the launch and the exit handling call these.
@@ -600,9 +581,10 @@ private:
     QQmlApplicationEngine *m_engine;
     QSharedPointer<SessionInfo> m_session;
     QPointer<QObject> m_mainWindow;
-    // None of the manager's descriptors reach the browser; its environment is
-    // the launch's own.
-    ToolProcess m_browserProcess;
+    // The browser's process, its start-up channel and its stage; declared
+    // after the review's window control, which watches that process and so
+    // must outlive it.
+    std::unique_ptr<BrowserRun> m_run;
     QSharedPointer<TableViewModel> m_caseModel;
     QSharedPointer<TableViewModel> m_acquisitionModel;
     QSharedPointer<TableViewModel> m_evidenceModel;
@@ -617,12 +599,9 @@ private:
     QString m_selectedEvidenceComment;
     QString m_selectedEvidenceCommentError;
     QString m_cache;
-    bool m_reviewMode = false;
     Configuration *m_configuration;
     QString m_status;
     AcquisitionSystemGuard m_systemGuard;
-    // True while an acquisition's capture start-up completes.
-    bool m_captureStartupCompleting = false;
     YtDlpUpdater *m_ytDlpUpdater = nullptr;
     int m_connectionStatus = 0;
     DeviceManager *m_deviceManager = nullptr;

@@ -1,5 +1,6 @@
 #include "controller/quilloncontroller.h"
 
+#include "controller/browserrun.h"
 #include "controller/savedproxies.h"
 
 #include "acquisitions/launch/acquisitionstartupserver.h"
@@ -26,38 +27,7 @@ constexpr int WebKind = 0;
 bool QuillonController::prepareAcquisitionStartup(QProcessEnvironment &environment)
 {
     auditAction(QStringLiteral("prepareAcquisitionStartup"));
-    const qint64 serial = m_startupLaunchSerial;
-    auto *server = new AcquisitionStartupServer(
-        [this, serial](const AcquisitionStartupServer &asking) {
-            return serial == m_startupLaunchSerial && &asking == m_startupServer
-                   && (!m_startupReadyAccepted || isScreenLaunch());
-        },
-        this);
-    if (!server->listen()) {
-        delete server;
-        return false;
-    }
-    m_startupServer = server;
-    environment.insert(QStringLiteral("SABLONET_ACQUISITION_STARTUP_SERVER"), server->name());
-    connect(server, &AcquisitionStartupServer::readyReceived, this,
-            [this, server, serial](QLocalSocket *socket, const QString &country,
-                                   const QString &address) {
-                acceptStartupReady(server, serial, socket,
-                                   country + QStringLiteral(" : ") + address);
-            });
-    connect(server, &AcquisitionStartupServer::recordingReceived, this,
-            &QuillonController::acceptStartupRecording);
-    return true;
-}
-
-void QuillonController::closeStartupServer()
-{
-    ++m_startupLaunchSerial;
-    if (!m_startupServer)
-        return;
-    m_startupServer->close();
-    m_startupServer->deleteLater();
-    m_startupServer = nullptr;
+    return m_run->listen(environment, [this] { return isScreenLaunch(); });
 }
 
 bool QuillonController::isScreenLaunch() const
@@ -65,40 +35,43 @@ bool QuillonController::isScreenLaunch() const
     return !m_pendingScreenAcquisition.isNull();
 }
 
-void QuillonController::acceptStartupReady(AcquisitionStartupServer *server, qint64 serial,
-                                           QLocalSocket *socket, const QString &location)
+// A READY delivered after its launch moved on is another launch's: dropped.
+void QuillonController::acceptStartupReady(qint64 launch, QLocalSocket *socket,
+                                           const QString &location)
 {
-    if (m_reviewMode || !m_runningAcquisition || m_browserProcess.state() != QProcess::Running) {
+    if (!m_run->isCurrent(launch) || m_run->review() || !m_runningAcquisition
+        || m_run->process().state() != QProcess::Running) {
         AcquisitionStartupServer::drop(socket);
         return;
     }
     const bool screen = isScreenLaunch();
     if (screen && !reserveScreenStorage()) {
         AcquisitionStartupServer::drop(socket);
-        closeStartupServer();
+        m_run->closeChannel();
+        return;
+    }
+    if (!m_run->acceptReady()) {
+        AcquisitionStartupServer::drop(socket);
         return;
     }
     m_runningAcquisition->setIP(location);
     applyConfiguredProxyForReady(*m_runningAcquisition);
-    m_startupReadyAccepted = true;
-    server->setReadyAccepted();
+    m_run->markChannelReady();
     m_systemGuard.enable(tr("An acquisition is in progress. Finish it in Sablonet before "
                             "shutting down, restarting or signing out."));
     if (!screen)
-        server->close();
+        m_run->stopListening();
     const QPointer<QLocalSocket> stillOpen(socket);
     const QPointer<Acquisition> acquisition(m_runningAcquisition.data());
-    startCaptureForReady(acquisition);
-    if (m_browserExitDeferred) {
-        m_browserExitDeferred = false;
-        BrowserFinished(m_deferredExitCode, m_deferredExitStatus);
+    // An exit held meanwhile has been handled once this returns.
+    if (startCaptureForReady(acquisition)) {
         updateCaseFilesContext();
         return;
     }
-    if (serial != m_startupLaunchSerial || !stillOpen || !acquisition
-        || acquisition != m_runningAcquisition || m_browserProcess.state() != QProcess::Running)
+    if (!m_run->isCurrent(launch) || !stillOpen || !acquisition
+        || acquisition != m_runningAcquisition || m_run->process().state() != QProcess::Running)
         return;
-    continueAcceptedLaunch(server, serial, stillOpen, *acquisition);
+    continueAcceptedLaunch(stillOpen, *acquisition);
 }
 
 // A fresh folder, so that no data of an earlier acquisition is written over.
@@ -124,18 +97,17 @@ void QuillonController::applyConfiguredProxyForReady(const Acquisition &acquisit
 }
 
 // The capture's start runs a nested event loop: the browser's exit is held
-// back meanwhile, and the caller checks afterwards what still holds.
-void QuillonController::startCaptureForReady(const QPointer<Acquisition> &acquisition)
+// back meanwhile, and the caller checks afterwards what still holds. True
+// when an exit was held: it has been handled.
+bool QuillonController::startCaptureForReady(const QPointer<Acquisition> &acquisition)
 {
-    const bool completing = m_captureStartupCompleting;
-    m_captureStartupCompleting = true;
+    m_run->startCapture();
     if (acquisition && acquisition->doNetworkTraffic())
         startNetworkDump(m_storage.data(), acquisition);
-    m_captureStartupCompleting = completing;
+    return m_run->captureStarted();
 }
 
-void QuillonController::continueAcceptedLaunch(AcquisitionStartupServer *server, qint64 serial,
-                                               QLocalSocket *socket,
+void QuillonController::continueAcceptedLaunch(QLocalSocket *socket,
                                                const Acquisition &acquisition)
 {
     if (m_telemetry)
@@ -148,32 +120,30 @@ void QuillonController::continueAcceptedLaunch(AcquisitionStartupServer *server,
         qCritical().noquote() << "Cannot acknowledge acquisition startup" << error;
     if (!isScreenLaunch())
         return;
-    QTimer::singleShot(m_recordingTimeoutMs, server,
-                       [this, serial] { screenStartupTimedOut(serial); });
+    m_run->awaitRecording();
 }
 
 void QuillonController::acceptStartupRecording(QLocalSocket *socket)
 {
     if (m_runningAcquisition.isNull() || m_runningAcquisition != m_pendingScreenAcquisition
-        || m_browserProcess.state() != QProcess::Running
+        || m_run->process().state() != QProcess::Running
         || !AcquisitionStartupServer::acknowledge(socket)) {
         socket->abort();
         return;
     }
-    if (m_startupServer)
-        m_startupServer->close();
+    m_run->stopListening();
     finishScreenAcquisitionStartup(true, QString());
 }
 
-void QuillonController::screenStartupTimedOut(qint64 serial)
+void QuillonController::screenStartupTimedOut()
 {
-    if (serial != m_startupLaunchSerial || !isScreenLaunch())
+    if (!isScreenLaunch())
         return;
     qWarning().noquote() << "Screen acquisition startup timed out before recording confirmation";
-    closeStartupServer();
+    m_run->closeChannel();
     // Its exit cancels the start-up, since the screen launch is still pending.
-    if (m_browserProcess.state() != QProcess::NotRunning)
-        m_browserProcess.kill();
+    if (m_run->process().state() != QProcess::NotRunning)
+        m_run->process().kill();
     else
         cancelAcquisitionStartup();
 }
@@ -181,11 +151,10 @@ void QuillonController::screenStartupTimedOut(qint64 serial)
 void QuillonController::cancelAcquisitionStartup()
 {
     auditAction(QStringLiteral("cancelAcquisitionStartup"));
-    if (m_startupCancelling)
+    if (!m_run->cancel())
         return;
-    m_startupCancelling = true;
     m_systemGuard.disable();
-    closeStartupServer();
+    m_run->closeChannel();
     stopAcquisitionHelpers();
     clearBatch();
     forgetRunningAcquisition();

@@ -1,5 +1,7 @@
 #include "controller/quilloncontroller.h"
 
+#include "controller/browserrun.h"
+
 #include "acquisitions/packaging/acquisitiondomaincache.h"
 #include "acquisitions/packaging/cloudstatusnotice.h"
 #include "acquisitions/packaging/sessionrecorders.h"
@@ -43,20 +45,18 @@ void QuillonController::BrowserFinished(int exitCode, QProcess::ExitStatus exitS
     writeActionAudit(QStringLiteral("browser_finished"),
                      QJsonObject{{"caseId", m_session->caseId()},
                                  {"acquisitionId", m_session->acquisitionId()},
-                                 {"review", m_reviewMode},
+                                 {"review", m_run->review()},
                                  {"exitCode", exitCode},
                                  {"exitStatus", int(exitStatus)}});
-    if (m_captureStartupCompleting) {
-        // The channel calls again once the capture exists.
-        m_browserExitDeferred = true;
-        m_deferredExitCode = exitCode;
-        m_deferredExitStatus = exitStatus;
+    // Released again once the capture exists.
+    if (m_run->holdExit(exitCode, exitStatus))
         return;
-    }
-    if (!m_reviewMode && startupEndsWithExit(exitCode, exitStatus))
+    const bool review = m_run->review();
+    if (!review && startupEndsWithExit(exitCode, exitStatus))
         return;
+    m_run->end();
     beginExitHandling(exitCode, exitStatus);
-    if (m_reviewMode) {
+    if (review) {
         cleanUpAfterReview();
         callWindow("closeSpinner");
         m_systemGuard.disable();
@@ -84,7 +84,7 @@ void QuillonController::beginExitHandling(int exitCode, QProcess::ExitStatus exi
     qInfo().noquote() << "exitCode: " << exitCode << " exitStatus: "
                       << QMetaEnum::fromType<QProcess::ExitStatus>().valueToKey(exitStatus);
     if (exitStatus == QProcess::CrashExit)
-        qCritical().noquote() << QString::fromLocal8Bit(m_browserProcess.readAllStandardError());
+        qCritical().noquote() << QString::fromLocal8Bit(m_run->process().readAllStandardError());
 }
 
 void QuillonController::recoverWithoutDatabase()
@@ -92,7 +92,7 @@ void QuillonController::recoverWithoutDatabase()
     qCritical().noquote() << "Acquisition database is missing; preserving and exposing the raw "
                              "acquisition as recoverable"
                           << m_storage->AcquisitionDbFile();
-    qInfo().noquote() << QString::fromLocal8Bit(m_browserProcess.readAllStandardError());
+    qInfo().noquote() << QString::fromLocal8Bit(m_run->process().readAllStandardError());
     listAsRecoverable(tr("ACQUISITION RECOVERY REQUIRED"),
                       tr("The acquisition database is missing. Original files were preserved, "
                          "and the acquisition remains listed as corrupted so it can be "
@@ -138,13 +138,13 @@ void QuillonController::sealAcquisition(int exitCode, QProcess::ExitStatus exitS
 // True when the exit ends the launch's start-up and no acquisition remains.
 bool QuillonController::startupEndsWithExit(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    if (m_startupCancelling)
+    if (m_run->stage() == BrowserRun::Stage::Cancelled)
         return true;
     if (m_pendingScreenAcquisition) {
         cancelAcquisitionStartup();
         return true;
     }
-    if (!m_startupReadyAccepted && exitStatus == QProcess::NormalExit
+    if (!m_run->readyAccepted() && exitStatus == QProcess::NormalExit
         && exitCode == StartupCancelledExitCode) {
         qInfo() << "Browser startup cancelled; acquisition was not created";
         cancelAcquisitionStartup();
@@ -159,8 +159,7 @@ void QuillonController::killSessionRecorders()
 {
     // The program folder is the working directory (the start-up makes it so).
     const QString program = QDir::current().filePath(RecorderProgram);
-    SessionRecorders::kill(m_browserSession, program, RecorderEndWaitMs);
-    m_browserSession = 0;
+    SessionRecorders::kill(m_run->takeBrowserSession(), program, RecorderEndWaitMs);
 }
 
 void QuillonController::takeAcquisitionIntoSession()
@@ -418,24 +417,25 @@ void QuillonController::BrowserError(QProcess::ProcessError error)
 {
     restoreManagerWindow();
     const char *name = QMetaEnum::fromType<QProcess::ProcessError>().valueToKey(error);
-    if (m_captureStartupCompleting) {
+    ToolProcess &process = m_run->process();
+    if (m_run->captureStarting()) {
         qCritical() << "Browser failed while acquisition capture was starting" << name
-                    << m_browserProcess.errorString();
+                    << process.errorString();
         return;
     }
-    if (!m_reviewMode && error == QProcess::FailedToStart && !m_startupReadyAccepted) {
+    const bool review = m_run->review();
+    if (!review && error == QProcess::FailedToStart && !m_run->readyAccepted()) {
         qCritical() << "Browser failed to start; acquisition was not created"
-                    << m_browserProcess.errorString();
+                    << process.errorString();
         cancelAcquisitionStartup();
         return;
     }
     stopAcquisitionHelpers();
-    if (m_reviewMode && error == QProcess::FailedToStart) {
+    if (review && error == QProcess::FailedToStart) {
         cleanUpAfterReview();
         callWindow("closeSpinner");
     }
     qCritical().noquote() << "Acquisition/review browser process failed; program="
-                          << m_browserProcess.program() << "error=" << name
-                          << m_browserProcess.errorString();
-    qCritical().noquote() << QString::fromLocal8Bit(m_browserProcess.readAllStandardError());
+                          << process.program() << "error=" << name << process.errorString();
+    qCritical().noquote() << QString::fromLocal8Bit(process.readAllStandardError());
 }

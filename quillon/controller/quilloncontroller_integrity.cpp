@@ -1,5 +1,6 @@
 #include "controller/quilloncontroller.h"
 
+#include "controller/browserrun.h"
 #include "controller/integrityruns.h"
 
 #include "cases/casefiles/casefilesmodel.h"
@@ -41,7 +42,7 @@ bool QuillonController::verifyIntegrity(bool wholeCase, QString password)
 {
     if (!m_selectedCase || !m_storage || !m_session || m_integrityRuns->busy()
         || reviewCleanupInProgress() || m_caseOperationRunning
-        || m_browserProcess.state() != QProcess::NotRunning)
+        || m_run->process().state() != QProcess::NotRunning)
         return false;
     if (rejectIfBusy("verifyIntegrity") || (!wholeCase && !m_selectedAcquisition))
         return false;
@@ -70,11 +71,10 @@ void QuillonController::updateCaseFilesContext()
         context.caseDirectory = caseFolder(*m_storage, context.caseId);
         context.investigator = m_session->investigatorName();
         context.submitBlockchain = &QuillonController::caseFileReceiptCallback;
-        allowed = m_selectedCase->state() != QLatin1String("Closed")
-                  && !m_integrityRuns->busy() && !reviewCleanupInProgress()
-                  && !m_caseOperationRunning && !m_evidenceExportInProgress
-                  && !m_captureStartupCompleting
-                  && m_browserProcess.state() == QProcess::NotRunning;
+        allowed = m_selectedCase->state() != QLatin1String("Closed") && !m_integrityRuns->busy()
+                  && !reviewCleanupInProgress() && !m_caseOperationRunning
+                  && !m_evidenceExportInProgress && !m_run->captureStarting()
+                  && m_run->process().state() == QProcess::NotRunning;
     }
     m_caseFiles->setContext(context, allowed);
 }

@@ -1,5 +1,7 @@
 #include "controller/quilloncontroller.h"
 
+#include "controller/browserrun.h"
+
 #include "acquisitions/launch/browserenvironment.h"
 #include "acquisitions/launch/startupdocumenthandoff.h"
 #include "acquisitions/launch/torrunner.h"
@@ -56,6 +58,8 @@ bool QuillonController::tryStartBrowser(Acquisition *item, bool review, QString 
             return false;
         }
     }
+    if (!m_run->begin(review))
+        return false;
     const QProcessEnvironment environment = launchEnvironment(item, review, target);
     if (!review && item->isTorEnabled() && !m_torRunner)
         startTor();
@@ -64,19 +68,19 @@ bool QuillonController::tryStartBrowser(Acquisition *item, bool review, QString 
 
 bool QuillonController::refusesLaunch(const Acquisition *acquisition)
 {
-    if (m_captureWindowRestoring) {
+    if (m_run->waitsForWindow()) {
         qWarning().noquote()
             << "Ignored browser launch while the selected capture window is restoring";
         return true;
     }
-    if (m_captureStartupCompleting || m_browserExitDeferred) {
+    if (m_run->captureStarting()) {
         qWarning().noquote()
             << "Ignored browser launch while acquisition capture startup is completing";
         return true;
     }
     if (rejectIfReviewCleanupRunning("startBrowser"))
         return true;
-    if (m_browserProcess.state() != QProcess::NotRunning) {
+    if (m_run->process().state() != QProcess::NotRunning) {
         qWarning().noquote() << "Ignored browser launch while another browser is running";
         return true;
     }
@@ -112,11 +116,6 @@ bool QuillonController::refusesUnwritableCaseFolder(const Acquisition *acquisiti
 QProcessEnvironment QuillonController::launchEnvironment(Acquisition *acquisition, bool review,
                                                          const ScreenCaptureSelection &target)
 {
-    m_reviewMode = review;
-    closeStartupServer();
-    m_startupReadyAccepted = false;
-    m_startupCancelling = false;
-    m_browserExitDeferred = false;
     acquisition->setParent(m_selectedCase);
     m_runningAcquisition = acquisition;
     BrowserLaunch launch;
@@ -149,13 +148,14 @@ bool QuillonController::launchBrowser(QProcessEnvironment environment, bool revi
     qDebug().noquote() << "starting Browser";
     // A review gets its close channel; any other launch none.
     reviewControl()->prepareLaunch(environment, review);
-    m_browserProcess.setProcessEnvironment(environment);
+    ToolProcess &process = m_run->process();
+    process.setProcessEnvironment(environment);
     // In a session of its own: what it leaves behind can be found, and a
     // signal to the manager's terminal session does not reach it.
-    m_browserProcess.setChildSetup([] { ::setsid(); });
+    process.setChildSetup([] { ::setsid(); });
     // Not found by a bare name in the program folder: the absolute path.
-    m_browserProcess.start(QDir::currentPath() + QStringLiteral("/sablonet-browser"), {},
-                           QIODevice::ReadWrite);
+    process.start(QDir::currentPath() + QStringLiteral("/sablonet-browser"), {},
+                  QIODevice::ReadWrite);
     return true;
 }
 

@@ -1,15 +1,15 @@
 #include "controller/quilloncontroller.h"
 
+#include "controller/browserrun.h"
 #include "controller/reviewcleanup.h"
 
 ReviewWindowControl *QuillonController::reviewControl() const
 {
-    // Made here rather than as a member initializer: the process member is
-    // constructed after this one.
+    // Made here rather than as a member initializer: the browser's run is
+    // declared after this one.
     if (!m_reviewWindowControl) {
         m_reviewWindowControl = std::make_unique<ReviewWindowControl>(
-            const_cast<ToolProcess *>(&m_browserProcess),
-            ReviewWindowControl::DefaultCloseTimeoutMs);
+            &m_run->process(), ReviewWindowControl::DefaultCloseTimeoutMs);
     }
     return m_reviewWindowControl.get();
 }

@@ -1,5 +1,7 @@
 #include "controller/quilloncontroller.h"
 
+#include "controller/browserrun.h"
+
 #include "acquisitions/launch/freshstoragereservation.h"
 #include "acquisitions/screencapture/capturelaunchcheck.h"
 #include "acquisitions/screencapture/capturesources.h"
@@ -120,7 +122,7 @@ void QuillonController::waitForCaptureWindow(Acquisition *acquisition,
 {
     if (m_selectedCase)
         acquisition->setParent(m_selectedCase);
-    m_captureWindowRestoring = true;
+    m_run->waitForWindow();
     const QPointer<Acquisition> waiting = acquisition;
     const QPointer<Case> caseItem = m_selectedCase.data();
     WindowRestoreWait::start(this, selection, [this, waiting, caseItem](bool restored) {
@@ -132,7 +134,7 @@ void QuillonController::captureWindowRestored(bool restored,
                                               const QPointer<Acquisition> &acquisition,
                                               const QPointer<Case> &caseItem)
 {
-    m_captureWindowRestoring = false;
+    m_run->windowWaitOver();
     if (restored && acquisition && caseItem && caseItem == m_selectedCase) {
         startBrowser(QVariant::fromValue<QObject *>(acquisition.data()), false);
         return;
@@ -208,15 +210,15 @@ void QuillonController::restoreManagerWindow()
 
 void QuillonController::activateBrowserWindowIfAcquisitionRunning()
 {
-    if (m_browserProcess.state() != QProcess::Running || m_browserProcess.processId() <= 0)
+    if (m_run->process().state() != QProcess::Running || m_run->process().processId() <= 0)
         return;
     const quint64 window =
-        CaptureSources().firstVisibleWindowOf(quint32(m_browserProcess.processId()));
+        CaptureSources().firstVisibleWindowOf(quint32(m_run->process().processId()));
     if (window == 0)
         return;
     CaptureWindowCommands commands;
     // A window manager brings a minimised window back by activating it.
-    if (!m_reviewMode)
+    if (!m_run->review())
         commands.maximize(window);
     commands.activate(window);
 }

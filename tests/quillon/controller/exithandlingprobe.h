@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/browserrun.h"
 #include "controller/quilloncontroller.h"
 
 // A browser launch as the launch and its start-up channel leave it when the
@@ -12,10 +13,11 @@ public:
                          bool readyAccepted, qint64 browserSession = 0, bool review = false)
     {
         controller.m_runningAcquisition = acquisition;
-        controller.m_reviewMode = review;
-        controller.m_startupReadyAccepted = readyAccepted;
-        controller.m_startupCancelling = false;
+        BrowserRun &run = *controller.m_run;
+        run.begin(review);
+        if (readyAccepted && !review)
+            run.acceptReady();
         controller.m_pendingScreenAcquisition = nullptr;
-        controller.m_browserSession = browserSession;
+        run.m_browserSession = browserSession;
     }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/browserrun.h"
 #include "controller/quilloncontroller.h"
 
 #include <QProcess>
@@ -20,7 +21,7 @@ class ScreenStartupProbe
 public:
     static bool restoring(const QuillonController &controller)
     {
-        return controller.m_captureWindowRestoring;
+        return controller.m_run->waitsForWindow();
     }
     static void reserved(QuillonController &controller,
                          const QSharedPointer<FreshStorageReservation> &reservation)
@@ -37,19 +38,18 @@ public:
                                     const QStringList &arguments)
     {
         controller.m_runningAcquisition = acquisition;
-        controller.m_reviewMode = review;
-        controller.m_browserProcess.setChildProcessModifier([] {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-        });
-        controller.m_browserProcess.start(program, arguments);
+        controller.m_run->begin(review);
+        ToolProcess &process = controller.m_run->process();
+        process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        process.start(program, arguments);
     }
     // A screen launch's wait for RECORDING, shorter than a person's 90 s.
     static void setRecordingTimeout(QuillonController &controller, int ms)
     {
-        controller.m_recordingTimeoutMs = ms;
+        controller.m_run->setRecordingTimeout(ms);
     }
     static QProcess &browserProcess(QuillonController &controller)
     {
-        return controller.m_browserProcess;
+        return controller.m_run->process();
     }
 };
