@@ -117,6 +117,11 @@ QString Storage::CaseDirecotry() const
     return UserDirecotry() + QLatin1Char('/') + sessionInfo->caseId();
 }
 
+QString Storage::CaseDirectoryOf(const QString &caseId) const
+{
+    return QDir(UserDirecotry()).absoluteFilePath(caseId);
+}
+
 QString Storage::CaseDbFile() const
 {
     return CaseDirecotry() + QLatin1Char('/') + sessionInfo->caseId() + dbSuffix;

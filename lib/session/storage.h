@@ -52,6 +52,8 @@ public:
     QString UserDirecotry() const;
 
     QString CaseDirecotry() const;
+    // The folder of any case of the user, whatever case the session holds.
+    QString CaseDirectoryOf(const QString &caseId) const;
     QString CaseDbFile() const;
     QString CaseTreeFile() const;
     QString CaseArchive() const;

@@ -9,16 +9,6 @@
 #include "session/storage.h"
 
 #include <QDebug>
-#include <QDir>
-
-namespace {
-
-QString caseFolder(const Storage &storage, const QString &caseId)
-{
-    return QDir(storage.UserDirecotry()).absoluteFilePath(caseId);
-}
-
-} // namespace
 
 IntegrityRuns::IntegrityRuns(const QString &statusFile, QObject *parent)
     : QObject(parent), m_verifier(new IntegrityVerifier(statusFile, this))
@@ -36,7 +26,7 @@ bool IntegrityRuns::start(const Storage &storage, Case &item, const Acquisition 
     const bool wholeCase = !only;
     IntegrityCheck::Request request;
     request.caseId = item.internalId();
-    request.caseDirectory = caseFolder(storage, request.caseId);
+    request.caseDirectory = storage.CaseDirectoryOf(request.caseId);
     request.tempDirectory = storage.TempDirectory();
     request.password = password;
     request.caseClosed = item.state() == QLatin1String("Closed");
@@ -97,7 +87,7 @@ void IntegrityRuns::markAltered(const Storage &storage, const QList<QObject *> &
         auto *item = qobject_cast<Case *>(row);
         if (!item)
             continue;
-        const QString folder = caseFolder(storage, item->internalId());
+        const QString folder = storage.CaseDirectoryOf(item->internalId());
         item->setProperty("integrityAltered", m_verifier->isAltered(folder, item->internalId()));
         for (QObject *entry : item->acquisitions()) {
             if (auto *acquisition = qobject_cast<Acquisition *>(entry))

@@ -72,7 +72,7 @@ Case *QuillonController::newCaseOf(const QVariant &object) const
                              << item->internalId();
         return nullptr;
     }
-    const QString folder = QDir(m_storage->UserDirecotry()).filePath(item->internalId());
+    const QString folder = m_storage->CaseDirectoryOf(item->internalId());
     if (QFileInfo::exists(folder)) {
         qWarning().noquote() << "addCase refused a case that already exists" << folder;
         return nullptr;

@@ -17,19 +17,14 @@
 
 #include <QDebug>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
 
 // A receipt larger than this is no receipt.
 constexpr qint64 MaximumReceiptBytes = 4 * 1024 * 1024;
-
-QString caseFolder(const Storage &storage, const QString &caseId)
-{
-    return QDir(storage.UserDirecotry()).absoluteFilePath(caseId);
-}
 
 } // namespace
 
@@ -68,7 +63,7 @@ void QuillonController::updateCaseFilesContext()
     bool allowed = false;
     if (m_selectedCase && m_storage && m_session) {
         context.caseId = m_selectedCase->internalId();
-        context.caseDirectory = caseFolder(*m_storage, context.caseId);
+        context.caseDirectory = m_storage->CaseDirectoryOf(context.caseId);
         context.investigator = m_session->investigatorName();
         context.submitBlockchain = &QuillonController::caseFileReceiptCallback;
         allowed = m_selectedCase->state() != QLatin1String("Closed") && !m_integrityRuns->busy()

@@ -97,8 +97,7 @@ bool QuillonController::refusesLaunch(const Acquisition *acquisition)
 bool QuillonController::refusesUnwritableCaseFolder(const Acquisition *acquisition,
                                                     QString *failure)
 {
-    const QString folder =
-        QDir(m_storage->UserDirecotry()).filePath(m_selectedCase->internalId());
+    const QString folder = m_storage->CaseDirectoryOf(m_selectedCase->internalId());
     const QString problem = FolderWriteCheck::problem(folder);
     if (problem.isEmpty())
         return false;
