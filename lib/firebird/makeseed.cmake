@@ -11,9 +11,16 @@ file(WRITE "${script}"
     "SET SQL DIALECT 3;\n"
     "CREATE DATABASE '${partial}' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
     "${schema}")
+# A lock table of its own: the machine's shared one in /tmp/firebird can be
+# held by any program that uses embedded Firebird, and the build would wait.
+set(lock "${OUTPUT}.lock")
+file(REMOVE_RECURSE "${lock}")
+file(MAKE_DIRECTORY "${lock}")
+set(ENV{FIREBIRD_LOCK} "${lock}")
 execute_process(COMMAND "${ISQL}" -q -b -i "${script}"
     RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
 file(REMOVE "${script}")
+file(REMOVE_RECURSE "${lock}")
 if(NOT result EQUAL 0 OR NOT EXISTS "${partial}")
     file(REMOVE "${partial}")
     message(FATAL_ERROR "isql-fb could not create the seed database: ${out}${err}")

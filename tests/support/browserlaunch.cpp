@@ -1,5 +1,6 @@
 #include "browserlaunch.h"
 
+#include "childtie.h"
 #include "finalizationservices.h"
 #include "localhttpserver.h"
 #include "signalwait.h"
@@ -143,6 +144,7 @@ int BrowserLaunch::runPastHandOver(const QStringList &arguments)
 bool BrowserLaunch::start(const QStringList &arguments)
 {
     m_process = std::make_unique<QProcess>();
+    tieToThisProcess(*m_process);
     m_output.clear();
     m_process->setProcessEnvironment(m_environment);
     m_process->setWorkingDirectory(m_working.path());

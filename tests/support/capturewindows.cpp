@@ -1,14 +1,14 @@
 #include "capturewindows.h"
 
+#include "childtie.h"
+
 #include <QCoreApplication>
 #include <QTest>
 
 #include <xcb/xcb.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -122,7 +122,7 @@ bool CaptureWindows::allAmong(const QList<quint64> &clients, const QByteArray &l
 
 bool CaptureWindows::start(int caseCount)
 {
-    m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    tieToThisProcess(m_process);
     m_process.start(QCoreApplication::applicationFilePath(),
                     {QString::fromLatin1(windowsSwitch),
                      QString::number(QCoreApplication::applicationPid())});

@@ -1,5 +1,7 @@
 #include "chaintlsserver.h"
 
+#include "childtie.h"
+
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -34,6 +36,7 @@ bool ChainTlsServer::start(const QString &certificate, const QString &key,
     stop();
     m_port = port ? port : freePort();
     m_process = std::make_unique<QProcess>();
+    tieToThisProcess(*m_process);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setStandardOutputFile(QProcess::nullDevice());
     m_process->start(QStringLiteral("python3"), {QStringLiteral(TLS_CHAIN_SERVER_SCRIPT),

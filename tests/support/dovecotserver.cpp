@@ -1,5 +1,6 @@
 #include "dovecotserver.h"
 
+#include "childtie.h"
 #include "testcertificateauthority.h"
 
 #include <QDir>
@@ -13,8 +14,6 @@
 
 #include <grp.h>
 #include <pwd.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -173,8 +172,7 @@ bool DovecotServer::start()
     m_process.setArguments({QStringLiteral("-F"), QStringLiteral("-c"),
                             path(QStringLiteral("dovecot.conf"))});
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    // The server ends with the test, even when the test is killed.
-    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    tieToThisProcess(m_process);
     m_process.start();
     if (!m_process.waitForStarted())
         return (m_error = QStringLiteral("dovecot did not start: ") + m_process.errorString()),

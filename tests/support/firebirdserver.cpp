@@ -1,5 +1,6 @@
 #include "firebirdserver.h"
 
+#include "childtie.h"
 #include "embeddedfirebird.h"
 
 #include <QDeadlineTimer>
@@ -115,6 +116,7 @@ bool FirebirdServer::start()
 {
     m_process.setProcessEnvironment(serverEnvironment());
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    tieToThisProcess(m_process);
     m_process.start(QStringLiteral("runuser"),
                     {QStringLiteral("-u"), QStringLiteral("firebird"), QStringLiteral("--"),
                      QStringLiteral("env"), QStringLiteral("FIREBIRD=") + m_dir.path(),

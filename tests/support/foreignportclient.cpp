@@ -1,5 +1,6 @@
 #include "foreignportclient.h"
 
+#include "childtie.h"
 #include "signalwait.h"
 
 ForeignPortClient::~ForeignPortClient()
@@ -17,6 +18,7 @@ bool ForeignPortClient::connectTo(quint16 port, const QString &marker, int timeo
         "s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))\n"
         "print('connected', flush=True)\n"
         "time.sleep(60)\n");
+    tieToThisProcess(m_process);
     m_process.start(QStringLiteral("python3"),
                     {QStringLiteral("-c"), script, QString::number(port), marker});
     if (!m_process.waitForStarted())

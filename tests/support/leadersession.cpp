@@ -11,7 +11,7 @@
 
 LeaderSession::LeaderSession(const QString &folder, const QStringList &programs)
     : m_folder(folder)
-    , m_count(int(programs.size()))
+    , m_programs(programs)
 {
     QString script;
     for (int i = 0; i < programs.size(); ++i)
@@ -46,9 +46,13 @@ qint64 LeaderSession::pid(int index) const
 
 bool LeaderSession::allRunning() const
 {
-    for (int i = 0; i < m_count; ++i)
-        if (pid(i) <= 0 || !running(pid(i)))
+    for (int i = 0; i < m_programs.size(); ++i) {
+        const qint64 id = pid(i);
+        if (id <= 0 || !running(id)
+            || QFileInfo(QStringLiteral("/proc/%1/exe").arg(id)).symLinkTarget()
+                   != QFileInfo(m_programs[i]).canonicalFilePath())
             return false;
+    }
     return true;
 }
 

@@ -19,7 +19,8 @@ public:
     qint64 id() const;
     // The id of the index'th program once the shell has written it; 0 before.
     qint64 pid(int index) const;
-    // Every program has started and runs.
+    // Every program has started and runs, as itself: a child the shell has
+    // forked but not yet turned into the program is not found by its path.
     bool allRunning() const;
 
     // A process's state letter from /proc; empty once it is gone.
@@ -33,5 +34,5 @@ public:
 private:
     QString m_folder;
     QProcess m_shell;
-    int m_count = 0;
+    QStringList m_programs;
 };

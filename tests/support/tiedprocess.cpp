@@ -1,12 +1,13 @@
 #include "tiedprocess.h"
 
+#include "childtie.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,9 +48,7 @@ bool TiedProcess::start(const QList<QByteArray> &arguments, int keptFd,
     const pid_t parent = getpid();
     m_pid = fork();
     if (m_pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit(1);
+        tieToParent(parent);
         if (keptFd >= 0)
             fcntl(keptFd, F_SETFD, 0);
         const int devNull = open("/dev/null", O_RDWR);
