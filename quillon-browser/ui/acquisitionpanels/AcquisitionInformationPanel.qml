@@ -97,15 +97,8 @@ Control {
         }
     }
 
-    background: Rectangle {
-        radius: 12
-        border.width: 1
-        border.color: panelTheme.border
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: panelTheme.gradientStart }
-            GradientStop { position: 0.22; color: panelTheme.panelBackground }
-            GradientStop { position: 1.0; color: panelTheme.gradientEnd }
-        }
+    background: PanelFrame {
+        theme: panelTheme
     }
 
     contentItem: Item {

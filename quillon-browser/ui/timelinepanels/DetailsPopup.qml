@@ -74,15 +74,10 @@ Popup {
         onTriggered: popup.actionMessage = ""
     }
 
-    background: Rectangle {
+    background: PanelFrame {
+        theme: panelTheme
         radius: 14
-        border.width: 1
-        border.color: panelTheme.border
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: panelTheme.gradientStart }
-            GradientStop { position: 0.16; color: panelTheme.panelBackground }
-            GradientStop { position: 1.0; color: panelTheme.gradientEnd }
-        }
+        fadeStop: 0.16
     }
 
     contentItem: Column {

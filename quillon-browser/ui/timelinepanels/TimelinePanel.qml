@@ -321,15 +321,10 @@ Control {
         }
     }
 
-    background: Rectangle {
+    background: PanelFrame {
+        theme: panelTheme
         radius: panel.compactLayout ? 8 : 16
-        border.width: 1
-        border.color: panelTheme.border
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: panelTheme.gradientStart }
-            GradientStop { position: 0.2; color: panelTheme.panelBackground }
-            GradientStop { position: 1.0; color: panelTheme.gradientEnd }
-        }
+        fadeStop: 0.2
     }
 
     contentItem: Item {
