@@ -35,7 +35,7 @@ ApplicationWindow {
     property int sideActionWidth: 100
     property int sideActionHeight: 35
     property int sideActionIconSize: 32
-    readonly property Item acquisitionProgressHost: footer.acquisitionProgressHost
+    readonly property Item acquisitionProgressHost: page.footer.acquisitionProgressHost
     readonly property Item container: page.container
     readonly property Item grid: page.grid
 
@@ -179,174 +179,149 @@ ApplicationWindow {
     EvidencePage {
         id: page
         anchors.fill: parent
+        headHeight: window.headHeight
+        footHeight: window.footHeight
+        dailyDuration: true
 
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: 0
+        ContainerToolbar {
+            id: toolbar
+            objectName: "mailActions"
+            usable: window.usable
+            captureMenu: captureOptions
+            captureToolTip: qsTr("Capture")
+            stopToolTip: qsTr("Stop Acquisition")
+            menuTopMargin: container.heightMargin
+            buttonWidth: window.sideActionWidth
+            buttonHeight: window.sideActionHeight
+            iconSize: window.sideActionIconSize
+            onStopRequested: window.stop()
 
-            ContainerHeader {
-                id: header
-                Layout.fillWidth: true
-                Layout.preferredHeight: window.headHeight
-                dailyDuration: true
+            CustomButton {
+                objectName: "takeButton"
+                Layout.preferredWidth: toolbar.buttonWidth
+                Layout.preferredHeight: toolbar.buttonHeight
+                size: toolbar.iconSize
+                enabled: toolbar.usable
+                visualImageSource: "qrc:/svg/accept"
+                toolTipText: qsTr("Download")
+                onClicked: window.download()
             }
 
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.preferredHeight: window.height - window.footHeight - window.headHeight
+            ToolbarSeparator {}
+        }
+
+        Rectangle {
+            id: mailCaptureArea
+            objectName: "mailCaptureArea"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+            radius: 8
+            border.width: 1
+            color: quillon.isScreenshot ? "white" : "#071426"
+            border.color: quillon.isScreenshot ? "black" : "#315783"
+
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.margins: 6
                 spacing: 0
 
-                ContainerToolbar {
-                    id: toolbar
-                    objectName: "mailActions"
-                    Layout.preferredWidth: window.sideActionWidth
-                    Layout.fillHeight: true
-                    usable: window.usable
-                    captureMenu: captureOptions
-                    captureToolTip: qsTr("Capture")
-                    stopToolTip: qsTr("Stop Acquisition")
-                    menuTopMargin: container.heightMargin
-                    buttonWidth: window.sideActionWidth
-                    buttonHeight: window.sideActionHeight
-                    iconSize: window.sideActionIconSize
-                    onStopRequested: window.stop()
+                RowLayout {
+                    objectName: "mailForm"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 5
+                    Layout.rightMargin: 5
+                    spacing: 0
 
                     CustomButton {
-                        objectName: "takeButton"
-                        Layout.preferredWidth: toolbar.buttonWidth
-                        Layout.preferredHeight: toolbar.buttonHeight
-                        size: toolbar.iconSize
-                        enabled: toolbar.usable
+                        objectName: "selectAllButton"
+                        Layout.preferredWidth: 35
+                        Layout.preferredHeight: 20
+                        Layout.alignment: Qt.AlignRight
+                        size: 20
+                        enabled: window.usable
                         visualImageSource: "qrc:/svg/accept"
-                        toolTipText: qsTr("Download")
-                        onClicked: window.download()
+                        toolTipText: qsTr("Select All")
+                        onClicked: window.callMail("selectAll")
                     }
 
-                    ToolbarSeparator {}
+                    QuillonText {
+                        objectName: "selectedCount"
+                        Layout.preferredWidth: 50
+                        color: formText.color
+                        text: window.mail ? window.mail.selected : ""
+                    }
+
+                    CustomButton {
+                        objectName: "startDateButton"
+                        Layout.preferredWidth: 20
+                        Layout.preferredHeight: 20
+                        size: 20
+                        enabled: window.usable
+                        visualImageSource: "qrc:/svg/calendar"
+                        toolTipText: qsTr("Set Start Date")
+                        onClicked: window.pickDate("since")
+                    }
+
+                    QuillonText {
+                        objectName: "startDateText"
+                        Layout.preferredWidth: 130
+                        color: formText.color
+                        text: window.startDateText
+                    }
+
+                    CustomButton {
+                        objectName: "endDateButton"
+                        Layout.preferredWidth: 20
+                        Layout.preferredHeight: 20
+                        size: 20
+                        enabled: window.usable
+                        visualImageSource: "qrc:/svg/calendar"
+                        toolTipText: qsTr("Set End Date")
+                        onClicked: window.pickDate("before")
+                    }
+
+                    QuillonText {
+                        objectName: "endDateText"
+                        Layout.preferredWidth: 130
+                        color: formText.color
+                        text: window.endDateText
+                    }
+
+                    CustomButton {
+                        objectName: "searchButton"
+                        Layout.preferredWidth: 20
+                        Layout.preferredHeight: 20
+                        size: 20
+                        enabled: window.usable
+                        visualImageSource: "qrc:/svg/search"
+                        toolTipText: qsTr("Search")
+                        onClicked: window.search()
+                    }
+
+                    QuillonText {
+                        id: formText
+                        objectName: "mailStatus"
+                        Layout.fillWidth: true
+                        color: quillon.isScreenshot ? "black" : "#D8E5F7"
+                        text: window.mail ? window.mail.status : ""
+                    }
                 }
 
-                Rectangle {
-                    id: mailCaptureArea
-                    objectName: "mailCaptureArea"
+                Table {
+                    objectName: "mailTable"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    Layout.leftMargin: 10
-                    Layout.rightMargin: 10
-                    radius: 8
-                    border.width: 1
-                    color: quillon.isScreenshot ? "white" : "#071426"
-                    border.color: quillon.isScreenshot ? "black" : "#315783"
-
-                    ColumnLayout {
-                        anchors.fill: parent
-                        anchors.margins: 6
-                        spacing: 0
-
-                        RowLayout {
-                            objectName: "mailForm"
-                            Layout.fillWidth: true
-                            Layout.topMargin: 5
-                            Layout.rightMargin: 5
-                            spacing: 0
-
-                            CustomButton {
-                                objectName: "selectAllButton"
-                                Layout.preferredWidth: 35
-                                Layout.preferredHeight: 20
-                                Layout.alignment: Qt.AlignRight
-                                size: 20
-                                enabled: window.usable
-                                visualImageSource: "qrc:/svg/accept"
-                                toolTipText: qsTr("Select All")
-                                onClicked: window.callMail("selectAll")
-                            }
-
-                            QuillonText {
-                                objectName: "selectedCount"
-                                Layout.preferredWidth: 50
-                                color: formText.color
-                                text: window.mail ? window.mail.selected : ""
-                            }
-
-                            CustomButton {
-                                objectName: "startDateButton"
-                                Layout.preferredWidth: 20
-                                Layout.preferredHeight: 20
-                                size: 20
-                                enabled: window.usable
-                                visualImageSource: "qrc:/svg/calendar"
-                                toolTipText: qsTr("Set Start Date")
-                                onClicked: window.pickDate("since")
-                            }
-
-                            QuillonText {
-                                objectName: "startDateText"
-                                Layout.preferredWidth: 130
-                                color: formText.color
-                                text: window.startDateText
-                            }
-
-                            CustomButton {
-                                objectName: "endDateButton"
-                                Layout.preferredWidth: 20
-                                Layout.preferredHeight: 20
-                                size: 20
-                                enabled: window.usable
-                                visualImageSource: "qrc:/svg/calendar"
-                                toolTipText: qsTr("Set End Date")
-                                onClicked: window.pickDate("before")
-                            }
-
-                            QuillonText {
-                                objectName: "endDateText"
-                                Layout.preferredWidth: 130
-                                color: formText.color
-                                text: window.endDateText
-                            }
-
-                            CustomButton {
-                                objectName: "searchButton"
-                                Layout.preferredWidth: 20
-                                Layout.preferredHeight: 20
-                                size: 20
-                                enabled: window.usable
-                                visualImageSource: "qrc:/svg/search"
-                                toolTipText: qsTr("Search")
-                                onClicked: window.search()
-                            }
-
-                            QuillonText {
-                                id: formText
-                                objectName: "mailStatus"
-                                Layout.fillWidth: true
-                                color: quillon.isScreenshot ? "black" : "#D8E5F7"
-                                text: window.mail ? window.mail.status : ""
-                            }
-                        }
-
-                        Table {
-                            objectName: "mailTable"
-                            Layout.fillWidth: true
-                            Layout.fillHeight: true
-                            Layout.rightMargin: 5
-                            Layout.bottomMargin: 5
-                            model: window.mail ? window.mail.model : null
-                            screenshotMode: quillon.isScreenshot
-                            onSort: col => {
-                                if (window.mail && window.mail.model)
-                                    window.mail.model.sort(col)
-                            }
-                        }
+                    Layout.rightMargin: 5
+                    Layout.bottomMargin: 5
+                    model: window.mail ? window.mail.model : null
+                    screenshotMode: quillon.isScreenshot
+                    onSort: col => {
+                        if (window.mail && window.mail.model)
+                            window.mail.model.sort(col)
                     }
                 }
-            }
-
-            ContainerFooter {
-                id: footer
-                Layout.fillWidth: true
-                Layout.preferredHeight: window.footHeight
-                welcomeShown: header.videoDurationMilliseconds <= 10000
             }
         }
     }
@@ -380,6 +355,6 @@ ApplicationWindow {
         lockMaximizedWindow()
         keepA4()
         // The clock and the duration tick from the window's creation on.
-        header.videoTimer.start()
+        page.header.videoTimer.start()
     }
 }

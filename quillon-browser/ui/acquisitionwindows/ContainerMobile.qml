@@ -116,6 +116,8 @@ ApplicationWindow {
         windowPlacementReady = true
         lockMaximizedWindow()
         keepA4()
+        // The duration counts from the window, not from the recorder.
+        page.header.videoTimer.start()
     }
 
     Timer {
@@ -144,57 +146,31 @@ ApplicationWindow {
     EvidencePage {
         id: page
         anchors.fill: parent
+        headHeight: window.headHeight
+        footHeight: window.footHeight
 
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: 0
+        ContainerToolbar {
+            objectName: "sideColumn"
+            captureMenu: captureOptions
+            captureToolTip: qsTr("Capture")
+            stopToolTip: qsTr("Stop Acquisition")
+            menuTopMargin: container.heightMargin
+            buttonWidth: window.sideActionWidth
+            buttonHeight: window.sideActionHeight
+            iconSize: window.sideActionIconSize
+            onStopRequested: window.stop()
+        }
 
-            ContainerHeader {
-                id: header
-                Layout.fillWidth: true
-                Layout.preferredHeight: window.headHeight
-                // Counts from the window, not from the recorder.
-                Component.onCompleted: videoTimer.start()
-            }
+        Item {
+            id: mobileRegion
+            objectName: "mobileRegion"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
 
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.preferredHeight: window.height - window.footHeight - window.headHeight
-                spacing: 0
-
-                ContainerToolbar {
-                    objectName: "sideColumn"
-                    Layout.preferredWidth: window.sideActionWidth
-                    Layout.fillHeight: true
-                    captureMenu: captureOptions
-                    captureToolTip: qsTr("Capture")
-                    stopToolTip: qsTr("Stop Acquisition")
-                    menuTopMargin: container.heightMargin
-                    buttonWidth: window.sideActionWidth
-                    buttonHeight: window.sideActionHeight
-                    iconSize: window.sideActionIconSize
-                    onStopRequested: window.stop()
-                }
-
-                Item {
-                    id: mobileRegion
-                    objectName: "mobileRegion"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-
-                    Mobile {
-                        objectName: "mobileView"
-                        anchors.fill: parent
-                        enabled: !quillon.isBusy
-                    }
-                }
-            }
-
-            ContainerFooter {
-                Layout.fillWidth: true
-                Layout.preferredHeight: window.footHeight
-                welcomeShown: header.videoDurationMilliseconds <= 10000
+            Mobile {
+                objectName: "mobileView"
+                anchors.fill: parent
+                enabled: !quillon.isBusy
             }
         }
     }

@@ -31,6 +31,8 @@ ColumnLayout {
         menu.visible = true
     }
 
+    Layout.preferredWidth: buttonWidth
+    Layout.fillHeight: true
     spacing: 0
 
     Image {
