@@ -544,16 +544,12 @@ Control {
                 }
             }
 
-            Rectangle {
+            PanelListFrame {
                 id: resultsFrame
                 objectName: "resultsFrame"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                radius: 9
-                color: panelTheme.surface
-                border.width: 1
-                border.color: panelTheme.softBorder
-                clip: true
+                theme: panelTheme
 
                 ListView {
                     id: resultsList

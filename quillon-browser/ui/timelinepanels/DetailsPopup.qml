@@ -131,13 +131,10 @@ Popup {
             }
         }
 
-        Rectangle {
+        PanelListFrame {
             width: parent.width - 40
             height: parent.height - 40 - 34 - 36 - 2 * parent.spacing
-            radius: 9
-            color: panelTheme.surface
-            clip: true
-            border.width: 1
+            theme: panelTheme
             border.color: detailTextView.activeFocus ? panelTheme.accent : panelTheme.softBorder
 
             Flickable {

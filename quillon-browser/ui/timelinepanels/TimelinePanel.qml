@@ -447,35 +447,21 @@ Control {
                 }
             }
 
-            Rectangle {
+            PanelListFrame {
                 id: tableFrame
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                radius: 9
-                color: panelTheme.surface
-                border.width: 1
-                border.color: panelTheme.softBorder
-                clip: true
+                theme: panelTheme
 
                 ColumnLayout {
                     anchors.fill: parent
                     anchors.margins: 1
                     spacing: 0
 
-                    Rectangle {
+                    PanelListHeader {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 34
-                        radius: 8
                         color: panelTheme.raisedSurface
-
-                        // Square lower corners under the rounded top ones.
-                        Rectangle {
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            height: parent.radius
-                            color: parent.color
-                        }
 
                         Row {
                             anchors.fill: parent
