@@ -67,34 +67,7 @@ Window {
     function operationAt(x, y) {
         if (!finishing)
             return ""
-        const r = selection
-        const hit = 8
-        const left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height
-        if (x < left - hit || x > right + hit || y < top - hit || y > bottom + hit)
-            return ""
-        const insideX = Math.min(hit, r.width / 4)
-        const insideY = Math.min(hit, r.height / 4)
-        const nearLeft = x < left || x - left <= insideX
-        const nearRight = x > right || right - x <= insideX
-        const nearTop = y < top || y - top <= insideY
-        const nearBottom = y > bottom || bottom - y <= insideY
-        if (nearTop && nearLeft)
-            return "top-left"
-        if (nearTop && nearRight)
-            return "top-right"
-        if (nearBottom && nearLeft)
-            return "bottom-left"
-        if (nearBottom && nearRight)
-            return "bottom-right"
-        if (nearLeft)
-            return "left"
-        if (nearRight)
-            return "right"
-        if (nearTop)
-            return "top"
-        if (nearBottom)
-            return "bottom"
-        return "move"
+        return RegionGeometry.operationAt(selection, x, y, 8, side => Math.min(8, side / 4))
     }
 
     function cursorForOperation(operation) {

@@ -97,15 +97,8 @@ Control {
         }
     }
 
-    background: Rectangle {
-        radius: 12
-        border.width: 1
-        border.color: panelTheme.border
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: panelTheme.gradientStart }
-            GradientStop { position: 0.22; color: panelTheme.panelBackground }
-            GradientStop { position: 1.0; color: panelTheme.gradientEnd }
-        }
+    background: PanelFrame {
+        theme: panelTheme
     }
 
     contentItem: Item {
@@ -256,37 +249,23 @@ Control {
                 wrapMode: Text.WordWrap
             }
 
-            Rectangle {
+            PanelListFrame {
                 id: evidenceFrame
                 objectName: "evidenceFrame"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                radius: 9
-                color: panelTheme.surface
-                border.width: 1
-                border.color: panelTheme.softBorder
-                clip: true
+                theme: panelTheme
 
                 ColumnLayout {
                     anchors.fill: parent
                     anchors.margins: 1
                     spacing: 0
 
-                    Rectangle {
+                    PanelListHeader {
                         objectName: "evidenceHeader"
                         Layout.fillWidth: true
                         Layout.preferredHeight: 38
-                        radius: 8
                         color: panelTheme.headerSurface
-
-                        // Square lower corners under the frame's rounded upper ones.
-                        Rectangle {
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            height: parent.radius
-                            color: parent.color
-                        }
 
                         Row {
                             anchors.fill: parent

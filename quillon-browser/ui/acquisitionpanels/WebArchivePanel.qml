@@ -305,15 +305,8 @@ Control {
         ListElement { displayName: "Arquivo.pt"; providerId: "portuguese-archive" }
     }
 
-    background: Rectangle {
-        radius: 12
-        border.width: 1
-        border.color: panelTheme.border
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: panelTheme.gradientStart }
-            GradientStop { position: 0.22; color: panelTheme.panelBackground }
-            GradientStop { position: 1.0; color: panelTheme.gradientEnd }
-        }
+    background: PanelFrame {
+        theme: panelTheme
     }
 
     contentItem: Item {
@@ -551,16 +544,12 @@ Control {
                 }
             }
 
-            Rectangle {
+            PanelListFrame {
                 id: resultsFrame
                 objectName: "resultsFrame"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                radius: 9
-                color: panelTheme.surface
-                border.width: 1
-                border.color: panelTheme.softBorder
-                clip: true
+                theme: panelTheme
 
                 ListView {
                     id: resultsList

@@ -35,7 +35,9 @@ ApplicationWindow {
     property int sideActionWidth: 100
     property int sideActionHeight: 35
     property int sideActionIconSize: 32
-    readonly property Item acquisitionProgressHost: footer.acquisitionProgressHost
+    readonly property Item acquisitionProgressHost: page.footer.acquisitionProgressHost
+    readonly property Item container: page.container
+    readonly property Item grid: page.grid
 
     readonly property var mail: quillon.mailController
     readonly property bool usable: !quillon.isBusy
@@ -100,13 +102,6 @@ ApplicationWindow {
     function callMail(name, argument) {
         if (mail && typeof mail[name] === "function")
             mail[name](argument)
-    }
-
-    function openCaptureMenu() {
-        if (quillon.isBusy)
-            return
-        captureOptions.centerY = captureButton.y + sideActionHeight + container.heightMargin
-        captureOptions.visible = true
     }
 
     // The picker edits the controller's property of that name.
@@ -181,239 +176,151 @@ ApplicationWindow {
         visible: !quillon.isScreenshot
     }
 
-    Rectangle {
+    EvidencePage {
+        id: page
         anchors.fill: parent
-        color: "white"
-        visible: quillon.isScreenshot
-    }
+        headHeight: window.headHeight
+        footHeight: window.footHeight
+        dailyDuration: true
 
-    CornerGlowBackground {
-        anchors.fill: parent
-        strength: 0.95
-        visible: !quillon.isScreenshot
-    }
+        ContainerToolbar {
+            id: toolbar
+            objectName: "mailActions"
+            usable: window.usable
+            captureMenu: captureOptions
+            captureToolTip: qsTr("Capture")
+            stopToolTip: qsTr("Stop Acquisition")
+            menuTopMargin: container.heightMargin
+            buttonWidth: window.sideActionWidth
+            buttonHeight: window.sideActionHeight
+            iconSize: window.sideActionIconSize
+            onStopRequested: window.stop()
 
-    ColumnLayout {
-        id: container
-        objectName: "container"
+            CustomButton {
+                objectName: "takeButton"
+                Layout.preferredWidth: toolbar.buttonWidth
+                Layout.preferredHeight: toolbar.buttonHeight
+                size: toolbar.iconSize
+                enabled: toolbar.usable
+                visualImageSource: "qrc:/svg/accept"
+                toolTipText: qsTr("Download")
+                onClicked: window.download()
+            }
 
-        property int widthMargin: 0
-        property int heightMargin: 0
-
-        anchors.fill: parent
-        anchors.topMargin: heightMargin
-        anchors.bottomMargin: heightMargin
-        anchors.leftMargin: widthMargin
-        anchors.rightMargin: widthMargin
+            ToolbarSeparator {}
+        }
 
         Rectangle {
-            id: grid
-            objectName: "grid"
+            id: mailCaptureArea
+            objectName: "mailCaptureArea"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            color: quillon.isScreenshot ? "white" : "transparent"
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+            radius: 8
+            border.width: 1
+            color: quillon.isScreenshot ? "white" : "#071426"
+            border.color: quillon.isScreenshot ? "black" : "#315783"
 
             ColumnLayout {
                 anchors.fill: parent
+                anchors.margins: 6
                 spacing: 0
 
-                ContainerHeader {
-                    id: header
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: window.headHeight
-                    dailyDuration: true
-                }
-
                 RowLayout {
+                    objectName: "mailForm"
                     Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.preferredHeight: window.height - window.footHeight - window.headHeight
+                    Layout.topMargin: 5
+                    Layout.rightMargin: 5
                     spacing: 0
 
-                    ColumnLayout {
-                        objectName: "mailActions"
-                        Layout.preferredWidth: window.sideActionWidth
-                        Layout.fillHeight: true
-                        spacing: 0
-
-                        Image {
-                            Layout.preferredWidth: window.sideActionWidth
-                            Layout.preferredHeight: 50
-                            Layout.alignment: Qt.AlignTop | Qt.AlignHCenter
-                            source: quillon.logo
-                            sourceSize.height: 50
-                            fillMode: Image.Pad
-                            horizontalAlignment: Image.AlignHCenter
-                        }
-
-                        Item { Layout.fillHeight: true }
-
-                        CustomButton {
-                            id: captureButton
-                            objectName: "captureButton"
-                            Layout.preferredWidth: window.sideActionWidth
-                            Layout.preferredHeight: window.sideActionHeight
-                            Layout.alignment: Qt.AlignHCenter
-                            size: window.sideActionIconSize
-                            enabled: window.usable
-                            visualImageSource: "qrc:/svg/camera"
-                            toolTipText: qsTr("Capture")
-                            isChecked: captureOptions.visible
-                            onMouseEnter: window.openCaptureMenu()
-                        }
-
-                        ToolbarSeparator {}
-
-                        CustomButton {
-                            objectName: "takeButton"
-                            Layout.preferredWidth: window.sideActionWidth
-                            Layout.preferredHeight: window.sideActionHeight
-                            Layout.alignment: Qt.AlignHCenter
-                            size: window.sideActionIconSize
-                            enabled: window.usable
-                            visualImageSource: "qrc:/svg/accept"
-                            toolTipText: qsTr("Download")
-                            onClicked: window.download()
-                        }
-
-                        ToolbarSeparator {}
-
-                        CustomButton {
-                            objectName: "stopButton"
-                            Layout.preferredWidth: window.sideActionWidth
-                            Layout.preferredHeight: window.sideActionHeight
-                            Layout.alignment: Qt.AlignHCenter
-                            size: window.sideActionIconSize
-                            enabled: window.usable
-                            visualImageSource: "qrc:/svg/stop"
-                            toolTipText: qsTr("Stop Acquisition")
-                            onClicked: window.stop()
-                        }
-
-                        Item { Layout.fillHeight: true }
+                    CustomButton {
+                        objectName: "selectAllButton"
+                        Layout.preferredWidth: 35
+                        Layout.preferredHeight: 20
+                        Layout.alignment: Qt.AlignRight
+                        size: 20
+                        enabled: window.usable
+                        visualImageSource: "qrc:/svg/accept"
+                        toolTipText: qsTr("Select All")
+                        onClicked: window.callMail("selectAll")
                     }
 
-                    Rectangle {
-                        id: mailCaptureArea
-                        objectName: "mailCaptureArea"
+                    QuillonText {
+                        objectName: "selectedCount"
+                        Layout.preferredWidth: 50
+                        color: formText.color
+                        text: window.mail ? window.mail.selected : ""
+                    }
+
+                    CustomButton {
+                        objectName: "startDateButton"
+                        Layout.preferredWidth: 20
+                        Layout.preferredHeight: 20
+                        size: 20
+                        enabled: window.usable
+                        visualImageSource: "qrc:/svg/calendar"
+                        toolTipText: qsTr("Set Start Date")
+                        onClicked: window.pickDate("since")
+                    }
+
+                    QuillonText {
+                        objectName: "startDateText"
+                        Layout.preferredWidth: 130
+                        color: formText.color
+                        text: window.startDateText
+                    }
+
+                    CustomButton {
+                        objectName: "endDateButton"
+                        Layout.preferredWidth: 20
+                        Layout.preferredHeight: 20
+                        size: 20
+                        enabled: window.usable
+                        visualImageSource: "qrc:/svg/calendar"
+                        toolTipText: qsTr("Set End Date")
+                        onClicked: window.pickDate("before")
+                    }
+
+                    QuillonText {
+                        objectName: "endDateText"
+                        Layout.preferredWidth: 130
+                        color: formText.color
+                        text: window.endDateText
+                    }
+
+                    CustomButton {
+                        objectName: "searchButton"
+                        Layout.preferredWidth: 20
+                        Layout.preferredHeight: 20
+                        size: 20
+                        enabled: window.usable
+                        visualImageSource: "qrc:/svg/search"
+                        toolTipText: qsTr("Search")
+                        onClicked: window.search()
+                    }
+
+                    QuillonText {
+                        id: formText
+                        objectName: "mailStatus"
                         Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        Layout.leftMargin: 10
-                        Layout.rightMargin: 10
-                        radius: 8
-                        border.width: 1
-                        color: quillon.isScreenshot ? "white" : "#071426"
-                        border.color: quillon.isScreenshot ? "black" : "#315783"
-
-                        ColumnLayout {
-                            anchors.fill: parent
-                            anchors.margins: 6
-                            spacing: 0
-
-                            RowLayout {
-                                objectName: "mailForm"
-                                Layout.fillWidth: true
-                                Layout.topMargin: 5
-                                Layout.rightMargin: 5
-                                spacing: 0
-
-                                CustomButton {
-                                    objectName: "selectAllButton"
-                                    Layout.preferredWidth: 35
-                                    Layout.preferredHeight: 20
-                                    Layout.alignment: Qt.AlignRight
-                                    size: 20
-                                    enabled: window.usable
-                                    visualImageSource: "qrc:/svg/accept"
-                                    toolTipText: qsTr("Select All")
-                                    onClicked: window.callMail("selectAll")
-                                }
-
-                                QuillonText {
-                                    objectName: "selectedCount"
-                                    Layout.preferredWidth: 50
-                                    color: formText.color
-                                    text: window.mail ? window.mail.selected : ""
-                                }
-
-                                CustomButton {
-                                    objectName: "startDateButton"
-                                    Layout.preferredWidth: 20
-                                    Layout.preferredHeight: 20
-                                    size: 20
-                                    enabled: window.usable
-                                    visualImageSource: "qrc:/svg/calendar"
-                                    toolTipText: qsTr("Set Start Date")
-                                    onClicked: window.pickDate("since")
-                                }
-
-                                QuillonText {
-                                    objectName: "startDateText"
-                                    Layout.preferredWidth: 130
-                                    color: formText.color
-                                    text: window.startDateText
-                                }
-
-                                CustomButton {
-                                    objectName: "endDateButton"
-                                    Layout.preferredWidth: 20
-                                    Layout.preferredHeight: 20
-                                    size: 20
-                                    enabled: window.usable
-                                    visualImageSource: "qrc:/svg/calendar"
-                                    toolTipText: qsTr("Set End Date")
-                                    onClicked: window.pickDate("before")
-                                }
-
-                                QuillonText {
-                                    objectName: "endDateText"
-                                    Layout.preferredWidth: 130
-                                    color: formText.color
-                                    text: window.endDateText
-                                }
-
-                                CustomButton {
-                                    objectName: "searchButton"
-                                    Layout.preferredWidth: 20
-                                    Layout.preferredHeight: 20
-                                    size: 20
-                                    enabled: window.usable
-                                    visualImageSource: "qrc:/svg/search"
-                                    toolTipText: qsTr("Search")
-                                    onClicked: window.search()
-                                }
-
-                                QuillonText {
-                                    id: formText
-                                    objectName: "mailStatus"
-                                    Layout.fillWidth: true
-                                    color: quillon.isScreenshot ? "black" : "#D8E5F7"
-                                    text: window.mail ? window.mail.status : ""
-                                }
-                            }
-
-                            Table {
-                                objectName: "mailTable"
-                                Layout.fillWidth: true
-                                Layout.fillHeight: true
-                                Layout.rightMargin: 5
-                                Layout.bottomMargin: 5
-                                model: window.mail ? window.mail.model : null
-                                screenshotMode: quillon.isScreenshot
-                                onSort: col => {
-                                    if (window.mail && window.mail.model)
-                                        window.mail.model.sort(col)
-                                }
-                            }
-                        }
+                        color: quillon.isScreenshot ? "black" : "#D8E5F7"
+                        text: window.mail ? window.mail.status : ""
                     }
                 }
 
-                ContainerFooter {
-                    id: footer
+                Table {
+                    objectName: "mailTable"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: window.footHeight
-                    welcomeShown: header.videoDurationMilliseconds <= 10000
+                    Layout.fillHeight: true
+                    Layout.rightMargin: 5
+                    Layout.bottomMargin: 5
+                    model: window.mail ? window.mail.model : null
+                    screenshotMode: quillon.isScreenshot
+                    onSort: col => {
+                        if (window.mail && window.mail.model)
+                            window.mail.model.sort(col)
+                    }
                 }
             }
         }
@@ -448,6 +355,6 @@ ApplicationWindow {
         lockMaximizedWindow()
         keepA4()
         // The clock and the duration tick from the window's creation on.
-        header.videoTimer.start()
+        page.header.videoTimer.start()
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/A4Page.js" as A4Page
 
 // The one window of a mobile acquisition: the mirrored device between the
 // header and the chain of custody, laid out as one A4 page pinned full screen
@@ -28,6 +29,8 @@ ApplicationWindow {
     // The notification box shared with the web window asks this; nothing
     // modal ever opens here.
     readonly property bool mainFormBlocked: false
+    readonly property Item container: page.container
+    readonly property Item grid: page.grid
     readonly property var acquisitionScreen: {
         const screens = Qt.application.screens
         if (screens.length === 0)
@@ -37,14 +40,9 @@ ApplicationWindow {
     }
 
     function keepA4() {
-        const h = height - 5
-        let scale = width / 297
-        if (scale * 210 > h)
-            scale = h / 210
-        const finalWidth = scale * 297
-        const finalHeight = scale * 210
-        container.widthMargin = finalWidth === width ? 0 : Math.trunc((width - finalWidth) / 2)
-        container.heightMargin = finalHeight === h ? 0 : Math.trunc((h - finalHeight) / 2)
+        const margins = A4Page.margins(width, height)
+        container.widthMargin = margins.width
+        container.heightMargin = margins.height
     }
 
     // The screen's geometry first: without a window manager to honour the
@@ -79,13 +77,6 @@ ApplicationWindow {
             return
         videoStarted = true
         quillon.startRecording(window, screen.virtualX, screen.virtualY)
-    }
-
-    function openCaptureMenu() {
-        if (quillon.isBusy)
-            return
-        captureOptions.centerY = captureButton.y + sideActionHeight + container.heightMargin
-        captureOptions.visible = true
     }
 
     function screenshot() {
@@ -125,6 +116,8 @@ ApplicationWindow {
         windowPlacementReady = true
         lockMaximizedWindow()
         keepA4()
+        // The duration counts from the window, not from the recorder.
+        page.header.videoTimer.start()
     }
 
     Timer {
@@ -150,116 +143,34 @@ ApplicationWindow {
         function onVirtualYChanged() { window.scheduleWindowLock() }
     }
 
-    CornerGlowBackground {
-        objectName: "windowGlow"
+    EvidencePage {
+        id: page
         anchors.fill: parent
-        strength: 0.95
-        visible: !quillon.isScreenshot
-    }
+        headHeight: window.headHeight
+        footHeight: window.footHeight
 
-    Item {
-        id: container
-        objectName: "container"
+        ContainerToolbar {
+            objectName: "sideColumn"
+            captureMenu: captureOptions
+            captureToolTip: qsTr("Capture")
+            stopToolTip: qsTr("Stop Acquisition")
+            menuTopMargin: container.heightMargin
+            buttonWidth: window.sideActionWidth
+            buttonHeight: window.sideActionHeight
+            iconSize: window.sideActionIconSize
+            onStopRequested: window.stop()
+        }
 
-        property int heightMargin: 0
-        property int widthMargin: 0
+        Item {
+            id: mobileRegion
+            objectName: "mobileRegion"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
 
-        anchors.fill: parent
-        anchors.topMargin: heightMargin
-        anchors.bottomMargin: heightMargin
-        anchors.leftMargin: widthMargin
-        anchors.rightMargin: widthMargin
-
-        Rectangle {
-            id: grid
-            objectName: "grid"
-            anchors.fill: parent
-            color: quillon.isScreenshot ? "white" : "transparent"
-
-            ColumnLayout {
+            Mobile {
+                objectName: "mobileView"
                 anchors.fill: parent
-                spacing: 0
-
-                ContainerHeader {
-                    id: header
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: window.headHeight
-                    // Counts from the window, not from the recorder.
-                    Component.onCompleted: videoTimer.start()
-                }
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.preferredHeight: window.height - window.footHeight - window.headHeight
-                    spacing: 0
-
-                    ColumnLayout {
-                        objectName: "sideColumn"
-                        Layout.preferredWidth: window.sideActionWidth
-                        Layout.fillHeight: true
-                        spacing: 0
-
-                        Image {
-                            Layout.preferredWidth: 100
-                            Layout.preferredHeight: 50
-                            Layout.alignment: Qt.AlignTop | Qt.AlignHCenter
-                            source: quillon.logo
-                            sourceSize.height: 50
-                            fillMode: Image.Pad
-                            horizontalAlignment: Image.AlignHCenter
-                        }
-
-                        Item { Layout.fillHeight: true }
-
-                        CustomButton {
-                            id: captureButton
-                            objectName: "captureButton"
-                            Layout.preferredWidth: window.sideActionWidth
-                            Layout.preferredHeight: window.sideActionHeight
-                            size: window.sideActionIconSize
-                            enabled: !quillon.isBusy
-                            visualImageSource: "qrc:/svg/camera"
-                            toolTipText: qsTr("Capture")
-                            isChecked: captureOptions.visible
-                            onMouseEnter: window.openCaptureMenu()
-                        }
-
-                        ToolbarSeparator {}
-
-                        CustomButton {
-                            objectName: "stopButton"
-                            Layout.preferredWidth: window.sideActionWidth
-                            Layout.preferredHeight: window.sideActionHeight
-                            size: window.sideActionIconSize
-                            enabled: !quillon.isBusy
-                            visualImageSource: "qrc:/svg/stop"
-                            toolTipText: qsTr("Stop Acquisition")
-                            onClicked: window.stop()
-                        }
-
-                        Item { Layout.fillHeight: true }
-                    }
-
-                    Item {
-                        id: mobileRegion
-                        objectName: "mobileRegion"
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-
-                        Mobile {
-                            objectName: "mobileView"
-                            anchors.fill: parent
-                            enabled: !quillon.isBusy
-                        }
-                    }
-                }
-
-                ContainerFooter {
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: window.footHeight
-                    welcomeShown: header.videoDurationMilliseconds <= 10000
-                }
+                enabled: !quillon.isBusy
             }
         }
     }

@@ -74,15 +74,10 @@ Popup {
         onTriggered: popup.actionMessage = ""
     }
 
-    background: Rectangle {
+    background: PanelFrame {
+        theme: panelTheme
         radius: 14
-        border.width: 1
-        border.color: panelTheme.border
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: panelTheme.gradientStart }
-            GradientStop { position: 0.16; color: panelTheme.panelBackground }
-            GradientStop { position: 1.0; color: panelTheme.gradientEnd }
-        }
+        fadeStop: 0.16
     }
 
     contentItem: Column {
@@ -136,13 +131,10 @@ Popup {
             }
         }
 
-        Rectangle {
+        PanelListFrame {
             width: parent.width - 40
             height: parent.height - 40 - 34 - 36 - 2 * parent.spacing
-            radius: 9
-            color: panelTheme.surface
-            clip: true
-            border.width: 1
+            theme: panelTheme
             border.color: detailTextView.activeFocus ? panelTheme.accent : panelTheme.softBorder
 
             Flickable {

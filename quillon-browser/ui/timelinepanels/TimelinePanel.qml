@@ -321,15 +321,10 @@ Control {
         }
     }
 
-    background: Rectangle {
+    background: PanelFrame {
+        theme: panelTheme
         radius: panel.compactLayout ? 8 : 16
-        border.width: 1
-        border.color: panelTheme.border
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: panelTheme.gradientStart }
-            GradientStop { position: 0.2; color: panelTheme.panelBackground }
-            GradientStop { position: 1.0; color: panelTheme.gradientEnd }
-        }
+        fadeStop: 0.2
     }
 
     contentItem: Item {
@@ -452,35 +447,21 @@ Control {
                 }
             }
 
-            Rectangle {
+            PanelListFrame {
                 id: tableFrame
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                radius: 9
-                color: panelTheme.surface
-                border.width: 1
-                border.color: panelTheme.softBorder
-                clip: true
+                theme: panelTheme
 
                 ColumnLayout {
                     anchors.fill: parent
                     anchors.margins: 1
                     spacing: 0
 
-                    Rectangle {
+                    PanelListHeader {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 34
-                        radius: 8
                         color: panelTheme.raisedSurface
-
-                        // Square lower corners under the rounded top ones.
-                        Rectangle {
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            height: parent.radius
-                            color: parent.color
-                        }
 
                         Row {
                             anchors.fill: parent

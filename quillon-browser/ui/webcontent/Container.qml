@@ -50,8 +50,10 @@ Item {
     readonly property Item splitBrowser: browserRow.splitBrowser
     readonly property Item acquisitionInformationPanel: browserRow.acquisitionInformationPanel
     readonly property Item webArchivePanel: browserRow.webArchivePanel
-    readonly property Item acquisitionProgressHost: footer.acquisitionProgressHost
-    readonly property Timer videoTimer: header.videoTimer
+    readonly property Item acquisitionProgressHost: page.footer.acquisitionProgressHost
+    readonly property Timer videoTimer: page.header.videoTimer
+    readonly property Item container: page.container
+    readonly property Item grid: page.grid
     // Made from its resource: the hosting of the progress popups comes with them.
     property var videoDownloadProgress: null
 
@@ -412,76 +414,47 @@ Item {
         Component.onCompleted: quillon.scrapper.initScrapperBrowser(webViewSocialScrapper)
     }
 
-    Rectangle {
+    EvidencePage {
+        id: page
         anchors.fill: parent
-        color: "white"
-        visible: quillon.isScreenshot
-    }
-
-    CornerGlowBackground {
-        anchors.fill: parent
-        strength: 0.95
-        visible: !quillon.isScreenshot
-    }
-
-    ColumnLayout {
-        id: container
-        objectName: "container"
-
-        property int heightMargin: 0
-        property int widthMargin: 0
-
-        anchors.fill: parent
-        anchors.topMargin: heightMargin
-        anchors.bottomMargin: heightMargin
-        anchors.leftMargin: widthMargin
-        anchors.rightMargin: widthMargin
         enabled: !window.mainFormBlocked
+        headHeight: window.headHeight
+        footHeight: window.footHeight
+        footerBlocked: window.mainFormBlocked
 
-        Rectangle {
-            id: grid
-            objectName: "grid"
+        ContainerToolbar {
+            id: toolbar
+            usable: !quillon.isBusy && !window.mainFormBlocked
+            captureMenu: captureOptions
+            captureToolTip: qsTr("Capture")
+            stopToolTip: qsTr("Stop Acquisition")
+            menuTopMargin: container.heightMargin
+            onStopRequested: {
+                quillon.userAction(qsTr("User pressed Stop Acquisition"),
+                                   browser.currentTab(), window.rightView())
+                quillon.endSession(0)
+            }
+
+            CustomButton {
+                id: optionsButton
+                objectName: "optionsButton"
+                Layout.preferredWidth: toolbar.buttonWidth
+                Layout.preferredHeight: toolbar.buttonHeight
+                enabled: toolbar.usable
+                visualImageSource: "qrc:/svg/settings"
+                toolTipText: qsTr("Options")
+                isChecked: appOptions.visible
+                onMouseEnter: toolbar.openMenu(appOptions, optionsButton)
+            }
+
+            ToolbarSeparator {}
+        }
+
+        BrowserRow {
+            id: browserRow
             Layout.fillWidth: true
             Layout.fillHeight: true
-            color: quillon.isScreenshot ? "white" : "transparent"
-
-            ColumnLayout {
-                anchors.fill: parent
-                spacing: 0
-
-                ContainerHeader {
-                    id: header
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: window.headHeight
-                }
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.preferredHeight: window.height - window.footHeight - window.headHeight
-                    spacing: 0
-
-                    ContainerToolbar {
-                        Layout.preferredWidth: 100
-                        Layout.fillHeight: true
-                    }
-
-                    BrowserRow {
-                        id: browserRow
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        Layout.rightMargin: 5
-                    }
-                }
-
-                ContainerFooter {
-                    id: footer
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: window.footHeight
-                    welcomeShown: header.videoDurationMilliseconds <= 10000
-                    blocked: window.mainFormBlocked
-                }
-            }
+            Layout.rightMargin: 5
         }
     }
 

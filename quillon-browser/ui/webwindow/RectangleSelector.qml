@@ -67,36 +67,7 @@ Rectangle {
     function selectionOperationAt(x, y) {
         if (!finishing || !highlightItem)
             return ""
-        const r = highlightItem
-        const h = resizeHitWidth
-        const left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height
-        if (x < left - h || x > right + h || y < top - h || y > bottom + h)
-            return ""
-        const bandX = innerBand(r.width)
-        const bandY = innerBand(r.height)
-        const nearLeft = x < left || x - left <= bandX
-        const nearRight = x > right || right - x <= bandX
-        const nearTop = y < top || y - top <= bandY
-        const nearBottom = y > bottom || bottom - y <= bandY
-        if (nearLeft && nearTop)
-            return "top-left"
-        if (nearRight && nearTop)
-            return "top-right"
-        if (nearLeft && nearBottom)
-            return "bottom-left"
-        if (nearRight && nearBottom)
-            return "bottom-right"
-        if (nearLeft)
-            return "left"
-        if (nearRight)
-            return "right"
-        if (nearTop)
-            return "top"
-        if (nearBottom)
-            return "bottom"
-        if (x >= left && x <= right && y >= top && y <= bottom)
-            return "move"
-        return ""
+        return RegionGeometry.operationAt(highlightItem, x, y, resizeHitWidth, innerBand)
     }
 
     function cursorForOperation(operation) {
