@@ -105,7 +105,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     m_proxy = proxy;
     if (!review)
         createCaptureEngine(telemetry);
-    m_sessionEnd = std::make_unique<SessionEnd>(*this);
+    m_sessionEnd = std::make_unique<SessionEnd>(static_cast<SessionEndContext &>(*this));
     if (m_configuration->maxAcquisitionTimeMinutes > 0)
         armMaximumTime(qint64(m_configuration->maxAcquisitionTimeMinutes) * 60000);
     m_isScreenshot = false;

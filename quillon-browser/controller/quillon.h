@@ -3,6 +3,7 @@
 #include "capture/trace/autoscrolltrace.h"
 #include "controller/incompletesocialevidence.h"
 #include "controller/runningvideoevidence.h"
+#include "controller/sessionendcontext.h"
 #include "evidence/recorder/evidencecontroller.h"
 #include "systemguard/acquisitionsystemguard.h"
 
@@ -69,6 +70,7 @@ class ReviewVideoDurationProbe;
 class ScreenCaptureTarget;
 class Scrapper;
 class SecureArchiveExport;
+class SessionEnd;
 class SessionInfo;
 class SocialInfoModel;
 class Storage;
@@ -89,7 +91,7 @@ struct YtDlpOutputFile;
 // itself as `quillon`, opens the container window of the session's kind,
 // records every chain-of-custody event of the session and ends it. One per
 // process; everything runs on the GUI thread.
-class Quillon : public QObject, public EvidenceController
+class Quillon : public QObject, public EvidenceController, private SessionEndContext
 {
     Q_OBJECT
     // The metatypes of the pointer properties need the complete classes.
@@ -225,7 +227,7 @@ public:
     QString applicationNetworkHarPath() const;
     bool applicationNetworkHarAvailable() const;
     bool isBusy() const;
-    void setIsBusy(bool value);
+    void setIsBusy(bool value) override;
     bool isScreenshot() const;
     void setIsScreenshot(bool value);
     bool autoclose() const;
@@ -458,8 +460,8 @@ private:
     void loadContainer(const QUrl &document);
     // Records one chain-of-custody event through the event list (quillonevents.cpp).
     bool recordEvent(Enums::EventType type, const QString &description,
-                     Enums::EvidenceType evidenceType = Enums::EvidenceType::Unknown);
-    bool recordEvent(Event *event, bool addHistory = false);
+                     Enums::EvidenceType evidenceType = Enums::EvidenceType::Unknown) override;
+    bool recordEvent(Event *event, bool addHistory = false) override;
     // Navigation records (quillonprofiles.cpp).
     void recordPageEvent(Enums::EventType type, const QString &description, const QString &url,
                          bool isSplit, const QString &title);
@@ -668,7 +670,7 @@ private:
     // The DNS-over-HTTPS mode the case manager asked for; none when it asked for none.
     std::optional<DnsMode> requestedDnsMode() const;
     // Whether the engine applied that mode, into the acquisition's metadata rows.
-    void recordDnsOverHttpsOutcome();
+    void recordDnsOverHttpsOutcome() override;
     // The busy text of every screenshot.
     static QString takingScreenshotText();
     // take writes and stores the image at the evidence path; false when the
@@ -686,10 +688,22 @@ private:
     bool confirmPartialHarResponse();
     std::unique_ptr<ReviewDialogs> m_reviewDialogs;
 
+    // What the end of the session asks of the controller (quillonendsession.cpp).
+    WebUrlRequestInterceptor *interceptor() const override;
+    bool videoEvidenceRunning() const override;
+    void cancelVideoEvidenceDownload() override;
+    void cancelRunningCaptures() override;
+    void shutDownWaitingWork() override;
+    void closeReview() override;
+    GstRecorder *windowRecorder() const override;
+    void disconnectMobileDevice() override;
+    CookieTimelineRecorder *cookieTimeline() const override;
+    TlsCertificateTimelineRecorder *tlsTimeline() const override;
+    void saveIncompleteSocialWarning() override;
+
     // The capabilities that own their state; what is above delegates to
     // them. Last, so that they go before the services and children they use.
     // The end of the session, first: the others still ask whether it began.
-    class SessionEnd;
     std::unique_ptr<SessionEnd> m_sessionEnd;
     // The web profiles with their cookie exporter and timelines.
     class WebProfiles;

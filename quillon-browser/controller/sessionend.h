@@ -1,10 +1,11 @@
 #pragma once
 
-#include "controller/quillon.h"
-
+#include <QCoreApplication>
 #include <QString>
 
 #include <functional>
+
+class SessionEndContext;
 
 // The end of the session: once asked, the running work stops and a review
 // closes, or an acquisition records its closing events, its artifacts'
@@ -13,10 +14,13 @@
 // sealed on their writers' threads and the artifacts digested on the pool
 // while the event loop goes on; each step waits for the report of the one
 // before, so the records keep their order. GUI thread.
-class Quillon::SessionEnd
+class SessionEnd
 {
+    // Its texts are the controller's.
+    Q_DECLARE_TR_FUNCTIONS(Quillon)
+
 public:
-    explicit SessionEnd(Quillon &controller);
+    explicit SessionEnd(SessionEndContext &context);
     Q_DISABLE_COPY_MOVE(SessionEnd)
 
     void request(int reason);
@@ -41,9 +45,9 @@ private:
     void recordSessionClosed();
     void recordArtifactOutcome(bool finalized, const QString &path, const QString &finalizedText,
                                const QString &failureText, const std::function<void()> &next);
-    void saveSocialWarning();
+    bool recordSystemEvent(const QString &description);
 
-    Quillon &m_controller;
+    SessionEndContext &m_context;
     bool m_ending = false;
     int m_deferredReason = -1;
     int m_signal = 0; // the termination signal the end was asked with; 0 for none

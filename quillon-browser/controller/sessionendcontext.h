@@ -1,0 +1,67 @@
+#pragma once
+
+#include "foundation/enums.h"
+
+#include <QSharedPointer>
+#include <QString>
+
+class AcquisitionDatabase;
+class ChainOfCustody;
+class Configuration;
+class CookieTimelineRecorder;
+class Event;
+class GstRecorder;
+class QObject;
+class SessionInfo;
+class Storage;
+class TlsCertificateTimelineRecorder;
+class WebUrlRequestInterceptor;
+
+// What the end of the session needs of the session's controller. The
+// controller implements it; the end never reaches into the controller.
+class SessionEndContext
+{
+public:
+    // The anchor of the end's queued steps and the owner of what it creates.
+    virtual QObject *controllerObject() = 0;
+    virtual QSharedPointer<SessionInfo> session() const = 0;
+    virtual QSharedPointer<Storage> storage() const = 0;
+    virtual QSharedPointer<Configuration> configuration() const = 0;
+    // Null in a review.
+    virtual ChainOfCustody *chainOfCustody() const = 0;
+    virtual QSharedPointer<AcquisitionDatabase> acquisitionDatabase() const = 0;
+    // Null without an interceptor.
+    virtual WebUrlRequestInterceptor *interceptor() const = 0;
+
+    // A video evidence runs: the end waits until it has ended.
+    virtual bool videoEvidenceRunning() const = 0;
+    // Cancels the running video evidence's download, when it downloads.
+    virtual void cancelVideoEvidenceDownload() = 0;
+    // Stops the social scrape and the standalone download that run.
+    virtual void cancelRunningCaptures() = 0;
+    // Drops the desktop snapshot that waits and shuts the cookie consent down.
+    virtual void shutDownWaitingWork() = 0;
+    // Closes the reviewed acquisition with the models that show it.
+    virtual void closeReview() = 0;
+
+    virtual void setIsBusy(bool value) = 0;
+    virtual void setBusyText(const QString &text) = 0;
+    // The recorder of the acquisition window; null without one.
+    virtual GstRecorder *windowRecorder() const = 0;
+    virtual void disconnectMobileDevice() = 0;
+    // The sealed timelines' recorders; null when the session keeps none.
+    virtual CookieTimelineRecorder *cookieTimeline() const = 0;
+    virtual TlsCertificateTimelineRecorder *tlsTimeline() const = 0;
+
+    // Records one chain-of-custody event.
+    virtual bool recordEvent(Enums::EventType type, const QString &description,
+                             Enums::EvidenceType evidenceType) = 0;
+    virtual bool recordEvent(Event *event, bool addHistory) = 0;
+    // Whether the engine applied the DNS-over-HTTPS mode asked for.
+    virtual void recordDnsOverHttpsOutcome() = 0;
+    // Names the evidences whose social metadata is incomplete, in a debug session.
+    virtual void saveIncompleteSocialWarning() = 0;
+
+protected:
+    ~SessionEndContext() = default;
+};
