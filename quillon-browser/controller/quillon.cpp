@@ -114,7 +114,8 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
                                                   m_session));
     m_isBusy = false;
     m_webProfiles = std::make_unique<WebProfiles>(*this);
-    m_readiness = std::make_unique<CaptureReadiness>(*this);
+    m_readiness =
+        std::make_unique<CaptureReadiness>(static_cast<CaptureReadinessContext &>(*this));
     m_autoscrollFinish = std::make_unique<AutoscrollFinish>(*this);
     m_screenRecorder = std::make_unique<ScreenRecorder>(*this);
     m_desktopScreenshot = std::make_unique<DesktopScreenshot>(*this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/trace/autoscrolltrace.h"
+#include "controller/capturereadinesscontext.h"
 #include "controller/incompletesocialevidence.h"
 #include "controller/runningvideoevidence.h"
 #include "controller/sessionendcontext.h"
@@ -36,6 +37,7 @@ class AcquisitionEvidence;
 class AcquisitionInformationModel;
 class AcquisitionReview;
 class AcquisitionTimelineModel;
+class CaptureReadiness;
 class ChainOfCustody;
 class Configuration;
 class CookieConsentController;
@@ -91,7 +93,10 @@ struct YtDlpOutputFile;
 // itself as `quillon`, opens the container window of the session's kind,
 // records every chain-of-custody event of the session and ends it. One per
 // process; everything runs on the GUI thread.
-class Quillon : public QObject, public EvidenceController, private SessionEndContext
+class Quillon : public QObject,
+                public EvidenceController,
+                private SessionEndContext,
+                private CaptureReadinessContext
 {
     Q_OBJECT
     // The metatypes of the pointer properties need the complete classes.
@@ -197,14 +202,14 @@ public:
     int screen() const;
     TableViewModel *rrModel() const;
     void setRrModel(TableViewModel *model);
-    Crawler *crawler() const;
+    Crawler *crawler() const override;
     Vevovovir *vevovovir() const override;
     Scrapper *scrapper() const;
     Proxy *proxy() const;
     CookieExporter *cookieExporter() const;
     MailController *mailController() const;
-    bool canNavigate() const;
-    void setCanNavigate(bool value);
+    bool canNavigate() const override;
+    void setCanNavigate(bool value) override;
     bool videoDownloadActive() const;
     bool videoDownloadCancelling() const;
     QString report() const;
@@ -226,20 +231,20 @@ public:
     QObject *socialInfoModel() const;
     QString applicationNetworkHarPath() const;
     bool applicationNetworkHarAvailable() const;
-    bool isBusy() const;
+    bool isBusy() const override;
     void setIsBusy(bool value) override;
     bool isScreenshot() const;
-    void setIsScreenshot(bool value);
+    void setIsScreenshot(bool value) override;
     bool autoclose() const;
     void setAutoclose(bool value);
-    QString busyText() const;
+    QString busyText() const override;
     void setBusyText(const QString &value) override;
     int isWin() const;
     QString reviewAcquisitionPath() const;
     int downloadProgress() const;
     void setDownloadProgress(int value);
     QString evidenceComment() const override;
-    void setEvidenceComment(const QString &value);
+    void setEvidenceComment(const QString &value) override;
     QString evidenceId() const;
     QString logo() const;
 
@@ -248,14 +253,14 @@ public:
     static double windowDevicePixelRatio(QWindow *window);
     bool isCaptureCurrent(const QString &evidenceId, qint64 generation) const;
     // The baseline's capture is the current one.
-    bool isBaselineCurrent(const EvidenceBaseline &baseline) const;
+    bool isBaselineCurrent(const EvidenceBaseline &baseline) const override;
     // The stored baseline of the session's evidence; null without one or a recorder.
-    QSharedPointer<const EvidenceBaseline> currentEvidenceBaseline() const;
+    QSharedPointer<const EvidenceBaseline> currentEvidenceBaseline() const override;
     bool finalizeCurrentEvidence();
     void storeEvidenceComment();
     void recordCrashNoticeOutcome(const EvidenceBaseline &baseline, bool finalized);
     void scheduleIdleCheck();
-    void closePageShotProgress();
+    void closePageShotProgress() override;
     bool verifyWrittenFile(const QString &path, const QString &label) const;
     void releaseCapture();
     void cancelCapture();
@@ -341,7 +346,7 @@ public slots:
     // End of session (quillonendsession.cpp).
     void endSession(int reason);
     // Autoscroll diagnostics trace and review tree tests (quillontrace.cpp).
-    void traceElementAutoscroll(QString stage, qlonglong attempt, QVariantMap state);
+    void traceElementAutoscroll(QString stage, qlonglong attempt, QVariantMap state) override;
     void recordAutoscrollOptions(QVariant webLeft, QVariant webRight, bool elementScroll,
                                  bool scrollOnly, bool pageshot, bool source, bool expand,
                                  bool download, int scrollDir);
@@ -489,7 +494,7 @@ private:
                                  const QString &domain);
     void scrapAndDump(const QString &source);
     // Shared step of the capture preparations.
-    void stopCrawl();
+    void stopCrawl() override;
 
     // The evidence baseline of a capture (quillonbaseline.cpp).
     void prepareEvidenceBaseline(QQuickItem *item, QQuickWebEngineView *left,
@@ -700,6 +705,11 @@ private:
     CookieTimelineRecorder *cookieTimeline() const override;
     TlsCertificateTimelineRecorder *tlsTimeline() const override;
     void saveIncompleteSocialWarning() override;
+    // What the readiness run asks of the controller (quillonreadiness.cpp).
+    CookieConsentController *cookieConsent() const override;
+    bool sessionEnding() const override;
+    void openPageShotProgress() override;
+    void reportCapturePreparationFailure(const QString &message) override;
 
     // The capabilities that own their state; what is above delegates to
     // them. Last, so that they go before the services and children they use.
@@ -714,7 +724,6 @@ private:
     class AutoscrollFinish;
     std::unique_ptr<AutoscrollFinish> m_autoscrollFinish;
     // The readiness run before a capture: consent settled, views at 100% zoom.
-    class CaptureReadiness;
     std::unique_ptr<CaptureReadiness> m_readiness;
     // The notice of a crashed renderer, shown once the controller is idle.
     std::unique_ptr<RendererCrashNotice> m_crashNotice;
