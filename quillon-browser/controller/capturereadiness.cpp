@@ -3,6 +3,7 @@
 
 #include "controller/controllerlog.h"
 #include "controller/webviewvariant.h"
+#include "evidence/recorder/evidencecontroller.h"
 
 #include "capture/zoom/capturezoompreparation.h"
 #include "capture/cookieconsent/cookieconsentcontroller.h"
@@ -47,8 +48,10 @@ QList<QQuickWebEngineView *> captureViews(QQuickWebEngineView *left, QQuickWebEn
 
 } // namespace
 
-CaptureReadiness::CaptureReadiness(CaptureReadinessContext &context)
-    : m_context(context)
+CaptureReadiness::CaptureReadiness(EvidenceController &controller,
+                                   CaptureReadinessContext &context)
+    : m_controller(controller)
+    , m_context(context)
 {
 }
 
@@ -102,7 +105,7 @@ bool CaptureReadiness::refused(const Run &run)
         stage = QStringLiteral("preparation-zoom-pending");
     } else {
         // A new capture starts with a fresh capture context.
-        Vevovovir *forensics = m_context.vevovovir();
+        Vevovovir *forensics = m_controller.vevovovir();
         if (forensics && !forensics->captureStopReason().isEmpty())
             forensics->resetCaptureContext();
         if (m_consentWaitPending)
@@ -141,7 +144,7 @@ CaptureReadiness::Wait CaptureReadiness::beginWait(const QString &busyText)
     Crawler *crawler = m_context.crawler();
     wait.crawling = crawler && crawler->isCrawling();
     setCaptureBusy();
-    m_context.setBusyText(busyText);
+    m_controller.setBusyText(busyText);
     return wait;
 }
 
@@ -179,7 +182,7 @@ void CaptureReadiness::consentSettled(const std::shared_ptr<Run> &run, const Wai
     }
     restoreUi(wait);
     const bool stopped = cancelled(wait);
-    const bool sameUrls = m_context.configuration()->isBatch
+    const bool sameUrls = m_controller.configuration()->isBatch
                           || (wait.left && wait.left->url() == wait.leftUrl
                               && (!wait.right || wait.right->url() == wait.rightUrl));
     const bool rightKept = !wait.hasRight || wait.right;
@@ -216,7 +219,7 @@ void CaptureReadiness::startZoomWait(std::shared_ptr<Run> run,
                           Enums::EvidenceType::Unknown);
     QPointer<QObject> reports(&m_reports);
     m_zoomPreparation = startCaptureZoomPreparation(
-        m_context.controllerObject(), views,
+        m_controller.controllerObject(), views,
         [this, reports, run, wait](bool success, const QString &reason) {
             if (reports)
                 zoomPrepared(run, wait, success, reason);
@@ -232,7 +235,7 @@ void CaptureReadiness::zoomPrepared(const std::shared_ptr<Run> &run, const Wait 
               {{QStringLiteral("success"), success}});
         return;
     }
-    m_context.setBusyText(wait.busyText);
+    m_controller.setBusyText(wait.busyText);
     const bool stopped = cancelled(wait);
     trace(QStringLiteral("preparation-zoom-result"), *run,
           {{QStringLiteral("success"), success}, {QStringLiteral("cancelled"), stopped}});
@@ -256,7 +259,7 @@ void CaptureReadiness::zoomPrepared(const std::shared_ptr<Run> &run, const Wait 
 
 void CaptureReadiness::restoreUi(const Wait &wait)
 {
-    m_context.setBusyText(wait.busyText);
+    m_controller.setBusyText(wait.busyText);
     m_context.setCanNavigate(wait.canNavigate);
     m_context.setIsBusy(wait.isBusy);
 }
@@ -310,14 +313,15 @@ void CaptureReadiness::prepare(const QVariant &left, const QVariant &right,
 void CaptureReadiness::justScroll(const QVariant &web, bool expand)
 {
     const QPointer<QObject> view(web.value<QObject *>());
+    EvidenceController &controller = m_controller;
     CaptureReadinessContext &context = m_context;
     whenReady(
         web, QVariant(),
-        [&context, view, expand](bool ready) {
+        [&controller, &context, view, expand](bool ready) {
             // A view closed during the zoom wait has nothing left to scroll.
             if (!ready || !view)
                 return;
-            Vevovovir *forensics = context.vevovovir();
+            Vevovovir *forensics = controller.vevovovir();
             forensics->setJustScroll(1);
             forensics->setAutoScrollParameters(false, false, expand, false, false, 0);
             forensics->fullPageshot(QVariant::fromValue<QObject *>(view.data()), QVariant(),

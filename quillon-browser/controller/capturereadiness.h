@@ -13,6 +13,7 @@
 #include <memory>
 
 class CaptureReadinessContext;
+class EvidenceController;
 class QQuickWebEngineView;
 
 // The readiness run before a capture: the cookie consent of the pages settled
@@ -24,7 +25,8 @@ class CaptureReadiness
     Q_DECLARE_TR_FUNCTIONS(Quillon)
 
 public:
-    explicit CaptureReadiness(CaptureReadinessContext &context);
+    // controller: the session's services; context: what the readiness asks of it.
+    CaptureReadiness(EvidenceController &controller, CaptureReadinessContext &context);
     Q_DISABLE_COPY_MOVE(CaptureReadiness)
 
     // Runs done once with whether the views are ready; preparationId 0 numbers
@@ -57,6 +59,7 @@ private:
     void setCaptureBusy();
     void abort();
 
+    EvidenceController &m_controller;
     CaptureReadinessContext &m_context;
     qint64 m_counter = 0;
     bool m_consentWaitPending = false;

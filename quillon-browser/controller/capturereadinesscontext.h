@@ -6,22 +6,16 @@
 #include <QString>
 #include <QVariantMap>
 
-class Configuration;
 class CookieConsentController;
 class Crawler;
 class EvidenceBaseline;
-class QObject;
-class Vevovovir;
 
-// What the readiness run before a capture needs of the session's controller.
-// The controller implements it; the readiness never reaches into the controller.
+// What the readiness run before a capture needs of the session's controller
+// beyond the services of EvidenceController. The controller implements it;
+// the readiness never reaches into the controller.
 class CaptureReadinessContext
 {
 public:
-    // The parent of the zoom preparations.
-    virtual QObject *controllerObject() = 0;
-    virtual QSharedPointer<Configuration> configuration() const = 0;
-    virtual Vevovovir *vevovovir() const = 0;
     // Null in a review.
     virtual Crawler *crawler() const = 0;
     virtual CookieConsentController *cookieConsent() const = 0;
@@ -37,7 +31,6 @@ public:
     virtual bool canNavigate() const = 0;
     virtual void setCanNavigate(bool value) = 0;
     virtual QString busyText() const = 0;
-    virtual void setBusyText(const QString &text) = 0;
     virtual void setIsScreenshot(bool value) = 0;
     virtual void setEvidenceComment(const QString &value) = 0;
     virtual void openPageShotProgress() = 0;

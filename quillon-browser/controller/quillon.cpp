@@ -105,7 +105,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     m_proxy = proxy;
     if (!review)
         createCaptureEngine(telemetry);
-    m_sessionEnd = std::make_unique<SessionEnd>(static_cast<SessionEndContext &>(*this));
+    m_sessionEnd = std::make_unique<SessionEnd>(*this, static_cast<SessionEndContext &>(*this));
     if (m_configuration->maxAcquisitionTimeMinutes > 0)
         armMaximumTime(qint64(m_configuration->maxAcquisitionTimeMinutes) * 60000);
     m_isScreenshot = false;
@@ -115,7 +115,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     m_isBusy = false;
     m_webProfiles = std::make_unique<WebProfiles>(*this);
     m_readiness =
-        std::make_unique<CaptureReadiness>(static_cast<CaptureReadinessContext &>(*this));
+        std::make_unique<CaptureReadiness>(*this, static_cast<CaptureReadinessContext &>(*this));
     m_autoscrollFinish = std::make_unique<AutoscrollFinish>(*this);
     m_screenRecorder = std::make_unique<ScreenRecorder>(*this);
     m_desktopScreenshot = std::make_unique<DesktopScreenshot>(*this);

@@ -3,6 +3,7 @@
 
 #include "controller/browsershutdown.h"
 #include "controller/controllerlog.h"
+#include "evidence/recorder/evidencecontroller.h"
 
 #include "acquisitionkinds/gstrecorder.h"
 #include "custody/chain/chainofcustody.h"
@@ -54,8 +55,9 @@ void sealThen(Recorder *recorder, QObject *context, Reported reported)
 
 } // namespace
 
-SessionEnd::SessionEnd(SessionEndContext &context)
-    : m_context(context)
+SessionEnd::SessionEnd(EvidenceController &controller, SessionEndContext &context)
+    : m_controller(controller)
+    , m_context(context)
 {
 }
 
@@ -71,7 +73,7 @@ int SessionEnd::takeDeferredReason()
 
 void SessionEnd::request(int reason)
 {
-    const SessionInfo &session = *m_context.session();
+    const SessionInfo &session = *m_controller.session();
     writeActionAudit(QStringLiteral("acquisition_end_requested"),
                      QJsonObject{{QStringLiteral("acquisitionId"), session.acquisitionId()},
                                  {QStringLiteral("caseId"), session.caseId()},
@@ -120,33 +122,33 @@ void SessionEnd::endReview()
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    const QString acquisitionId = m_context.session()->acquisitionId();
+    const QString acquisitionId = m_controller.session()->acquisitionId();
     qCWarning(lcBrowserShutdown) << "Acquisition review shutdown started";
     beginAuthenticationShutdown(acquisitionId);
     m_context.closeReview();
-    if (const QSharedPointer<AcquisitionDatabase> database = m_context.acquisitionDatabase())
+    if (const QSharedPointer<AcquisitionDatabase> database = m_controller.acquisitionDatabase())
         database->Close();
     qCWarning(lcBrowserShutdown) << "Acquisition review shutdown requested"
                                  << "elapsedMs" << elapsed.elapsed();
-    finishBrowserShutdown(m_context.controllerObject(), acquisitionId);
+    finishBrowserShutdown(m_controller.controllerObject(), acquisitionId);
 }
 
 void SessionEnd::endAcquisition(int reason)
 {
     m_context.setIsBusy(true);
-    m_context.setBusyText(tr("Closing Session"));
+    m_controller.setBusyText(tr("Closing Session"));
     GstRecorder *recorder = m_context.windowRecorder();
-    if (m_context.configuration()->isVideoEnabled && recorder) {
+    if (m_controller.configuration()->isVideoEnabled && recorder) {
         qCDebug(lcController) << "recorder->requestStop();";
         recorder->stop();
     }
-    beginAuthenticationShutdown(m_context.session()->acquisitionId());
+    beginAuthenticationShutdown(m_controller.session()->acquisitionId());
     m_context.disconnectMobileDevice();
     qCDebug(lcController) << "Closing session";
     recordSystemEvent(endDescription(reason));
     // QML shows the closing state before the blocking steps; the call is
     // queued on the controller.
-    QTimer::singleShot(0, m_context.controllerObject(), [this] { recordClose(); });
+    QTimer::singleShot(0, m_controller.controllerObject(), [this] { recordClose(); });
 }
 
 QString SessionEnd::endDescription(int reason) const
@@ -169,14 +171,14 @@ void SessionEnd::recordClose()
     qCDebug(lcController) << "stop session ending";
     quint32 duration = 0;
     GstRecorder *recorder = m_context.windowRecorder();
-    if (m_context.configuration()->isVideoEnabled && recorder) {
+    if (m_controller.configuration()->isVideoEnabled && recorder) {
         qCDebug(lcController) << "recorder->stop();";
         duration = quint32(qMax<qint64>(recorder->stopAndWait(), 0));
         qCDebug(lcController) << "Recording Ended duration" << duration;
         recordSystemEvent(tr("Recording Ended"));
     }
     qCDebug(lcController) << "AddVideoDuration";
-    m_context.acquisitionDatabase()->AddVideoDuration(m_context.session(), duration);
+    m_controller.acquisitionDatabase()->AddVideoDuration(m_controller.session(), duration);
     // The metadata row exists from here on.
     m_context.recordDnsOverHttpsOutcome();
     recordHarOutcome([this] { sealCookieTimeline(); });
@@ -192,7 +194,7 @@ void SessionEnd::sealCookieTimeline()
         sealTlsTimeline();
         return;
     }
-    sealThen(cookies, m_context.controllerObject(), [this, cookies] {
+    sealThen(cookies, m_controller.controllerObject(), [this, cookies] {
         recordArtifactOutcome(cookies->sqliteFinalized(), cookies->sqliteOutputPath(),
                               tr("Browser cookie database finalized (SQLite)"),
                               tr("Browser cookie %1 finalization failed: %2")
@@ -209,7 +211,7 @@ void SessionEnd::sealTlsTimeline()
         recordSessionClosed();
         return;
     }
-    sealThen(certificates, m_context.controllerObject(), [this, certificates] {
+    sealThen(certificates, m_controller.controllerObject(), [this, certificates] {
         recordArtifactOutcome(certificates->sqliteFinalized(), certificates->sqliteOutputPath(),
                               tr("Browser TLS certificate database finalized (SQLite)"),
                               tr("Browser TLS certificate %1 finalization failed: %2")
@@ -222,21 +224,22 @@ void SessionEnd::sealTlsTimeline()
 void SessionEnd::recordSessionClosed()
 {
     qCDebug(lcController) << "setSessionEnd";
-    m_context.session()->setSessionEnd(TimeStamp::RawUTC());
+    m_controller.session()->setSessionEnd(TimeStamp::RawUTC());
     qCDebug(lcController) << "Session Closed";
     recordSystemEvent(tr("Session Closed"));
     qCDebug(lcController) << "Session Closed";
     qCDebug(lcController) << "stop session QCoreApplication::quit();";
     // Releasing the HTML logger writes the HTML activity file.
-    m_context.chainOfCustody()->releaseActivityHtml();
+    m_controller.chainOfCustody()->releaseActivityHtml();
     m_context.saveIncompleteSocialWarning();
-    finishBrowserShutdown(m_context.controllerObject(), m_context.session()->acquisitionId());
+    finishBrowserShutdown(m_controller.controllerObject(),
+                          m_controller.session()->acquisitionId());
 }
 
 void SessionEnd::recordHarOutcome(const std::function<void()> &next)
 {
     WebUrlRequestInterceptor *interceptor = m_context.interceptor();
-    if (!m_context.configuration()->applicationNetworkHar || !interceptor) {
+    if (!m_controller.configuration()->applicationNetworkHar || !interceptor) {
         next();
         return;
     }
@@ -264,16 +267,16 @@ void SessionEnd::recordArtifactOutcome(bool finalized, const QString &path,
     }
     const auto recordFile = [this, path, finalizedText, next](const FileDigests::Result &digests,
                                                               bool) {
-        QObject *owner = m_context.controllerObject();
-        auto *file = new EvidenceFile(path, m_context.storage()->AcquisitionDirecotry(),
+        QObject *owner = m_controller.controllerObject();
+        auto *file = new EvidenceFile(path, m_controller.storage()->AcquisitionDirecotry(),
                                       Enums::EvidenceType::Log,
-                                      m_context.session()->acquisitionId(), digests, owner);
+                                      m_controller.session()->acquisitionId(), digests, owner);
         m_context.recordEvent(new Event(Enums::EventType::System, finalizedText, file,
                                         Enums::EvidenceType::Log),
                               false);
         next();
     };
-    whenReady(m_context.controllerObject(),
+    whenReady(m_controller.controllerObject(),
               QtConcurrent::run([path] { return FileDigests::ofFile(path); }), recordFile);
 }
 

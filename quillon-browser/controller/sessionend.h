@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class EvidenceController;
 class SessionEndContext;
 
 // The end of the session: once asked, the running work stops and a review
@@ -20,7 +21,8 @@ class SessionEnd
     Q_DECLARE_TR_FUNCTIONS(Quillon)
 
 public:
-    explicit SessionEnd(SessionEndContext &context);
+    // controller: the session's services; context: what the end asks of it.
+    SessionEnd(EvidenceController &controller, SessionEndContext &context);
     Q_DISABLE_COPY_MOVE(SessionEnd)
 
     void request(int reason);
@@ -47,6 +49,7 @@ private:
                                const QString &failureText, const std::function<void()> &next);
     bool recordSystemEvent(const QString &description);
 
+    EvidenceController &m_controller;
     SessionEndContext &m_context;
     bool m_ending = false;
     int m_deferredReason = -1;

@@ -2,35 +2,21 @@
 
 #include "foundation/enums.h"
 
-#include <QSharedPointer>
 #include <QString>
 
-class AcquisitionDatabase;
-class ChainOfCustody;
-class Configuration;
 class CookieTimelineRecorder;
 class Event;
 class GstRecorder;
-class QObject;
-class SessionInfo;
-class Storage;
 class TlsCertificateTimelineRecorder;
 class WebUrlRequestInterceptor;
 
-// What the end of the session needs of the session's controller. The
-// controller implements it; the end never reaches into the controller.
+// What the end of the session needs of the session's controller beyond the
+// services of EvidenceController. The controller implements it; the end never
+// reaches into the controller.
 class SessionEndContext
 {
 public:
-    // The anchor of the end's queued steps and the owner of what it creates.
-    virtual QObject *controllerObject() = 0;
-    virtual QSharedPointer<SessionInfo> session() const = 0;
-    virtual QSharedPointer<Storage> storage() const = 0;
-    virtual QSharedPointer<Configuration> configuration() const = 0;
-    // Null in a review.
-    virtual ChainOfCustody *chainOfCustody() const = 0;
-    virtual QSharedPointer<AcquisitionDatabase> acquisitionDatabase() const = 0;
-    // Null without an interceptor.
+    // The interceptor that keeps the application's HAR; null without one.
     virtual WebUrlRequestInterceptor *interceptor() const = 0;
 
     // A video evidence runs: the end waits until it has ended.
@@ -45,7 +31,6 @@ public:
     virtual void closeReview() = 0;
 
     virtual void setIsBusy(bool value) = 0;
-    virtual void setBusyText(const QString &text) = 0;
     // The recorder of the acquisition window; null without one.
     virtual GstRecorder *windowRecorder() const = 0;
     virtual void disconnectMobileDevice() = 0;
