@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/trace/autoscrolltrace.h"
+#include "controller/autoscrollfinishcontext.h"
 #include "controller/capturereadinesscontext.h"
 #include "controller/incompletesocialevidence.h"
 #include "controller/runningvideoevidence.h"
@@ -37,6 +38,7 @@ class AcquisitionEvidence;
 class AcquisitionInformationModel;
 class AcquisitionReview;
 class AcquisitionTimelineModel;
+class AutoscrollFinish;
 class CaptureReadiness;
 class ChainOfCustody;
 class Configuration;
@@ -96,7 +98,8 @@ struct YtDlpOutputFile;
 class Quillon : public QObject,
                 public EvidenceController,
                 private SessionEndContext,
-                private CaptureReadinessContext
+                private CaptureReadinessContext,
+                private AutoscrollFinishContext
 {
     Q_OBJECT
     // The metatypes of the pointer properties need the complete classes.
@@ -235,7 +238,7 @@ public:
     void setIsBusy(bool value) override;
     bool isScreenshot() const;
     void setIsScreenshot(bool value) override;
-    bool autoclose() const;
+    bool autoclose() const override;
     void setAutoclose(bool value);
     QString busyText() const override;
     void setBusyText(const QString &value) override;
@@ -251,18 +254,18 @@ public:
     // Capture state shared by every capture (quilloncapturestate.cpp).
     // The device pixel ratio the captures of a window are taken at (quilloncapturestate.cpp).
     static double windowDevicePixelRatio(QWindow *window);
-    bool isCaptureCurrent(const QString &evidenceId, qint64 generation) const;
+    bool isCaptureCurrent(const QString &evidenceId, qint64 generation) const override;
     // The baseline's capture is the current one.
     bool isBaselineCurrent(const EvidenceBaseline &baseline) const override;
     // The stored baseline of the session's evidence; null without one or a recorder.
     QSharedPointer<const EvidenceBaseline> currentEvidenceBaseline() const override;
     bool finalizeCurrentEvidence();
-    void storeEvidenceComment();
-    void recordCrashNoticeOutcome(const EvidenceBaseline &baseline, bool finalized);
-    void scheduleIdleCheck();
+    void storeEvidenceComment() override;
+    void recordCrashNoticeOutcome(const EvidenceBaseline &baseline, bool finalized) override;
+    void scheduleIdleCheck() override;
     void closePageShotProgress() override;
     bool verifyWrittenFile(const QString &path, const QString &label) const;
-    void releaseCapture();
+    void releaseCapture() override;
     void cancelCapture();
     // The page sources of a capture stopped before it was sealed go, files
     // and index rows, as those of a stopped video or download do; the chain
@@ -282,7 +285,7 @@ public:
                        const bool &last);
     // A page source, as evidence or as a background copy (quillonpagesource.cpp).
     bool savePageSource(const QString &source, const bool &autoscroll, const bool &evidence,
-                        const bool &fullPage);
+                        const bool &fullPage) override;
     // The engine's pre-capture notice (quillonbaseline.cpp).
     void captureStarting();
 
@@ -344,7 +347,7 @@ public slots:
     // As above, the copy taken from the view that loaded.
     void loadSucceeded(QString url, bool isSplit, QString pt, QVariant view);
     // End of session (quillonendsession.cpp).
-    void endSession(int reason);
+    void endSession(int reason) override;
     // Autoscroll diagnostics trace and review tree tests (quillontrace.cpp).
     void traceElementAutoscroll(QString stage, qlonglong attempt, QVariantMap state) override;
     void recordAutoscrollOptions(QVariant webLeft, QVariant webRight, bool elementScroll,
@@ -710,6 +713,10 @@ private:
     bool sessionEnding() const override;
     void openPageShotProgress() override;
     void reportCapturePreparationFailure(const QString &message) override;
+    // What the finishing step of the autoscroll runs asks of the controller
+    // (quillonfinalize.cpp).
+    AcquisitionEvidence *acquisitionEvidence() const override;
+    qint64 captureGeneration() const override;
 
     // The capabilities that own their state; what is above delegates to
     // them. Last, so that they go before the services and children they use.
@@ -721,7 +728,6 @@ private:
     // Web views: the start-up diagnostics and renderer memory of each.
     std::unique_ptr<ViewDiagnosticsRegistry> m_viewDiagnostics;
     // The finishing step of the engine's autoscroll runs.
-    class AutoscrollFinish;
     std::unique_ptr<AutoscrollFinish> m_autoscrollFinish;
     // The readiness run before a capture: consent settled, views at 100% zoom.
     std::unique_ptr<CaptureReadiness> m_readiness;
