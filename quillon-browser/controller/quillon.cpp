@@ -120,7 +120,8 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
         std::make_unique<AutoscrollFinish>(*this, static_cast<AutoscrollFinishContext &>(*this));
     m_screenRecorder = std::make_unique<ScreenRecorder>(*this);
     m_desktopScreenshot = std::make_unique<DesktopScreenshot>(*this);
-    m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(*this);
+    m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(
+        *this, static_cast<EvidenceDownloadSequenceContext &>(*this));
     m_standaloneDownload = std::make_unique<StandaloneDownload>(*this);
     m_crashNotice = std::make_unique<RendererCrashNotice>(this, [this] {
         return !m_isBusy && !m_sessionEnd->ending() && !m_autoscrollFinish->inProgress();

@@ -3,6 +3,7 @@
 #include "capture/trace/autoscrolltrace.h"
 #include "controller/autoscrollfinishcontext.h"
 #include "controller/capturereadinesscontext.h"
+#include "controller/evidencedownloadsequencecontext.h"
 #include "controller/incompletesocialevidence.h"
 #include "controller/runningvideoevidence.h"
 #include "controller/sessionendcontext.h"
@@ -52,6 +53,7 @@ class EvidenceBaseline;
 struct BaselineSide;
 class EncodedScreenshot;
 class EvidenceBaselinePreparation;
+class EvidenceDownloadSequence;
 class EvidenceFile;
 class EvidenceReviewModel;
 class HarReviewModel;
@@ -99,7 +101,8 @@ class Quillon : public QObject,
                 public EvidenceController,
                 private SessionEndContext,
                 private CaptureReadinessContext,
-                private AutoscrollFinishContext
+                private AutoscrollFinishContext,
+                private EvidenceDownloadSequenceContext
 {
     Q_OBJECT
     // The metatypes of the pointer properties need the complete classes.
@@ -264,7 +267,7 @@ public:
     void recordCrashNoticeOutcome(const EvidenceBaseline &baseline, bool finalized) override;
     void scheduleIdleCheck() override;
     void closePageShotProgress() override;
-    bool verifyWrittenFile(const QString &path, const QString &label) const;
+    bool verifyWrittenFile(const QString &path, const QString &label) const override;
     void releaseCapture() override;
     void cancelCapture();
     // The page sources of a capture stopped before it was sealed go, files
@@ -580,7 +583,7 @@ private:
     // returns the file once its event is added, else null (quillonpagesaves.cpp).
     EvidenceFile *recordSideFile(const QString &path, Enums::EvidenceType type,
                                  const QString &description, const QString &url, bool split,
-                                 QString *domain = nullptr);
+                                 QString *domain = nullptr) override;
 
     // The video evidence (quillonvideo.cpp): the download step after the
     // baseline, yt-dlp on the global thread pool and the packaging of what it
@@ -737,7 +740,6 @@ private:
     class StandaloneDownload;
     std::unique_ptr<StandaloneDownload> m_standaloneDownload;
     // The downloads the engine awaits during a running evidence.
-    class EvidenceDownloadSequence;
     std::unique_ptr<EvidenceDownloadSequence> m_evidenceDownloads;
     // The video recorder of the acquisition window.
     class ScreenRecorder;
