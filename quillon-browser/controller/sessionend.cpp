@@ -104,10 +104,12 @@ void SessionEnd::requestOnSignal(int signalNumber)
 }
 
 // The video evidence asks for the end again with the stored reason once its
-// download has ended or was cancelled.
+// download has ended or was cancelled. The first end asked for keeps its
+// reason, as it does when nothing holds it back.
 void SessionEnd::defer(int reason)
 {
-    m_deferredReason = reason;
+    if (m_deferredReason < 0)
+        m_deferredReason = reason;
     m_context.cancelVideoEvidenceDownload();
 }
 
