@@ -43,16 +43,6 @@ QString failureReason(const QString &error)
     return error.isEmpty() ? SessionEnd::tr("finalized output file is missing") : error;
 }
 
-// Asks the recorder to seal its timeline; reported runs on context once the
-// sealing reported.
-template <typename Recorder, typename Reported>
-void sealThen(Recorder *recorder, QObject *context, Reported reported)
-{
-    QObject::connect(recorder, &Recorder::finalizationReported, context, reported,
-                     Qt::SingleShotConnection);
-    recorder->requestFinalization();
-}
-
 } // namespace
 
 SessionEnd::SessionEnd(EvidenceController &controller, SessionEndContext &context)
@@ -191,36 +181,38 @@ void SessionEnd::recordClose()
 // timer starts meanwhile finds the session ending.
 void SessionEnd::sealCookieTimeline()
 {
-    CookieTimelineRecorder *cookies = m_context.cookieTimeline();
-    if (!cookies) {
-        sealTlsTimeline();
-        return;
-    }
-    sealThen(cookies, m_controller.controllerObject(), [this, cookies] {
-        recordArtifactOutcome(cookies->sqliteFinalized(), cookies->sqliteOutputPath(),
-                              tr("Browser cookie database finalized (SQLite)"),
-                              tr("Browser cookie %1 finalization failed: %2")
-                                  .arg(tr("database (SQLite)"),
-                                       failureReason(cookies->sqliteFinalizationError())),
-                              [this] { sealTlsTimeline(); });
-    });
+    sealTimeline(m_context.cookieTimeline(), tr("Browser cookie database finalized (SQLite)"),
+                 tr("Browser cookie %1 finalization failed: %2"),
+                 &CookieTimelineRecorder::sqliteFinalizationError, [this] { sealTlsTimeline(); });
 }
 
 void SessionEnd::sealTlsTimeline()
 {
-    TlsCertificateTimelineRecorder *certificates = m_context.tlsTimeline();
-    if (!certificates) {
-        recordSessionClosed();
+    sealTimeline(m_context.tlsTimeline(),
+                 tr("Browser TLS certificate database finalized (SQLite)"),
+                 tr("Browser TLS certificate %1 finalization failed: %2"),
+                 &TlsCertificateTimelineRecorder::sqliteLastError,
+                 [this] { recordSessionClosed(); });
+}
+
+// failureText takes the artifact's name and the recorder's error.
+template <typename Recorder>
+void SessionEnd::sealTimeline(Recorder *recorder, const QString &finalizedText,
+                              const QString &failureText, QString (Recorder::*error)() const,
+                              const std::function<void()> &next)
+{
+    if (!recorder) {
+        next();
         return;
     }
-    sealThen(certificates, m_controller.controllerObject(), [this, certificates] {
-        recordArtifactOutcome(certificates->sqliteFinalized(), certificates->sqliteOutputPath(),
-                              tr("Browser TLS certificate database finalized (SQLite)"),
-                              tr("Browser TLS certificate %1 finalization failed: %2")
-                                  .arg(tr("database (SQLite)"),
-                                       failureReason(certificates->sqliteLastError())),
-                              [this] { recordSessionClosed(); });
-    });
+    const auto reported = [this, recorder, finalizedText, failureText, error, next] {
+        recordArtifactOutcome(
+            recorder->sqliteFinalized(), recorder->sqliteOutputPath(), finalizedText,
+            failureText.arg(tr("database (SQLite)"), failureReason((recorder->*error)())), next);
+    };
+    QObject::connect(recorder, &Recorder::finalizationReported, m_controller.controllerObject(),
+                     reported, Qt::SingleShotConnection);
+    recorder->requestFinalization();
 }
 
 void SessionEnd::recordSessionClosed()

@@ -44,6 +44,11 @@ private:
     void recordHarOutcome(const std::function<void()> &next);
     void sealCookieTimeline();
     void sealTlsTimeline();
+    // Asks the recorder to seal its timeline and records the outcome once the
+    // sealing reported, then runs next; next at once without a recorder.
+    template <typename Recorder>
+    void sealTimeline(Recorder *recorder, const QString &finalizedText, const QString &failureText,
+                      QString (Recorder::*error)() const, const std::function<void()> &next);
     void recordSessionClosed();
     void recordArtifactOutcome(bool finalized, const QString &path, const QString &finalizedText,
                                const QString &failureText, const std::function<void()> &next);
