@@ -1,6 +1,8 @@
 #include "controller/autoscrollfinish.h"
+#include "controller/autoscrollfinishcontext.h"
 
 #include "controller/controllerlog.h"
+#include "evidence/recorder/evidencecontroller.h"
 
 #include "evidence/recorder/acquisitionevidence.h"
 #include "capture/preparation/evidencebaseline.h"
@@ -11,37 +13,39 @@
 
 #include <QTimer>
 
-Quillon::AutoscrollFinish::AutoscrollFinish(Quillon &controller)
+AutoscrollFinish::AutoscrollFinish(EvidenceController &controller,
+                                   AutoscrollFinishContext &context)
     : m_controller(controller)
+    , m_context(context)
 {
 }
 
-bool Quillon::AutoscrollFinish::inProgress() const
+bool AutoscrollFinish::inProgress() const
 {
     return m_inProgress != 0;
 }
 
-void Quillon::AutoscrollFinish::dispatched(qint64 attempt)
+void AutoscrollFinish::dispatched(qint64 attempt)
 {
     m_activeAttempt = attempt;
 }
 
-qint64 Quillon::AutoscrollFinish::activeAttempt() const
+qint64 AutoscrollFinish::activeAttempt() const
 {
     return m_activeAttempt;
 }
 
-void Quillon::AutoscrollFinish::stoppedForDiskSpace(const QString &evidenceId)
+void AutoscrollFinish::stoppedForDiskSpace(const QString &evidenceId)
 {
     m_diskSpaceStoppedEvidenceId = evidenceId;
 }
 
-void Quillon::AutoscrollFinish::started(const QString &evidenceId)
+void AutoscrollFinish::started(const QString &evidenceId)
 {
     m_runEvidenceId = evidenceId;
 }
 
-void Quillon::AutoscrollFinish::finish(const QString &text)
+void AutoscrollFinish::finish(const QString &text)
 {
     Vevovovir *engine = m_controller.vevovovir();
     // A scroll-only run has no evidence of its own.
@@ -49,16 +53,17 @@ void Quillon::AutoscrollFinish::finish(const QString &text)
     // The gate of a run may raise the generation after the run began: only
     // the evidence id binds it.
     const QString evidenceId = scrollOnly || m_runEvidenceId.isEmpty()
-        ? m_controller.m_session->evidenceId() : m_runEvidenceId;
+                                   ? m_controller.session()->evidenceId()
+                                   : m_runEvidenceId;
     m_runEvidenceId.clear();
-    const qint64 generation = m_controller.m_captureGeneration;
+    const qint64 generation = m_context.captureGeneration();
     ++m_inProgress;
     // The investigator's stop ends a run without a stop reason of the engine's
     // own; it is a stopped run all the same and must not close the session.
     const bool stopped = !engine->captureStopReason().isEmpty() || engine->pageShotCancelled();
     const qint64 attempt = engine->isDiv() ? m_activeAttempt : 0;
-    m_controller.traceElementAutoscroll(QStringLiteral("native-finalize"), attempt,
-                                        {{QStringLiteral("justScroll"), engine->justScroll()}});
+    m_context.traceElementAutoscroll(QStringLiteral("native-finalize"), attempt,
+                                     {{QStringLiteral("justScroll"), engine->justScroll()}});
     bool finalized = false;
     if (scrollOnly)
         finishScrollOnlyRun(attempt);
@@ -68,37 +73,37 @@ void Quillon::AutoscrollFinish::finish(const QString &text)
 }
 
 // A scroll-only run made no evidence; isScreenshot was never set for it.
-void Quillon::AutoscrollFinish::finishScrollOnlyRun(qint64 attempt)
+void AutoscrollFinish::finishScrollOnlyRun(qint64 attempt)
 {
     qCDebug(lcController) << "Quillon::finalizeJustScroll";
-    m_controller.setIsBusy(false);
+    m_context.setIsBusy(false);
     Vevovovir *engine = m_controller.vevovovir();
     engine->setJustScroll(0);
     engine->setDoExpand(false);
     // Left set, it would keep the engine from every later idle page source.
     engine->setNoEvidence(false);
-    m_controller.closePageShotProgress();
-    m_controller.traceElementAutoscroll(QStringLiteral("native-just-scroll-cleanup"), attempt,
-                                        {{QStringLiteral("success"), true}});
+    m_context.closePageShotProgress();
+    m_context.traceElementAutoscroll(QStringLiteral("native-just-scroll-cleanup"), attempt,
+                                     {{QStringLiteral("success"), true}});
     if (m_activeAttempt == attempt)
         m_activeAttempt = 0;
 }
 
 // Stores the page source, finalises the evidence and releases the window;
 // stops without releasing once a newer owner holds the capture state.
-bool Quillon::AutoscrollFinish::finishEvidenceRun(const QString &text, bool stopped,
-                                                  const QString &evidenceId, qint64 generation,
-                                                  qint64 attempt)
+bool AutoscrollFinish::finishEvidenceRun(const QString &text, bool stopped,
+                                         const QString &evidenceId, qint64 generation,
+                                         qint64 attempt)
 {
     qCDebug(lcController) << "Quillon::finalize";
     // A newer capture holds the session: the run writes nothing into it.
-    if (!m_controller.isCaptureCurrent(evidenceId, generation))
+    if (!m_context.isCaptureCurrent(evidenceId, generation))
         return false;
     Vevovovir *engine = m_controller.vevovovir();
     // A stopped run with an empty text has no source to keep.
     if (engine->doSource() && (!stopped || !text.isEmpty())) {
-        const bool stored = m_controller.savePageSource(text, true, true, true);
-        if (!m_controller.isCaptureCurrent(evidenceId, generation))
+        const bool stored = m_context.savePageSource(text, true, true, true);
+        if (!m_context.isCaptureCurrent(evidenceId, generation))
             return false;
         if (!stored)
             return fail(QStringLiteral("failed to persist the page source"),
@@ -107,77 +112,77 @@ bool Quillon::AutoscrollFinish::finishEvidenceRun(const QString &text, bool stop
     bool finalized = false;
     if (engine->doSource() || engine->doScreenshots()) {
         const bool accepted = finalizeEvidence();
-        if (!m_controller.isCaptureCurrent(evidenceId, generation))
+        if (!m_context.isCaptureCurrent(evidenceId, generation))
             return false;
         if (!accepted)
             return fail(QStringLiteral("evidence finalization failed"),
                         QStringLiteral("native-finalize-evidence-failed"), attempt);
         finalized = true;
-        m_controller.storeEvidenceComment();
+        m_context.storeEvidenceComment();
     }
     qCDebug(lcController) << "Quillon::finalize after FinalizeEvidence";
-    m_controller.traceElementAutoscroll(QStringLiteral("native-finalize-success"), attempt,
-                                        {{QStringLiteral("success"), true}});
-    m_controller.setIsScreenshot(false);
-    m_controller.setIsBusy(false);
+    m_context.traceElementAutoscroll(QStringLiteral("native-finalize-success"), attempt,
+                                     {{QStringLiteral("success"), true}});
+    m_context.setIsScreenshot(false);
+    m_context.setIsBusy(false);
     endTrace(attempt);
     // canNavigate comes back with the closing steps, while the run is current.
-    if (m_diskSpaceStoppedEvidenceId != evidenceId && m_controller.autoclose() && !stopped)
-        m_controller.endSession(1);
+    if (m_diskSpaceStoppedEvidenceId != evidenceId && m_context.autoclose() && !stopped)
+        m_context.endSession(1);
     return finalized;
 }
 
-bool Quillon::AutoscrollFinish::finalizeEvidence()
+bool AutoscrollFinish::finalizeEvidence()
 {
-    AcquisitionEvidence *evidence = m_controller.m_acquisitionEvidence.data();
+    AcquisitionEvidence *evidence = m_context.acquisitionEvidence();
     if (!evidence)
         return false;
     Vevovovir *engine = m_controller.vevovovir();
-    const Configuration &configuration = *m_controller.m_configuration;
-    return evidence->FinalizeEvidence(
-        engine->urlLeft().toString(), engine->urlRight().toString(),
-        configuration.lastDefaultAgent(), configuration.lastSplitAgent(),
-        engine->pageTitleLeft(), engine->pageTitleRight(), m_controller.m_session->evidenceType());
+    const Configuration &configuration = *m_controller.configuration();
+    return evidence->FinalizeEvidence(engine->urlLeft().toString(), engine->urlRight().toString(),
+                                      configuration.lastDefaultAgent(),
+                                      configuration.lastSplitAgent(), engine->pageTitleLeft(),
+                                      engine->pageTitleRight(),
+                                      m_controller.session()->evidenceType());
 }
 
-bool Quillon::AutoscrollFinish::fail(const QString &failure, const QString &stage,
-                                     qint64 attempt)
+bool AutoscrollFinish::fail(const QString &failure, const QString &stage, qint64 attempt)
 {
     qCCritical(lcController).noquote() << "Quillon::finalize" << failure;
-    m_controller.traceElementAutoscroll(stage, attempt, {{QStringLiteral("success"), false}});
-    m_controller.releaseCapture();
+    m_context.traceElementAutoscroll(stage, attempt, {{QStringLiteral("success"), false}});
+    m_context.releaseCapture();
     endTrace(attempt);
     return false;
 }
 
-void Quillon::AutoscrollFinish::endTrace(qint64 attempt)
+void AutoscrollFinish::endTrace(qint64 attempt)
 {
-    m_controller.closePageShotProgress();
-    m_controller.traceElementAutoscroll(QStringLiteral("native-finalize-cleanup"), attempt, {});
+    m_context.closePageShotProgress();
+    m_context.traceElementAutoscroll(QStringLiteral("native-finalize-cleanup"), attempt, {});
     if (m_activeAttempt == attempt)
         m_activeAttempt = 0;
 }
 
 // Runs on every path; a superseded run only removes its baseline, settles
 // the crash notice and leaves the window to the newer capture.
-void Quillon::AutoscrollFinish::close(const QString &evidenceId, qint64 generation,
-                                      bool finalized)
+void AutoscrollFinish::close(const QString &evidenceId, qint64 generation, bool finalized)
 {
-    if (m_controller.m_acquisitionEvidence)
-        m_controller.m_acquisitionEvidence->RemoveEvidenceBaseline(evidenceId);
-    if (m_controller.isCaptureCurrent(evidenceId, generation)) {
+    if (AcquisitionEvidence *evidence = m_context.acquisitionEvidence())
+        evidence->RemoveEvidenceBaseline(evidenceId);
+    if (m_context.isCaptureCurrent(evidenceId, generation)) {
         m_controller.vevovovir()->completeCaptureContext();
-        m_controller.setCanNavigate(true);
+        m_context.setCanNavigate(true);
         if (!evidenceId.isEmpty() && m_diskSpaceStoppedEvidenceId == evidenceId) {
             m_diskSpaceStoppedEvidenceId.clear();
             // Queued on the controller: the call ends with it.
-            Quillon *controller = &m_controller;
-            QTimer::singleShot(0, controller, [controller] { controller->endSession(2); });
+            AutoscrollFinishContext &context = m_context;
+            QTimer::singleShot(0, m_controller.controllerObject(),
+                               [&context] { context.endSession(2); });
         }
     }
     EvidenceBaseline run;
     run.evidenceId = evidenceId;
-    m_controller.recordCrashNoticeOutcome(run, finalized);
+    m_context.recordCrashNoticeOutcome(run, finalized);
     --m_inProgress;
-    m_controller.scheduleIdleCheck();
+    m_context.scheduleIdleCheck();
 }

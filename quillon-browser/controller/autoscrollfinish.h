@@ -1,18 +1,20 @@
 #pragma once
 
-#include "controller/quillon.h"
-
 #include <QString>
+
+class AutoscrollFinishContext;
+class EvidenceController;
 
 // The finishing step of an engine autoscroll run: the page source and the
 // evidence of a run that made one, the release of the window, the trace's
 // end, and the session's end after a run that was stopped for disk space or
 // that closes the acquisition when done. It also numbers the element
 // autoscroll last dispatched, as the trace does. GUI thread.
-class Quillon::AutoscrollFinish
+class AutoscrollFinish
 {
 public:
-    explicit AutoscrollFinish(Quillon &controller);
+    // controller: the session's services; context: what the step asks of it.
+    AutoscrollFinish(EvidenceController &controller, AutoscrollFinishContext &context);
     Q_DISABLE_COPY_MOVE(AutoscrollFinish)
 
     // An evidence run began under this evidence id.
@@ -36,7 +38,8 @@ private:
     void endTrace(qint64 attempt);
     void close(const QString &evidenceId, qint64 generation, bool finalized);
 
-    Quillon &m_controller;
+    EvidenceController &m_controller;
+    AutoscrollFinishContext &m_context;
     // The element autoscroll last dispatched, as the trace numbers it.
     qint64 m_activeAttempt = 0;
     // The capture the investigator stopped at the disk-space prompt.

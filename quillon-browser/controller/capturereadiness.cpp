@@ -1,8 +1,9 @@
 #include "controller/capturereadiness.h"
-#include "controller/sessionend.h"
+#include "controller/capturereadinesscontext.h"
 
 #include "controller/controllerlog.h"
 #include "controller/webviewvariant.h"
+#include "evidence/recorder/evidencecontroller.h"
 
 #include "capture/zoom/capturezoompreparation.h"
 #include "capture/cookieconsent/cookieconsentcontroller.h"
@@ -14,7 +15,7 @@
 #include "enginebridge/webviewadapter.h"
 
 // One readiness run: its continuation and the numbers its traces carry.
-struct Quillon::CaptureReadiness::Run
+struct CaptureReadiness::Run
 {
     std::function<void(bool)> done;
     qint64 id = 0;
@@ -23,7 +24,7 @@ struct Quillon::CaptureReadiness::Run
 
 // What a consent or zoom wait found when it began: the UI state it restores,
 // whether a crawl ran, and the views with the pages they showed.
-struct Quillon::CaptureReadiness::Wait
+struct CaptureReadiness::Wait
 {
     bool isBusy = false;
     bool canNavigate = true;
@@ -47,27 +48,29 @@ QList<QQuickWebEngineView *> captureViews(QQuickWebEngineView *left, QQuickWebEn
 
 } // namespace
 
-Quillon::CaptureReadiness::CaptureReadiness(Quillon &controller)
+CaptureReadiness::CaptureReadiness(EvidenceController &controller,
+                                   CaptureReadinessContext &context)
     : m_controller(controller)
+    , m_context(context)
 {
 }
 
-bool Quillon::CaptureReadiness::zoomPending() const
+bool CaptureReadiness::zoomPending() const
 {
     return !m_zoomPreparation.isNull();
 }
 
-bool Quillon::CaptureReadiness::consentWaiting() const
+bool CaptureReadiness::consentWaiting() const
 {
     return m_consentWaitPending;
 }
 
-void Quillon::CaptureReadiness::whenReady(const QVariant &left, const QVariant &right,
-                                          std::function<void(bool)> done, qint64 preparationId,
-                                          qint64 attempt)
+void CaptureReadiness::whenReady(const QVariant &left, const QVariant &right,
+                                 std::function<void(bool)> done, qint64 preparationId,
+                                 qint64 attempt)
 {
-    auto run = std::make_shared<Run>(
-        Run{std::move(done), preparationId != 0 ? preparationId : ++m_counter, attempt});
+    auto run = std::make_shared<Run>(Run{
+        std::move(done), preparationId != 0 ? preparationId : ++m_counter, attempt});
     trace(QStringLiteral("preparation-entry"), *run);
     if (refused(*run))
         return;
@@ -76,8 +79,8 @@ void Quillon::CaptureReadiness::whenReady(const QVariant &left, const QVariant &
         trace(QStringLiteral("preparation-missing-view"), *run,
               {{QStringLiteral("hasLeft"), false}});
         run->done(false);
-        emit m_controller.pageCapturePreparationFailed(
-            Quillon::tr("The page is no longer available. Please try again."));
+        m_context.reportCapturePreparationFailure(
+            tr("The page is no longer available. Please try again."));
         return;
     }
     const QList<QQuickWebEngineView *> views = captureViews(leftView, webViewOf(right));
@@ -93,10 +96,10 @@ void Quillon::CaptureReadiness::whenReady(const QVariant &left, const QVariant &
     run->done(true);
 }
 
-bool Quillon::CaptureReadiness::refused(const Run &run)
+bool CaptureReadiness::refused(const Run &run)
 {
     QString stage;
-    if (m_controller.m_sessionEnd->ending()) {
+    if (m_context.sessionEnding()) {
         stage = QStringLiteral("preparation-ending");
     } else if (m_zoomPreparation) {
         stage = QStringLiteral("preparation-zoom-pending");
@@ -115,40 +118,41 @@ bool Quillon::CaptureReadiness::refused(const Run &run)
     return true;
 }
 
-void Quillon::CaptureReadiness::trace(const QString &stage, const Run &run, QVariantMap state)
+void CaptureReadiness::trace(const QString &stage, const Run &run, QVariantMap state)
 {
     state.insert(QStringLiteral("preparation"), run.id);
-    m_controller.traceElementAutoscroll(stage, run.attempt, state);
+    m_context.traceElementAutoscroll(stage, run.attempt, state);
 }
 
-bool Quillon::CaptureReadiness::consentWaitNeeded(const QList<QQuickWebEngineView *> &views)
+bool CaptureReadiness::consentWaitNeeded(const QList<QQuickWebEngineView *> &views)
 {
     // The baseline's own preparation already waited for consent on these pages.
-    const QSharedPointer<const EvidenceBaseline> baseline = m_controller.currentEvidenceBaseline();
+    const QSharedPointer<const EvidenceBaseline> baseline = m_context.currentEvidenceBaseline();
     if (baseline && baseline->batchMode && baseline->consentWaitEnded
-        && m_controller.isBaselineCurrent(*baseline))
+        && m_context.isBaselineCurrent(*baseline))
         return false;
-    return m_controller.m_cookieConsent && m_controller.m_cookieConsent->needsSettleWait(views);
+    CookieConsentController *consent = m_context.cookieConsent();
+    return consent && consent->needsSettleWait(views);
 }
 
-Quillon::CaptureReadiness::Wait Quillon::CaptureReadiness::beginWait(const QString &busyText)
+CaptureReadiness::Wait CaptureReadiness::beginWait(const QString &busyText)
 {
     Wait wait;
-    wait.isBusy = m_controller.isBusy();
-    wait.canNavigate = m_controller.canNavigate();
-    wait.busyText = m_controller.busyText();
-    Crawler *crawler = m_controller.crawler();
+    wait.isBusy = m_context.isBusy();
+    wait.canNavigate = m_context.canNavigate();
+    wait.busyText = m_context.busyText();
+    Crawler *crawler = m_context.crawler();
     wait.crawling = crawler && crawler->isCrawling();
     setCaptureBusy();
     m_controller.setBusyText(busyText);
     return wait;
 }
 
-void Quillon::CaptureReadiness::startConsentWait(std::shared_ptr<Run> run,
-                                                 const QList<QQuickWebEngineView *> &views)
+void CaptureReadiness::startConsentWait(std::shared_ptr<Run> run,
+                                        const QList<QQuickWebEngineView *> &views)
 {
     m_consentWaitPending = true;
-    Wait wait = beginWait(Quillon::tr("Waiting for cookie consent"));
+    Wait wait = beginWait(tr("Waiting for cookie consent"));
     wait.hasRight = views.size() > 1;
     trace(QStringLiteral("preparation-consent-wait"), *run,
           {{QStringLiteral("hasRight"), wait.hasRight}});
@@ -161,24 +165,24 @@ void Quillon::CaptureReadiness::startConsentWait(std::shared_ptr<Run> run,
     // The consent controller is a child of the controller; the guard keeps a
     // report during destruction away from a readiness that has gone.
     QPointer<QObject> reports(&m_reports);
-    m_controller.m_cookieConsent->waitUntilSettled(views, [this, reports, run, wait](bool success) {
+    m_context.cookieConsent()->waitUntilSettled(views, [this, reports, run, wait](bool success) {
         if (reports)
             consentSettled(run, wait, success);
     });
 }
 
-void Quillon::CaptureReadiness::consentSettled(const std::shared_ptr<Run> &run, const Wait &wait,
-                                               bool success)
+void CaptureReadiness::consentSettled(const std::shared_ptr<Run> &run, const Wait &wait,
+                                      bool success)
 {
     m_consentWaitPending = false;
-    if (m_controller.m_sessionEnd->ending()) {
+    if (m_context.sessionEnding()) {
         trace(QStringLiteral("preparation-consent-ending"), *run,
               {{QStringLiteral("success"), success}});
         return;
     }
     restoreUi(wait);
     const bool stopped = cancelled(wait);
-    const bool sameUrls = m_controller.m_configuration->isBatch
+    const bool sameUrls = m_controller.configuration()->isBatch
                           || (wait.left && wait.left->url() == wait.leftUrl
                               && (!wait.right || wait.right->url() == wait.rightUrl));
     const bool rightKept = !wait.hasRight || wait.right;
@@ -205,27 +209,28 @@ void Quillon::CaptureReadiness::consentSettled(const std::shared_ptr<Run> &run, 
     run->done(false);
 }
 
-void Quillon::CaptureReadiness::startZoomWait(std::shared_ptr<Run> run,
-                                              const QList<QQuickWebEngineView *> &views)
+void CaptureReadiness::startZoomWait(std::shared_ptr<Run> run,
+                                     const QList<QQuickWebEngineView *> &views)
 {
-    const Wait wait = beginWait(Quillon::tr("Preparing page capture at 100% zoom"));
+    const Wait wait = beginWait(tr("Preparing page capture at 100% zoom"));
     trace(QStringLiteral("preparation-zoom-wait"), *run);
-    m_controller.recordEvent(Enums::EventType::System,
-                             Quillon::tr("Browser zoom reset to 100% before page capture"),
-                             Enums::EvidenceType::Unknown);
+    m_context.recordEvent(Enums::EventType::System,
+                          tr("Browser zoom reset to 100% before page capture"),
+                          Enums::EvidenceType::Unknown);
     QPointer<QObject> reports(&m_reports);
     m_zoomPreparation = startCaptureZoomPreparation(
-        &m_controller, views, [this, reports, run, wait](bool success, const QString &reason) {
+        m_controller.controllerObject(), views,
+        [this, reports, run, wait](bool success, const QString &reason) {
             if (reports)
                 zoomPrepared(run, wait, success, reason);
         });
 }
 
-void Quillon::CaptureReadiness::zoomPrepared(const std::shared_ptr<Run> &run, const Wait &wait,
-                                             bool success, const QString &reason)
+void CaptureReadiness::zoomPrepared(const std::shared_ptr<Run> &run, const Wait &wait,
+                                    bool success, const QString &reason)
 {
     m_zoomPreparation = nullptr;
-    if (m_controller.m_sessionEnd->ending()) {
+    if (m_context.sessionEnding()) {
         trace(QStringLiteral("preparation-zoom-ending"), *run,
               {{QStringLiteral("success"), success}});
         return;
@@ -235,8 +240,8 @@ void Quillon::CaptureReadiness::zoomPrepared(const std::shared_ptr<Run> &run, co
     trace(QStringLiteral("preparation-zoom-result"), *run,
           {{QStringLiteral("success"), success}, {QStringLiteral("cancelled"), stopped}});
     if (success && !stopped) {
-        m_controller.setCanNavigate(wait.canNavigate);
-        m_controller.setIsBusy(wait.isBusy);
+        m_context.setCanNavigate(wait.canNavigate);
+        m_context.setIsBusy(wait.isBusy);
         trace(QStringLiteral("preparation-ready"), *run, {{QStringLiteral("ready"), true}});
         run->done(true);
         return;
@@ -247,42 +252,42 @@ void Quillon::CaptureReadiness::zoomPrepared(const std::shared_ptr<Run> &run, co
     trace(QStringLiteral("preparation-ready"), *run, {{QStringLiteral("ready"), false}});
     run->done(false);
     if (!stopped)
-        emit m_controller.pageCapturePreparationFailed(
-            Quillon::tr("The page did not become ready at 100% zoom. No "
-                        "evidence was created. Please try again."));
+        m_context.reportCapturePreparationFailure(
+            tr("The page did not become ready at 100% zoom. No "
+               "evidence was created. Please try again."));
 }
 
-void Quillon::CaptureReadiness::restoreUi(const Wait &wait)
+void CaptureReadiness::restoreUi(const Wait &wait)
 {
     m_controller.setBusyText(wait.busyText);
-    m_controller.setCanNavigate(wait.canNavigate);
-    m_controller.setIsBusy(wait.isBusy);
+    m_context.setCanNavigate(wait.canNavigate);
+    m_context.setIsBusy(wait.isBusy);
 }
 
-bool Quillon::CaptureReadiness::cancelled(const Wait &wait) const
+bool CaptureReadiness::cancelled(const Wait &wait) const
 {
-    const Crawler *crawler = m_controller.crawler();
+    const Crawler *crawler = m_context.crawler();
     return wait.crawling && (!crawler || crawler->isCanceled() || !crawler->isCrawling());
 }
 
-void Quillon::CaptureReadiness::setCaptureBusy()
+void CaptureReadiness::setCaptureBusy()
 {
-    m_controller.setIsBusy(true);
-    m_controller.setCanNavigate(false);
+    m_context.setIsBusy(true);
+    m_context.setCanNavigate(false);
 }
 
-void Quillon::CaptureReadiness::abort()
+void CaptureReadiness::abort()
 {
-    m_controller.stopCrawl();
-    m_controller.setCanNavigate(true);
-    m_controller.setIsScreenshot(false);
-    m_controller.setIsBusy(false);
-    m_controller.setEvidenceComment(QString());
-    m_controller.closePageShotProgress();
+    m_context.stopCrawl();
+    m_context.setCanNavigate(true);
+    m_context.setIsScreenshot(false);
+    m_context.setIsBusy(false);
+    m_context.setEvidenceComment(QString());
+    m_context.closePageShotProgress();
 }
 
-void Quillon::CaptureReadiness::prepare(const QVariant &left, const QVariant &right,
-                                        const QJSValue &callback, qlonglong attempt)
+void CaptureReadiness::prepare(const QVariant &left, const QVariant &right,
+                               const QJSValue &callback, qlonglong attempt)
 {
     const Run request{{}, ++m_counter, attempt};
     const bool callable = callback.isCallable();
@@ -305,13 +310,14 @@ void Quillon::CaptureReadiness::prepare(const QVariant &left, const QVariant &ri
         request.id, attempt);
 }
 
-void Quillon::CaptureReadiness::justScroll(const QVariant &web, bool expand)
+void CaptureReadiness::justScroll(const QVariant &web, bool expand)
 {
     const QPointer<QObject> view(web.value<QObject *>());
-    Quillon &controller = m_controller;
+    EvidenceController &controller = m_controller;
+    CaptureReadinessContext &context = m_context;
     whenReady(
         web, QVariant(),
-        [&controller, view, expand](bool ready) {
+        [&controller, &context, view, expand](bool ready) {
             // A view closed during the zoom wait has nothing left to scroll.
             if (!ready || !view)
                 return;
@@ -320,7 +326,7 @@ void Quillon::CaptureReadiness::justScroll(const QVariant &web, bool expand)
             forensics->setAutoScrollParameters(false, false, expand, false, false, 0);
             forensics->fullPageshot(QVariant::fromValue<QObject *>(view.data()), QVariant(),
                                     QVariant());
-            controller.invokeOnRoot("openPageShotProgress", {});
+            context.openPageShotProgress();
         },
         0, 0);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "controller/quillon.h"
-
+#include <QCoreApplication>
 #include <QJSValue>
 #include <QList>
 #include <QObject>
@@ -13,15 +12,21 @@
 #include <functional>
 #include <memory>
 
+class CaptureReadinessContext;
+class EvidenceController;
 class QQuickWebEngineView;
 
 // The readiness run before a capture: the cookie consent of the pages settled
 // and every view at 100% zoom. One wait runs at a time; a run asked for while
 // one waits, or while the session ends, ends at once as not ready. GUI thread.
-class Quillon::CaptureReadiness
+class CaptureReadiness
 {
+    // Its texts are the controller's.
+    Q_DECLARE_TR_FUNCTIONS(Quillon)
+
 public:
-    explicit CaptureReadiness(Quillon &controller);
+    // controller: the session's services; context: what the readiness asks of it.
+    CaptureReadiness(EvidenceController &controller, CaptureReadinessContext &context);
     Q_DISABLE_COPY_MOVE(CaptureReadiness)
 
     // Runs done once with whether the views are ready; preparationId 0 numbers
@@ -54,7 +59,8 @@ private:
     void setCaptureBusy();
     void abort();
 
-    Quillon &m_controller;
+    EvidenceController &m_controller;
+    CaptureReadinessContext &m_context;
     qint64 m_counter = 0;
     bool m_consentWaitPending = false;
     QPointer<QObject> m_zoomPreparation;

@@ -1,6 +1,8 @@
 #include "controller/evidencedownloadsequence.h"
+#include "controller/evidencedownloadsequencecontext.h"
 
 #include "controller/controllerlog.h"
+#include "evidence/recorder/evidencecontroller.h"
 
 #include "evidence/downloadsummaries/downloadsummary.h"
 #include "evidence/downloadsummaries/timestampstem.h"
@@ -19,7 +21,7 @@
 #include <QTimer>
 #include <QUuid>
 
-struct Quillon::EvidenceDownloadSequence::Job
+struct EvidenceDownloadSequence::Job
 {
     // The stored baseline of the evidence: its id and generation tell whether
     // the download still belongs to the running capture.
@@ -55,21 +57,23 @@ QString stateName(int state)
 
 } // namespace
 
-Quillon::EvidenceDownloadSequence::EvidenceDownloadSequence(Quillon &controller)
+EvidenceDownloadSequence::EvidenceDownloadSequence(EvidenceController &controller,
+                                                   EvidenceDownloadSequenceContext &context)
     : m_controller(controller)
+    , m_context(context)
 {
 }
 
-void Quillon::EvidenceDownloadSequence::admit(QQuickWebEngineDownloadRequest *request, bool split)
+void EvidenceDownloadSequence::admit(QQuickWebEngineDownloadRequest *request, bool split)
 {
-    const QSharedPointer<const EvidenceBaseline> baseline = m_controller.currentEvidenceBaseline();
-    if (!baseline || !m_controller.isBaselineCurrent(*baseline)) {
+    const QSharedPointer<const EvidenceBaseline> baseline = m_context.currentEvidenceBaseline();
+    if (!baseline || !m_context.isBaselineCurrent(*baseline)) {
         request->cancel();
         return;
     }
-    m_controller.setIsScreenshot(true);
-    m_controller.setIsBusy(true);
-    m_controller.setBusyText(Quillon::tr("Downloading"));
+    m_context.setIsScreenshot(true);
+    m_context.setIsBusy(true);
+    m_controller.setBusyText(tr("Downloading"));
 
     auto job = std::make_shared<Job>();
     job->baseline = baseline;
@@ -101,7 +105,7 @@ void Quillon::EvidenceDownloadSequence::admit(QQuickWebEngineDownloadRequest *re
     request->accept();
 }
 
-void Quillon::EvidenceDownloadSequence::onStateChanged(const std::shared_ptr<Job> &job, int state)
+void EvidenceDownloadSequence::onStateChanged(const std::shared_ptr<Job> &job, int state)
 {
     using Request = QQuickWebEngineDownloadRequest;
     if (!isCurrent(*job))
@@ -127,7 +131,7 @@ void Quillon::EvidenceDownloadSequence::onStateChanged(const std::shared_ptr<Job
     }
 }
 
-void Quillon::EvidenceDownloadSequence::record(const std::shared_ptr<Job> &job)
+void EvidenceDownloadSequence::record(const std::shared_ptr<Job> &job)
 {
     if (!isCurrent(*job) || !m_pending.contains(job->key))
         return;
@@ -139,20 +143,21 @@ void Quillon::EvidenceDownloadSequence::record(const std::shared_ptr<Job> &job)
 }
 
 // The file and its summary with their events; the failure's message, or empty.
-QString Quillon::EvidenceDownloadSequence::recordFiles(const Job &job)
+QString EvidenceDownloadSequence::recordFiles(const Job &job)
 {
-    if (!m_controller.verifyWrittenFile(job.target, QStringLiteral("downloaded evidence artifact")))
-        return QStringLiteral("Downloaded evidence artifact is missing or empty: %1").arg(job.target);
+    if (!m_context.verifyWrittenFile(job.target, QStringLiteral("downloaded evidence artifact")))
+        return QStringLiteral("Downloaded evidence artifact is missing or empty: %1")
+            .arg(job.target);
     QString domain;
-    EvidenceFile *file = m_controller.recordSideFile(
-        job.target, Enums::EvidenceType::FileDownloadAsPartOfEvidence,
-        Quillon::tr("Download as part of evidence"), job.url, job.split, &domain);
+    EvidenceFile *file =
+        m_context.recordSideFile(job.target, Enums::EvidenceType::FileDownloadAsPartOfEvidence,
+                                 tr("Download as part of evidence"), job.url, job.split, &domain);
     if (!file)
         return QStringLiteral("Downloaded evidence event was not persisted: %1").arg(job.target);
     const QString summary =
         file->fileInfo()->saveSummaryJson(job.target, QString(), m_controller.session().data(),
                                           true, job.url, domain, QString(), QString(), false);
-    if (!m_controller.verifyWrittenFile(summary, QStringLiteral("downloaded evidence summary")))
+    if (!m_context.verifyWrittenFile(summary, QStringLiteral("downloaded evidence summary")))
         return QStringLiteral("Downloaded evidence summary was not created: %1").arg(job.target);
     QString error;
     if (!updateDownloadSummary(summary, job.originalName, job.stem, &error, false))
@@ -160,20 +165,22 @@ QString Quillon::EvidenceDownloadSequence::recordFiles(const Job &job)
             << "Downloaded evidence display name was not saved; preserving the "
                "existing summary and continuing"
             << summary << error;
-    if (!m_controller.recordSideFile(summary, Enums::EvidenceType::Summary,
-                                     Quillon::tr("Evidence summary saved (JSON)"), job.url,
-                                     job.split))
-        return QStringLiteral("Downloaded evidence summary event was not persisted: %1").arg(summary);
+    if (!m_context.recordSideFile(summary, Enums::EvidenceType::Summary,
+                                  tr("Evidence summary saved (JSON)"), job.url, job.split,
+                                  nullptr))
+        return QStringLiteral("Downloaded evidence summary event was not persisted: %1")
+            .arg(summary);
     return QString();
 }
 
-void Quillon::EvidenceDownloadSequence::complete(const Job &job)
+void EvidenceDownloadSequence::complete(const Job &job)
 {
     m_pending[job.key].done = 1;
     const QString &evidenceId = job.baseline->evidenceId;
     const qint64 generation = qint64(job.baseline->generation);
     for (const Pending &entry : std::as_const(m_pending)) {
-        const bool ofThisEvidence = entry.evidenceId == evidenceId && entry.generation == generation;
+        const bool ofThisEvidence = entry.evidenceId == evidenceId
+                                    && entry.generation == generation;
         if (ofThisEvidence && !entry.done) {
             qCDebug(lcController) << "download sequesnce continueing " << m_pending.size();
             return;
@@ -184,7 +191,7 @@ void Quillon::EvidenceDownloadSequence::complete(const Job &job)
     m_controller.vevovovir()->downloadEnded();
 }
 
-void Quillon::EvidenceDownloadSequence::fail(const Job &job, const QString &message)
+void EvidenceDownloadSequence::fail(const Job &job, const QString &message)
 {
     // A sequence fails once: a download that ends after its sequence failed
     // does not release the window again.
@@ -196,11 +203,11 @@ void Quillon::EvidenceDownloadSequence::fail(const Job &job, const QString &mess
     engine->setPageShotCancelled(true);
     engine->setEndStatus(Vevovovir::UserCancellation);
     engine->downloadEnded();
-    m_controller.releaseCapture();
-    m_controller.closePageShotProgress();
+    m_context.releaseCapture();
+    m_context.closePageShotProgress();
 }
 
-bool Quillon::EvidenceDownloadSequence::isCurrent(const Job &job) const
+bool EvidenceDownloadSequence::isCurrent(const Job &job) const
 {
-    return job.baseline && m_controller.isBaselineCurrent(*job.baseline);
+    return job.baseline && m_context.isBaselineCurrent(*job.baseline);
 }

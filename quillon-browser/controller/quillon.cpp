@@ -105,7 +105,7 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     m_proxy = proxy;
     if (!review)
         createCaptureEngine(telemetry);
-    m_sessionEnd = std::make_unique<SessionEnd>(*this);
+    m_sessionEnd = std::make_unique<SessionEnd>(*this, static_cast<SessionEndContext &>(*this));
     if (m_configuration->maxAcquisitionTimeMinutes > 0)
         armMaximumTime(qint64(m_configuration->maxAcquisitionTimeMinutes) * 60000);
     m_isScreenshot = false;
@@ -114,11 +114,14 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
                                                   m_session));
     m_isBusy = false;
     m_webProfiles = std::make_unique<WebProfiles>(*this);
-    m_readiness = std::make_unique<CaptureReadiness>(*this);
-    m_autoscrollFinish = std::make_unique<AutoscrollFinish>(*this);
+    m_readiness =
+        std::make_unique<CaptureReadiness>(*this, static_cast<CaptureReadinessContext &>(*this));
+    m_autoscrollFinish =
+        std::make_unique<AutoscrollFinish>(*this, static_cast<AutoscrollFinishContext &>(*this));
     m_screenRecorder = std::make_unique<ScreenRecorder>(*this);
     m_desktopScreenshot = std::make_unique<DesktopScreenshot>(*this);
-    m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(*this);
+    m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(
+        *this, static_cast<EvidenceDownloadSequenceContext &>(*this));
     m_standaloneDownload = std::make_unique<StandaloneDownload>(*this);
     m_crashNotice = std::make_unique<RendererCrashNotice>(this, [this] {
         return !m_isBusy && !m_sessionEnd->ending() && !m_autoscrollFinish->inProgress();

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "capture/trace/autoscrolltrace.h"
+#include "controller/autoscrollfinishcontext.h"
+#include "controller/capturereadinesscontext.h"
+#include "controller/evidencedownloadsequencecontext.h"
 #include "controller/incompletesocialevidence.h"
 #include "controller/runningvideoevidence.h"
+#include "controller/sessionendcontext.h"
 #include "evidence/recorder/evidencecontroller.h"
 #include "systemguard/acquisitionsystemguard.h"
 
@@ -35,6 +39,8 @@ class AcquisitionEvidence;
 class AcquisitionInformationModel;
 class AcquisitionReview;
 class AcquisitionTimelineModel;
+class AutoscrollFinish;
+class CaptureReadiness;
 class ChainOfCustody;
 class Configuration;
 class CookieConsentController;
@@ -47,6 +53,7 @@ class EvidenceBaseline;
 struct BaselineSide;
 class EncodedScreenshot;
 class EvidenceBaselinePreparation;
+class EvidenceDownloadSequence;
 class EvidenceFile;
 class EvidenceReviewModel;
 class HarReviewModel;
@@ -69,6 +76,7 @@ class ReviewVideoDurationProbe;
 class ScreenCaptureTarget;
 class Scrapper;
 class SecureArchiveExport;
+class SessionEnd;
 class SessionInfo;
 class SocialInfoModel;
 class Storage;
@@ -89,7 +97,12 @@ struct YtDlpOutputFile;
 // itself as `quillon`, opens the container window of the session's kind,
 // records every chain-of-custody event of the session and ends it. One per
 // process; everything runs on the GUI thread.
-class Quillon : public QObject, public EvidenceController
+class Quillon : public QObject,
+                public EvidenceController,
+                private SessionEndContext,
+                private CaptureReadinessContext,
+                private AutoscrollFinishContext,
+                private EvidenceDownloadSequenceContext
 {
     Q_OBJECT
     // The metatypes of the pointer properties need the complete classes.
@@ -195,14 +208,14 @@ public:
     int screen() const;
     TableViewModel *rrModel() const;
     void setRrModel(TableViewModel *model);
-    Crawler *crawler() const;
+    Crawler *crawler() const override;
     Vevovovir *vevovovir() const override;
     Scrapper *scrapper() const;
     Proxy *proxy() const;
     CookieExporter *cookieExporter() const;
     MailController *mailController() const;
-    bool canNavigate() const;
-    void setCanNavigate(bool value);
+    bool canNavigate() const override;
+    void setCanNavigate(bool value) override;
     bool videoDownloadActive() const;
     bool videoDownloadCancelling() const;
     QString report() const;
@@ -224,38 +237,38 @@ public:
     QObject *socialInfoModel() const;
     QString applicationNetworkHarPath() const;
     bool applicationNetworkHarAvailable() const;
-    bool isBusy() const;
-    void setIsBusy(bool value);
+    bool isBusy() const override;
+    void setIsBusy(bool value) override;
     bool isScreenshot() const;
-    void setIsScreenshot(bool value);
-    bool autoclose() const;
+    void setIsScreenshot(bool value) override;
+    bool autoclose() const override;
     void setAutoclose(bool value);
-    QString busyText() const;
+    QString busyText() const override;
     void setBusyText(const QString &value) override;
     int isWin() const;
     QString reviewAcquisitionPath() const;
     int downloadProgress() const;
     void setDownloadProgress(int value);
     QString evidenceComment() const override;
-    void setEvidenceComment(const QString &value);
+    void setEvidenceComment(const QString &value) override;
     QString evidenceId() const;
     QString logo() const;
 
     // Capture state shared by every capture (quilloncapturestate.cpp).
     // The device pixel ratio the captures of a window are taken at (quilloncapturestate.cpp).
     static double windowDevicePixelRatio(QWindow *window);
-    bool isCaptureCurrent(const QString &evidenceId, qint64 generation) const;
+    bool isCaptureCurrent(const QString &evidenceId, qint64 generation) const override;
     // The baseline's capture is the current one.
-    bool isBaselineCurrent(const EvidenceBaseline &baseline) const;
+    bool isBaselineCurrent(const EvidenceBaseline &baseline) const override;
     // The stored baseline of the session's evidence; null without one or a recorder.
-    QSharedPointer<const EvidenceBaseline> currentEvidenceBaseline() const;
+    QSharedPointer<const EvidenceBaseline> currentEvidenceBaseline() const override;
     bool finalizeCurrentEvidence();
-    void storeEvidenceComment();
-    void recordCrashNoticeOutcome(const EvidenceBaseline &baseline, bool finalized);
-    void scheduleIdleCheck();
-    void closePageShotProgress();
-    bool verifyWrittenFile(const QString &path, const QString &label) const;
-    void releaseCapture();
+    void storeEvidenceComment() override;
+    void recordCrashNoticeOutcome(const EvidenceBaseline &baseline, bool finalized) override;
+    void scheduleIdleCheck() override;
+    void closePageShotProgress() override;
+    bool verifyWrittenFile(const QString &path, const QString &label) const override;
+    void releaseCapture() override;
     void cancelCapture();
     // The page sources of a capture stopped before it was sealed go, files
     // and index rows, as those of a stopped video or download do; the chain
@@ -275,7 +288,7 @@ public:
                        const bool &last);
     // A page source, as evidence or as a background copy (quillonpagesource.cpp).
     bool savePageSource(const QString &source, const bool &autoscroll, const bool &evidence,
-                        const bool &fullPage);
+                        const bool &fullPage) override;
     // The engine's pre-capture notice (quillonbaseline.cpp).
     void captureStarting();
 
@@ -337,9 +350,9 @@ public slots:
     // As above, the copy taken from the view that loaded.
     void loadSucceeded(QString url, bool isSplit, QString pt, QVariant view);
     // End of session (quillonendsession.cpp).
-    void endSession(int reason);
+    void endSession(int reason) override;
     // Autoscroll diagnostics trace and review tree tests (quillontrace.cpp).
-    void traceElementAutoscroll(QString stage, qlonglong attempt, QVariantMap state);
+    void traceElementAutoscroll(QString stage, qlonglong attempt, QVariantMap state) override;
     void recordAutoscrollOptions(QVariant webLeft, QVariant webRight, bool elementScroll,
                                  bool scrollOnly, bool pageshot, bool source, bool expand,
                                  bool download, int scrollDir);
@@ -458,8 +471,8 @@ private:
     void loadContainer(const QUrl &document);
     // Records one chain-of-custody event through the event list (quillonevents.cpp).
     bool recordEvent(Enums::EventType type, const QString &description,
-                     Enums::EvidenceType evidenceType = Enums::EvidenceType::Unknown);
-    bool recordEvent(Event *event, bool addHistory = false);
+                     Enums::EvidenceType evidenceType = Enums::EvidenceType::Unknown) override;
+    bool recordEvent(Event *event, bool addHistory = false) override;
     // Navigation records (quillonprofiles.cpp).
     void recordPageEvent(Enums::EventType type, const QString &description, const QString &url,
                          bool isSplit, const QString &title);
@@ -487,7 +500,7 @@ private:
                                  const QString &domain);
     void scrapAndDump(const QString &source);
     // Shared step of the capture preparations.
-    void stopCrawl();
+    void stopCrawl() override;
 
     // The evidence baseline of a capture (quillonbaseline.cpp).
     void prepareEvidenceBaseline(QQuickItem *item, QQuickWebEngineView *left,
@@ -570,7 +583,7 @@ private:
     // returns the file once its event is added, else null (quillonpagesaves.cpp).
     EvidenceFile *recordSideFile(const QString &path, Enums::EvidenceType type,
                                  const QString &description, const QString &url, bool split,
-                                 QString *domain = nullptr);
+                                 QString *domain = nullptr) override;
 
     // The video evidence (quillonvideo.cpp): the download step after the
     // baseline, yt-dlp on the global thread pool and the packaging of what it
@@ -668,7 +681,7 @@ private:
     // The DNS-over-HTTPS mode the case manager asked for; none when it asked for none.
     std::optional<DnsMode> requestedDnsMode() const;
     // Whether the engine applied that mode, into the acquisition's metadata rows.
-    void recordDnsOverHttpsOutcome();
+    void recordDnsOverHttpsOutcome() override;
     // The busy text of every screenshot.
     static QString takingScreenshotText();
     // take writes and stores the image at the evidence path; false when the
@@ -686,10 +699,31 @@ private:
     bool confirmPartialHarResponse();
     std::unique_ptr<ReviewDialogs> m_reviewDialogs;
 
+    // What the end of the session asks of the controller (quillonendsession.cpp).
+    WebUrlRequestInterceptor *interceptor() const override;
+    bool videoEvidenceRunning() const override;
+    void cancelVideoEvidenceDownload() override;
+    void cancelRunningCaptures() override;
+    void shutDownWaitingWork() override;
+    void closeReview() override;
+    GstRecorder *windowRecorder() const override;
+    void disconnectMobileDevice() override;
+    CookieTimelineRecorder *cookieTimeline() const override;
+    TlsCertificateTimelineRecorder *tlsTimeline() const override;
+    void saveIncompleteSocialWarning() override;
+    // What the readiness run asks of the controller (quillonreadiness.cpp).
+    CookieConsentController *cookieConsent() const override;
+    bool sessionEnding() const override;
+    void openPageShotProgress() override;
+    void reportCapturePreparationFailure(const QString &message) override;
+    // What the finishing step of the autoscroll runs asks of the controller
+    // (quillonfinalize.cpp).
+    AcquisitionEvidence *acquisitionEvidence() const override;
+    qint64 captureGeneration() const override;
+
     // The capabilities that own their state; what is above delegates to
     // them. Last, so that they go before the services and children they use.
     // The end of the session, first: the others still ask whether it began.
-    class SessionEnd;
     std::unique_ptr<SessionEnd> m_sessionEnd;
     // The web profiles with their cookie exporter and timelines.
     class WebProfiles;
@@ -697,10 +731,8 @@ private:
     // Web views: the start-up diagnostics and renderer memory of each.
     std::unique_ptr<ViewDiagnosticsRegistry> m_viewDiagnostics;
     // The finishing step of the engine's autoscroll runs.
-    class AutoscrollFinish;
     std::unique_ptr<AutoscrollFinish> m_autoscrollFinish;
     // The readiness run before a capture: consent settled, views at 100% zoom.
-    class CaptureReadiness;
     std::unique_ptr<CaptureReadiness> m_readiness;
     // The notice of a crashed renderer, shown once the controller is idle.
     std::unique_ptr<RendererCrashNotice> m_crashNotice;
@@ -708,7 +740,6 @@ private:
     class StandaloneDownload;
     std::unique_ptr<StandaloneDownload> m_standaloneDownload;
     // The downloads the engine awaits during a running evidence.
-    class EvidenceDownloadSequence;
     std::unique_ptr<EvidenceDownloadSequence> m_evidenceDownloads;
     // The video recorder of the acquisition window.
     class ScreenRecorder;

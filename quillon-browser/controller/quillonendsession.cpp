@@ -1,7 +1,18 @@
-// The end of the session as asked (sessionend.cpp runs it) and the
-// acquisition's time limit.
+// The end of the session as asked (sessionend.cpp runs it), what the end
+// asks of the controller, and the acquisition's time limit.
 #include "controller/quillon.h"
+#include "controller/acquisitionreview.h"
+#include "controller/desktopscreenshot.h"
+#include "controller/screenrecorder.h"
 #include "controller/sessionend.h"
+#include "controller/standalonedownload.h"
+#include "controller/webprofiles.h"
+
+#include "acquisitionkinds/mobilecontroller.h"
+#include "capture/cookieconsent/cookieconsentcontroller.h"
+#include "osint/scrapper.h"
+#include "session/sessioninfo.h"
+#include "session/storage.h"
 
 #include <QTimer>
 
@@ -38,4 +49,67 @@ void Quillon::maximumTimeReached()
         return;
     }
     endSession(1);
+}
+
+WebUrlRequestInterceptor *Quillon::interceptor() const
+{
+    return m_interceptor;
+}
+
+bool Quillon::videoEvidenceRunning() const
+{
+    return m_runningVideo.running();
+}
+
+void Quillon::cancelVideoEvidenceDownload()
+{
+    if (m_runningVideo.downloading())
+        requestVideoCancellation();
+}
+
+void Quillon::cancelRunningCaptures()
+{
+    if (!m_session->isAcquisitionReview() && m_scrapper)
+        m_scrapper->cancelInitScrap();
+    m_standaloneDownload->cancelRunning();
+}
+
+void Quillon::shutDownWaitingWork()
+{
+    m_desktopScreenshot->discardWaitingSnapshot();
+    if (m_cookieConsent)
+        m_cookieConsent->shutdown();
+}
+
+void Quillon::closeReview()
+{
+    m_review->close();
+}
+
+GstRecorder *Quillon::windowRecorder() const
+{
+    return m_screenRecorder->recorder();
+}
+
+void Quillon::disconnectMobileDevice()
+{
+    if (m_mobileController)
+        m_mobileController->disconnectFromDevice();
+}
+
+CookieTimelineRecorder *Quillon::cookieTimeline() const
+{
+    return m_webProfiles->cookieTimeline();
+}
+
+TlsCertificateTimelineRecorder *Quillon::tlsTimeline() const
+{
+    return m_webProfiles->tlsTimeline();
+}
+
+void Quillon::saveIncompleteSocialWarning()
+{
+    if (m_debug)
+        m_incompleteSocialEvidence.saveWarning(m_storage->AcquisitionErrorsFile(),
+                                               m_session->acquisitionId());
 }

@@ -1,4 +1,5 @@
-// The finishing step of an engine autoscroll run.
+// The finishing step of an engine autoscroll run (autoscrollfinish.cpp runs
+// it) and what the step asks of the controller.
 #include "controller/enginecallbacks.h"
 #include "controller/quillon.h"
 #include "controller/autoscrollfinish.h"
@@ -12,4 +13,14 @@ void onFinishingText(const QString &text, QObject *context)
 void Quillon::finalize(const QString &text)
 {
     m_autoscrollFinish->finish(text);
+}
+
+AcquisitionEvidence *Quillon::acquisitionEvidence() const
+{
+    return m_acquisitionEvidence.data();
+}
+
+qint64 Quillon::captureGeneration() const
+{
+    return m_captureGeneration;
 }

@@ -1,6 +1,8 @@
-// Capture readiness requested by QML; capturereadiness.cpp runs it.
+// Capture readiness requested by QML (capturereadiness.cpp runs it) and what
+// the readiness asks of the controller.
 #include "controller/quillon.h"
 #include "controller/capturereadiness.h"
+#include "controller/sessionend.h"
 
 #include "capture/crawler.h"
 
@@ -27,4 +29,24 @@ void Quillon::stopCrawl()
     m_crawler->setIsCanceled(true);
     m_crawler->setIsWaiting(false);
     m_crawler->setIsCrawling(false);
+}
+
+CookieConsentController *Quillon::cookieConsent() const
+{
+    return m_cookieConsent;
+}
+
+bool Quillon::sessionEnding() const
+{
+    return m_sessionEnd->ending();
+}
+
+void Quillon::openPageShotProgress()
+{
+    invokeOnRoot("openPageShotProgress", {});
+}
+
+void Quillon::reportCapturePreparationFailure(const QString &message)
+{
+    emit pageCapturePreparationFailed(message);
 }

@@ -1,24 +1,18 @@
 #include "controller/sessionend.h"
-#include "controller/screenrecorder.h"
+#include "controller/sessionendcontext.h"
 
-#include "controller/acquisitionreview.h"
 #include "controller/browsershutdown.h"
 #include "controller/controllerlog.h"
-#include "controller/desktopscreenshot.h"
-#include "controller/standalonedownload.h"
-#include "controller/webprofiles.h"
+#include "evidence/recorder/evidencecontroller.h"
 
 #include "acquisitionkinds/gstrecorder.h"
-#include "acquisitionkinds/mobilecontroller.h"
 #include "custody/chain/chainofcustody.h"
 #include "traffic/har/harrecorder.h"
 #include "traffic/interception/weburlrequestinterceptor.h"
-#include "capture/cookieconsent/cookieconsentcontroller.h"
 #include "process/startup/configuration.h"
 #include "traffic/timelines/cookietimelinerecorder.h"
 #include "traffic/timelines/tlscertificatetimelinerecorder.h"
 
-#include "osint/scrapper.h"
 #include "review/acquisitioninfo/backgroundresult.h"
 
 #include "systemguard/terminationsignals.h"
@@ -46,39 +40,30 @@ namespace {
 // The component's own error text, or why there is nothing to register.
 QString failureReason(const QString &error)
 {
-    return error.isEmpty() ? Quillon::tr("finalized output file is missing") : error;
-}
-
-// Asks the recorder to seal its timeline; reported runs on context once the
-// sealing reported.
-template <typename Recorder, typename Reported>
-void sealThen(Recorder *recorder, QObject *context, Reported reported)
-{
-    QObject::connect(recorder, &Recorder::finalizationReported, context, reported,
-                     Qt::SingleShotConnection);
-    recorder->requestFinalization();
+    return error.isEmpty() ? SessionEnd::tr("finalized output file is missing") : error;
 }
 
 } // namespace
 
-Quillon::SessionEnd::SessionEnd(Quillon &controller)
+SessionEnd::SessionEnd(EvidenceController &controller, SessionEndContext &context)
     : m_controller(controller)
+    , m_context(context)
 {
 }
 
-bool Quillon::SessionEnd::ending() const
+bool SessionEnd::ending() const
 {
     return m_ending;
 }
 
-int Quillon::SessionEnd::takeDeferredReason()
+int SessionEnd::takeDeferredReason()
 {
     return std::exchange(m_deferredReason, -1);
 }
 
-void Quillon::SessionEnd::request(int reason)
+void SessionEnd::request(int reason)
 {
-    const SessionInfo &session = *m_controller.m_session;
+    const SessionInfo &session = *m_controller.session();
     writeActionAudit(QStringLiteral("acquisition_end_requested"),
                      QJsonObject{{QStringLiteral("acquisitionId"), session.acquisitionId()},
                                  {QStringLiteral("caseId"), session.caseId()},
@@ -88,7 +73,7 @@ void Quillon::SessionEnd::request(int reason)
     qCDebug(lcController) << "ending" << reason;
     if (m_ending)
         return;
-    if (m_controller.m_runningVideo.running()) {
+    if (m_context.videoEvidenceRunning()) {
         defer(reason);
         return;
     }
@@ -99,7 +84,7 @@ void Quillon::SessionEnd::request(int reason)
         endAcquisition(reason);
 }
 
-void Quillon::SessionEnd::requestOnSignal(int signalNumber)
+void SessionEnd::requestOnSignal(int signalNumber)
 {
     const QString name = TerminationSignals::signalName(signalNumber);
     qCWarning(lcBrowserShutdown).noquote() << "Termination signal" << name << "received";
@@ -109,191 +94,188 @@ void Quillon::SessionEnd::requestOnSignal(int signalNumber)
 }
 
 // The video evidence asks for the end again with the stored reason once its
-// download has ended or was cancelled.
-void Quillon::SessionEnd::defer(int reason)
+// download has ended or was cancelled. The first end asked for keeps its
+// reason, as it does when nothing holds it back.
+void SessionEnd::defer(int reason)
 {
-    m_deferredReason = reason;
-    if (m_controller.m_runningVideo.downloading())
-        m_controller.requestVideoCancellation();
+    if (m_deferredReason < 0)
+        m_deferredReason = reason;
+    m_context.cancelVideoEvidenceDownload();
 }
 
-void Quillon::SessionEnd::stopRunningWork()
+void SessionEnd::stopRunningWork()
 {
-    if (!m_controller.m_session->isAcquisitionReview() && m_controller.m_scrapper)
-        m_controller.m_scrapper->cancelInitScrap();
-    m_controller.m_standaloneDownload->cancelRunning();
+    m_context.cancelRunningCaptures();
     m_ending = true;
-    m_controller.m_desktopScreenshot->discardWaitingSnapshot();
-    if (m_controller.m_cookieConsent)
-        m_controller.m_cookieConsent->shutdown();
+    m_context.shutDownWaitingWork();
 }
 
-void Quillon::SessionEnd::endReview()
+void SessionEnd::endReview()
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    const QString acquisitionId = m_controller.m_session->acquisitionId();
+    const QString acquisitionId = m_controller.session()->acquisitionId();
     qCWarning(lcBrowserShutdown) << "Acquisition review shutdown started";
     beginAuthenticationShutdown(acquisitionId);
-    m_controller.m_review->close();
-    if (m_controller.m_database)
-        m_controller.m_database->Close();
+    m_context.closeReview();
+    if (const QSharedPointer<AcquisitionDatabase> database = m_controller.acquisitionDatabase())
+        database->Close();
     qCWarning(lcBrowserShutdown) << "Acquisition review shutdown requested"
                                  << "elapsedMs" << elapsed.elapsed();
-    finishBrowserShutdown(&m_controller, acquisitionId);
+    finishBrowserShutdown(m_controller.controllerObject(), acquisitionId);
 }
 
-void Quillon::SessionEnd::endAcquisition(int reason)
+void SessionEnd::endAcquisition(int reason)
 {
-    m_controller.setIsBusy(true);
-    m_controller.setBusyText(Quillon::tr("Closing Session"));
-    GstRecorder *recorder = m_controller.m_screenRecorder->recorder();
-    if (m_controller.m_configuration->isVideoEnabled && recorder) {
+    m_context.setIsBusy(true);
+    m_controller.setBusyText(tr("Closing Session"));
+    GstRecorder *recorder = m_context.windowRecorder();
+    if (m_controller.configuration()->isVideoEnabled && recorder) {
         qCDebug(lcController) << "recorder->requestStop();";
         recorder->stop();
     }
-    beginAuthenticationShutdown(m_controller.m_session->acquisitionId());
-    if (m_controller.m_mobileController)
-        m_controller.m_mobileController->disconnectFromDevice();
+    beginAuthenticationShutdown(m_controller.session()->acquisitionId());
+    m_context.disconnectMobileDevice();
     qCDebug(lcController) << "Closing session";
-    m_controller.recordEvent(Enums::EventType::System, endDescription(reason));
+    recordSystemEvent(endDescription(reason));
     // QML shows the closing state before the blocking steps; the call is
     // queued on the controller.
-    QTimer::singleShot(0, &m_controller, [this] { recordClose(); });
+    QTimer::singleShot(0, m_controller.controllerObject(), [this] { recordClose(); });
 }
 
-QString Quillon::SessionEnd::endDescription(int reason) const
+QString SessionEnd::endDescription(int reason) const
 {
     if (m_signal != 0)
-        return Quillon::tr("Signal-Initiated Termination: The acquisition was ended by the %1 "
-                           "signal.")
+        return tr("Signal-Initiated Termination: The acquisition was ended by the %1 "
+                  "signal.")
             .arg(TerminationSignals::signalName(m_signal));
     if (reason == 0)
-        return Quillon::tr("User-Initiated Termination: The user manually ended the "
-                           "acquisition process.");
+        return tr("User-Initiated Termination: The user manually ended the "
+                  "acquisition process.");
     if (reason == 2)
-        return Quillon::tr("Acquisition closed by user after a low disk space warning.");
-    return Quillon::tr("Auto-Close Post-Acquisition: The system automatically closed "
-                       "the session after completing the acquisition.");
+        return tr("Acquisition closed by user after a low disk space warning.");
+    return tr("Auto-Close Post-Acquisition: The system automatically closed "
+              "the session after completing the acquisition.");
 }
 
-void Quillon::SessionEnd::recordClose()
+void SessionEnd::recordClose()
 {
     qCDebug(lcController) << "stop session ending";
     quint32 duration = 0;
-    GstRecorder *recorder = m_controller.m_screenRecorder->recorder();
-    if (m_controller.m_configuration->isVideoEnabled && recorder) {
+    GstRecorder *recorder = m_context.windowRecorder();
+    if (m_controller.configuration()->isVideoEnabled && recorder) {
         qCDebug(lcController) << "recorder->stop();";
         duration = quint32(qMax<qint64>(recorder->stopAndWait(), 0));
         qCDebug(lcController) << "Recording Ended duration" << duration;
-        m_controller.recordEvent(Enums::EventType::System, Quillon::tr("Recording Ended"));
+        recordSystemEvent(tr("Recording Ended"));
     }
     qCDebug(lcController) << "AddVideoDuration";
-    m_controller.m_database->AddVideoDuration(m_controller.m_session, duration);
+    m_controller.acquisitionDatabase()->AddVideoDuration(m_controller.session(), duration);
     // The metadata row exists from here on.
-    m_controller.recordDnsOverHttpsOutcome();
+    m_context.recordDnsOverHttpsOutcome();
     recordHarOutcome([this] { sealCookieTimeline(); });
 }
 
 // The timelines are sealed on their writers' threads, one after the other; the event loop
 // runs meanwhile, and the end goes on only once the sealing reported. Whatever the user or a
 // timer starts meanwhile finds the session ending.
-void Quillon::SessionEnd::sealCookieTimeline()
+void SessionEnd::sealCookieTimeline()
 {
-    CookieTimelineRecorder *cookies = m_controller.m_webProfiles->cookieTimeline();
-    if (!cookies) {
-        sealTlsTimeline();
-        return;
-    }
-    sealThen(cookies, &m_controller, [this, cookies] {
-        recordArtifactOutcome(cookies->sqliteFinalized(), cookies->sqliteOutputPath(),
-                              Quillon::tr("Browser cookie database finalized (SQLite)"),
-                              Quillon::tr("Browser cookie %1 finalization failed: %2")
-                                  .arg(Quillon::tr("database (SQLite)"),
-                                       failureReason(cookies->sqliteFinalizationError())),
-                              [this] { sealTlsTimeline(); });
-    });
+    sealTimeline(m_context.cookieTimeline(), tr("Browser cookie database finalized (SQLite)"),
+                 tr("Browser cookie %1 finalization failed: %2"),
+                 &CookieTimelineRecorder::sqliteFinalizationError, [this] { sealTlsTimeline(); });
 }
 
-void Quillon::SessionEnd::sealTlsTimeline()
+void SessionEnd::sealTlsTimeline()
 {
-    TlsCertificateTimelineRecorder *certificates = m_controller.m_webProfiles->tlsTimeline();
-    if (!certificates) {
-        recordSessionClosed();
-        return;
-    }
-    sealThen(certificates, &m_controller, [this, certificates] {
-        recordArtifactOutcome(certificates->sqliteFinalized(), certificates->sqliteOutputPath(),
-                              Quillon::tr("Browser TLS certificate database finalized (SQLite)"),
-                              Quillon::tr("Browser TLS certificate %1 finalization failed: %2")
-                                  .arg(Quillon::tr("database (SQLite)"),
-                                       failureReason(certificates->sqliteLastError())),
-                              [this] { recordSessionClosed(); });
-    });
+    sealTimeline(m_context.tlsTimeline(),
+                 tr("Browser TLS certificate database finalized (SQLite)"),
+                 tr("Browser TLS certificate %1 finalization failed: %2"),
+                 &TlsCertificateTimelineRecorder::sqliteLastError,
+                 [this] { recordSessionClosed(); });
 }
 
-void Quillon::SessionEnd::recordSessionClosed()
+// failureText takes the artifact's name and the recorder's error.
+template <typename Recorder>
+void SessionEnd::sealTimeline(Recorder *recorder, const QString &finalizedText,
+                              const QString &failureText, QString (Recorder::*error)() const,
+                              const std::function<void()> &next)
+{
+    if (!recorder) {
+        next();
+        return;
+    }
+    const auto reported = [this, recorder, finalizedText, failureText, error, next] {
+        recordArtifactOutcome(
+            recorder->sqliteFinalized(), recorder->sqliteOutputPath(), finalizedText,
+            failureText.arg(tr("database (SQLite)"), failureReason((recorder->*error)())), next);
+    };
+    QObject::connect(recorder, &Recorder::finalizationReported, m_controller.controllerObject(),
+                     reported, Qt::SingleShotConnection);
+    recorder->requestFinalization();
+}
+
+void SessionEnd::recordSessionClosed()
 {
     qCDebug(lcController) << "setSessionEnd";
-    m_controller.m_session->setSessionEnd(TimeStamp::RawUTC());
+    m_controller.session()->setSessionEnd(TimeStamp::RawUTC());
     qCDebug(lcController) << "Session Closed";
-    m_controller.recordEvent(Enums::EventType::System, Quillon::tr("Session Closed"));
+    recordSystemEvent(tr("Session Closed"));
     qCDebug(lcController) << "Session Closed";
     qCDebug(lcController) << "stop session QCoreApplication::quit();";
     // Releasing the HTML logger writes the HTML activity file.
-    m_controller.m_chainOfCustody->releaseActivityHtml();
-    saveSocialWarning();
-    finishBrowserShutdown(&m_controller, m_controller.m_session->acquisitionId());
+    m_controller.chainOfCustody()->releaseActivityHtml();
+    m_context.saveIncompleteSocialWarning();
+    finishBrowserShutdown(m_controller.controllerObject(),
+                          m_controller.session()->acquisitionId());
 }
 
-void Quillon::SessionEnd::recordHarOutcome(const std::function<void()> &next)
+void SessionEnd::recordHarOutcome(const std::function<void()> &next)
 {
-    WebUrlRequestInterceptor *interceptor = m_controller.m_interceptor;
-    if (!m_controller.m_configuration->applicationNetworkHar || !interceptor) {
+    WebUrlRequestInterceptor *interceptor = m_context.interceptor();
+    if (!m_controller.configuration()->applicationNetworkHar || !interceptor) {
         next();
         return;
     }
     const HarRecorder::Result har = interceptor->finalizeHarCapture();
-    recordArtifactOutcome(
-        har.ok, har.path,
-        Quillon::tr("Application network acquisition finalized (HAR 1.2): %1 entries")
-            .arg(har.statistics.entriesWritten),
-        Quillon::tr("Application network acquisition (HAR) finalization failed: %1")
-            .arg(failureReason(har.error)),
-        next);
+    recordArtifactOutcome(har.ok, har.path,
+                          tr("Application network acquisition finalized (HAR 1.2): %1 entries")
+                              .arg(har.statistics.entriesWritten),
+                          tr("Application network acquisition (HAR) finalization failed: %1")
+                              .arg(failureReason(har.error)),
+                          next);
 }
 
 // An artifact is evidence only when its component vouches for it and the file
 // is there; otherwise the chain of custody records why it is missing. The file
 // is digested on the pool; its record, then next, follow here once that is in.
-void Quillon::SessionEnd::recordArtifactOutcome(bool finalized, const QString &path,
-                                                const QString &finalizedText,
-                                                const QString &failureText,
-                                                const std::function<void()> &next)
+void SessionEnd::recordArtifactOutcome(bool finalized, const QString &path,
+                                       const QString &finalizedText, const QString &failureText,
+                                       const std::function<void()> &next)
 {
     if (!finalized || path.isEmpty() || !QFileInfo(path).isFile()) {
-        m_controller.recordEvent(Enums::EventType::Exception, failureText);
+        m_context.recordEvent(Enums::EventType::Exception, failureText,
+                              Enums::EvidenceType::Unknown);
         next();
         return;
     }
     const auto recordFile = [this, path, finalizedText, next](const FileDigests::Result &digests,
                                                               bool) {
-        auto *file = new EvidenceFile(path, m_controller.m_storage->AcquisitionDirecotry(),
+        QObject *owner = m_controller.controllerObject();
+        auto *file = new EvidenceFile(path, m_controller.storage()->AcquisitionDirecotry(),
                                       Enums::EvidenceType::Log,
-                                      m_controller.m_session->acquisitionId(), digests,
-                                      &m_controller);
-        m_controller.recordEvent(
-            new Event(Enums::EventType::System, finalizedText, file, Enums::EvidenceType::Log));
+                                      m_controller.session()->acquisitionId(), digests, owner);
+        m_context.recordEvent(new Event(Enums::EventType::System, finalizedText, file,
+                                        Enums::EvidenceType::Log),
+                              false);
         next();
     };
-    whenReady(&m_controller, QtConcurrent::run([path] { return FileDigests::ofFile(path); }),
-              recordFile);
+    whenReady(m_controller.controllerObject(),
+              QtConcurrent::run([path] { return FileDigests::ofFile(path); }), recordFile);
 }
 
-void Quillon::SessionEnd::saveSocialWarning()
+bool SessionEnd::recordSystemEvent(const QString &description)
 {
-    if (!m_controller.m_debug)
-        return;
-    m_controller.m_incompleteSocialEvidence.saveWarning(
-        m_controller.m_storage->AcquisitionErrorsFile(), m_controller.m_session->acquisitionId());
+    return m_context.recordEvent(Enums::EventType::System, description,
+                                 Enums::EvidenceType::Unknown);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "controller/quillon.h"
-
+#include <QCoreApplication>
 #include <QString>
 
 #include <functional>
+
+class EvidenceController;
+class SessionEndContext;
 
 // The end of the session: once asked, the running work stops and a review
 // closes, or an acquisition records its closing events, its artifacts'
@@ -13,10 +15,14 @@
 // sealed on their writers' threads and the artifacts digested on the pool
 // while the event loop goes on; each step waits for the report of the one
 // before, so the records keep their order. GUI thread.
-class Quillon::SessionEnd
+class SessionEnd
 {
+    // Its texts are the controller's.
+    Q_DECLARE_TR_FUNCTIONS(Quillon)
+
 public:
-    explicit SessionEnd(Quillon &controller);
+    // controller: the session's services; context: what the end asks of it.
+    SessionEnd(EvidenceController &controller, SessionEndContext &context);
     Q_DISABLE_COPY_MOVE(SessionEnd)
 
     void request(int reason);
@@ -38,12 +44,18 @@ private:
     void recordHarOutcome(const std::function<void()> &next);
     void sealCookieTimeline();
     void sealTlsTimeline();
+    // Asks the recorder to seal its timeline and records the outcome once the
+    // sealing reported, then runs next; next at once without a recorder.
+    template <typename Recorder>
+    void sealTimeline(Recorder *recorder, const QString &finalizedText, const QString &failureText,
+                      QString (Recorder::*error)() const, const std::function<void()> &next);
     void recordSessionClosed();
     void recordArtifactOutcome(bool finalized, const QString &path, const QString &finalizedText,
                                const QString &failureText, const std::function<void()> &next);
-    void saveSocialWarning();
+    bool recordSystemEvent(const QString &description);
 
-    Quillon &m_controller;
+    EvidenceController &m_controller;
+    SessionEndContext &m_context;
     bool m_ending = false;
     int m_deferredReason = -1;
     int m_signal = 0; // the termination signal the end was asked with; 0 for none

@@ -40,6 +40,7 @@
 #include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -262,6 +263,8 @@ private slots:
     void pageWithoutVideoFailsAndTheSessionEndFollows();
     void cancelStopsEveryProcessAndRemovesTheEvidence();
     void sessionEndDuringTheDownloadCancelsItFirst();
+    void endsAskedDuringTheDownloadKeepTheFirstReason_data();
+    void endsAskedDuringTheDownloadKeepTheFirstReason();
     void cookieFilesLeftByTheDownloaderGo();
     void refusedCalls_data();
     void refusedCalls();
@@ -585,6 +588,50 @@ void TestQuillonVideo::sessionEndDuringTheDownloadCancelsItFirst()
     }
     QVERIFY(cleaned >= 0 && closing > cleaned);
     QVERIFY(scene.noCookieFile());
+}
+
+void TestQuillonVideo::endsAskedDuringTheDownloadKeepTheFirstReason_data()
+{
+    // An end asked for with a reason, or with a signal when the reason is -1.
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("automatic, then the Stop") << 1 << 0 << "Auto-Close Post-Acquisition: ";
+    QTest::newRow("low disk space, then a signal")
+        << 2 << -1 << "Acquisition closed by user after a low disk space warning.";
+    QTest::newRow("a signal, then the Stop") << -1 << 0 << "Signal-Initiated Termination: ";
+    QTest::newRow("the Stop, then a signal") << 0 << -1 << "User-Initiated Termination: ";
+}
+
+// The end that waits for the video evidence is the first one asked for: a
+// later Stop or signal does not change the reason its record gives.
+void TestQuillonVideo::endsAskedDuringTheDownloadKeepTheFirstReason()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(QString, description);
+    VideoScene scene;
+    QVERIFY(scene.load(QStringLiteral("/slow.html")));
+    Quillon *quillon = scene.quillon();
+    scene.downloadVideo();
+    QVERIFY(downloadUnderWay(quillon));
+
+    for (const int reason : {first, second}) {
+        if (reason < 0)
+            quillon->endSessionOnSignal(SIGTERM);
+        else
+            quillon->endSession(reason);
+    }
+    QCOMPARE(runSessionLoop(60000), 0);
+
+    const QStringList rows = scene.session().custodyRows();
+    const QStringList ends = rows.filter(QRegularExpression(
+        QStringLiteral("^System\\|(.*-Initiated Termination: |Auto-Close Post-Acquisition: "
+                       "|Acquisition closed by user after)")));
+    QCOMPARE(ends.size(), 1);
+    QVERIFY2(ends.constFirst().startsWith(QStringLiteral("System|") + description),
+             qPrintable(ends.constFirst()));
+    QCOMPARE(rows.constLast(), "System|Session Closed|");
 }
 
 void TestQuillonVideo::cookieFilesLeftByTheDownloaderGo()
