@@ -119,7 +119,8 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     m_screenRecorder = std::make_unique<ScreenRecorder>(*this);
     m_desktopScreenshot = std::make_unique<DesktopScreenshot>(*this);
     m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(*this);
-    m_standaloneDownload = std::make_unique<StandaloneDownload>(*this);
+    m_standaloneDownload = std::make_unique<StandaloneDownload>(
+        *this, static_cast<StandaloneDownloadContext &>(*this));
     m_crashNotice = std::make_unique<RendererCrashNotice>(this, [this] {
         return !m_isBusy && !m_sessionEnd->ending() && !m_autoscrollFinish->inProgress();
     });

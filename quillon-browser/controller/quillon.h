@@ -3,6 +3,7 @@
 #include "capture/trace/autoscrolltrace.h"
 #include "controller/incompletesocialevidence.h"
 #include "controller/runningvideoevidence.h"
+#include "controller/standalonedownloadcontext.h"
 #include "evidence/recorder/evidencecontroller.h"
 #include "systemguard/acquisitionsystemguard.h"
 
@@ -71,6 +72,7 @@ class Scrapper;
 class SecureArchiveExport;
 class SessionInfo;
 class SocialInfoModel;
+class StandaloneDownload;
 class Storage;
 class SummaryTextPreviewModel;
 class TableViewModel;
@@ -89,7 +91,9 @@ struct YtDlpOutputFile;
 // itself as `quillon`, opens the container window of the session's kind,
 // records every chain-of-custody event of the session and ends it. One per
 // process; everything runs on the GUI thread.
-class Quillon : public QObject, public EvidenceController
+class Quillon : public QObject,
+                public EvidenceController,
+                private StandaloneDownloadContext
 {
     Q_OBJECT
     // The metatypes of the pointer properties need the complete classes.
@@ -197,12 +201,12 @@ public:
     void setRrModel(TableViewModel *model);
     Crawler *crawler() const;
     Vevovovir *vevovovir() const override;
-    Scrapper *scrapper() const;
+    Scrapper *scrapper() const override;
     Proxy *proxy() const;
     CookieExporter *cookieExporter() const;
     MailController *mailController() const;
     bool canNavigate() const;
-    void setCanNavigate(bool value);
+    void setCanNavigate(bool value) override;
     bool videoDownloadActive() const;
     bool videoDownloadCancelling() const;
     QString report() const;
@@ -225,9 +229,9 @@ public:
     QString applicationNetworkHarPath() const;
     bool applicationNetworkHarAvailable() const;
     bool isBusy() const;
-    void setIsBusy(bool value);
+    void setIsBusy(bool value) override;
     bool isScreenshot() const;
-    void setIsScreenshot(bool value);
+    void setIsScreenshot(bool value) override;
     bool autoclose() const;
     void setAutoclose(bool value);
     QString busyText() const;
@@ -237,25 +241,25 @@ public:
     int downloadProgress() const;
     void setDownloadProgress(int value);
     QString evidenceComment() const override;
-    void setEvidenceComment(const QString &value);
+    void setEvidenceComment(const QString &value) override;
     QString evidenceId() const;
     QString logo() const;
 
     // Capture state shared by every capture (quilloncapturestate.cpp).
     // The device pixel ratio the captures of a window are taken at (quilloncapturestate.cpp).
     static double windowDevicePixelRatio(QWindow *window);
-    bool isCaptureCurrent(const QString &evidenceId, qint64 generation) const;
+    bool isCaptureCurrent(const QString &evidenceId, qint64 generation) const override;
     // The baseline's capture is the current one.
     bool isBaselineCurrent(const EvidenceBaseline &baseline) const;
     // The stored baseline of the session's evidence; null without one or a recorder.
     QSharedPointer<const EvidenceBaseline> currentEvidenceBaseline() const;
-    bool finalizeCurrentEvidence();
-    void storeEvidenceComment();
+    bool finalizeCurrentEvidence() override;
+    void storeEvidenceComment() override;
     void recordCrashNoticeOutcome(const EvidenceBaseline &baseline, bool finalized);
     void scheduleIdleCheck();
     void closePageShotProgress();
-    bool verifyWrittenFile(const QString &path, const QString &label) const;
-    void releaseCapture();
+    bool verifyWrittenFile(const QString &path, const QString &label) const override;
+    void releaseCapture() override;
     void cancelCapture();
     // The page sources of a capture stopped before it was sealed go, files
     // and index rows, as those of a stopped video or download do; the chain
@@ -265,7 +269,7 @@ public:
     // was stopped in the MHTML wait; false once goOn no longer holds after
     // either (each runs a nested event loop).
     bool takePageSources(QQuickWebEngineView *view, const QVariant &left, const QVariant &right,
-                         const std::function<bool()> &goOn);
+                         const std::function<bool()> &goOn) override;
 
     // The page capture engine's results (its callbacks land here).
     // Finishing step of an autoscroll run (quillonfinalize.cpp).
@@ -517,7 +521,7 @@ private:
     // gone, its print failed, or prepared and released): its baseline, index
     // rows and files go, the files through the audited removal; the chain of
     // custody stays, and a sealed evidence keeps everything.
-    void discardAbandonedCapture(const QString &evidenceId);
+    void discardAbandonedCapture(const QString &evidenceId) override;
     // The same for a capture that lost the capture state before it was handed
     // to finalisation, unless its id is still the session's: a newer
     // preparation of that evidence, or the session end, owns what it stored.
@@ -686,6 +690,15 @@ private:
     bool confirmPartialHarResponse();
     std::unique_ptr<ReviewDialogs> m_reviewDialogs;
 
+    // What the capabilities ask of the session (quilloncapabilities.cpp).
+    qint64 captureGeneration() const override;
+    AcquisitionEvidence *acquisitionEvidence() const override;
+    void prepareDownloadBaseline(QQuickItem *item, QQuickWebEngineView *view, bool split,
+                                 std::function<void(bool)> done) override;
+    void cancelBaselinePreparation(const QString &reason) override;
+    bool recordCustodyEvent(Event *event) override;
+    void forgetIncompleteSocialEvidence(const QString &evidenceId) override;
+
     // The capabilities that own their state; what is above delegates to
     // them. Last, so that they go before the services and children they use.
     // The end of the session, first: the others still ask whether it began.
@@ -705,7 +718,6 @@ private:
     // The notice of a crashed renderer, shown once the controller is idle.
     std::unique_ptr<RendererCrashNotice> m_crashNotice;
     // A download started while idle, as an evidence of its own.
-    class StandaloneDownload;
     std::unique_ptr<StandaloneDownload> m_standaloneDownload;
     // The downloads the engine awaits during a running evidence.
     class EvidenceDownloadSequence;
