@@ -117,7 +117,14 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     m_readiness = std::make_unique<CaptureReadiness>(*this);
     m_autoscrollFinish = std::make_unique<AutoscrollFinish>(*this);
     m_screenRecorder = std::make_unique<ScreenRecorder>(*this);
-    m_desktopScreenshot = std::make_unique<DesktopScreenshot>(*this);
+    m_desktopScreenshot = std::make_unique<DesktopScreenshot>(
+        *this, static_cast<DesktopScreenshotContext &>(*this));
+    connect(m_desktopScreenshot.get(), &DesktopScreenshot::snapshotCapturing, this,
+            &Quillon::screenSnapshotCapturing);
+    connect(m_desktopScreenshot.get(), &DesktopScreenshot::snapshotReady, this,
+            &Quillon::screenSnapshotReady);
+    connect(m_desktopScreenshot.get(), &DesktopScreenshot::snapshotFailed, this,
+            &Quillon::screenSnapshotFailed);
     m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(*this);
     m_standaloneDownload = std::make_unique<StandaloneDownload>(
         *this, static_cast<StandaloneDownloadContext &>(*this));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/trace/autoscrolltrace.h"
+#include "controller/desktopscreenshotcontext.h"
 #include "controller/incompletesocialevidence.h"
 #include "controller/runningvideoevidence.h"
 #include "controller/standalonedownloadcontext.h"
@@ -42,6 +43,7 @@ class CookieConsentController;
 class CookieExporter;
 class CookieReviewModel;
 class Crawler;
+class DesktopScreenshot;
 class Event;
 class EventModel;
 class EvidenceBaseline;
@@ -50,6 +52,7 @@ class EncodedScreenshot;
 class EvidenceBaselinePreparation;
 class EvidenceFile;
 class EvidenceReviewModel;
+class GstRecorder;
 class HarReviewModel;
 class MailController;
 class MobileController;
@@ -93,7 +96,8 @@ struct YtDlpOutputFile;
 // process; everything runs on the GUI thread.
 class Quillon : public QObject,
                 public EvidenceController,
-                private StandaloneDownloadContext
+                private StandaloneDownloadContext,
+                private DesktopScreenshotContext
 {
     Q_OBJECT
     // The metatypes of the pointer properties need the complete classes.
@@ -228,7 +232,7 @@ public:
     QObject *socialInfoModel() const;
     QString applicationNetworkHarPath() const;
     bool applicationNetworkHarAvailable() const;
-    bool isBusy() const;
+    bool isBusy() const override;
     void setIsBusy(bool value) override;
     bool isScreenshot() const;
     void setIsScreenshot(bool value) override;
@@ -341,7 +345,7 @@ public slots:
     // As above, the copy taken from the view that loaded.
     void loadSucceeded(QString url, bool isSplit, QString pt, QVariant view);
     // End of session (quillonendsession.cpp).
-    void endSession(int reason);
+    void endSession(int reason) override;
     // Autoscroll diagnostics trace and review tree tests (quillontrace.cpp).
     void traceElementAutoscroll(QString stage, qlonglong attempt, QVariantMap state);
     void recordAutoscrollOptions(QVariant webLeft, QVariant webRight, bool elementScroll,
@@ -390,7 +394,7 @@ public slots:
     QString screenCaptureTitle();
     QRectF screenRecordingRegion();
     QRectF screenScreenshotRegion();
-    QSize screenRecordingRegionPixelSize();
+    QSize screenRecordingRegionPixelSize() override;
     int screenRecordingRegionScreen();
     bool excludeCaptureWindow(QVariant window);
     // Review files, the application HAR, the video duration probe and the
@@ -673,8 +677,6 @@ private:
     std::optional<DnsMode> requestedDnsMode() const;
     // Whether the engine applied that mode, into the acquisition's metadata rows.
     void recordDnsOverHttpsOutcome();
-    // The busy text of every screenshot.
-    static QString takingScreenshotText();
     // take writes and stores the image at the evidence path; false when the
     // capture stopped being current, which leaves the state to its new owner.
     using WindowShot = std::function<bool(const QString &evidencePath,
@@ -698,6 +700,8 @@ private:
     void cancelBaselinePreparation(const QString &reason) override;
     bool recordCustodyEvent(Event *event) override;
     void forgetIncompleteSocialEvidence(const QString &evidenceId) override;
+    GstRecorder *desktopRecorder() const override;
+    bool sessionEnding() const override;
 
     // The capabilities that own their state; what is above delegates to
     // them. Last, so that they go before the services and children they use.
@@ -726,7 +730,6 @@ private:
     class ScreenRecorder;
     std::unique_ptr<ScreenRecorder> m_screenRecorder;
     // The desktop screenshot of a screen acquisition and the end that waits for it.
-    class DesktopScreenshot;
     std::unique_ptr<DesktopScreenshot> m_desktopScreenshot;
     // What the screen acquisition panel asks of its target.
     std::unique_ptr<ScreenCaptureTarget> m_screenCaptureTarget;

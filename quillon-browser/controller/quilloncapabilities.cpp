@@ -1,5 +1,7 @@
 // What the capability objects ask of the session.
 #include "controller/quillon.h"
+#include "controller/screenrecorder.h"
+#include "controller/sessionend.h"
 
 #include "evidence/recorder/acquisitionevidence.h"
 #include "capture/preparation/evidencebaselinepreparation.h"
@@ -38,4 +40,14 @@ bool Quillon::recordCustodyEvent(Event *event)
 void Quillon::forgetIncompleteSocialEvidence(const QString &evidenceId)
 {
     m_incompleteSocialEvidence.forget(evidenceId);
+}
+
+GstRecorder *Quillon::desktopRecorder() const
+{
+    return m_screenRecorder->recorder();
+}
+
+bool Quillon::sessionEnding() const
+{
+    return m_sessionEnd->ending();
 }
