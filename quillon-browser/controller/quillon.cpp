@@ -113,7 +113,8 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
         m_chainOfCustody.reset(new ChainOfCustody(m_proxy, proxiedRoute, m_storage, m_database,
                                                   m_session));
     m_isBusy = false;
-    m_webProfiles = std::make_unique<WebProfiles>(*this);
+    m_webProfiles = std::make_unique<WebProfiles>(
+        *this, static_cast<WebProfilesContext &>(*this), m_interceptor);
     m_readiness = std::make_unique<CaptureReadiness>(*this);
     m_autoscrollFinish = std::make_unique<AutoscrollFinish>(*this);
     m_screenRecorder = std::make_unique<ScreenRecorder>(*this);

@@ -5,6 +5,7 @@
 #include "controller/incompletesocialevidence.h"
 #include "controller/runningvideoevidence.h"
 #include "controller/standalonedownloadcontext.h"
+#include "controller/webprofilescontext.h"
 #include "evidence/recorder/evidencecontroller.h"
 #include "systemguard/acquisitionsystemguard.h"
 
@@ -85,6 +86,7 @@ class Vevovovir;
 class ViewDiagnosticsRegistry;
 class ViewStartupDiagnostics;
 class WebArchiveModel;
+class WebProfiles;
 class WebUrlRequestInterceptor;
 class YtDlpEmbeddedResults;
 struct YtDlpOutputFile;
@@ -97,7 +99,8 @@ struct YtDlpOutputFile;
 class Quillon : public QObject,
                 public EvidenceController,
                 private StandaloneDownloadContext,
-                private DesktopScreenshotContext
+                private DesktopScreenshotContext,
+                private WebProfilesContext
 {
     Q_OBJECT
     // The metatypes of the pointer properties need the complete classes.
@@ -290,7 +293,7 @@ public:
     // Downloads of the web profiles (quillondownloads.cpp): every new request
     // of a profile arrives here with the profile's split flag and capture item.
     void routeDownloadRequest(QQuickWebEngineDownloadRequest *request, bool split,
-                              QQuickWebEngineProfile *profile, QQuickItem *item);
+                              QQuickWebEngineProfile *profile, QQuickItem *item) override;
     void handleDownloadRequest(QQuickWebEngineDownloadRequest *request,
                                QQuickWebEngineProfile *profile, QQuickItem *item,
                                const bool &asPartOfEvidence, const bool &split);
@@ -304,7 +307,7 @@ public:
     bool isBaselineStillValid(const QSharedPointer<const EvidenceBaseline> &baseline) const;
 
     // Start-up diagnostics of a view, made on first use (quillondiagnostics.cpp).
-    QSharedPointer<ViewStartupDiagnostics> startupDiagnosticsFor(QObject *view);
+    QSharedPointer<ViewStartupDiagnostics> startupDiagnosticsFor(QObject *view) override;
 
     // The crash notice of a view's renderer (quillonrenderer.cpp).
     void noteRendererCrash(QQuickWebEngineView *view, int status);
@@ -702,6 +705,7 @@ private:
     void forgetIncompleteSocialEvidence(const QString &evidenceId) override;
     GstRecorder *desktopRecorder() const override;
     bool sessionEnding() const override;
+    CookieConsentController *cookieConsent() const override;
 
     // The capabilities that own their state; what is above delegates to
     // them. Last, so that they go before the services and children they use.
@@ -709,7 +713,6 @@ private:
     class SessionEnd;
     std::unique_ptr<SessionEnd> m_sessionEnd;
     // The web profiles with their cookie exporter and timelines.
-    class WebProfiles;
     std::unique_ptr<WebProfiles> m_webProfiles;
     // Web views: the start-up diagnostics and renderer memory of each.
     std::unique_ptr<ViewDiagnosticsRegistry> m_viewDiagnostics;

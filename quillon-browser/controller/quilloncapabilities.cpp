@@ -51,3 +51,8 @@ bool Quillon::sessionEnding() const
 {
     return m_sessionEnd->ending();
 }
+
+CookieConsentController *Quillon::cookieConsent() const
+{
+    return m_cookieConsent;
+}
