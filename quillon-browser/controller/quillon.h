@@ -5,6 +5,7 @@
 #include "controller/incompletesocialevidence.h"
 #include "controller/runningvideoevidence.h"
 #include "controller/standalonedownloadcontext.h"
+#include "controller/videoevidencecontext.h"
 #include "controller/webprofilescontext.h"
 #include "evidence/recorder/evidencecontroller.h"
 #include "systemguard/acquisitionsystemguard.h"
@@ -84,6 +85,7 @@ class Telemetry;
 class TlsCertificateReviewModel;
 class Vevovovir;
 class ViewDiagnosticsRegistry;
+class VideoEvidenceScope;
 class ViewStartupDiagnostics;
 class WebArchiveModel;
 class WebProfiles;
@@ -100,7 +102,8 @@ class Quillon : public QObject,
                 public EvidenceController,
                 private StandaloneDownloadContext,
                 private DesktopScreenshotContext,
-                private WebProfilesContext
+                private WebProfilesContext,
+                private VideoEvidenceContext
 {
     Q_OBJECT
     // The metatypes of the pointer properties need the complete classes.
@@ -586,7 +589,6 @@ private:
     // The video evidence (quillonvideo.cpp): the download step after the
     // baseline, yt-dlp on the global thread pool and the packaging of what it
     // left; videoevidencescope.h holds the finishing step that every path ends in.
-    struct VideoEvidenceScope;
     bool videoEvidenceRefused() const;
     void runVideoDownloadStep(bool ok, const QVariant &web, const QVariant &web2,
                               const std::shared_ptr<VideoEvidenceScope> &scope);
@@ -706,6 +708,9 @@ private:
     GstRecorder *desktopRecorder() const override;
     bool sessionEnding() const override;
     CookieConsentController *cookieConsent() const override;
+    RunningVideoEvidence &runningVideo() override;
+    void announceVideoDownloadState() override;
+    int takeDeferredEndReason() override;
 
     // The capabilities that own their state; what is above delegates to
     // them. Last, so that they go before the services and children they use.

@@ -56,3 +56,18 @@ CookieConsentController *Quillon::cookieConsent() const
 {
     return m_cookieConsent;
 }
+
+RunningVideoEvidence &Quillon::runningVideo()
+{
+    return m_runningVideo;
+}
+
+void Quillon::announceVideoDownloadState()
+{
+    emit videoDownloadStateChanged();
+}
+
+int Quillon::takeDeferredEndReason()
+{
+    return m_sessionEnd->takeDeferredReason();
+}

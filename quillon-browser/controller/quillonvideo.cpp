@@ -61,9 +61,9 @@ void Quillon::downloadVideo(QVariant control, QVariant web, QVariant web2)
     beginWebCapture(Enums::SideTypes::NoSide, Enums::EvidenceType::Video, tr("Downloading\nVideo"),
                     true);
     const QString evidenceId = m_session->evidenceId();
-    auto scope = std::make_shared<VideoEvidenceScope>(this, evidenceId,
-                                                      m_storage->EvidenceRootDirectory(),
-                                                      m_runningVideo.begin(evidenceId));
+    auto scope = std::make_shared<VideoEvidenceScope>(
+        this, static_cast<VideoEvidenceContext *>(this), evidenceId,
+        m_storage->EvidenceRootDirectory(), m_runningVideo.begin(evidenceId));
     prepareEvidenceBaseline(
         captureItemOf(control), webViewOf(web), webViewOf(web2),
         [this, web, web2, scope](bool ok) { runVideoDownloadStep(ok, web, web2, scope); },
