@@ -6,6 +6,7 @@
 #include "controller/capturereadiness.h"
 #include "controller/desktopscreenshot.h"
 #include "controller/enginecallbacks.h"
+#include "controller/evidencebaselinecapture.h"
 #include "controller/evidencedownloadsequence.h"
 #include "controller/renderercrashnotice.h"
 #include "controller/reviewvideodurationprobe.h"
@@ -127,6 +128,8 @@ Quillon::Quillon(QSharedPointer<SessionInfo> session, QSharedPointer<Storage> st
     connect(m_desktopScreenshot.get(), &DesktopScreenshot::snapshotFailed, this,
             &Quillon::screenSnapshotFailed);
     m_evidenceDownloads = std::make_unique<EvidenceDownloadSequence>(*this);
+    m_baselineCapture = std::make_unique<EvidenceBaselineCapture>(
+        *this, static_cast<EvidenceBaselineContext &>(*this), m_interceptor);
     m_standaloneDownload = std::make_unique<StandaloneDownload>(
         *this, static_cast<StandaloneDownloadContext &>(*this));
     m_crashNotice = std::make_unique<RendererCrashNotice>(this, [this] {
@@ -171,7 +174,7 @@ void Quillon::createCaptureEngine(Telemetry *telemetry)
     if (m_interceptor)
         m_interceptor->setController(this);
     m_forensics->setCaptureStartGate([this](QQuickItem *item, std::function<void(bool)> done) {
-        prepareAutoscrollBaseline(item, std::move(done));
+        m_baselineCapture->prepareAutoscrollBaseline(item, std::move(done));
     });
     connect(m_forensics, &Vevovovir::pageShotCancelledChanged, this,
             &Quillon::onPageShotCancelled);

@@ -2,6 +2,7 @@
 
 #include "capture/trace/autoscrolltrace.h"
 #include "controller/desktopscreenshotcontext.h"
+#include "controller/evidencebaselinecontext.h"
 #include "controller/incompletesocialevidence.h"
 #include "controller/runningvideoevidence.h"
 #include "controller/standalonedownloadcontext.h"
@@ -49,9 +50,7 @@ class DesktopScreenshot;
 class Event;
 class EventModel;
 class EvidenceBaseline;
-struct BaselineSide;
-class EncodedScreenshot;
-class EvidenceBaselinePreparation;
+class EvidenceBaselineCapture;
 class EvidenceFile;
 class EvidenceReviewModel;
 class GstRecorder;
@@ -84,8 +83,8 @@ class TableViewModel;
 class Telemetry;
 class TlsCertificateReviewModel;
 class Vevovovir;
-class ViewDiagnosticsRegistry;
 class VideoEvidenceScope;
+class ViewDiagnosticsRegistry;
 class ViewStartupDiagnostics;
 class WebArchiveModel;
 class WebProfiles;
@@ -103,7 +102,8 @@ class Quillon : public QObject,
                 private StandaloneDownloadContext,
                 private DesktopScreenshotContext,
                 private WebProfilesContext,
-                private VideoEvidenceContext
+                private VideoEvidenceContext,
+                private EvidenceBaselineContext
 {
     Q_OBJECT
     // The metatypes of the pointer properties need the complete classes.
@@ -209,7 +209,7 @@ public:
     int screen() const;
     TableViewModel *rrModel() const;
     void setRrModel(TableViewModel *model);
-    Crawler *crawler() const;
+    Crawler *crawler() const override;
     Vevovovir *vevovovir() const override;
     Scrapper *scrapper() const override;
     Proxy *proxy() const;
@@ -260,9 +260,9 @@ public:
     static double windowDevicePixelRatio(QWindow *window);
     bool isCaptureCurrent(const QString &evidenceId, qint64 generation) const override;
     // The baseline's capture is the current one.
-    bool isBaselineCurrent(const EvidenceBaseline &baseline) const;
+    bool isBaselineCurrent(const EvidenceBaseline &baseline) const override;
     // The stored baseline of the session's evidence; null without one or a recorder.
-    QSharedPointer<const EvidenceBaseline> currentEvidenceBaseline() const;
+    QSharedPointer<const EvidenceBaseline> currentEvidenceBaseline() const override;
     bool finalizeCurrentEvidence() override;
     void storeEvidenceComment() override;
     void recordCrashNoticeOutcome(const EvidenceBaseline &baseline, bool finalized);
@@ -270,7 +270,7 @@ public:
     void closePageShotProgress();
     bool verifyWrittenFile(const QString &path, const QString &label) const override;
     void releaseCapture() override;
-    void cancelCapture();
+    void cancelCapture() override;
     // The page sources of a capture stopped before it was sealed go, files
     // and index rows, as those of a stopped video or download do; the chain
     // of custody keeps its rows.
@@ -290,7 +290,7 @@ public:
     // A page source, as evidence or as a background copy (quillonpagesource.cpp).
     bool savePageSource(const QString &source, const bool &autoscroll, const bool &evidence,
                         const bool &fullPage);
-    // The engine's pre-capture notice (quillonbaseline.cpp).
+    // The engine's pre-capture notice (quilloncapturestate.cpp).
     void captureStarting();
 
     // Downloads of the web profiles (quillondownloads.cpp): every new request
@@ -306,7 +306,7 @@ public:
     bool addDownloadedVideos(bool required, bool *noVideo = nullptr,
                              const DigestedFiles &digested = DigestedFiles());
 
-    // Evidence baseline tests (quillonbaseline.cpp).
+    // Evidence baseline tests (quilloncapturestate.cpp).
     bool isBaselineStillValid(const QSharedPointer<const EvidenceBaseline> &baseline) const;
 
     // Start-up diagnostics of a view, made on first use (quillondiagnostics.cpp).
@@ -353,7 +353,7 @@ public slots:
     // End of session (quillonendsession.cpp).
     void endSession(int reason) override;
     // Autoscroll diagnostics trace and review tree tests (quillontrace.cpp).
-    void traceElementAutoscroll(QString stage, qlonglong attempt, QVariantMap state);
+    void traceElementAutoscroll(QString stage, qlonglong attempt, QVariantMap state) override;
     void recordAutoscrollOptions(QVariant webLeft, QVariant webRight, bool elementScroll,
                                  bool scrollOnly, bool pageshot, bool source, bool expand,
                                  bool download, int scrollDir);
@@ -362,9 +362,9 @@ public slots:
     // Capture readiness and the scroll-only run (quillonreadiness.cpp).
     void preparePageCapture(QVariant webLeft, QVariant webRight, QJSValue callback);
     void preparePageCapture(QVariant webLeft, QVariant webRight, QJSValue callback,
-                            qlonglong diagnosticAttempt);
+                            qlonglong diagnosticAttempt) override;
     void justScroll(QVariant web, bool expand);
-    // Autoscroll capture preparation (quillonbaseline.cpp).
+    // Autoscroll capture preparation (quilloncapturestate.cpp).
     void prepareAutoscrollCapture(QVariant webLeft, QVariant webRight, QVariant control,
                                   QJSValue callback);
     void prepareAutoscrollCapture(QVariant webLeft, QVariant webRight, QVariant control,
@@ -501,32 +501,8 @@ private:
                                  const QString &domain);
     void scrapAndDump(const QString &source);
     // Shared step of the capture preparations.
-    void stopCrawl();
+    void stopCrawl() override;
 
-    // The evidence baseline of a capture (quillonbaseline.cpp).
-    void prepareEvidenceBaseline(QQuickItem *item, QQuickWebEngineView *left,
-                                 QQuickWebEngineView *right, std::function<void(bool)> done,
-                                 const QRect &region, const QSize &grabSize, bool primaryIsSplit,
-                                 bool resetUiOnFailure, bool forDownload, int settlingMs);
-    // The capture start gate of the engine's autoscrolls.
-    void prepareAutoscrollBaseline(QQuickItem *item, std::function<void(bool)> done);
-    // Helpers of the evidence baseline (quillonbaseline.cpp).
-    bool crawlerConsentHolds(bool forDownload) const;
-    EvidenceBaseline baselineRequest(QQuickWebEngineView *left, QQuickWebEngineView *right,
-                                     const QRect &region, bool primaryIsSplit, bool consentGated);
-    BaselineSide baselineSide(QQuickWebEngineView *view, const QString &side,
-                              const QString &userAgent) const;
-    std::function<bool()> consentReadiness(const EvidenceBaseline &request) const;
-    // The baseline image is encoded on a worker that touches nothing of the
-    // controller; its files and records are written here, on the GUI thread.
-    bool persistBaselineImage(const EncodedScreenshot &image, const EvidenceBaseline &baseline);
-    void completeEvidenceBaseline(const QString &evidenceId, qint64 generation,
-                                  const QSharedPointer<const EvidenceBaseline> &baseline,
-                                  const QString &reason, const std::function<void(bool)> &done,
-                                  bool resetUiOnFailure);
-    void logSocialCollection(const EvidenceBaseline &baseline);
-    void watchCrawlerCancel(EvidenceBaselinePreparation *preparation);
-    void abandonAutoscroll(const QString &evidenceId);
     // A capture given up before it was sealed (stopped, its view or page
     // gone, its print failed, or prepared and released): its baseline, index
     // rows and files go, the files through the audited removal; the chain of
@@ -536,10 +512,6 @@ private:
     // to finalisation, unless its id is still the session's: a newer
     // preparation of that evidence, or the session end, owns what it stored.
     void discardSupersededCapture(const QString &evidenceId);
-    void autoscrollBaselineChecked(const QSharedPointer<const EvidenceBaseline> &baseline,
-                                   bool ready, const QJSValue &callback);
-    void scrapeForAutoscroll(const QSharedPointer<const EvidenceBaseline> &baseline,
-                             std::function<void(bool)> done);
 
     // Steps of the screenshots, region shots and page sources (quillonwebcaptures.cpp).
     enum class WebCaptureEnd { Superseded, Released, Finalized };
@@ -667,13 +639,6 @@ private:
 
     // Capture bookkeeping.
     qint64 m_captureGeneration = 0;
-    // The running baseline preparation, and an autoscroll's prepared baseline
-    // waiting for the engine's pre-capture notice.
-    QPointer<EvidenceBaselinePreparation> m_baselinePreparation;
-    bool m_autoscrollBaselineReady = false;
-    // The evidence id an autoscroll preparation drew; cleared by the engine's
-    // next pre-capture notice.
-    QString m_preparedAutoscrollId;
 
     // Session header (quillonrecording.cpp), mail and mobile screenshots
     // (quillonscreenshots.cpp).
@@ -711,6 +676,16 @@ private:
     RunningVideoEvidence &runningVideo() override;
     void announceVideoDownloadState() override;
     int takeDeferredEndReason() override;
+    qint64 advanceCaptureGeneration() override;
+    void cancelStandaloneDownload() override;
+    QWindow *captureWindow() const override;
+    QQuickWebEngineProfile *mainProfile() const override;
+    void noteIncompleteSocialEvidence(const QString &evidenceId) override;
+    void autoscrollStarted(const QString &evidenceId) override;
+    qint64 activeAutoscrollAttempt() const override;
+    bool autoscrollInProgress() const override;
+    void whenCaptureReady(const QVariant &left, const QVariant &right,
+                          std::function<void(bool)> done) override;
 
     // The capabilities that own their state; what is above delegates to
     // them. Last, so that they go before the services and children they use.
@@ -729,6 +704,8 @@ private:
     std::unique_ptr<CaptureReadiness> m_readiness;
     // The notice of a crashed renderer, shown once the controller is idle.
     std::unique_ptr<RendererCrashNotice> m_crashNotice;
+    // The evidence baseline of every capture and the engine's autoscroll gate.
+    std::unique_ptr<EvidenceBaselineCapture> m_baselineCapture;
     // A download started while idle, as an evidence of its own.
     std::unique_ptr<StandaloneDownload> m_standaloneDownload;
     // The downloads the engine awaits during a running evidence.

@@ -1,13 +1,16 @@
 // What the capability objects ask of the session.
 #include "controller/quillon.h"
+#include "controller/autoscrollfinish.h"
+#include "controller/capturereadiness.h"
+#include "controller/evidencebaselinecapture.h"
 #include "controller/screenrecorder.h"
 #include "controller/sessionend.h"
+#include "controller/standalonedownload.h"
+#include "controller/webprofiles.h"
 
 #include "evidence/recorder/acquisitionevidence.h"
-#include "capture/preparation/evidencebaselinepreparation.h"
 
-#include <QRect>
-#include <QSize>
+#include <QWindow>
 
 qint64 Quillon::captureGeneration() const
 {
@@ -22,14 +25,18 @@ AcquisitionEvidence *Quillon::acquisitionEvidence() const
 void Quillon::prepareDownloadBaseline(QQuickItem *item, QQuickWebEngineView *view, bool split,
                                       std::function<void(bool)> done)
 {
-    prepareEvidenceBaseline(item, view, nullptr, std::move(done), QRect(), QSize(), split, false,
-                            true, 0);
+    BaselineCaptureRequest request;
+    request.item = item;
+    request.left = view;
+    request.primaryIsSplit = split;
+    request.resetUiOnFailure = false;
+    request.forDownload = true;
+    m_baselineCapture->prepare(request, std::move(done));
 }
 
 void Quillon::cancelBaselinePreparation(const QString &reason)
 {
-    if (m_baselinePreparation)
-        m_baselinePreparation->cancel(reason);
+    m_baselineCapture->cancelPreparation(reason);
 }
 
 bool Quillon::recordCustodyEvent(Event *event)
@@ -70,4 +77,50 @@ void Quillon::announceVideoDownloadState()
 int Quillon::takeDeferredEndReason()
 {
     return m_sessionEnd->takeDeferredReason();
+}
+
+qint64 Quillon::advanceCaptureGeneration()
+{
+    return ++m_captureGeneration;
+}
+
+void Quillon::cancelStandaloneDownload()
+{
+    m_standaloneDownload->cancelRunning();
+}
+
+QWindow *Quillon::captureWindow() const
+{
+    return m_window;
+}
+
+QQuickWebEngineProfile *Quillon::mainProfile() const
+{
+    return m_webProfiles->mainProfile();
+}
+
+void Quillon::noteIncompleteSocialEvidence(const QString &evidenceId)
+{
+    m_incompleteSocialEvidence.note(evidenceId);
+}
+
+void Quillon::autoscrollStarted(const QString &evidenceId)
+{
+    m_autoscrollFinish->started(evidenceId);
+}
+
+qint64 Quillon::activeAutoscrollAttempt() const
+{
+    return m_autoscrollFinish->activeAttempt();
+}
+
+bool Quillon::autoscrollInProgress() const
+{
+    return m_autoscrollFinish->inProgress();
+}
+
+void Quillon::whenCaptureReady(const QVariant &left, const QVariant &right,
+                               std::function<void(bool)> done)
+{
+    m_readiness->whenReady(left, right, std::move(done), 0, 0);
 }
