@@ -2,7 +2,7 @@
 #include "controller/videoevidencecontext.h"
 #include "controller/videoevidencescope.h"
 
-#include "evidence/recorder/evidencecontroller.h"
+#include "idleevidencecontroller.h"
 
 #include <QObject>
 #include <QString>
@@ -17,12 +17,9 @@ namespace {
 // A session that records what the finishing step asks of it. Only the paths
 // of an evidence that was not cancelled run here: they touch no recorder,
 // scraper or database.
-class RecordingSession final : public EvidenceController, public VideoEvidenceContext
+class RecordingSession final : public IdleEvidenceController, public VideoEvidenceContext
 {
 public:
-    virtual ~RecordingSession() = default;
-
-    std::unique_ptr<QObject> anchor = std::make_unique<QObject>();
     RunningVideoEvidence running;
     int releases = 0;
     int announcements = 0;
@@ -30,21 +27,6 @@ public:
     bool runningWhenReleased = true;
     int deferredReason = -1;
     QList<int> endedWith;
-
-    QObject *controllerObject() override { return anchor.get(); }
-    QSharedPointer<Storage> storage() const override { return {}; }
-    QSharedPointer<SessionInfo> session() const override { return {}; }
-    QSharedPointer<Configuration> configuration() const override { return {}; }
-    ChainOfCustody *chainOfCustody() const override { return nullptr; }
-    QSharedPointer<AcquisitionDatabase> acquisitionDatabase() const override { return {}; }
-    EventModel *eventModel() const override { return nullptr; }
-    Vevovovir *vevovovir() const override { return nullptr; }
-    Telemetry *telemetry() const override { return nullptr; }
-    QString evidenceComment() const override { return {}; }
-    void setBusyText(const QString &) override {}
-    void showMessage(QString) override {}
-    QList<ImageResource> imageResources() const override { return {}; }
-    bool importDownloadedVideos(const DigestedFiles &) override { return true; }
 
     RunningVideoEvidence &runningVideo() override { return running; }
     void announceVideoDownloadState() override { ++announcements; }
