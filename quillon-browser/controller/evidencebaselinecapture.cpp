@@ -217,9 +217,10 @@ void EvidenceBaselineCapture::autoscrollBaselineChecked(
 
 bool EvidenceBaselineCapture::releaseUnstartedCapture()
 {
+    // A review has no crawler.
     Crawler *crawler = m_context.crawler();
     if (m_context.sessionEnding() || m_preparation || m_context.autoscrollInProgress()
-        || crawler->isCrawling())
+        || (crawler && crawler->isCrawling()))
         return false;
     // The id of a preparation the engine never started names no evidence.
     SessionInfo *session = m_session.session().data();

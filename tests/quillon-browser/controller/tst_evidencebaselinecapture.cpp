@@ -92,6 +92,7 @@ private slots:
     void failedBaselineReleasesAsAsked_data();
     void failedBaselineReleasesAsAsked();
     void replacedPreparationEndsBeforeTheNextOne();
+    void unstartedCaptureIsReleasedOnlyWhenNothingRuns();
 };
 
 void TestEvidenceBaselineCapture::failedBaselineReleasesAsAsked_data()
@@ -152,6 +153,23 @@ void TestEvidenceBaselineCapture::replacedPreparationEndsBeforeTheNextOne()
     QCOMPARE(*second, QList<bool>{false});
     QCOMPARE(*first, QList<bool>{false});
     QCOMPARE(session.generation, 2);
+}
+
+// A session without a crawler (a review) has its window released too; a
+// running preparation keeps it.
+void TestEvidenceBaselineCapture::unstartedCaptureIsReleasedOnlyWhenNothingRuns()
+{
+    RecordingSession session;
+    session.sessionInfo->setEvidenceId(QStringLiteral("E-1"));
+    EvidenceBaselineCapture capture(session, session, nullptr);
+    auto results = std::make_shared<QList<bool>>();
+
+    capture.prepare(BaselineCaptureRequest(), recordInto(results));
+    QVERIFY(!capture.releaseUnstartedCapture());
+    QTRY_COMPARE(results->size(), 1);
+    const int cancelsAfterFailure = session.captureCancels;
+    QVERIFY(capture.releaseUnstartedCapture());
+    QCOMPARE(session.captureCancels, cancelsAfterFailure + 1);
 }
 
 QTEST_MAIN(TestEvidenceBaselineCapture)
